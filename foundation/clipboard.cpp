@@ -1,0 +1,12 @@
+#include "foundation/clipboard.h"
+
+#include "platform/system/clipboard.h"
+
+namespace win32only {
+
+bool CClipboard::SetText(std::string_view text) {
+    // The desktop takes text up to its first 0 byte.
+    return platform::system::SetClipboardText(text.substr(0, text.find('\0')));
+}
+
+}  // namespace win32only

@@ -1,0 +1,95 @@
+#include "foundation/debug_printf.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "foundation/app.h"
+#include "foundation/critical_section.h"
+#include "foundation/file_mapping.h"
+#include "foundation/ide_wnd_interface.h"
+#include "foundation/path_functions.h"
+#include "foundation/string_functions.h"
+#include "platform/dialog/debug_output.h"
+#include "platform/system/outside_window.h"
+
+namespace common {
+namespace {
+
+constexpr const char* kOutputBlockName = "KolmxVMOutput";
+constexpr std::uint32_t kMessageUser = 0x0400;
+
+// Whole characters of `text` that fit in `limit` bytes.
+std::size_t WholeCharacters(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit)
+        return text.size();
+    std::size_t i = 0;
+    while (i < limit) {
+        const std::size_t step = IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        if (i + step > limit)
+            break;
+        i += step;
+    }
+    return i;
+}
+
+void SendToDevelopmentEnvironment(const std::string& text) {
+    IMainSystem* mainSystem = mainsystem::GetMainSystem();
+    if (!mainSystem)
+        return;
+    auto* ide = static_cast<IIDEWnd*>(mainSystem->QueryInterface(mainsystem::kIID_IIDEWnd));
+    if (!ide)
+        return;
+    const platform::WindowHandle window = ide->GetHWND();
+    if (window == platform::kNoWindow)
+        return;
+
+    // One block serves the whole process: one text at a time.
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    win32only::CFileMapping block;
+    if (!block.Create(kOutputBlockName, static_cast<int>(text.size()) + 1))
+        return;
+    // The block may be an older, smaller one that could not grow.
+    const std::size_t length = WholeCharacters(text, static_cast<std::size_t>(block.GetSize()) - 1);
+    char* bytes = static_cast<char*>(block.GetAddress());
+    std::memcpy(bytes, text.data(), length);
+    bytes[length] = '\0';
+    platform::system::SendOutsideWindowMessage(window, kMessageUser, 0, 0);
+}
+
+thread::CCriticalSection& SinkSection() {
+    static thread::CCriticalSection section;
+    return section;
+}
+
+DebugLogSink& Sink() {
+    static DebugLogSink sink;
+    return sink;
+}
+
+}  // namespace
+
+void DebugPrintf(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = VFormatString(format, args);
+    va_end(args);
+
+    SendToDevelopmentEnvironment(text);
+    platform::dialog::WriteDebugOutput(text);
+    // Called under the (re-entrant) lock, so that removing the sink waits for
+    // a call in progress on another thread; through a copy, so that a sink
+    // may replace itself.
+    thread::CCriticalLock lock(&SinkSection());
+    if (DebugLogSink sink = Sink())
+        sink(text.c_str());
+}
+
+void SetDebugLogSink(DebugLogSink sink) {
+    thread::CCriticalLock lock(&SinkSection());
+    Sink() = std::move(sink);
+}
+
+}  // namespace common

@@ -1,0 +1,15 @@
+#include "platform/dialog/debug_output.h"
+
+#include "platform/dialog/box_recorder.h"
+#include "platform/dialog/headless.h"
+#include "platform/text/sjis.h"
+
+namespace platform::dialog {
+
+void WriteDebugOutput(std::string_view sjisText) {
+    WriteHeadlessLine("[debug] ", sjisText);
+    if (detail::RecorderActive())
+        detail::RecordDebug(text::SjisToUtf8(sjisText));
+}
+
+}  // namespace platform::dialog

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/handles.h"
+
+// Modal dialogs described by the program (its own dialog resources), run by
+// this folder. The program's dialog object receives the dialog's messages
+// through one procedure; clicks become commands carrying the control's id.
+// Every function here is called on the window thread.
+namespace platform::dialog {
+
+enum class ControlKind {
+    kLabel,       // static text
+    kEdit,        // read-only text field
+    kListBox,     // list of lines; a selection change sends a command
+    kCheckBox,    // automatic check box: a click toggles it, then sends its command
+    kPushButton,  // a click sends its command
+};
+
+// Positions and sizes are in dialog units (a quarter of the average character
+// width across, an eighth of the character height down).
+struct ControlTemplate {
+    int id = 0;  // 0 for a label nobody addresses
+    ControlKind kind = ControlKind::kLabel;
+    std::string text;  // Shift-JIS
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool defaultButton = false;  // push button: Enter presses it
+    bool multiLine = false;      // edit
+};
+
+struct DialogTemplate {
+    std::string caption;  // Shift-JIS; may be set at run time instead
+    int width = 0;
+    int height = 0;
+    std::vector<ControlTemplate> controls;
+};
+
+enum class DialogMessage {
+    kInitDialog,  // first parameter 0; second: the value given to RunModal
+    kActivate,    // first parameter 1 (activated)
+    kCommand,     // first parameter: control or command id in the low 16 bits, notification code above
+    kNotify,
+    kTimer,
+    kClose,  // the title bar's close box; answered 0, it is followed by kCommandCancel
+};
+
+// Command ids of the keyboard: Enter sends the focused push button's id, else
+// the default push button's, else kCommandOk; Escape sends kCommandCancel.
+inline constexpr int kCommandOk = 1;
+inline constexpr int kCommandCancel = 2;
+// Notification code of a list box whose selection changed.
+inline constexpr int kListSelectionChanged = 1;
+
+using DialogProc = std::intptr_t (*)(WindowHandle dialog, DialogMessage message, std::uintptr_t first,
+                                     std::intptr_t second);
+
+// Runs a dialog modally and returns the value given to EndDialog.
+// Sends kInitDialog (with `param`) and kActivate, then the commands of the
+// user's clicks and keys, and kClose for the title bar, until the procedure
+// calls EndDialog. Events of other windows that arrive meanwhile are kept and
+// handed back to the event queue when the dialog ends.
+// Headless (see headless.h) or under a CBoxRecorder: no window opens and
+// nothing blocks. Writes one "[box] " line after kInitDialog (the texts of the
+// edits and labels, then the lines of the list boxes, in control order, one a
+// line), then takes the recorder's queued answers; when they run out it clicks
+// the enabled default push button, then closes; a dialog that still has not
+// ended ends with 0.
+std::intptr_t RunModal(const DialogTemplate& dialogTemplate, WindowHandle owner, DialogProc procedure,
+                       std::intptr_t param);
+
+// Operations on a running dialog, named by the handle its procedure received.
+// Each fails (false, empty) for a handle or id that names nothing.
+bool EndDialog(WindowHandle dialog, std::intptr_t result);
+bool SetCaption(WindowHandle dialog, const std::string& sjisText);
+bool SetItemText(WindowHandle dialog, int id, const std::string& sjisText);
+std::string GetItemText(WindowHandle dialog, int id);
+bool EnableItem(WindowHandle dialog, int id, bool enable);
+bool AddListItem(WindowHandle dialog, int id, const std::string& sjisText);
+bool SetFocusItem(WindowHandle dialog, int id);
+bool IsItemChecked(WindowHandle dialog, int id);
+bool SetUserData(WindowHandle dialog, std::intptr_t value);
+std::intptr_t GetUserData(WindowHandle dialog);  // 0 until set
+
+}  // namespace platform::dialog

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/dialog/box_recorder.h"
+#include "platform/dialog/debug_output.h"
+#include "platform/dialog/headless.h"
+#include "platform/dialog/message_box.h"
+#include "platform/dialog/modal_dialog.h"
+#include "platform/text/sjis.h"
+
+using namespace platform::dialog;
+using platform::WindowHandle;
+
+namespace {
+
+class Dialog : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("VELTORUN_HEADLESS", "1", 1); }
+};
+
+int AskOkCancel(const char* text) {
+    MessageBoxRequest request;
+    request.text = text;
+    request.okCancel = true;
+    return ShowMessageBox(request);
+}
+
+// A procedure that never ends its dialog and notes every message it gets.
+std::vector<std::string> g_messages;
+WindowHandle g_handle = 0;
+std::intptr_t Stubborn(WindowHandle dialog, DialogMessage message, std::uintptr_t first, std::intptr_t) {
+    g_handle = dialog;
+    switch (message) {
+        case DialogMessage::kInitDialog:
+            g_messages.push_back("init");
+            SetItemText(dialog, 10, platform::text::Utf8ToSjis("一\r\n二"));
+            AddListItem(dialog, 11, "x");
+            break;
+        case DialogMessage::kActivate:
+            g_messages.push_back("activate");
+            break;
+        case DialogMessage::kCommand:
+            g_messages.push_back("command " + std::to_string(first));
+            break;
+        case DialogMessage::kClose:
+            g_messages.push_back("close");
+            break;
+        default:
+            g_messages.push_back("other");
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(Dialog, HeadlessLineEscapesLineFeedsAndConvertsToUtf8) {
+    EXPECT_EQ(HeadlessLine("[box] ", platform::text::Utf8ToSjis("一行目\n二行目\n")),
+              "[box] 一行目\\n二行目\\n");
+    testing::internal::CaptureStderr();
+    WriteDebugOutput(platform::text::Utf8ToSjis("表示\n"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[debug] 表示\\n\n");
+}
+
+TEST_F(Dialog, NestedRecordersKeepTheirOwnAnswersAndRecords) {
+    CBoxRecorder outer;
+    outer.QueueAnswer(kBoxCancel);
+    {
+        CBoxRecorder inner;
+        EXPECT_EQ(AskOkCancel("inner"), kBoxOk);  // the outer queue is not touched
+        WriteDebugOutput("dbg");
+        EXPECT_EQ(inner.RecordedTexts(), std::vector<std::string>{"inner"});
+        EXPECT_EQ(inner.RecordedDebugTexts(), std::vector<std::string>{"dbg"});
+    }
+    EXPECT_EQ(AskOkCancel("outer"), kBoxCancel);
+    EXPECT_EQ(outer.RecordedTexts(), std::vector<std::string>{"outer"});
+    EXPECT_TRUE(outer.RecordedDebugTexts().empty());
+}
+
+TEST_F(Dialog, DialogThatNeverEndsStillReturnsWithoutBlocking) {
+    DialogTemplate t;
+    t.caption = "T";
+    t.width = 100;
+    t.height = 50;
+    ControlTemplate ok{20, ControlKind::kPushButton, "OK", 0, 0, 10, 10};
+    ok.defaultButton = true;
+    t.controls = {{10, ControlKind::kEdit, "", 0, 0, 10, 10},
+                  {11, ControlKind::kListBox, "", 0, 0, 10, 10},
+                  ok,
+                  {21, ControlKind::kPushButton, "Off", 0, 0, 10, 10}};
+    CBoxRecorder recorder;
+    recorder.QueueAnswer(99);  // no such control: sent as a command
+    recorder.QueueAnswer(10);  // an edit sends nothing
+    recorder.QueueAnswer(kAnswerClose);
+    g_messages.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunModal(t, 0x42, &Stubborn, 7), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[box] 一\\n二\\nx\n");
+    // Queued answers, then the default button, then the close box (each close
+    // unanswered turns into Cancel), then it ends with 0.
+    EXPECT_EQ(g_messages, (std::vector<std::string>{"init", "activate", "command 99", "close", "command 2",
+                                                    "command 20", "close", "command 2"}));
+    // The handle names nothing once the dialog has returned.
+    EXPECT_FALSE(SetItemText(g_handle, 10, "late"));
+    EXPECT_FALSE(EndDialog(g_handle, 1));
+    const auto records = recorder.Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].owner, 0x42u);
+    EXPECT_EQ(records[0].caption, "T");
+}
