@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything into build/ and runs every test.
+# Installs what is missing, builds everything and runs every test.
+#   ./test.sh             release build in build/
+#   ./test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-sanitize/
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-scripts/configure.sh
-cmake --build build --parallel "$(nproc)"
-cd build
+if [[ "${1:-}" == "--sanitize" ]]; then
+  dir=build-sanitize
+  if [[ ! -f $dir/build.ninja ]]; then
+    cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTORUN_SANITIZE=ON -DVELTORUN_BUILD_BENCH=OFF
+  fi
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+else
+  dir=build
+  scripts/configure.sh
+fi
+cmake --build $dir --parallel "$(nproc)"
+cd $dir
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

@@ -1,0 +1,73 @@
+#include "data_files/ex/define_data.h"
+
+#include "data_files/ex/define_data_factory.h"
+
+namespace exfile {
+
+void CDefineData::SetName(const std::string& name) {
+    m_name = ScrambleString(name);
+    if (m_owner)
+        m_owner->Register(name, m_handle);
+}
+
+std::string CDefineData::GetName() const {
+    return UnscrambleString(m_name);
+}
+
+void CDefineData::SetString(const std::string& text) {
+    m_string = ScrambleString(text);
+}
+
+std::string CDefineData::GetString() const {
+    return UnscrambleString(m_string);
+}
+
+int CDefineData::FindKeyColumn(int formatType) const {
+    for (std::size_t i = 0; i < m_formats.size(); ++i) {
+        if (m_formats[i].IsKey() && m_formats[i].Type() == formatType)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int CDefineData::FindRowByIntKey(int key) const {
+    if (m_rows.empty() || m_formats.empty())
+        return -1;
+    const int column = FindKeyColumn(CFormatData::kInt);
+    if (column < 0)
+        return -1;
+    for (std::size_t row = 0; row < m_rows.size(); ++row) {
+        const Row& cells = m_rows[row];
+        if (static_cast<std::size_t>(column) >= cells.size() || !cells[column])
+            continue;
+        if (cells[column]->GetInt() == key)
+            return static_cast<int>(row);
+    }
+    return -1;
+}
+
+int CDefineData::FindRowByStringKey(const std::string& key) const {
+    if (m_rows.empty() || m_formats.empty())
+        return -1;
+    const int column = FindKeyColumn(CFormatData::kString);
+    if (column < 0)
+        return -1;
+    for (std::size_t row = 0; row < m_rows.size(); ++row) {
+        const Row& cells = m_rows[row];
+        if (static_cast<std::size_t>(column) >= cells.size() || !cells[column])
+            continue;
+        if (cells[column]->GetString() == key)
+            return static_cast<int>(row);
+    }
+    return -1;
+}
+
+int CDefineData::FindColumnByName(const std::string& name) const {
+    for (std::size_t i = 0; i < m_formats.size(); ++i) {
+        if (m_formats[i].GetName() == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace exfile
