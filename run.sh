@@ -6,7 +6,18 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/configure.sh
 cmake --build build --parallel "$(nproc)"
+game="${1:-build/samples/first}"
 if [[ -x build/bin/veltorun ]]; then
-  exec build/bin/veltorun "$@"
+  exec build/bin/veltorun "$game"
 fi
-echo "VeltoRun is built, but there is no runnable program yet: nothing to run."
+# Until the main program exists, the game's compiled script runs headless in
+# the script runner.
+if [[ -d "$game" ]]; then
+  script="$(find "$game" -maxdepth 1 -iname '*.vxb' | sort | head -n 1)"
+  [[ -n "$script" ]] || { echo "No compiled script (.vxb) in $game" >&2; exit 1; }
+else
+  script="$game"
+fi
+script="$(realpath "$script")"
+cd "$(dirname "$script")"
+exec "$OLDPWD/build/bin/script-runner" "$script"

@@ -88,7 +88,7 @@ TEST_F(Dialogs, ErrorDialogShowsMessageCallStackAndItsControls) {
     CVMErrorDialog dialog(m_message, m_stack, false);
     EXPECT_EQ(dialog.DoModal(0x77), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[box] 配列の範囲外です\\n添字 = 5\\n関数呼び出しｽﾀｯｸ\\nmain\\nタイトル画面\\nCMenu@Open\n");
+              "[box] 配列の範囲外です\\n添字 = 5\\nmain\\nタイトル画面\\nCMenu@Open\n");
 
     const auto records = m_recorder.Records();
     ASSERT_EQ(records.size(), 1u);

@@ -129,6 +129,9 @@ std::string CDialogWindow::HeadlessText() const {
     for (const Control& c : m_controls) {
         if (c.tmpl.kind != ControlKind::kEdit && c.tmpl.kind != ControlKind::kLabel)
             continue;
+        // A label without an id is fixed chrome of the dialog, not its message.
+        if (c.tmpl.kind == ControlKind::kLabel && c.tmpl.id == 0)
+            continue;
         std::string line;
         for (std::size_t i = 0; i < c.text.size(); ++i) {
             if (c.text[i] == '\r' && i + 1 < c.text.size() && c.text[i + 1] == '\n')

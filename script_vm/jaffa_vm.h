@@ -1,0 +1,275 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/handles.h"
+#include "script_vm/debug_file.h"
+#include "script_vm/error_msg_box.h"
+#include "script_vm/int_stack.h"
+#include "script_vm/jab_file.h"
+#include "script_vm/main_system_services.h"
+#include "script_vm/memory_file_compress.h"
+#include "script_vm/page_manager.h"
+#include "script_vm/vm_game_msg.h"
+#include "script_vm/vm_interface.h"
+#include "script_vm/vm_set_trace_callback.h"
+#include "script_vm/vm_stack.h"
+
+class IMainSystem;
+
+namespace kolm3vm {
+
+class CJaffaVM;
+
+// An instruction handler: the opcode has been fetched and the instruction
+// pointer stands on the first operand. The result is not used by the run
+// loop: a failing instruction reports a script error, which halts the machine.
+using InstructionHandler = bool (*)(CJaffaVM& vm);
+
+enum RunState : std::int32_t { RUN_STATE_RUNNING = 0, RUN_STATE_HALTED = 1, RUN_STATE_STOPPED = 2 };
+
+enum CallKind : std::int32_t {
+    CALL_KIND_START = 0,       // global constructor, main function
+    CALL_KIND_FUNCTION = 1,    // CALLFUNC and other plain calls
+    CALL_KIND_METHOD = 2,      // CALLMETHOD: pops the struct page
+    CALL_KIND_BOTTOM = 4,      // bottom of the stack, under every call
+    CALL_KIND_RUN_METHOD = 5,  // a method run to completion (constructors, destructors)
+    CALL_KIND_FOR_RESULT = 6,  // a function run to completion for its result
+};
+
+// Special return addresses.
+inline constexpr std::int32_t kReturnEndsMain = -1;
+inline constexpr std::int32_t kReturnEndsRun = -2;
+
+// Results of Return.
+enum ReturnResult : int { RETURN_DONE = 0, RETURN_AT_BOTTOM = 1, RETURN_FAILED = 2 };
+
+// The virtual machine: the loaded script, its heap, the operand stack, the
+// call stacks and the run loop, and the place where script errors are shown.
+class CJaffaVM : public IVM, public IVMDebugMode {
+public:
+    explicit CJaffaVM(platform::InstanceHandle instance = 0);
+    CJaffaVM(const CJaffaVM&) = delete;
+    CJaffaVM& operator=(const CJaffaVM&) = delete;
+
+    // IVM
+    int AddRef() override;
+    int Release() override;
+    bool Init(IMainSystem* mainSystem, IInitMainSystem* initialiser) override;
+    bool Run() override;
+    void* QueryInterface(const GUID& id) override;
+    int Reserved(std::uint32_t) override { return 0; }
+    // IVMDebugMode
+    bool IsDebugMode() override;
+
+    // --- Script errors (texts are Shift-JIS) ---
+    // A script error: shows the VM error dialog and halts. Returns false.
+    bool ReportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // "【 name 】命令\n" and the detail, through ReportError. Returns false.
+    bool ReportInstructionError(const char* name, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
+    // A continuable error (the text literally); true when the dialog was shown.
+    bool ShowContinuableError(const char* text);
+    // A continuable question; true when the user chose to continue.
+    bool AskToContinue(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool IsErrorSkipped(std::int32_t codeOffset, const std::string& text) const;
+    void AddSkippedError(std::int32_t codeOffset, const std::string& text);
+    // Clears the run flag; a running machine becomes halted.
+    void Halt();
+    // Halts a running machine for the debugger.
+    void Pause();
+
+    // --- Execution, for instruction handlers ---
+    // Fetches and executes one instruction.
+    void ExecuteInstruction();
+    // Executes instructions while the run flag is set (a nested run, ended by
+    // the RETURN of its call), then sets the flag again unless the machine halted.
+    void RunNested();
+
+    std::int32_t ReadOperand() {
+        std::int32_t value;
+        std::memcpy(&value, m_ip, 4);
+        m_ip += 4;
+        return value;
+    }
+    // Sets the instruction pointer to a code address; an address outside the
+    // code block is a script error.
+    bool JumpTo(std::int32_t address);
+    std::int32_t GetCodeOffset() const { return static_cast<std::int32_t>(m_ip - m_codeBase); }
+    const std::uint8_t* GetInstructionPointer() const { return m_ip; }
+    void SetInstructionPointer(const std::uint8_t* ip) { m_ip = ip; }
+    const std::uint8_t* GetCodeBase() const { return m_codeBase; }
+
+    // Operand stack with reported bounds: each answers false (or null) after
+    // reporting a script error for the instruction named.
+    bool Push(std::int32_t value, const char* name);
+    bool Pop(std::int32_t& value, const char* name);
+    std::int32_t* PopCells(std::size_t n, const char* name);
+    bool StackOverflow(const char* name);
+    bool StackUnderflow(const char* name);
+    // A fused instruction's slot outside its page (or no such page).
+    bool SlotError(const char* name, std::int32_t slot);
+    // An opcode without an instruction, or a fetch outside the code block.
+    bool ReportUndefinedOpcode(unsigned opcode);
+    // The handler of an opcode whose instruction is not built in yet.
+    bool ReportNotBuiltYet(unsigned opcode);
+
+    // --- Call frames ---
+    bool PushLocalPage(std::int32_t number);
+    bool PopLocalPage();
+    bool PushStructPage(std::int32_t number);
+    bool PopStructPage();
+    bool SelectLocalPage();
+    bool SelectStructPage();
+    bool EnterFunction(std::int32_t callKind, std::int32_t returnAddress, std::int32_t entry);
+
+    // --- Calls ---
+    // A call of kind 1; cells are the arguments in stack order (first argument first).
+    bool CallFunction(const CFunction& function, const std::int32_t* cells, std::int32_t count);
+    // A call of kind 2 on a struct object.
+    bool CallMethod(const CFunction& function, std::int32_t structPage, const std::int32_t* cells,
+                    std::int32_t count);
+    // Runs a function as a method on a struct object to completion (values
+    // last argument first; none leaves the parameters at their initial values).
+    bool RunMethod(std::int32_t structPage, std::int32_t function, const std::int32_t* values,
+                   std::int32_t count);
+    // Runs a two-parameter function to completion and takes the cell it leaves.
+    bool CallFunctionForResult(std::int32_t function, std::int32_t first, std::int32_t second,
+                               std::int32_t& result);
+    bool RunGlobalConstructor();
+    // Unwinds the current call; with stopAtBottom it stops once no script
+    // function is active.
+    int Return(bool stopAtBottom);
+    // After main has returned: the finalising release of the globals.
+    bool FinalizeGlobals();
+
+    // --- State ---
+    CJabFile& GetScript() { return m_script; }
+    const CJabFile& GetScript() const { return m_script; }
+    CPageManager& GetPageManager() { return m_pages; }
+    CVMStack& GetStack() { return m_stack; }
+    CIntStack& GetReturnStack() { return m_returnStack; }
+    CIntStack& GetLocalPageStack() { return m_localPageStack; }
+    CIntStack& GetCallKindStack() { return m_callKindStack; }
+    CIntStack& GetStructPageStack() { return m_structPageStack; }
+    CPage* GetLocalPage() const { return m_localPage; }
+    CPage* GetStructPage() const { return m_structPage; }
+    CPage* GetGlobalPage() const { return m_globalPage; }
+    std::int32_t GetGlobalPageNumber() const { return m_globalPageNumber; }
+    // Selects the page manager's global page as the machine's global page.
+    void SelectGlobalPage();
+    // The page is leaving the table: no current-page pointer may keep it.
+    void ForgetPage(const CPage* page);
+    CDebugFile& GetDebugFile() { return m_debugFile; }
+    CMemoryFileCompress& GetCompressor() { return m_compress; }
+    CVMSetTraceCallBack& GetTraceHolder() { return m_traceHolder; }
+
+    std::int32_t GetRunState() const { return m_runState; }
+    void SetRunState(std::int32_t state) { m_runState = state; }
+    bool GetRunFlag() const { return m_runFlag; }
+    void SetRunFlag(bool flag) { m_runFlag = flag; }
+    bool IsHalted() const { return m_halted; }
+    bool GetDebuggerRunning() const { return m_debuggerRunning; }
+    void SetDebuggerRunning(bool running) { m_debuggerRunning = running; }
+    bool GetSingleStep() const { return m_singleStep; }
+    void SetSingleStep(bool singleStep) { m_singleStep = singleStep; }
+    bool IsProfilerActive() const { return m_profilerActive; }
+    platform::WindowHandle GetOwnerWindow() const { return m_ownerWindow; }
+
+    // The main-system services taken at Init (null before).
+    IMainSystem* GetMainSystem() const { return m_mainSystem; }
+    IWinMsg* GetWinMsg() const { return m_winMsg; }
+    IShutdown* GetShutdown() const { return m_shutdown; }
+    IReset* GetReset() const { return m_reset; }
+    IKolmxPath* GetPath() const { return m_path; }
+    IKolm0Ini2* GetIni() const { return m_ini; }
+    ITimer* GetTimer() const { return m_timer; }
+    IOpenWeb* GetOpenWeb() const { return m_openWeb; }
+
+    // The names of the functions of the active calls, outermost first.
+    std::vector<std::string> CollectCallStackNames() const;
+
+    // Start-up steps of Init, usable on their own once a script is loaded.
+    bool LoadScript(IMainSystem* mainSystem);
+    // Takes a loaded script as the code to run (code base and instruction pointer).
+    void AttachCode();
+    bool CreateGlobalObjects();
+    bool CreateMainFunc();
+
+protected:
+    ~CJaffaVM() override;
+
+private:
+    void RunLoop();
+    // Fetch and dispatch: one instruction, or a loop while running, or a loop
+    // of a nested run. One body, so each loop keeps its dispatch inline.
+    enum { kInterpretOne, kInterpretRunning, kInterpretNested };
+    template <int Mode>
+    void Interpret();
+    void RunDebugLoop();
+    void ShowError(const std::string& text);
+    bool ApplyGlobalInit(const CGlobalInit& init);
+    void DeleteSuspendFile();
+
+    int m_refCount = 1;
+    platform::WindowHandle m_ownerWindow = platform::kNoWindow;
+    platform::InstanceHandle m_instance;
+    CErrorMsgBox m_errorBox;
+    IMainSystem* m_mainSystem = nullptr;
+    IWinMsg* m_winMsg = nullptr;
+    IWindow* m_window = nullptr;
+    IShutdown* m_shutdown = nullptr;
+    IReset* m_reset = nullptr;
+    IIDEWnd* m_ideWnd = nullptr;
+    IKolmxPath* m_path = nullptr;
+    IKolm0Ini2* m_ini = nullptr;
+    ITimer* m_timer = nullptr;
+    IOpenWeb* m_openWeb = nullptr;
+    CMemoryFileCompress m_compress;
+    CJabFile m_script;
+    CPageManager m_pages;
+    CVMSetTraceCallBack m_traceHolder;
+    CVMGameMsg m_gameMsg;
+    CDebugFile m_debugFile;
+
+    const std::uint8_t* m_ip = nullptr;
+    const std::uint8_t* m_codeBase = nullptr;
+    const std::uint8_t* m_codeEnd = nullptr;
+    std::uint32_t m_codeSize = 0;
+    bool m_runFlag = false;
+    std::int32_t m_runState = RUN_STATE_RUNNING;
+    // Set by the first halt and never cleared: nested runs then stay stopped.
+    bool m_halted = false;
+    bool m_debuggerRunning = true;
+    bool m_singleStep = false;
+
+    CVMStack m_stack;
+    CIntStack m_returnStack;
+    CIntStack m_localPageStack;
+    CIntStack m_callKindStack;
+    CIntStack m_structPageStack;
+    CPage* m_localPage = nullptr;
+    CPage* m_structPage = nullptr;
+    CPage* m_globalPage = nullptr;
+    std::int32_t m_globalPageNumber = -1;
+
+    std::set<std::int32_t> m_skippedOffsets;
+    std::map<std::int32_t, std::vector<std::string>> m_skippedTexts;
+
+    bool m_profilerActive = false;
+    bool m_profilerByKeys = false;
+};
+
+// Makes the program's single virtual machine, releasing the previous one.
+bool CreateVM(platform::InstanceHandle instance);
+// The single virtual machine, or null.
+CJaffaVM* GetVM();
+// Releases the single virtual machine and clears it.
+void DestroyVM();
+
+}  // namespace kolm3vm

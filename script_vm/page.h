@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "foundation/fast_memory.h"
+#include "script_vm/function.h"
+#include "script_vm/jab_records.h"
+
+namespace kolm3vm {
+
+class CPageManager;
+
+enum PageKind : std::int32_t {
+    PAGE_GLOBAL = 0,
+    PAGE_LOCAL = 1,
+    PAGE_STRING = 2,
+    PAGE_ARRAY = 3,
+    PAGE_STRUCT = 4,
+    PAGE_DELEGATE = 5,
+};
+
+// Where a struct page stands with its destructor: it runs once per object,
+// and while it runs the page is held alive.
+enum class DestructorState : std::uint8_t { NotRun, Running, Done };
+
+// One page of the script heap: a byte block of 32-bit slots (or a text, or
+// delegate entries) with its kind, reference count and typing.
+class CPage {
+public:
+    CPage(CPageManager* manager, std::int32_t kind);
+    virtual ~CPage() = default;
+    CPage(const CPage&) = delete;
+    CPage& operator=(const CPage&) = delete;
+
+    // Prepares a pooled page for reuse as a page of the kind; false when a
+    // string page cannot hold its empty text.
+    bool Reset(std::int32_t kind);
+
+    std::uint8_t* GetBuffer() { return m_block.GetSize() ? m_block.GetData() : nullptr; }
+    const std::uint8_t* GetBuffer() const { return m_block.GetSize() ? m_block.GetData() : nullptr; }
+    std::uint32_t GetSize() const { return m_block.GetSize(); }
+    std::uint32_t GetCapacity() const { return m_block.GetCapacity(); }
+    std::uint32_t GetSlotCount() const { return m_block.GetSize() / 4; }
+    // Size 0 first, then the new size; false (size 0) when the block cannot grow.
+    bool SetSize(std::uint32_t bytes);
+    // The new size with the contents kept.
+    bool Resize(std::uint32_t bytes);
+    void ClearBytes();
+
+    // Slot access; false or null for a slot at or past the slot count (negative
+    // slots included).
+    bool SetInt(std::int32_t slot, std::int32_t value);
+    bool GetInt(std::int32_t slot, std::int32_t& value) const;
+    std::int32_t* GetSlotAddress(std::int32_t slot);
+    bool HasSlot(std::int32_t slot) const { return static_cast<std::uint32_t>(slot) < GetSlotCount(); }
+    // Unchecked slot access for callers that tested HasSlot.
+    std::int32_t* Slots() { return reinterpret_cast<std::int32_t*>(m_block.GetData()); }
+
+    // Plain slots 0, page and reference slots -1; false for an invalid code.
+    bool PresetSlots(const std::vector<CVariable>& records);
+    // Global and struct pages: the slots, typed by the records, with their
+    // string, struct, array and delegate pages made.
+    bool InitMembers(const std::vector<CVariable>& records, std::int32_t owner, bool callConstructors);
+    // Local pages: count slots typed by the records.
+    bool InitLocals(std::int32_t owner, std::int32_t count, const std::vector<CVariable>& records);
+    // Binds call arguments given last argument first.
+    bool SetArguments(const std::int32_t* values, std::int32_t count);
+    // The same with the arguments in operand-stack order (first argument first).
+    bool SetArgumentCells(const std::int32_t* cells, std::int32_t count);
+    // The owner table's entry for the page, or null.
+    const COwnerEntry* GetOwnerRecord() const;
+    std::int32_t GetSlotType(std::int32_t slot) const;
+
+    // String pages: the text up to the first NUL ("" without data).
+    const char* GetText() const;
+    std::size_t GetTextLength() const;
+    // Stores the text and a NUL; the block is set to exactly that size only
+    // when it is smaller.
+    bool SetString(const char* text, std::size_t length);
+    bool SetString(const char* text) { return SetString(text, std::strlen(text)); }
+    bool CopyString(const CPage& source);
+
+    // Array pages.
+    std::int32_t GetElementType() const;
+    std::int32_t GetCount() const { return m_allocated ? static_cast<std::int32_t>(GetSlotCount()) : 0; }
+    // Gives this level and the ones below their elements; sizes innermost first.
+    bool Alloc(std::int32_t rank, const std::int32_t* sizes, bool callConstructors);
+    // sizes[level] for each level from this one down (innermost first).
+    bool GetDims(std::vector<std::int32_t>& sizes) const;
+    bool Free();
+    bool ReleaseElements();
+    // Deep copy into an array of the same shape.
+    bool CopyContents(const CPage& source);
+
+    // Delegate pages: the entries become a copy of the source's.
+    bool CopyDelegateEntries(const CPage& source);
+
+    CPageManager* m_manager;
+    std::int32_t m_kind;
+    std::int32_t m_refCount = 1;
+    std::int32_t m_serial = 0;
+    std::int32_t m_owner = -1;
+    std::vector<std::int32_t> m_slotTypes;
+    std::int32_t m_subDimensions = -1;
+    std::int32_t m_arrayType = -1;
+    std::int32_t m_structType = -1;
+    std::int32_t m_rank = -1;
+    bool m_allocated = false;
+    std::int32_t m_thisPage = -1;
+    DestructorState m_destructorState = DestructorState::NotRun;
+
+private:
+    // Binds argument slot by slot from the last parameter to the first.
+    template <typename ValueOf>
+    bool BindArguments(std::int32_t count, ValueOf valueOf);
+    // Fills slot i of an array level with a new element by the array type.
+    bool MakeElement(std::uint32_t index, bool callConstructors);
+
+    memory::CFastMemory m_block;
+};
+
+}  // namespace kolm3vm

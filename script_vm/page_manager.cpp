@@ -1,0 +1,576 @@
+#include "script_vm/page_manager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "foundation/sjis_literal.h"
+#include "foundation/user_notice.h"
+#include "script_vm/jab_file.h"
+#include "script_vm/jaffa_vm.h"
+#include "script_vm/script_types.h"
+
+namespace kolm3vm {
+
+CPageManager::CPageManager(CJaffaVM* vm) : m_vm(vm), m_cache(this) {}
+
+CPageManager::~CPageManager() {
+    Clear();
+}
+
+const CJabFile* CPageManager::GetScript() const {
+    return m_vm ? &m_vm->GetScript() : nullptr;
+}
+
+std::int32_t CPageManager::GetPageCount() const {
+    return static_cast<std::int32_t>(std::count_if(
+        m_pages.begin(), m_pages.end(), [](const std::unique_ptr<CPage>& page) { return page != nullptr; }));
+}
+
+std::int32_t CPageManager::NextSerial() {
+    if (m_serialCounter >= kSerialLimit)
+        m_serialCounter = 1;
+    return m_serialCounter++;
+}
+
+std::int32_t CPageManager::NewNumber() {
+    if (!m_freeNumbers.empty()) {
+        const std::int32_t number = m_freeNumbers.back();
+        m_freeNumbers.pop_back();
+        if (static_cast<std::uint32_t>(number) >= m_pages.size() ||
+            m_pages[static_cast<std::size_t>(number)]) {
+            usernotice::ErrorBox("%s", common::SJ("ページNULLチェックエラー").c_str());
+            return -1;
+        }
+        return number;
+    }
+    if (m_pages.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return -1;
+    m_pages.emplace_back();
+    return static_cast<std::int32_t>(m_pages.size() - 1);
+}
+
+void CPageManager::Store(std::int32_t number, std::unique_ptr<CPage> page) {
+    m_pages[static_cast<std::size_t>(number)] = std::move(page);
+}
+
+std::int32_t CPageManager::NewPage(std::int32_t kind) {
+    const std::int32_t number = NewNumber();
+    if (number < 0)
+        return -1;
+    std::unique_ptr<CPage> page = m_cache.Take(kind);
+    if (!page) {
+        m_freeNumbers.push_back(number);
+        return -1;
+    }
+    Store(number, std::move(page));
+    return number;
+}
+
+bool CPageManager::AddRef(std::int32_t number) {
+    CPage* page = GetPage(number);
+    if (!page)
+        return false;
+    ++page->m_refCount;
+    return true;
+}
+
+bool CPageManager::DeletePage(std::int32_t number) {
+    CPage* page = GetPage(number);
+    if (!page)
+        return false;
+    if (page->m_refCount != 1) {
+        --page->m_refCount;
+        return true;
+    }
+    switch (page->m_kind) {
+        case PAGE_GLOBAL:
+            if (!ReleaseGlobalMembers())
+                return false;
+            break;
+        case PAGE_LOCAL:
+            if (!DeleteMembers(number))
+                return false;
+            break;
+        case PAGE_ARRAY:
+            if (!ReleaseArrayPage(number))
+                return false;
+            break;
+        case PAGE_STRUCT:
+            // The last reference of an object whose destructor is still running
+            // is the teardown's own hold; it is dropped once the destructor returns.
+            if (page->m_destructorState == DestructorState::Running)
+                return false;
+            if (!RunDestructor(number) || !DeleteMembers(number))
+                return false;
+            break;
+        case PAGE_STRING:
+        case PAGE_DELEGATE:
+            break;
+        default:
+            return false;
+    }
+    // The teardown may have run script code; look the page up again.
+    page = GetPage(number);
+    if (!page)
+        return false;
+    if (--page->m_refCount > 0)
+        return true;  // a destructor bound a new reference
+    Retire(number);
+    return true;
+}
+
+void CPageManager::Retire(std::int32_t number) {
+    std::unique_ptr<CPage> page = std::move(m_pages[static_cast<std::size_t>(number)]);
+    if (m_vm)
+        m_vm->ForgetPage(page.get());
+    if (m_cache.GetCount() < m_poolLimit)
+        m_cache.Put(std::move(page));
+    m_freeNumbers.push_back(number);
+}
+
+bool CPageManager::ReleaseArrayPage(std::int32_t number) {
+    CPage* page = GetPage(number);
+    return page && page->Free();
+}
+
+bool CPageManager::DeleteMembers(std::int32_t number) {
+    CPage* page = GetPage(number);
+    if (!page)
+        return false;
+    for (std::int32_t slot = static_cast<std::int32_t>(page->m_slotTypes.size()) - 1; slot >= 0; --slot) {
+        page = GetPage(number);
+        if (!page)
+            return false;
+        const SlotClass slotClass = GetSlotClass(page->m_slotTypes[static_cast<std::size_t>(slot)]);
+        if (slotClass == SlotClass::Invalid)
+            return false;
+        if (slotClass == SlotClass::Plain)
+            continue;
+        std::int32_t value = -1;
+        if (!page->GetInt(slot, value))
+            return false;
+        if (value == -1)
+            continue;
+        page->SetInt(slot, -1);
+        if (!DeletePage(value))
+            return false;
+    }
+    return true;
+}
+
+bool CPageManager::RunDestructor(std::int32_t number) {
+    CPage* page = GetPage(number);
+    if (!page)
+        return false;
+    const COwnerEntry* owner = page->GetOwnerRecord();
+    if (!owner || !owner->m_struct)
+        return false;
+    // Every object's destructor runs once, however often its count reaches 0.
+    if (page->m_destructorState != DestructorState::NotRun)
+        return true;
+    const std::int32_t destructor = owner->m_struct->m_destructor;
+    if (destructor == -1) {
+        page->m_destructorState = DestructorState::Done;
+        return true;
+    }
+    if (!m_vm)
+        return false;
+    // Hold the object while its destructor runs: the method's own release of
+    // it must not tear it down a second time.
+    page->m_destructorState = DestructorState::Running;
+    ++page->m_refCount;
+    const bool ran = m_vm->RunMethod(number, destructor, nullptr, 0);
+    page = GetPage(number);
+    if (!page)
+        return false;
+    --page->m_refCount;
+    page->m_destructorState = DestructorState::Done;
+    return ran;
+}
+
+bool CPageManager::ReleasePage(std::int32_t number) {
+    CPage* page = GetPage(number);
+    if (!page)
+        return false;
+    const std::int32_t count = --page->m_refCount;
+    if (count < 0) {
+        usernotice::ErrorBox(common::SJ("ReleasePage(%d)で参照カウンタが【 %d 】です").c_str(), number,
+                             count);
+        return false;
+    }
+    if (count > 0)
+        return true;
+    switch (page->m_kind) {
+        case PAGE_LOCAL:
+            return ReleaseMembers(number);
+        case PAGE_ARRAY:
+            return FinalizeArray(number);
+        case PAGE_STRUCT:
+            return RunDestructor(number) && ReleaseMembers(number);
+        case PAGE_STRING:
+        case PAGE_DELEGATE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CPageManager::FinalizeArray(std::int32_t number) {
+    std::vector<std::int32_t> pending{number};
+    std::vector<std::int32_t> values;
+    while (!pending.empty()) {
+        const std::int32_t current = pending.back();
+        pending.pop_back();
+        CPage* level = GetPage(current);
+        if (!level || !level->m_allocated)
+            continue;
+        const std::int32_t depth = level->m_subDimensions;
+        const std::int32_t type = level->m_arrayType;
+        values.assign(level->Slots(), level->Slots() + level->GetSlotCount());
+        if (depth > 0) {
+            for (std::int32_t sub : values) {
+                const CPage* subPage = GetPage(sub);
+                // Each level lies one below the last, so the walk ends.
+                if (subPage && subPage->m_subDimensions == depth - 1)
+                    pending.push_back(sub);
+            }
+        } else if (type == TYPE_ARRAY_STRUCT) {
+            for (std::int32_t element : values) {
+                if (element == -1)
+                    continue;
+                if (!RunDestructor(element) || !ReleaseMembers(element))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool CPageManager::ReleaseMembers(std::int32_t number) {
+    CPage* page = GetPage(number);
+    if (!page)
+        return false;
+    for (std::int32_t slot = static_cast<std::int32_t>(page->m_slotTypes.size()) - 1; slot >= 0; --slot) {
+        page = GetPage(number);
+        if (!page)
+            return false;
+        const SlotClass slotClass = GetSlotClass(page->m_slotTypes[static_cast<std::size_t>(slot)]);
+        if (slotClass == SlotClass::Invalid)
+            return false;
+        if (slotClass == SlotClass::Plain)
+            continue;
+        std::int32_t value = -1;
+        if (!page->GetInt(slot, value))
+            return false;
+        if (value == -1)
+            continue;
+        if (!ReleasePage(value))
+            return false;
+    }
+    return true;
+}
+
+bool CPageManager::ReleaseGlobalMembers() {
+    if (m_globalPage == -1)
+        return true;
+    const bool released = ReleaseMembers(m_globalPage);
+    m_globalPage = -1;
+    return released;
+}
+
+bool CPageManager::NewStringPageFrom(const char* text, std::int32_t& number) {
+    number = NewPage(PAGE_STRING);
+    if (number < 0)
+        return false;
+    if (!GetPage(number)->SetString(text ? text : "")) {
+        DeletePage(number);
+        number = -1;
+        return false;
+    }
+    return true;
+}
+
+std::int32_t CPageManager::DuplicateStringPage(std::int32_t number) {
+    if (!GetPage(number))
+        return -1;
+    const std::int32_t copy = NewPage(PAGE_STRING);
+    if (copy < 0)
+        return -1;
+    if (!GetPage(copy)->CopyString(*GetPage(number))) {
+        DeletePage(copy);
+        return -1;
+    }
+    return copy;
+}
+
+std::int32_t CPageManager::NewStringPage() {
+    return NewPage(PAGE_STRING);
+}
+
+std::int32_t CPageManager::NewDelegatePage() {
+    return NewPage(PAGE_DELEGATE);
+}
+
+std::int32_t CPageManager::NewArrayPage(std::int32_t arrayType, std::int32_t structType) {
+    const std::int32_t number = NewPage(PAGE_ARRAY);
+    if (number < 0)
+        return -1;
+    CPage* page = GetPage(number);
+    page->m_arrayType = arrayType;
+    page->m_structType = structType;
+    return number;
+}
+
+bool CPageManager::NewLocalPage(const CFunction& function, std::int32_t& number) {
+    number = NewPage(PAGE_LOCAL);
+    if (number < 0)
+        return false;
+    return GetPage(number)->InitLocals(function.m_number, function.m_localCount, function.m_variables);
+}
+
+bool CPageManager::NewMethodPage(const CFunction& function, std::int32_t thisPage, std::int32_t& number) {
+    if (!NewLocalPage(function, number))
+        return false;
+    GetPage(number)->m_thisPage = thisPage;
+    return true;
+}
+
+bool CPageManager::CreateStructPage(std::int32_t structNumber, bool callConstructor, std::int32_t& number) {
+    const CJabFile* script = GetScript();
+    const CStructDef* def = script ? script->GetStruct(structNumber) : nullptr;
+    if (!def)
+        return false;
+    number = NewPage(PAGE_STRUCT);
+    if (number < 0)
+        return false;
+    const std::int32_t owner = script->GetFirstStructOwnerIndex() + structNumber;
+    if (!GetPage(number)->InitMembers(def->m_members, owner, callConstructor))
+        return false;
+    if (callConstructor && def->m_constructor != -1) {
+        if (!m_vm || !m_vm->RunMethod(number, def->m_constructor, nullptr, 0))
+            return false;
+    }
+    return true;
+}
+
+bool CPageManager::CreateStructCopy(std::int32_t source, std::int32_t structNumber, std::int32_t& number) {
+    return CreateStructPage(structNumber, false, number) && CopyStruct(number, source) &&
+           AddRefMembers(number);
+}
+
+bool CPageManager::CopyStruct(std::int32_t destination, std::int32_t source) {
+    const CPage* from = GetPage(source);
+    if (!from || !GetPage(destination))
+        return false;
+    const COwnerEntry* owner = from->GetOwnerRecord();
+    if (!owner || !owner->m_struct)
+        return false;
+    const std::vector<CVariable>& members = owner->m_struct->m_members;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const auto slot = static_cast<std::int32_t>(i);
+        from = GetPage(source);
+        CPage* to = GetPage(destination);
+        if (!from || !to)
+            return false;
+        if (!from->HasSlot(slot))
+            break;
+        std::int32_t value = 0;
+        from->GetInt(slot, value);
+        const CVariable& member = members[i];
+        std::int32_t target = -1;
+        const SlotClass slotClass = GetSlotClass(member.m_type);
+        if (slotClass == SlotClass::Plain || slotClass == SlotClass::Reference) {
+            if (!to->SetInt(slot, value))
+                return false;
+            continue;
+        }
+        if (!to->GetInt(slot, target))
+            return false;
+        if (member.m_type == TYPE_STRING) {
+            CPage* text = GetPage(target);
+            const CPage* origin = GetPage(value);
+            if (!text || !origin || !text->CopyString(*origin))
+                return false;
+        } else if (member.m_type == TYPE_STRUCT) {
+            if (!CopyStruct(target, value) || !AddRefMembers(target))
+                return false;
+        } else if (IsArrayType(member.m_type)) {
+            CPage* array = GetPage(target);
+            const CPage* origin = GetPage(value);
+            if (!array || !origin)
+                return false;
+            if (array->m_allocated && !array->Free())
+                return false;
+            if (!origin->m_allocated)
+                continue;
+            std::vector<std::int32_t> sizes;
+            if (!origin->GetDims(sizes) || static_cast<std::size_t>(origin->m_rank) != sizes.size())
+                return false;
+            array->m_arrayType = member.m_type;
+            array->m_structType = member.m_structNumber;
+            if (!array->Alloc(origin->m_rank, sizes.data(), false))
+                return false;
+            array = GetPage(target);
+            origin = GetPage(value);
+            if (!array || !origin || !array->CopyContents(*origin))
+                return false;
+        } else if (member.m_type == TYPE_DELEGATE) {
+            CPage* entries = GetPage(target);
+            const CPage* origin = GetPage(value);
+            if (!entries || !origin || !entries->CopyDelegateEntries(*origin))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CPageManager::AssignStruct(std::int32_t destination, std::int32_t source) {
+    return ReleaseRefMembers(destination) && CopyStruct(destination, source) && AddRefMembers(destination);
+}
+
+bool CPageManager::AddRefMembers(std::int32_t number) {
+    CPage* page = GetPage(number);
+    if (!page)
+        return false;
+    for (std::size_t i = 0; i < page->m_slotTypes.size(); ++i) {
+        if (!IsReferenceType(page->m_slotTypes[i]))
+            continue;
+        std::int32_t value = -1;
+        if (page->GetInt(static_cast<std::int32_t>(i), value) && GetPage(value))
+            ++GetPage(value)->m_refCount;
+    }
+    return true;
+}
+
+bool CPageManager::ReleaseRefMembers(std::int32_t number) {
+    CPage* page = GetPage(number);
+    if (!page)
+        return false;
+    for (std::int32_t slot = static_cast<std::int32_t>(page->m_slotTypes.size()) - 1; slot >= 0; --slot) {
+        page = GetPage(number);
+        if (!page)
+            return false;
+        if (!IsReferenceType(page->m_slotTypes[static_cast<std::size_t>(slot)]))
+            continue;
+        std::int32_t value = -1;
+        if (!page->GetInt(slot, value) || value == -1)
+            continue;
+        page->SetInt(slot, -1);
+        CPage* named = GetPage(value);
+        if (!named)
+            continue;
+        if (named->m_refCount == 1) {
+            if (!DeletePage(value))
+                return false;
+        } else {
+            --named->m_refCount;
+        }
+    }
+    return true;
+}
+
+bool CPageManager::GetSlot(std::int32_t number, std::int32_t slot, std::int32_t& value) const {
+    const CPage* page = GetPage(number);
+    return page && page->GetInt(slot, value);
+}
+
+bool CPageManager::SetSlot(std::int32_t number, std::int32_t slot, std::int32_t value) {
+    CPage* page = GetPage(number);
+    return page && page->SetInt(slot, value);
+}
+
+bool CPageManager::SetSlotPair(std::int32_t number, std::int32_t slot, std::int32_t first,
+                               std::int32_t second) {
+    CPage* page = GetPage(number);
+    if (!page || !page->SetInt(slot, first))
+        return false;
+    return slot != std::numeric_limits<std::int32_t>::max() && page->SetInt(slot + 1, second);
+}
+
+bool CPageManager::SwapMemory(std::int32_t a, std::int32_t b) {
+    CPage* first = GetPage(a);
+    CPage* second = GetPage(b);
+    if (!first || !second)
+        return false;
+    if (first == second)
+        return true;
+    const std::vector<std::uint8_t> copy(first->GetBuffer(), first->GetBuffer() + first->GetSize());
+    if (!first->SetSize(second->GetSize()))
+        return false;
+    if (second->GetSize())
+        std::memcpy(first->GetBuffer(), second->GetBuffer(), second->GetSize());
+    if (!second->SetSize(static_cast<std::uint32_t>(copy.size())))
+        return false;
+    if (!copy.empty())
+        std::memcpy(second->GetBuffer(), copy.data(), copy.size());
+    return true;
+}
+
+bool CPageManager::SwapPages(std::int32_t a, std::int32_t b) {
+    if (!SwapMemory(a, b))
+        return false;
+    CPage* first = GetPage(a);
+    CPage* second = GetPage(b);
+    std::swap(first->m_subDimensions, second->m_subDimensions);
+    std::swap(first->m_arrayType, second->m_arrayType);
+    std::swap(first->m_structType, second->m_structType);
+    std::swap(first->m_rank, second->m_rank);
+    std::swap(first->m_allocated, second->m_allocated);
+    return true;
+}
+
+bool CPageManager::CreateArrayCopy(std::int32_t source, std::int32_t& number) {
+    const CPage* origin = GetPage(source);
+    if (!origin)
+        return false;
+    number = NewArrayPage(origin->m_arrayType, origin->m_structType);
+    if (number < 0)
+        return false;
+    origin = GetPage(source);
+    CPage* copy = GetPage(number);
+    copy->m_subDimensions = origin->m_subDimensions;
+    copy->m_rank = origin->m_rank;
+    if (!origin->m_allocated)
+        return true;
+    std::vector<std::int32_t> sizes;
+    if (!origin->GetDims(sizes) || static_cast<std::size_t>(origin->m_rank) != sizes.size() ||
+        !copy->Alloc(origin->m_rank, sizes.data(), false)) {
+        return false;
+    }
+    copy = GetPage(number);
+    origin = GetPage(source);
+    return copy && origin && copy->CopyContents(*origin);
+}
+
+void CPageManager::RebuildFreeNumbers() {
+    m_freeNumbers.clear();
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+        if (!m_pages[i])
+            m_freeNumbers.push_back(static_cast<std::int32_t>(i));
+    }
+}
+
+void CPageManager::Clear() {
+    m_pages.clear();
+    m_cache.Clear();
+    m_freeNumbers.clear();
+}
+
+std::uint64_t CPageManager::GetMemoryUse() const {
+    std::uint64_t total = 0;
+    for (const auto& page : m_pages) {
+        if (!page)
+            continue;
+        if (page->m_kind == PAGE_STRING) {
+            total += page->GetBuffer() ? page->GetTextLength() + 1 : 1;
+        } else {
+            total += page->GetSize();
+        }
+    }
+    return total;
+}
+
+}  // namespace kolm3vm

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script_vm/page.h"
+#include "script_vm/page_cache.h"
+
+namespace kolm3vm {
+
+class CJaffaVM;
+class CJabFile;
+
+// The page table of the script heap: numbers, reference counts, teardown,
+// the recycle pool and the free numbers. Every page argument is a number;
+// numbers outside the table and free ones are refused before any access.
+class CPageManager {
+public:
+    static constexpr std::size_t kPoolLimit = 32;
+    static constexpr std::int32_t kSerialLimit = 10000000;
+
+    // vm runs constructors and destructors and holds the loaded script; it may
+    // be null for a heap without structs.
+    explicit CPageManager(CJaffaVM* vm);
+    virtual ~CPageManager();
+    CPageManager(const CPageManager&) = delete;
+    CPageManager& operator=(const CPageManager&) = delete;
+
+    CPage* GetPage(std::int32_t number) const {
+        return static_cast<std::uint32_t>(number) < m_pages.size()
+                   ? m_pages[static_cast<std::size_t>(number)].get()
+                   : nullptr;
+    }
+    std::int32_t GetTableSize() const { return static_cast<std::int32_t>(m_pages.size()); }
+    std::int32_t GetPageCount() const;
+
+    // A free number (the one released last first), or -1.
+    std::int32_t NewNumber();
+    // Stores a page under a number from NewNumber.
+    void Store(std::int32_t number, std::unique_ptr<CPage> page);
+    // NewNumber, a page of the kind from the pool, stored; -1 on failure.
+    std::int32_t NewPage(std::int32_t kind);
+    std::int32_t NextSerial();
+
+    bool AddRef(std::int32_t number);
+    // Drops one reference; tears the page down and frees its number at the last.
+    bool DeletePage(std::int32_t number);
+    // The finalising release: lowers counts and runs destructors, frees nothing.
+    bool ReleasePage(std::int32_t number);
+    bool DeleteMembers(std::int32_t number);
+    bool ReleaseMembers(std::int32_t number);
+    bool ReleaseGlobalMembers();
+    bool RunDestructor(std::int32_t number);
+
+    bool NewStringPageFrom(const char* text, std::int32_t& number);
+    std::int32_t DuplicateStringPage(std::int32_t number);
+    std::int32_t NewStringPage();
+    std::int32_t NewDelegatePage();
+    std::int32_t NewArrayPage(std::int32_t arrayType, std::int32_t structType);
+    bool NewLocalPage(const CFunction& function, std::int32_t& number);
+    bool NewMethodPage(const CFunction& function, std::int32_t thisPage, std::int32_t& number);
+    bool CreateStructPage(std::int32_t structNumber, bool callConstructor, std::int32_t& number);
+    bool CreateStructCopy(std::int32_t source, std::int32_t structNumber, std::int32_t& number);
+    bool CopyStruct(std::int32_t destination, std::int32_t source);
+    bool AssignStruct(std::int32_t destination, std::int32_t source);
+    bool AddRefMembers(std::int32_t number);
+    bool ReleaseRefMembers(std::int32_t number);
+
+    bool GetSlot(std::int32_t number, std::int32_t slot, std::int32_t& value) const;
+    bool SetSlot(std::int32_t number, std::int32_t slot, std::int32_t value);
+    bool SetSlotPair(std::int32_t number, std::int32_t slot, std::int32_t first, std::int32_t second);
+    bool SwapMemory(std::int32_t a, std::int32_t b);
+    bool SwapPages(std::int32_t a, std::int32_t b);
+    bool CreateArrayCopy(std::int32_t source, std::int32_t& number);
+
+    void RebuildFreeNumbers();
+    void Clear();
+    std::uint64_t GetMemoryUse() const;
+
+    std::int32_t GetGlobalPageNumber() const { return m_globalPage; }
+    void SetGlobalPageNumber(std::int32_t number) { m_globalPage = number; }
+    std::int32_t GetSerialCounter() const { return m_serialCounter; }
+    void SetSerialCounter(std::int32_t counter) { m_serialCounter = counter; }
+    std::size_t GetPoolCount() const { return m_cache.GetCount(); }
+    const std::vector<std::int32_t>& GetFreeNumbers() const { return m_freeNumbers; }
+
+    CJaffaVM* GetVM() const { return m_vm; }
+    // The loaded script, or null.
+    const CJabFile* GetScript() const;
+
+private:
+    // Frees a torn-down page: to the pool or deleted, number freed.
+    void Retire(std::int32_t number);
+    bool ReleaseArrayPage(std::int32_t number);
+    bool FinalizeArray(std::int32_t number);
+
+    CJaffaVM* m_vm;
+    std::vector<std::unique_ptr<CPage>> m_pages;
+    std::int32_t m_globalPage = -1;
+    std::int32_t m_serialCounter = 1;
+    CPageCache m_cache;
+    std::size_t m_poolLimit = kPoolLimit;
+    std::vector<std::int32_t> m_freeNumbers;
+};
+
+}  // namespace kolm3vm

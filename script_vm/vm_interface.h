@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/guid.h"
+#include "foundation/interface.h"
+
+class IMainSystem;
+class IInitMainSystem;
+
+// The virtual machine as the main system sees it.
+class IVM : public IInterface {
+public:
+    // Loads the compiled script, calls back the game-system initialiser, builds
+    // the globals, runs the global constructor and prepares the main function.
+    virtual bool Init(IMainSystem* mainSystem, IInitMainSystem* initialiser) = 0;
+    // Runs the script until the message pump says the program is to end; true.
+    virtual bool Run() = 0;
+    // The interfaces of the table below, or null. No reference is added.
+    virtual void* QueryInterface(const GUID& id) = 0;
+    // Has no caller; answers 0.
+    virtual int Reserved(std::uint32_t value) = 0;
+};
+
+class IVMDebugMode {
+public:
+    // The debug information file was loaded and its key equals the script's.
+    virtual bool IsDebugMode() = 0;
+
+protected:
+    virtual ~IVMDebugMode() = default;
+};
+
+// Continuable errors reported by engines; the text is shown literally.
+class IErrorMsgBox {
+public:
+    virtual bool Show(const char* text) = 0;
+
+protected:
+    virtual ~IErrorMsgBox() = default;
+};
+
+class IVMFuncList {
+public:
+    virtual int GetNumof() = 0;
+    virtual const char* GetName(int index) = 0;  // null outside the table
+    virtual int GetIndex(const char* name) = 0;  // -1 when absent
+
+protected:
+    virtual ~IVMFuncList() = default;
+};
+
+class IVMGameMsg {
+public:
+    virtual int GetNumof() = 0;
+
+protected:
+    virtual ~IVMGameMsg() = default;
+};
+
+class IVMTraceCallback {
+public:
+    // Called with the code offset after each instruction executed while stepping.
+    virtual bool Trace(int codeOffset) = 0;
+
+protected:
+    virtual ~IVMTraceCallback() = default;
+};
+
+class IVMSetTraceCallback {
+public:
+    // Null restores the built-in callback and answers true; otherwise answers
+    // whether the machine is in debug mode.
+    virtual bool SetTraceCallback(IVMTraceCallback* callback) = 0;
+
+protected:
+    virtual ~IVMSetTraceCallback() = default;
+};
+
+namespace kolm3vm {
+
+inline constexpr GUID kIID_IVM = common::MakeGUID("{F40C5955-DB84-4024-8A98-DFC301D75C89}");
+inline constexpr GUID kIID_IVMSetTraceCallback = common::MakeGUID("{C9EB442C-0BBD-4431-BCAE-9C5423A66D61}");
+inline constexpr GUID kIID_IVMGameMsg = common::MakeGUID("{87BCFA9C-1BD0-4D1C-B07A-F0F2954CAB81}");
+inline constexpr GUID kIID_IVMGlobal = common::MakeGUID("{10829C73-33E3-423B-BFBB-1592D483D9F4}");
+inline constexpr GUID kIID_IVMDebugPage = common::MakeGUID("{4CD9EBA2-DE24-462C-AA48-8D73EA5E55ED}");
+inline constexpr GUID kIID_IVMDebugPage2 = common::MakeGUID("{C32436B0-82EA-481E-B434-E06B59D6432F}");
+inline constexpr GUID kIID_IVMDebugPage3 = common::MakeGUID("{C7890BD2-C402-42A9-8F97-A4EFEAD0477B}");
+inline constexpr GUID kIID_IVMDebug = common::MakeGUID("{C005D7FC-F815-4D2B-9B6A-575EFABE1C9F}");
+inline constexpr GUID kIID_IVMDebugJabFile = common::MakeGUID("{EF95E861-D06A-4BA5-88B2-B00E73A8131E}");
+inline constexpr GUID kIID_IVMDebugMode = common::MakeGUID("{6A481193-2EDF-4468-AF9F-DDFBEB3A1976}");
+inline constexpr GUID kIID_IErrorMsgBox = common::MakeGUID("{1B78EBFF-C05F-4298-BB76-8C3517E9C91B}");
+inline constexpr GUID kIID_IVMFuncList = common::MakeGUID("{AE3FF233-3402-4D32-9FD3-6B13A5D46EE5}");
+
+}  // namespace kolm3vm

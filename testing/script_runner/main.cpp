@@ -1,0 +1,81 @@
+// script-runner FILE: runs a compiled script headless with the test main
+// system. Boxes print as "[box] " lines on standard error; when the run ends
+// the script's global variables print as "[global] NAME = VALUE" lines on
+// standard output. Exit status 0 when the script loaded and ran until it
+// halted or stopped, 1 when it did not load, 2 for a wrong command line.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/text/sjis.h"
+#include "script_vm/jaffa_vm.h"
+#include "script_vm/script_types.h"
+#include "testing/test_main_system.h"
+
+namespace {
+
+void PrintGlobals(kolm3vm::CJaffaVM& vm, std::int32_t globalPage) {
+    const kolm3vm::CPageManager& pages = vm.GetPageManager();
+    const kolm3vm::CPage* page = pages.GetPage(globalPage);
+    if (!page)
+        return;
+    const auto& globals = vm.GetScript().GetGlobals();
+    for (std::size_t i = 0; i < globals.size(); ++i) {
+        std::int32_t value = 0;
+        if (!page->GetInt(static_cast<std::int32_t>(i), value))
+            break;
+        const std::string name = platform::text::SjisToUtf8(globals[i].m_name);
+        switch (globals[i].m_type) {
+            case kolm3vm::TYPE_FLOAT: {
+                float number;
+                std::memcpy(&number, &value, 4);
+                std::printf("[global] %s = %g\n", name.c_str(), static_cast<double>(number));
+                break;
+            }
+            case kolm3vm::TYPE_STRING: {
+                const kolm3vm::CPage* text = pages.GetPage(value);
+                const std::string utf8 = text ? platform::text::SjisToUtf8(text->GetText()) : "";
+                std::printf("[global] %s = \"%s\"\n", name.c_str(), utf8.c_str());
+                break;
+            }
+            default:
+                std::printf("[global] %s = %d\n", name.c_str(), value);
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: script-runner FILE\n");
+        return 2;
+    }
+    setenv("VELTORUN_HEADLESS", "1", 1);
+
+    testsupport::CTestMainSystem mainSystem;
+    // The system speaks Shift-JIS paths with backslashes.
+    std::string path = platform::text::Utf8ToSjis(argv[1]);
+    for (char& c : path) {
+        if (c == '/')
+            c = '\\';
+    }
+    mainSystem.m_codeName = path;
+    kolm3vm::CreateVM(0);
+    kolm3vm::CJaffaVM* vm = kolm3vm::GetVM();
+    // Nothing here closes a window: the run ends once the script has halted.
+    mainSystem.m_pump = [vm] { return vm->GetRunState() == kolm3vm::RUN_STATE_RUNNING; };
+    if (!vm->Init(&mainSystem, &mainSystem)) {
+        kolm3vm::DestroyVM();
+        return 1;
+    }
+    const std::int32_t globalPage = vm->GetGlobalPageNumber();
+    vm->Run();
+    PrintGlobals(*vm, globalPage);
+    std::fflush(stdout);
+    kolm3vm::DestroyVM();
+    return 0;
+}

@@ -1,0 +1,68 @@
+#include "testing/test_main_system.h"
+
+#include "script_vm/vm_interface.h"
+
+namespace testsupport {
+
+CTestMainSystem::CTestMainSystem()
+    : m_winMsg(this),
+      m_shutdown(this),
+      m_reset(this),
+      m_path(this),
+      m_ini(this),
+      m_timer(this),
+      m_openWeb(this),
+      m_version(this) {}
+
+bool CTestMainSystem::CWinMsg::PumpMessages() {
+    ++m_owner->m_pumpCalls;
+    return m_owner->m_pump ? m_owner->m_pump() : true;
+}
+
+bool CTestMainSystem::IsMissing(const GUID& id) const {
+    for (const GUID& missing : m_missing) {
+        if (common::GUIDEquals(missing, id))
+            return true;
+    }
+    return false;
+}
+
+void* CTestMainSystem::QueryInterface(const GUID& id) {
+    using namespace mainsystem;
+    if (IsMissing(id))
+        return nullptr;
+    if (common::GUIDEquals(id, kIID_IMainSystem))
+        return static_cast<IMainSystem*>(this);
+    if (common::GUIDEquals(id, kIID_IWinMsg) || common::GUIDEquals(id, kIID_IWinMsg2)) {
+        return static_cast<IWinMsg*>(&m_winMsg);
+    }
+    if (common::GUIDEquals(id, kIID_IWindow))
+        return static_cast<IWindow*>(&m_window);
+    if (common::GUIDEquals(id, kIID_IShutdown))
+        return static_cast<IShutdown*>(&m_shutdown);
+    if (common::GUIDEquals(id, kIID_IReset) || common::GUIDEquals(id, kIID_IReset2)) {
+        return static_cast<IReset*>(&m_reset);
+    }
+    if (common::GUIDEquals(id, kIID_IIDEWnd))
+        return static_cast<IIDEWnd*>(&m_ideWnd);
+    if (common::GUIDEquals(id, kIID_IKolmxPath))
+        return static_cast<IKolmxPath*>(&m_path);
+    if (common::GUIDEquals(id, kIID_IKolm0Ini))
+        return static_cast<IKolm0Ini*>(&m_ini);
+    if (common::GUIDEquals(id, kIID_IKolm0Ini2))
+        return static_cast<IKolm0Ini2*>(&m_ini);
+    if (common::GUIDEquals(id, kIID_ITimer))
+        return static_cast<ITimer*>(&m_timer);
+    if (common::GUIDEquals(id, kIID_IOpenWeb))
+        return static_cast<IOpenWeb*>(&m_openWeb);
+    if (common::GUIDEquals(id, kIID_IGameVersion))
+        return static_cast<IGameVersion*>(&m_version);
+    return nullptr;
+}
+
+bool CTestMainSystem::InitGameSystems() {
+    ++m_initCalls;
+    return m_initResult;
+}
+
+}  // namespace testsupport
