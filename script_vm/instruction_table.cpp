@@ -3,7 +3,17 @@
 #include <array>
 #include <cstring>
 
+#include "script_vm/arithmetic_instructions.h"
+#include "script_vm/array_instructions.h"
 #include "script_vm/call_instructions.h"
+#include "script_vm/control_instructions.h"
+#include "script_vm/delegate_instructions.h"
+#include "script_vm/format_instructions.h"
+#include "script_vm/hll_instructions.h"
+#include "script_vm/object_instructions.h"
+#include "script_vm/string_instructions.h"
+#include "script_vm/struct_instructions.h"
+#include "script_vm/system_call_instructions.h"
 #include "script_vm/variable_instructions.h"
 
 namespace kolm3vm {
@@ -25,8 +35,8 @@ bool NotBuiltYet(CJaffaVM& vm) {
     return vm.ReportNotBuiltYet(CurrentOpcode(vm));
 }
 
-constexpr std::array<InstructionHandler, kOpcodeCount> BuildTable() {
-    std::array<InstructionHandler, kOpcodeCount> table{};
+constexpr HandlerTable BuildTable() {
+    HandlerTable table{};
     for (unsigned op = 0; op < kOpcodeCount; ++op)
         table[op] = &Undefined;
     // Every defined opcode starts as not built; the dispatcher carries out the
@@ -45,11 +55,22 @@ constexpr std::array<InstructionHandler, kOpcodeCount> BuildTable() {
     table[OP_SH_LOCALREF] = &ExecLocalRef;
     table[OP_IFZ] = &ExecIfZero;
     table[OP_IFNZ] = &ExecIfNotZero;
+
+    AddObjectHandlers(table);
+    AddArithmeticHandlers(table);
+    AddStringHandlers(table);
+    AddHllHandlers(table);
+    AddStructHandlers(table);
+    AddDelegateHandlers(table);
+    AddControlHandlers(table);
+    AddFormatHandlers(table);
+    AddArrayHandlers(table);
+    AddSystemCallHandlers(table);
     return table;
 }
 
 }  // namespace
 
-const std::array<InstructionHandler, kOpcodeCount> kInstructionHandlers = BuildTable();
+const HandlerTable kInstructionHandlers = BuildTable();
 
 }  // namespace kolm3vm
