@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main_system/game_version_interface.h"
+#include "foundation/game_version_interface.h"
 
 namespace kolm0 {
 

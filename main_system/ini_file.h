@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "main_system/kolm0_ini_interface.h"
+#include "foundation/kolm0_ini_interface.h"
 #include "main_system/volume_info.h"
 
 namespace startup {

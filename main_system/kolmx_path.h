@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "main_system/kolmx_path_interface.h"
+#include "foundation/kolmx_path_interface.h"
 
 namespace kolm0 {
 

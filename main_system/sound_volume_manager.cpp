@@ -8,8 +8,8 @@
 #include "foundation/path_functions.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
-#include "main_system/kolm0_ini_interface.h"
-#include "main_system/kolmx_path_interface.h"
+#include "foundation/kolm0_ini_interface.h"
+#include "foundation/kolmx_path_interface.h"
 
 namespace kolm0 {
 

@@ -3,7 +3,10 @@
 #include <cstdint>
 
 #include "foundation/guid.h"
+#include "foundation/game_version_interface.h"
 #include "foundation/ide_wnd_interface.h"
+#include "foundation/kolm0_ini_interface.h"
+#include "foundation/kolmx_path_interface.h"
 #include "platform/handles.h"
 
 // The main-system services the virtual machine asks for by GUID. The main
@@ -61,36 +64,6 @@ public:
     virtual bool IsReset() = 0;
 };
 
-// Folders of the game; each text ends with a backslash once set.
-class IKolmxPath {
-public:
-    virtual const char* GetGamePath() = 0;
-    virtual const char* GetDataPath() = 0;
-    virtual const char* GetSavePath() = 0;
-
-protected:
-    virtual ~IKolmxPath() = default;
-};
-
-// The start-up settings.
-class IKolm0Ini {
-public:
-    virtual int GetVersion() = 0;
-    virtual const char* GetGameName() = 0;
-    virtual const char* GetRegName() = 0;
-    virtual const char* GetCodeName() = 0;
-    virtual const char* GetDLLFolder() = 0;
-    virtual const char* GetLoadDLL(int index) = 0;  // null past the last entry
-
-protected:
-    virtual ~IKolm0Ini() = default;
-};
-
-class IKolm0Ini2 : public IKolm0Ini {
-public:
-    virtual const char* GetSaveFolder() = 0;
-};
-
 class ITimer {
 public:
     // Milliseconds since the main system started its timer (wrapping).
@@ -109,15 +82,6 @@ protected:
     virtual ~IOpenWeb() = default;
 };
 
-class IGameVersion {
-public:
-    virtual void SetVersion(int version) = 0;
-    virtual int GetVersion() = 0;
-
-protected:
-    virtual ~IGameVersion() = default;
-};
-
 namespace mainsystem {
 
 inline constexpr GUID kIID_IWindow = common::MakeGUID("{C8F8BCB0-014D-42FC-A36F-61BD185F05CF}");
@@ -126,11 +90,7 @@ inline constexpr GUID kIID_IWinMsg2 = common::MakeGUID("{17540B16-68CB-49C0-9960
 inline constexpr GUID kIID_IShutdown = common::MakeGUID("{F9E568C8-0B04-4360-96F4-A1AE3C58A805}");
 inline constexpr GUID kIID_IReset = common::MakeGUID("{909E0FB7-9417-49B6-AF37-15B80B6F0C4C}");
 inline constexpr GUID kIID_IReset2 = common::MakeGUID("{D40A6D9D-A2F9-4354-A98D-819A94E9300B}");
-inline constexpr GUID kIID_IKolmxPath = common::MakeGUID("{9103988B-00F2-4F63-8431-D3916FFC5722}");
-inline constexpr GUID kIID_IKolm0Ini = common::MakeGUID("{E9249BF2-BEB1-4881-9AF4-ACCC143780AE}");
-inline constexpr GUID kIID_IKolm0Ini2 = common::MakeGUID("{6219FD92-CC7F-44EA-85ED-C629EA0C15E8}");
 inline constexpr GUID kIID_ITimer = common::MakeGUID("{9FAE069B-74A3-4931-8CB1-5B61D62FE89A}");
 inline constexpr GUID kIID_IOpenWeb = common::MakeGUID("{A35D64B3-E0B7-4A7F-BAF8-73AFC7B2EA00}");
-inline constexpr GUID kIID_IGameVersion = common::MakeGUID("{E9642CD4-0016-4768-8631-3B719569C32E}");
 
 }  // namespace mainsystem

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "main_system/ini_file.h"
-#include "main_system/kolmx_path_interface.h"
+#include "foundation/kolmx_path_interface.h"
 #include "main_system/tests/byte_image.h"
 #include "main_system/tests/temp_folder.h"
 #include "platform/dialog/box_recorder.h"
