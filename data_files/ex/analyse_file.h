@@ -20,6 +20,8 @@ class CTokenList;
 // reported where it is found and once more by each enclosing level.
 class CAnalyseFile {
 public:
+    static constexpr int kMaxFormatDepth = 64;
+
     explicit CAnalyseFile(std::string* compileLog) : m_compileLog(compileLog) {}
     virtual ~CAnalyseFile() = default;
 
@@ -32,7 +34,9 @@ public:
 
     // Tables: the statement from its "(", the column format, the data block.
     bool ParseTable(CTokenList& list, CDefineData& data, CDefineDataFactory& factory);
-    bool ParseFormat(CTokenList& list, std::vector<CFormatData>& formats);
+    // depth counts the enclosing nested-table columns; formats nested deeper
+    // than kMaxFormatDepth fail, as each level recurses on the stack.
+    bool ParseFormat(CTokenList& list, std::vector<CFormatData>& formats, int depth = 0);
     bool ParseTableData(CTokenList& list, const std::vector<CFormatData>& formats,
                         std::vector<CDefineData::Row>& rows, CDefineDataFactory& factory);
     // True when a key error was found.

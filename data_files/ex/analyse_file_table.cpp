@@ -69,7 +69,7 @@ bool CAnalyseFile::ParseTable(CTokenList& list, CDefineData& data, CDefineDataFa
     return true;
 }
 
-bool CAnalyseFile::ParseFormat(CTokenList& list, std::vector<CFormatData>& formats) {
+bool CAnalyseFile::ParseFormat(CTokenList& list, std::vector<CFormatData>& formats, int depth) {
     for (;;) {
         CToken* token = list.Next();
         if (!token) {
@@ -86,11 +86,11 @@ bool CAnalyseFile::ParseFormat(CTokenList& list, std::vector<CFormatData>& forma
                 ReportError(SJ("フォーマット名がありませんでした"));
                 return false;
             }
-            if (!open->Is(TOKEN_BLOCK_DEFINE_S)) {
+            if (!open->Is(TOKEN_BLOCK_DEFINE_S) || depth >= kMaxFormatDepth) {
                 ReportErrorAt(open, SJ("フォーマットの宣言が不正です"));
                 return false;
             }
-            if (!ParseFormat(list, format.NestedFormats())) {
+            if (!ParseFormat(list, format.NestedFormats(), depth + 1)) {
                 ReportError(SJ("フォーマット内のフォーマット定義に失敗しました"));
                 return false;
             }
