@@ -564,25 +564,8 @@ bool CJabFile::PrepareStringSwitches() {
 
 bool CJabFile::BindLibraries() {
     std::string failures;
-    const hllbinder::ModuleLookup* lookup = hllbinder::GetModuleLookup();
-    for (CHLLLibrary& library : m_libraries) {
-        hllbinder::CHLLBinder binder(library.m_name);
-        if (binder.IsBuiltIn()) {
-            library.m_dispatcher = binder.GetDispatcher();
-            continue;
-        }
-        void* module = lookup && lookup->findModule ? lookup->findModule(library.m_name) : nullptr;
-        if (!module) {
-            failures += library.m_name + "\n";
-            continue;
-        }
-        for (CHLLFunction& function : library.m_functions) {
-            function.m_boundAddress =
-                lookup->findExport ? lookup->findExport(module, function.m_name) : nullptr;
-            if (!function.m_boundAddress)
-                failures += library.m_name + "." + function.m_name + "()\n";
-        }
-    }
+    for (CHLLLibrary& library : m_libraries)
+        hllbinder::BindLibrary(library, failures);
     if (failures.empty())
         return true;
     return usernotice::ErrorBox(common::SJ("以下のHLL関数アドレス取得に失敗しました\n\n%s").c_str(),

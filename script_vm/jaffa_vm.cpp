@@ -1,5 +1,6 @@
 #include "script_vm/jaffa_vm.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 
@@ -184,15 +185,35 @@ void* CJaffaVM::QueryInterface(const GUID& id) {
         return static_cast<IVMSetTraceCallback*>(&m_traceHolder);
     if (common::GUIDEquals(id, kIID_IVMGameMsg))
         return static_cast<IVMGameMsg*>(&m_gameMsg);
+    if (common::GUIDEquals(id, kIID_IVMGlobal))
+        return GetGlobalView(m_pages.GetPage(m_pages.GetGlobalPageNumber()));
     if (common::GUIDEquals(id, kIID_IVMDebugMode))
         return static_cast<IVMDebugMode*>(this);
     if (common::GUIDEquals(id, kIID_IErrorMsgBox))
         return static_cast<IErrorMsgBox*>(&m_errorBox);
     if (common::GUIDEquals(id, kIID_IVMFuncList))
         return static_cast<IVMFuncList*>(&m_script.GetFuncList());
-    // The global view and the debugger interfaces are answered once their
+    // The debugger interfaces are answered once their
     // objects exist; until then they are unknown here.
     return nullptr;
+}
+
+bool CJaffaVM::StartProfiler(bool byKeys) {
+    if (m_profilerActive)
+        return false;
+    m_profilerActive = true;
+    m_profilerByKeys = byKeys;
+    m_profilerStart = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return true;
+}
+
+bool CJaffaVM::StopProfiler() {
+    if (!m_profilerActive)
+        return false;
+    m_profilerStop = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    m_profilerActive = false;
+    m_profilerByKeys = false;
+    return true;
 }
 
 // ---------------------------------------------------------------- start-up
@@ -503,6 +524,37 @@ bool CJaffaVM::SlotError(const char* name, std::int32_t slot) {
         name, common::SJ("ページ範囲外の変数【 %d 】にアクセスしようとしました").c_str(), slot);
 }
 
+bool CJaffaVM::PopStringText(std::string& text, const char* name) {
+    std::int32_t number = -1;
+    if (!Pop(number, name))
+        return false;
+    const CPage* page = m_pages.GetPage(number);
+    if (!page)
+        return ReportInstructionError(name, common::SJ("関数ページの取得に失敗%d").c_str(), number);
+    text.assign(page->GetText(), page->GetTextLength());
+    if (!m_pages.DeletePage(number)) {
+        return ReportInstructionError(name, "%s",
+                                      common::SJ("存在しない文字列ページを削除しようとしている").c_str());
+    }
+    return true;
+}
+
+bool CJaffaVM::SetSlot(std::int32_t page, std::int32_t slot, std::int32_t value) {
+    CPage* target = m_pages.GetPage(page);
+    if (!target) {
+        return ReportInstructionError("system.ResumeSave",
+                                      common::SJ("ページが存在しません (Page : %d, Index : %d)").c_str(), page,
+                                      slot);
+    }
+    if (!target->SetInt(slot, value)) {
+        return ReportInstructionError(
+            "system.ResumeSave",
+            common::SJ("変数設定エラー\nData(Page : %d, Index : %d) = %d\nPageの最大インデックス = %d").c_str(),
+            page, slot, value, static_cast<std::int32_t>(target->GetSlotCount()));
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- operand stack
 
 bool CJaffaVM::StackOverflow(const char* name) {
@@ -691,6 +743,9 @@ bool CJaffaVM::CallFunctionForResult(std::int32_t functionNumber, std::int32_t f
     if (!EnterFunction(CALL_KIND_FOR_RESULT, GetCodeOffset(), function->m_entry))
         return false;
     RunNested();
+    // A callee that halted leaves no result; its own error has been shown.
+    if (m_halted)
+        return false;
     return Pop(result, "CallFunctionForResult");
 }
 

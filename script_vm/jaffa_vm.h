@@ -15,6 +15,8 @@
 #include "script_vm/main_system_services.h"
 #include "script_vm/memory_file_compress.h"
 #include "script_vm/page_manager.h"
+#include "script_vm/resume_manager.h"
+#include "script_vm/page_views.h"
 #include "script_vm/vm_game_msg.h"
 #include "script_vm/vm_interface.h"
 #include "script_vm/vm_set_trace_callback.h"
@@ -25,6 +27,7 @@ class IMainSystem;
 namespace kolm3vm {
 
 class CJaffaVM;
+struct CHLLCall;
 
 // An instruction handler: the opcode has been fetched and the instruction
 // pointer stands on the first operand. The result is not used by the run
@@ -114,6 +117,11 @@ public:
     bool StackUnderflow(const char* name);
     // A fused instruction's slot outside its page (or no such page).
     bool SlotError(const char* name, std::int32_t slot);
+    // Pops a string page number, copies the page's text and releases the
+    // page; false after reporting an error for the instruction named.
+    bool PopStringText(std::string& text, const char* name);
+    // Stores a value into a slot of a page by numbers; false after reporting.
+    bool SetSlot(std::int32_t page, std::int32_t slot, std::int32_t value);
     // An opcode without an instruction, or a fetch outside the code block.
     bool ReportUndefinedOpcode(unsigned opcode);
     // The handler of an opcode whose instruction is not built in yet.
@@ -142,6 +150,9 @@ public:
     bool CallFunctionForResult(std::int32_t function, std::int32_t first, std::int32_t second,
                                std::int32_t& result);
     bool RunGlobalConstructor();
+    // Starts the scenario function of that name as the outermost call, its
+    // arguments taken off the operand stack (CMD_SJUMP, which has unwound every call).
+    bool CallScenarioFunction(const std::string& name);
     // Unwinds the current call; with stopAtBottom it stops once no script
     // function is active.
     int Return(bool stopAtBottom);
@@ -166,6 +177,7 @@ public:
     // The page is leaving the table: no current-page pointer may keep it.
     void ForgetPage(const CPage* page);
     CDebugFile& GetDebugFile() { return m_debugFile; }
+    CResumeManager& GetResumeManager() { return m_resumeManager; }
     CMemoryFileCompress& GetCompressor() { return m_compress; }
     CVMSetTraceCallBack& GetTraceHolder() { return m_traceHolder; }
 
@@ -190,6 +202,17 @@ public:
     IKolm0Ini2* GetIni() const { return m_ini; }
     ITimer* GetTimer() const { return m_timer; }
     IOpenWeb* GetOpenWeb() const { return m_openWeb; }
+
+    // --- Script-library calls and engine views ---
+    // Pops the arguments of a library function into the call's argument
+    // block; false after reporting (the machine then halts).
+    bool MarshalHLLArguments(const CHLLFunction& function, CHLLCall& call);
+    // The interface views of this machine's pages.
+    CPageViewTable& GetPageViews() { return m_pageViews; }
+    // Profiler control of the "Kolm3VM" library: false when it is already on
+    // (off).
+    bool StartProfiler(bool byKeys);
+    bool StopProfiler();
 
     // The names of the functions of the active calls, outermost first.
     std::vector<std::string> CollectCallStackNames() const;
@@ -236,6 +259,8 @@ private:
     CVMSetTraceCallBack m_traceHolder;
     CVMGameMsg m_gameMsg;
     CDebugFile m_debugFile;
+    // Resume saves in memory slots live as long as the machine.
+    CResumeManager m_resumeManager{&m_compress};
 
     const std::uint8_t* m_ip = nullptr;
     const std::uint8_t* m_codeBase = nullptr;
@@ -263,6 +288,9 @@ private:
 
     bool m_profilerActive = false;
     bool m_profilerByKeys = false;
+    std::uint64_t m_profilerStart = 0;
+    std::uint64_t m_profilerStop = 0;
+    CPageViewTable m_pageViews;
 };
 
 // Makes the program's single virtual machine, releasing the previous one.

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "script_vm/arithmetic_instructions.h"
 #include "script_vm/instruction_table.h"
 #include "script_vm/jaffa_vm.h"
+#include "script_vm/variable_instructions.h"
 
 namespace kolm3vm {
 
@@ -64,6 +66,13 @@ inline std::int32_t FloatToInt(float value) {
         a[0] = (EXPR);                          \
         break;                                  \
     }
+
+// Instructions whose handlers are inline in their group's header: the same
+// function the handler table holds, expanded here without a call.
+#define VM_INLINE(NAME, HANDLER) \
+    case OP_##NAME:              \
+        HANDLER(*this);          \
+        break;
 
 #define VM_PUSH(NAME, EXPR)                    \
     case OP_##NAME: {                          \
@@ -247,6 +256,35 @@ void CJaffaVM::Interpret() {
                 break;
             }
 
+                VM_INLINE(SH_GLOBALREF, ExecGlobalRef)
+                VM_INLINE(SH_LOCALREF, ExecLocalRef)
+                VM_INLINE(SH_STRUCTREF, ExecStructRef)
+                VM_INLINE(SH_LOCALREFREF, ExecLocalRefRef)
+                VM_INLINE(SH_LOCAL_MINUSA_IMM, ExecLocalMinusImmediate)
+                VM_INLINE(IFZ, ExecIfZero)
+                VM_INLINE(IFNZ, ExecIfNotZero)
+                VM_INLINE(SH_IF_LOC_LT_IMM, ExecIfLocLtImm)
+                VM_INLINE(SH_IF_LOC_GE_IMM, ExecIfLocGeImm)
+                VM_INLINE(SH_IF_LOC_GT_IMM, ExecIfLocGtImm)
+                VM_INLINE(SH_IF_LOC_NE_IMM, ExecIfLocNeImm)
+                VM_INLINE(SH_IF_MEM_GT_IMM, ExecIfMemGtImm)
+                VM_INLINE(SH_IF_MEM_NE_IMM, ExecIfMemNeImm)
+                VM_INLINE(SH_IF_MEM_EQ_IMM, ExecIfMemEqImm)
+                VM_INLINE(SH_IF_MEM_NE_LOC, ExecIfMemNeLoc)
+                VM_INLINE(SH_IF_MEM_Z, ExecIfMemZero)
+                VM_INLINE(DUP_X2, ExecDupX2)
+                VM_INLINE(R_EQ, ExecRefEq)
+                VM_INLINE(R_NE, ExecRefNe)
+                VM_INLINE(DIV, ExecDiv)
+                VM_INLINE(MOD, ExecMod)
+                VM_INLINE(F_DIV, ExecFloatDiv)
+                VM_INLINE(F_LT, ExecFloatLt)
+                VM_INLINE(F_GT, ExecFloatGt)
+                VM_INLINE(F_LTE, ExecFloatLte)
+                VM_INLINE(F_GTE, ExecFloatGte)
+                VM_INLINE(F_NE, ExecFloatNe)
+                VM_INLINE(F_EQ, ExecFloatEq)
+
             default:
                 if (opcode < kOpcodeCount) [[likely]] {
                     kInstructionHandlers[opcode](*this);
@@ -263,6 +301,7 @@ void CJaffaVM::Interpret() {
 #undef VM_BINARY
 #undef VM_UNARY
 #undef VM_PUSH
+#undef VM_INLINE
 
 void CJaffaVM::ExecuteInstruction() {
     Interpret<kInterpretOne>();

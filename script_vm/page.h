@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "foundation/fast_memory.h"
@@ -82,16 +83,43 @@ public:
     bool SetString(const char* text, std::size_t length);
     bool SetString(const char* text) { return SetString(text, std::strlen(text)); }
     bool CopyString(const CPage& source);
+    // Appends the source's text; the size becomes exactly the new length + 1.
+    bool AppendString(const CPage& source);
+    bool EqualsText(const char* text) const;
+    bool DiffersFrom(const CPage& other) const;
+    // Positions below count Shift-JIS characters, not bytes.
+    std::int32_t GetLength() const;
+    // Characters start to start + length; see the clipping rules in the source.
+    std::string GetPart(std::int32_t start, std::int32_t length) const;
+    // Removes one character; a missing index changes nothing.
+    void EraseChar(std::int32_t index);
+    // The character's code (a two-byte character read little-endian); an index
+    // of 0 or less gives the first character, one past the end 0.
+    std::int32_t GetChar(std::int32_t index) const;
+    // Replaces one character by a code (above 255: two bytes); true unless the
+    // block cannot grow.
+    bool SetChar(std::int32_t index, std::int32_t code);
 
     // Array pages.
     std::int32_t GetElementType() const;
     std::int32_t GetCount() const { return m_allocated ? static_cast<std::int32_t>(GetSlotCount()) : 0; }
-    // Gives this level and the ones below their elements; sizes innermost first.
+    // Gives this level and the ones below their elements; sizes (rank entries)
+    // innermost first. Any rank.
     bool Alloc(std::int32_t rank, const std::int32_t* sizes, bool callConstructors);
+    // A one-dimensional array of one element.
+    bool AllocOne();
     // sizes[level] for each level from this one down (innermost first).
     bool GetDims(std::vector<std::int32_t>& sizes) const;
+    // Size of a dimension, level 1 the outermost; 0 when not allocated.
+    bool GetDimSize(std::int32_t level, std::int32_t& size) const;
     bool Free();
     bool ReleaseElements();
+    // String and struct arrays: releases one element page, the slot becomes -1.
+    bool ReleaseElementAt(std::int32_t index);
+    // New element count of a one-dimensional array.
+    bool Realloc(std::int32_t count);
+    bool Grow(std::int32_t count);
+    bool Shrink(std::int32_t count);
     // Deep copy into an array of the same shape.
     bool CopyContents(const CPage& source);
 

@@ -428,6 +428,10 @@ bool CPageManager::CopyStruct(std::int32_t destination, std::int32_t source) {
 }
 
 bool CPageManager::AssignStruct(std::int32_t destination, std::int32_t source) {
+    // An object assigned to itself stays as it is; copying member by member
+    // would free its arrays before reading them.
+    if (destination == source)
+        return GetPage(source) != nullptr;
     return ReleaseRefMembers(destination) && CopyStruct(destination, source) && AddRefMembers(destination);
 }
 
@@ -543,6 +547,132 @@ bool CPageManager::CreateArrayCopy(std::int32_t source, std::int32_t& number) {
     copy = GetPage(number);
     origin = GetPage(source);
     return copy && origin && copy->CopyContents(*origin);
+}
+
+bool CPageManager::CopyRange(std::int32_t destination, std::int32_t destinationStart, std::int32_t source,
+                             std::int32_t sourceStart, std::int32_t count, std::int32_t& copied) {
+    copied = 0;
+    const CPage* to = GetPage(destination);
+    const CPage* from = GetPage(source);
+    if (!to || !from)
+        return false;
+    // Negative starts move both ranges on and shorten them (64 bits: no wrap).
+    std::int64_t a = sourceStart;
+    std::int64_t b = destinationStart;
+    std::int64_t k = count;
+    while (a < 0 || b < 0) {
+        if (a < 0) {
+            k += a;
+            b -= a;
+            a = 0;
+        }
+        if (b < 0) {
+            k += b;
+            a -= b;
+            b = 0;
+        }
+    }
+    k = std::min({k, from->GetCount() - a, to->GetCount() - b});
+    if (k <= 0)
+        return true;
+    // Above the innermost level the slots name sub-array pages, which a copy
+    // by value or by text would alias or overwrite.
+    if (to->m_subDimensions != 0 || from->m_subDimensions != 0)
+        return false;
+    const std::int32_t type = to->m_arrayType;
+    const bool backwards = destination == source && a < b && b < a + k;
+    for (std::int64_t j = 0; j < k; ++j) {
+        const std::int64_t i = backwards ? k - 1 - j : j;
+        // A struct assignment may run destructors: look the pages up each time.
+        CPage* target = GetPage(destination);
+        from = GetPage(source);
+        std::int32_t value = 0;
+        std::int32_t element = -1;
+        if (!target || !from || !from->GetInt(static_cast<std::int32_t>(a + i), value) ||
+            !target->GetInt(static_cast<std::int32_t>(b + i), element)) {
+            return false;
+        }
+        switch (type) {
+            case TYPE_ARRAY_INT:
+            case TYPE_REF_ARRAY_INT:
+            case TYPE_ARRAY_FUNCTYPE:
+            case TYPE_REF_ARRAY_FUNCTYPE:
+            case TYPE_ARRAY_BOOL:
+            case TYPE_REF_ARRAY_BOOL:
+            case TYPE_ARRAY_FLOAT:
+            case TYPE_REF_ARRAY_FLOAT:
+                target->SetInt(static_cast<std::int32_t>(b + i), value);
+                break;
+            case TYPE_ARRAY_STRING:
+            case TYPE_REF_ARRAY_STRING: {
+                CPage* text = GetPage(element);
+                const CPage* origin = GetPage(value);
+                if (!text || !origin || !text->CopyString(*origin))
+                    return false;
+                break;
+            }
+            case TYPE_ARRAY_STRUCT:
+            case TYPE_REF_ARRAY_STRUCT:
+                if (!AssignStruct(element, value))
+                    return false;
+                break;
+            default:
+                return false;
+        }
+    }
+    copied = static_cast<std::int32_t>(k);
+    return true;
+}
+
+bool CPageManager::FillRange(std::int32_t number, std::int32_t start, std::int32_t count, std::int32_t value,
+                             std::int32_t& filled) {
+    filled = 0;
+    const CPage* page = GetPage(number);
+    if (!page)
+        return false;
+    std::int64_t i = start;
+    std::int64_t k = count;
+    if (i < 0) {
+        k += i;
+        i = 0;
+    }
+    k = std::min<std::int64_t>(k, page->GetCount() - i);
+    if (k <= 0)
+        return true;
+    // Above the innermost level the slots name sub-array pages.
+    if (page->m_subDimensions != 0)
+        return false;
+    const std::int32_t type = page->m_arrayType;
+    for (std::int64_t j = i; j < i + k; ++j) {
+        CPage* array = GetPage(number);
+        std::int32_t element = -1;
+        if (!array || !array->GetInt(static_cast<std::int32_t>(j), element))
+            return false;
+        switch (type) {
+            case TYPE_ARRAY_INT:
+            case TYPE_ARRAY_FLOAT:
+            case TYPE_ARRAY_FUNCTYPE:
+            case TYPE_ARRAY_BOOL:
+                array->SetInt(static_cast<std::int32_t>(j), value);
+                break;
+            case TYPE_ARRAY_STRING:
+            case TYPE_REF_ARRAY_STRING: {
+                CPage* text = GetPage(element);
+                const CPage* origin = GetPage(value);
+                if (!text || !origin || !text->CopyString(*origin))
+                    return false;
+                break;
+            }
+            case TYPE_ARRAY_STRUCT:
+                if (!AssignStruct(element, value))
+                    return false;
+                break;
+            default:
+                return false;
+        }
+    }
+    filled = static_cast<std::int32_t>(k);
+    return true;
 }
 
 void CPageManager::RebuildFreeNumbers() {

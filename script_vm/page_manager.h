@@ -75,6 +75,14 @@ public:
     bool SwapMemory(std::int32_t a, std::int32_t b);
     bool SwapPages(std::int32_t a, std::int32_t b);
     bool CreateArrayCopy(std::int32_t source, std::int32_t& number);
+    // Copies count elements of source from sourceStart into destination from
+    // destinationStart, clipped to both arrays; copied is the number copied.
+    bool CopyRange(std::int32_t destination, std::int32_t destinationStart, std::int32_t source,
+                   std::int32_t sourceStart, std::int32_t count, std::int32_t& copied);
+    // Sets count elements from start to value (a string or struct page for
+    // those arrays), clipped to the array; filled is the number set.
+    bool FillRange(std::int32_t number, std::int32_t start, std::int32_t count, std::int32_t value,
+                   std::int32_t& filled);
 
     void RebuildFreeNumbers();
     void Clear();

@@ -40,6 +40,73 @@ protected:
     virtual ~IErrorMsgBox() = default;
 };
 
+class IString;
+class IVMStruct;
+
+// An array page as engines see it (one level of the array). Element indexes
+// run from 0 to the slot count; out of range shows a message and gives the
+// operation's "nothing" value. Views belong to their page: never delete one,
+// never keep one beyond the call it was given in (globals' views excepted).
+class IVMArray {
+public:
+    virtual int GetElementType() = 0;
+    // The struct's name for an array of structs, else null.
+    virtual const char* GetStructTypeName() = 0;
+    virtual int GetNumof() = 0;
+    virtual int GetRank() = 0;
+    virtual int* GetIntAddress(int index) = 0;
+    virtual float* GetFloatAddress(int index) = 0;
+    virtual IString* GetString(int index) = 0;
+    virtual IVMStruct* GetStruct(int index) = 0;
+    virtual IVMArray* GetArray(int index) = 0;
+    virtual bool SetInt(int index, int value) = 0;
+    virtual bool SetFloat(int index, float value) = 0;
+    virtual bool SetString(int index, const char* text) = 0;
+    // Sizes outermost first, one per dimension.
+    virtual bool Alloc(const int* sizes, int count) = 0;
+    virtual bool Realloc(const int* sizes, int count) = 0;
+    virtual bool Free() = 0;
+
+protected:
+    virtual ~IVMArray() = default;
+};
+
+// A struct object as engines see it: its members by index.
+class IVMStruct {
+public:
+    virtual const char* GetTypeName() = 0;
+    virtual int GetNumof() = 0;
+    virtual int GetType(int index) = 0;
+    virtual int* GetIntAddress(int index) = 0;
+    virtual float* GetFloatAddress(int index) = 0;
+    virtual IString* GetString(int index) = 0;
+    virtual IVMStruct* GetStruct(int index) = 0;
+    virtual IVMArray* GetArray(int index) = 0;
+    virtual bool SetInt(int index, int value) = 0;
+    virtual bool SetFloat(int index, float value) = 0;
+    virtual bool SetString(int index, const char* text) = 0;
+
+protected:
+    virtual ~IVMStruct() = default;
+};
+
+// The script's global variables as engines see them.
+class IVMGlobal {
+public:
+    virtual const char* GetName(int index) = 0;
+    virtual int GetNumof() = 0;
+    virtual int GetType(int index) = 0;
+    // The slot's address (int, float, functype, bool) or the view of its page
+    // (IString, IVMStruct, IVMArray); null for other types.
+    virtual void* GetValue(int index) = 0;
+    // Plain types take the 32-bit value at `value`; strings take `value` as
+    // a text. Page-valued and reference globals cannot be set.
+    virtual bool SetValue(int index, const void* value) = 0;
+
+protected:
+    virtual ~IVMGlobal() = default;
+};
+
 class IVMFuncList {
 public:
     virtual int GetNumof() = 0;

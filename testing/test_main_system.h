@@ -39,7 +39,9 @@ public:
     int m_shutdownCalls = 0;
     int m_resetCalls = 0;
     int m_gameVersion = 100;
+    // Addresses and files handed to the web opener; nothing is opened.
     std::vector<std::string> m_openedUrls;
+    std::vector<std::string> m_openedFiles;
     std::uint32_t m_time = 0;
 
 private:
@@ -115,7 +117,7 @@ private:
         void OpenURL(const char* address) override {
             m_owner->m_openedUrls.push_back(address ? address : "");
         }
-        void OpenFile(const char* path) override { m_owner->m_openedUrls.push_back(path ? path : ""); }
+        void OpenFile(const char* path) override { m_owner->m_openedFiles.push_back(path ? path : ""); }
 
     private:
         CTestMainSystem* m_owner;

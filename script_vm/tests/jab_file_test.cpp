@@ -74,7 +74,7 @@ TEST(JabFile, ReadsEveryChunk) {
 .main main
 .msgf add
 .ojmp add
-.hll Math int Sin float
+.hll Graph int Sin float
 .hll Kolm3VM int Count
 .string hello "hello"
 .file "main.src"
@@ -197,7 +197,7 @@ TEST(JabFile, NegativeAndZeroCountsGiveEmptyTables) {
 TEST(JabFile, LibraryFunctionsTakeAtMost26Arguments) {
     platform::dialog::CBoxRecorder recorder;
     VxbImage image = MinimalImage();
-    testsupport::VxbLibrary library{"Math", {}};
+    testsupport::VxbLibrary library{"Graph", {}};
     testsupport::VxbLibraryFunction function{"Many", 10, {}};
     for (int i = 0; i < 26; ++i)
         function.arguments.emplace_back("a", 10);
@@ -211,7 +211,7 @@ TEST(JabFile, LibraryFunctionsTakeAtMost26Arguments) {
     (*image.libraries)[0].functions.push_back(function);
     (*image.libraries)[0].functions.back().name = "TooMany";
     EXPECT_FALSE(LoadBytes(file, CVxbWriter::Build(image)));
-    EXPECT_TRUE(vmtest::Shown(recorder, "HLL [Math] Function [TooMany] Over NumofParameter [27]"));
+    EXPECT_TRUE(vmtest::Shown(recorder, "HLL [Graph] Function [TooMany] Over NumofParameter [27]"));
     EXPECT_FALSE(vmtest::Shown(recorder, "Function [Many]"));
 }
 
@@ -573,13 +573,12 @@ TEST(JabFile, LibrariesBindByName) {
     ASSERT_TRUE(hllbinder::RegisterDispatcher("Kolm3VM", &TestDispatch));
     EXPECT_FALSE(hllbinder::RegisterDispatcher("Graph", &TestDispatch));  // a component, not a library
     VxbImage image = MinimalImage();
-    image.libraries = std::vector<testsupport::VxbLibrary>{
-        {"Graph", {{"Draw", 0, {}}}}, {"Kolm3VM", {{"Count", 10, {}}}}, {"Math", {{"Sin", 11, {}}}}};
+    image.libraries =
+        std::vector<testsupport::VxbLibrary>{{"Graph", {{"Draw", 0, {}}}}, {"Kolm3VM", {{"Count", 10, {}}}}};
     kolm3vm::CJabFile file;
     ASSERT_TRUE(LoadBytes(file, CVxbWriter::Build(image)));
     EXPECT_EQ(file.GetLibrary(0)->m_dispatcher, nullptr);
     EXPECT_EQ(file.GetLibrary(1)->m_dispatcher, &TestDispatch);
-    EXPECT_EQ(file.GetLibrary(2)->m_dispatcher, nullptr);  // built in, not registered here
     hllbinder::RegisterDispatcher("Kolm3VM", nullptr);
 
     // Libraries of modules: bound function by function through the lookup.

@@ -133,7 +133,6 @@ const ErrorCase kErrors[] = {
     {"Opcode43", ".bytes 2B 00",
      "未定義命令コード【 43 】が現れました\nVeltoRun.exeが最新かどうか確認してください"},
     {"Opcode258", ".bytes 02 01", "未定義命令コード【 258 】が現れました"},
-    {"NotBuiltYet", "PUSH 1\nPUSH 2\nDIV", "【 DIV 】命令\nこの命令はまだ組み込まれていません"},
     {"StackUnderflow", "POP", "【 POP 】命令\nオペランドスタックに値がありません"},
     {"BinaryUnderflow", "PUSH 1\nADD", "【 ADD 】命令\nオペランドスタックに値がありません"},
     {"RunawayPushes", "again:\nPUSH 1\nJUMP again", "【 PUSH 】命令\nオペランドスタックが溢れました"},
