@@ -115,6 +115,41 @@ bool InsertionSort(std::vector<std::int32_t>& slots, Passes passes) {
     return true;
 }
 
+// The same order as InsertionSort with O(n log n) comparisons: a bottom-up
+// merge sort in which an element of the right run is taken first only when
+// `passes(left, right, result)` says it must precede. Script compare
+// functions may be inconsistent, so every step stays inside the runs. False
+// when a comparison failed; the slots then still hold every element once.
+template <typename Passes>
+bool MergeSort(std::vector<std::int32_t>& slots, Passes passes) {
+    const std::size_t count = slots.size();
+    std::vector<std::int32_t> merged(count);
+    for (std::size_t width = 1; width < count; width *= 2) {
+        bool ok = true;
+        for (std::size_t left = 0; left < count; left += 2 * width) {
+            const std::size_t middle = std::min(left + width, count);
+            const std::size_t end = std::min(left + 2 * width, count);
+            std::size_t i = left, j = middle, out = left;
+            while (ok && i < middle && j < end) {
+                bool moves = false;
+                if (!passes(slots[i], slots[j], moves)) {
+                    ok = false;
+                    break;
+                }
+                merged[out++] = moves ? slots[j++] : slots[i++];
+            }
+            while (i < middle)
+                merged[out++] = slots[i++];
+            while (j < end)
+                merged[out++] = slots[j++];
+        }
+        slots.swap(merged);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 // A_FIND on a string array: the first element in the range whose text equals
 // the value's; then the value, a temporary, is released.
 bool FindText(CJaffaVM& vm, const CPage& array, std::int32_t start, std::int32_t end, std::int32_t value,
@@ -299,11 +334,13 @@ bool ExecArraySort(CJaffaVM& vm) {
     }
 
     // Through the compare function f(earlier, moving): the moving element
-    // passes while the result is 1 or more.
+    // passes while the result is 1 or more. A stable merge gives the order the
+    // stable insertion sort gives for any consistent compare function, with
+    // n log n calls instead of n squared.
     const std::vector<std::int32_t> original = slots;
     bool sorted = false;
     if (type == TYPE_ARRAY_STRING) {
-        sorted = InsertionSort(slots, [&](std::int32_t earlier, std::int32_t moving, bool& moves) {
+        sorted = MergeSort(slots, [&](std::int32_t earlier, std::int32_t moving, bool& moves) {
             // The callee gets copies of the texts and releases them.
             std::string first, second;
             if (!ElementText(vm, earlier, first) || !ElementText(vm, moving, second))
@@ -321,7 +358,7 @@ bool ExecArraySort(CJaffaVM& vm) {
         const char* failure = type == TYPE_ARRAY_INT ? T("比較関数呼び出しに失敗しました(code 1)")
                               : type == TYPE_ARRAY_FLOAT ? T("比較関数呼び出しに失敗しました(code 2)")
                                                          : T("比較関数呼び出しに失敗しました(code 4)");
-        sorted = InsertionSort(slots, [&](std::int32_t earlier, std::int32_t moving, bool& moves) {
+        sorted = MergeSort(slots, [&](std::int32_t earlier, std::int32_t moving, bool& moves) {
             std::int32_t result = 0;
             if (!CallCompare(vm, function, earlier, moving, result, failure))
                 return false;

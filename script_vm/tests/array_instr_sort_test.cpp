@@ -44,6 +44,11 @@ const char* kCompareFunctions = R"(
     .param int b
     PUSH 0
     RETURN
+.function int ialways
+    .param int a
+    .param int b
+    PUSH 1
+    RETURN
 .function int always
     .param string a
     .param string b
@@ -87,6 +92,11 @@ const SortCase kIntSorts[] = {
     {"Descending", {3, -1, 2}, "fn:less", {3, 2, -1}},
     {"NeverMoves", {3, -1, 2}, "fn:never", {3, -1, 2}},
     {"LongerAscending", {5, 3, 9, -7, 3, 0, 12, 1}, "fn:greater", {-7, 0, 1, 3, 3, 5, 9, 12}},
+    // Every element passes every earlier one, so the array comes out reversed,
+    // as the insertion order gives it.
+    {"AlwaysMovingReverses", {1, 2, 3, 4, 5, 6, 7}, "fn:ialways", {7, 6, 5, 4, 3, 2, 1}},
+    {"OddLengthDescending", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, -1}, "fn:greater",
+     {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
     // The array went away under the sort: nothing is written into it.
     {"FunctionFreesTheArray", {3, -1, 2}, "fn:freeing", {}},
 };
@@ -443,7 +453,9 @@ TEST(ArraySortScript, RunnerPrintsTheSortedElements) {
 .main main
 )")));
     const std::string out = folder.File("out.txt");
-    const std::string command = "'" + RunnerPath() + "' '" + script + "' >'" + out + "' 2>&1";
+    // Built by appending: g++ 12 warns falsely on "'" + std::string.
+    std::string command = "'";
+    command.append(RunnerPath()).append("' '").append(script).append("' >'").append(out).append("' 2>&1");
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
