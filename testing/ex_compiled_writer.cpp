@@ -2,11 +2,11 @@
 
 #include <bit>
 #include <cstring>
-#include <fstream>
 
 #include "data_files/ex/define_data_factory.h"
-#include "foundation/compression_interface.h"
-#include "foundation/zlib_objects.h"
+#include "data_files/ex/define_data_list.h"
+#include "data_files/exstore/ex_compiler.h"
+#include "testing/writer_support.h"
 
 namespace testsupport {
 
@@ -87,6 +87,12 @@ bool CEXCompiledWriter::AddDefinitions(const exfile::CDefineDataFactory& factory
         AddRecord(static_cast<std::uint32_t>(data->Type()), payload);
     }
     return true;
+}
+
+bool CEXCompiledWriter::AddSource(const std::string& source) {
+    exfile::CDefineDataList list;
+    exfile::CEXCompiler compiler;
+    return compiler.CompileMemory(source, list.Factory()) && AddDefinitions(list.Factory());
 }
 
 void CEXCompiledWriter::AddRecord(std::uint32_t kind, const std::vector<std::uint8_t>& payload) {
@@ -185,7 +191,7 @@ std::vector<std::uint8_t> CEXCompiledWriter::BuildAround(const std::vector<std::
     if (m_layout.packedBody) {
         packed = *m_layout.packedBody;
     } else {
-        packed = Compress(records);
+        packed = ZlibCompress(records);
         for (std::uint8_t& byte : packed)
             byte = ScrambleByte(byte);
     }
@@ -203,35 +209,13 @@ std::vector<std::uint8_t> CEXCompiledWriter::BuildAround(const std::vector<std::
 }
 
 bool CEXCompiledWriter::Save(const std::string& hostPath) const {
-    return WriteFile(hostPath, Build());
+    return WriteHostFile(hostPath, Build());
 }
 
 std::uint8_t CEXCompiledWriter::ScrambleByte(std::uint8_t byte) {
     const int bits = std::popcount(byte);
     const int turns = 8 - bits;
     return (bits & 1) ? std::rotl(byte, turns) : std::rotr(byte, turns);
-}
-
-std::vector<std::uint8_t> CEXCompiledWriter::Compress(const std::vector<std::uint8_t>& bytes) {
-    auto* compressor =
-        static_cast<ICompressor*>(nutria::CreateZlibObject(nutria::kIID_ZlibCompressorDefault));
-    if (!compressor)
-        return {};
-    IMemory* block = compressor->Compress(bytes.data(), bytes.size());
-    compressor->Release();
-    if (!block)
-        return {};
-    std::vector<std::uint8_t> result(block->GetBuffer(), block->GetBuffer() + block->GetSize());
-    block->Release();
-    return result;
-}
-
-bool CEXCompiledWriter::WriteFile(const std::string& hostPath, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
 }
 
 }  // namespace testsupport

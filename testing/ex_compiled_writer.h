@@ -55,6 +55,9 @@ public:
     // with their nodes and leaf values. False when a definition cannot be
     // written (a table whose rows differ in length).
     bool AddDefinitions(const exfile::CDefineDataFactory& factory);
+    // Compiles EX source text (Shift-JIS) as the store does and adds its
+    // definitions; false when it does not compile or cannot be written.
+    bool AddSource(const std::string& source);
     void AddRecord(std::uint32_t kind, const std::vector<std::uint8_t>& payload);
     void AddRecord(std::uint32_t kind, const CPayload& payload) { AddRecord(kind, payload.Get()); }
     Layout& GetLayout() { return m_layout; }
@@ -69,8 +72,6 @@ public:
     // The body scramble on one byte: rotated by 8 minus its count of set
     // bits, left when that count is odd, right when even.
     static std::uint8_t ScrambleByte(std::uint8_t byte);
-    static std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& bytes);
-    static bool WriteFile(const std::string& hostPath, const std::vector<std::uint8_t>& bytes);
 
 private:
     bool PutPayload(CPayload& out, const exfile::CDefineData& data, const std::string& name);

@@ -1,11 +1,8 @@
 #include "testing/qpk_writer.h"
 
 #include <cstring>
-#include <fstream>
 
 #include "data_files/qpk/qpk_file.h"
-#include "foundation/compression_interface.h"
-#include "foundation/zlib_objects.h"
 
 namespace testsupport {
 
@@ -65,7 +62,7 @@ std::vector<std::uint8_t> CQPKWriter::BuildTable() const {
 
 std::vector<std::uint8_t> CQPKWriter::Build() const {
     const std::vector<std::uint8_t> table = BuildTable();
-    const std::vector<std::uint8_t> packed = m_layout.packedTable.value_or(Compress(table));
+    const std::vector<std::uint8_t> packed = m_layout.packedTable.value_or(ZlibCompress(table));
 
     std::vector<std::uint8_t> file;
     const char tag[] = "QPAK";
@@ -96,29 +93,7 @@ std::vector<std::uint8_t> CQPKWriter::Build() const {
 }
 
 bool CQPKWriter::Save(const std::string& hostPath) const {
-    return WriteFile(hostPath, Build());
-}
-
-std::vector<std::uint8_t> CQPKWriter::Compress(const std::vector<std::uint8_t>& bytes) {
-    auto* compressor =
-        static_cast<ICompressor*>(nutria::CreateZlibObject(nutria::kIID_ZlibCompressorDefault));
-    if (compressor == nullptr)
-        return {};
-    IMemory* block = compressor->Compress(bytes.data(), bytes.size());
-    compressor->Release();
-    if (block == nullptr)
-        return {};
-    std::vector<std::uint8_t> result(block->GetBuffer(), block->GetBuffer() + block->GetSize());
-    block->Release();
-    return result;
-}
-
-bool CQPKWriter::WriteFile(const std::string& hostPath, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    return WriteHostFile(hostPath, Build());
 }
 
 }  // namespace testsupport

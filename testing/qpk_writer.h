@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/writer_support.h"
+
 // Builds QPK archives for tests, in the layout the archive reader expects.
 // Fields the reader checks can be overridden to make damaged archives.
 namespace testsupport {
@@ -49,9 +51,13 @@ public:
     bool Save(const std::string& hostPath) const;
 
     // One zlib stream of the bytes (default level), for tests that craft tables.
-    static std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& bytes);
+    static std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& bytes) {
+        return ZlibCompress(bytes);
+    }
     // Writes bytes to a host path.
-    static bool WriteFile(const std::string& hostPath, const std::vector<std::uint8_t>& bytes);
+    static bool WriteFile(const std::string& hostPath, const std::vector<std::uint8_t>& bytes) {
+        return WriteHostFile(hostPath, bytes);
+    }
 
 private:
     std::vector<Entry> m_entries;

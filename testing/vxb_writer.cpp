@@ -1,10 +1,8 @@
 #include "testing/vxb_writer.h"
 
 #include <cstring>
-#include <fstream>
 
 #include "foundation/file_image_maker.h"
-#include "foundation/zlib_objects.h"
 #include "script_vm/message_text_list.h"
 
 namespace testsupport {
@@ -209,16 +207,7 @@ std::vector<std::uint8_t> CVxbWriter::BuildBody(const VxbImage& image) {
 
 std::vector<std::uint8_t> CVxbWriter::Build(const VxbImage& image, const VxbHeader& header) {
     const std::vector<std::uint8_t> body = BuildBody(image);
-    auto* compressor =
-        static_cast<ICompressor*>(nutria::CreateZlibObject(nutria::kIID_ZlibCompressorDefault));
-    std::vector<std::uint8_t> packed;
-    if (compressor) {
-        if (IMemory* block = compressor->Compress(body.data(), body.size())) {
-            packed.assign(block->GetBuffer(), block->GetBuffer() + block->GetSize());
-            block->Release();
-        }
-        compressor->Release();
-    }
+    const std::vector<std::uint8_t> packed = ZlibCompress(body);
     fileimage::CFileImageMaker out;
     std::string magic = header.magic;
     magic.resize(3, '\0');
@@ -245,14 +234,6 @@ std::vector<std::uint8_t> BuildDebugInfoHead(std::int32_t keyCode, std::int32_t 
     out.WriteStringBody("KEYC");
     out.WriteInt(keyCode);
     return out.GetVector();
-}
-
-bool WriteHostFile(const std::string& hostPath, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream file(hostPath, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return false;
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
 }
 
 }  // namespace testsupport

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/writer_support.h"
+
 // Builds compiled scripts (VXB files) for tests: a 16-byte header and a zlib
 // body of tagged chunks, in the layout the script reader expects. Every field
 // the reader checks can be set to make damaged files. Texts are Shift-JIS.
@@ -124,8 +126,5 @@ public:
 
 // The head of a debug information file: "JDBG", the version, "KEYC", the key.
 std::vector<std::uint8_t> BuildDebugInfoHead(std::int32_t keyCode, std::int32_t version = 3);
-
-// Writes bytes to a host path (tests and tools only); false on failure.
-bool WriteHostFile(const std::string& hostPath, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 
 #include "data_files/ex/analyse_file.h"
 #include "data_files/ex/define_data_factory.h"
+#include "data_files/ex/nested_formats.h"
 #include "data_files/ex/numeral_text.h"
 #include "data_files/ex/token_list.h"
 #include "foundation/sjis_literal.h"
@@ -419,19 +420,9 @@ bool CAnalyseFile::CheckStringKeys(int keyColumn, const std::vector<CDefineData:
 
 bool CAnalyseFile::CheckNestedFormats(std::vector<CDefineData::Row>& rows,
                                       const std::vector<CFormatData>& formats) {
-    for (std::size_t column = 0; column < formats.size(); ++column) {
-        if (formats[column].Type() != CFormatData::kTable)
-            continue;
-        for (CDefineData::Row& row : rows) {
-            CDefineData* cell = column < row.size() ? row[column] : nullptr;
-            if (!cell || cell->Type() != CDefineData::kTable) {
-                ReportError(SJ("多次元配列のフォーマットに矛盾が発生しました"));
-                return false;
-            }
-            cell->Formats() = formats[column].NestedFormats();
-            if (!CheckNestedFormats(cell->Rows(), cell->Formats()))
-                return false;
-        }
+    if (!ApplyNestedFormats(rows, formats)) {
+        ReportError(SJ("多次元配列のフォーマットに矛盾が発生しました"));
+        return false;
     }
     return true;
 }

@@ -30,36 +30,30 @@ int CDefineData::FindKeyColumn(int formatType) const {
     return -1;
 }
 
-int CDefineData::FindRowByIntKey(int key) const {
+template <typename Matches>
+int CDefineData::FindRowByKey(int formatType, Matches matches) const {
     if (m_rows.empty() || m_formats.empty())
         return -1;
-    const int column = FindKeyColumn(CFormatData::kInt);
+    const int column = FindKeyColumn(formatType);
     if (column < 0)
         return -1;
     for (std::size_t row = 0; row < m_rows.size(); ++row) {
         const Row& cells = m_rows[row];
         if (static_cast<std::size_t>(column) >= cells.size() || !cells[column])
             continue;
-        if (cells[column]->GetInt() == key)
+        if (matches(*cells[column]))
             return static_cast<int>(row);
     }
     return -1;
 }
 
+int CDefineData::FindRowByIntKey(int key) const {
+    return FindRowByKey(CFormatData::kInt, [key](const CDefineData& cell) { return cell.GetInt() == key; });
+}
+
 int CDefineData::FindRowByStringKey(const std::string& key) const {
-    if (m_rows.empty() || m_formats.empty())
-        return -1;
-    const int column = FindKeyColumn(CFormatData::kString);
-    if (column < 0)
-        return -1;
-    for (std::size_t row = 0; row < m_rows.size(); ++row) {
-        const Row& cells = m_rows[row];
-        if (static_cast<std::size_t>(column) >= cells.size() || !cells[column])
-            continue;
-        if (cells[column]->GetString() == key)
-            return static_cast<int>(row);
-    }
-    return -1;
+    return FindRowByKey(CFormatData::kString,
+                        [&key](const CDefineData& cell) { return cell.GetString() == key; });
 }
 
 int CDefineData::FindColumnByName(const std::string& name) const {

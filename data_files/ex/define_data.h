@@ -68,6 +68,9 @@ public:
 
 private:
     int FindKeyColumn(int formatType) const;
+    // The row search shared by both key types; defined where they are.
+    template <typename Matches>
+    int FindRowByKey(int formatType, Matches matches) const;
 
     CDefineDataFactory* m_owner;
     bool m_topLevel = false;

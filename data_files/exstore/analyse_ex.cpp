@@ -4,6 +4,7 @@
 #include <new>
 
 #include "data_files/ex/define_data_factory.h"
+#include "data_files/ex/nested_formats.h"
 #include "data_files/exstore/zlib_decompressor.h"
 #include "foundation/file_image_analyser.h"
 #include "foundation/sjis_literal.h"
@@ -320,23 +321,6 @@ bool CAnalyseEX::ReadRows(Reader& reader, ReadState& state, std::vector<CDefineD
             row.push_back(cell);
         }
         rows.push_back(std::move(row));
-    }
-    return true;
-}
-
-bool CAnalyseEX::ApplyNestedFormats(std::vector<CDefineData::Row>& rows,
-                                    const std::vector<CFormatData>& formats) {
-    for (std::size_t column = 0; column < formats.size(); ++column) {
-        if (formats[column].Type() != CFormatData::kTable)
-            continue;
-        for (CDefineData::Row& row : rows) {
-            CDefineData* cell = column < row.size() ? row[column] : nullptr;
-            if (!cell || cell->Type() != CDefineData::kTable)
-                return false;
-            cell->Formats() = formats[column].NestedFormats();
-            if (!ApplyNestedFormats(cell->Rows(), cell->Formats()))
-                return false;
-        }
     }
     return true;
 }

@@ -61,8 +61,6 @@ private:
     bool ReadFormats(Reader& reader, ReadState& state, std::vector<CFormatData>& formats, int depth);
     bool ReadRows(Reader& reader, ReadState& state, std::vector<CDefineData::Row>& rows, int depth);
     bool ReadTreeNode(Reader& reader, ReadState& state, CTree& node, const std::string& prefix, int depth);
-    // Gives every cell of a nested-table column that column's formats.
-    bool ApplyNestedFormats(std::vector<CDefineData::Row>& rows, const std::vector<CFormatData>& formats);
     // Removes a definition whose payload failed and shows the error code.
     void DropFailed(CDefineDataFactory& factory, CDefineData* data, int kind);
 };

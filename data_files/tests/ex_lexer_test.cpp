@@ -1,8 +1,5 @@
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,20 +8,10 @@
 #include "data_files/ex/token_list.h"
 #include "foundation/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
-#include "platform/file/host_path.h"
 #include "platform/text/sjis.h"
+#include "testing/temp_folder.h"
 
 namespace {
-
-// The running test's name, usable as one file name.
-std::string TestName() {
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name) {
-        if (c == '/')
-            c = '_';
-    }
-    return name;
-}
 
 using exfile::CToken;
 using exfile::CTokenList;
@@ -133,25 +120,17 @@ TEST(ExToken, NextMovesPastTheEnd) {
 
 class ExLoad : public testing::Test {
 protected:
-    void SetUp() override {
-        m_host = std::filesystem::temp_directory_path() /
-                 ("ex_load_" + std::to_string(::getpid()) + "_" + TestName());
-        std::filesystem::remove_all(m_host);
-        std::filesystem::create_directories(m_host);
-        ASSERT_TRUE(platform::file::HostPathToSjis(m_host.string(), m_folder));
-    }
-    void TearDown() override { std::filesystem::remove_all(m_host); }
+    void SetUp() override { ASSERT_TRUE(m_folder.Ok()); }
 
-    std::filesystem::path m_host;
-    std::string m_folder;  // the same folder as a path of the system
+    testsupport::TempFolder m_folder{"ex_load"};
 };
 
 TEST_F(ExLoad, ReadsFileAndKeepsItsPath) {
-    std::ofstream(m_host / "a.txtex", std::ios::binary) << Utf8ToSjis("X = 1\n// あ\nY = 2");
+    ASSERT_TRUE(m_folder.Write("a.txtex", Utf8ToSjis("X = 1\n// あ\nY = 2")));
     std::string log;
     CTokenList list(&log);
-    ASSERT_TRUE(list.Load(m_folder + "\\a.txtex"));
-    EXPECT_EQ(list.Name(), m_folder + "\\a.txtex");
+    ASSERT_TRUE(list.Load(m_folder.System("a.txtex")));
+    EXPECT_EQ(list.Name(), m_folder.System("a.txtex"));
     EXPECT_EQ(Summary(list),
               "1:DATANAME:X 1:EQUAL:= 1:NUMERAL:1 3:DATANAME:Y 3:EQUAL:= 3:NUMERAL:2 3:SYSTEM:#EOF");
     EXPECT_EQ(log, "");
@@ -161,19 +140,19 @@ TEST_F(ExLoad, MissingFileIsAnEmptySource) {
     std::string log;
     CTokenList list(&log);
     list.Tokenize("X");
-    EXPECT_TRUE(list.Load(m_folder + "\\none.txtex"));
+    EXPECT_TRUE(list.Load(m_folder.System("none.txtex")));
     EXPECT_TRUE(list.Empty());
     EXPECT_EQ(log, "");
 }
 
 // A file that is there but cannot be read must not pass for an empty source.
 TEST_F(ExLoad, UnreadableFileFailsWithALogLine) {
-    ASSERT_EQ(::mkfifo((m_host / "pipe.txtex").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(m_folder.Host("pipe.txtex").c_str(), 0600), 0);
     std::string log;
     CTokenList list(&log);
-    EXPECT_FALSE(list.Load(m_folder + "\\pipe.txtex"));
+    EXPECT_FALSE(list.Load(m_folder.System("pipe.txtex")));
     EXPECT_TRUE(list.Empty());
-    EXPECT_EQ(log, common::SJ("外部定義ファイル【") + m_folder + "\\pipe.txtex" +
+    EXPECT_EQ(log, common::SJ("外部定義ファイル【") + m_folder.System("pipe.txtex") +
                        common::SJ("】の読み込みに失敗しました") + "\n");
 }
 

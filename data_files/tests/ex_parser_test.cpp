@@ -1,8 +1,4 @@
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,8 +7,9 @@
 #include "data_files/ex/analyse_file.h"
 #include "data_files/ex/define_data_factory.h"
 #include "data_files/ex/token_list.h"
-#include "platform/file/host_path.h"
+#include "data_files/tests/ex_test_support.h"
 #include "platform/text/sjis.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -20,6 +17,7 @@ using exfile::CDefineData;
 using exfile::CDefineDataFactory;
 using exfile::CFormatData;
 using exfile::CTree;
+using extest::Lines;
 using platform::text::SjisToUtf8;
 using platform::text::Utf8ToSjis;
 
@@ -30,19 +28,6 @@ bool Compile(const std::string& utf8, CDefineDataFactory& factory, std::string& 
     if (!list.CheckNumerals() || !list.ApplyDefines())
         return false;
     return exfile::CAnalyseFile(&log).Parse(list, factory);
-}
-
-std::vector<std::string> Lines(const std::string& sjisLog) {
-    std::vector<std::string> lines;
-    const std::string utf8 = SjisToUtf8(sjisLog);
-    for (std::size_t start = 0; start < utf8.size();) {
-        std::size_t end = utf8.find('\n', start);
-        if (end == std::string::npos)
-            end = utf8.size();
-        lines.push_back(utf8.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 std::string Float(float f) {
@@ -381,35 +366,32 @@ TEST(ExParserHandles, FailedStatementKeepsWhatItCreated) {
 // A source file as a game writes one: comments, an include with a define,
 // Japanese names, and characters whose second byte is a backslash (ソ, 表).
 TEST(ExSample, SourceFileCompiles) {
-    const std::filesystem::path host =
-        std::filesystem::temp_directory_path() / ("ex_sample_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(host);
-    std::filesystem::create_directories(host);
-    std::string folder;
-    ASSERT_TRUE(platform::file::HostPathToSjis(host.string(), folder));
-    std::ofstream(host / "定数.inc", std::ios::binary) << Utf8ToSjis("// 画面\n#define 幅 = 640\n");
-    std::ofstream(host / "main.txtex", std::ios::binary) << Utf8ToSjis(
-        "// 全体の設定\r\n"
-        "#EX\r\n"
-        "#include \"定数.txt\"\r\n"
-        "Ｅ＿タイトル = \"ソフト表示\"  // 題名\r\n"
-        "画面幅 = ( 幅 * 2 )\r\n"
-        "色 = [ ( 1 << 4 | 1 ), -2, 0.5, \"赤\" ]\r\n"
-        "キャラ ( key int id, string 名前, float 速さ = 1.5, 位置 ( int x, int y ) )\r\n"
-        "{\r\n"
-        "    1, \"ソーマ\", , { 0, 0 ; } ;\r\n"
-        "    2, \"表\", 2.0, { 1, 2 ; 3, 4 ; } ;\r\n"
-        "}\r\n"
-        "メニュー\r\n"
-        "* ファイル\r\n"
-        "** 開く = 1\r\n"
-        "** 保存 = 幅\r\n"
-        "* 表示 = \"end\"\r\n");
+    const testsupport::TempFolder folder("ex_sample");
+    ASSERT_TRUE(folder.Ok());
+    ASSERT_TRUE(folder.Write("定数.inc", Utf8ToSjis("// 画面\n#define 幅 = 640\n")));
+    ASSERT_TRUE(folder.Write(
+        "main.txtex",
+        Utf8ToSjis("// 全体の設定\r\n"
+                   "#EX\r\n"
+                   "#include \"定数.txt\"\r\n"
+                   "Ｅ＿タイトル = \"ソフト表示\"  // 題名\r\n"
+                   "画面幅 = ( 幅 * 2 )\r\n"
+                   "色 = [ ( 1 << 4 | 1 ), -2, 0.5, \"赤\" ]\r\n"
+                   "キャラ ( key int id, string 名前, float 速さ = 1.5, 位置 ( int x, int y ) )\r\n"
+                   "{\r\n"
+                   "    1, \"ソーマ\", , { 0, 0 ; } ;\r\n"
+                   "    2, \"表\", 2.0, { 1, 2 ; 3, 4 ; } ;\r\n"
+                   "}\r\n"
+                   "メニュー\r\n"
+                   "* ファイル\r\n"
+                   "** 開く = 1\r\n"
+                   "** 保存 = 幅\r\n"
+                   "* 表示 = \"end\"\r\n")));
 
     std::string log;
     exfile::CTokenList list(&log);
     std::vector<std::string> included;
-    ASSERT_TRUE(list.Load(folder + "\\main.txtex"));
+    ASSERT_TRUE(list.Load(folder.System("main.txtex")));
     ASSERT_TRUE(list.ExpandIncludes(included));
     ASSERT_TRUE(list.CheckNumerals());
     ASSERT_TRUE(list.ApplyDefines());
@@ -417,7 +399,6 @@ TEST(ExSample, SourceFileCompiles) {
     ASSERT_TRUE(exfile::CAnalyseFile(&log).Parse(list, factory)) << SjisToUtf8(log);
     EXPECT_FALSE(factory.CheckDuplicates());
     EXPECT_EQ(log, "");
-    std::filesystem::remove_all(host);
 
     const auto dump = [&](const char* name) { return Dump(factory.Get(factory.Lookup(Utf8ToSjis(name)))); };
     EXPECT_EQ(dump("Ｅ＿タイトル"), "\"ソフト表示\"");

@@ -1,8 +1,5 @@
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,37 +8,16 @@
 #include "data_files/ex/analyse_file.h"
 #include "data_files/ex/define_data_factory.h"
 #include "data_files/ex/token_list.h"
-#include "platform/file/host_path.h"
+#include "data_files/tests/ex_test_support.h"
 #include "platform/text/sjis.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
-// The running test's name, usable as one file name.
-std::string TestName() {
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name) {
-        if (c == '/')
-            c = '_';
-    }
-    return name;
-}
-
 using exfile::CTokenList;
+using extest::Lines;
 using platform::text::SjisToUtf8;
 using platform::text::Utf8ToSjis;
-
-std::vector<std::string> Lines(const std::string& sjisLog) {
-    std::vector<std::string> lines;
-    std::string utf8 = SjisToUtf8(sjisLog);
-    for (std::size_t start = 0; start < utf8.size();) {
-        std::size_t end = utf8.find('\n', start);
-        if (end == std::string::npos)
-            end = utf8.size();
-        lines.push_back(utf8.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 // "text@line" of every token.
 std::string Texts(const CTokenList& list) {
@@ -57,27 +33,19 @@ std::string Texts(const CTokenList& list) {
 // Sources are written as Shift-JIS into a folder of their own.
 class ExIncludes : public testing::Test {
 protected:
-    void SetUp() override {
-        m_host = std::filesystem::temp_directory_path() /
-                 ("ex_inc_" + std::to_string(::getpid()) + "_" + TestName());
-        std::filesystem::remove_all(m_host);
-        std::filesystem::create_directories(m_host);
-        ASSERT_TRUE(platform::file::HostPathToSjis(m_host.string(), m_folder));
-    }
-    void TearDown() override { std::filesystem::remove_all(m_host); }
+    void SetUp() override { ASSERT_TRUE(m_folder.Ok()); }
 
     void Write(const std::string& name, const std::string& utf8) {
-        std::ofstream(m_host / name, std::ios::binary) << Utf8ToSjis(utf8);
+        ASSERT_TRUE(m_folder.Write(name, Utf8ToSjis(utf8)));
     }
     // Loads main.txtex and expands its includes.
     bool Expand(CTokenList& list) {
         std::vector<std::string> included;
-        EXPECT_TRUE(list.Load(m_folder + "\\main.txtex"));
+        EXPECT_TRUE(list.Load(m_folder.System("main.txtex")));
         return list.ExpandIncludes(included);
     }
 
-    std::filesystem::path m_host;
-    std::string m_folder;
+    testsupport::TempFolder m_folder{"ex_inc"};
     std::string m_log;
 };
 
@@ -159,12 +127,13 @@ TEST_F(ExIncludes, CycleUnderAnotherPathStopsAtTheDepthLimit) {
 
 TEST_F(ExIncludes, UnreadableIncludeFails) {
     Write("main.txtex", "#include \"p\"");
-    ASSERT_EQ(::mkfifo((m_host / "p.inc").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(m_folder.Host("p.inc").c_str(), 0600), 0);
     CTokenList list(&m_log);
     EXPECT_FALSE(Expand(list));
     const std::vector<std::string> lines = Lines(m_log);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "外部定義ファイル【" + SjisToUtf8(m_folder) + "\\p.inc】の読み込みに失敗しました");
+    EXPECT_EQ(lines[0],
+              "外部定義ファイル【" + SjisToUtf8(m_folder.System("p.inc")) + "】の読み込みに失敗しました");
     EXPECT_EQ(lines[1], "#includの反映に失敗しました　【Line：1】【Name：p】【Type：TOKEN_STRING】");
 }
 

@@ -1,8 +1,4 @@
-#include <stdlib.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,9 +11,9 @@
 #include "data_files/exstore/ex_file.h"
 #include "foundation/string_wrapper.h"
 #include "platform/dialog/box_recorder.h"
-#include "platform/file/host_path.h"
 #include "platform/text/sjis.h"
 #include "testing/ex_compiled_writer.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -31,34 +27,26 @@ const char* const kLog = "\n========== ログ ==========\n";
 class ExStoreFill : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/exstore-fill-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_host = pattern;
-        ASSERT_TRUE(platform::file::HostPathToSjis(m_host, m_folder));
+        ASSERT_TRUE(m_folder.Ok());
         m_ex = new exfile::CEXFile();
     }
     void TearDown() override {
-        m_ex->Release();
-        std::filesystem::remove_all(m_host);
+        if (m_ex)
+            m_ex->Release();
     }
 
     // Writes a file (content given in UTF-8, stored as Shift-JIS); its system path.
     std::string Write(const std::string& name, const std::string& utf8) {
-        const std::string bytes = Utf8ToSjis(utf8);
-        std::filesystem::create_directories(std::filesystem::path(m_host + "/" + name).parent_path());
-        std::ofstream(m_host + "/" + name, std::ios::binary) << bytes;
+        EXPECT_TRUE(m_folder.Write(name, Utf8ToSjis(utf8)));
         return Path(name);
     }
     std::string WriteCompiled(const std::string& name, const std::string& sourceUtf8) {
-        exfile::CDefineDataList list;
-        exfile::CEXCompiler compiler;
-        EXPECT_TRUE(compiler.CompileMemory(Utf8ToSjis(sourceUtf8), list.Factory()));
         testsupport::CEXCompiledWriter writer;
-        EXPECT_TRUE(writer.AddDefinitions(list.Factory()));
-        EXPECT_TRUE(writer.Save(m_host + "/" + name));
+        EXPECT_TRUE(writer.AddSource(Utf8ToSjis(sourceUtf8)));
+        EXPECT_TRUE(writer.Save(m_folder.Host(name)));
         return Path(name);
     }
-    std::string Path(const std::string& name) const { return m_folder + "\\" + name; }
+    std::string Path(const std::string& name) const { return m_folder.System(name); }
 
     int H(const char* name) {
         CStringWrapper text(name);
@@ -66,8 +54,7 @@ protected:
     }
     int IntOf(const char* name) { return m_ex->GetInt(H(name)); }
 
-    std::string m_host;
-    std::string m_folder;
+    testsupport::TempFolder m_folder{"exstore-fill"};
     exfile::CEXFile* m_ex = nullptr;
     platform::dialog::CBoxRecorder m_recorder;
 };
@@ -78,7 +65,7 @@ TEST_F(ExStoreFill, LoadOfNothingGivesAnEmptyStore) {
     EXPECT_TRUE(m_ex->Load(Path("none.ex").c_str()));
     EXPECT_EQ(H("X"), 0);
     EXPECT_FALSE(m_ex->IsValid(1));
-    EXPECT_TRUE(m_ex->Load(m_folder.c_str()));  // a folder
+    EXPECT_TRUE(m_ex->Load(m_folder.SystemFolder().c_str()));  // a folder
     EXPECT_TRUE(m_ex->Load(nullptr));
     EXPECT_TRUE(m_recorder.RecordedTexts().empty());
 }
@@ -107,7 +94,7 @@ TEST_F(ExStoreFill, DamagedFileShowsTheReaderAndTheStoreMessage) {
     testsupport::CEXCompiledWriter writer;
     writer.AddRecord(1, testsupport::CEXCompiledWriter::CPayload().Text("Good").I32(3));
     writer.AddRecord(1, testsupport::CEXCompiledWriter::CPayload().Text("Bad"));
-    ASSERT_TRUE(writer.Save(m_host + "/partial.ex"));
+    ASSERT_TRUE(writer.Save(m_folder.Host("partial.ex")));
     EXPECT_FALSE(m_ex->Load(Path("partial.ex").c_str()));
     EXPECT_EQ(IntOf("Good"), 3);
     EXPECT_EQ(H("Bad"), 0);

@@ -1,25 +1,19 @@
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "data_files/ex/define_data_list.h"
-#include "data_files/exstore/ex_compiler.h"
 #include "data_files/exstore/main_ex_file.h"
 #include "foundation/file_path.h"
 #include "foundation/string_wrapper.h"
 #include "platform/dialog/box_recorder.h"
-#include "platform/file/host_path.h"
 #include "platform/text/sjis.h"
 #include "script_vm/main_system_services.h"
 #include "testing/ex_compiled_writer.h"
+#include "testing/temp_folder.h"
 #include "testing/test_main_system.h"
 
 namespace {
@@ -52,12 +46,9 @@ menu2 * c = 3 * d = 4
 class MainEx : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/mainex-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_host = pattern;
-        ASSERT_TRUE(platform::file::HostPathToSjis(m_host, m_game));
+        ASSERT_TRUE(m_folder.Ok());
         m_savedBase = filesystem::GetBaseFolderPath();
-        filesystem::SetBaseFolderPath(m_game);
+        filesystem::SetBaseFolderPath(m_folder.SystemFolder());
         WriteCompiled("game.ex", kMainSource);
         WriteSource("Data/EX/over.txtex", kOverlaySource);
         ASSERT_TRUE(mainex::Create());
@@ -67,24 +58,19 @@ protected:
     void TearDown() override {
         mainex::Destroy();
         filesystem::SetBaseFolderPath(m_savedBase);
-        std::filesystem::remove_all(m_host);
     }
 
     void WriteCompiled(const std::string& name, const std::string& utf8) {
-        exfile::CDefineDataList list;
-        exfile::CEXCompiler compiler;
-        ASSERT_TRUE(compiler.CompileMemory(Utf8ToSjis(utf8), list.Factory()));
         testsupport::CEXCompiledWriter writer;
-        ASSERT_TRUE(writer.AddDefinitions(list.Factory()));
-        ASSERT_TRUE(writer.Save(m_host + "/" + name));
+        ASSERT_TRUE(writer.AddSource(Utf8ToSjis(utf8)));
+        ASSERT_TRUE(writer.Save(m_folder.Host(name)));
     }
     void WriteSource(const std::string& name, const std::string& utf8) {
-        std::filesystem::create_directories(std::filesystem::path(m_host + "/" + name).parent_path());
-        std::ofstream(m_host + "/" + name, std::ios::binary) << Utf8ToSjis(utf8);
+        ASSERT_TRUE(m_folder.Write(name, Utf8ToSjis(utf8)));
     }
     bool LoadDebug(bool debug) {
-        const std::string compiled = m_game + "\\game.jab";
-        const std::string folder = m_game + "\\Data\\EX";
+        const std::string compiled = m_folder.System("game.jab");
+        const std::string folder = m_folder.System("Data\\EX");
         return m_ex->Load(debug, compiled.c_str(), folder.c_str());
     }
     int H(const std::string& utf8) {
@@ -97,8 +83,7 @@ protected:
         return SjisToUtf8(out.Str());
     }
 
-    std::string m_host;
-    std::string m_game;
+    testsupport::TempFolder m_folder{"mainex"};
     std::string m_savedBase;
     CMainEXFile* m_ex = nullptr;
     platform::dialog::CBoxRecorder m_recorder;
@@ -137,7 +122,7 @@ TEST_F(MainEx, StartUpLoadsTheFileNamedAfterTheCodeName) {
     ex->Release();
 
     // A base folder with its backslash gives the same path.
-    filesystem::SetBaseFolderPath(m_game + "\\");
+    filesystem::SetBaseFolderPath(m_folder.System());
     EXPECT_TRUE(mainex::LoadMainEX(&system));
     EXPECT_EQ(m_ex->GetInt(H("OnlyMain")), 5);
     EXPECT_TRUE(m_recorder.RecordedTexts().empty());

@@ -1,19 +1,14 @@
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "data_files/ex/define_data_list.h"
-#include "data_files/exstore/ex_compiler.h"
 #include "data_files/exstore/ex_file.h"
 #include "foundation/string_wrapper.h"
 #include "platform/dialog/box_recorder.h"
-#include "platform/file/host_path.h"
 #include "platform/text/sjis.h"
 #include "testing/ex_compiled_writer.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -49,24 +44,15 @@ protected:
             ASSERT_TRUE(m_ex->CompileMemory(sjis.data(), static_cast<int>(sjis.size())));
             return;
         }
-        exfile::CDefineDataList sources;
-        exfile::CEXCompiler compiler;
-        ASSERT_TRUE(compiler.CompileMemory(sjis, sources.Factory()));
         testsupport::CEXCompiledWriter writer;
-        ASSERT_TRUE(writer.AddDefinitions(sources.Factory()));
-        char pattern[] = "/tmp/exstore-query-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_host = pattern;
-        ASSERT_TRUE(writer.Save(m_host + "/code.ex"));
-        std::string path;
-        ASSERT_TRUE(platform::file::HostPathToSjis(m_host + "/code.ex", path));
-        ASSERT_TRUE(m_ex->Load(path.c_str()));
+        ASSERT_TRUE(writer.AddSource(sjis));
+        ASSERT_TRUE(m_folder.Ok());
+        ASSERT_TRUE(writer.Save(m_folder.Host("code.ex")));
+        ASSERT_TRUE(m_ex->Load(m_folder.System("code.ex").c_str()));
     }
     void TearDown() override {
         if (m_ex)
             m_ex->Release();
-        if (!m_host.empty())
-            std::filesystem::remove_all(m_host);
     }
 
     int H(const std::string& utf8) {
@@ -82,7 +68,7 @@ protected:
     }
 
     exfile::CEXFile* m_ex = nullptr;
-    std::string m_host;
+    testsupport::TempFolder m_folder{"exstore-query"};
     platform::dialog::CBoxRecorder m_recorder;
 };
 

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -13,8 +11,8 @@
 #include "data_files/qpk/qpk_names.h"
 #include "foundation/file_path.h"
 #include "platform/dialog/box_recorder.h"
-#include "platform/file/host_path.h"
 #include "testing/qpk_writer.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -34,13 +32,10 @@ std::string Text(IMemory* block) {
 class QpkArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qpk-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_host = pattern;
-        ASSERT_TRUE(platform::file::HostPathToSjis(m_host, m_game));
+        ASSERT_TRUE(m_folder.Ok());
         m_savedBase = filesystem::GetBaseFolderPath();
         // A trailing backslash on the base folder is removed before joining.
-        filesystem::SetBaseFolderPath(m_game + "\\");
+        filesystem::SetBaseFolderPath(m_folder.System());
         qpkfactory::Create();
         ASSERT_NE(qpkfactory::GetFactory(), nullptr);
     }
@@ -48,19 +43,16 @@ protected:
     void TearDown() override {
         qpkfactory::Destroy();
         filesystem::SetBaseFolderPath(m_savedBase);
-        std::filesystem::remove_all(m_host);
     }
 
     void Save(const std::string& hostName, const CQPKWriter& writer) {
-        std::filesystem::create_directories(std::filesystem::path(HostPath(hostName)).parent_path());
-        ASSERT_TRUE(writer.Save(HostPath(hostName)));
+        ASSERT_TRUE(m_folder.Write(hostName, writer.Build()));
     }
     void SaveBytes(const std::string& hostName, const std::vector<std::uint8_t>& bytes) {
-        ASSERT_TRUE(CQPKWriter::WriteFile(HostPath(hostName), bytes));
+        ASSERT_TRUE(m_folder.Write(hostName, bytes));
     }
-    std::string HostPath(const std::string& hostName) const { return m_host + "/" + hostName; }
     // The archive path that the messages name.
-    std::string GamePath(const std::string& name) const { return m_game + "\\" + name; }
+    std::string GamePath(const std::string& name) const { return m_folder.System(name); }
 
     qpkfactory::CQPKFactory* Factory() { return qpkfactory::GetFactory(); }
 
@@ -76,8 +68,7 @@ protected:
         return "QPKファイルのファイルインフォ解析に失敗しました。【" + path + "】\n";
     }
 
-    std::string m_host;
-    std::string m_game;
+    testsupport::TempFolder m_folder{"qpk-test"};
     std::string m_savedBase;
     platform::dialog::CBoxRecorder m_recorder;
 };
@@ -115,7 +106,7 @@ TEST_F(QpkArchiveTest, LaterArchiveOverridesEntriesOfTheSameKey) {
     Save("base.qpk", base);
     CQPKWriter patch;
     patch.Add("BG/A.qnt", "new bytes").valueA = 7;
-    std::filesystem::create_directories(HostPath("patch"));
+    std::filesystem::create_directories(m_folder.Host("patch"));
     Save("patch/fix.qpk", patch);
 
     ASSERT_TRUE(Factory()->Open(2, "base"));
@@ -196,7 +187,7 @@ TEST_F(QpkArchiveTest, LoadReadsTheFileAnewAndFailsWhenItShrank) {
     EXPECT_EQ(Text(archive->Load("a")), "aaaa");
     EXPECT_EQ(archive->Load("b"), nullptr);
     EXPECT_TRUE(archive->Exists("b"));
-    std::filesystem::remove(HostPath("shrink.qpk"));
+    std::filesystem::remove(m_folder.Host("shrink.qpk"));
     EXPECT_EQ(archive->Load("a"), nullptr);
 }
 
@@ -233,14 +224,14 @@ TEST_F(QpkArchiveTest, ListingFiltersCompareKeys) {
 TEST_F(QpkArchiveTest, ArchiveNamesStayInsideTheGameFolder) {
     CQPKWriter writer;
     writer.Add("a", "a");
-    std::filesystem::create_directories(HostPath("game/sub"));
+    std::filesystem::create_directories(m_folder.Host("game/sub"));
     Save("game/sub/in.qpk", writer);
     Save("outside.qpk", writer);
-    filesystem::SetBaseFolderPath(m_game + "\\game");
+    filesystem::SetBaseFolderPath(m_folder.System("game"));
 
     EXPECT_TRUE(Factory()->Exists("sub\\in"));
     EXPECT_TRUE(Factory()->Exists("SUB/IN.qpk"));
-    std::filesystem::create_directories(HostPath("game/dir.qpk"));
+    std::filesystem::create_directories(m_folder.Host("game/dir.qpk"));
     EXPECT_FALSE(Factory()->Exists("dir"));  // a folder is no archive
     EXPECT_FALSE(Factory()->Exists("missing"));
     EXPECT_TRUE(Factory()->Open(7, "sub/in"));
@@ -450,7 +441,7 @@ TEST_F(QpkArchiveTest, MutatedArchivesNeverCrash) {
             block->Release();
         }
         archive->ListContaining("e");
-        std::filesystem::remove(HostPath(name + ".qpk"));
+        std::filesystem::remove(m_folder.Host(name + ".qpk"));
     }
     // Some mutations (filler bytes, values A and B) leave a readable archive.
     EXPECT_GT(opened, 0);

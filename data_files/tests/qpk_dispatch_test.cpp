@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "data_files/qpk/qpk_factory.h"
 #include "foundation/file_path.h"
 #include "foundation/string_wrapper.h"
 #include "platform/dialog/box_recorder.h"
-#include "platform/file/host_path.h"
 #include "script_vm/hll_cell.h"
 #include "testing/qpk_writer.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -31,26 +29,20 @@ constexpr HLLCell kUnwritten = static_cast<HLLCell>(0xDEADBEEFu);
 class QpkDispatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qpk-hll-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_host = pattern;
-        std::string game;
-        ASSERT_TRUE(platform::file::HostPathToSjis(m_host, game));
+        ASSERT_TRUE(m_folder.Ok());
         m_savedBase = filesystem::GetBaseFolderPath();
-        filesystem::SetBaseFolderPath(game);
+        filesystem::SetBaseFolderPath(m_folder.SystemFolder());
         qpkfactory::Create();
 
         testsupport::CQPKWriter writer;
         writer.Add("bg/sky.png", "sky");
         writer.Add("bg/sea.png", "sea");
         writer.Add("chr/girl.png", "girl");
-        std::filesystem::create_directories(m_host + "/arc");
-        ASSERT_TRUE(writer.Save(m_host + "/arc/CG.qpk"));
+        ASSERT_TRUE(m_folder.Write("arc/CG.qpk", writer.Build()));
     }
     void TearDown() override {
         qpkfactory::Destroy();
         filesystem::SetBaseFolderPath(m_savedBase);
-        std::filesystem::remove_all(m_host);
     }
 
     // Runs one call; the result cell as the int the script receives.
@@ -65,7 +57,7 @@ protected:
         return ran;
     }
 
-    std::string m_host;
+    testsupport::TempFolder m_folder{"qpk-hll"};
     std::string m_savedBase;
     HLLCell m_result = 0;
     platform::dialog::CBoxRecorder m_recorder;

@@ -1,45 +1,21 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "data_files/xxi/xxi_loader_interface.h"
-#include "platform/dialog/box_recorder.h"
-#include "platform/file/host_path.h"
+#include "data_files/tests/xxi_loader_test.h"
 #include "platform/text/sjis.h"
-#include "testing/qpk_writer.h"
 #include "testing/xxi_writer.h"
 
 namespace {
 
 using testsupport::CXXIBinaryWriter;
 
-class XxiBinaryTest : public ::testing::Test {
+class XxiBinaryTest : public xxitest::XxiLoaderTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/xxi-bin-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_host = pattern;
-        ASSERT_TRUE(platform::file::HostPathToSjis(m_host + "/se.wai", m_path));
-        m_loader = xxi::CreateLoader(xxi::kIID_BinaryLoader);
-        ASSERT_NE(m_loader, nullptr);
-    }
-    void TearDown() override {
-        if (m_loader) {
-            EXPECT_EQ(m_loader->Release(), 0);
-        }
-        std::filesystem::remove_all(m_host);
-    }
-
-    bool Load(const std::vector<std::uint8_t>& bytes) {
-        EXPECT_TRUE(testsupport::CQPKWriter::WriteFile(m_host + "/se.wai", bytes));
-        m_recorder.ClearRecorded();
-        return m_loader->Load(m_path.c_str());
-    }
-    std::vector<std::string> Debug() const { return m_recorder.RecordedDebugTexts(); }
+    XxiBinaryTest() : XxiLoaderTest(xxi::kIID_BinaryLoader, "se.wai", "xxi-bin") {}
 
     static CXXIBinaryWriter Sample() {
         CXXIBinaryWriter writer;
@@ -49,11 +25,6 @@ protected:
         writer.keys = {{"left", 10}, {platform::text::Utf8ToSjis("右"), 20}, {"left", 30}};
         return writer;
     }
-
-    std::string m_host;
-    std::string m_path;
-    IXXILoader* m_loader = nullptr;
-    platform::dialog::CBoxRecorder m_recorder;
 };
 
 TEST_F(XxiBinaryTest, LoadsCellsTextsAndKeys) {
@@ -92,7 +63,7 @@ TEST_F(XxiBinaryTest, BadMagicAndMissingFilesReport) {
     EXPECT_FALSE(Load(writer.Build()));
     EXPECT_FALSE(Load({'X', 'I', '2'}));  // no terminator
 
-    std::filesystem::remove(m_host + "/se.wai");
+    std::filesystem::remove(m_folder.Host("se.wai"));
     m_recorder.ClearRecorded();
     EXPECT_FALSE(m_loader->Load(m_path.c_str()));
     EXPECT_EQ(Debug(), std::vector<std::string>{"XXIファイル【 " + path + " 】読み込みに失敗しました"});

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -7,50 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "data_files/xxi/xxi_loader_interface.h"
-#include "platform/dialog/box_recorder.h"
-#include "platform/file/host_path.h"
+#include "data_files/tests/xxi_loader_test.h"
 #include "platform/text/sjis.h"
-#include "testing/qpk_writer.h"
 #include "testing/xxi_writer.h"
 
 namespace {
 
 // Loads text tables written in UTF-8 by the tests, stored as the format
 // stores them (Shift-JIS, halves of each byte exchanged).
-class XxiTextTest : public ::testing::Test {
+class XxiTextTest : public xxitest::XxiLoaderTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/xxi-text-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_host = pattern;
-        ASSERT_TRUE(platform::file::HostPathToSjis(m_host + "/table.bgi", m_path));
-        m_loader = xxi::CreateLoader(xxi::kIID_TextLoader);
-        ASSERT_NE(m_loader, nullptr);
-    }
-    void TearDown() override {
-        if (m_loader) {
-            EXPECT_EQ(m_loader->Release(), 0);
-        }
-        std::filesystem::remove_all(m_host);
-    }
+    XxiTextTest() : XxiLoaderTest(xxi::kIID_TextLoader, "table.bgi", "xxi-text") {}
 
-    void Write(const std::vector<std::uint8_t>& bytes) {
-        ASSERT_TRUE(testsupport::CQPKWriter::WriteFile(m_host + "/table.bgi", bytes));
-    }
+    using XxiLoaderTest::Load;
     bool Load(const std::string& utf8Text) {
         std::string sjis;
         EXPECT_TRUE(platform::text::TryUtf8ToSjis(utf8Text, sjis));
-        Write(testsupport::EncodeXXIText(sjis));
-        m_recorder.ClearRecorded();
-        return m_loader->Load(m_path.c_str());
+        return Load(testsupport::EncodeXXIText(sjis));
     }
-    std::vector<std::string> Debug() const { return m_recorder.RecordedDebugTexts(); }
-
-    std::string m_host;
-    std::string m_path;
-    IXXILoader* m_loader = nullptr;
-    platform::dialog::CBoxRecorder m_recorder;
 };
 
 TEST_F(XxiTextTest, LoadsRowsRangesDefaultsAndKeys) {
@@ -121,7 +94,7 @@ TEST_F(XxiTextTest, UnreadableFilesFail) {
     EXPECT_FALSE(m_loader->Load(m_path.c_str()));
     const std::string path = platform::text::SjisToUtf8(m_path);
     EXPECT_EQ(Debug(), std::vector<std::string>{"XXIファイル【 " + path + " 】読み込みに失敗しました\n"});
-    std::filesystem::remove(m_host + "/table.bgi");
+    std::filesystem::remove(m_folder.Host("table.bgi"));
     EXPECT_FALSE(m_loader->Load(m_path.c_str()));
 }
 

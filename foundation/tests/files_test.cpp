@@ -1,13 +1,8 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +12,8 @@
 #include "foundation/file_path.h"
 #include "foundation/find_file.h"
 #include "foundation/sjis_literal.h"
-#include "platform/file/host_path.h"
+#include "testing/scoped_file_size_limit.h"
+#include "testing/temp_folder.h"
 
 using common::SJ;
 using filesystem::CFile;
@@ -32,38 +28,12 @@ const std::string kHyo = SJ("表");  // 0x95 0x5C
 // Shift-JIS path.
 class Files : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/veltorun-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        m_host = name;
-        ASSERT_TRUE(platform::file::HostPathToSjis(m_host, m_sjis));
-    }
-    void TearDown() override { fs::remove_all(m_host); }
+    void SetUp() override { ASSERT_TRUE(m_folder.Ok()); }
 
     // The Shift-JIS path of a name (Shift-JIS, backslashes) below the folder.
-    std::string P(const std::string& name) const { return m_sjis + "\\" + name; }
+    std::string P(const std::string& name) const { return m_folder.System(name); }
 
-    void MakeFile(const std::string& relativeUtf8, const std::string& bytes) const {
-        const fs::path path = fs::path(m_host) / relativeUtf8;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-
-    std::string ReadHost(const std::string& relativeUtf8) const {
-        std::ifstream in(fs::path(m_host) / relativeUtf8, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    std::vector<std::string> HostNames() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_host))
-            names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    std::string m_host;
-    std::string m_sjis;
+    testsupport::TempFolder m_folder{"veltorun-files"};
 };
 
 // Sets (or, given null, removes) an environment variable for one scope.
@@ -166,18 +136,18 @@ TEST(FilePath, StartFolders) {
 }
 
 TEST_F(Files, DocumentsFolderIsCreatedUnderHome) {
-    ScopedEnv home("HOME", m_host.c_str());
+    ScopedEnv home("HOME", m_folder.Host().c_str());
     ScopedEnv config("XDG_CONFIG_HOME", nullptr);
     CFilePath documents;
     documents.SetMyDocumentsFolder();
     EXPECT_EQ(documents.GetPath(), P("Documents"));
-    EXPECT_TRUE(fs::is_directory(m_host + "/Documents"));
+    EXPECT_TRUE(fs::is_directory(m_folder.Host("Documents")));
 }
 
 // --- CFile ---------------------------------------------------------------
 
 TEST_F(Files, ReadBoundsFollowTheSize) {
-    MakeFile("f.bin", "0123456789");
+    m_folder.Write("f.bin", "0123456789");
     CFile file;
     ASSERT_TRUE(file.Open(P("F.BIN")));
     EXPECT_EQ(file.GetSize(), 10u);
@@ -218,7 +188,8 @@ TEST_F(Files, WritesComeBackThroughTheReaders) {
     EXPECT_TRUE(out.WriteString("tail", false));
     EXPECT_EQ(out.GetPosition(), 24u);
     EXPECT_TRUE(out.Close());
-    EXPECT_EQ(ReadHost("data.bin"), std::string("\x78\x56\x34\x12\xFE\xFF\xFF\xFFname\0\0RIF\0x!tail", 24));
+    EXPECT_EQ(m_folder.Read("data.bin"),
+              std::string("\x78\x56\x34\x12\xFE\xFF\xFF\xFFname\0\0RIF\0x!tail", 24));
 
     CFile in;
     ASSERT_TRUE(in.Open(P("data.bin")));
@@ -243,7 +214,7 @@ TEST_F(Files, WritesComeBackThroughTheReaders) {
     // Create replaces an existing file.
     ASSERT_TRUE(out.Create(P("DATA.BIN")));
     EXPECT_TRUE(out.Close());
-    EXPECT_EQ(ReadHost("data.bin"), "");
+    EXPECT_EQ(m_folder.Read("data.bin"), "");
     EXPECT_FALSE(out.WriteInt(1));  // closed
     EXPECT_FALSE(out.Create(P("missing\\x.bin")));
 }
@@ -251,8 +222,8 @@ TEST_F(Files, WritesComeBackThroughTheReaders) {
 // --- whole files ---------------------------------------------------------
 
 TEST_F(Files, LoadMissingEmptyAndFull) {
-    MakeFile("empty", "");
-    MakeFile("data/Sub/file.txt", "contents");
+    m_folder.Write("empty", "");
+    m_folder.Write("data/Sub/file.txt", "contents");
 
     std::vector<std::uint8_t> bytes = {1, 2, 3};
     EXPECT_FALSE(filesystem::LoadFile(P("missing"), bytes));
@@ -278,28 +249,25 @@ TEST_F(Files, LoadMissingEmptyAndFull) {
 }
 
 TEST_F(Files, SaveReplacesWholeOrNotAtAll) {
-    MakeFile("Volume.sav", "previous");
+    m_folder.Write("Volume.sav", "previous");
     const std::vector<std::uint8_t> bytes = {'n', 0, 'e', 0xFF, 'w'};
     EXPECT_TRUE(filesystem::SaveFile(bytes, P("VOLUME.SAV")));
-    EXPECT_EQ(ReadHost("Volume.sav"), std::string("n\0e\xFFw", 5));
+    EXPECT_EQ(m_folder.Read("Volume.sav"), std::string("n\0e\xFFw", 5));
     EXPECT_TRUE(filesystem::SaveFile(std::vector<std::uint8_t>(), P("new.sav")));
-    EXPECT_EQ(ReadHost("new.sav"), "");
+    EXPECT_EQ(m_folder.Read("new.sav"), "");
 
     // Out of room half way (the file-size limit stands in for a full disk):
     // the previous file survives and no temporary is left behind.
     const std::vector<std::uint8_t> big(64 * 1024, 'x');
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = filesystem::SaveFile(big, P("Volume.sav"));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, previousHandler);
+    bool written = true;
+    {
+        testsupport::ScopedFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Ok());
+        written = filesystem::SaveFile(big, P("Volume.sav"));
+    }
     EXPECT_FALSE(written);
-    EXPECT_EQ(ReadHost("Volume.sav"), std::string("n\0e\xFFw", 5));
-    EXPECT_EQ(HostNames(), (std::vector<std::string>{"Volume.sav", "new.sav"}));
+    EXPECT_EQ(m_folder.Read("Volume.sav"), std::string("n\0e\xFFw", 5));
+    EXPECT_EQ(m_folder.HostNames(), (std::vector<std::string>{"Volume.sav", "new.sav"}));
 
     EXPECT_FALSE(filesystem::SaveFile(bytes, P("missing\\x.sav")));
 }
@@ -307,9 +275,9 @@ TEST_F(Files, SaveReplacesWholeOrNotAtAll) {
 // --- existence and listings ----------------------------------------------
 
 TEST_F(Files, ExistenceTests) {
-    MakeFile("File.txt", "");
-    fs::create_directories(m_host + "/Folder");
-    ASSERT_EQ(::mkfifo((m_host + "/pipe").c_str(), 0600), 0);
+    m_folder.Write("File.txt", "");
+    fs::create_directories(m_folder.Host("Folder"));
+    ASSERT_EQ(::mkfifo(m_folder.Host("pipe").c_str(), 0600), 0);
     struct Case {
         std::string name;
         bool file, folder, system;
@@ -330,16 +298,16 @@ TEST_F(Files, ExistenceTests) {
 
 TEST_F(Files, ListsAreFilteredAndSortedByUnsignedBytes) {
     for (const char* name : {"b", "A", "a", "ab", ".hidden"})
-        MakeFile(name, "");
-    MakeFile("\xE8\xA1\xA8.txt", "");  // "表.txt": high bytes sort after ASCII
+        m_folder.Write(name, "");
+    m_folder.Write("\xE8\xA1\xA8.txt", "");  // "表.txt": high bytes sort after ASCII
     for (const char* name : {"Sub", "sub2", ".git"})
-        fs::create_directories(m_host + "/" + name);
-    ASSERT_EQ(::mkfifo((m_host + "/pipe").c_str(), 0600), 0);
+        fs::create_directories(m_folder.Host(name));
+    ASSERT_EQ(::mkfifo(m_folder.Host("pipe").c_str(), 0600), 0);
 
     std::vector<std::string> names = {"stale"};
-    filesystem::GetFileList(m_sjis, names);
+    filesystem::GetFileList(m_folder.SystemFolder(), names);
     EXPECT_EQ(names, (std::vector<std::string>{"A", "a", "ab", "b", kHyo + ".txt"}));
-    filesystem::GetFolderList(m_sjis, names);
+    filesystem::GetFolderList(m_folder.SystemFolder(), names);
     EXPECT_EQ(names, (std::vector<std::string>{".git", "Sub", "sub2"}));
     filesystem::GetFileList(P("missing"), names);
     EXPECT_TRUE(names.empty());
@@ -347,7 +315,7 @@ TEST_F(Files, ListsAreFilteredAndSortedByUnsignedBytes) {
 
 TEST_F(Files, FindFileMatchesWildcardsWithoutCase) {
     for (const char* name : {"a.TXT", "b.txt", "c.dat", "\xE8\xA1\xA8.txt", "noext"})
-        MakeFile(name, "");
+        m_folder.Write(name, "");
     struct Case {
         std::string pattern;
         std::vector<std::string> names;
@@ -376,13 +344,13 @@ TEST_F(Files, FindFileMatchesWildcardsWithoutCase) {
 TEST_F(Files, CreateFolderMakesEveryMissingParent) {
     const std::string nested = P("One\\" + kHyo + "\\Three");
     EXPECT_TRUE(filesystem::CreateFolder(nested));
-    EXPECT_TRUE(fs::is_directory(m_host + "/One/表/Three"));
+    EXPECT_TRUE(fs::is_directory(m_folder.Host("One/表/Three")));
     EXPECT_TRUE(filesystem::CreateFolder(nested));            // exists already
     EXPECT_TRUE(filesystem::CreateFolder(P("one\\Four\\")));  // a trailing backslash
-    EXPECT_TRUE(fs::is_directory(m_host + "/One/Four"));
+    EXPECT_TRUE(fs::is_directory(m_folder.Host("One/Four")));
     EXPECT_TRUE(filesystem::CreateFolder("\\"));
 
-    MakeFile("file", "");
+    m_folder.Write("file", "");
     EXPECT_FALSE(filesystem::CreateFolder(P("file")));
     EXPECT_FALSE(filesystem::CreateFolder(P("file\\below")));
 }

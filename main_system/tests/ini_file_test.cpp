@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/sjis_literal.h"
-#include "main_system/tests/temp_folder.h"
 #include "platform/dialog/box_recorder.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ protected:
 
     Strings Boxes() const { return m_boxes.RecordedTexts(); }
 
-    mainsystemtest::TempFolder m_folder;
+    testsupport::TempFolder m_folder;
     platform::dialog::CBoxRecorder m_boxes;
     startup::CIniFile m_ini;
 };

@@ -13,14 +13,14 @@
 #include "main_system/screenshot_folder_path.h"
 #include "main_system/screenshot_save_type.h"
 #include "main_system/tests/byte_image.h"
-#include "main_system/tests/temp_folder.h"
 #include "main_system/version_text.h"
 #include "platform/dialog/box_recorder.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
 using mainsystemtest::ByteImage;
-using mainsystemtest::TempFolder;
+using testsupport::TempFolder;
 
 // ---- "SaveFolderSetting.ini" ----
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "main_system/ini_file.h"
 #include "foundation/kolmx_path_interface.h"
+#include "main_system/ini_file.h"
 #include "main_system/tests/byte_image.h"
-#include "main_system/tests/temp_folder.h"
 #include "platform/dialog/box_recorder.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
 using mainsystemtest::ByteImage;
-using mainsystemtest::TempFolder;
+using testsupport::TempFolder;
 using Strings = std::vector<std::string>;
 
 class FakePath : public IKolmxPath {

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "main_system/tests/byte_image.h"
-#include "main_system/tests/temp_folder.h"
 #include "main_system/window_setting_proxy.h"
 #include "platform/dialog/box_recorder.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
 using mainsystemtest::ByteImage;
-using mainsystemtest::TempFolder;
+using testsupport::TempFolder;
 
 struct Fields {
     bool desktop, vsync, restore, minimise, confirmTitle, confirmQuit, full;

@@ -1,20 +1,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/file/host_file.h"
 #include "platform/file/host_path.h"
 #include "platform/text/sjis.h"
+#include "testing/scoped_file_size_limit.h"
+#include "testing/temp_folder.h"
 
 namespace pf = platform::file;
 namespace fs = std::filesystem;
@@ -24,41 +22,14 @@ namespace {
 // A fresh host folder per test, seen both as a host path and as a system path.
 class FileLayer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/veltorun-file-XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        m_host = name;
-        ASSERT_TRUE(pf::HostPathToSjis(m_host, m_sjis));
-    }
-    void TearDown() override { fs::remove_all(m_host); }
+    void SetUp() override { ASSERT_TRUE(m_folder.Ok()); }
 
     // The system path of a name below the folder; `utf8` may use '\'.
     std::string Sjis(const std::string& utf8) const {
-        return m_sjis + "\\" + platform::text::Utf8ToSjis(utf8);
+        return m_folder.System(platform::text::Utf8ToSjis(utf8));
     }
 
-    void MakeFile(const std::string& relative, const std::string& bytes) const {
-        const fs::path path = fs::path(m_host) / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-
-    std::string ReadHost(const std::string& relative) const {
-        std::ifstream in(fs::path(m_host) / relative, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    // Names of the folder's entries on the host, sorted.
-    std::vector<std::string> HostNames() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_host))
-            names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    std::string m_host;
-    std::string m_sjis;
+    testsupport::TempFolder m_folder{"veltorun-file"};
 };
 
 std::string ReadAll(int fd) {
@@ -71,9 +42,9 @@ std::string ReadAll(int fd) {
 }  // namespace
 
 TEST_F(FileLayer, FindsEveryNameWhateverItsCase) {
-    MakeFile("data/Sub/file.txt", "payload");
-    EXPECT_EQ(pf::ResolvePath(Sjis("Data\\Sub\\FILE.TXT")), m_host + "/data/Sub/file.txt");
-    EXPECT_EQ(pf::ResolvePath(Sjis("DATA/sub\\File.Txt")), m_host + "/data/Sub/file.txt");
+    m_folder.Write("data/Sub/file.txt", "payload");
+    EXPECT_EQ(pf::ResolvePath(Sjis("Data\\Sub\\FILE.TXT")), m_folder.Host("data/Sub/file.txt"));
+    EXPECT_EQ(pf::ResolvePath(Sjis("DATA/sub\\File.Txt")), m_folder.Host("data/Sub/file.txt"));
 
     const int fd = pf::OpenForRead(Sjis("Data\\Sub\\FILE.TXT"));
     ASSERT_GE(fd, 0);
@@ -82,52 +53,52 @@ TEST_F(FileLayer, FindsEveryNameWhateverItsCase) {
 }
 
 TEST_F(FileLayer, ExactCaseWinsOverAnotherCase) {
-    MakeFile("File.txt", "upper");
-    MakeFile("file.txt", "lower");
-    EXPECT_EQ(pf::ResolvePath(Sjis("file.txt")), m_host + "/file.txt");
-    EXPECT_EQ(pf::ResolvePath(Sjis("File.txt")), m_host + "/File.txt");
+    m_folder.Write("File.txt", "upper");
+    m_folder.Write("file.txt", "lower");
+    EXPECT_EQ(pf::ResolvePath(Sjis("file.txt")), m_folder.Host("file.txt"));
+    EXPECT_EQ(pf::ResolvePath(Sjis("File.txt")), m_folder.Host("File.txt"));
     // Neither exact: the smallest in byte order, so the choice never varies.
-    EXPECT_EQ(pf::ResolvePath(Sjis("FILE.TXT")), m_host + "/File.txt");
+    EXPECT_EQ(pf::ResolvePath(Sjis("FILE.TXT")), m_folder.Host("File.txt"));
 }
 
 TEST_F(FileLayer, NewFileKeepsItsCaseInTheExistingFolder) {
-    fs::create_directories(m_host + "/data/Saves");
-    EXPECT_EQ(pf::ResolvePath(Sjis("DATA\\saves\\New.Sav")), m_host + "/data/Saves/New.Sav");
+    fs::create_directories(m_folder.Host("data/Saves"));
+    EXPECT_EQ(pf::ResolvePath(Sjis("DATA\\saves\\New.Sav")), m_folder.Host("data/Saves/New.Sav"));
     // Below a missing folder every name stays as given.
-    EXPECT_EQ(pf::ResolvePath(Sjis("Data\\Missing\\X")), m_host + "/data/Missing/X");
+    EXPECT_EQ(pf::ResolvePath(Sjis("Data\\Missing\\X")), m_folder.Host("data/Missing/X"));
 
     const int fd = pf::CreateForWrite(Sjis("DATA\\saves\\New.Sav"));
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(pf::Write(fd, "abc", 3));
     EXPECT_TRUE(pf::Close(fd));
-    EXPECT_EQ(ReadHost("data/Saves/New.Sav"), "abc");
+    EXPECT_EQ(m_folder.Read("data/Saves/New.Sav"), "abc");
 }
 
 TEST_F(FileLayer, TrailByte5CIsNotASeparator) {
     // "表" is 0x95 0x5C in Shift-JIS: one folder name, not "\x95" and "".
-    MakeFile("表示/ソフト.txt", "jp");
+    m_folder.Write("表示/ソフト.txt", "jp");
     const std::string path = Sjis("表示\\ソフト.TXT");
-    EXPECT_EQ(pf::ResolvePath(path), m_host + "/表示/ソフト.txt");
+    EXPECT_EQ(pf::ResolvePath(path), m_folder.Host("表示/ソフト.txt"));
     pf::EntryInfo info;
     ASSERT_TRUE(pf::GetEntryInfo(path, info));
     EXPECT_TRUE(info.isRegular);
 }
 
 TEST_F(FileLayer, RelativeDotAndDrivePaths) {
-    MakeFile("game/data/a.txt", "a");
+    m_folder.Write("game/data/a.txt", "a");
     const fs::path previous = fs::current_path();
-    fs::current_path(m_host + "/game");
-    EXPECT_EQ(pf::ResolvePath("DATA\\A.TXT"), m_host + "/game/data/a.txt");
-    EXPECT_EQ(pf::ResolvePath(".\\Data\\.\\x\\..\\a.txt"), m_host + "/game/data/a.txt");
-    EXPECT_EQ(pf::ResolvePath("..\\Game"), m_host + "/game");
+    fs::current_path(m_folder.Host("game"));
+    EXPECT_EQ(pf::ResolvePath("DATA\\A.TXT"), m_folder.Host("game/data/a.txt"));
+    EXPECT_EQ(pf::ResolvePath(".\\Data\\.\\x\\..\\a.txt"), m_folder.Host("game/data/a.txt"));
+    EXPECT_EQ(pf::ResolvePath("..\\Game"), m_folder.Host("game"));
     std::string current;
     EXPECT_TRUE(pf::GetCurrentFolder(current));
-    EXPECT_EQ(current, m_sjis + "\\game");
+    EXPECT_EQ(current, m_folder.System("game"));
     EXPECT_TRUE(pf::SetCurrentFolder("Data"));
-    EXPECT_EQ(fs::current_path(), fs::path(m_host + "/game/data"));
+    EXPECT_EQ(fs::current_path(), fs::path(m_folder.Host("game/data")));
     fs::current_path(previous);
 
-    EXPECT_EQ(pf::ResolvePath("C:" + Sjis("GAME")), m_host + "/game");
+    EXPECT_EQ(pf::ResolvePath("C:" + Sjis("GAME")), m_folder.Host("game"));
     EXPECT_EQ(pf::ResolvePath("\\..\\.."), "/");
     EXPECT_EQ(pf::ResolvePath(""), "");
     EXPECT_EQ(pf::ResolvePath(std::string("a\x81", 2)), "");  // cut double-byte character
@@ -142,14 +113,14 @@ TEST_F(FileLayer, HostPathsComeBackAsShiftJis) {
 }
 
 TEST_F(FileLayer, ListingMapsHiddenAndSystemEntries) {
-    MakeFile("plain.txt", "");
-    MakeFile(".hidden", "");
-    MakeFile("表.txt", "");
-    MakeFile("\xF0\x9F\x98\x80.txt", "");  // no Shift-JIS form
-    fs::create_directories(m_host + "/Folder");
-    ASSERT_EQ(::mkfifo((m_host + "/pipe").c_str(), 0600), 0);
-    fs::create_symlink(m_host + "/nowhere", m_host + "/dangling");
-    fs::create_symlink(m_host + "/plain.txt", m_host + "/link.txt");
+    m_folder.Write("plain.txt", "");
+    m_folder.Write(".hidden", "");
+    m_folder.Write("表.txt", "");
+    m_folder.Write("\xF0\x9F\x98\x80.txt", "");  // no Shift-JIS form
+    fs::create_directories(m_folder.Host("Folder"));
+    ASSERT_EQ(::mkfifo(m_folder.Host("pipe").c_str(), 0600), 0);
+    fs::create_symlink(m_folder.Host("nowhere"), m_folder.Host("dangling"));
+    fs::create_symlink(m_folder.Host("plain.txt"), m_folder.Host("link.txt"));
 
     std::vector<pf::FolderEntry> entries;
     ASSERT_TRUE(pf::ListFolder(Sjis("FOLDER\\.."), entries));
@@ -187,8 +158,8 @@ TEST_F(FileLayer, ListingMapsHiddenAndSystemEntries) {
 }
 
 TEST_F(FileLayer, OnlyRegularFilesOpen) {
-    fs::create_directories(m_host + "/dir");
-    ASSERT_EQ(::mkfifo((m_host + "/pipe").c_str(), 0600), 0);
+    fs::create_directories(m_folder.Host("dir"));
+    ASSERT_EQ(::mkfifo(m_folder.Host("pipe").c_str(), 0600), 0);
     EXPECT_LT(pf::OpenForRead(Sjis("dir")), 0);
     EXPECT_LT(pf::OpenForRead(Sjis("pipe")), 0);  // and does not block
     EXPECT_LT(pf::OpenForRead(Sjis("missing")), 0);
@@ -197,7 +168,7 @@ TEST_F(FileLayer, OnlyRegularFilesOpen) {
 }
 
 TEST_F(FileLayer, SeekReadAndSize) {
-    MakeFile("f.bin", "0123456789");
+    m_folder.Write("f.bin", "0123456789");
     const int fd = pf::OpenForRead(Sjis("f.bin"));
     ASSERT_GE(fd, 0);
     std::uint64_t size = 0;
@@ -212,51 +183,48 @@ TEST_F(FileLayer, SeekReadAndSize) {
 
 TEST_F(FileLayer, MakeFolderOnlyWhereAFolderCanBe) {
     EXPECT_TRUE(pf::MakeFolder(Sjis("New")));
-    EXPECT_TRUE(fs::is_directory(m_host + "/New"));
+    EXPECT_TRUE(fs::is_directory(m_folder.Host("New")));
     EXPECT_TRUE(pf::MakeFolder(Sjis("new")));  // exists under another case
-    MakeFile("file", "");
+    m_folder.Write("file", "");
     EXPECT_FALSE(pf::MakeFolder(Sjis("file")));
     EXPECT_FALSE(pf::MakeFolder(Sjis("missing\\child")));
 }
 
 TEST_F(FileLayer, AtomicWriteReplacesWholeAndKeepsPermissions) {
-    MakeFile("Save.dat", "old contents");
-    ::chmod((m_host + "/Save.dat").c_str(), 0640);
+    m_folder.Write("Save.dat", "old contents");
+    ::chmod(m_folder.Host("Save.dat").c_str(), 0640);
     const std::string bytes("new\0bytes", 9);
     EXPECT_TRUE(pf::WriteFileAtomic(Sjis("SAVE.DAT"), bytes.data(), bytes.size()));
-    EXPECT_EQ(ReadHost("Save.dat"), bytes);
+    EXPECT_EQ(m_folder.Read("Save.dat"), bytes);
     struct stat st;
-    ASSERT_EQ(::stat((m_host + "/Save.dat").c_str(), &st), 0);
+    ASSERT_EQ(::stat(m_folder.Host("Save.dat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(HostNames(), std::vector<std::string>{"Save.dat"});  // no temporary left
+    EXPECT_EQ(m_folder.HostNames(), std::vector<std::string>{"Save.dat"});  // no temporary left
 
     EXPECT_TRUE(pf::WriteFileAtomic(Sjis("Fresh.dat"), "", 0));
-    EXPECT_EQ(ReadHost("Fresh.dat"), "");
+    EXPECT_EQ(m_folder.Read("Fresh.dat"), "");
 }
 
 TEST_F(FileLayer, FailedAtomicWriteLeavesThePreviousFile) {
-    MakeFile("Save.dat", "previous");
+    m_folder.Write("Save.dat", "previous");
 
     // A write that runs out of room: the file-size limit stands in for a full disk.
     const std::string big(64 * 1024, 'x');
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = pf::WriteFileAtomic(Sjis("Save.dat"), big.data(), big.size());
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, previousHandler);
+    bool written = true;
+    {
+        testsupport::ScopedFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Ok());
+        written = pf::WriteFileAtomic(Sjis("Save.dat"), big.data(), big.size());
+    }
     EXPECT_FALSE(written);
-    EXPECT_EQ(ReadHost("Save.dat"), "previous");
-    EXPECT_EQ(HostNames(), std::vector<std::string>{"Save.dat"});
+    EXPECT_EQ(m_folder.Read("Save.dat"), "previous");
+    EXPECT_EQ(m_folder.HostNames(), std::vector<std::string>{"Save.dat"});
 
     // A target that cannot be replaced by a file.
-    fs::create_directories(m_host + "/Folder/inside");
+    fs::create_directories(m_folder.Host("Folder/inside"));
     EXPECT_FALSE(pf::WriteFileAtomic(Sjis("Folder"), "x", 1));
-    EXPECT_TRUE(fs::is_directory(m_host + "/Folder/inside"));
-    EXPECT_EQ(HostNames(), (std::vector<std::string>{"Folder", "Save.dat"}));
+    EXPECT_TRUE(fs::is_directory(m_folder.Host("Folder/inside")));
+    EXPECT_EQ(m_folder.HostNames(), (std::vector<std::string>{"Folder", "Save.dat"}));
 
     EXPECT_FALSE(pf::WriteFileAtomic(Sjis("missing\\Save.dat"), "x", 1));
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/file/host_path.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,9 +25,8 @@ protected:
             const char* value = std::getenv(name);
             m_saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
         }
-        char name[] = "/tmp/veltorun-home-XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        m_home = name;
+        ASSERT_TRUE(m_folder.Ok());
+        m_home = m_folder.Host();
         ::setenv("HOME", m_home.c_str(), 1);
         ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("XDG_DATA_HOME");
@@ -39,7 +39,6 @@ protected:
                 ::unsetenv(name.c_str());
             }
         }
-        fs::remove_all(m_home);
     }
 
     std::string Sjis(const std::string& host) const {
@@ -54,6 +53,7 @@ protected:
     }
 
     std::map<std::string, std::optional<std::string>> m_saved;
+    testsupport::TempFolder m_folder{"veltorun-home"};
     std::string m_home;
 };
 
