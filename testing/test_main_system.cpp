@@ -62,7 +62,9 @@ void* CTestMainSystem::QueryInterface(const GUID& id) {
 
 bool CTestMainSystem::InitGameSystems() {
     ++m_initCalls;
-    return m_initResult;
+    if (!m_initResult)
+        return false;
+    return !m_initGameSystems || m_initGameSystems(this);
 }
 
 }  // namespace testsupport

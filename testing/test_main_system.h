@@ -28,6 +28,10 @@ public:
     std::string m_saveRoot;  // the save path; ends with a backslash when set
     std::string m_saveFolder = "SaveData";
     bool m_initResult = true;
+    // The second start-up phase, when set: what InitGameSystems runs after the
+    // forced result above allows it (the script runner loads the built-in
+    // libraries' data here). Unset, the phase does nothing.
+    std::function<bool(IMainSystem*)> m_initGameSystems;
     // The message pump's answer; without one the pump answers true.
     std::function<bool()> m_pump;
     // Ids for which QueryInterface answers null.

@@ -15,6 +15,13 @@
 
 namespace {
 
+// "e0", "e1", ... (built by appending: g++ 12 warns falsely on "e" + std::string).
+std::string EntryName(int i) {
+    std::string name = "e";
+    name += std::to_string(i);
+    return name;
+}
+
 struct Fixture {
     std::string host, game;
     int count;
@@ -28,7 +35,7 @@ struct Fixture {
         std::filesystem::create_directories(host + "/plain");
         for (int i = 0; i < entries; ++i) {
             std::vector<std::uint8_t> data(bytes, static_cast<std::uint8_t>(i));
-            std::string name = "e" + std::to_string(i);
+            const std::string name = EntryName(i);
             writer.Add(name + ".bin", data);
             testsupport::CQPKWriter::WriteFile(host + "/plain/" + name + ".bin", data);
         }
@@ -47,7 +54,7 @@ void Run(benchmark::State& state, bool archive) {
     IQPKFile* file = qpkfactory::GetFactory()->Get(1);
     std::vector<std::string> names, paths;
     for (int i = 0; i < f.count; ++i) {
-        names.push_back("e" + std::to_string(i));
+        names.push_back(EntryName(i));
         paths.push_back(f.game + "\\plain\\e" + std::to_string(i) + ".bin");
     }
     std::int64_t entries = 0;

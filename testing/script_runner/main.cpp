@@ -1,17 +1,28 @@
 // script-runner FILE: runs a compiled script headless with the test main
-// system. Boxes print as "[box] " lines on standard error; when the run ends
-// the script's global variables print as "[global] NAME = VALUE" lines on
-// standard output. Exit status 0 when the script loaded and ran until it
-// halted or stopped, 1 when it did not load, 2 for a wrong command line.
+// system, as a game runs: the script's folder is the game folder (base folder
+// and current folder), its file name the CodeName setting, and the built-in
+// script libraries that exist are there ("MainEXFile" reads the ".ex" file
+// named after the script, "QPKFactory" the archives of the folder). Boxes
+// print as "[box] " lines on standard error; when the run ends the script's
+// global variables print as "[global] NAME = VALUE" lines on standard output.
+// Exit status 0 when the script loaded and ran until it halted or stopped, 1
+// when it did not start, 2 for a wrong command line.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
+#include "foundation/file_path.h"
+#include "foundation/sjis_literal.h"
+#include "foundation/user_notice.h"
+#include "platform/file/host_path.h"
 #include "platform/text/sjis.h"
 #include "script_vm/jaffa_vm.h"
 #include "script_vm/script_types.h"
+#include "testing/builtin_libraries.h"
 #include "testing/test_main_system.h"
 
 namespace {
@@ -47,23 +58,33 @@ void PrintGlobals(kolm3vm::CJaffaVM& vm, std::int32_t globalPage) {
     }
 }
 
-}  // namespace
+// The script's folder (system path) and file name (Shift-JIS); false when the
+// host path cannot be named in the system.
+bool SplitScriptPath(const char* argument, std::string& folder, std::string& name) {
+    std::error_code error;
+    const std::filesystem::path host = std::filesystem::absolute(argument, error).lexically_normal();
+    if (error || !host.has_filename())
+        return false;
+    return platform::file::HostPathToSjis(host.parent_path().string(), folder) &&
+           platform::file::HostNameToSjis(host.filename().string(), name);
+}
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: script-runner FILE\n");
-        return 2;
+int Run(const std::string& folder, const std::string& name) {
+    // The game folder: files of the game and of the script resolve there.
+    filesystem::SetBaseFolderPath(folder);
+    if (!platform::file::SetCurrentFolder(folder)) {
+        std::fprintf(stderr, "script-runner: cannot enter %s\n", platform::text::SjisToUtf8(folder).c_str());
+        return 1;
     }
-    setenv("VELTORUN_HEADLESS", "1", 1);
-
     testsupport::CTestMainSystem mainSystem;
-    // The system speaks Shift-JIS paths with backslashes.
-    std::string path = platform::text::Utf8ToSjis(argv[1]);
-    for (char& c : path) {
-        if (c == '/')
-            c = '\\';
+    mainSystem.m_codeName = name;
+    // Components before the machine, taken down after it.
+    testsupport::CBuiltinLibraries libraries;
+    if (!libraries.IsCreated()) {
+        usernotice::ErrorBox("%s", common::SJ("コンポーネントの初期化に失敗しました").c_str());
+        return 1;
     }
-    mainSystem.m_codeName = path;
+    mainSystem.m_initGameSystems = &testsupport::CBuiltinLibraries::InitGameSystems;
     kolm3vm::CreateVM(0);
     kolm3vm::CJaffaVM* vm = kolm3vm::GetVM();
     // Nothing here closes a window: the run ends once the script has halted.
@@ -78,4 +99,22 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     kolm3vm::DestroyVM();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: script-runner FILE\n");
+        return 2;
+    }
+    setenv("VELTORUN_HEADLESS", "1", 1);
+
+    std::string folder;
+    std::string name;
+    if (!SplitScriptPath(argv[1], folder, name)) {
+        std::fprintf(stderr, "script-runner: cannot name %s\n", argv[1]);
+        return 1;
+    }
+    return Run(folder, name);
 }

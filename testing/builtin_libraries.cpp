@@ -1,0 +1,66 @@
+#include "testing/builtin_libraries.h"
+
+#include <string>
+
+#include "data_files/exstore/main_ex_file.h"
+#include "data_files/qpk/qpk_factory.h"
+#include "foundation/file_functions.h"
+#include "foundation/file_path.h"
+#include "foundation/kolm0_ini_interface.h"
+#include "foundation/path_functions.h"
+#include "foundation/sjis_literal.h"
+#include "foundation/user_notice.h"
+#include "script_vm/hll_binder.h"
+
+namespace testsupport {
+
+namespace {
+
+// The compiled main EX file the main EX component would read; empty without
+// the start-up settings.
+std::string MainEXPath(IMainSystem* mainSystem) {
+    auto* settings = mainSystem
+                         ? static_cast<IKolm0Ini2*>(mainSystem->QueryInterface(mainsystem::kIID_IKolm0Ini2))
+                         : nullptr;
+    if (!settings)
+        return "";
+    filesystem::CFilePath game;
+    game.SetBaseFolder();
+    game.RemoveLastBackslash();
+    game.AddLastBackslash();
+    const char* codeName = settings->GetCodeName();
+    return game.GetPath() + common::RemoveExtension(codeName ? codeName : "") + ".ex";
+}
+
+}  // namespace
+
+CBuiltinLibraries::CBuiltinLibraries() {
+    // The main system's creation order: the main EX file before the archives.
+    m_created = mainex::Create() && qpkfactory::Create();
+    hllbinder::RegisterDispatcher("MainEXFile", &mainex::HLLDispatch);
+    hllbinder::RegisterDispatcher("QPKFactory", &qpkfactory::HLLDispatch);
+}
+
+CBuiltinLibraries::~CBuiltinLibraries() {
+    hllbinder::RegisterDispatcher("QPKFactory", nullptr);
+    hllbinder::RegisterDispatcher("MainEXFile", nullptr);
+    qpkfactory::Destroy();
+    mainex::Destroy();
+}
+
+bool CBuiltinLibraries::InitGameSystems(IMainSystem* mainSystem) {
+    const std::string path = MainEXPath(mainSystem);
+    // A game folder without a compiled main EX file starts with an empty one.
+    if (!path.empty() && !filesystem::FileExists(path))
+        return true;
+    if (!mainex::LoadMainEX(mainSystem)) {
+        return usernotice::ErrorBox(
+            "%s",
+            common::SJ(
+                "外部定義ファイルの解析に失敗しました。\n詳細はIDEに出力します。\nIDEから起動してください。")
+                .c_str());
+    }
+    return true;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "foundation/main_system_interface.h"
+
+// The built-in script libraries that exist so far ("MainEXFile",
+// "QPKFactory"), wired as the main system wires them: their components are
+// made before the virtual machine starts and their dispatchers registered,
+// the main EX file is loaded in the second start-up phase, and the components
+// are taken down after the machine, in reverse order. The script runner and
+// tests share this; one object at a time, since components and dispatchers
+// are process-wide.
+namespace testsupport {
+
+class CBuiltinLibraries {
+public:
+    // Creates the components and registers their dispatchers.
+    CBuiltinLibraries();
+    // Unregisters the dispatchers and destroys the components.
+    ~CBuiltinLibraries();
+    CBuiltinLibraries(const CBuiltinLibraries&) = delete;
+    CBuiltinLibraries& operator=(const CBuiltinLibraries&) = delete;
+
+    // False when a component could not be made (start-up stops there).
+    bool IsCreated() const { return m_created; }
+
+    // The libraries' share of the second start-up phase
+    // (`IInitMainSystem::InitGameSystems`): loads the main EX file when the
+    // compiled file (the CodeName setting with the extension ".ex", in the base
+    // folder) is present. A failed load shows the main system's box and
+    // answers false.
+    static bool InitGameSystems(IMainSystem* mainSystem);
+
+private:
+    bool m_created = false;
+};
+
+}  // namespace testsupport
