@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "foundation/path_functions.h"
+#include "script_vm/script_types.h"
 
 namespace kolm3vm {
 
@@ -22,6 +23,22 @@ bool CFunction::SignaturesMatch(const CFunction& other) const {
             return false;
     }
     return true;
+}
+
+void CFunction::PrepareLocals() {
+    const bool sized = m_localCount >= 0 && static_cast<std::size_t>(m_localCount) <= m_variables.size() &&
+                       m_paramCells >= 0 && m_paramCells <= m_localCount;
+    m_plainLocals = sized;
+    m_plainParams = sized;
+    if (!sized)
+        return;
+    for (std::int32_t i = 0; i < m_localCount; ++i) {
+        if (GetSlotClass(m_variables[static_cast<std::size_t>(i)].m_type) != SlotClass::Plain) {
+            m_plainLocals = false;
+            if (i < m_paramCells)
+                m_plainParams = false;
+        }
+    }
 }
 
 bool CFunction::IsMethodName() const {

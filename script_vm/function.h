@@ -36,6 +36,14 @@ public:
     std::int32_t m_scenario = 0;    // 1 marks a scenario function
     std::int32_t m_crc = 0;
     std::vector<CVariable> m_variables;  // parameters first
+
+    // Derived from the variables by PrepareLocals (the loader calls it); until
+    // then both are false and calls take the general path.
+    // every local a plain value (no page to make or release), and m_localCount
+    // within the variables
+    bool m_plainLocals = false;
+    bool m_plainParams = false;  // every parameter cell a plain value
+    void PrepareLocals();
 };
 
 }  // namespace kolm3vm

@@ -44,6 +44,11 @@ public:
         value = m_entries[m_count - 1];
         return true;
     }
+    // For a caller that has tested IsFull (or IsEmpty) itself.
+    void PushUnchecked(std::int32_t value) { m_entries[m_count++] = value; }
+    std::int32_t TopUnchecked() const { return m_entries[m_count - 1]; }
+    void PopUnchecked() { --m_count; }
+
     std::size_t GetCount() const { return m_count; }
     bool IsEmpty() const { return m_count == 0; }
     bool IsFull() const { return m_count == kCapacity; }

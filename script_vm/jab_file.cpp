@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <iterator>
 #include <string_view>
 
@@ -87,6 +89,7 @@ void CJabFile::Clear() {
     m_fileNameOffsets.clear();
     m_fileNamePool.clear();
     m_functions.clear();
+    m_functionCount = 0;
     m_functionTypes.clear();
     m_delegateTypes.clear();
     m_structs.clear();
@@ -108,7 +111,7 @@ void CJabFile::Clear() {
     m_gameVersion = 100;
     m_firstStructOwner = 0;
     m_globalOwner = 0;
-    m_funcList.Build(m_functions);
+    m_funcList.Build(m_functions, m_functionNumbers);
 }
 
 bool CJabFile::Load(const std::string& path) {
@@ -132,13 +135,14 @@ bool CJabFile::LoadImage(const std::string& path, const std::uint8_t* bytes, std
     }
     const std::uint32_t bodySize = ReadU32(bytes + 8);
     const std::uint32_t packedSize = ReadU32(bytes + 12);
-    std::vector<std::uint8_t> body;
+    // The body is written whole by the inflater: no need to clear it first.
+    std::unique_ptr<std::uint8_t[]> body;
     bool inflated = packedSize <= size - kHeaderSize && bodySize <= MaxInflatedSize(packedSize);
     if (inflated) {
-        IDecompressor* decompressor = nutria::CreateZlibDecompressor();
-        body.resize(bodySize);
+        body.reset(new (std::nothrow) std::uint8_t[bodySize ? bodySize : 1]);
+        IDecompressor* decompressor = body ? nutria::CreateZlibDecompressor() : nullptr;
         inflated =
-            decompressor && decompressor->Decompress(body.data(), bodySize, bytes + kHeaderSize, packedSize);
+            decompressor && decompressor->Decompress(body.get(), bodySize, bytes + kHeaderSize, packedSize);
         if (decompressor)
             decompressor->Release();
     }
@@ -147,14 +151,14 @@ bool CJabFile::LoadImage(const std::string& path, const std::uint8_t* bytes, std
                                     path.c_str());
     }
 
-    CFileImageAnalyser reader(body);
+    CFileImageAnalyser reader(body.get(), bodySize);
     const bool loaded = ReadChunks(path, reader) && Validate() && PrepareStringSwitches() && BindLibraries();
     if (!loaded) {
         Clear();
         return false;
     }
     BuildOwnerTable();
-    m_funcList.Build(m_functions);
+    m_funcList.Build(m_functions, m_functionNumbers);
     return true;
 }
 
@@ -226,9 +230,14 @@ bool CJabFile::ReadCode(CFileImageAnalyser& reader) {
     std::int32_t size = 0;
     if (!reader.ReadInt(size) || size < 0 || static_cast<std::size_t>(size) > reader.GetRemaining())
         return false;
-    std::vector<std::uint8_t> code(static_cast<std::size_t>(size) + kCodePadding, 0xFF);
-    if (!reader.ReadBytes(code.data(), static_cast<std::size_t>(size)))
+    // Copied once, then the padding; the bytes are not cleared first.
+    const std::uint8_t* start = reader.GetCursor();
+    if (!reader.Skip(static_cast<std::size_t>(size)))
         return false;
+    std::vector<std::uint8_t> code;
+    code.reserve(static_cast<std::size_t>(size) + kCodePadding);
+    code.insert(code.end(), start, start + size);
+    code.insert(code.end(), kCodePadding, 0xFF);
     m_code = std::move(code);
     m_codeSize = static_cast<std::uint32_t>(size);
     return true;
@@ -261,7 +270,10 @@ bool CJabFile::ReadFunction(CFunction& record, CFileImageAnalyser& reader, std::
     }
     if (record.m_localCount < 0)
         return false;
-    return ReadVariables(record.m_variables, record.m_localCount, reader) && ValidSignature(record);
+    if (!ReadVariables(record.m_variables, record.m_localCount, reader) || !ValidSignature(record))
+        return false;
+    record.PrepareLocals();
+    return true;
 }
 
 bool CJabFile::ReadFunctionType(CFunction& record, CFileImageAnalyser& reader, std::int32_t number) {
@@ -289,12 +301,29 @@ bool CJabFile::ReadFunctions(CFileImageAnalyser& reader) {
             return false;
     }
     m_functions = std::move(functions);
+    m_functionCount = static_cast<std::uint32_t>(m_functions.size());
+    // Names are looked up as views of the records' own names, which stay put
+    // from here on; for a name or an entry given twice the later number counts.
     m_functionNumbers.clear();
+    m_functionNumbers.reserve(m_functions.size());
     m_functionsByAddress.clear();
+    m_functionsByAddress.reserve(m_functions.size());
     for (const CFunction& function : m_functions) {
         m_functionNumbers[function.m_name] = function.m_number;
-        m_functionsByAddress[function.m_entry] = function.m_number;
+        m_functionsByAddress.emplace_back(function.m_entry, function.m_number);
     }
+    std::stable_sort(m_functionsByAddress.begin(), m_functionsByAddress.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Of equal entries the last in function order stays.
+    std::vector<std::pair<std::int32_t, std::int32_t>> unique;
+    unique.reserve(m_functionsByAddress.size());
+    for (const auto& entry : m_functionsByAddress) {
+        if (!unique.empty() && unique.back().first == entry.first)
+            unique.back() = entry;
+        else
+            unique.push_back(entry);
+    }
+    m_functionsByAddress = std::move(unique);
     return true;
 }
 
@@ -474,12 +503,16 @@ bool CJabFile::ReadTexts(CFileImageAnalyser& reader, std::vector<std::uint32_t>&
     std::string newPool;
     newOffsets.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
-        std::string text;
-        if (!reader.ReadCString(text))
+        // The text and its NUL, straight from the image into the pool.
+        const std::uint8_t* start = reader.GetCursor();
+        const std::size_t remaining = reader.GetRemaining();
+        const void* nul = remaining ? std::memchr(start, 0, remaining) : nullptr;
+        if (!nul)
             return false;
+        const auto length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - start);
         newOffsets.push_back(static_cast<std::uint32_t>(newPool.size()));
-        newPool += text;
-        newPool.push_back('\0');
+        newPool.append(reinterpret_cast<const char*>(start), length + 1);
+        reader.Skip(length + 1);
     }
     offsets = std::move(newOffsets);
     pool = std::move(newPool);
@@ -599,12 +632,6 @@ void CJabFile::BuildOwnerTable() {
     }
 }
 
-const CFunction* CJabFile::GetFunction(std::int32_t number) const {
-    if (number < 0 || static_cast<std::size_t>(number) >= m_functions.size())
-        return nullptr;
-    return &m_functions[static_cast<std::size_t>(number)];
-}
-
 bool CJabFile::FindFunction(const std::string& name, std::int32_t& number) const {
     auto it = m_functionNumbers.find(name);
     if (it == m_functionNumbers.end())
@@ -619,7 +646,8 @@ std::int32_t CJabFile::FindFunctionNumber(const std::string& name) const {
 }
 
 const CFunction* CJabFile::FindFunctionByAddress(std::int32_t codeOffset) const {
-    auto it = m_functionsByAddress.upper_bound(codeOffset);
+    auto it = std::upper_bound(m_functionsByAddress.begin(), m_functionsByAddress.end(), codeOffset,
+                               [](std::int32_t offset, const auto& entry) { return offset < entry.first; });
     if (it == m_functionsByAddress.begin())
         return nullptr;
     return GetFunction(std::prev(it)->second);

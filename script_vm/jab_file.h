@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "script_vm/function.h"
@@ -44,7 +46,11 @@ public:
     const std::uint8_t* GetCode() const { return m_code.data(); }
     std::uint32_t GetCodeSize() const { return m_codeSize; }
 
-    const CFunction* GetFunction(std::int32_t number) const;
+    const CFunction* GetFunction(std::int32_t number) const {
+        if (static_cast<std::uint32_t>(number) >= m_functionCount)
+            return nullptr;
+        return m_functions.data() + number;
+    }
     std::int32_t GetFunctionCount() const { return static_cast<std::int32_t>(m_functions.size()); }
     const std::vector<CFunction>& GetFunctions() const { return m_functions; }
     bool FindFunction(const std::string& name, std::int32_t& number) const;
@@ -130,6 +136,7 @@ private:
     std::vector<std::uint32_t> m_fileNameOffsets;
     std::string m_fileNamePool;
     std::vector<CFunction> m_functions;
+    std::uint32_t m_functionCount = 0;  // m_functions.size(), for the call path
     std::vector<CFunction> m_functionTypes;
     std::vector<CFunction> m_delegateTypes;
     std::vector<CStructDef> m_structs;
@@ -139,9 +146,11 @@ private:
     std::vector<COwnerEntry> m_owners;
     std::vector<CSwitchTable> m_switches;
     std::vector<std::string> m_groups;
-    std::unordered_map<std::string, std::int32_t> m_functionNumbers;
+    // Keys view the names in m_functions.
+    std::unordered_map<std::string_view, std::int32_t> m_functionNumbers;
     std::unordered_map<std::string, std::int32_t> m_structNumbers;
-    std::map<std::int32_t, std::int32_t> m_functionsByAddress;
+    // (entry, function number), sorted by entry.
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_functionsByAddress;
     std::unordered_map<std::string, std::int32_t> m_structOwners;
     std::int32_t m_keyCode = 0;
     std::int32_t m_version = 0;

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 #include "foundation/find_file.h"
 #include "foundation/main_system_interface.h"
@@ -19,6 +21,10 @@ namespace kolm3vm {
 namespace {
 
 constexpr std::size_t kMessageBufferSize = 16384;
+
+inline std::uint32_t U32(std::int32_t value) {
+    return static_cast<std::uint32_t>(value);
+}
 
 CJaffaVM* g_vm = nullptr;
 
@@ -221,6 +227,9 @@ bool CJaffaVM::StopProfiler() {
 void CJaffaVM::AttachCode() {
     m_codeBase = m_script.GetCode();
     m_codeSize = m_script.GetCodeSize();
+    m_steps.reset(static_cast<std::uint8_t*>(std::calloc(m_codeSize + CJabFile::kCodePadding, 1)));
+    if (!m_steps)
+        throw std::bad_alloc();
     m_codeEnd = m_codeBase + m_codeSize;
     m_ip = m_codeBase;
     m_runFlag = true;
@@ -313,15 +322,6 @@ void CJaffaVM::SelectGlobalPage() {
     const std::int32_t number = m_pages.GetGlobalPageNumber();
     m_globalPageNumber = number >= 0 ? number : -1;
     m_globalPage = m_pages.GetPage(m_globalPageNumber);
-}
-
-void CJaffaVM::ForgetPage(const CPage* page) {
-    if (m_localPage == page)
-        m_localPage = nullptr;
-    if (m_structPage == page)
-        m_structPage = nullptr;
-    if (m_globalPage == page)
-        m_globalPage = nullptr;
 }
 
 bool CJaffaVM::CreateGlobalObjects() {
@@ -565,24 +565,6 @@ bool CJaffaVM::StackUnderflow(const char* name) {
     return ReportInstructionError(name, "%s", common::SJ("オペランドスタックに値がありません").c_str());
 }
 
-bool CJaffaVM::Push(std::int32_t value, const char* name) {
-    if (!m_stack.Push(value)) [[unlikely]]
-        return StackOverflow(name);
-    return true;
-}
-
-bool CJaffaVM::Pop(std::int32_t& value, const char* name) {
-    if (!m_stack.Pop(value)) [[unlikely]]
-        return StackUnderflow(name);
-    return true;
-}
-
-std::int32_t* CJaffaVM::PopCells(std::size_t n, const char* name) {
-    std::int32_t* cells = m_stack.PopCells(n);
-    if (!cells) [[unlikely]]
-        StackUnderflow(name);
-    return cells;
-}
 
 // ---------------------------------------------------------------- call frames
 
@@ -624,7 +606,8 @@ bool CJaffaVM::PopLocalPage() {
         return false;
     if (!SelectLocalPage())
         return false;
-    if (!m_pages.DeleteMembers(number))
+    const CPage* page = m_pages.GetPage(number);
+    if ((!page || !page->HasOnlyPlainSlots()) && !m_pages.DeleteMembers(number))
         return false;
     return m_pages.DeletePage(number);
 }
@@ -731,6 +714,28 @@ bool CJaffaVM::CallFunctionForResult(std::int32_t functionNumber, std::int32_t f
     if (!function)
         return false;
     std::int32_t number = -1;
+    // The common case (sort and find compare functions): plain locals, room
+    // on every call stack, a pooled page at hand. The same steps as below,
+    // none of which can fail then.
+    if (function->m_plainLocals && U32(function->m_entry) < m_codeSize && !m_localPageStack.IsFull() &&
+        !m_callKindStack.IsFull() && !m_returnStack.IsFull()) {
+        if (CPage* local = m_pages.TakePlainLocalPage(*function, number)) {
+            std::int32_t* slots = local->Slots();
+            if (function->m_paramCells >= 1)
+                slots[0] = first;
+            if (function->m_paramCells >= 2)
+                slots[1] = second;
+            m_localPageStack.Push(number);
+            m_localPage = local;
+            m_callKindStack.Push(CALL_KIND_FOR_RESULT);
+            m_returnStack.Push(GetCodeOffset());
+            m_ip = m_codeBase + function->m_entry;
+            RunNested();
+            if (m_halted)
+                return false;
+            return Pop(result, "CallFunctionForResult");
+        }
+    }
     if (!m_pages.NewLocalPage(*function, number))
         return false;
     const std::int32_t values[2] = {second, first};

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
@@ -110,9 +112,22 @@ public:
 
     // Operand stack with reported bounds: each answers false (or null) after
     // reporting a script error for the instruction named.
-    bool Push(std::int32_t value, const char* name);
-    bool Pop(std::int32_t& value, const char* name);
-    std::int32_t* PopCells(std::size_t n, const char* name);
+    bool Push(std::int32_t value, const char* name) {
+        if (!m_stack.Push(value)) [[unlikely]]
+            return StackOverflow(name);
+        return true;
+    }
+    bool Pop(std::int32_t& value, const char* name) {
+        if (!m_stack.Pop(value)) [[unlikely]]
+            return StackUnderflow(name);
+        return true;
+    }
+    std::int32_t* PopCells(std::size_t n, const char* name) {
+        std::int32_t* cells = m_stack.PopCells(n);
+        if (!cells) [[unlikely]]
+            StackUnderflow(name);
+        return cells;
+    }
     bool StackOverflow(const char* name);
     bool StackUnderflow(const char* name);
     // A fused instruction's slot outside its page (or no such page).
@@ -175,7 +190,14 @@ public:
     // Selects the page manager's global page as the machine's global page.
     void SelectGlobalPage();
     // The page is leaving the table: no current-page pointer may keep it.
-    void ForgetPage(const CPage* page);
+    void ForgetPage(const CPage* page) {
+        if (m_localPage == page)
+            m_localPage = nullptr;
+        if (m_structPage == page)
+            m_structPage = nullptr;
+        if (m_globalPage == page)
+            m_globalPage = nullptr;
+    }
     CDebugFile& GetDebugFile() { return m_debugFile; }
     CResumeManager& GetResumeManager() { return m_resumeManager; }
     CMemoryFileCompress& GetCompressor() { return m_compress; }
@@ -207,8 +229,6 @@ public:
     // Pops the arguments of a library function into the call's argument
     // block; false after reporting (the machine then halts).
     bool MarshalHLLArguments(const CHLLFunction& function, CHLLCall& call);
-    // The interface views of this machine's pages.
-    CPageViewTable& GetPageViews() { return m_pageViews; }
     // Profiler control of the "Kolm3VM" library: false when it is already on
     // (off).
     bool StartProfiler(bool byKeys);
@@ -234,6 +254,15 @@ private:
     enum { kInterpretOne, kInterpretRunning, kInterpretNested };
     template <int Mode>
     void Interpret();
+    // The run loop's plain calls and returns, out of its way: the new
+    // instruction pointer (and stack top), or null when the handler must
+    // carry out the instruction.
+    struct CallStep {
+        const std::uint8_t* ip = nullptr;
+        std::int32_t* sp = nullptr;
+    };
+    [[gnu::always_inline]] inline CallStep EnterPlainCall(const std::uint8_t* ip, std::int32_t* sp);
+    [[gnu::always_inline]] inline const std::uint8_t* ReturnFromPlainCall();
     void RunDebugLoop();
     void ShowError(const std::string& text);
     bool ApplyGlobalInit(const CGlobalInit& init);
@@ -262,7 +291,16 @@ private:
     // Resume saves in memory slots live as long as the machine.
     CResumeManager m_resumeManager{&m_compress};
 
+    // Frees a block of the C heap.
+    struct FreeBlock {
+        void operator()(std::uint8_t* block) const { std::free(block); }
+    };
+
     const std::uint8_t* m_ip = nullptr;
+    // The run loop's step kind of each code offset, padding included: 0
+    // until the offset first runs (a zeroed block, so that pages of code
+    // never run cost nothing).
+    std::unique_ptr<std::uint8_t, FreeBlock> m_steps;
     const std::uint8_t* m_codeBase = nullptr;
     const std::uint8_t* m_codeEnd = nullptr;
     std::uint32_t m_codeSize = 0;
@@ -290,7 +328,6 @@ private:
     bool m_profilerByKeys = false;
     std::uint64_t m_profilerStart = 0;
     std::uint64_t m_profilerStop = 0;
-    CPageViewTable m_pageViews;
 };
 
 // Makes the program's single virtual machine, releasing the previous one.

@@ -4,38 +4,32 @@
 
 #include "script_vm/jab_file.h"
 #include "script_vm/page_manager.h"
+#include "script_vm/page_views.h"
 #include "script_vm/script_types.h"
 
 namespace kolm3vm {
 
 CPage::CPage(CPageManager* manager, std::int32_t kind) : m_manager(manager), m_kind(kind) {
     m_serial = manager ? manager->NextSerial() : 0;
-    if (kind == PAGE_STRING && m_block.Resize(1))
+    if (kind == PAGE_STRING && m_block.Resize(1)) {
         m_block.GetData()[0] = 0;
+        m_block.SetTextLength(0);
+    }
+}
+
+CPage::~CPage() = default;
+
+CPageViews& CPage::GetViews() {
+    if (!m_views)
+        m_views = std::make_unique<CPageViews>();
+    return *m_views;
 }
 
 bool CPage::Reset(std::int32_t kind) {
-    m_block.Resize(0);
-    m_kind = kind;
-    m_refCount = 1;
-    m_serial = m_manager ? m_manager->NextSerial() : 0;
-    m_owner = -1;
-    m_slotTypes.clear();
-    m_subDimensions = -1;
-    m_arrayType = -1;
-    m_structType = -1;
-    m_rank = -1;
-    m_allocated = false;
-    m_thisPage = -1;
-    m_destructorState = DestructorState::NotRun;
+    ResetFields(kind, m_manager ? m_manager->NextSerial() : 0);
     if (kind == PAGE_STRING)
         return SetString("", 0);
     return true;
-}
-
-bool CPage::SetSize(std::uint32_t bytes) {
-    m_block.Resize(0);
-    return m_block.Resize(bytes);
 }
 
 bool CPage::Resize(std::uint32_t bytes) {
@@ -90,6 +84,7 @@ bool CPage::InitMembers(const std::vector<CVariable>& records, std::int32_t owne
     if (count > 0x3FFFFFFF)
         return false;
     m_slotTypes.assign(count, 0);
+    m_onlyPlainSlots = true;
     if (!SetSize(static_cast<std::uint32_t>(4 * count)))
         return false;
     if (!PresetSlots(records))
@@ -98,6 +93,8 @@ bool CPage::InitMembers(const std::vector<CVariable>& records, std::int32_t owne
         const CVariable& record = records[i];
         const auto slot = static_cast<std::int32_t>(i);
         m_slotTypes[i] = record.m_type;
+        if (GetSlotClass(record.m_type) != SlotClass::Plain)
+            m_onlyPlainSlots = false;
         std::int32_t number = -1;
         if (record.m_type == TYPE_STRING) {
             number = m_manager->NewStringPage();
@@ -122,13 +119,17 @@ bool CPage::InitLocals(std::int32_t owner, std::int32_t count, const std::vector
     if (count < 0 || count > 0x3FFFFFFF || static_cast<std::size_t>(count) > records.size())
         return false;
     m_slotTypes.assign(static_cast<std::size_t>(count), 0);
+    m_onlyPlainSlots = true;
     if (!SetSize(static_cast<std::uint32_t>(4 * count)))
         return false;
     for (std::int32_t i = 0; i < count; ++i) {
         const CVariable& record = records[static_cast<std::size_t>(i)];
         m_slotTypes[static_cast<std::size_t>(i)] = record.m_type;
         std::int32_t value = 0;
-        switch (GetSlotClass(record.m_type)) {
+        const SlotClass slotClass = GetSlotClass(record.m_type);
+        if (slotClass != SlotClass::Plain)
+            m_onlyPlainSlots = false;
+        switch (slotClass) {
             case SlotClass::Invalid:
                 return false;
             case SlotClass::Plain:
@@ -157,12 +158,23 @@ bool CPage::InitLocals(std::int32_t owner, std::int32_t count, const std::vector
     return true;
 }
 
+void CPage::NoteSlotTypes() {
+    m_onlyPlainSlots = true;
+    for (const std::int32_t type : m_slotTypes) {
+        if (GetSlotClass(type) != SlotClass::Plain)
+            m_onlyPlainSlots = false;
+    }
+}
+
+bool CPage::FitsArguments(std::int32_t count) const {
+    return count >= 0 && static_cast<std::uint32_t>(count) <= GetSlotCount() &&
+           static_cast<std::size_t>(count) <= m_slotTypes.size();
+}
+
 template <typename ValueOf>
 bool CPage::BindArguments(std::int32_t count, ValueOf valueOf) {
-    if (count < 0 || static_cast<std::uint32_t>(count) > GetSlotCount() ||
-        static_cast<std::size_t>(count) > m_slotTypes.size()) {
+    if (!FitsArguments(count))
         return false;
-    }
     for (std::int32_t k = 0; k < count; ++k) {
         const std::int32_t slot = count - 1 - k;
         const std::int32_t type = m_slotTypes[static_cast<std::size_t>(slot)];
@@ -191,10 +203,21 @@ bool CPage::BindArguments(std::int32_t count, ValueOf valueOf) {
 }
 
 bool CPage::SetArguments(const std::int32_t* values, std::int32_t count) {
+    if (m_onlyPlainSlots && FitsArguments(count)) {
+        std::int32_t* slots = Slots();
+        for (std::int32_t slot = 0; slot < count; ++slot)
+            slots[slot] = values[count - 1 - slot];
+        return true;
+    }
     return BindArguments(count, [&](std::int32_t slot) { return values[count - 1 - slot]; });
 }
 
 bool CPage::SetArgumentCells(const std::int32_t* cells, std::int32_t count) {
+    if (m_onlyPlainSlots && FitsArguments(count)) {
+        if (count > 0)
+            std::memcpy(Slots(), cells, 4 * static_cast<std::size_t>(count));
+        return true;
+    }
     return BindArguments(count, [&](std::int32_t slot) { return cells[slot]; });
 }
 

@@ -27,6 +27,17 @@ public:
     std::unique_ptr<CPage> TakeStructPage() { return Take(PAGE_STRUCT); }
     std::unique_ptr<CPage> TakeDelegatePage() { return Take(PAGE_DELEGATE); }
 
+    // The page TakePooled would give, left in the pool; null when it is empty.
+    CPage* PeekPooled() const { return m_pages.empty() ? nullptr : m_pages.back().get(); }
+    // The page released last as it is (not reset), or null when the pool is empty.
+    std::unique_ptr<CPage> TakePooled() {
+        if (m_pages.empty())
+            return nullptr;
+        std::unique_ptr<CPage> page = std::move(m_pages.back());
+        m_pages.pop_back();
+        return page;
+    }
+
     void Put(std::unique_ptr<CPage> page) { m_pages.push_back(std::move(page)); }
     std::size_t GetCount() const { return m_pages.size(); }
     void Clear() { m_pages.clear(); }

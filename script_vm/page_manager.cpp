@@ -27,13 +27,7 @@ std::int32_t CPageManager::GetPageCount() const {
         m_pages.begin(), m_pages.end(), [](const std::unique_ptr<CPage>& page) { return page != nullptr; }));
 }
 
-std::int32_t CPageManager::NextSerial() {
-    if (m_serialCounter >= kSerialLimit)
-        m_serialCounter = 1;
-    return m_serialCounter++;
-}
-
-std::int32_t CPageManager::NewNumber() {
+std::int32_t CPageManager::NewNumberSlowly() {
     if (!m_freeNumbers.empty()) {
         const std::int32_t number = m_freeNumbers.back();
         m_freeNumbers.pop_back();
@@ -58,7 +52,15 @@ std::int32_t CPageManager::NewPage(std::int32_t kind) {
     const std::int32_t number = NewNumber();
     if (number < 0)
         return -1;
-    std::unique_ptr<CPage> page = m_cache.Take(kind);
+    // A pooled page is prepared here, where its serial comes from.
+    std::unique_ptr<CPage> page = m_cache.TakePooled();
+    if (page) {
+        page->ResetFields(kind, NextSerial());
+        if (kind == PAGE_STRING && !page->SetEmptyText())
+            page = nullptr;
+    } else {
+        page = m_cache.Take(kind);
+    }
     if (!page) {
         m_freeNumbers.push_back(number);
         return -1;
@@ -81,6 +83,13 @@ bool CPageManager::DeletePage(std::int32_t number) {
         return false;
     if (page->m_refCount != 1) {
         --page->m_refCount;
+        return true;
+    }
+    // Nothing to tear down: a text, delegate entries, or locals of plain values.
+    if (page->m_kind == PAGE_STRING || page->m_kind == PAGE_DELEGATE ||
+        (page->m_kind == PAGE_LOCAL && page->HasOnlyPlainSlots())) {
+        page->m_refCount = 0;
+        Retire(number);
         return true;
     }
     switch (page->m_kind) {
@@ -121,12 +130,9 @@ bool CPageManager::DeletePage(std::int32_t number) {
 }
 
 void CPageManager::Retire(std::int32_t number) {
-    std::unique_ptr<CPage> page = std::move(m_pages[static_cast<std::size_t>(number)]);
     if (m_vm)
-        m_vm->ForgetPage(page.get());
-    if (m_cache.GetCount() < m_poolLimit)
-        m_cache.Put(std::move(page));
-    m_freeNumbers.push_back(number);
+        m_vm->ForgetPage(m_pages[static_cast<std::size_t>(number)].get());
+    RetireForgotten(number);
 }
 
 bool CPageManager::ReleaseArrayPage(std::int32_t number) {
@@ -138,6 +144,8 @@ bool CPageManager::DeleteMembers(std::int32_t number) {
     CPage* page = GetPage(number);
     if (!page)
         return false;
+    if (page->HasOnlyPlainSlots())
+        return true;
     for (std::int32_t slot = static_cast<std::int32_t>(page->m_slotTypes.size()) - 1; slot >= 0; --slot) {
         page = GetPage(number);
         if (!page)
@@ -251,6 +259,8 @@ bool CPageManager::ReleaseMembers(std::int32_t number) {
     CPage* page = GetPage(number);
     if (!page)
         return false;
+    if (page->HasOnlyPlainSlots())
+        return true;
     for (std::int32_t slot = static_cast<std::int32_t>(page->m_slotTypes.size()) - 1; slot >= 0; --slot) {
         page = GetPage(number);
         if (!page)
@@ -283,7 +293,9 @@ bool CPageManager::NewStringPageFrom(const char* text, std::int32_t& number) {
     number = NewPage(PAGE_STRING);
     if (number < 0)
         return false;
-    if (!GetPage(number)->SetString(text ? text : "")) {
+    const char* given = text ? text : "";
+    // The text ends at its NUL: nothing to look for inside it.
+    if (!GetPage(number)->AssignText(given, std::strlen(given), false)) {
         DeletePage(number);
         number = -1;
         return false;
@@ -326,7 +338,10 @@ bool CPageManager::NewLocalPage(const CFunction& function, std::int32_t& number)
     number = NewPage(PAGE_LOCAL);
     if (number < 0)
         return false;
-    return GetPage(number)->InitLocals(function.m_number, function.m_localCount, function.m_variables);
+    CPage* page = GetPage(number);
+    if (function.m_plainLocals)
+        return page->InitPlainLocals(function);
+    return page->InitLocals(function.m_number, function.m_localCount, function.m_variables);
 }
 
 bool CPageManager::NewMethodPage(const CFunction& function, std::int32_t thisPage, std::int32_t& number) {

@@ -38,12 +38,28 @@ public:
     std::int32_t GetPageCount() const;
 
     // A free number (the one released last first), or -1.
-    std::int32_t NewNumber();
+    std::int32_t NewNumber() {
+        if (!m_freeNumbers.empty()) {
+            const std::int32_t number = m_freeNumbers.back();
+            if (static_cast<std::uint32_t>(number) < m_pages.size() &&
+                !m_pages[static_cast<std::size_t>(number)]) [[likely]] {
+                m_freeNumbers.pop_back();
+                return number;
+            }
+        }
+        return NewNumberSlowly();
+    }
+    // Gives back a number from NewNumber that got no page.
+    void FreeNumber(std::int32_t number) { m_freeNumbers.push_back(number); }
     // Stores a page under a number from NewNumber.
     void Store(std::int32_t number, std::unique_ptr<CPage> page);
     // NewNumber, a page of the kind from the pool, stored; -1 on failure.
     std::int32_t NewPage(std::int32_t kind);
-    std::int32_t NextSerial();
+    std::int32_t NextSerial() {
+        if (m_serialCounter >= kSerialLimit)
+            m_serialCounter = 1;
+        return m_serialCounter++;
+    }
 
     bool AddRef(std::int32_t number);
     // Drops one reference; tears the page down and frees its number at the last.
@@ -61,6 +77,29 @@ public:
     std::int32_t NewDelegatePage();
     std::int32_t NewArrayPage(std::int32_t arrayType, std::int32_t structType);
     bool NewLocalPage(const CFunction& function, std::int32_t& number);
+    // NewLocalPage for the run loop's calls, when the function's locals are
+    // all plain values and a pooled page and a free number are at hand and
+    // the page's block needs not grow: the same page and number, without a
+    // call. Null, with nothing changed, otherwise.
+    CPage* TakePlainLocalPage(const CFunction& function, std::int32_t& number) {
+        if (!function.m_plainLocals || m_freeNumbers.empty())
+            return nullptr;
+        CPage* page = m_cache.PeekPooled();
+        const std::int32_t free = m_freeNumbers.back();
+        // The locals must fit the block (plain locals have a count within their records).
+        const std::uint64_t bytes = 4 * static_cast<std::uint64_t>(function.m_localCount);
+        if (!page || static_cast<std::uint32_t>(free) >= m_pages.size() ||
+            m_pages[static_cast<std::size_t>(free)] || (bytes > 0 && bytes >= page->GetCapacity())) {
+            return nullptr;
+        }
+        m_freeNumbers.pop_back();
+        m_pages[static_cast<std::size_t>(free)] = m_cache.TakePooled();
+        page->ResetFieldsButTypes(PAGE_LOCAL, NextSerial());
+        page->SetSizeWithinCapacity(static_cast<std::uint32_t>(bytes));
+        page->FillPlainLocals(function);
+        number = free;
+        return page;
+    }
     bool NewMethodPage(const CFunction& function, std::int32_t thisPage, std::int32_t& number);
     bool CreateStructPage(std::int32_t structNumber, bool callConstructor, std::int32_t& number);
     bool CreateStructCopy(std::int32_t source, std::int32_t structNumber, std::int32_t& number);
@@ -84,6 +123,15 @@ public:
     bool FillRange(std::int32_t number, std::int32_t start, std::int32_t count, std::int32_t value,
                    std::int32_t& filled);
 
+    // The end of Retire, for a page no current-page pointer of the machine
+    // holds any longer: to the pool or deleted, its number freed.
+    void RetireForgotten(std::int32_t number) {
+        std::unique_ptr<CPage> page = std::move(m_pages[static_cast<std::size_t>(number)]);
+        if (m_cache.GetCount() < m_poolLimit)
+            m_cache.Put(std::move(page));
+        m_freeNumbers.push_back(number);
+    }
+
     void RebuildFreeNumbers();
     void Clear();
     std::uint64_t GetMemoryUse() const;
@@ -100,6 +148,8 @@ public:
     const CJabFile* GetScript() const;
 
 private:
+    // NewNumber with an empty or damaged free list.
+    std::int32_t NewNumberSlowly();
     // Frees a torn-down page: to the pool or deleted, number freed.
     void Retire(std::int32_t number);
     bool ReleaseArrayPage(std::int32_t number);

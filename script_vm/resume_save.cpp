@@ -185,9 +185,12 @@ bool CResumeReader::ReadSlotTypes(CPage& page) {
         return false;
     page.m_slotTypes.resize(static_cast<std::size_t>(count));
     for (std::int32_t& type : page.m_slotTypes) {
-        if (!m_in.ReadInt(type))
+        if (!m_in.ReadInt(type)) {
+            page.NoteSlotTypes();
             return false;
+        }
     }
+    page.NoteSlotTypes();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "foundation/path_functions.h"
 #include "foundation/sjis_literal.h"
@@ -347,6 +348,78 @@ bool ExecStringPlusA2(CJaffaVM& vm) {
     return ReleaseArgument(vm, source, name);
 }
 
+bool ExecStringPlusA2Dropped(CJaffaVM& vm) {
+    const char* name = "S_PLUSA2";
+    const std::int32_t* cells = vm.PopCells(2, name);
+    if (!cells)
+        return false;
+    const std::int32_t destination = cells[0];
+    const std::int32_t source = cells[1];
+    const CPage* origin = StringPage(vm, source);
+    if (!origin)
+        return vm.ReportInstructionError(name, common::SJ("関数ページの取得に失敗%d").c_str(), source);
+    CPage* target = StringPage(vm, destination);
+    if (!target)
+        return vm.ReportInstructionError(name, common::SJ("関数ページの取得に失敗%d").c_str(), destination);
+    if (!target->AppendString(*origin))
+        return vm.ReportInstructionError(name, "%s", common::SJ(kCopyFailed).c_str());
+    // The copy S_POP would release at once is not made; its page number and
+    // serial are taken and given back in the same order, so that the pages
+    // made afterwards are numbered as after the two instructions.
+    CPageManager& pages = vm.GetPageManager();
+    const std::int32_t copy = pages.NewNumber();
+    if (copy < 0) {
+        return vm.ReportInstructionError(name, "%s",
+                                         common::SJ("一時文字列オブジェクトの生成に失敗しました").c_str());
+    }
+    pages.NextSerial();
+    const bool released = ReleaseArgument(vm, source, name);
+    pages.FreeNumber(copy);
+    if (!released)
+        return false;
+    vm.SetInstructionPointer(vm.GetInstructionPointer() + 2);  // past the S_POP
+    return true;
+}
+
+bool ExecStringPushAppendDropped(CJaffaVM& vm) {
+    std::int32_t n = 0;
+    std::memcpy(&n, vm.GetInstructionPointer(), 4);
+    const char* text = vm.GetScript().GetString(n);
+    CVMStack& stack = vm.GetStack();
+    std::int32_t* top = stack.GetTop();
+    CPage* target = nullptr;
+    if (text && top != stack.GetBase() && top != stack.GetEnd())
+        target = StringPage(vm, top[-1]);
+    // Anything unusual: S_PUSH alone, the others after it as they come.
+    if (!target)
+        return ExecStringPush(vm);
+    // The pages the three instructions would make and release at once are
+    // not made; their numbers and serials are taken and given back in the
+    // same order (the constant's, the copy's; the constant's freed first).
+    CPageManager& pages = vm.GetPageManager();
+    const std::int32_t constant = pages.NewNumber();
+    if (constant < 0)
+        return vm.ReportError("%s", common::SJ("文字列ページの生成に失敗：命令コード【 S_PUSH 】").c_str());
+    pages.NextSerial();
+    stack.SetTop(top - 1);
+    if (!target->AppendText(text, std::strlen(text))) {
+        pages.FreeNumber(constant);
+        return vm.ReportInstructionError("S_PLUSA2", "%s", common::SJ(kCopyFailed).c_str());
+    }
+    const std::int32_t copy = pages.NewNumber();
+    if (copy < 0) {
+        pages.FreeNumber(constant);
+        return vm.ReportInstructionError("S_PLUSA2", "%s",
+                                         common::SJ("一時文字列オブジェクトの生成に失敗しました").c_str());
+    }
+    pages.NextSerial();
+    pages.FreeNumber(constant);
+    pages.FreeNumber(copy);
+    // Past the operand, S_PLUSA2 and S_POP.
+    vm.SetInstructionPointer(vm.GetInstructionPointer() + 8);
+    return true;
+}
+
 bool ExecStringAssignRef(CJaffaVM& vm) {
     const char* name = "SH_S_ASSIGN_REF";
     const std::int32_t* cells = vm.PopCells(3, name);
@@ -545,19 +618,46 @@ bool ExecGlobalStringEmpty(CJaffaVM& vm) {
 
 bool ExecStringFind(CJaffaVM& vm) {
     std::string needle;
-    std::string text;
-    if (!vm.PopStringText(needle, "S_FIND") || !vm.PopStringText(text, "S_FIND"))
+    if (!vm.PopStringText(needle, "S_FIND"))
         return false;
+    // The text is searched in its page, then released as PopStringText would.
+    std::int32_t number = -1;
+    if (!vm.Pop(number, "S_FIND"))
+        return false;
+    const CPage* page = vm.GetPageManager().GetPage(number);
+    if (!page)
+        return vm.ReportInstructionError("S_FIND", common::SJ("関数ページの取得に失敗%d").c_str(), number);
+    const std::string_view text(page->GetText(), page->GetTextLength());
     // Character index of the first match that starts on a character; an
-    // empty needle matches at 0 of any text that is not empty.
+    // empty needle matches at 0 of any text that is not empty. Each byte
+    // match found is tested against the characters walked up to it.
     std::int32_t found = -1;
     std::int32_t index = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++index) {
-        if (text.compare(pos, needle.size(), needle) == 0) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const void* hit = memmem(text.data() + pos, text.size() - pos, needle.data(), needle.size());
+        if (!hit)
+            break;
+        const auto match = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+        while (pos < match) {
+            // Bytes below 0x80 are one character each: eight at a time.
+            std::uint64_t run;
+            if (pos + 8 <= match && (std::memcpy(&run, bytes + pos, 8), (run & 0x8080808080808080u) == 0)) {
+                pos += 8;
+                index += 8;
+                continue;
+            }
+            pos += common::IsLeadByte(bytes[pos]) ? 2 : 1;
+            ++index;
+        }
+        if (pos == match) {
             found = index;
             break;
         }
-        pos += common::IsLeadByte(static_cast<unsigned char>(text[pos])) ? 2 : 1;
+    }
+    if (!vm.GetPageManager().DeletePage(number)) {
+        return vm.ReportInstructionError("S_FIND", "%s",
+                                         common::SJ("存在しない文字列ページを削除しようとしている").c_str());
     }
     return vm.Push(found, "S_FIND");
 }

@@ -13,6 +13,14 @@ bool ExecStringAdd(CJaffaVM& vm);
 bool ExecStringAssign(CJaffaVM& vm);
 bool ExecStringRef(CJaffaVM& vm);
 bool ExecStringPlusA2(CJaffaVM& vm);
+// S_PLUSA2 followed by S_POP, for the run loop: the same effect without the
+// copy that S_POP would release; the instruction pointer moves past the S_POP.
+bool ExecStringPlusA2Dropped(CJaffaVM& vm);
+// S_PUSH, S_PLUSA2 and S_POP, for the run loop: the constant appended to the
+// string page under it on the stack, without the pages the three would make
+// and release; the instruction pointer moves past the S_POP. Anything
+// unusual is left to S_PUSH alone.
+bool ExecStringPushAppendDropped(CJaffaVM& vm);
 bool ExecStringAssignRef(CJaffaVM& vm);
 bool ExecStringAssignFuncStackName(CJaffaVM& vm);
 bool ExecStringAssignConstant(CJaffaVM& vm);

@@ -3,6 +3,8 @@
 // byte after it, except at the very end of the text, where it stands alone so
 // that no walk ever steps over the NUL.
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "foundation/path_functions.h"
@@ -17,6 +19,13 @@ inline std::size_t CharWidth(const std::uint8_t* text, std::size_t pos, std::siz
     return common::IsLeadByte(text[pos]) && pos + 1 < length ? 2 : 1;
 }
 
+// Whether the eight bytes at text are all below 0x80 (no lead byte among them).
+inline bool IsPlainRun(const std::uint8_t* text) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, text, 8);
+    return (bytes & 0x8080808080808080u) == 0;
+}
+
 // Byte position of character number index, or length when the text ends first.
 std::size_t FindChar(const std::uint8_t* text, std::size_t length, std::uint64_t index) {
     std::size_t pos = 0;
@@ -27,50 +36,72 @@ std::size_t FindChar(const std::uint8_t* text, std::size_t length, std::uint64_t
 
 }  // namespace
 
-const char* CPage::GetText() const {
-    const std::uint8_t* data = GetBuffer();
-    return data ? reinterpret_cast<const char*>(data) : "";
-}
-
-std::size_t CPage::GetTextLength() const {
-    const std::uint8_t* data = GetBuffer();
-    if (!data)
-        return 0;
-    const void* nul = std::memchr(data, 0, m_block.GetSize());
-    return nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - data) : m_block.GetSize();
-}
-
 bool CPage::SetString(const char* text, std::size_t length) {
+    return AssignText(text, length, true);
+}
+
+bool CPage::AssignText(const char* text, std::size_t length, bool mayHoldNul) {
     if (length >= 0xFFFFFFFFu)
         return false;
     const auto needed = static_cast<std::uint32_t>(length + 1);
+    const std::uint8_t* data = m_block.GetData();
+    const auto at = reinterpret_cast<std::uintptr_t>(text);
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const bool own = data && at >= begin && at < begin + m_block.GetCapacity();
     if (m_block.GetSize() < needed) {
-        // The text may be this page's own; keep it while the block moves.
-        std::string copy(text, length);
-        if (!SetSize(needed))
-            return false;
-        std::memcpy(m_block.GetData(), copy.data(), length);
-    } else {
+        if (own) {
+            // The text is this page's own; keep it while the block moves.
+            std::string copy(text, length);
+            if (!SetSize(needed))
+                return false;
+            std::memcpy(m_block.GetData(), copy.data(), length);
+        } else {
+            if (!SetSize(needed))
+                return false;
+            if (length > 0)
+                std::memcpy(m_block.GetData(), text, length);
+        }
+    } else if (length > 0) {
         std::memmove(m_block.GetData(), text, length);
     }
-    m_block.GetData()[length] = 0;
+    std::uint8_t* stored = m_block.GetData();
+    stored[length] = 0;
+    // A text given with a NUL inside ends at that NUL.
+    const void* nul = mayHoldNul && length > 0 ? std::memchr(stored, 0, length) : nullptr;
+    m_block.SetTextLength(static_cast<std::uint32_t>(nul ? static_cast<const std::uint8_t*>(nul) - stored : length));
     return true;
 }
 
 bool CPage::CopyString(const CPage& source) {
     if (&source == this)
         return true;
-    return SetString(source.GetText(), source.GetTextLength());
+    return AssignText(source.GetText(), source.GetTextLength(), false);
+}
+
+bool CPage::AppendText(const char* text, std::size_t added) {
+    const std::size_t length = GetTextLength();
+    const std::size_t total = length + added;
+    if (total >= 0xFFFFFFFFu || !m_block.Resize(static_cast<std::uint32_t>(total + 1)))
+        return false;
+    std::uint8_t* data = m_block.GetData();
+    if (added > 0)
+        std::memcpy(data + length, text, added);
+    data[total] = 0;
+    m_block.SetTextLength(static_cast<std::uint32_t>(total));
+    return true;
 }
 
 bool CPage::AppendString(const CPage& source) {
     const std::size_t length = GetTextLength();
-    const std::string tail(source.GetText(), source.GetTextLength());
-    const std::size_t total = length + tail.size();
+    const std::size_t added = source.GetTextLength();
+    const std::size_t total = length + added;
     if (total >= 0xFFFFFFFFu || !m_block.Resize(static_cast<std::uint32_t>(total + 1)))
         return false;
-    std::memcpy(m_block.GetData() + length, tail.data(), tail.size());
+    // Read after the resize: the source may be this page, whose block may have moved.
+    if (added > 0)
+        std::memcpy(m_block.GetData() + length, source.GetText(), added);
     m_block.GetData()[total] = 0;
+    m_block.SetTextLength(static_cast<std::uint32_t>(total));
     return true;
 }
 
@@ -88,8 +119,16 @@ std::int32_t CPage::GetLength() const {
     const auto* text = reinterpret_cast<const std::uint8_t*>(GetText());
     const std::size_t length = GetTextLength();
     std::int32_t count = 0;
-    for (std::size_t pos = 0; pos < length; pos += CharWidth(text, pos, length))
+    for (std::size_t pos = 0; pos < length;) {
+        // Bytes below 0x80 are one character each: eight at a time.
+        if (pos + 8 <= length && IsPlainRun(text + pos)) {
+            pos += 8;
+            count += 8;
+            continue;
+        }
+        pos += CharWidth(text, pos, length);
         ++count;
+    }
     return count;
 }
 
@@ -118,8 +157,9 @@ std::string CPage::GetPart(std::int32_t start, std::int32_t length) const {
 void CPage::EraseChar(std::int32_t index) {
     if (index < 0)
         return;
-    std::uint8_t* text = GetBuffer();
+    // The length first: taking the bytes for writing forgets it.
     const std::size_t length = GetTextLength();
+    std::uint8_t* text = GetBuffer();
     if (!text)
         return;
     const std::size_t pos = FindChar(text, length, static_cast<std::uint64_t>(index));
@@ -142,8 +182,9 @@ std::int32_t CPage::GetChar(std::int32_t index) const {
 }
 
 bool CPage::SetChar(std::int32_t index, std::int32_t code) {
-    std::uint8_t* text = GetBuffer();
+    // The length first: taking the bytes for writing forgets it.
     const std::size_t length = GetTextLength();
+    std::uint8_t* text = GetBuffer();
     if (!text)
         return true;
     // The index is taken as unsigned: a negative one lies past every text.

@@ -72,7 +72,7 @@ inline bool ExecGlobalRef(CJaffaVM& vm) {
 inline bool ExecLocalRef(CJaffaVM& vm) {
     return fused::PushSlot(vm, vm.GetLocalPage(), "SH_LOCALREF");
 }
-inline bool ExecStructRef(CJaffaVM& vm) {
+inline bool ExecShStructRef(CJaffaVM& vm) {
     return fused::PushSlot(vm, vm.GetStructPage(), "SH_STRUCTREF");
 }
 
@@ -215,7 +215,7 @@ constexpr void AddVariableHandlers(HandlerTable& table) {
     table[OP_R_NE] = &ExecRefNe;
     table[OP_SH_GLOBALREF] = &ExecGlobalRef;
     table[OP_SH_LOCALREF] = &ExecLocalRef;
-    table[OP_SH_STRUCTREF] = &ExecStructRef;
+    table[OP_SH_STRUCTREF] = &ExecShStructRef;
     table[OP_SH_LOCALREFREF] = &ExecLocalRefRef;
     table[OP_DUP_X2] = &ExecDupX2;
     table[OP_SH_LOCAL_MINUSA_IMM] = &ExecLocalMinusImmediate;

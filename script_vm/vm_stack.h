@@ -64,6 +64,13 @@ public:
         return cells;
     }
 
+    // The bounds for the run loop, which keeps the top in a register while it
+    // runs and stores it back before anything else looks at the stack.
+    std::int32_t* GetTop() const { return m_top; }
+    void SetTop(std::int32_t* top) { m_top = top; }
+    std::int32_t* GetBase() const { return m_base; }
+    std::int32_t* GetEnd() const { return m_end; }
+
     std::size_t GetDepth() const { return static_cast<std::size_t>(m_top - m_base); }
     bool IsEmpty() const { return m_top == m_base; }
     void Clear() { m_top = m_base; }

@@ -1,0 +1,256 @@
+// The run loop joins pairs of instructions into one step and carries out
+// plain calls itself; stepping one instruction at a time does neither. Each
+// script here runs both ways, in machines of its own, and the two must end
+// in the same state: the same boxes, stack, heap (every page's kind and
+// bytes), free page numbers and serial counter.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vm_test_support.h"
+
+namespace {
+
+struct MachineState {
+    std::vector<std::string> boxes;
+    std::vector<std::int32_t> stack;
+    std::vector<std::int32_t> freeNumbers;
+    std::int32_t serialCounter = 0;
+    // Per page number: kind and bytes (empty for a free number).
+    std::vector<std::pair<std::int32_t, std::vector<std::uint8_t>>> pages;
+    bool halted = false;
+
+    bool operator==(const MachineState&) const = default;
+};
+
+std::string Describe(const MachineState& state) {
+    std::ostringstream text;
+    text << "boxes:";
+    for (const std::string& box : state.boxes)
+        text << " [" << box << "]";
+    text << "\nstack:";
+    for (std::int32_t cell : state.stack)
+        text << " " << cell;
+    text << "\nfree:";
+    for (std::int32_t number : state.freeNumbers)
+        text << " " << number;
+    text << "\nserial: " << state.serialCounter << "\npages:";
+    for (std::size_t i = 0; i < state.pages.size(); ++i)
+        text << " " << i << ":" << state.pages[i].first << "/" << state.pages[i].second.size();
+    return text.str();
+}
+
+// Runs the script in a new machine, by Run or one instruction at a time, and
+// takes its state at the end.
+MachineState RunScript(const std::string& source, bool stepping) {
+    MachineState state;
+    vmtest::TempFolder folder;
+    platform::dialog::CBoxRecorder recorder;
+    testsupport::CTestMainSystem mainSystem;
+    const std::string path = folder.File("code.vxb");
+    EXPECT_TRUE(testsupport::WriteHostFile(path, vmtest::Assemble(source)));
+    mainSystem.m_codeName = vmtest::SystemPath(path);
+    auto* vm = new kolm3vm::CJaffaVM();
+    mainSystem.m_pump = [vm] { return vm->GetRunState() == kolm3vm::RUN_STATE_RUNNING; };
+    EXPECT_TRUE(vm->Init(&mainSystem, &mainSystem));
+    if (stepping) {
+        while (vm->GetRunState() == kolm3vm::RUN_STATE_RUNNING)
+            vm->ExecuteInstruction();
+    } else {
+        vm->Run();
+    }
+    state.boxes = recorder.RecordedTexts();
+    vm->GetStack().SaveTo(state.stack);
+    kolm3vm::CPageManager& pages = vm->GetPageManager();
+    state.freeNumbers = pages.GetFreeNumbers();
+    state.serialCounter = pages.GetSerialCounter();
+    for (std::int32_t number = 0; number < pages.GetTableSize(); ++number) {
+        const kolm3vm::CPage* page = pages.GetPage(number);
+        if (!page) {
+            state.pages.push_back({-1, {}});
+            continue;
+        }
+        const std::uint8_t* bytes = page->GetBuffer();
+        state.pages.push_back({page->m_kind, std::vector<std::uint8_t>(bytes, bytes + page->GetSize())});
+    }
+    state.halted = vm->IsHalted();
+    vm->Release();
+    return state;
+}
+
+struct StepCase {
+    const char* name;
+    const char* body;      // main's body; main has int locals x, y, i and string locals s, t
+    const char* firstBox;  // the box the run must show first (UTF-8)
+};
+
+const char* const kEnded = "main関数の処理が終わりました";
+
+std::string Script(const char* body) {
+    return std::string(R"(
+.global int result
+.global int other
+.global string text
+.function void 0
+    RETURN
+.function int twice
+    .param int v
+    SH_LOCALREF lc:v
+    PUSH 2
+    MUL
+    RETURN
+.function int later
+    .param int a
+    .param int b
+    SH_LOCALREF lc:a
+    SH_LOCALREF lc:b
+    GT
+    RETURN
+.function void main
+    .local int x
+    .local int y
+    .local int i
+    .local string s
+    .local string t
+)") + body +
+           R"(
+    RETURN
+.main main
+)";
+}
+
+// Every join in its plain case, and every join whose plain case does not
+// hold, which must give the first instruction's behaviour and then the rest.
+const StepCase kSteps[] = {
+    {"GlobalAssignStatement", "PUSHGLOBALPAGE\nPUSH gl:result\nPUSH 41\nASSIGN\nPOP", kEnded},
+    {"LocalAssignStatement",
+     "PUSHLOCALPAGE\nPUSH lc:x\nPUSH 7\nASSIGN\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\n"
+     "SH_LOCALREF lc:x\nASSIGN\nPOP",
+     kEnded},
+    {"StructPageOutsideAMethod", "PUSHGLOBALPAGE\nPUSH gl:result\nPUSHSTRUCTPAGE\nPUSH 3\nADD\nASSIGN\nPOP",
+     kEnded},
+    {"PushedArithmetic",
+     "SH_LOCALASSIGN lc:y 1000\nPUSHGLOBALPAGE\nPUSH gl:result\nPUSHLOCALPAGE\nPUSH lc:y\nREF\nPUSH "
+     "7\nADD\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nPUSHLOCALPAGE\nPUSH lc:y\nREF\nPUSH "
+     "3\nSUB\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nPUSHLOCALPAGE\nPUSH lc:y\nREF\nPUSH "
+     "-5\nMUL\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nPUSHLOCALPAGE\nPUSH lc:y\nREF\nPUSH "
+     "3\nDIV\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nPUSHLOCALPAGE\nPUSH lc:y\nREF\nPUSH "
+     "11\nMOD\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nPUSHLOCALPAGE\nPUSH lc:y\nREF\nPUSH "
+     "0x0F0F\nAND\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nPUSHLOCALPAGE\nPUSH lc:y\nREF\nPUSH "
+     "0x100\nOR\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nPUSHLOCALPAGE\nPUSH lc:y\nREF\nPUSH "
+     "0x33\nXOR\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nPUSHLOCALPAGE\nPUSH lc:y\nREF\nPUSH "
+     "33\nLSHIFT\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nPUSHLOCALPAGE\nPUSH lc:y\nREF\nPUSH "
+     "2\nRSHIFT\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nPUSHLOCALPAGE\nPUSH lc:y\nREF\nPUSH "
+     "1000\nLT\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nPUSHLOCALPAGE\nPUSH lc:y\nREF\nPUSH "
+     "999\nGT\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nPUSHLOCALPAGE\nPUSH lc:y\nREF\nPUSH "
+     "1000\nLTE\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nPUSHLOCALPAGE\nPUSH lc:y\nREF\nPUSH "
+     "1000\nGTE\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nPUSHLOCALPAGE\nPUSH lc:y\nREF\nPUSH "
+     "5\nNE\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nPUSHLOCALPAGE\nPUSH lc:y\nREF\nPUSH "
+     "1000\nEQ\nPLUSA\nPOP",
+     kEnded},
+    {"PushedDivisionsByZeroAndMinusOne",
+     "PUSHGLOBALPAGE\nPUSH gl:result\nPUSH 0x80000000\nPUSH -1\nDIV\nPUSH 0\nDIV\nPUSH 9\nADD\nPUSH 0\nMOD\n"
+     "PUSH 0x80000000\nPUSH -1\nMOD\nADD\nASSIGN\nPOP",
+     kEnded},
+    {"LocalWithConstant",
+     "SH_LOCALASSIGN lc:x -77\nPUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF lc:x\nPUSH "
+     "7\nADD\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF lc:x\nPUSH "
+     "3\nSUB\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF lc:x\nPUSH "
+     "-5\nMUL\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF lc:x\nPUSH "
+     "3\nDIV\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF lc:x\nPUSH "
+     "11\nMOD\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF lc:x\nPUSH "
+     "0x0F0F\nAND\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF lc:x\nPUSH "
+     "0x100\nOR\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF lc:x\nPUSH "
+     "0x33\nXOR\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF lc:x\nPUSH "
+     "33\nLSHIFT\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF lc:x\nPUSH "
+     "2\nRSHIFT\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF lc:x\nPUSH "
+     "5\nLT\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF lc:x\nPUSH "
+     "-3\nGT\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF lc:x\nPUSH "
+     "-77\nLTE\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF lc:x\nPUSH "
+     "-77\nGTE\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF lc:x\nPUSH "
+     "5\nNE\nPLUSA\nPOP\nPUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF lc:x\nPUSH -77\nEQ\nPLUSA\nPOP",
+     kEnded},
+    {"CompoundStatements",
+     "SH_LOCALASSIGN lc:x 100\nPUSHLOCALPAGE\nPUSH lc:x\nPUSH 5\nPLUSA\nPOP\nPUSHLOCALPAGE\nPUSH lc:x\nPUSH "
+     "3\n"
+     "MINUSA\nPOP\nPUSHLOCALPAGE\nPUSH lc:x\nPUSH 6\nMULA\nPOP\nPUSHLOCALPAGE\nPUSH lc:x\nPUSH 4\nDIVA\nPOP\n"
+     "PUSHLOCALPAGE\nPUSH lc:x\nPUSH 50\nMODA\nPOP\nPUSHLOCALPAGE\nPUSH lc:x\nPUSH 0\nDIVA\nPOP\n"
+     "PUSHLOCALPAGE\nPUSH lc:y\nPUSH 0x7F\nORA\nPOP\nPUSHLOCALPAGE\nPUSH lc:y\nPUSH 0x3C\nANDA\nPOP\n"
+     "PUSHLOCALPAGE\nPUSH lc:y\nPUSH 0xFF\nXORA\nPOP\nPUSHLOCALPAGE\nPUSH lc:y\nPUSH 4\nLSHIFTA\nPOP\n"
+     "PUSHLOCALPAGE\nPUSH lc:y\nPUSH 1\nRSHIFTA\nPOP\nPUSHLOCALPAGE\nPUSH lc:i\nF_PUSH 1.5\nF_ASSIGN\nPOP\n"
+     "PUSHLOCALPAGE\nPUSH lc:i\nF_PUSH 2.0\nF_PLUSA\nPOP\nPUSHLOCALPAGE\nPUSH lc:i\nF_PUSH "
+     "0.5\nF_MINUSA\nPOP\n"
+     "PUSHLOCALPAGE\nPUSH lc:i\nF_PUSH 3.0\nF_MULA\nPOP\nPUSHLOCALPAGE\nPUSH lc:i\nF_PUSH 0.0\nF_DIVA\nPOP\n"
+     "PUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF lc:x\nSH_LOCALREF lc:y\nADD\nASSIGN\nPOP",
+     kEnded},
+    {"CountingLoops",
+     "SH_LOCALASSIGN lc:i 0\nup:\nSH_IF_LOC_GE_IMM lc:i 10 down\nPUSHLOCALPAGE\nPUSH lc:x\nSH_LOCALREF lc:i\n"
+     "PLUSA\nPOP\nSH_LOCALINC lc:i\nJUMP up\ndown:\nSH_IF_LOC_LT_IMM lc:i 3 gt\nSH_LOCALDEC lc:i\n"
+     "SH_LOCALINC lc:y\nJUMP down\ngt:\nSH_IF_LOC_GT_IMM lc:i 6 ne\nSH_LOCALINC lc:i\nJUMP gt\nne:\n"
+     "SH_IF_LOC_NE_IMM lc:i 9 done\nSH_LOCALINC lc:i\nJUMP ne\ndone:\nSH_GLOBAL_ASSIGN_LOCAL gl:result lc:x\n"
+     "SH_GLOBAL_ASSIGN_LOCAL gl:other lc:i",
+     kEnded},
+    {"CallsAndReturns",
+     "SH_LOCALASSIGN lc:i 0\nloop:\nSH_IF_LOC_GE_IMM lc:i 5 done\nPUSHLOCALPAGE\nPUSH lc:x\nSH_LOCALREF "
+     "lc:i\n"
+     "CALLFUNC fn:twice\nPLUSA\nPOP\nSH_LOCALINC lc:i\nJUMP loop\ndone:\nSH_GLOBAL_ASSIGN_LOCAL gl:result "
+     "lc:x",
+     kEnded},
+    {"SortThroughACompareFunction",
+     ".local array@int a\nPUSHLOCALPAGE\nPUSH lc:a\nPUSH 5\nPUSH 1\nA_ALLOC\nSH_LOCALREF lc:a\nPUSH 0\nPUSH "
+     "3\n"
+     "ASSIGN\nPOP\nSH_LOCALREF lc:a\nPUSH 1\nPUSH -4\nASSIGN\nPOP\nSH_LOCALREF lc:a\nPUSH 2\nPUSH 9\nASSIGN\n"
+     "POP\nPUSHLOCALPAGE\nPUSH lc:a\nPUSH fn:later\nA_SORT\nPUSHGLOBALPAGE\nPUSH gl:result\nSH_LOCALREF "
+     "lc:a\n"
+     "PUSH 4\nREF\nASSIGN\nPOP",
+     kEnded},
+    // The page numbers the next pages get (kept in result and other) show
+    // the free numbers the joins leave.
+    {"StringAppendStatements",
+     "SH_LOCALREF lc:s\nS_PUSH \"ab\"\nS_PLUSA2\nS_POP\n"
+     "PUSHGLOBALPAGE\nPUSH gl:result\nS_PUSH \"n\"\nASSIGN\nPOP\n"
+     "SH_LOCALREF lc:t\nS_PUSH \"xyz\"\nS_PLUSA2\nS_POP\nSH_LOCALREF lc:s\nSH_LOC_COPY "
+     "lc:t\nS_PLUSA2\nS_POP\n"
+     "PUSHGLOBALPAGE\nPUSH gl:other\nS_PUSH \"m\"\nASSIGN\nPOP\n"
+     "SH_LOCALREF lc:s\nSH_LOC_COPY lc:s\nS_PLUSA2\nS_POP\n"
+     "PUSHGLOBALPAGE\nPUSH gl:text\nREF\nSH_LOC_COPY lc:s\nS_ASSIGN\nS_POP\nS_PUSH \"q\"\nS_POP",
+     kEnded},
+    // Joins whose plain case does not hold.
+    {"PushedDivisionOnAnEmptyStack", "PUSH 5\nDIV", "【 DIV 】命令\nオペランドスタックに値がありません"},
+    {"AssignStatementOnNoPage", "PUSH 99\nPUSH 0\nPUSH 1\nASSIGN\nPOP", "【 ASSIGN 】命令"},
+    {"CompoundStatementOnNoPage", "PUSH 99\nPUSH 0\nPUSH 1\nPLUSA\nPOP",
+     "ページエラー：命令コード【 PLUSA 】"},
+    {"CompoundStatementOutsideThePage", "PUSHLOCALPAGE\nPUSH 40\nPUSH 1\nMODA\nPOP",
+     "変数エラー：命令コード【 MODA 】"},
+    {"LocalWithConstantOutsideThePage", "SH_LOCALREF 40\nPUSH 1\nADD", "【 SH_LOCALREF 】命令"},
+    {"IncrementOutsideThePageBeforeAJump", "SH_LOCALINC 40\nJUMP next\nnext:", "【 SH_LOCALINC 】命令"},
+    {"IncrementBeforeAJumpOutsideTheCode", "SH_LOCALINC lc:x\nJUMP 0x7FFFFFF0",
+     "コード領域外のアドレス【 2147483632 】"},
+    {"LoopTestOutsideThePage",
+     "loop:\nSH_IF_LOC_LT_IMM 40 5 done\nSH_LOCALINC lc:x\nJUMP loop\ndone:", "【 SH_IF_LOC_LT_IMM 】命令"},
+    {"LoopTestJumpingOutsideTheCode",
+     "loop:\nSH_IF_LOC_GE_IMM lc:x 2 0x7FFFFFF0\nSH_LOCALINC lc:x\nJUMP loop", "コード領域外のアドレス"},
+    {"StringAppendToNoPage", "PUSH 99\nS_PUSH \"ab\"\nS_PLUSA2\nS_POP",
+     "【 S_PLUSA2 】命令\n関数ページの取得に失敗99"},
+    {"StringAppendOnAnEmptyStack", "S_PUSH \"ab\"\nS_PLUSA2\nS_POP", "【 S_PLUSA2 】命令"},
+};
+
+class Steps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(Steps, EndAsWhenSteppedOneInstructionAtATime) {
+    const std::string source = Script(GetParam().body);
+    const MachineState run = RunScript(source, false);
+    const MachineState stepped = RunScript(source, true);
+    ASSERT_FALSE(run.boxes.empty());
+    EXPECT_NE(run.boxes.front().find(GetParam().firstBox), std::string::npos) << run.boxes.front();
+    EXPECT_TRUE(run == stepped) << "run:\n" << Describe(run) << "\nstepped:\n" << Describe(stepped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Joins, Steps, ::testing::ValuesIn(kSteps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
