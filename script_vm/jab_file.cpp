@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
-#include <iterator>
 #include <string_view>
 
 #include "foundation/file_image_analyser.h"

@@ -543,13 +543,14 @@ bool CJaffaVM::SetSlot(std::int32_t page, std::int32_t slot, std::int32_t value)
     CPage* target = m_pages.GetPage(page);
     if (!target) {
         return ReportInstructionError("system.ResumeSave",
-                                      common::SJ("ページが存在しません (Page : %d, Index : %d)").c_str(), page,
-                                      slot);
+                                      common::SJ("ページが存在しません (Page : %d, Index : %d)").c_str(),
+                                      page, slot);
     }
     if (!target->SetInt(slot, value)) {
         return ReportInstructionError(
             "system.ResumeSave",
-            common::SJ("変数設定エラー\nData(Page : %d, Index : %d) = %d\nPageの最大インデックス = %d").c_str(),
+            common::SJ("変数設定エラー\nData(Page : %d, Index : %d) = %d\nPageの最大インデックス = %d")
+                .c_str(),
             page, slot, value, static_cast<std::int32_t>(target->GetSlotCount()));
     }
     return true;
@@ -564,7 +565,6 @@ bool CJaffaVM::StackOverflow(const char* name) {
 bool CJaffaVM::StackUnderflow(const char* name) {
     return ReportInstructionError(name, "%s", common::SJ("オペランドスタックに値がありません").c_str());
 }
-
 
 // ---------------------------------------------------------------- call frames
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,8 +17,8 @@
 #include "script_vm/main_system_services.h"
 #include "script_vm/memory_file_compress.h"
 #include "script_vm/page_manager.h"
-#include "script_vm/resume_manager.h"
 #include "script_vm/page_views.h"
+#include "script_vm/resume_manager.h"
 #include "script_vm/vm_game_msg.h"
 #include "script_vm/vm_interface.h"
 #include "script_vm/vm_set_trace_callback.h"
@@ -254,9 +254,9 @@ private:
     enum { kInterpretOne, kInterpretRunning, kInterpretNested };
     template <int Mode>
     void Interpret();
-    // The run loop's plain calls and returns, out of its way: the new
-    // instruction pointer (and stack top), or null when the handler must
-    // carry out the instruction.
+    // The run loop's plain calls and returns (jaffa_vm_dispatch.cpp, where
+    // they are expanded): the new instruction pointer (and stack top), or
+    // null when the handler must carry out the instruction.
     struct CallStep {
         const std::uint8_t* ip = nullptr;
         std::int32_t* sp = nullptr;

@@ -15,12 +15,19 @@
 // Steps: while running, each code offset has a step kind, worked out from
 // the code bytes the first time the offset runs and kept in a table beside
 // the code (zero until then). Most kinds are one instruction; a few join an
-// instruction with the one after it as compiled code pairs them (a page
-// number and a slot pushed, a value pushed and an arithmetic instruction,
-// an assignment statement and the POP of its value), and carry out both in
-// one step, or the first alone through its own label when the pair's plain
-// case does not hold. A join never changes what the instructions do; it only
-// saves a dispatch. Stepping one instruction at a time uses no joins.
+// instruction with the one or two after it as compiled code pairs them (a
+// page number and a slot pushed; a value pushed and an arithmetic
+// instruction; a local, a constant and an arithmetic instruction; an
+// assignment statement and the POP of its value; a loop's increment, its
+// jump back and the test there; a string append statement), and carry them
+// out in one step, or the first alone through its own label when the plain
+// case does not hold. A join never changes what the instructions do, page
+// numbers and serials included; it only saves dispatches and temporary
+// pages. Stepping one instruction at a time uses no joins.
+//
+// Calls and returns of functions whose locals are all plain values are made
+// here too (EnterPlainCall, ReturnFromPlainCall), with the same page, page
+// number and stacks the handlers would give; anything else is theirs.
 
 #include <array>
 #include <cmath>
@@ -84,38 +91,40 @@ inline std::int32_t& Cell(CPage* page, std::int32_t slot) {
 
 // The labels of the dispatch table, in order: the instructions carried out
 // here, then the joined steps.
-#define VM_INLINE_OPS(X)                                                                                     \
-    X(PUSH)                                                                                                  \
-    X(POP) X(REF) X(PUSHGLOBALPAGE) X(PUSHLOCALPAGE) X(INV) X(NOT) X(COMPL) X(ADD) X(SUB) X(MUL) X(DIV)     \
-        X(MOD) X(AND) X(OR) X(XOR) X(LSHIFT) X(RSHIFT) X(LT) X(GT) X(LTE) X(GTE) X(NE) X(EQ) X(ASSIGN)       \
-            X(PLUSA) X(MINUSA) X(MULA) X(DIVA) X(MODA) X(ANDA) X(ORA) X(XORA) X(LSHIFTA) X(RSHIFTA)          \
-                X(F_ASSIGN) X(F_PLUSA) X(F_MINUSA) X(F_MULA) X(F_DIVA) X(DUP2) X(DUP_X2) X(JUMP) X(IFZ)      \
-                    X(IFNZ) X(RETURN) X(CALLFUNC) X(INC) X(DEC) X(FTOI) X(ITOF) X(F_INV) X(F_ADD) X(F_SUB)   \
-                        X(F_MUL) X(F_DIV) X(F_LT) X(F_GT) X(F_LTE) X(F_GTE) X(F_NE) X(F_EQ) X(F_PUSH)        \
-                            X(SH_GLOBALREF) X(SH_LOCALREF) X(SH_STRUCTREF) X(PUSHSTRUCTPAGE) X(ITOB) X(DUP)  \
-                                X(DUP_U2) X(SWAP) X(SH_LOCALINC) X(SH_LOCALDEC) X(SH_LOCALASSIGN)            \
-                                    X(SH_MEM_ASSIGN_IMM) X(SH_LOCALREFREF) X(SH_LOCAL_MINUSA_IMM)            \
-                                        X(SH_IF_LOC_LT_IMM) X(SH_IF_LOC_GE_IMM) X(SH_GLOBAL_ASSIGN_IMM)      \
-                                            X(SH_MEM_GT_IMM) X(SH_IF_MEM_NE_LOC) X(SH_IF_MEM_GT_IMM)         \
-                                                X(SH_IF_MEM_Z) X(SH_IF_LOC_GT_IMM) X(SH_IF_MEM_NE_IMM)       \
-                                                    X(SH_IF_LOC_NE_IMM) X(SH_IF_MEM_EQ_IMM) X(R_EQ) X(R_NE)
+// clang-format off
+#define VM_INLINE_OPS(X)                                                                              \
+    X(PUSH) X(POP) X(REF) X(PUSHGLOBALPAGE) X(PUSHLOCALPAGE) X(PUSHSTRUCTPAGE) X(F_PUSH)              \
+    X(DUP) X(DUP2) X(DUP_U2) X(DUP_X2) X(SWAP)                                                        \
+    X(INV) X(NOT) X(COMPL) X(ITOB) X(ADD) X(SUB) X(MUL) X(DIV) X(MOD) X(AND) X(OR) X(XOR)             \
+    X(LSHIFT) X(RSHIFT) X(LT) X(GT) X(LTE) X(GTE) X(NE) X(EQ)                                         \
+    X(FTOI) X(ITOF) X(F_INV) X(F_ADD) X(F_SUB) X(F_MUL) X(F_DIV)                                      \
+    X(F_LT) X(F_GT) X(F_LTE) X(F_GTE) X(F_NE) X(F_EQ) X(R_EQ) X(R_NE)                                 \
+    X(ASSIGN) X(PLUSA) X(MINUSA) X(MULA) X(DIVA) X(MODA) X(ANDA) X(ORA) X(XORA) X(LSHIFTA)           \
+    X(RSHIFTA) X(F_ASSIGN) X(F_PLUSA) X(F_MINUSA) X(F_MULA) X(F_DIVA) X(INC) X(DEC)                   \
+    X(SH_GLOBALREF) X(SH_LOCALREF) X(SH_STRUCTREF) X(SH_LOCALREFREF) X(SH_LOCALINC) X(SH_LOCALDEC)   \
+    X(SH_LOCALASSIGN) X(SH_MEM_ASSIGN_IMM) X(SH_GLOBAL_ASSIGN_IMM) X(SH_MEM_GT_IMM)                   \
+    X(SH_LOCAL_MINUSA_IMM) X(JUMP) X(IFZ) X(IFNZ)                                                     \
+    X(SH_IF_LOC_LT_IMM) X(SH_IF_LOC_GE_IMM) X(SH_IF_LOC_GT_IMM) X(SH_IF_LOC_NE_IMM)                   \
+    X(SH_IF_MEM_GT_IMM) X(SH_IF_MEM_NE_IMM) X(SH_IF_MEM_EQ_IMM) X(SH_IF_MEM_NE_LOC) X(SH_IF_MEM_Z)    \
+    X(CALLFUNC) X(RETURN)
 
 // An instruction that leaves one cell, and the POP after it.
-#define VM_POPPED_OPS(X)                                                                                  \
-    X(ASSIGN)                                                                                             \
-    X(PLUSA) X(MINUSA) X(MULA) X(DIVA) X(MODA) X(ANDA) X(ORA) X(XORA) X(LSHIFTA) X(RSHIFTA) X(F_ASSIGN) \
-        X(F_PLUSA) X(F_MINUSA) X(F_MULA) X(F_DIVA)
+#define VM_POPPED_OPS(X)                                                                              \
+    X(ASSIGN) X(PLUSA) X(MINUSA) X(MULA) X(DIVA) X(MODA) X(ANDA) X(ORA) X(XORA) X(LSHIFTA) X(RSHIFTA) \
+    X(F_ASSIGN) X(F_PLUSA) X(F_MINUSA) X(F_MULA) X(F_DIVA)
 
 // PUSH and an integer instruction after it that takes two cells and leaves one.
-#define VM_PUSHED_OPS(X)                                                                                   \
-    X(ADD)                                                                                                 \
-    X(SUB) X(MUL) X(DIV) X(MOD) X(AND) X(OR) X(XOR) X(LSHIFT) X(RSHIFT) X(LT) X(GT) X(LTE) X(GTE) X(NE) X(EQ)
+#define VM_PUSHED_OPS(X)                                                                              \
+    X(ADD) X(SUB) X(MUL) X(DIV) X(MOD) X(AND) X(OR) X(XOR) X(LSHIFT) X(RSHIFT)                        \
+    X(LT) X(GT) X(LTE) X(GTE) X(NE) X(EQ)
+// clang-format on
 
 // The tests a loop's increment jumps back to: SH_IF_LOC_<NAME>_IMM.
 #define VM_LOOP_TESTS(X) X(LT) X(GE) X(GT) X(NE)
 
 // Kind 0 is "not worked out yet", 1 the handler table, 2 the undefined-opcode
 // report; then the instructions above, then the joined steps.
+// clang-format off
 enum StepKind : std::uint8_t {
     STEP_UNKNOWN,
     STEP_HANDLER,
@@ -144,6 +153,7 @@ enum StepKind : std::uint8_t {
     STEP_S_PUSH_S_PLUSA2_POP,
     STEP_KIND_COUNT
 };
+// clang-format on
 static_assert(STEP_KIND_COUNT <= 256);
 
 // The single-instruction kind of each 16-bit code, so that a fetch needs no
@@ -200,7 +210,7 @@ StepKind ClassifyStep(const std::uint8_t* code, std::uint32_t codeSize, std::uin
             if (at >= codeSize || static_cast<std::uint64_t>(at) + 14 > codeSize)
                 return STEP_SH_LOCALINC_JUMP;
             switch (CodeAt(code + at)) {
-#define VM_KIND(NAME)              \
+#define VM_KIND(NAME)               \
     case OP_SH_IF_LOC_##NAME##_IMM: \
         return STEP_SH_LOCALINC_LOOP_##NAME;
                 VM_LOOP_TESTS(VM_KIND)
@@ -271,18 +281,19 @@ void CJaffaVM::Interpret() {
 #define VM_PUSHED_LABEL(NAME) &&op_PUSH_##NAME,
 #define VM_LOCAL_LABEL(NAME) &&op_LOCAL_##NAME,
 #define VM_LOOP_LABEL(NAME) &&op_SH_LOCALINC_LOOP_##NAME,
-    static const void* const kLabels[] = {&&op_DECODE,
-                                          &&op_HANDLER,
-                                          &&op_UNDEFINED,
-                                          VM_INLINE_OPS(VM_LABEL) VM_POPPED_OPS(VM_POPPED_LABEL)
-                                              VM_PUSHED_OPS(VM_PUSHED_LABEL) VM_PUSHED_OPS(VM_LOCAL_LABEL)
-                                                  VM_LOOP_TESTS(VM_LOOP_LABEL) &&op_PUSHLOCALPAGE_PUSH,
-                                          &&op_PUSHGLOBALPAGE_PUSH,
-                                          &&op_PUSHSTRUCTPAGE_PUSH,
-                                          &&op_SH_LOCALINC_JUMP,
-                                          &&op_SH_LOCALDEC_JUMP,
-                                          &&op_S_PLUSA2_POP,
-                                          &&op_S_PUSH_S_PLUSA2_POP};
+    // In the order of StepKind.
+    // clang-format off
+    static const void* const kLabels[] = {
+        &&op_DECODE, &&op_HANDLER, &&op_UNDEFINED,
+        VM_INLINE_OPS(VM_LABEL)
+        VM_POPPED_OPS(VM_POPPED_LABEL)
+        VM_PUSHED_OPS(VM_PUSHED_LABEL)
+        VM_PUSHED_OPS(VM_LOCAL_LABEL)
+        VM_LOOP_TESTS(VM_LOOP_LABEL)
+        &&op_PUSHLOCALPAGE_PUSH, &&op_PUSHGLOBALPAGE_PUSH, &&op_PUSHSTRUCTPAGE_PUSH,
+        &&op_SH_LOCALINC_JUMP, &&op_SH_LOCALDEC_JUMP,
+        &&op_S_PLUSA2_POP, &&op_S_PUSH_S_PLUSA2_POP};
+    // clang-format on
 #undef VM_LABEL
 #undef VM_POPPED_LABEL
 #undef VM_PUSHED_LABEL
@@ -297,26 +308,26 @@ void CJaffaVM::Interpret() {
     const std::uint8_t* codeBase = m_codeBase;
     std::uint32_t codeSize = m_codeSize;
     // The step kind of the instruction at ip lies at ip + stepBias.
-    std::uintptr_t stepBias = reinterpret_cast<std::uintptr_t>(m_steps.get()) - reinterpret_cast<std::uintptr_t>(codeBase);
+    std::uintptr_t stepBias =
+        reinterpret_cast<std::uintptr_t>(m_steps.get()) - reinterpret_cast<std::uintptr_t>(codeBase);
 
 // Stores the locals into the machine before code outside the loop runs.
-#define VM_SYNC()                \
-    do {                         \
-        m_ip = ip;               \
-        m_stack.SetTop(sp);      \
+#define VM_SYNC()           \
+    do {                    \
+        m_ip = ip;          \
+        m_stack.SetTop(sp); \
     } while (0)
 // The step at ip: its kind from the table (one instruction each while
-// stepping one at a time), the opcode of its first instruction, and ip past
-// that opcode.
-#define VM_DISPATCH()                                                                     \
-    do {                                                                                  \
-        std::uint8_t kind_;                                                               \
-        if constexpr (Mode == kInterpretOne)                                              \
-            kind_ = kOpcodeKinds.kind[CodeAt(ip)];                                        \
-        else                                                                              \
+// stepping one at a time), and ip past the opcode of its first instruction.
+#define VM_DISPATCH()                                                                                        \
+    do {                                                                                                     \
+        std::uint8_t kind_;                                                                                  \
+        if constexpr (Mode == kInterpretOne)                                                                 \
+            kind_ = kOpcodeKinds.kind[CodeAt(ip)];                                                           \
+        else                                                                                                 \
             kind_ = *reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(ip) + stepBias); \
-        ip += 2;                                                                          \
-        goto* kLabels[kind_];                                                             \
+        ip += 2;                                                                                             \
+        goto* kLabels[kind_];                                                                                \
     } while (0)
 // The opcode of the instruction whose operands start at ip.
 #define VM_OPCODE() CodeAt(ip - 2)
@@ -364,7 +375,7 @@ leave:
     VM_SYNC();
     return;
 
-op_DECODE: {
+op_DECODE : {
     // The first run of this offset: its kind, kept for the next time.
     ip -= 2;
     const auto offset = static_cast<std::uint32_t>(ip - codeBase);
@@ -380,44 +391,44 @@ op_UNDEFINED:
 
     // ------------------------------------------------------------ stack
 
-#define VM_PUSH_VALUE(NAME, VALUE)                \
-    do {                                          \
-        const std::int32_t value_ = (VALUE);      \
-        if (sp == end) [[unlikely]]               \
-            VM_CALL_OUT(StackOverflow(NAME));     \
-        *sp++ = value_;                           \
-        VM_NEXT();                                \
+#define VM_PUSH_VALUE(NAME, VALUE)            \
+    do {                                      \
+        const std::int32_t value_ = (VALUE);  \
+        if (sp == end) [[unlikely]]           \
+            VM_CALL_OUT(StackOverflow(NAME)); \
+        *sp++ = value_;                       \
+        VM_NEXT();                            \
     } while (0)
 // A page number and the PUSH after it: a variable's (page, slot), in one step.
-#define VM_PAGE_AND_SLOT(SINGLE, VALUE)                  \
-    do {                                                 \
-        if (end - sp < 2) [[unlikely]]                   \
-            goto SINGLE;                                 \
-        sp[0] = (VALUE);                                 \
-        sp[1] = Operand(ip + 2, 0);                      \
-        sp += 2;                                         \
-        ip += 6;                                         \
-        VM_NEXT();                                       \
+#define VM_PAGE_AND_SLOT(SINGLE, VALUE) \
+    do {                                \
+        if (end - sp < 2) [[unlikely]]  \
+            goto SINGLE;                \
+        sp[0] = (VALUE);                \
+        sp[1] = Operand(ip + 2, 0);     \
+        sp += 2;                        \
+        ip += 6;                        \
+        VM_NEXT();                      \
     } while (0)
 
-op_PUSH: {
+op_PUSH : {
     const std::int32_t value = Operand(ip, 0);
     ip += 4;
     VM_PUSH_VALUE("PUSH", value);
 }
-op_F_PUSH: {
+op_F_PUSH : {
     const std::int32_t value = Operand(ip, 0);
     ip += 4;
     VM_PUSH_VALUE("F_PUSH", value);
 }
 op_PUSHGLOBALPAGE:
     VM_PUSH_VALUE("PUSHGLOBALPAGE", m_globalPageNumber);
-op_PUSHLOCALPAGE: {
+op_PUSHLOCALPAGE : {
     std::int32_t top = -1;
     m_localPageStack.Top(top);
     VM_PUSH_VALUE("PUSHLOCALPAGE", top);
 }
-op_PUSHSTRUCTPAGE: {
+op_PUSHSTRUCTPAGE : {
     // Outside a method there is no struct page: -1.
     std::int32_t top = -1;
     m_structPageStack.Top(top);
@@ -425,12 +436,12 @@ op_PUSHSTRUCTPAGE: {
 }
 op_PUSHGLOBALPAGE_PUSH:
     VM_PAGE_AND_SLOT(op_PUSHGLOBALPAGE, m_globalPageNumber);
-op_PUSHLOCALPAGE_PUSH: {
+op_PUSHLOCALPAGE_PUSH : {
     std::int32_t top = -1;
     m_localPageStack.Top(top);
     VM_PAGE_AND_SLOT(op_PUSHLOCALPAGE, top);
 }
-op_PUSHSTRUCTPAGE_PUSH: {
+op_PUSHSTRUCTPAGE_PUSH : {
     std::int32_t top = -1;
     m_structPageStack.Top(top);
     VM_PAGE_AND_SLOT(op_PUSHSTRUCTPAGE, top);
@@ -495,15 +506,15 @@ op_DUP_X2:
         VM_NEXT();                              \
     }
 // The same for the instructions whose handler reports their errors.
-#define VM_BINARY_HANDLED(NAME, EXPR)  \
-    op_##NAME : {                      \
+#define VM_BINARY_HANDLED(NAME, EXPR)   \
+    op_##NAME : {                       \
         if (sp - base < 2) [[unlikely]] \
-            VM_HANDLER();              \
-        const std::int32_t x = sp[-2]; \
-        const std::int32_t y = sp[-1]; \
-        --sp;                          \
-        sp[-1] = (EXPR);               \
-        VM_NEXT();                     \
+            VM_HANDLER();               \
+        const std::int32_t x = sp[-2];  \
+        const std::int32_t y = sp[-1];  \
+        --sp;                           \
+        sp[-1] = (EXPR);                \
+        VM_NEXT();                      \
     }
 
     VM_UNARY(INV, Wrap(0u - U(x)))
@@ -570,17 +581,17 @@ op_DUP_X2:
     VM_PUSHED(EQ, x == y)
 
 // SH_LOCALREF, PUSH n and the instruction after them: local op n pushed, in one step.
-#define VM_LOCAL_WITH(NAME, EXPR)                               \
-    op_LOCAL_##NAME : {                                         \
-        const std::int32_t slot = Operand(ip, 0);               \
-        const CPage* page = m_localPage;                        \
-        if (!Holds(page, slot) || end - sp < 2) [[unlikely]]    \
-            goto op_SH_LOCALREF;                                \
-        const std::int32_t x = Read(page, slot);                \
-        const std::int32_t y = Operand(ip + 6, 0);              \
-        *sp++ = (EXPR);                                         \
-        ip += 12;                                               \
-        VM_NEXT();                                              \
+#define VM_LOCAL_WITH(NAME, EXPR)                            \
+    op_LOCAL_##NAME : {                                      \
+        const std::int32_t slot = Operand(ip, 0);            \
+        const CPage* page = m_localPage;                     \
+        if (!Holds(page, slot) || end - sp < 2) [[unlikely]] \
+            goto op_SH_LOCALREF;                             \
+        const std::int32_t x = Read(page, slot);             \
+        const std::int32_t y = Operand(ip + 6, 0);           \
+        *sp++ = (EXPR);                                      \
+        ip += 12;                                            \
+        VM_NEXT();                                           \
     }
 
     VM_LOCAL_WITH(ADD, Wrap(U(x) + U(y)))
@@ -607,7 +618,7 @@ op_R_EQ:
     sp -= 3;
     sp[-1] = sp[-1] == sp[1] && sp[0] == sp[2];
     VM_NEXT();
-op_R_NE: {
+op_R_NE : {
     // Two references naming no page (-1) never differ, whatever their slots.
     if (sp - base < 4) [[unlikely]]
         VM_HANDLER();
@@ -619,7 +630,7 @@ op_R_NE: {
 
     // ------------------------------------------------------------ variables by (page, slot)
 
-op_REF: {
+op_REF : {
     if (sp - base < 2) [[unlikely]]
         VM_HANDLER();
     const CPage* page = m_pages.GetPage(sp[-2]);
@@ -631,23 +642,23 @@ op_REF: {
     VM_NEXT();
 }
 // ASSIGN, and with DROPPED the POP after it: page, slot, value -> value.
-#define VM_ASSIGN(LABEL, DROPPED)                    \
-    LABEL : {                                        \
-        if (sp - base < 3) [[unlikely]]              \
-            goto op_ASSIGN_ALONE;                    \
-        CPage* page = m_pages.GetPage(sp[-3]);       \
-        const std::int32_t slot = sp[-2];            \
-        if (!Holds(page, slot)) [[unlikely]]         \
-            goto op_ASSIGN_ALONE;                    \
-        const std::int32_t value = sp[-1];           \
-        Cell(page, slot) = value;                    \
-        sp -= 2;                                     \
-        sp[-1] = value;                              \
-        if (DROPPED) {                               \
-            --sp;                                    \
-            ip += 2;                                 \
-        }                                            \
-        VM_NEXT();                                   \
+#define VM_ASSIGN(LABEL, DROPPED)              \
+    LABEL : {                                  \
+        if (sp - base < 3) [[unlikely]]        \
+            goto op_ASSIGN_ALONE;              \
+        CPage* page = m_pages.GetPage(sp[-3]); \
+        const std::int32_t slot = sp[-2];      \
+        if (!Holds(page, slot)) [[unlikely]]   \
+            goto op_ASSIGN_ALONE;              \
+        const std::int32_t value = sp[-1];     \
+        Cell(page, slot) = value;              \
+        sp -= 2;                               \
+        sp[-1] = value;                        \
+        if (DROPPED) {                         \
+            --sp;                              \
+            ip += 2;                           \
+        }                                      \
+        VM_NEXT();                             \
     }
 
 op_ASSIGN_ALONE:
@@ -679,24 +690,24 @@ op_ASSIGN_ALONE:
         }                                            \
         VM_NEXT();                                   \
     }
-#define VM_COMPOUND(NAME, EXPR)                              \
+#define VM_COMPOUND(NAME, EXPR)                                              \
     op_##NAME##_ALONE : VM_CALL_OUT(kInstructionHandlers[OP_##NAME](*this)); \
-    VM_COMPOUND_STEP(op_##NAME, NAME, EXPR, false)           \
+    VM_COMPOUND_STEP(op_##NAME, NAME, EXPR, false)                           \
     VM_COMPOUND_STEP(op_##NAME##_POP, NAME, EXPR, true)
 
 // page, slot -> nothing.
-#define VM_STEP(NAME, DELTA)                             \
-    op_##NAME : {                                        \
-        if (sp - base < 2) [[unlikely]]                  \
-            VM_HANDLER();                                \
-        CPage* page = m_pages.GetPage(sp[-2]);           \
-        const std::int32_t slot = sp[-1];                \
-        if (!Holds(page, slot)) [[unlikely]]             \
-            VM_HANDLER();                                \
-        std::int32_t& cell = Cell(page, slot);           \
-        cell = Wrap(U(cell) + (DELTA));                  \
-        sp -= 2;                                         \
-        VM_NEXT();                                       \
+#define VM_STEP(NAME, DELTA)                   \
+    op_##NAME : {                              \
+        if (sp - base < 2) [[unlikely]]        \
+            VM_HANDLER();                      \
+        CPage* page = m_pages.GetPage(sp[-2]); \
+        const std::int32_t slot = sp[-1];      \
+        if (!Holds(page, slot)) [[unlikely]]   \
+            VM_HANDLER();                      \
+        std::int32_t& cell = Cell(page, slot); \
+        cell = Wrap(U(cell) + (DELTA));        \
+        sp -= 2;                               \
+        VM_NEXT();                             \
     }
 
     VM_COMPOUND(PLUSA, Wrap(U(x) + U(y)))
@@ -719,22 +730,22 @@ op_ASSIGN_ALONE:
 
     // ------------------------------------------------------------ fused slot instructions
 
-#define VM_PUSH_SLOT(NAME, PAGE)                         \
-    op_##NAME : {                                        \
-        const std::int32_t slot = Operand(ip, 0);        \
-        const CPage* page = (PAGE);                      \
+#define VM_PUSH_SLOT(NAME, PAGE)                          \
+    op_##NAME : {                                         \
+        const std::int32_t slot = Operand(ip, 0);         \
+        const CPage* page = (PAGE);                       \
         if (!Holds(page, slot) || sp == end) [[unlikely]] \
-            VM_HANDLER();                                \
-        ip += 4;                                         \
-        *sp++ = Read(page, slot);                        \
-        VM_NEXT();                                       \
+            VM_HANDLER();                                 \
+        ip += 4;                                          \
+        *sp++ = Read(page, slot);                         \
+        VM_NEXT();                                        \
     }
 
     VM_PUSH_SLOT(SH_GLOBALREF, m_globalPage)
     VM_PUSH_SLOT(SH_LOCALREF, m_localPage)
     VM_PUSH_SLOT(SH_STRUCTREF, m_structPage)
 
-op_SH_LOCALREFREF: {
+op_SH_LOCALREFREF : {
     // A reference variable: the local slots slot and slot + 1.
     const std::int32_t slot = Operand(ip, 0);
     const CPage* page = m_localPage;
@@ -749,12 +760,12 @@ op_SH_LOCALREFREF: {
 }
 
 // Instructions without a handler report a slot outside the page themselves.
-#define VM_PAGE_OR_REPORT(PAGE, SLOT, NAME)   \
-    CPage* page = (PAGE);                     \
-    if (!Holds(page, SLOT)) [[unlikely]]      \
+#define VM_PAGE_OR_REPORT(PAGE, SLOT, NAME) \
+    CPage* page = (PAGE);                   \
+    if (!Holds(page, SLOT)) [[unlikely]]    \
         VM_CALL_OUT(SlotError(NAME, SLOT));
 
-op_SH_LOCALINC: {
+op_SH_LOCALINC : {
     const std::int32_t slot = Operand(ip, 0);
     ip += 4;
     VM_PAGE_OR_REPORT(m_localPage, slot, "SH_LOCALINC")
@@ -762,7 +773,7 @@ op_SH_LOCALINC: {
     cell = Wrap(U(cell) + 1u);
     VM_NEXT();
 }
-op_SH_LOCALDEC: {
+op_SH_LOCALDEC : {
     const std::int32_t slot = Operand(ip, 0);
     ip += 4;
     VM_PAGE_OR_REPORT(m_localPage, slot, "SH_LOCALDEC")
@@ -770,7 +781,7 @@ op_SH_LOCALDEC: {
     cell = Wrap(U(cell) - 1u);
     VM_NEXT();
 }
-op_SH_LOCALASSIGN: {
+op_SH_LOCALASSIGN : {
     const std::int32_t slot = Operand(ip, 0);
     const std::int32_t value = Operand(ip, 1);
     ip += 8;
@@ -778,7 +789,7 @@ op_SH_LOCALASSIGN: {
     Cell(page, slot) = value;
     VM_NEXT();
 }
-op_SH_MEM_ASSIGN_IMM: {
+op_SH_MEM_ASSIGN_IMM : {
     const std::int32_t slot = Operand(ip, 0);
     const std::int32_t value = Operand(ip, 1);
     ip += 8;
@@ -786,7 +797,7 @@ op_SH_MEM_ASSIGN_IMM: {
     Cell(page, slot) = value;
     VM_NEXT();
 }
-op_SH_GLOBAL_ASSIGN_IMM: {
+op_SH_GLOBAL_ASSIGN_IMM : {
     const std::int32_t slot = Operand(ip, 0);
     const std::int32_t value = Operand(ip, 1);
     ip += 8;
@@ -794,14 +805,14 @@ op_SH_GLOBAL_ASSIGN_IMM: {
     Cell(page, slot) = value;
     VM_NEXT();
 }
-op_SH_MEM_GT_IMM: {
+op_SH_MEM_GT_IMM : {
     const std::int32_t slot = Operand(ip, 0);
     const std::int32_t value = Operand(ip, 1);
     ip += 8;
     VM_PAGE_OR_REPORT(m_structPage, slot, "SH_MEM_GT_IMM")
     VM_PUSH_VALUE("SH_MEM_GT_IMM", Read(page, slot) > value);
 }
-op_SH_LOCAL_MINUSA_IMM: {
+op_SH_LOCAL_MINUSA_IMM : {
     const std::int32_t slot = Operand(ip, 0);
     CPage* page = m_localPage;
     if (!Holds(page, slot)) [[unlikely]]
@@ -812,7 +823,7 @@ op_SH_LOCAL_MINUSA_IMM: {
     VM_NEXT();
 }
 
-    // ------------------------------------------------------------ jumps
+// ------------------------------------------------------------ jumps
 
 // To a code address: one compare; outside the code block the handler (or,
 // for JUMP, JumpTo) reports it.
@@ -824,25 +835,25 @@ op_SH_LOCAL_MINUSA_IMM: {
         ip = codeBase + to_;                 \
     } while (0)
 
-op_JUMP: {
+op_JUMP : {
     const std::int32_t address = Operand(ip, 0);
     ip += 4;
     VM_JUMP_OR(address, VM_CALL_OUT(JumpTo(address)));
     VM_NEXT();
 }
 // SH_LOCALINC or SH_LOCALDEC and the JUMP after it, in one step.
-#define VM_STEP_AND_JUMP(NAME, SINGLE, DELTA)                 \
-    op_##NAME##_JUMP : {                                      \
-        const std::int32_t slot = Operand(ip, 0);             \
-        CPage* page = m_localPage;                            \
-        if (!Holds(page, slot)) [[unlikely]]                  \
-            goto SINGLE;                                      \
-        std::int32_t& cell = Cell(page, slot);                \
-        cell = Wrap(U(cell) + (DELTA));                       \
-        const std::int32_t address = Operand(ip + 6, 0);      \
-        ip += 10;                                             \
-        VM_JUMP_OR(address, VM_CALL_OUT(JumpTo(address)));    \
-        VM_NEXT();                                            \
+#define VM_STEP_AND_JUMP(NAME, SINGLE, DELTA)              \
+    op_##NAME##_JUMP : {                                   \
+        const std::int32_t slot = Operand(ip, 0);          \
+        CPage* page = m_localPage;                         \
+        if (!Holds(page, slot)) [[unlikely]]               \
+            goto SINGLE;                                   \
+        std::int32_t& cell = Cell(page, slot);             \
+        cell = Wrap(U(cell) + (DELTA));                    \
+        const std::int32_t address = Operand(ip + 6, 0);   \
+        ip += 10;                                          \
+        VM_JUMP_OR(address, VM_CALL_OUT(JumpTo(address))); \
+        VM_NEXT();                                         \
     }
 
     VM_STEP_AND_JUMP(SH_LOCALINC, op_SH_LOCALINC, 1u)
@@ -852,26 +863,26 @@ op_JUMP: {
 // increment and test, in one step. Until the increment is made, anything
 // unusual is SH_LOCALINC's alone; after it, the test's handler takes over at
 // the test, as if the jump had been made.
-#define VM_LOOP(NAME, OP)                                                   \
-    op_SH_LOCALINC_LOOP_##NAME : {                                          \
-        const std::int32_t slot = Operand(ip, 0);                           \
-        const std::int32_t test = Operand(ip + 6, 0);                       \
-        CPage* page = m_localPage;                                          \
-        if (!Holds(page, slot) || U(test) >= codeSize) [[unlikely]]         \
-            goto op_SH_LOCALINC;                                            \
-        const std::uint8_t* at = codeBase + test + 2;                       \
-        const std::int32_t tested = Operand(at, 0);                         \
-        if (!page->HasSlot(tested)) [[unlikely]]                            \
-            goto op_SH_LOCALINC;                                            \
-        std::int32_t& cell = Cell(page, slot);                              \
-        cell = Wrap(U(cell) + 1u);                                          \
-        if (Read(page, tested) OP Operand(at, 1)) {                         \
-            ip = at;                                                        \
-            VM_JUMP_OR(Operand(at, 2), VM_HANDLER());                       \
-        } else {                                                            \
-            ip = at + 12;                                                   \
-        }                                                                   \
-        VM_NEXT();                                                          \
+#define VM_LOOP(NAME, OP)                                           \
+    op_SH_LOCALINC_LOOP_##NAME : {                                  \
+        const std::int32_t slot = Operand(ip, 0);                   \
+        const std::int32_t test = Operand(ip + 6, 0);               \
+        CPage* page = m_localPage;                                  \
+        if (!Holds(page, slot) || U(test) >= codeSize) [[unlikely]] \
+            goto op_SH_LOCALINC;                                    \
+        const std::uint8_t* at = codeBase + test + 2;               \
+        const std::int32_t tested = Operand(at, 0);                 \
+        if (!page->HasSlot(tested)) [[unlikely]]                    \
+            goto op_SH_LOCALINC;                                    \
+        std::int32_t& cell = Cell(page, slot);                      \
+        cell = Wrap(U(cell) + 1u);                                  \
+        if (Read(page, tested) OP Operand(at, 1)) {                 \
+            ip = at;                                                \
+            VM_JUMP_OR(Operand(at, 2), VM_HANDLER());               \
+        } else {                                                    \
+            ip = at + 12;                                           \
+        }                                                           \
+        VM_NEXT();                                                  \
     }
 
     VM_LOOP(LT, <)
@@ -879,35 +890,35 @@ op_JUMP: {
     VM_LOOP(GT, >)
     VM_LOOP(NE, !=)
 
-#define VM_IF(NAME, JUMPS)                             \
-    op_##NAME : {                                      \
-        if (sp == base) [[unlikely]]                   \
-            VM_HANDLER();                              \
-        if (JUMPS) {                                   \
-            VM_JUMP_OR(Operand(ip, 0), VM_HANDLER());  \
-        } else {                                       \
-            ip += 4;                                   \
-        }                                              \
-        --sp;                                          \
-        VM_NEXT();                                     \
+#define VM_IF(NAME, JUMPS)                            \
+    op_##NAME : {                                     \
+        if (sp == base) [[unlikely]]                  \
+            VM_HANDLER();                             \
+        if (JUMPS) {                                  \
+            VM_JUMP_OR(Operand(ip, 0), VM_HANDLER()); \
+        } else {                                      \
+            ip += 4;                                  \
+        }                                             \
+        --sp;                                         \
+        VM_NEXT();                                    \
     }
 
     VM_IF(IFZ, sp[-1] == 0)
     VM_IF(IFNZ, sp[-1] != 0)
 
 // Operands slot, n, address: jumps when cond(variable, n).
-#define VM_IF_IMMEDIATE(NAME, PAGE, OP)                   \
-    op_##NAME : {                                         \
-        const std::int32_t slot = Operand(ip, 0);         \
-        const CPage* page = (PAGE);                       \
-        if (!Holds(page, slot)) [[unlikely]]              \
-            VM_HANDLER();                                 \
-        if (Read(page, slot) OP Operand(ip, 1)) {         \
-            VM_JUMP_OR(Operand(ip, 2), VM_HANDLER());     \
-        } else {                                          \
-            ip += 12;                                     \
-        }                                                 \
-        VM_NEXT();                                        \
+#define VM_IF_IMMEDIATE(NAME, PAGE, OP)               \
+    op_##NAME : {                                     \
+        const std::int32_t slot = Operand(ip, 0);     \
+        const CPage* page = (PAGE);                   \
+        if (!Holds(page, slot)) [[unlikely]]          \
+            VM_HANDLER();                             \
+        if (Read(page, slot) OP Operand(ip, 1)) {     \
+            VM_JUMP_OR(Operand(ip, 2), VM_HANDLER()); \
+        } else {                                      \
+            ip += 12;                                 \
+        }                                             \
+        VM_NEXT();                                    \
     }
 
     VM_IF_IMMEDIATE(SH_IF_LOC_LT_IMM, m_localPage, <)
@@ -918,7 +929,7 @@ op_JUMP: {
     VM_IF_IMMEDIATE(SH_IF_MEM_NE_IMM, m_structPage, !=)
     VM_IF_IMMEDIATE(SH_IF_MEM_EQ_IMM, m_structPage, ==)
 
-op_SH_IF_MEM_NE_LOC: {
+op_SH_IF_MEM_NE_LOC : {
     // Operands member slot, local slot, address: jumps when they differ.
     const std::int32_t memberSlot = Operand(ip, 0);
     const std::int32_t localSlot = Operand(ip, 1);
@@ -933,7 +944,7 @@ op_SH_IF_MEM_NE_LOC: {
     }
     VM_NEXT();
 }
-op_SH_IF_MEM_Z: {
+op_SH_IF_MEM_Z : {
     // Operands slot, address: jumps when the member is 0.
     const std::int32_t slot = Operand(ip, 0);
     const CPage* page = m_structPage;
@@ -949,7 +960,7 @@ op_SH_IF_MEM_Z: {
 
     // ------------------------------------------------------------ calls and texts
 
-op_CALLFUNC: {
+op_CALLFUNC : {
     const CallStep step = EnterPlainCall(ip, sp);
     if (!step.ip) [[unlikely]]
         VM_HANDLER();
@@ -957,7 +968,7 @@ op_CALLFUNC: {
     sp = step.sp;
     VM_NEXT();
 }
-op_RETURN: {
+op_RETURN : {
     const std::uint8_t* to = ReturnFromPlainCall();
     if (!to) [[unlikely]]
         VM_HANDLER();

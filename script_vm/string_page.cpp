@@ -68,7 +68,8 @@ bool CPage::AssignText(const char* text, std::size_t length, bool mayHoldNul) {
     stored[length] = 0;
     // A text given with a NUL inside ends at that NUL.
     const void* nul = mayHoldNul && length > 0 ? std::memchr(stored, 0, length) : nullptr;
-    m_block.SetTextLength(static_cast<std::uint32_t>(nul ? static_cast<const std::uint8_t*>(nul) - stored : length));
+    m_block.SetTextLength(
+        static_cast<std::uint32_t>(nul ? static_cast<const std::uint8_t*>(nul) - stored : length));
     return true;
 }
 

@@ -18,7 +18,8 @@ public:
     CVMFuncList() = default;
     ~CVMFuncList() override = default;
 
-    void Build(const std::vector<CFunction>& functions, const std::unordered_map<std::string_view, int>& numbers);
+    void Build(const std::vector<CFunction>& functions,
+               const std::unordered_map<std::string_view, int>& numbers);
 
     int GetNumof() override { return m_functions ? static_cast<int>(m_functions->size()) : 0; }
     const char* GetName(int index) override;

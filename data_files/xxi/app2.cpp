@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data_files/xxi/app.h"
 #include "foundation/debug_printf.h"
 #include "foundation/file_functions.h"
 #include "foundation/file_image_analyser.h"
@@ -45,6 +46,10 @@ bool CApp2::Load(const char* path) {
     const std::uint64_t left = reader.GetRemaining();
     const std::uint64_t cells = links * dwords;
     if (cells > left / 4 || cells * 4 + links * strings + keys * 5 > left)
+        return false;
+    // Rows without columns take no bytes: they are bounded as the text form
+    // bounds its tables, a row without columns counting one cell.
+    if (dwords == 0 && strings == 0 && links > static_cast<std::uint64_t>(CApp::kMaxCells))
         return false;
 
     try {

@@ -1,0 +1,327 @@
+// Writes the seed corpus of every harness, made by the test writers (and, for
+// the saves, by the machine running the save script):
+//   make-seeds OUTPUT_FOLDER SAMPLE_SOURCE.vxa SAMPLE_SETTINGS.ini
+// Each harness gets the folder OUTPUT_FOLDER/NAME with a few small files.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "fuzz/save_script.h"
+#include "fuzz/vm_fixture.h"
+#include "platform/file/host_path.h"
+#include "platform/text/sjis.h"
+#include "script_vm/global_loader.h"
+#include "script_vm/global_saver.h"
+#include "script_vm/jaffa_vm.h"
+#include "script_vm/memory_file_compress.h"
+#include "script_vm/read_file.h"
+#include "script_vm/resume.h"
+#include "script_vm/resume_manager.h"
+#include "script_vm/resume_save.h"
+#include "script_vm/write_file.h"
+#include "testing/qpk_writer.h"
+#include "testing/vxb_assembler.h"
+#include "testing/vxb_writer.h"
+#include "testing/xxi_writer.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::filesystem::path g_output;
+bool g_failed = false;
+
+void Fail(const std::string& what) {
+    std::fprintf(stderr, "make-seeds: %s\n", what.c_str());
+    g_failed = true;
+}
+
+void Write(const std::string& harness, const std::string& name, const Bytes& bytes) {
+    const std::filesystem::path folder = g_output / harness;
+    std::filesystem::create_directories(folder);
+    if (!testsupport::WriteHostFile((folder / name).string(), bytes))
+        Fail("cannot write " + (folder / name).string());
+}
+
+void WriteText(const std::string& harness, const std::string& name, const std::string& text) {
+    Write(harness, name, Bytes(text.begin(), text.end()));
+}
+
+std::string Sjis(const std::string& utf8) {
+    return platform::text::Utf8ToSjis(utf8);
+}
+
+bool ReadHostFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream out;
+    out << in.rdbuf();
+    text = out.str();
+    return true;
+}
+
+// Every chunk kind the reader knows, in one small script.
+const char kRichScript[] = R"(
+.keyc 77
+.gver 123
+.group Save
+.global int score group=Save
+.global string name
+.global struct:Point origin
+.global array@int/2 grid
+.gset score 5
+.gset name "abc"
+.struct Point ctor=Point@Point
+.member int x
+.member int y
+.endstruct
+.function void Point@Point
+    RETURN
+.function int add scenario crc=99
+    .param int a
+    .param int b
+    .local string s
+    RETURN
+.function void main
+    RETURN
+.main main
+.msgf add
+.ojmp add
+.hll Math int Sin float
+.string hello "hello"
+.file "main.src"
+.message "はい、どうぞ"
+.message "second"
+.switch choose int default=main
+.case 3 add
+.endswitch
+.switch names string
+.case "hello" main
+.endswitch
+.functype int Compare
+.param int a
+.param int b
+.delegate void Notify
+.param string text
+)";
+
+void MakeScriptSeeds(const std::string& sampleSource) {
+    std::vector<std::pair<std::string, std::string>> sources = {
+        {"rich", kRichScript}, {"minimal", ".function void main\n RETURN\n"}};
+    std::string sample;
+    if (ReadHostFile(sampleSource, sample))
+        sources.emplace_back("sample", sample);
+    else
+        Fail("cannot read " + sampleSource);
+    for (const auto& [name, source] : sources) {
+        testsupport::CVxbAssembler assembler;
+        testsupport::VxbImage image;
+        std::string error;
+        if (!assembler.Assemble(source, image, error)) {
+            Fail(name + ": " + error);
+            continue;
+        }
+        Write("jab_file", name + ".vxb", testsupport::CVxbWriter::Build(image));
+        Write("jab_body", name + ".body", testsupport::CVxbWriter::BuildBody(image));
+    }
+}
+
+void MakeDebugSeeds() {
+    Write("debug_file", "head.DebugA", testsupport::BuildDebugInfoHead(77));
+    Write("debug_file", "old.DebugA", testsupport::BuildDebugInfoHead(-1, 2));
+}
+
+void MakeSaveSeeds() {
+    kolm3vm::CMemoryFileCompress container;
+    if (!container.Init()) {
+        Fail("no save container");
+        return;
+    }
+    std::string pattern;
+    for (int i = 0; i < 600; ++i)
+        pattern += static_cast<char>('A' + i % 23);
+    const std::vector<std::pair<std::string, std::string>> payloads = {
+        {"empty", ""}, {"text", "group save payload"}, {"pattern", pattern}};
+    const std::filesystem::path folder = g_output / "save_container";
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, payload] : payloads) {
+        std::string path;
+        if (!platform::file::HostPathToSjis(std::filesystem::absolute(folder / (name + ".sav")).string(),
+                                            path) ||
+            !container.Save(path, payload.data(), static_cast<std::uint32_t>(payload.size()))) {
+            Fail("cannot write the save seed " + name);
+        }
+    }
+}
+
+testsupport::CQPKWriter ArchiveWriter() {
+    testsupport::CQPKWriter writer;
+    writer.Add("cg/title.png", "not really a png");
+    writer.Add(Sjis("音声\\声01.ogg"), std::string(40, 'v'));
+    auto& empty = writer.Add("Empty.txt", std::string());
+    empty.valueA = 7;
+    writer.Add("data\\table.xxi", "XI2");
+    return writer;
+}
+
+void MakeArchiveSeeds() {
+    testsupport::CQPKWriter writer = ArchiveWriter();
+    Write("qpk_archive", "four.qpk", writer.Build());
+    writer.GetLayout().rebuilt = 0;
+    Write("qpk_archive", "not_rebuilt.qpk", writer.Build());
+    Write("qpk_archive", "empty.qpk", testsupport::CQPKWriter().Build());
+
+    Bytes seed = {4, 0, 0, 0};
+    const Bytes table = ArchiveWriter().BuildTable();
+    seed.insert(seed.end(), table.begin(), table.end());
+    Write("qpk_table", "four.table", seed);
+}
+
+void MakeXXISeeds() {
+    WriteText("xxi_text", "table.txt",
+              Sjis("// 効果音の表\n"
+                   "Version = 1\n"
+                   "NumofLink = 10\n"
+                   "NumofDWORD=4 NumofString = 2\n"
+                   "DefaultDWORD [3] = 9\n"
+                   "DWORD {\n"
+                   "  0, 10, 11, 12, 13\n"
+                   "  [2-5], 7, 8   // columns 2 and 3 keep their values\n"
+                   "  [ 8 - 9 ], -1\n"
+                   "  6\n"
+                   "  7 , 4294967295\n"
+                   "}\n"
+                   "data DWORD { \"key\" = 5 \"キー\" = 6 \"key\" = 7 }\n"));
+    WriteText("xxi_text", "small.txt",
+              "NumofLink = 2 NumofDWORD = 1 DWORD { 1, 5 } data DWORD { \"a\" = 1 }");
+
+    testsupport::CXXIBinaryWriter writer;
+    writer.rows = {{{1, 2, 3}, {"a", Sjis("効果音")}}, {{4, 5, 6}, {"", "b"}}};
+    writer.keys = {{"left", 10}, {Sjis("右"), 20}};
+    Write("xxi_binary", "table.xxi", writer.Build());
+    Write("xxi_binary", "empty.xxi", testsupport::CXXIBinaryWriter().Build());
+}
+
+void MakeEXSeeds() {
+    WriteText("ex_source", "values.txtex",
+              Sjis("#define N = 4\n"
+                   "X = ( N * N << 1 | 1 )\n"
+                   "F = - float 2.5\n"
+                   "S = \"日本\\n語\"\n"
+                   "A = [ 1, 2.5, \"a\", ( 2 * 3 ), int 1.5 ]\n"));
+    WriteText("ex_source", "tables.txtex",
+              Sjis("T ( key int id, string name = \"none\", float rate = 1.0, pos ( int x, int y ) )\n"
+                   "{ 1, , , { 2, 3 ; } ; 2, \"two\", 2.5, { 4, 5 ; 6, 7 ; } ; }\n"
+                   "K ( key string k ) { \"a\" ; \"b\" ; }\n"));
+    WriteText("ex_source", "trees.txtex",
+              Sjis("R * a = 1 * b ** c = 2 ** d = \"x\" * \"項目\" = [ 1, 2 ]\n"
+                   "#include \"sub\"\n"
+                   "Y = 3\n"));
+}
+
+void MakeIniSeeds(const std::string& sampleSettings) {
+    std::string sample;
+    if (ReadHostFile(sampleSettings, sample))
+        WriteText("ini_file", "sample.ini", sample);
+    else
+        Fail("cannot read " + sampleSettings);
+    WriteText("ini_file", "full.ini",
+              Sjis("IniFileVersion = 2\n"
+                   "GameName = \"ゲーム\" // comment\n"
+                   "RegName = Reg\n"
+                   "CodeName = \"code.vxb\"\n"
+                   "BootName = Boot\n"
+                   "DLL = \"DLL\"\n"
+                   "SaveFolder = \"Save\\Data\"\n"
+                   "UseJoypad = true\n"
+                   "DefaultVolumeRate = 80\n"
+                   "ViewWidth = 1280 ViewHeight = 720 MainSurfaceBpp = 32\n"
+                   "MainVM = x MsgSkipName = y ShowSoundSettingMenu = z\n"
+                   "VolumeValancer[0] = \"全体\", 100\n"
+                   "VolumeValancer[3] = \"BGM\"\n"
+                   "LoadDLL = { \"a.so\", \"sub.inc\", \"none.inn\" }\n"));
+}
+
+// Runs the save script: its globals are then filled and its resume save lies
+// in a memory slot.
+void MakeSaveStateSeeds() {
+    if (!fuzzsupport::WriteSaveScript()) {
+        Fail("cannot write the save script");
+        return;
+    }
+    fuzzsupport::CVmFixture fixture;
+    kolm3vm::CJaffaVM* vm = fixture.Start();
+    if (!vm || !fixture.Run()) {
+        Fail("the save script did not run");
+        return;
+    }
+    kolm3vm::CReadFile resume;
+    if (vm->GetResumeManager().ReadFile("", fuzzsupport::kSeedSlot, resume, true) && resume.GetSize() > 0) {
+        const std::uint8_t* bytes = resume.GetBlock().GetData();
+        const Bytes payload(bytes, bytes + resume.GetSize());
+        Write("resume_save", "script.resume", payload);
+        // A seed its loader refuses would only test the first check.
+        fuzzsupport::CVmFixture other;
+        kolm3vm::CJaffaVM* fresh = other.Start();
+        kolm3vm::CResume result;
+        if (!fresh ||
+            !fresh->GetResumeManager().WriteBytes("", "<memory>check", payload.data(),
+                                                  static_cast<std::uint32_t>(payload.size()), true) ||
+            !kolm3vm::LoadResume(*fresh, "", fuzzsupport::kSaveKey, "<memory>check", result)) {
+            Fail("the resume seed does not load");
+        }
+    } else {
+        Fail("the save script left no resume save");
+    }
+    for (const bool filtered : {false, true}) {
+        kolm3vm::CGlobalSaver saver(&vm->GetCompressor());
+        saver.SetGroupName(filtered ? "G" : "");
+        saver.SetGroupFilter(filtered);
+        kolm3vm::CWriteFile out;
+        std::int32_t count = 0;
+        if (!saver.BuildImage(vm->GetPageManager(), fuzzsupport::kSaveKey, count, vm->GetScript(), out) ||
+            count == 0) {
+            Fail("no group save image");
+            continue;
+        }
+        Write("group_save", filtered ? "group_g.payload" : "all.payload",
+              Bytes(out.GetData(), out.GetData() + out.GetPosition()));
+        fuzzsupport::CVmFixture other;
+        kolm3vm::CJaffaVM* fresh = other.Start();
+        const std::string path = fuzzsupport::ScratchFolder() + "\\check.sav";
+        kolm3vm::CGlobalLoader loader(&vm->GetCompressor());
+        std::int32_t loaded = 0;
+        if (!fresh || !fresh->GetCompressor().Save(path, out.GetData(), out.GetPosition()) ||
+            !loader.Load(fuzzsupport::kSaveKey, path, loaded, fresh->GetScript(), fresh->GetPageManager()) ||
+            loaded != count) {
+            Fail("the group seed does not load");
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make-seeds OUTPUT_FOLDER SAMPLE_SOURCE.vxa SAMPLE_SETTINGS.ini\n");
+        return 2;
+    }
+    g_output = std::filesystem::absolute(argv[1]);
+    fuzzsupport::Init();
+    std::filesystem::create_directories(g_output);
+    MakeScriptSeeds(argv[2]);
+    MakeDebugSeeds();
+    MakeSaveSeeds();
+    MakeArchiveSeeds();
+    MakeXXISeeds();
+    MakeEXSeeds();
+    MakeIniSeeds(argv[3]);
+    MakeSaveStateSeeds();
+    return g_failed ? 1 : 0;
+}
