@@ -74,6 +74,43 @@ bool ValidSignature(const CFunction& record) {
 // Variable record: name, type, struct number, rank.
 constexpr std::size_t kMinVariableBytes = 1 + 12;
 
+// Reads the fields of the records that come by the thousand (functions and
+// their variables) straight from the image, between the reader's cursor and
+// its end, with the same bounds as the reader's own reads; Commit moves the
+// reader's cursor past what was read.
+class CFieldCursor {
+public:
+    explicit CFieldCursor(const CFileImageAnalyser& reader)
+        : m_at(reader.GetCursor()), m_end(reader.GetEnd()) {}
+
+    // Four bytes, little-endian.
+    bool Int(std::int32_t& value) {
+        if (m_end - m_at < 4)
+            return false;
+        value = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(m_at[0]) | static_cast<std::uint32_t>(m_at[1]) << 8 |
+            static_cast<std::uint32_t>(m_at[2]) << 16 | static_cast<std::uint32_t>(m_at[3]) << 24);
+        m_at += 4;
+        return true;
+    }
+    // Bytes up to a 0 byte, which is skipped; false without one.
+    bool Text(std::string& text) {
+        const std::uint8_t* stop = m_at;
+        while (stop < m_end && *stop != 0)
+            ++stop;
+        if (stop >= m_end)
+            return false;
+        text.assign(reinterpret_cast<const char*>(m_at), static_cast<std::size_t>(stop - m_at));
+        m_at = stop + 1;
+        return true;
+    }
+    void Commit(CFileImageAnalyser& reader) const { reader.SetCursor(m_at); }
+
+private:
+    const std::uint8_t* m_at;
+    const std::uint8_t* m_end;
+};
+
 }  // namespace
 
 CJabFile::CJabFile() {
@@ -251,23 +288,26 @@ bool CJabFile::ReadVariables(std::vector<CVariable>& variables, std::int32_t cou
     if (static_cast<std::size_t>(count) > reader.GetRemaining() / kMinVariableBytes)
         return false;
     variables.resize(static_cast<std::size_t>(count));
+    CFieldCursor fields(reader);
     for (CVariable& variable : variables) {
-        if (!reader.ReadCString(variable.m_name) || !reader.ReadInt(variable.m_type) ||
-            !reader.ReadInt(variable.m_structNumber) || !reader.ReadInt(variable.m_rank)) {
+        if (!fields.Text(variable.m_name) || !fields.Int(variable.m_type) ||
+            !fields.Int(variable.m_structNumber) || !fields.Int(variable.m_rank)) {
             return false;
         }
     }
+    fields.Commit(reader);
     return true;
 }
 
 bool CJabFile::ReadFunction(CFunction& record, CFileImageAnalyser& reader, std::int32_t number) {
     record.m_number = number;
-    if (!reader.ReadInt(record.m_entry) || !reader.ReadCString(record.m_name) ||
-        !reader.ReadInt(record.m_scenario) || !reader.ReadInt(record.m_returnType) ||
-        !reader.ReadInt(record.m_returnStruct) || !reader.ReadInt(record.m_paramCells) ||
-        !reader.ReadInt(record.m_localCount) || !reader.ReadInt(record.m_crc)) {
+    CFieldCursor fields(reader);
+    if (!fields.Int(record.m_entry) || !fields.Text(record.m_name) || !fields.Int(record.m_scenario) ||
+        !fields.Int(record.m_returnType) || !fields.Int(record.m_returnStruct) ||
+        !fields.Int(record.m_paramCells) || !fields.Int(record.m_localCount) || !fields.Int(record.m_crc)) {
         return false;
     }
+    fields.Commit(reader);
     if (record.m_localCount < 0)
         return false;
     if (!ReadVariables(record.m_variables, record.m_localCount, reader) || !ValidSignature(record))
@@ -425,10 +465,12 @@ bool CJabFile::ReadMessages(CFileImageAnalyser& reader) {
             static_cast<std::size_t>(length) > reader.GetRemaining()) {
             return false;
         }
-        std::string& text = messages.At(static_cast<std::size_t>(i));
-        text.resize(static_cast<std::size_t>(length));
-        if (!reader.ReadBytes(text.data(), text.size()))
+        // Copied once, straight from the image (the length is inside the bytes left).
+        const std::uint8_t* start = reader.GetCursor();
+        if (!reader.Skip(static_cast<std::size_t>(length)))
             return false;
+        messages.At(static_cast<std::size_t>(i))
+            .assign(reinterpret_cast<const char*>(start), static_cast<std::size_t>(length));
     }
     m_messages = std::move(messages);
     return true;

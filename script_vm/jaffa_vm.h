@@ -261,7 +261,7 @@ private:
         const std::uint8_t* ip = nullptr;
         std::int32_t* sp = nullptr;
     };
-    [[gnu::always_inline]] inline CallStep EnterPlainCall(const std::uint8_t* ip, std::int32_t* sp);
+    [[gnu::noinline]] CallStep EnterPlainCall(const std::uint8_t* ip, std::int32_t* sp);
     [[gnu::always_inline]] inline const std::uint8_t* ReturnFromPlainCall();
     void RunDebugLoop();
     void ShowError(const std::string& text);

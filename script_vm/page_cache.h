@@ -1,9 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "script_vm/page.h"
 
@@ -11,11 +11,17 @@ namespace kolm3vm {
 
 class CPageManager;
 
-// Released page objects waiting for reuse; the page released last comes back first.
+// Released page objects waiting for reuse; the page released last comes back
+// first. It holds at most kCapacity pages (the page manager keeps it to its
+// pool limit); a page put into a full pool is deleted.
 class CPageCache {
 public:
+    static constexpr std::size_t kCapacity = 32;
+
     explicit CPageCache(CPageManager* manager) : m_manager(manager) {}
-    virtual ~CPageCache() = default;
+    virtual ~CPageCache() { Clear(); }
+    CPageCache(const CPageCache&) = delete;
+    CPageCache& operator=(const CPageCache&) = delete;
 
     // A page of the kind with count 1 and no number, from the pool when it
     // holds one, else new; null when a string page cannot hold its empty text.
@@ -28,23 +34,31 @@ public:
     std::unique_ptr<CPage> TakeDelegatePage() { return Take(PAGE_DELEGATE); }
 
     // The page TakePooled would give, left in the pool; null when it is empty.
-    CPage* PeekPooled() const { return m_pages.empty() ? nullptr : m_pages.back().get(); }
+    CPage* PeekPooled() const { return m_count ? m_pages[m_count - 1] : nullptr; }
     // The page released last as it is (not reset), or null when the pool is empty.
     std::unique_ptr<CPage> TakePooled() {
-        if (m_pages.empty())
-            return nullptr;
-        std::unique_ptr<CPage> page = std::move(m_pages.back());
-        m_pages.pop_back();
-        return page;
+        return m_count ? std::unique_ptr<CPage>(m_pages[--m_count]) : nullptr;
     }
 
-    void Put(std::unique_ptr<CPage> page) { m_pages.push_back(std::move(page)); }
-    std::size_t GetCount() const { return m_pages.size(); }
-    void Clear() { m_pages.clear(); }
+    void Put(std::unique_ptr<CPage> page) { PutOwned(page.release()); }
+    // Put for a page object the caller owns and gives up.
+    void PutOwned(CPage* page) {
+        if (m_count == kCapacity) {
+            delete page;
+            return;
+        }
+        m_pages[m_count++] = page;
+    }
+    std::size_t GetCount() const { return m_count; }
+    void Clear() {
+        while (m_count)
+            delete m_pages[--m_count];
+    }
 
 private:
     CPageManager* m_manager;
-    std::vector<std::unique_ptr<CPage>> m_pages;
+    std::array<CPage*, kCapacity> m_pages{};
+    std::size_t m_count = 0;
 };
 
 }  // namespace kolm3vm

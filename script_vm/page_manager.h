@@ -20,6 +20,7 @@ class CJabFile;
 class CPageManager {
 public:
     static constexpr std::size_t kPoolLimit = 32;
+    static_assert(kPoolLimit <= CPageCache::kCapacity);
     static constexpr std::int32_t kSerialLimit = 10000000;
 
     // vm runs constructors and destructors and holds the loaded script; it may
@@ -81,7 +82,7 @@ public:
     // all plain values and a pooled page and a free number are at hand and
     // the page's block needs not grow: the same page and number, without a
     // call. Null, with nothing changed, otherwise.
-    CPage* TakePlainLocalPage(const CFunction& function, std::int32_t& number) {
+    [[gnu::always_inline]] CPage* TakePlainLocalPage(const CFunction& function, std::int32_t& number) {
         if (!function.m_plainLocals || m_freeNumbers.empty())
             return nullptr;
         CPage* page = m_cache.PeekPooled();
@@ -126,9 +127,11 @@ public:
     // The end of Retire, for a page no current-page pointer of the machine
     // holds any longer: to the pool or deleted, its number freed.
     void RetireForgotten(std::int32_t number) {
-        std::unique_ptr<CPage> page = std::move(m_pages[static_cast<std::size_t>(number)]);
+        CPage* page = m_pages[static_cast<std::size_t>(number)].release();
         if (m_cache.GetCount() < m_poolLimit)
-            m_cache.Put(std::move(page));
+            m_cache.PutOwned(page);
+        else
+            delete page;
         m_freeNumbers.push_back(number);
     }
 
