@@ -63,61 +63,57 @@ bool GrowByOne(CPageManager& pages, std::int32_t number, std::int32_t& element) 
     return array && array->GetInt(count, element);
 }
 
-// The fused pushes: a new last element of the struct array in holder[slot],
-// assigned from the struct in LOC[l].
-bool PushBackStructFromLocal(CJaffaVM& vm, const char* name, CPage* holder) {
+// The fused pushes: a new last element of the flat array (of elementType) in
+// holder[slot], made from the page LOC[l] names, which must be of sourceKind
+// (else missing, with its number). assign puts the source into the new
+// element and reports its own failure.
+template <typename Assign>
+bool PushBackFromLocal(CJaffaVM& vm, const char* name, CPage* holder, std::int32_t elementType,
+                       std::int32_t sourceKind, const char* missing, Assign assign) {
     const std::int32_t slot = vm.ReadOperand();
     const std::int32_t local = vm.ReadOperand();
     std::int32_t number = -1;
     CPage* array = GetFusedArray(vm, name, holder, slot, number);
     if (!array)
         return false;
-    if (!IsFlatArrayOf(*array, TYPE_STRUCT))
+    if (!IsFlatArrayOf(*array, elementType))
         return vm.ReportInstructionError(name, "%s", T("配列ページの取得に失敗しました"));
     CPage* locals = vm.GetLocalPage();
     if (!locals || !locals->HasSlot(local))
         return vm.SlotError(name, local);
     const std::int32_t source = locals->Slots()[local];
     CPageManager& pages = vm.GetPageManager();
-    const CPage* object = pages.GetPage(source);
-    if (!object || object->m_kind != PAGE_STRUCT) {
-        return vm.ReportInstructionError(name, T("構造体ページ【 %d 】の取得に失敗しました"), source);
-    }
+    const CPage* page = pages.GetPage(source);
+    if (!page || page->m_kind != sourceKind)
+        return vm.ReportInstructionError(name, T(missing), source);
     std::int32_t element = -1;
     if (!GrowByOne(pages, number, element))
         return vm.ReportError(T("配列ページの確保に失敗：命令コード【 %s 】"), name);
-    if (!pages.AssignStruct(element, source))
-        return vm.ReportError(T("構造体のコピーに失敗しました：命令コード【 %s 】"), name);
-    return true;
+    return assign(pages, element, source);
 }
 
-// The fused pushes of a string array: a new last element holding a copy of
-// LOC[l]'s text.
+// A struct array's new element assigned from the struct in LOC[l].
+bool PushBackStructFromLocal(CJaffaVM& vm, const char* name, CPage* holder) {
+    return PushBackFromLocal(
+        vm, name, holder, TYPE_STRUCT, PAGE_STRUCT, "構造体ページ【 %d 】の取得に失敗しました",
+        [&](CPageManager& pages, std::int32_t element, std::int32_t source) {
+            if (!pages.AssignStruct(element, source))
+                return vm.ReportError(T("構造体のコピーに失敗しました：命令コード【 %s 】"), name);
+            return true;
+        });
+}
+
+// A string array's new element holding a copy of LOC[l]'s text.
 bool PushBackStringFromLocal(CJaffaVM& vm, const char* name, CPage* holder) {
-    const std::int32_t slot = vm.ReadOperand();
-    const std::int32_t local = vm.ReadOperand();
-    std::int32_t number = -1;
-    CPage* array = GetFusedArray(vm, name, holder, slot, number);
-    if (!array)
-        return false;
-    if (!IsFlatArrayOf(*array, TYPE_STRING))
-        return vm.ReportInstructionError(name, "%s", T("配列ページの取得に失敗しました"));
-    CPage* locals = vm.GetLocalPage();
-    if (!locals || !locals->HasSlot(local))
-        return vm.SlotError(name, local);
-    const std::int32_t source = locals->Slots()[local];
-    CPageManager& pages = vm.GetPageManager();
-    const CPage* text = pages.GetPage(source);
-    if (!text || text->m_kind != PAGE_STRING)
-        return vm.ReportInstructionError(name, T("文字列ページ【 %d 】の取得に失敗しました"), source);
-    std::int32_t element = -1;
-    if (!GrowByOne(pages, number, element))
-        return vm.ReportError(T("配列ページの確保に失敗：命令コード【 %s 】"), name);
-    CPage* target = pages.GetPage(element);
-    text = pages.GetPage(source);
-    if (!target || !text || !target->CopyString(*text))
-        return vm.ReportInstructionError(name, "%s", T("copyStringに失敗しました"));
-    return true;
+    return PushBackFromLocal(
+        vm, name, holder, TYPE_STRING, PAGE_STRING, "文字列ページ【 %d 】の取得に失敗しました",
+        [&](CPageManager& pages, std::int32_t element, std::int32_t source) {
+            CPage* target = pages.GetPage(element);
+            const CPage* text = pages.GetPage(source);
+            if (!target || !text || !target->CopyString(*text))
+                return vm.ReportInstructionError(name, "%s", T("copyStringに失敗しました"));
+            return true;
+        });
 }
 
 }  // namespace

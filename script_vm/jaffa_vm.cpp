@@ -46,6 +46,26 @@ bool FindsFile(const std::string& path) {
     return find.FindFirst(path, name) && !find.IsDirectory();
 }
 
+// The continuable-error dialog for a message at the current code offset:
+// not shown while the machine is not running or for a message passed over
+// there before; a stop halts the machine, a continue may pass the message
+// over from then on.
+enum class Continuable { NotShown, Stopped, Continued };
+
+Continuable AskContinuable(CJaffaVM& vm, const std::string& message) {
+    const std::int32_t offset = vm.GetCodeOffset();
+    if (!vm.GetRunFlag() || vm.IsErrorSkipped(offset, message))
+        return Continuable::NotShown;
+    usernotice::CVMErrorDialog dialog(message, vm.CollectCallStackNames(), true);
+    if (dialog.DoModal(vm.GetOwnerWindow()) == 0) {
+        vm.Halt();
+        return Continuable::Stopped;
+    }
+    if (dialog.GetSkipFlag())
+        vm.AddSkippedError(offset, message);
+    return Continuable::Continued;
+}
+
 }  // namespace
 
 CJaffaVM::CJaffaVM(platform::InstanceHandle instance)
@@ -146,18 +166,7 @@ void CJaffaVM::AddSkippedError(std::int32_t codeOffset, const std::string& text)
 }
 
 bool CJaffaVM::ShowContinuableError(const char* text) {
-    const std::string message(text);
-    const std::int32_t offset = GetCodeOffset();
-    if (!m_runFlag || IsErrorSkipped(offset, message))
-        return false;
-    usernotice::CVMErrorDialog dialog(message, CollectCallStackNames(), true);
-    if (dialog.DoModal(m_ownerWindow) == 0) {
-        Halt();
-        return true;
-    }
-    if (dialog.GetSkipFlag())
-        AddSkippedError(offset, message);
-    return true;
+    return AskContinuable(*this, text) != Continuable::NotShown;
 }
 
 bool CJaffaVM::AskToContinue(const char* format, ...) {
@@ -165,17 +174,7 @@ bool CJaffaVM::AskToContinue(const char* format, ...) {
     va_start(args, format);
     const std::string message = FormatText(format, args);
     va_end(args);
-    const std::int32_t offset = GetCodeOffset();
-    if (!m_runFlag || IsErrorSkipped(offset, message))
-        return false;
-    usernotice::CVMErrorDialog dialog(message, CollectCallStackNames(), true);
-    if (dialog.DoModal(m_ownerWindow) == 0) {
-        Halt();
-        return false;
-    }
-    if (dialog.GetSkipFlag())
-        AddSkippedError(offset, message);
-    return true;
+    return AskContinuable(*this, message) == Continuable::Continued;
 }
 
 // ---------------------------------------------------------------- interfaces

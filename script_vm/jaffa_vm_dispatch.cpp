@@ -1036,8 +1036,21 @@ CJaffaVM::CallStep CJaffaVM::EnterPlainCall(const std::uint8_t* ip, std::int32_t
     // The parameters are the first locals, in stack order.
     sp -= params;
     std::int32_t* slots = page->Slots();
-    for (std::int32_t i = 0; i < params; ++i)
-        slots[i] = sp[i];
+    switch (params) {
+        // A few parameters as a rule: straight stores.
+        case 0:
+            break;
+        case 1:
+            slots[0] = sp[0];
+            break;
+        case 2:
+            slots[0] = sp[0];
+            slots[1] = sp[1];
+            break;
+        default:
+            std::memcpy(slots, sp, 4 * static_cast<std::size_t>(params));
+            break;
+    }
     m_localPageStack.PushUnchecked(number);
     m_localPage = page;
     m_callKindStack.PushUnchecked(CALL_KIND_FUNCTION);

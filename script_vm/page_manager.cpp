@@ -12,6 +12,99 @@
 
 namespace kolm3vm {
 
+namespace {
+
+// Hands each slot of page `number` that is not a plain value and holds a
+// number other than -1 (last slot first) to release, with the page looked up
+// again, the slot and the number; false for a missing page, an unknown slot
+// type or a failed release. release may run script code.
+template <typename Release>
+bool ForEachHeldPage(const CPageManager& pages, std::int32_t number, Release release) {
+    CPage* page = pages.GetPage(number);
+    if (!page)
+        return false;
+    if (page->HasOnlyPlainSlots())
+        return true;
+    for (std::int32_t slot = static_cast<std::int32_t>(page->m_slotTypes.size()) - 1; slot >= 0; --slot) {
+        page = pages.GetPage(number);
+        if (!page)
+            return false;
+        const SlotClass slotClass = GetSlotClass(page->m_slotTypes[static_cast<std::size_t>(slot)]);
+        if (slotClass == SlotClass::Invalid)
+            return false;
+        if (slotClass == SlotClass::Plain)
+            continue;
+        std::int32_t value = -1;
+        if (!page->GetInt(slot, value))
+            return false;
+        if (value == -1)
+            continue;
+        if (!release(*page, slot, value))
+            return false;
+    }
+    return true;
+}
+
+// Copies the text of string page source into string page target.
+bool CopyText(const CPageManager& pages, std::int32_t target, std::int32_t source) {
+    CPage* text = pages.GetPage(target);
+    const CPage* origin = pages.GetPage(source);
+    return text && origin && text->CopyString(*origin);
+}
+
+// How the range operations write a value into an element of an array.
+enum class ElementWrite { Value, Text, Struct, Refused };
+
+// By array type: how CopyRange and FillRange write an element (FillRange
+// refuses most reference arrays); any other type is refused by both.
+struct RangeWrites {
+    std::int32_t arrayType;
+    ElementWrite copy;
+    ElementWrite fill;
+};
+constexpr RangeWrites kRangeWrites[] = {
+    {TYPE_ARRAY_INT, ElementWrite::Value, ElementWrite::Value},
+    {TYPE_REF_ARRAY_INT, ElementWrite::Value, ElementWrite::Refused},
+    {TYPE_ARRAY_FLOAT, ElementWrite::Value, ElementWrite::Value},
+    {TYPE_REF_ARRAY_FLOAT, ElementWrite::Value, ElementWrite::Refused},
+    {TYPE_ARRAY_FUNCTYPE, ElementWrite::Value, ElementWrite::Value},
+    {TYPE_REF_ARRAY_FUNCTYPE, ElementWrite::Value, ElementWrite::Refused},
+    {TYPE_ARRAY_BOOL, ElementWrite::Value, ElementWrite::Value},
+    {TYPE_REF_ARRAY_BOOL, ElementWrite::Value, ElementWrite::Refused},
+    {TYPE_ARRAY_STRING, ElementWrite::Text, ElementWrite::Text},
+    {TYPE_REF_ARRAY_STRING, ElementWrite::Text, ElementWrite::Text},
+    {TYPE_ARRAY_STRUCT, ElementWrite::Struct, ElementWrite::Struct},
+    {TYPE_REF_ARRAY_STRUCT, ElementWrite::Struct, ElementWrite::Refused},
+};
+
+// How one operation (&RangeWrites::copy or ::fill) writes into an array of that type.
+ElementWrite RangeWriteOf(std::int32_t arrayType, ElementWrite RangeWrites::*operation) {
+    for (const RangeWrites& writes : kRangeWrites) {
+        if (writes.arrayType == arrayType)
+            return writes.*operation;
+    }
+    return ElementWrite::Refused;
+}
+
+// Writes value into slot index of array, whose value there is element (the
+// element's own page for texts and structs).
+bool WriteElement(CPageManager& pages, ElementWrite how, CPage& array, std::int32_t index,
+                  std::int32_t element, std::int32_t value) {
+    switch (how) {
+        case ElementWrite::Value:
+            array.SetInt(index, value);
+            return true;
+        case ElementWrite::Text:
+            return CopyText(pages, element, value);
+        case ElementWrite::Struct:
+            return pages.AssignStruct(element, value);
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 CPageManager::CPageManager(CJaffaVM* vm) : m_vm(vm), m_cache(this) {}
 
 CPageManager::~CPageManager() {
@@ -141,30 +234,10 @@ bool CPageManager::ReleaseArrayPage(std::int32_t number) {
 }
 
 bool CPageManager::DeleteMembers(std::int32_t number) {
-    CPage* page = GetPage(number);
-    if (!page)
-        return false;
-    if (page->HasOnlyPlainSlots())
-        return true;
-    for (std::int32_t slot = static_cast<std::int32_t>(page->m_slotTypes.size()) - 1; slot >= 0; --slot) {
-        page = GetPage(number);
-        if (!page)
-            return false;
-        const SlotClass slotClass = GetSlotClass(page->m_slotTypes[static_cast<std::size_t>(slot)]);
-        if (slotClass == SlotClass::Invalid)
-            return false;
-        if (slotClass == SlotClass::Plain)
-            continue;
-        std::int32_t value = -1;
-        if (!page->GetInt(slot, value))
-            return false;
-        if (value == -1)
-            continue;
-        page->SetInt(slot, -1);
-        if (!DeletePage(value))
-            return false;
-    }
-    return true;
+    return ForEachHeldPage(*this, number, [this](CPage& page, std::int32_t slot, std::int32_t value) {
+        page.SetInt(slot, -1);
+        return DeletePage(value);
+    });
 }
 
 bool CPageManager::RunDestructor(std::int32_t number) {
@@ -256,29 +329,8 @@ bool CPageManager::FinalizeArray(std::int32_t number) {
 }
 
 bool CPageManager::ReleaseMembers(std::int32_t number) {
-    CPage* page = GetPage(number);
-    if (!page)
-        return false;
-    if (page->HasOnlyPlainSlots())
-        return true;
-    for (std::int32_t slot = static_cast<std::int32_t>(page->m_slotTypes.size()) - 1; slot >= 0; --slot) {
-        page = GetPage(number);
-        if (!page)
-            return false;
-        const SlotClass slotClass = GetSlotClass(page->m_slotTypes[static_cast<std::size_t>(slot)]);
-        if (slotClass == SlotClass::Invalid)
-            return false;
-        if (slotClass == SlotClass::Plain)
-            continue;
-        std::int32_t value = -1;
-        if (!page->GetInt(slot, value))
-            return false;
-        if (value == -1)
-            continue;
-        if (!ReleasePage(value))
-            return false;
-    }
-    return true;
+    return ForEachHeldPage(*this, number,
+                           [this](CPage&, std::int32_t, std::int32_t value) { return ReleasePage(value); });
 }
 
 bool CPageManager::ReleaseGlobalMembers() {
@@ -403,9 +455,7 @@ bool CPageManager::CopyStruct(std::int32_t destination, std::int32_t source) {
         if (!to->GetInt(slot, target))
             return false;
         if (member.m_type == TYPE_STRING) {
-            CPage* text = GetPage(target);
-            const CPage* origin = GetPage(value);
-            if (!text || !origin || !text->CopyString(*origin))
+            if (!CopyText(*this, target, value))
                 return false;
         } else if (member.m_type == TYPE_STRUCT) {
             if (!CopyStruct(target, value) || !AddRefMembers(target))
@@ -594,7 +644,7 @@ bool CPageManager::CopyRange(std::int32_t destination, std::int32_t destinationS
     // by value or by text would alias or overwrite.
     if (to->m_subDimensions != 0 || from->m_subDimensions != 0)
         return false;
-    const std::int32_t type = to->m_arrayType;
+    const ElementWrite how = RangeWriteOf(to->m_arrayType, &RangeWrites::copy);
     const bool backwards = destination == source && a < b && b < a + k;
     for (std::int64_t j = 0; j < k; ++j) {
         const std::int64_t i = backwards ? k - 1 - j : j;
@@ -607,33 +657,8 @@ bool CPageManager::CopyRange(std::int32_t destination, std::int32_t destinationS
             !target->GetInt(static_cast<std::int32_t>(b + i), element)) {
             return false;
         }
-        switch (type) {
-            case TYPE_ARRAY_INT:
-            case TYPE_REF_ARRAY_INT:
-            case TYPE_ARRAY_FUNCTYPE:
-            case TYPE_REF_ARRAY_FUNCTYPE:
-            case TYPE_ARRAY_BOOL:
-            case TYPE_REF_ARRAY_BOOL:
-            case TYPE_ARRAY_FLOAT:
-            case TYPE_REF_ARRAY_FLOAT:
-                target->SetInt(static_cast<std::int32_t>(b + i), value);
-                break;
-            case TYPE_ARRAY_STRING:
-            case TYPE_REF_ARRAY_STRING: {
-                CPage* text = GetPage(element);
-                const CPage* origin = GetPage(value);
-                if (!text || !origin || !text->CopyString(*origin))
-                    return false;
-                break;
-            }
-            case TYPE_ARRAY_STRUCT:
-            case TYPE_REF_ARRAY_STRUCT:
-                if (!AssignStruct(element, value))
-                    return false;
-                break;
-            default:
-                return false;
-        }
+        if (!WriteElement(*this, how, *target, static_cast<std::int32_t>(b + i), element, value))
+            return false;
     }
     copied = static_cast<std::int32_t>(k);
     return true;
@@ -657,34 +682,14 @@ bool CPageManager::FillRange(std::int32_t number, std::int32_t start, std::int32
     // Above the innermost level the slots name sub-array pages.
     if (page->m_subDimensions != 0)
         return false;
-    const std::int32_t type = page->m_arrayType;
+    const ElementWrite how = RangeWriteOf(page->m_arrayType, &RangeWrites::fill);
     for (std::int64_t j = i; j < i + k; ++j) {
         CPage* array = GetPage(number);
         std::int32_t element = -1;
         if (!array || !array->GetInt(static_cast<std::int32_t>(j), element))
             return false;
-        switch (type) {
-            case TYPE_ARRAY_INT:
-            case TYPE_ARRAY_FLOAT:
-            case TYPE_ARRAY_FUNCTYPE:
-            case TYPE_ARRAY_BOOL:
-                array->SetInt(static_cast<std::int32_t>(j), value);
-                break;
-            case TYPE_ARRAY_STRING:
-            case TYPE_REF_ARRAY_STRING: {
-                CPage* text = GetPage(element);
-                const CPage* origin = GetPage(value);
-                if (!text || !origin || !text->CopyString(*origin))
-                    return false;
-                break;
-            }
-            case TYPE_ARRAY_STRUCT:
-                if (!AssignStruct(element, value))
-                    return false;
-                break;
-            default:
-                return false;
-        }
+        if (!WriteElement(*this, how, *array, static_cast<std::int32_t>(j), element, value))
+            return false;
     }
     filled = static_cast<std::int32_t>(k);
     return true;

@@ -128,6 +128,25 @@ bool EqualityOf(CJaffaVM& vm, const char* name, bool wantEqual) {
     return true;
 }
 
+// destination, source -> the source's text appended to the destination's
+// (both pages stay); false after reporting.
+inline bool AppendArgument(CJaffaVM& vm, const char* name, std::int32_t& destination, std::int32_t& source) {
+    const std::int32_t* cells = vm.PopCells(2, name);
+    if (!cells)
+        return false;
+    destination = cells[0];
+    source = cells[1];
+    const CPage* origin = StringPage(vm, source);
+    if (!origin)
+        return vm.ReportInstructionError(name, common::SJ("関数ページの取得に失敗%d").c_str(), source);
+    CPage* target = StringPage(vm, destination);
+    if (!target)
+        return vm.ReportInstructionError(name, common::SJ("関数ページの取得に失敗%d").c_str(), destination);
+    if (!target->AppendString(*origin))
+        return vm.ReportInstructionError(name, "%s", common::SJ(kCopyFailed).c_str());
+    return true;
+}
+
 bool AssignFromSlot(CJaffaVM& vm, CPage* page, const char* name) {
     const std::int32_t slot = vm.ReadOperand();
     CPage* target = PopDestination(vm, name);
@@ -325,19 +344,10 @@ bool ExecStringRef(CJaffaVM& vm) {
 
 bool ExecStringPlusA2(CJaffaVM& vm) {
     const char* name = "S_PLUSA2";
-    const std::int32_t* cells = vm.PopCells(2, name);
-    if (!cells)
+    std::int32_t destination = -1;
+    std::int32_t source = -1;
+    if (!AppendArgument(vm, name, destination, source))
         return false;
-    const std::int32_t destination = cells[0];
-    const std::int32_t source = cells[1];
-    const CPage* origin = StringPage(vm, source);
-    if (!origin)
-        return vm.ReportInstructionError(name, common::SJ("関数ページの取得に失敗%d").c_str(), source);
-    CPage* target = StringPage(vm, destination);
-    if (!target)
-        return vm.ReportInstructionError(name, common::SJ("関数ページの取得に失敗%d").c_str(), destination);
-    if (!target->AppendString(*origin))
-        return vm.ReportInstructionError(name, "%s", common::SJ(kCopyFailed).c_str());
     const std::int32_t copy = vm.GetPageManager().DuplicateStringPage(destination);
     if (copy < 0) {
         return vm.ReportInstructionError(name, "%s",
@@ -350,19 +360,10 @@ bool ExecStringPlusA2(CJaffaVM& vm) {
 
 bool ExecStringPlusA2Dropped(CJaffaVM& vm) {
     const char* name = "S_PLUSA2";
-    const std::int32_t* cells = vm.PopCells(2, name);
-    if (!cells)
+    std::int32_t destination = -1;
+    std::int32_t source = -1;
+    if (!AppendArgument(vm, name, destination, source))
         return false;
-    const std::int32_t destination = cells[0];
-    const std::int32_t source = cells[1];
-    const CPage* origin = StringPage(vm, source);
-    if (!origin)
-        return vm.ReportInstructionError(name, common::SJ("関数ページの取得に失敗%d").c_str(), source);
-    CPage* target = StringPage(vm, destination);
-    if (!target)
-        return vm.ReportInstructionError(name, common::SJ("関数ページの取得に失敗%d").c_str(), destination);
-    if (!target->AppendString(*origin))
-        return vm.ReportInstructionError(name, "%s", common::SJ(kCopyFailed).c_str());
     // The copy S_POP would release at once is not made; its page number and
     // serial are taken and given back in the same order, so that the pages
     // made afterwards are numbered as after the two instructions.
@@ -655,11 +656,7 @@ bool ExecStringFind(CJaffaVM& vm) {
             break;
         }
     }
-    if (!vm.GetPageManager().DeletePage(number)) {
-        return vm.ReportInstructionError("S_FIND", "%s",
-                                         common::SJ("存在しない文字列ページを削除しようとしている").c_str());
-    }
-    return vm.Push(found, "S_FIND");
+    return ReleaseArgument(vm, number, "S_FIND") && vm.Push(found, "S_FIND");
 }
 
 // ------------------------------------------------------------ cutting, editing

@@ -43,6 +43,23 @@ const CPage* PeekStringArgument(CJaffaVM& vm, std::int32_t number, const char* n
     return page;
 }
 
+// The calls that hand their string argument back as their result: use gets
+// the text (unless looked is false: the page is then not looked at) and the
+// page number is pushed again.
+template <typename Use>
+bool PassStringArgument(CJaffaVM& vm, const char* name, bool looked, Use use) {
+    std::int32_t number = -1;
+    if (!vm.Pop(number, name))
+        return false;
+    if (looked) {
+        const CPage* page = PeekStringArgument(vm, number, name);
+        if (!page)
+            return false;
+        use(TextOf(*page));
+    }
+    return vm.Push(number, name);
+}
+
 // The count of a group save or load goes to a script variable by reference.
 bool StoreCount(CJaffaVM& vm, const char* name, std::int32_t page, std::int32_t index, std::int32_t count) {
     if (vm.GetPageManager().SetSlot(page, index, count))
@@ -75,29 +92,13 @@ bool CallReset(CJaffaVM& vm) {
 }
 
 bool CallOutput(CJaffaVM& vm) {
-    const char* name = "system.Output";
-    std::int32_t number = -1;
-    if (!vm.Pop(number, name))
-        return false;
-    if (vm.IsDebugMode()) {
-        const CPage* page = PeekStringArgument(vm, number, name);
-        if (!page)
-            return false;
-        common::DebugPrintf("%s", TextOf(*page).c_str());
-    }
-    return vm.Push(number, name);
+    return PassStringArgument(vm, "system.Output", vm.IsDebugMode(),
+                              [](const std::string& text) { common::DebugPrintf("%s", text.c_str()); });
 }
 
 bool CallMsgBox(CJaffaVM& vm) {
-    const char* name = "system.MsgBox";
-    std::int32_t number = -1;
-    if (!vm.Pop(number, name))
-        return false;
-    const CPage* page = PeekStringArgument(vm, number, name);
-    if (!page)
-        return false;
-    usernotice::ErrorBox("%s", TextOf(*page).c_str());
-    return vm.Push(number, name);
+    return PassStringArgument(vm, "system.MsgBox", true,
+                              [](const std::string& text) { usernotice::ErrorBox("%s", text.c_str()); });
 }
 
 bool CallResumeSave(CJaffaVM& vm) {
@@ -186,23 +187,16 @@ bool CallGetGameName(CJaffaVM& vm) {
 }
 
 bool CallError(CJaffaVM& vm) {
-    const char* name = "system.Error";
-    std::int32_t number = -1;
-    if (!vm.Pop(number, name))
-        return false;
-    const CPage* page = PeekStringArgument(vm, number, name);
-    if (!page)
-        return false;
-    const std::string message = TextOf(*page);
-    const std::int32_t offset = vm.GetCodeOffset();
-    if (!vm.IsErrorSkipped(offset, message)) {
+    return PassStringArgument(vm, "system.Error", true, [&](const std::string& message) {
+        const std::int32_t offset = vm.GetCodeOffset();
+        if (vm.IsErrorSkipped(offset, message))
+            return;
         usernotice::CVMErrorDialog dialog(message, vm.CollectCallStackNames(), true);
         if (dialog.DoModal(vm.GetOwnerWindow()) == 0)
             vm.Halt();
         else if (dialog.GetSkipFlag())
             vm.AddSkippedError(offset, message);
-    }
-    return vm.Push(number, name);
+    });
 }
 
 bool CallExistSaveFile(CJaffaVM& vm) {
@@ -302,11 +296,13 @@ bool FillTexts(CJaffaVM& vm, std::int32_t array, const std::vector<std::string>&
     return true;
 }
 
-bool CallResumeWriteComment(CJaffaVM& vm) {
-    const char* name = "system.ResumeWriteComment";
-    auto fail = [&] {
-        return vm.ReportError("%s", common::SJ("system.ResumeWriteCommentに失敗しました").c_str());
-    };
+// The comments of a resume save: written from an array of strings, or read
+// into it (emptied when there are none).
+bool CommentCall(CJaffaVM& vm, bool write) {
+    const char* name = write ? "system.ResumeWriteComment" : "system.ResumeReadComment";
+    const char* failed =
+        write ? "system.ResumeWriteCommentに失敗しました" : "system.ResumeReadCommentに失敗しました";
+    auto fail = [&] { return vm.ReportError("%s", common::SJ(failed).c_str()); };
     std::int32_t array = -1;
     std::string file;
     std::string key;
@@ -314,28 +310,25 @@ bool CallResumeWriteComment(CJaffaVM& vm) {
         return fail();
     const std::string folder = GetSaveFolder(vm, true);
     std::vector<std::string> texts;
-    if (!CollectTexts(vm, array, texts))
-        return fail();
-    const bool written = WriteResumeComments(vm.GetResumeManager(), folder, key, file, texts);
-    return vm.Push(written ? 1 : 0, name);
+    bool done = false;
+    if (write) {
+        if (!CollectTexts(vm, array, texts))
+            return fail();
+        done = WriteResumeComments(vm.GetResumeManager(), folder, key, file, texts);
+    } else {
+        done = ReadResumeComments(vm.GetResumeManager(), folder, file, key, texts);
+        if (!FillTexts(vm, array, done ? texts : std::vector<std::string>()))
+            return fail();
+    }
+    return vm.Push(done ? 1 : 0, name);
+}
+
+bool CallResumeWriteComment(CJaffaVM& vm) {
+    return CommentCall(vm, true);
 }
 
 bool CallResumeReadComment(CJaffaVM& vm) {
-    const char* name = "system.ResumeReadComment";
-    auto fail = [&] {
-        return vm.ReportError("%s", common::SJ("system.ResumeReadCommentに失敗しました").c_str());
-    };
-    std::int32_t array = -1;
-    std::string file;
-    std::string key;
-    if (!vm.Pop(array, name) || !vm.PopStringText(file, name) || !vm.PopStringText(key, name))
-        return fail();
-    const std::string folder = GetSaveFolder(vm, true);
-    std::vector<std::string> texts;
-    const bool read = ReadResumeComments(vm.GetResumeManager(), folder, file, key, texts);
-    if (!FillTexts(vm, array, read ? texts : std::vector<std::string>()))
-        return fail();
-    return vm.Push(read ? 1 : 0, name);
+    return CommentCall(vm, false);
 }
 
 bool GroupCall(CJaffaVM& vm, bool save) {

@@ -78,7 +78,7 @@ float* CVMArrayWrapper::GetFloatAddress(int index) {
     return reinterpret_cast<float*>(m_page->GetSlotAddress(index));
 }
 
-IString* CVMArrayWrapper::GetString(int index) {
+CPage* CVMArrayWrapper::InnermostElementPage(int index, int arrayType, int refArrayType, int kind) const {
     if (!InRange(index))
         return nullptr;
     if (!IsInnermost()) {
@@ -86,22 +86,17 @@ IString* CVMArrayWrapper::GetString(int index) {
         return nullptr;
     }
     const std::int32_t type = m_page->m_arrayType;
-    if (type != TYPE_ARRAY_STRING && type != TYPE_REF_ARRAY_STRING)
+    if (type != arrayType && type != refArrayType)
         return nullptr;
-    return GetStringView(ElementPage(index, PAGE_STRING));
+    return ElementPage(index, kind);
+}
+
+IString* CVMArrayWrapper::GetString(int index) {
+    return GetStringView(InnermostElementPage(index, TYPE_ARRAY_STRING, TYPE_REF_ARRAY_STRING, PAGE_STRING));
 }
 
 IVMStruct* CVMArrayWrapper::GetStruct(int index) {
-    if (!InRange(index))
-        return nullptr;
-    if (!IsInnermost()) {
-        Show("配列の深度が浅い【IVMArray】");
-        return nullptr;
-    }
-    const std::int32_t type = m_page->m_arrayType;
-    if (type != TYPE_ARRAY_STRUCT && type != TYPE_REF_ARRAY_STRUCT)
-        return nullptr;
-    return GetStructView(ElementPage(index, PAGE_STRUCT));
+    return GetStructView(InnermostElementPage(index, TYPE_ARRAY_STRUCT, TYPE_REF_ARRAY_STRUCT, PAGE_STRUCT));
 }
 
 IVMArray* CVMArrayWrapper::GetArray(int index) {

@@ -37,6 +37,9 @@ private:
     bool IsInnermost() const;
     // The page that element slot `index` names, when it is of that kind.
     CPage* ElementPage(int index, int kind) const;
+    // ElementPage of an innermost level whose array type is one of the two;
+    // null otherwise (shown for a range error or a level above the innermost).
+    CPage* InnermostElementPage(int index, int arrayType, int refArrayType, int kind) const;
 
     CPage* m_page;
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop_interface.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/dialog/modal_dialog.h"
 
@@ -12,17 +13,11 @@ namespace platform::dialog {
 // The state of one running modal dialog: its controls and how it ended.
 // Shown or headless alike, every click, key and close goes through here to
 // the program's procedure. Lives on the stack of RunModal; its handle names
-// it while it lives.
-class CDialogWindow {
+// it while it lives. The desktop module reaches it only through
+// IRunningDialog.
+class CDialogWindow final : public IRunningDialog {
 public:
-    struct Control {
-        ControlTemplate tmpl;
-        std::string text;                // Shift-JIS
-        std::vector<std::string> items;  // Shift-JIS
-        bool enabled = true;
-        bool checked = false;
-        int selected = -1;
-    };
+    using Control = DialogControl;
 
     CDialogWindow(const DialogTemplate& dialogTemplate, WindowHandle owner, DialogProc procedure);
     ~CDialogWindow();
@@ -34,30 +29,30 @@ public:
 
     WindowHandle Handle() const { return m_handle; }
     WindowHandle Owner() const { return m_owner; }
-    const DialogTemplate& Template() const { return m_template; }
-    std::vector<Control>& Controls() { return m_controls; }
+    const DialogTemplate& Template() const override { return m_template; }
+    const std::vector<Control>& Controls() const override { return m_controls; }
     Control* Find(int id);
 
-    const std::string& Caption() const { return m_caption; }
+    const std::string& Caption() const override { return m_caption; }
     void SetCaption(std::string sjis) { m_caption = std::move(sjis); }
-    int FocusId() const { return m_focusId; }
+    int FocusId() const override { return m_focusId; }
     void SetFocusId(int id) { m_focusId = id; }
     std::intptr_t UserData() const { return m_userData; }
     void SetUserData(std::intptr_t value) { m_userData = value; }
 
     void End(std::intptr_t result);
-    bool Ended() const { return m_ended; }
+    bool Ended() const override { return m_ended; }
     std::intptr_t Result() const { return m_result; }
 
     // Messages to the program's procedure.
     std::intptr_t Send(DialogMessage message, std::uintptr_t first, std::intptr_t second);
     // A click on control `id`: nothing when it is disabled; a check box
     // toggles first. An id that names no control is sent as a command (keys).
-    void Click(int id);
-    void SelectListItem(int id, int index);
-    void PressEnter();
+    void Click(int id) override;
+    void SelectListItem(int id, int index) override;
+    void PressEnter() override;
     // The close box: kClose, and kCommandCancel when the procedure answers 0.
-    void Close();
+    void Close() override;
 
     // The text of the "[box] " line (see RunModal), Shift-JIS.
     std::string HeadlessText() const;

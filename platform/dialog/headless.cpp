@@ -1,12 +1,10 @@
 #include "platform/dialog/headless.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
+#include "platform/system/desktop_loader.h"
 #include "platform/text/sjis.h"
 
 namespace platform::dialog {
@@ -17,17 +15,7 @@ bool HeadlessRequested() {
 }
 
 bool OpenDisplay() {
-    if (HeadlessRequested())
-        return false;
-    static std::once_flag once;
-    static bool visible = false;
-    std::call_once(once, [] {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return;
-        const char* driver = SDL_GetCurrentVideoDriver();
-        visible = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
-    });
-    return visible;
+    return system::GetVisibleDesktop() != nullptr;
 }
 
 std::string HeadlessLine(std::string_view prefix, std::string_view sjisText) {

@@ -10,11 +10,12 @@ namespace platform::dialog {
 // VELTORUN_HEADLESS=1 in the environment.
 bool HeadlessRequested();
 
-// Opens SDL's video subsystem on first use and keeps it open for the rest of
-// the process (on X11 the clipboard's contents live with it). True when it
-// drives a screen a person can see: false when headless was requested, when
-// no display can be opened, or when the driver is "offscreen" or "dummy".
-// Call on the window thread.
+// Loads the desktop module and opens SDL's video subsystem on first use, and
+// keeps both for the rest of the process (on X11 the clipboard's contents
+// live with it). True when it drives a screen a person can see: false when
+// headless was requested (then nothing is loaded), when the desktop module
+// cannot be loaded, when no display can be opened, or when the driver is
+// "offscreen" or "dummy". Call on the window thread.
 bool OpenDisplay();
 
 // `prefix` followed by the Shift-JIS `text` in UTF-8, each line feed written

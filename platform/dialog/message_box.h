@@ -22,10 +22,11 @@ struct MessageBoxRequest {
     bool topMost = false;
 };
 
-// Shows a modal box through SDL and returns kBoxOk or kBoxCancel (closing the
-// box counts as Cancel on an OK/Cancel box and OK on an OK box).
-// Headless (see headless.h), under a CBoxRecorder, or when SDL cannot show
-// the box: nothing blocks; writes "[box] " and the text on standard error and
+// Shows a modal box through the desktop module (SDL) and returns kBoxOk or
+// kBoxCancel (closing the box counts as Cancel on an OK/Cancel box and OK on
+// an OK box).
+// Headless (see headless.h), under a CBoxRecorder, or when the box cannot be
+// shown: nothing blocks; writes "[box] " and the text on standard error and
 // answers the queued answer of the recorder, else the default button: OK for
 // both kinds (OK is the first and default button of an OK/Cancel box).
 int ShowMessageBox(const MessageBoxRequest& request);

@@ -2,10 +2,11 @@
 
 #include <memory>
 
+#include "platform/desktop_interface.h"
 #include "platform/dialog/box_recorder.h"
-#include "platform/dialog/dialog_view.h"
 #include "platform/dialog/dialog_window.h"
 #include "platform/dialog/headless.h"
+#include "platform/system/desktop_loader.h"
 
 namespace platform::dialog {
 namespace {
@@ -41,12 +42,9 @@ std::intptr_t RunModal(const DialogTemplate& dialogTemplate, WindowHandle owner,
                        std::intptr_t param) {
     CDialogWindow window(dialogTemplate, owner, procedure);
     const bool recording = detail::RecorderActive();
-    std::unique_ptr<CDialogView> view;
-    if (!recording && OpenDisplay()) {
-        view = std::make_unique<CDialogView>(window);
-        if (!view->Open())
-            view.reset();
-    }
+    std::unique_ptr<IDialogView> view;
+    if (IDesktop* desktop = recording ? nullptr : system::GetVisibleDesktop())
+        view = desktop->OpenDialog(window);
     window.Send(DialogMessage::kInitDialog, 0, param);
     if (!window.Ended())
         window.Send(DialogMessage::kActivate, 1, 0);

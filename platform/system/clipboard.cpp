@@ -1,10 +1,8 @@
 #include "platform/system/clipboard.h"
 
-#include <SDL.h>
-
 #include <mutex>
 
-#include "platform/dialog/headless.h"
+#include "platform/system/desktop_loader.h"
 #include "platform/text/sjis.h"
 
 namespace platform::system {
@@ -16,25 +14,25 @@ std::string g_headlessText;  // Shift-JIS
 }  // namespace
 
 bool SetClipboardText(std::string_view sjisText) {
-    if (!dialog::OpenDisplay()) {
+    IDesktop* desktop = GetVisibleDesktop();
+    if (!desktop) {
         std::lock_guard<std::mutex> lock(g_mutex);
         g_headlessText.assign(sjisText);
         return true;
     }
-    return SDL_SetClipboardText(text::SjisToUtf8(sjisText).c_str()) == 0;
+    return desktop->SetClipboardText(text::SjisToUtf8(sjisText));
 }
 
 std::string GetClipboardText() {
-    if (!dialog::OpenDisplay()) {
+    IDesktop* desktop = GetVisibleDesktop();
+    if (!desktop) {
         std::lock_guard<std::mutex> lock(g_mutex);
         return g_headlessText;
     }
-    char* utf8 = SDL_GetClipboardText();
-    if (!utf8)
+    std::string utf8;
+    if (!desktop->GetClipboardText(utf8))
         return std::string();
-    std::string sjis = text::Utf8ToSjis(utf8);
-    SDL_free(utf8);
-    return sjis;
+    return text::Utf8ToSjis(utf8);
 }
 
 }  // namespace platform::system

@@ -7,37 +7,35 @@
 #include <utility>
 #include <vector>
 
+#include "platform/desktop_interface.h"
+
 struct ImGuiContext;
 
 namespace platform::dialog {
 
-class CDialogWindow;
-
 // A running dialog drawn with Dear ImGui in an SDL window of its own, through
 // SDL's renderer. It turns the user's clicks, keys and the close box into
-// calls on the CDialogWindow; it never decides anything itself.
-class CDialogView {
+// calls on the dialog; it never decides anything itself.
+class CDialogView final : public IDialogView {
 public:
-    explicit CDialogView(CDialogWindow& window);
-    ~CDialogView();
+    explicit CDialogView(IRunningDialog& window);
+    ~CDialogView() override;
     CDialogView(const CDialogView&) = delete;
     CDialogView& operator=(const CDialogView&) = delete;
 
     // False when the window, its renderer or the ImGui context cannot be made.
     bool Open();
-    // The modal loop: runs until the dialog has ended.
-    void Run();
+    void Run() override;
 
 private:
     void Route(const SDL_Event& event);
     void DrawFrame();
     const std::string& Utf8Of(const std::string& sjis);
 
-    CDialogWindow& m_window;
+    IRunningDialog& m_window;
     SDL_Window* m_sdlWindow = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     ImGuiContext* m_context = nullptr;
-    ImGuiContext* m_previousContext = nullptr;
     bool m_backendsReady = false;
     std::string m_shownCaption;
     std::vector<SDL_Event> m_otherEvents;

@@ -1,4 +1,4 @@
-#include "platform/dialog/dialog_view.h"
+#include "platform/desktop/dialog_view.h"
 
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "platform/dialog/dialog_window.h"
 #include "platform/text/sjis.h"
 
 namespace platform::dialog {
@@ -90,7 +89,7 @@ void ApplyStyle() {
 
 }  // namespace
 
-CDialogView::CDialogView(CDialogWindow& window) : m_window(window) {}
+CDialogView::CDialogView(IRunningDialog& window) : m_window(window) {}
 
 CDialogView::~CDialogView() {
     if (m_context) {
@@ -222,11 +221,11 @@ void CDialogView::DrawFrame() {
     ImGui::Begin("##dialog", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
-    std::vector<CDialogWindow::Control>& controls = m_window.Controls();
+    const std::vector<DialogControl>& controls = m_window.Controls();
     if (m_editBuffers.size() != controls.size())
         m_editBuffers.resize(controls.size());
     for (std::size_t i = 0; i < controls.size(); ++i) {
-        CDialogWindow::Control& c = controls[i];
+        const DialogControl& c = controls[i];
         const ImVec2 pos(c.tmpl.x * kPixelsPerUnit, c.tmpl.y * kPixelsPerUnit);
         const ImVec2 size(c.tmpl.width * kPixelsPerUnit, c.tmpl.height * kPixelsPerUnit);
         ImGui::PushID(static_cast<int>(i));

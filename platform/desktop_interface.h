@@ -1,0 +1,96 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dialog/modal_dialog.h"
+
+// What the platform core and the desktop module (libveltorun-desktop.so, the
+// only code that touches SDL and Dear ImGui) share. The module is loaded on
+// first need, so that a process that never shows anything never loads the
+// desktop libraries. Everything here crosses the module boundary: only
+// abstract classes and plain data, so that neither side calls a function the
+// other side compiled.
+namespace platform {
+
+// Raised whenever anything in this header changes (a function, its order, or
+// the layout of a struct here or in modal_dialog.h); a module built for
+// another value refuses to start.
+inline constexpr int kDesktopInterfaceVersion = 1;
+
+// The entry point the module exports, by this name, with C linkage.
+inline constexpr const char* kDesktopEntryName = "VeltorunDesktopEntry";
+
+namespace dialog {
+
+// One control of a running dialog as it stands now. Texts in Shift-JIS.
+struct DialogControl {
+    ControlTemplate tmpl;
+    std::string text;
+    std::vector<std::string> items;
+    bool enabled = true;
+    bool checked = false;
+    int selected = -1;
+};
+
+// A running dialog as a view on the screen sees it: the view reads its state
+// and reports what the person did; every decision stays with the dialog.
+class IRunningDialog {
+public:
+    virtual const DialogTemplate& Template() const = 0;
+    virtual const std::string& Caption() const = 0;  // Shift-JIS
+    virtual const std::vector<DialogControl>& Controls() const = 0;
+    virtual int FocusId() const = 0;
+    virtual bool Ended() const = 0;
+    virtual void Click(int id) = 0;
+    virtual void SelectListItem(int id, int index) = 0;
+    virtual void PressEnter() = 0;
+    virtual void Close() = 0;  // the title bar's close box
+
+protected:
+    ~IRunningDialog() = default;
+};
+
+// The window of one running dialog, open but not yet shown.
+class IDialogView {
+public:
+    virtual ~IDialogView() = default;
+    // The modal loop: shows the window and runs until the dialog has ended.
+    virtual void Run() = 0;
+};
+
+}  // namespace dialog
+
+// The desktop: the screen, message boxes, dialog windows and the clipboard.
+// Texts are UTF-8 here (the desktop's own). Window thread only. The object
+// lives as long as the process.
+class IDesktop {
+public:
+    // Opens the video subsystem on the first call and keeps it open (on X11
+    // the clipboard's contents live with it). True when it drives a screen a
+    // person can see: false when no display can be opened or the driver shows
+    // nothing ("offscreen", "dummy").
+    virtual bool OpenDisplay() = 0;
+    // A modal box with OK, or OK and Cancel; `answer` gets the button pressed,
+    // dialog::kBoxOk or kBoxCancel (closing counts as Cancel, or OK on an OK
+    // box). False when the box could not be shown.
+    virtual bool ShowMessageBox(const std::string& caption, const std::string& text, bool okCancel,
+                                int& answer) = 0;
+    // A hidden window for the dialog; null when it cannot be made. The
+    // dialog must outlive the view.
+    virtual std::unique_ptr<dialog::IDialogView> OpenDialog(dialog::IRunningDialog& dialog) = 0;
+    // False when the desktop refuses the text.
+    virtual bool SetClipboardText(const std::string& text) = 0;
+    // False when the clipboard holds no text.
+    virtual bool GetClipboardText(std::string& text) = 0;
+
+protected:
+    ~IDesktop() = default;
+};
+
+// The entry point's type: the desktop of the module, or null when the module
+// was built for another interface version.
+using DesktopEntry = IDesktop* (*)(int interfaceVersion);
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+#include "platform/system/desktop_loader.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "platform/dialog/headless.h"
+
+namespace platform::system {
+namespace {
+
+// One "[debug] " line of UTF-8 text (a path or the loader's message is not
+// Shift-JIS), line feeds written as \n like every other such line.
+void WriteDebugLine(const std::string& utf8) {
+    std::string line = "[debug] ";
+    for (char c : utf8) {
+        if (c == '\n') {
+            line += "\\n";
+        } else {
+            line += c;
+        }
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+std::string DesktopModulePath() {
+    std::error_code error;
+    const char* chosen = std::getenv("VELTORUN_DESKTOP_MODULE");
+    if (chosen && *chosen) {
+        // Made absolute, so that dlopen never searches the library path.
+        const std::filesystem::path path = std::filesystem::absolute(chosen, error);
+        return error ? std::string() : path.string();
+    }
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !self.is_absolute())
+        return std::string();
+    return (self.parent_path() / kDesktopModuleFile).string();
+}
+
+IDesktop* LoadDesktopModule(const std::string& path, int interfaceVersion, std::string& why) {
+    if (path.empty() || path[0] != '/') {
+        why = "no absolute path for the desktop module";
+        return nullptr;
+    }
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char* reason = dlerror();
+        why = reason ? reason : path + ": cannot be loaded";
+        return nullptr;
+    }
+    auto entry = reinterpret_cast<DesktopEntry>(dlsym(module, kDesktopEntryName));
+    if (!entry) {
+        why = path + ": no entry point " + kDesktopEntryName;
+        dlclose(module);
+        return nullptr;
+    }
+    IDesktop* desktop = entry(interfaceVersion);
+    if (!desktop) {
+        why = path + ": built for another interface version than " + std::to_string(interfaceVersion);
+        dlclose(module);
+        return nullptr;
+    }
+    return desktop;
+}
+
+IDesktop* GetDesktop() {
+    if (dialog::HeadlessRequested())
+        return nullptr;
+    static std::once_flag once;
+    static IDesktop* desktop = nullptr;
+    std::call_once(once, [] {
+        std::string why;
+        desktop = LoadDesktopModule(DesktopModulePath(), kDesktopInterfaceVersion, why);
+        if (!desktop)
+            WriteDebugLine("desktop module not loaded (" + why +
+                           "); boxes and dialogs answer without a window");
+    });
+    return desktop;
+}
+
+IDesktop* GetVisibleDesktop() {
+    IDesktop* desktop = GetDesktop();
+    return desktop && desktop->OpenDisplay() ? desktop : nullptr;
+}
+
+}  // namespace platform::system
