@@ -393,6 +393,60 @@ TEST_F(ArrayInstructions, StructArraysAssignFromTemporariesAndLocals) {
     EXPECT_NE(elements[1], elements[2]);
 }
 
+// A fused push from a local that names no page of the element's kind halts
+// before the array grows.
+struct FusedPushCase {
+    const char* name;
+    const char* code;
+    const char* message;
+};
+
+const FusedPushCase kFusedPushMissing[] = {
+    {"StructFromNoPage", "SH_GLOBAL_A_PUSHBACK_LOC gl:objs lc:x",
+     "【 SH_GLOBAL_A_PUSHBACK_LOC 】命令\n構造体ページ【 999 】の取得に失敗しました"},
+    {"StructFromAText", "SH_GLOBAL_A_PUSHBACK_LOC gl:objs lc:word",
+     "【 SH_GLOBAL_A_PUSHBACK_LOC 】命令\n構造体ページ【 "},
+    {"TextFromNoPage", "SH_GLOBAL_A_PUSHBACK_LOCCOPY gl:strs lc:x",
+     "【 SH_GLOBAL_A_PUSHBACK_LOCCOPY 】命令\n文字列ページ【 999 】の取得に失敗しました"},
+    {"TextFromAStruct", "SH_GLOBAL_A_PUSHBACK_LOCCOPY gl:strs lc:obj",
+     "【 SH_GLOBAL_A_PUSHBACK_LOCCOPY 】命令\n文字列ページ【 "},
+};
+
+class FusedPushMissing : public ArrayFixture, public ::testing::WithParamInterface<FusedPushCase> {};
+
+TEST_P(FusedPushMissing, HaltsWithTheArrayUnchanged) {
+    ASSERT_TRUE(RunSource(std::string(R"(
+.struct S
+.member int value
+.endstruct
+.global array@struct:S objs
+.global array@string strs
+.function void main
+    .local int x
+    .local string word
+    .local struct:S obj
+    SH_LOCALASSIGN lc:x 999
+    PUSHGLOBALPAGE
+    PUSH gl:objs
+    PUSH 1
+    PUSH 1
+    A_ALLOC
+    PUSHGLOBALPAGE
+    PUSH gl:strs
+    PUSH 1
+    PUSH 1
+    A_ALLOC
+)") + GetParam().code + "\n    RETURN\n.main main\n"));
+    ASSERT_EQ(m_recorder.RecordedTexts().size(), 1u);
+    EXPECT_TRUE(Shown(GetParam().message)) << m_recorder.RecordedTexts()[0];
+    EXPECT_TRUE(m_vm->IsHalted());
+    for (std::int32_t global : {0, 1})
+        EXPECT_EQ(GlobalArray(global).value_or(Ints{}).size(), 1u) << "global " << global;
+}
+
+INSTANTIATE_TEST_SUITE_P(Locals, FusedPushMissing, ::testing::ValuesIn(kFusedPushMissing),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Each script halts with one error box naming what went wrong.
 struct ErrorCase {
     const char* name;

@@ -275,6 +275,54 @@ TEST_F(SystemCall, AStringArgumentWithoutAPageStopsNamingTheCall) {
     EXPECT_EQ(cells, std::vector<std::int32_t>{7});  // the argument below stays
 }
 
+// Each failure of the comment calls, also one already reported while popping
+// an argument, ends in the call's own error; nothing is pushed or written.
+struct CommentFailure {
+    const char* name;
+    const char* code;
+    const char* earlier;  // the error reported before it, if any
+    const char* message;
+};
+
+const char* kWriteFailed = "system.ResumeWriteCommentに失敗しました";
+const char* kReadFailed = "system.ResumeReadCommentに失敗しました";
+
+const CommentFailure kCommentFailures[] = {
+    {"WriteFromNoArray", "S_PUSH \"key\"\nS_PUSH \"slot.sav\"\nPUSH 999\nCALLSYS 22", nullptr, kWriteFailed},
+    {"WriteFromAText", "S_PUSH \"key\"\nS_PUSH \"slot.sav\"\nS_PUSH \"text\"\nCALLSYS 22", nullptr,
+     kWriteFailed},
+    {"WriteFromAnElementThatIsNoText",
+     "PUSHGLOBALPAGE\nPUSH gl:nums\nPUSH 1\nPUSH 1\nA_ALLOC\n"
+     "S_PUSH \"key\"\nS_PUSH \"slot.sav\"\nSH_GLOBALREF gl:nums\nCALLSYS 22",
+     nullptr, kWriteFailed},
+    {"WriteWithAKeyWithoutAPage", "PUSH 999\nS_PUSH \"slot.sav\"\nSH_GLOBALREF gl:strs\nCALLSYS 22",
+     "【 system.ResumeWriteComment 】命令\n関数ページの取得に失敗999", kWriteFailed},
+    {"ReadIntoNoArray", "S_PUSH \"key\"\nS_PUSH \"slot.sav\"\nPUSH 999\nCALLSYS 23", nullptr, kReadFailed},
+    {"ReadIntoAText", "S_PUSH \"key\"\nS_PUSH \"slot.sav\"\nS_PUSH \"text\"\nCALLSYS 23", nullptr,
+     kReadFailed},
+    {"ReadWithAKeyWithoutAPage", "PUSH 999\nS_PUSH \"slot.sav\"\nSH_GLOBALREF gl:strs\nCALLSYS 23",
+     "【 system.ResumeReadComment 】命令\n関数ページの取得に失敗999", kReadFailed},
+};
+
+class CommentCallFailure : public SaveFixture, public ::testing::WithParamInterface<CommentFailure> {};
+
+TEST_P(CommentCallFailure, StopsWithTheCallsOwnError) {
+    ASSERT_TRUE(RunSource(Main(GetParam().code, ".global array@int nums\n.global array@string strs")));
+    const std::vector<std::string> texts = m_recorder.RecordedTexts();
+    ASSERT_EQ(texts.size(), GetParam().earlier ? 2u : 1u);
+    if (GetParam().earlier) {
+        EXPECT_EQ(texts[0].rfind(GetParam().earlier, 0), 0u) << texts[0];
+    }
+    EXPECT_EQ(texts.back().rfind(GetParam().message, 0), 0u) << texts.back();
+    EXPECT_TRUE(m_vm->IsHalted());
+    EXPECT_TRUE(m_vm->GetStack().IsEmpty());
+    EXPECT_EQ(m_main.m_shutdownCalls, 0);
+    EXPECT_FALSE(std::filesystem::exists(HostSaveFolder() / "slot.sav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, CommentCallFailure, ::testing::ValuesIn(kCommentFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // main -> outer -> middle -> inner; inner asks for the name of each frame.
 TEST_F(SystemCall, FuncStackNameCountsFramesFromTheOutermostCall) {
     const std::string source = R"(

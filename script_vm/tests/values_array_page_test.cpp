@@ -418,6 +418,108 @@ TEST_F(ArrayPages, FillRangeSetsValuesTextsAndObjects) {
     EXPECT_FALSE(Pages().FillRange(flags, 0, 1, 0, filled));
 }
 
+// Per array type, plain and reference: whether a range copy and a range fill
+// write the elements. A refused fill changes nothing.
+struct RangeTypeCase {
+    const char* name;
+    std::int32_t type;
+    bool fills;
+};
+
+const RangeTypeCase kRangeTypes[] = {
+    {"Int", TYPE_ARRAY_INT, true},           {"RefInt", TYPE_REF_ARRAY_INT, false},
+    {"Float", TYPE_ARRAY_FLOAT, true},       {"RefFloat", TYPE_REF_ARRAY_FLOAT, false},
+    {"Functype", TYPE_ARRAY_FUNCTYPE, true}, {"RefFunctype", TYPE_REF_ARRAY_FUNCTYPE, false},
+    {"Bool", TYPE_ARRAY_BOOL, true},         {"RefBool", TYPE_REF_ARRAY_BOOL, false},
+    {"String", TYPE_ARRAY_STRING, true},     {"RefString", TYPE_REF_ARRAY_STRING, true},
+    {"Struct", TYPE_ARRAY_STRUCT, true},     {"RefStruct", TYPE_REF_ARRAY_STRUCT, false},
+};
+
+class RangeTypes : public ArrayPages, public ::testing::WithParamInterface<RangeTypeCase> {
+protected:
+    bool IsText() const {
+        return GetParam().type == TYPE_ARRAY_STRING || GetParam().type == TYPE_REF_ARRAY_STRING;
+    }
+    bool IsObject() const {
+        return GetParam().type == TYPE_ARRAY_STRUCT || GetParam().type == TYPE_REF_ARRAY_STRUCT;
+    }
+    // An array of the case's type whose element i carries tokens[i]: the slot
+    // itself, the element's text or the element's first member.
+    std::int32_t Array(const std::vector<std::int32_t>& tokens) {
+        const std::int32_t number = Pages().NewArrayPage(GetParam().type, IsObject() ? 0 : -1);
+        const std::int32_t size = static_cast<std::int32_t>(tokens.size());
+        EXPECT_TRUE(At(number)->Alloc(1, &size, true));
+        for (std::int32_t i = 0; i < size; ++i)
+            Put(number, i, tokens[static_cast<std::size_t>(i)]);
+        return number;
+    }
+    void Put(std::int32_t array, std::int32_t index, std::int32_t token) {
+        if (IsText()) {
+            EXPECT_TRUE(At(Slot(array, index))->SetString(std::to_string(token).c_str()));
+        } else if (IsObject()) {
+            EXPECT_TRUE(Pages().SetSlot(Slot(array, index), 0, token));
+        } else {
+            At(array)->SetInt(index, token);
+        }
+    }
+    std::vector<std::int32_t> Tokens(std::int32_t array) {
+        std::vector<std::int32_t> tokens;
+        for (std::int32_t element : Values(array)) {
+            if (IsText())
+                tokens.push_back(std::stoi(At(element)->GetText()));
+            else if (IsObject())
+                tokens.push_back(Slot(element, 0));
+            else
+                tokens.push_back(element);
+        }
+        return tokens;
+    }
+    // The value a fill takes for the token: a page of its own for texts and objects.
+    std::int32_t FillValue(std::int32_t token) {
+        if (IsText()) {
+            const std::int32_t text = Pages().NewStringPage();
+            EXPECT_TRUE(At(text)->SetString(std::to_string(token).c_str()));
+            return text;
+        }
+        if (IsObject()) {
+            std::int32_t model = -1;
+            EXPECT_TRUE(Pages().CreateStructPage(0, false, model));
+            EXPECT_TRUE(Pages().SetSlot(model, 0, token));
+            return model;
+        }
+        return token;
+    }
+};
+
+TEST_P(RangeTypes, CopyWritesEveryTypeFillOnlyTheWritableOnes) {
+    const bool fills = GetParam().fills;
+    const std::int32_t source = Array({5, 6});
+    const std::int32_t target = Array({1, 2, 3});
+    const std::vector<std::int32_t> elements = Values(target);
+    std::int32_t count = -1;
+    ASSERT_TRUE(Pages().CopyRange(target, 1, source, 0, 2, count));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(Tokens(target), (std::vector<std::int32_t>{1, 5, 6}));
+
+    const std::int32_t value = FillValue(9);
+    EXPECT_EQ(Pages().FillRange(target, 1, 5, value, count), fills);
+    EXPECT_EQ(count, fills ? 2 : 0);
+    EXPECT_EQ(Tokens(target),
+              fills ? (std::vector<std::int32_t>{1, 9, 9}) : (std::vector<std::int32_t>{1, 5, 6}));
+    // An empty range is no fill at all, whatever the type.
+    EXPECT_TRUE(Pages().FillRange(target, 3, 1, value, count));
+    EXPECT_EQ(count, 0);
+    // Texts and objects are written into the target's own element pages,
+    // never shared with the source.
+    if (IsText() || IsObject()) {
+        EXPECT_EQ(Values(target), elements);
+    }
+    EXPECT_EQ(Tokens(source), (std::vector<std::int32_t>{5, 6}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, RangeTypes, ::testing::ValuesIn(kRangeTypes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ArrayPages, FunctionArraysCopyLikeIntArrays) {
     const std::int32_t source = IntArray({7, 8}, TYPE_ARRAY_FUNCTYPE);
     const std::int32_t target = IntArray({0, 0}, TYPE_ARRAY_FUNCTYPE);

@@ -518,6 +518,57 @@ TEST_F(VmRun, ContinuableErrorsCanBeSkippedAtTheirOffset) {
     EXPECT_EQ(m_recorder.RecordedTexts().size(), 3u);
 }
 
+// The person's answers to a continuable question and what the machine does.
+struct AskCase {
+    const char* name;
+    std::vector<std::intptr_t> answers;
+    bool continues;
+    bool skips;  // the question is passed over at this offset from then on
+};
+
+const AskCase kAsks[] = {
+    {"StopByDefault", {}, false, false},
+    {"Stop", {usernotice::CVMErrorDialog::kIdStop}, false, false},
+    {"CloseBox", {platform::dialog::kAnswerClose}, false, false},
+    {"SkipTickedThenStop",
+     {usernotice::CVMErrorDialog::kIdSkip, usernotice::CVMErrorDialog::kIdStop},
+     false,
+     false},
+    {"Continue", {usernotice::CVMErrorDialog::kIdContinue}, true, false},
+    {"SkipAndContinue",
+     {usernotice::CVMErrorDialog::kIdSkip, usernotice::CVMErrorDialog::kIdContinue},
+     true,
+     true},
+};
+
+class AskToContinue : public VmFixture, public ::testing::WithParamInterface<AskCase> {};
+
+TEST_P(AskToContinue, AnswersDecideTheResultAndTheNextAsk) {
+    ASSERT_TRUE(StartSource(".function void main\nRETURN\n.main main\n"));
+    for (std::intptr_t answer : GetParam().answers)
+        m_recorder.QueueAnswer(answer);
+    EXPECT_EQ(m_vm->AskToContinue("save %s: %d%% changed", "crc.sav", 50), GetParam().continues);
+    ASSERT_EQ(m_recorder.Records().size(), 1u);
+    EXPECT_EQ(m_recorder.Records()[0].text.rfind("save crc.sav: 50% changed", 0), 0u)
+        << m_recorder.Records()[0].text;
+    EXPECT_EQ(m_vm->IsHalted(), !GetParam().continues);
+
+    // Asked again at the same place: shown unless skipped there or stopped.
+    const bool shownAgain = GetParam().continues && !GetParam().skips;
+    m_recorder.ClearRecorded();
+    m_recorder.QueueAnswer(usernotice::CVMErrorDialog::kIdContinue);
+    EXPECT_EQ(m_vm->AskToContinue("save %s: %d%% changed", "crc.sav", 50), shownAgain);
+    EXPECT_EQ(m_recorder.Records().size(), shownAgain ? 1u : 0u);
+    if (GetParam().skips) {
+        // Only that text is skipped: another question there is still asked.
+        EXPECT_TRUE(m_vm->AskToContinue("save %s: %d%% changed", "other.sav", 50));
+        EXPECT_EQ(m_recorder.Records().size(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AskToContinue, ::testing::ValuesIn(kAsks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(VmRun, ErrorsAreNotShownOnceStopped) {
     ASSERT_TRUE(StartSource(".function void main\nRETURN\n.main main\n"));
     m_vm->SetRunState(kolm3vm::RUN_STATE_STOPPED);
