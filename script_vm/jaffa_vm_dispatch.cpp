@@ -1025,17 +1025,18 @@ CJaffaVM::CallStep CJaffaVM::EnterPlainCall(const std::uint8_t* ip, std::int32_t
         return {};
     const std::int32_t params = function->m_paramCells;
     const std::int32_t entry = function->m_entry;
-    if (sp - m_stack.GetBase() < params || U(entry) >= m_codeSize || m_localPageStack.IsFull() ||
-        m_callKindStack.IsFull() || m_returnStack.IsFull()) {
+    // The entry lies inside the code: the script was refused at load otherwise.
+    if (sp - m_stack.GetBase() < params || m_localPageStack.IsFull() || m_callKindStack.IsFull() ||
+        m_returnStack.IsFull()) {
         return {};
     }
     std::int32_t number = -1;
-    CPage* page = m_pages.TakePlainLocalPage(*function, number);
+    std::int32_t* slots = nullptr;
+    CPage* page = m_pages.TakePlainLocalPage(*function, number, slots);
     if (!page)
         return {};
     // The parameters are the first locals, in stack order.
     sp -= params;
-    std::int32_t* slots = page->Slots();
     switch (params) {
         // A few parameters as a rule: straight stores.
         case 0:

@@ -51,6 +51,10 @@ public:
     // The same with the slot types left to the caller, who sets them next.
     void ResetFieldsButTypes(std::int32_t kind, std::int32_t serial) {
         m_block.Resize(0);
+        ResetHeader(kind, serial);
+    }
+    // Every field but the block and the slot types as a new page of the kind has it.
+    void ResetHeader(std::int32_t kind, std::int32_t serial) {
         m_kind = kind;
         m_refCount = 1;
         m_serial = serial;
@@ -109,24 +113,16 @@ public:
     }
     // InitPlainLocals once the block has the size of the locals (the function
     // has plain locals).
-    void FillPlainLocals(const CFunction& function) {
-        m_owner = function.m_number;
-        const auto n = static_cast<std::size_t>(function.m_localCount);
-        if (m_slotTypes.size() != n)
-            m_slotTypes.resize(n);
-        const CVariable* variables = function.m_variables.data();
-        std::int32_t* slotTypes = m_slotTypes.data();
-        std::int32_t* slots = Slots();
-        for (std::size_t i = 0; i < n; ++i) {
-            // A few locals as a rule: stores, not a call of memset.
-            __asm__("" : "+r"(i));
-            slotTypes[i] = variables[i].m_type;
-            slots[i] = 0;
-        }
-        m_onlyPlainSlots = true;
+    void FillPlainLocals(const CFunction& function) { FillPlainLocalsAt(function, Slots()); }
+    // A pooled page as ResetFieldsButTypes, a block of bytes (4 a local, below
+    // the capacity: the caller has checked) and FillPlainLocals leave it,
+    // without emptying the block first; the slots, for the arguments.
+    std::int32_t* RecycleAsPlainLocals(const CFunction& function, std::int32_t serial, std::uint32_t bytes) {
+        ResetHeader(PAGE_LOCAL, serial);
+        auto* slots = reinterpret_cast<std::int32_t*>(m_block.SetSizeWithinCapacity(bytes));
+        FillPlainLocalsAt(function, slots);
+        return slots;
     }
-    // Sets the block's size to bytes below its capacity, which the caller has checked.
-    void SetSizeWithinCapacity(std::uint32_t bytes) { m_block.SetSizeWithinCapacity(bytes); }
     // To be called after m_slotTypes changed outside the Init functions.
     void NoteSlotTypes();
     // Whether every slot is a plain value: no slot names a page to release.
@@ -223,6 +219,24 @@ public:
     DestructorState m_destructorState = DestructorState::NotRun;
 
 private:
+    // m_slotTypes.resize, kept out of the call path.
+    [[gnu::noinline]] void ResizeSlotTypes(std::size_t n) { m_slotTypes.resize(n); }
+    // The owner, slot types and zeroed slots of the function's plain locals.
+    void FillPlainLocalsAt(const CFunction& function, std::int32_t* slots) {
+        m_owner = function.m_number;
+        const auto n = static_cast<std::size_t>(function.m_localCount);
+        if (m_slotTypes.size() != n) [[unlikely]]
+            ResizeSlotTypes(n);
+        const CVariable* variables = function.m_variables.data();
+        std::int32_t* slotTypes = m_slotTypes.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            // A few locals as a rule: stores, not a call of memset.
+            __asm__("" : "+r"(i));
+            slotTypes[i] = variables[i].m_type;
+            slots[i] = 0;
+        }
+        m_onlyPlainSlots = true;
+    }
     // Set by the Init functions and NoteSlotTypes from m_slotTypes.
     bool m_onlyPlainSlots = true;
     // Whether count arguments fit the slots and their types.

@@ -36,10 +36,11 @@ public:
         return Grow(n);
     }
 
-    // Resize for a size below the capacity.
-    void SetSizeWithinCapacity(std::uint32_t n) {
+    // Resize for a size below the capacity; the data, for writes.
+    std::uint8_t* SetSizeWithinCapacity(std::uint32_t n) {
         m_textLength = kUnknownLength;
         m_size = n;
+        return m_data;
     }
 
     // Null while nothing was allocated.

@@ -49,6 +49,8 @@ public:
         }
         m_pages[m_count++] = page;
     }
+    // PutOwned for a caller that has seen the pool below its capacity.
+    void PutOwnedWithRoom(CPage* page) { m_pages[m_count++] = page; }
     std::size_t GetCount() const { return m_count; }
     void Clear() {
         while (m_count)

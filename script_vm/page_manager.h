@@ -83,6 +83,12 @@ public:
     // the page's block needs not grow: the same page and number, without a
     // call. Null, with nothing changed, otherwise.
     [[gnu::always_inline]] CPage* TakePlainLocalPage(const CFunction& function, std::int32_t& number) {
+        std::int32_t* slots;
+        return TakePlainLocalPage(function, number, slots);
+    }
+    // The same with the page's slots, for the arguments.
+    [[gnu::always_inline]] CPage* TakePlainLocalPage(const CFunction& function, std::int32_t& number,
+                                                     std::int32_t*& slots) {
         if (!function.m_plainLocals || m_freeNumbers.empty())
             return nullptr;
         CPage* page = m_cache.PeekPooled();
@@ -95,9 +101,7 @@ public:
         }
         m_freeNumbers.pop_back();
         m_pages[static_cast<std::size_t>(free)] = m_cache.TakePooled();
-        page->ResetFieldsButTypes(PAGE_LOCAL, NextSerial());
-        page->SetSizeWithinCapacity(static_cast<std::uint32_t>(bytes));
-        page->FillPlainLocals(function);
+        slots = page->RecycleAsPlainLocals(function, NextSerial(), static_cast<std::uint32_t>(bytes));
         number = free;
         return page;
     }
@@ -129,7 +133,7 @@ public:
     void RetireForgotten(std::int32_t number) {
         CPage* page = m_pages[static_cast<std::size_t>(number)].release();
         if (m_cache.GetCount() < m_poolLimit)
-            m_cache.PutOwned(page);
+            m_cache.PutOwnedWithRoom(page);
         else
             delete page;
         m_freeNumbers.push_back(number);

@@ -110,6 +110,39 @@ std::string Script(const char* body) {
     SH_LOCALREF lc:b
     GT
     RETURN
+.function int deep
+    .param int a
+    .param int b
+    .param int c
+    .local float f
+    .local int d
+    SH_IF_LOC_GE_IMM lc:c 1 more
+    SH_LOCALREF lc:a
+    SH_LOCALREF lc:b
+    ADD
+    RETURN
+more:
+    SH_LOCALREF lc:a
+    SH_LOCALREF lc:c
+    ADD
+    SH_LOCALREF lc:b
+    SH_LOCALREF lc:c
+    PUSH 1
+    SUB
+    CALLFUNC fn:deep
+    RETURN
+.function int stop
+    .param int a
+    .local float f
+    SH_IF_LOC_GE_IMM lc:a 1 deeper
+    SH_LOCALREF 40
+    RETURN
+deeper:
+    SH_LOCALREF lc:a
+    PUSH 1
+    SUB
+    CALLFUNC fn:stop
+    RETURN
 .function void main
     .local int x
     .local int y
@@ -248,6 +281,46 @@ TEST_P(Steps, EndAsWhenSteppedOneInstructionAtATime) {
     ASSERT_FALSE(run.boxes.empty());
     EXPECT_NE(run.boxes.front().find(GetParam().firstBox), std::string::npos) << run.boxes.front();
     EXPECT_TRUE(run == stepped) << "run:\n" << Describe(run) << "\nstepped:\n" << Describe(stepped);
+}
+
+// Calls on pooled pages left by calls of more locals and other slot types,
+// stopped by a fault at the deepest: every local page still held is typed and
+// sized as its function's records say, whatever the page was before.
+TEST(PlainCalls, RecycledPagesTakeTheirFunctionsLocals) {
+    vmtest::TempFolder folder;
+    platform::dialog::CBoxRecorder recorder;
+    testsupport::CTestMainSystem mainSystem;
+    const std::string path = folder.File("code.vxb");
+    ASSERT_TRUE(testsupport::WriteHostFile(
+        path,
+        vmtest::Assemble(Script("PUSH 1\nPUSH 2\nPUSH 4\nCALLFUNC fn:deep\nPUSH 3\nCALLFUNC fn:stop"))));
+    mainSystem.m_codeName = vmtest::SystemPath(path);
+    auto* vm = new kolm3vm::CJaffaVM();
+    mainSystem.m_pump = [vm] { return vm->GetRunState() == kolm3vm::RUN_STATE_RUNNING; };
+    ASSERT_TRUE(vm->Init(&mainSystem, &mainSystem));
+    vm->Run();
+    ASSERT_FALSE(recorder.RecordedTexts().empty());
+    EXPECT_NE(recorder.RecordedTexts().front().find("【 SH_LOCALREF 】命令"), std::string::npos);
+    const kolm3vm::CPageManager& pages = vm->GetPageManager();
+    std::vector<std::string> locals;
+    for (std::int32_t number = 0; number < pages.GetTableSize(); ++number) {
+        const kolm3vm::CPage* page = pages.GetPage(number);
+        if (!page || page->m_kind != kolm3vm::PAGE_LOCAL)
+            continue;
+        const kolm3vm::CFunction* function = vm->GetScript().GetFunction(page->m_owner);
+        ASSERT_NE(function, nullptr) << "page " << number << " owner " << page->m_owner;
+        locals.push_back(function->m_name);
+        std::vector<std::int32_t> types;
+        for (const kolm3vm::CVariable& variable : function->m_variables)
+            types.push_back(variable.m_type);
+        EXPECT_EQ(page->m_slotTypes, types) << "page " << number;
+        EXPECT_EQ(page->GetSize(), 4 * types.size()) << "page " << number;
+        EXPECT_EQ(page->m_refCount, 1) << "page " << number;
+        EXPECT_TRUE(page->HasOnlyPlainSlots() || function->m_name == "main") << "page " << number;
+    }
+    // main and the four calls of stop down to the fault.
+    EXPECT_EQ(locals, (std::vector<std::string>{"main", "stop", "stop", "stop", "stop"}));
+    vm->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Joins, Steps, ::testing::ValuesIn(kSteps),
