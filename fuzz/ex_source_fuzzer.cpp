@@ -4,7 +4,6 @@
 // definition made is then read back.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,11 +61,7 @@ void ReadDefinition(const exfile::CDefineData& data) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::Init();
     static const char kInclude[] = "#define M = 2\nI = [ 1, M ]\nJ ( key int k ) { M ; }\n";
-    if (fuzzsupport::WriteScratchFile("sub.inc", reinterpret_cast<const std::uint8_t*>(kInclude),
-                                      sizeof kInclude - 1)
-            .empty()) {
-        std::abort();
-    }
+    fuzzsupport::WriteScratchTextOrAbort("sub.inc", kInclude);
     return 0;
 }
 

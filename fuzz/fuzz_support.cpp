@@ -64,6 +64,11 @@ std::string WriteScratchFile(const std::string& name, const std::uint8_t* data, 
     return g_folder + "\\" + name;
 }
 
+void WriteScratchTextOrAbort(const std::string& name, std::string_view text) {
+    if (WriteScratchFile(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size()).empty())
+        std::abort();
+}
+
 std::uint8_t Touch(const std::uint8_t* data, std::size_t size) {
     std::uint8_t sum = 0;
     for (std::size_t i = 0; i < size; ++i)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // What every harness shares: a headless process and a scratch folder of its
 // own for the readers that only read files.
@@ -19,6 +20,10 @@ const std::string& ScratchFolder();
 // Writes the bytes to the file of that name in the scratch folder, replacing
 // it; the path of the system of the file, or "" on failure.
 std::string WriteScratchFile(const std::string& name, const std::uint8_t* data, std::size_t size);
+
+// Writes a fixed text file the harness needs beside its input; aborts the run
+// when it cannot, since every input would then test the wrong thing.
+void WriteScratchTextOrAbort(const std::string& name, std::string_view text);
 
 // Reads every byte once, so that a block that is too short or freed shows.
 std::uint8_t Touch(const std::uint8_t* data, std::size_t size);

@@ -2,7 +2,6 @@
 // include lists are reached.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,11 +11,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::Init();
     static const char kInclude[] = "GameName = \"included\"\nLoadDLL = { \"x.so\" }\n";
-    if (fuzzsupport::WriteScratchFile("sub.inc", reinterpret_cast<const std::uint8_t*>(kInclude),
-                                      sizeof kInclude - 1)
-            .empty()) {
-        std::abort();
-    }
+    fuzzsupport::WriteScratchTextOrAbort("sub.inc", kInclude);
     return 0;
 }
 

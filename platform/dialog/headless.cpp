@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/system/desktop_loader.h"
 #include "platform/text/sjis.h"
 
 namespace platform::dialog {
@@ -14,12 +13,9 @@ bool HeadlessRequested() {
     return value && std::strcmp(value, "1") == 0;
 }
 
-bool OpenDisplay() {
-    return system::GetVisibleDesktop() != nullptr;
-}
+namespace {
 
-std::string HeadlessLine(std::string_view prefix, std::string_view sjisText) {
-    const std::string utf8 = text::SjisToUtf8(sjisText);
+std::string EscapedLine(std::string_view prefix, std::string_view utf8) {
     std::string line(prefix);
     line.reserve(prefix.size() + utf8.size() + 8);
     for (char c : utf8) {
@@ -32,12 +28,25 @@ std::string HeadlessLine(std::string_view prefix, std::string_view sjisText) {
     return line;
 }
 
-void WriteHeadlessLine(std::string_view prefix, std::string_view sjisText) {
-    std::string line = HeadlessLine(prefix, sjisText);
+void WriteLine(std::string line) {
     line += '\n';
     // One write, so that lines of several threads do not interleave.
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+}
+
+}  // namespace
+
+std::string HeadlessLine(std::string_view prefix, std::string_view sjisText) {
+    return EscapedLine(prefix, text::SjisToUtf8(sjisText));
+}
+
+void WriteHeadlessLine(std::string_view prefix, std::string_view sjisText) {
+    WriteLine(HeadlessLine(prefix, sjisText));
+}
+
+void WriteHeadlessUtf8Line(std::string_view prefix, std::string_view utf8Text) {
+    WriteLine(EscapedLine(prefix, utf8Text));
 }
 
 }  // namespace platform::dialog

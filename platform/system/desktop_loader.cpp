@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -11,25 +10,6 @@
 #include "platform/dialog/headless.h"
 
 namespace platform::system {
-namespace {
-
-// One "[debug] " line of UTF-8 text (a path or the loader's message is not
-// Shift-JIS), line feeds written as \n like every other such line.
-void WriteDebugLine(const std::string& utf8) {
-    std::string line = "[debug] ";
-    for (char c : utf8) {
-        if (c == '\n') {
-            line += "\\n";
-        } else {
-            line += c;
-        }
-    }
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
-
-}  // namespace
 
 std::string DesktopModulePath() {
     std::error_code error;
@@ -80,8 +60,8 @@ IDesktop* GetDesktop() {
         std::string why;
         desktop = LoadDesktopModule(DesktopModulePath(), kDesktopInterfaceVersion, why);
         if (!desktop)
-            WriteDebugLine("desktop module not loaded (" + why +
-                           "); boxes and dialogs answer without a window");
+            dialog::WriteHeadlessUtf8Line("[debug] ", "desktop module not loaded (" + why +
+                                                          "); boxes and dialogs answer without a window");
     });
     return desktop;
 }
