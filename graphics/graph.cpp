@@ -258,15 +258,17 @@ void CGraph::FillRGB(ISurface* dst, int x, int y, int w, int h, int r, int g, in
     const std::uint32_t value = PackPixel(r, g, b, 255);
     ForRows(dst, x, y, w, h, [&](std::uint8_t* d, int n) {
         if (whole)
-            FillRow(d, n, value);
+            rows::Fill(d, n, value);
         else
-            MergeConstant(d, n, kAlphaMask, value);
+            (m_sse2 ? rows::MergeValue : MergeConstant)(d, n, kAlphaMask, value);
     });
 }
 
 void CGraph::FillAlpha(ISurface* dst, int x, int y, int w, int h, int a) {
     const std::uint32_t value = PackPixel(0, 0, 0, a);
-    ForRows(dst, x, y, w, h, [&](std::uint8_t* d, int n) { MergeConstant(d, n, kColourMask, value); });
+    ForRows(dst, x, y, w, h, [&](std::uint8_t* d, int n) {
+        (m_sse2 ? rows::MergeValue : MergeConstant)(d, n, kColourMask, value);
+    });
 }
 
 void CGraph::BlendColourByRate(ISurface* dst, int x, int y, int w, int h, int r, int g, int b, int rate) {
@@ -586,7 +588,7 @@ void CGraph::CopyRect(ISurface* dst, int dx, int dy, ISurface* src, int sx, int 
 
 void CGraph::FillRect(ISurface* dst, int x, int y, int w, int h, int r, int g, int b, int a) {
     const std::uint32_t value = PackPixel(r, g, b, a);
-    ForRows(dst, x, y, w, h, [&](std::uint8_t* d, int n) { FillRow(d, n, value); });
+    ForRows(dst, x, y, w, h, [&](std::uint8_t* d, int n) { (m_sse2 ? rows::Fill : FillRow)(d, n, value); });
 }
 
 void CGraph::StretchBilinear(ISurface* dst, float dx, float dy, float dw, float dh, ISurface* src, float sx,
