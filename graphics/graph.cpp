@@ -129,6 +129,12 @@ std::int64_t Fixed(float v) {
     return (static_cast<std::int64_t>(whole) << 16) + static_cast<std::int64_t>((v - whole) * 65536.0f);
 }
 
+// index × size × 256 / length: the product may pass 64 bits for rectangles
+// far outside the destination, the quotient never does.
+std::int64_t Scale(std::int64_t index, std::int64_t size, std::int64_t length) {
+    return static_cast<std::int64_t>(static_cast<__int128>(index) * size * 256 / length);
+}
+
 // Floats that reach the integer conversions must be finite and well inside
 // 64 bits; larger ones name no sensible rectangle.
 bool Sane(float v) {
@@ -633,9 +639,9 @@ void CGraph::StretchBilinear(ISurface* dst, float dx, float dy, float dw, float 
     };
     std::vector<Tap> colTap(cols.Count()), rowTap(rows.Count());
     for (int j = 0; j < cols.Count(); ++j)
-        colTap[j] = makeTap(((cols.first + j) * SW * 256) / DW + fx0, SX, SW, loX, hiX);
+        colTap[j] = makeTap(Scale(cols.first + j, SW, DW) + fx0, SX, SW, loX, hiX);
     for (int i = 0; i < rows.Count(); ++i)
-        rowTap[i] = makeTap(((rows.first + i) * SH * 256) / DH + fy0, SY, SH, loY, hiY);
+        rowTap[i] = makeTap(Scale(rows.first + i, SH, DH) + fy0, SY, SH, loY, hiY);
 
     auto lerp = [](int p, int q, int f) { return p + (((q - p) * f) >> 8); };
     for (int i = 0; i < rows.Count(); ++i) {

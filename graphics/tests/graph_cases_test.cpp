@@ -250,6 +250,7 @@ TEST_P(GraphCases, ExtremeRectanglesTouchNothing) {
     m_graph.StretchBilinear(dst.get(), -3e9f, 0, 16, 16, src.get(), 0, 0, 16, 16);
     EXPECT_EQ(All(dst.get()), All(before.get()));
     // A huge destination size only writes what lies inside dst.
+    m_graph.StretchBilinear(dst.get(), -5e8f, -5e8f, 9e8f, 9e8f, src.get(), 0, 0, 9e8f, 9e8f);
     m_graph.StretchCopyRGBA(dst.get(), 0, 0, INT_MAX, INT_MAX, src.get(), 0, 0, 16, 16);
     m_graph.ResizeAreaAverage(dst.get(), -5, -5, INT_MAX, INT_MAX, src.get(), 0, 0, 16, 16);
 }
