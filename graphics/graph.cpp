@@ -166,18 +166,20 @@ void CGraph::SetAcceleration(bool enable) {
 void CGraph::CopyRGB(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h) {
     // A destination whose alpha is no image data takes whole pixels.
     const bool whole = m_sse2 && dst != nullptr && !dst->HasAlpha();
+    const auto merge = m_sse2 ? rows::Merge : MergeRow;
     ForPairedRows(dst, dx, dy, src, sx, sy, w, h, false, false,
                   [&](std::uint8_t* d, const std::uint8_t* s, int n) {
                       if (whole)
                           std::memmove(d, s, static_cast<std::size_t>(n) * 4);
                       else
-                          MergeRow(d, s, n, kAlphaMask);
+                          merge(d, s, n, kAlphaMask);
                   });
 }
 
 void CGraph::CopyAlpha(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h) {
+    const auto merge = m_sse2 ? rows::Merge : MergeRow;
     ForPairedRows(dst, dx, dy, src, sx, sy, w, h, false, false,
-                  [](std::uint8_t* d, const std::uint8_t* s, int n) { MergeRow(d, s, n, kColourMask); });
+                  [&](std::uint8_t* d, const std::uint8_t* s, int n) { merge(d, s, n, kColourMask); });
 }
 
 void CGraph::BlendByRate(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h,
