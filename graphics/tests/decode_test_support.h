@@ -47,6 +47,7 @@ protected:
         ICGSurface* image = nullptr;
         explicit Held(ICGSurface* i) : image(i) {}
         Held(const Held&) = delete;
+        Held(Held&& other) noexcept : image(other.image) { other.image = nullptr; }
         ~Held() {
             if (image)
                 image->Release();
