@@ -7,8 +7,6 @@
 #include <memory>
 #include <new>
 
-#include "graphics/surface_size.h"
-
 namespace decodecg {
 
 namespace {
@@ -106,19 +104,26 @@ bool CDecodePNG::Decode(const InputBytes& input, CCGSurface* image) {
                           (type == PNG_COLOR_TYPE_PALETTE && depth == 8) ||
                           (type == PNG_COLOR_TYPE_RGB && (depth == 8 || depth == 16)) ||
                           (type == PNG_COLOR_TYPE_RGB_ALPHA && depth == 8);
-    // 16-bit RGB with alpha is refused too; known from the header, so before
-    // the image is read.
+    // 16-bit RGB with alpha is refused as soon as the header shows it.
     if (!accepted)
         return false;
-    // A size no surface can take fails before the image is read.
+    // The surface is made before the image is read, so that a size no
+    // surface can take fails at once.
+    if (header.width > 0x7FFFFFFFu || header.height > 0x7FFFFFFFu)
+        return false;
     const int width = static_cast<int>(header.width);
     const int height = static_cast<int>(header.height);
-    surfacefactory::SurfaceSize surfaceSize;
-    if (header.width > 0x7FFFFFFFu || header.height > 0x7FFFFFFFu ||
-        !surfacefactory::ComputeSurfaceSize(width, height, surfaceSize))
-        return false;
 
+    if (!m_factory)
+        return false;
     const int channels = type == PNG_COLOR_TYPE_RGB ? 3 : type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1;
+    ISurface* surface = channels == 1   ? m_factory->CreateAlpha(width, height)
+                        : channels == 4 ? m_factory->CreateColourAlpha(width, height, 32)
+                                        : m_factory->CreateColour(width, height, 32);
+    if (!surface)
+        return false;
+    image->SetSurface(surface);
+
     std::size_t rowBytes = static_cast<std::size_t>(width) * channels * (depth / 8);
     // Not zero-filled: libpng writes every byte, and a truncated file fails.
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[rowBytes * height]);
@@ -127,15 +132,6 @@ bool CDecodePNG::Decode(const InputBytes& input, CCGSurface* image) {
         return false;
     if (!ReadImage(s.png, s.info, s.end, rows.get(), &rowBytes, buffer.get(), header.height))
         return false;
-
-    if (!m_factory)
-        return false;
-    ISurface* surface = channels == 1   ? m_factory->CreateAlpha(width, height)
-                        : channels == 4 ? m_factory->CreateColourAlpha(width, height, 32)
-                                        : m_factory->CreateColour(width, height, 32);
-    if (!surface)
-        return false;
-    image->SetSurface(surface);
     // 16-bit samples are big-endian: their high byte comes first.
     const int step = depth / 8;
     for (int y = 0; y < height; ++y) {

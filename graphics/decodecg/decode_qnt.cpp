@@ -11,189 +11,143 @@ namespace decodecg {
 
 namespace {
 
-// Inflates one stream a piece at a time into a small buffer, so that a
-// picture is never held twice. A stream that ends early reads as zeros from
-// there on (the picture's remaining stored bytes are zero); one that is cut
-// off, damaged or longer than the picture fails.
-class StreamPieces {
-public:
-    StreamPieces(const std::uint8_t* data, std::int64_t size) {
-        m_ok = inflateInit(&m_stream) == Z_OK;
-        m_initialised = m_ok;
-        m_rest = size;
-        m_next = data;
-    }
-    ~StreamPieces() {
-        if (m_initialised)
-            inflateEnd(&m_stream);
-    }
-    StreamPieces(const StreamPieces&) = delete;
-    StreamPieces& operator=(const StreamPieces&) = delete;
+// Inflates one whole stream into out in one finishing call. A stream that
+// ends early leaves the rest zero; one that is cut off, damaged or longer
+// than out fails.
+bool Inflate(const std::uint8_t* data, std::int64_t size, std::uint8_t* out, std::size_t outSize) {
+    if (size > UINT_MAX || outSize > UINT_MAX)
+        return false;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = static_cast<uInt>(size);
+    stream.next_out = out;
+    stream.avail_out = static_cast<uInt>(outSize);
+    const int result = inflate(&stream, Z_FINISH);
+    const std::size_t produced = stream.total_out;
+    const bool ended = inflateEnd(&stream) == Z_OK;
+    if ((result != Z_STREAM_END && result != Z_OK) || !ended)
+        return false;
+    std::memset(out + produced, 0, outSize - produced);
+    return true;
+}
 
-    // Fills out with the next count bytes of the picture.
-    bool Read(std::uint8_t* out, std::size_t count) {
-        if (!m_ok)
-            return false;
-        std::size_t filled = 0;
-        while (filled < count && !m_ended) {
-            FeedInput();
-            m_stream.next_out = out + filled;
-            m_stream.avail_out = static_cast<uInt>(count - filled);
-            const uInt before = m_stream.avail_out;
-            const int result = inflate(&m_stream, Z_NO_FLUSH);
-            filled += before - m_stream.avail_out;
-            if (result == Z_STREAM_END) {
-                m_ended = true;
-            } else if (result == Z_BUF_ERROR && m_stream.avail_in == 0 && m_rest == 0) {
-                return m_ok = false;  // cut off before its end
-            } else if (result != Z_OK && result != Z_BUF_ERROR) {
-                return m_ok = false;
-            }
-        }
-        if (filled < count)
-            std::memset(out + filled, 0, count - filled);
-        return true;
-    }
+// Four channels at once, one a byte (SWAR): the halved sum and the difference
+// modulo 256 of each byte pair, with no carry between bytes.
+inline std::uint32_t Average(std::uint32_t a, std::uint32_t b) {
+    return (a & b) + (((a ^ b) & 0xFEFEFEFEu) >> 1);
+}
 
-    // After the whole picture: the stream must end here, with nothing more.
-    bool Finish() {
-        if (!m_ok)
-            return false;
-        while (!m_ended) {
-            FeedInput();
-            std::uint8_t extra = 0;
-            m_stream.next_out = &extra;
-            m_stream.avail_out = 1;
-            const int result = inflate(&m_stream, Z_NO_FLUSH);
-            if (m_stream.avail_out == 0)
-                return false;  // more bytes than the picture holds
-            if (result == Z_STREAM_END)
-                m_ended = true;
-            else if (result != Z_OK || (m_stream.avail_in == 0 && m_rest == 0))
-                return false;
-        }
-        m_initialised = false;
-        return inflateEnd(&m_stream) == Z_OK;
-    }
+inline std::uint32_t Subtract(std::uint32_t a, std::uint32_t b) {
+    return ((a | 0x80808080u) - (b & 0x7F7F7F7Fu)) ^ ((a ^ ~b) & 0x80808080u);
+}
 
-private:
-    void FeedInput() {
-        if (m_stream.avail_in == 0 && m_rest > 0) {
-            const std::int64_t piece = std::min<std::int64_t>(m_rest, UINT_MAX);
-            m_stream.next_in = const_cast<Bytef*>(m_next);
-            m_stream.avail_in = static_cast<uInt>(piece);
-            m_next += piece;
-            m_rest -= piece;
-        }
-    }
+inline std::uint32_t Load(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
 
-    z_stream m_stream{};
-    const std::uint8_t* m_next = nullptr;
-    std::int64_t m_rest = 0;
-    bool m_ok = false;
-    bool m_initialised = false;
-    bool m_ended = false;
+inline void Store(std::uint8_t* p, std::uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
+
+// The planes of one picture once inflated, and where its values go.
+struct Planes {
+    const std::uint8_t* colour;  // blue, green, red blocks of W2 × H2 bytes; null: no colour
+    const std::uint8_t* alpha;   // W2 × H2 bytes row by row; null: no alpha stream
+    std::int64_t area;           // W2 × H2
+    std::int64_t paddedWidth;    // W2
+    std::uint8_t* base;
+    std::int64_t pitch;
+    int width;
+    int height;
+    std::uint32_t fixedAlpha;  // 0xFF000000 for colour without an alpha stream
 };
 
-constexpr std::size_t kPieceBytes = 64 * 1024;
+// The four stored bytes of pixel (x, y): each plane's byte, in the block
+// order for colour and row order for alpha; absent planes read as zero.
+inline std::uint32_t StoredAt(const Planes& p, int x, int y) {
+    std::uint32_t v = 0;
+    if (p.colour) {
+        const std::int64_t at = (y >> 1) * p.paddedWidth * 2 + (x >> 1) * 4 + (x & 1) * 2 + (y & 1);
+        v = p.colour[at] | (p.colour[p.area + at] << 8) | (p.colour[2 * p.area + at] << 16);
+    }
+    if (p.alpha)
+        v |= static_cast<std::uint32_t>(p.alpha[y * p.paddedWidth + x]) << 24;
+    return v;
+}
 
-// The value of the byte at p (a channel of pixel x, y) from its stored byte:
-// stored = predictor − value, the predictor being the left value on the top
-// row, the upper value in the left column and their halved sum elsewhere.
-inline std::uint8_t EdgeValue(const std::uint8_t* p, int x, int y, std::int64_t pitch, std::uint8_t stored,
-                              int step) {
+// Pixel (x, y) from its stored bytes: stored = predictor − value, the
+// predictor being nothing at (0, 0), the left value on the top row, the upper
+// value in the left column and the halved sum of both elsewhere.
+inline void EdgePixel(const Planes& p, int x, int y) {
+    std::uint8_t* d = p.base + y * p.pitch + std::int64_t{x} * 4;
+    const std::uint32_t stored = StoredAt(p, x, y);
+    std::uint32_t v;
     if (y == 0)
-        return x == 0 ? stored : static_cast<std::uint8_t>(p[-step] - stored);
-    if (x == 0)
-        return static_cast<std::uint8_t>(p[-pitch] - stored);
-    return static_cast<std::uint8_t>(((p[-step] + p[-pitch]) >> 1) - stored);
+        v = x == 0 ? stored : Subtract(Load(d - 4), stored);
+    else if (x == 0)
+        v = Subtract(Load(d - p.pitch), stored);
+    else
+        v = Subtract(Average(Load(d - 4), Load(d - p.pitch)), stored);
+    Store(d, v | p.fixedAlpha);
 }
 
-inline std::uint8_t InnerValue(const std::uint8_t* p, std::int64_t pitch, std::uint8_t stored) {
-    return static_cast<std::uint8_t>(((p[-4] + p[-pitch]) >> 1) - stored);
-}
-
-// One colour channel (byte `channel` of each pixel), stored in 2 × 2 blocks:
-// top-left, bottom-left, top-right, bottom-right. The values are written
-// straight into the surface and predicted from it; the padding column and row
-// of an odd size are read from the stream and dropped.
-bool ReadChannel(StreamPieces& stream, std::uint8_t* base, std::int64_t pitch, int width, int height,
-                 int channel, std::uint8_t* piece) {
-    const std::int64_t blocksPerRow = (std::int64_t{width} + 1) / 2;
-    const std::int64_t blockRows = (std::int64_t{height} + 1) / 2;
-    std::int64_t bx = 0;
-    std::int64_t by = 0;
-    std::int64_t left = blocksPerRow * blockRows * 4;
-    while (left > 0) {
-        const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(left, kPieceBytes));
-        if (!stream.Read(piece, count))
-            return false;
-        left -= static_cast<std::int64_t>(count);
-        const std::uint8_t* s = piece;
-        for (std::size_t n = 0; n < count; n += 4, s += 4) {
+// Every pixel, walking the 2 × 2 blocks in stream order so that each
+// predictor is already written: one pass writing whole pixels. Values of an
+// odd size's padding column and row are never needed and never written.
+void Unpredict(const Planes& p) {
+    const std::int64_t blocksPerRow = p.paddedWidth / 2;
+    for (int y = 0; y < p.height; y += 2) {
+        const bool inner = y > 0 && y + 1 < p.height;
+        std::uint8_t* top = p.base + y * p.pitch;
+        const std::int64_t blockRow = (y >> 1) * p.paddedWidth * 2;
+        for (std::int64_t bx = 0; bx < blocksPerRow; ++bx) {
             const int x = static_cast<int>(bx * 2);
-            const int y = static_cast<int>(by * 2);
-            std::uint8_t* p = base + y * pitch + std::int64_t{x} * 4 + channel;
-            const bool right = x + 1 < width;
-            const bool below = y + 1 < height;
-            if (x > 0 && y > 0 && right && below) {
-                p[0] = InnerValue(p, pitch, s[0]);
-                p[pitch] = InnerValue(p + pitch, pitch, s[1]);
-                p[4] = InnerValue(p + 4, pitch, s[2]);
-                p[pitch + 4] = InnerValue(p + pitch + 4, pitch, s[3]);
-            } else {
-                p[0] = EdgeValue(p, x, y, pitch, s[0], 4);
-                if (below)
-                    p[pitch] = EdgeValue(p + pitch, x, y + 1, pitch, s[1], 4);
-                if (right)
-                    p[4] = EdgeValue(p + 4, x + 1, y, pitch, s[2], 4);
-                if (right && below)
-                    p[pitch + 4] = EdgeValue(p + pitch + 4, x + 1, y + 1, pitch, s[3], 4);
+            if (!inner || x == 0 || x + 1 >= p.width) {
+                EdgePixel(p, x, y);
+                if (y + 1 < p.height)
+                    EdgePixel(p, x, y + 1);
+                if (x + 1 < p.width) {
+                    EdgePixel(p, x + 1, y);
+                    if (y + 1 < p.height)
+                        EdgePixel(p, x + 1, y + 1);
+                }
+                continue;
             }
-            if (++bx == blocksPerRow) {
-                bx = 0;
-                ++by;
+            // Stored bytes of the block: top-left, bottom-left, top-right,
+            // bottom-right, one byte a channel.
+            std::uint32_t tl = 0, bl = 0, tr = 0, br = 0;
+            if (p.colour) {
+                const std::int64_t at = blockRow + bx * 4;
+                const std::uint32_t b = Load(p.colour + at);
+                const std::uint32_t g = Load(p.colour + p.area + at);
+                const std::uint32_t r = Load(p.colour + 2 * p.area + at);
+                tl = (b & 0xFF) | ((g & 0xFF) << 8) | ((r & 0xFF) << 16);
+                bl = ((b >> 8) & 0xFF) | (g & 0xFF00) | ((r & 0xFF00) << 8);
+                tr = ((b >> 16) & 0xFF) | ((g >> 8) & 0xFF00) | (r & 0xFF0000);
+                br = (b >> 24) | ((g >> 16) & 0xFF00) | ((r >> 8) & 0xFF0000);
             }
+            if (p.alpha) {
+                const std::uint8_t* a = p.alpha + y * p.paddedWidth + x;
+                tl |= static_cast<std::uint32_t>(a[0]) << 24;
+                tr |= static_cast<std::uint32_t>(a[1]) << 24;
+                bl |= static_cast<std::uint32_t>(a[p.paddedWidth]) << 24;
+                br |= static_cast<std::uint32_t>(a[p.paddedWidth + 1]) << 24;
+            }
+            std::uint8_t* d = top + std::int64_t{x} * 4;
+            const std::uint32_t vtl = Subtract(Average(Load(d - 4), Load(d - p.pitch)), tl) | p.fixedAlpha;
+            const std::uint32_t vtr = Subtract(Average(vtl, Load(d + 4 - p.pitch)), tr) | p.fixedAlpha;
+            const std::uint32_t vbl = Subtract(Average(Load(d + p.pitch - 4), vtl), bl) | p.fixedAlpha;
+            const std::uint32_t vbr = Subtract(Average(vbl, vtr), br) | p.fixedAlpha;
+            Store(d, vtl);
+            Store(d + 4, vtr);
+            Store(d + p.pitch, vbl);
+            Store(d + p.pitch + 4, vbr);
         }
     }
-    return true;
-}
-
-// The alpha plane, row by row at the padded width, into byte 3 of each pixel.
-bool ReadAlpha(StreamPieces& stream, std::uint8_t* base, std::int64_t pitch, int width, int height,
-               std::uint8_t* piece) {
-    const std::int64_t paddedWidth = std::int64_t{width} + (width & 1);
-    const std::int64_t paddedHeight = std::int64_t{height} + (height & 1);
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-    std::int64_t left = paddedWidth * paddedHeight;
-    while (left > 0) {
-        const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(left, kPieceBytes));
-        if (!stream.Read(piece, count))
-            return false;
-        left -= static_cast<std::int64_t>(count);
-        std::size_t n = 0;
-        while (n < count) {
-            // The rest of this row that the piece holds.
-            const std::int64_t span = std::min<std::int64_t>(paddedWidth - x, count - n);
-            if (y < height) {
-                std::uint8_t* p = base + y * pitch + x * 4 + 3;
-                const std::int64_t end = std::min<std::int64_t>(x + span, width);
-                std::int64_t i = x;
-                for (; i < end && (i == 0 || y == 0); ++i, p += 4)
-                    *p = EdgeValue(p, static_cast<int>(i), static_cast<int>(y), pitch, piece[n + (i - x)], 4);
-                for (; i < end; ++i, p += 4)
-                    *p = InnerValue(p, pitch, piece[n + (i - x)]);
-            }
-            n += static_cast<std::size_t>(span);
-            x += span;
-            if (x == paddedWidth) {
-                x = 0;
-                ++y;
-            }
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -249,28 +203,32 @@ bool CDecodeQNT::Decode(const InputBytes& input, CCGSurface* image) {
         return false;
     image->SetSurface(surface);
 
-    std::uint8_t* base = surface->GetPixelAddress(0, 0);
-    const std::int64_t pitch = surface->GetPitch();
-    std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[kPieceBytes]);
+    // Both planes at the padded size W2 × H2, inflated whole.
+    const std::int64_t paddedWidth = std::int64_t{m_width} + (m_width & 1);
+    const std::int64_t area = paddedWidth * (std::int64_t{m_height} + (m_height & 1));
+    std::unique_ptr<std::uint8_t[]> colour;
+    std::unique_ptr<std::uint8_t[]> alpha;
     if (hasPixels) {
-        StreamPieces stream(input.data + pixelStart, m_pixelSize);
-        for (int channel = 0; channel < 3; ++channel) {
-            if (!ReadChannel(stream, base, pitch, m_width, m_height, channel, piece.get()))
-                return false;
-        }
-        if (!stream.Finish())
+        colour.reset(new std::uint8_t[static_cast<std::size_t>(area) * 3]);
+        if (!Inflate(input.data + pixelStart, m_pixelSize, colour.get(), static_cast<std::size_t>(area) * 3))
             return false;
-        // Alpha 255 until an alpha stream says otherwise.
-        for (int y = 0; y < m_height; ++y) {
-            std::uint8_t* p = base + y * pitch + 3;
-            for (int x = 0; x < m_width; ++x, p += 4)
-                *p = 255;
-        }
     }
     if (hasAlpha) {
-        StreamPieces stream(input.data + alphaStart, m_alphaSize);
-        if (!ReadAlpha(stream, base, pitch, m_width, m_height, piece.get()) || !stream.Finish())
+        alpha.reset(new std::uint8_t[static_cast<std::size_t>(area)]);
+        if (!Inflate(input.data + alphaStart, m_alphaSize, alpha.get(), static_cast<std::size_t>(area)))
             return false;
+    }
+    if (hasPixels || hasAlpha) {
+        const Planes planes{colour.get(),
+                            alpha.get(),
+                            area,
+                            paddedWidth,
+                            surface->GetPixelAddress(0, 0),
+                            surface->GetPitch(),
+                            m_width,
+                            m_height,
+                            hasPixels && !hasAlpha ? 0xFF000000u : 0u};
+        Unpredict(planes);
     }
     image->SetOrigin(m_originX, m_originY);
     return true;
