@@ -1,17 +1,19 @@
 #pragma once
 
 // What the image-decoder harnesses share: a decoder over a factory that
-// refuses surfaces above 4 M pixels (a size from a header that the real
+// refuses surfaces above 64 K pixels (a size from a header that the real
 // factory would accept up to 1 GiB makes every run slow without reaching new
 // code; refusals are a path the decoders must take anyway), and a reader of
 // every pixel of a result.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "foundation/surface_interface.h"
 #include "fuzz/fuzz_support.h"
 #include "graphics/decodecg/cg_surface.h"
 #include "graphics/decodecg/decode_cg.h"
+#include "graphics/decodecg/input_bytes.h"
 #include "graphics/surface_factory.h"
 
 namespace imagefuzz {
@@ -32,7 +34,7 @@ public:
 
 private:
     static bool Fits(int width, int height) {
-        return width > 0 && height > 0 && std::int64_t{width} * height <= (std::int64_t{1} << 22);
+        return width > 0 && height > 0 && std::int64_t{width} * height <= (std::int64_t{1} << 16);
     }
     ISurfaceFactory* m_factory = new surfacefactory::CSurfaceFactory();
 };

@@ -31,8 +31,8 @@ void RoundTrip(ISurface* surface) {
         const std::uint8_t* a = surface->GetPixelAddress(0, y);
         const std::uint8_t* b = again->GetPixelAddress(0, y);
         for (int x = 0; x < surface->GetWidth() * 4; ++x) {
-            const bool data =
-                (x & 3) == 3 ? surface->HasAlpha() || surface->HasColour() : surface->HasColour();
+            // Byte 3 of a colour-only surface is not image data.
+            const bool data = (x & 3) == 3 ? surface->HasAlpha() : surface->HasColour();
             if (data && a[x] != b[x])
                 __builtin_trap();
         }

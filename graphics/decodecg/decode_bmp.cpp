@@ -19,7 +19,8 @@ bool CDecodeBMP::Decode(const InputBytes& input, CCGSurface* image) {
     }
     const std::int64_t bytesPerPixel = bits / 8;
     const std::int64_t rowBytes = (bytesPerPixel * width + 3) & ~std::int64_t{3};
-    if (!input.Holds(rowsAt, rowBytes * height))
+    // rowBytes × height may pass 63 bits: compare by division.
+    if (!input.Holds(rowsAt, 0) || (input.size - rowsAt) / rowBytes < height)
         return false;
     if (!m_factory)
         return false;
