@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,6 +29,11 @@
 #include "testing/vxb_assembler.h"
 #include "testing/vxb_writer.h"
 #include "testing/xxi_writer.h"
+
+namespace imageseeds {
+void MakeImageSeeds(
+    const std::function<void(const std::string&, const std::string&, const std::vector<std::uint8_t>&)>& write);
+}  // namespace imageseeds
 
 namespace {
 
@@ -323,5 +329,6 @@ int main(int argc, char** argv) {
     MakeEXSeeds();
     MakeIniSeeds(argv[3]);
     MakeSaveStateSeeds();
+    imageseeds::MakeImageSeeds(Write);
     return g_failed ? 1 : 0;
 }
