@@ -378,8 +378,16 @@ COpenGLDevice::COpenGLDevice(window::IGLContext* context, const PresentParameter
 }
 
 COpenGLDevice::~COpenGLDevice() {
-    if (m_context == nullptr || !m_context->MakeCurrent())
+    if (m_context == nullptr || !m_context->MakeCurrent()) {
+        // The context is gone and its objects with it: nothing to delete.
+        for (auto* surface : {m_backBuffer.release(), m_backDepth.release(), m_resolveBuffer.release()})
+            if (surface != nullptr) {
+                surface->m_device = nullptr;
+                surface->m_renderbuffer = 0;
+                delete surface;
+            }
         return;
+    }
     m_backBuffer.reset();
     m_backDepth.reset();
     m_resolveBuffer.reset();
@@ -387,8 +395,8 @@ COpenGLDevice::~COpenGLDevice() {
         glDeleteProgram(program.program);
     if (m_fixedVertex != 0)
         glDeleteShader(m_fixedVertex);
-    if (m_fixedPixel != 0)
-        glDeleteShader(m_fixedPixel);
+    for (auto& [key, shader] : m_fixedPixels)
+        glDeleteShader(shader);
     glDeleteSamplers(static_cast<GLsizei>(m_samplers.size()), m_samplers.data());
     GLuint fbos[] = {m_drawFbo, m_readFbo, m_resolveFbo};
     glDeleteFramebuffers(3, fbos);
@@ -440,8 +448,7 @@ bool COpenGLDevice::Initialise() {
     ApplyViewport();
 
     m_fixedVertex = CompileStage(GL_VERTEX_SHADER, glsl::VertexStage(glsl::FixedVertexBody()));
-    m_fixedPixel = CompileStage(GL_FRAGMENT_SHADER, glsl::PixelStage(glsl::FixedPixelBody()));
-    if (m_fixedVertex == 0 || m_fixedPixel == 0)
+    if (m_fixedVertex == 0)
         return false;
 
     glFrontFace(GL_CCW);
@@ -805,12 +812,15 @@ bool COpenGLDevice::SetTextureStageState(int stage, StageState state, std::uint3
         value > static_cast<std::uint32_t>(StageOp::kBlendCurrentAlpha))
         return false;
     m_stageStates[stage][index] = value;
+    m_fixedPixelDirty = true;
     return true;
 }
 
 bool COpenGLDevice::SetTexture(int stage, IGpuTexture* texture) {
     if (stage < 0 || stage >= static_cast<int>(m_textures.size()))
         return false;
+    if ((m_textures[stage] == nullptr) != (texture == nullptr))
+        m_fixedPixelDirty = true;
     m_textures[stage] = static_cast<CGlTexture*>(texture);
     glActiveTexture(GL_TEXTURE0 + stage);
     glBindTexture(GL_TEXTURE_2D, texture != nullptr ? m_textures[stage]->m_name : 0);
@@ -974,16 +984,63 @@ bool COpenGLDevice::SetPixelShaderConstantF(int firstRegister, const float* data
     return true;
 }
 
-// Programs are linked per pair of stages (null: the fixed-function stage).
+// The fixed-function table as the pixel stage sees it: stages after the
+// first disabled one do nothing, so they are left out of the key.
+void COpenGLDevice::FixedPixelTable(int colourOps[9], int alphaOps[9], int bound[3]) const {
+    bool disabled = false;
+    for (int stage = 0; stage < 3; ++stage) {
+        const auto& s = m_stageStates[stage];
+        disabled = disabled || s[static_cast<int>(StageState::kColorOp)] == 0;
+        colourOps[stage * 3 + 0] = disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kColorOp)]);
+        colourOps[stage * 3 + 1] = disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kColorArg1)]);
+        colourOps[stage * 3 + 2] = disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kColorArg2)]);
+        alphaOps[stage * 3 + 0] = disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kAlphaOp)]);
+        alphaOps[stage * 3 + 1] = disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kAlphaArg1)]);
+        alphaOps[stage * 3 + 2] = disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kAlphaArg2)]);
+        bound[stage] = !disabled && m_textures[stage] != nullptr ? 1 : 0;
+    }
+}
+
+GLuint COpenGLDevice::FixedPixelStage(const std::string& key) {
+    auto found = m_fixedPixels.find(key);
+    if (found != m_fixedPixels.end())
+        return found->second;
+    int colourOps[9], alphaOps[9], bound[3];
+    FixedPixelTable(colourOps, alphaOps, bound);
+    const GLuint shader =
+        CompileStage(GL_FRAGMENT_SHADER, glsl::PixelStage(glsl::FixedPixelBody(colourOps, alphaOps, bound)));
+    if (shader != 0)
+        m_fixedPixels.emplace(key, shader);
+    return shader;
+}
+
+// Programs are linked per pair of stages (null: the fixed-function stage,
+// then also per fixed-function table).
 COpenGLDevice::Program* COpenGLDevice::CurrentProgram() {
-    const auto key = std::make_pair(m_vertexShader, m_pixelShader);
+    if (m_pixelShader == nullptr && m_fixedPixelDirty) {
+        int colourOps[9], alphaOps[9], bound[3];
+        FixedPixelTable(colourOps, alphaOps, bound);
+        m_fixedPixelKey.clear();
+        for (int v : colourOps)
+            m_fixedPixelKey += std::to_string(v) + ",";
+        for (int v : alphaOps)
+            m_fixedPixelKey += std::to_string(v) + ",";
+        for (int v : bound)
+            m_fixedPixelKey += std::to_string(v) + ",";
+        m_fixedPixelDirty = false;
+    }
+    const auto key =
+        std::make_tuple(m_vertexShader, m_pixelShader, m_pixelShader == nullptr ? m_fixedPixelKey : std::string());
     auto found = m_programs.find(key);
     if (found != m_programs.end())
         return &found->second;
+    const GLuint pixelStage = m_pixelShader != nullptr ? m_pixelShader->m_name : FixedPixelStage(m_fixedPixelKey);
+    if (pixelStage == 0)
+        return nullptr;
     Program p;
     p.program = glCreateProgram();
     glAttachShader(p.program, m_vertexShader != nullptr ? m_vertexShader->m_name : m_fixedVertex);
-    glAttachShader(p.program, m_pixelShader != nullptr ? m_pixelShader->m_name : m_fixedPixel);
+    glAttachShader(p.program, pixelStage);
     glLinkProgram(p.program);
     GLint ok = 0;
     glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
@@ -1003,10 +1060,7 @@ COpenGLDevice::Program* COpenGLDevice::CurrentProgram() {
     p.ffViewport = glGetUniformLocation(p.program, "vr_ffViewport");
     p.ffLighting = glGetUniformLocation(p.program, "vr_ffLighting");
     p.ffHasColor0 = glGetUniformLocation(p.program, "vr_ffHasColor0");
-    p.ffColorOp = glGetUniformLocation(p.program, "vr_ffColorOp");
-    p.ffAlphaOp = glGetUniformLocation(p.program, "vr_ffAlphaOp");
     p.ffTFactor = glGetUniformLocation(p.program, "vr_ffTFactor");
-    p.ffTexBound = glGetUniformLocation(p.program, "vr_ffTexBound");
     glUseProgram(p.program);
     for (int i = 0; i < glsl::kSamplers; ++i) {
         const std::string name = "vr_s" + std::to_string(i);
@@ -1017,7 +1071,7 @@ COpenGLDevice::Program* COpenGLDevice::CurrentProgram() {
 
 void COpenGLDevice::DropPrograms(CGlShader* shader) {
     for (auto it = m_programs.begin(); it != m_programs.end();) {
-        if (it->first.first == shader || it->first.second == shader) {
+        if (std::get<0>(it->first) == shader || std::get<1>(it->first) == shader) {
             glDeleteProgram(it->second.program);
             it = m_programs.erase(it);
         } else {
@@ -1067,24 +1121,17 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
         glUniform1i(p->ffHasColor0, hasColour0 ? 1 : 0);
     }
     if (p->fixedPixel) {
-        GLint colourOps[9], alphaOps[9], bound[3];
-        for (int stage = 0; stage < 3; ++stage) {
-            const auto& s = m_stageStates[stage];
-            colourOps[stage * 3 + 0] = static_cast<GLint>(s[static_cast<int>(StageState::kColorOp)]);
-            colourOps[stage * 3 + 1] = static_cast<GLint>(s[static_cast<int>(StageState::kColorArg1)]);
-            colourOps[stage * 3 + 2] = static_cast<GLint>(s[static_cast<int>(StageState::kColorArg2)]);
-            alphaOps[stage * 3 + 0] = static_cast<GLint>(s[static_cast<int>(StageState::kAlphaOp)]);
-            alphaOps[stage * 3 + 1] = static_cast<GLint>(s[static_cast<int>(StageState::kAlphaArg1)]);
-            alphaOps[stage * 3 + 2] = static_cast<GLint>(s[static_cast<int>(StageState::kAlphaArg2)]);
-            bound[stage] = m_textures[stage] != nullptr ? 1 : 0;
-        }
-        glUniform3iv(p->ffColorOp, 3, colourOps);
-        glUniform3iv(p->ffAlphaOp, 3, alphaOps);
         float factor[4];
         ColourToFloats(m_renderStates[static_cast<int>(RenderState::kTextureFactor)], factor);
         glUniform4fv(p->ffTFactor, 1, factor);
-        glUniform1iv(p->ffTexBound, 3, bound);
     }
+
+    // Uploads bind textures on unit 0 in passing: put every stage's back.
+    for (int stage = 0; stage < static_cast<int>(m_textures.size()); ++stage) {
+        glActiveTexture(GL_TEXTURE0 + stage);
+        glBindTexture(GL_TEXTURE_2D, m_textures[stage] != nullptr ? m_textures[stage]->m_name : 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
 
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_stream->m_name);

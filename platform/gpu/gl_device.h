@@ -3,6 +3,8 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include <epoxy/gl.h>
@@ -94,7 +96,7 @@ private:
         std::uint64_t constantsVersion = ~0ull;
         GLint halfPixel = -1, alphaFunc = -1, alphaRef = -1;
         GLint ffPretransformed = -1, ffMatrix = -1, ffViewport = -1, ffLighting = -1, ffHasColor0 = -1;
-        GLint ffColorOp = -1, ffAlphaOp = -1, ffTFactor = -1, ffTexBound = -1;
+        GLint ffTFactor = -1;
         bool fixedVertex = false, fixedPixel = false;
     };
 
@@ -110,6 +112,8 @@ private:
     bool PrepareDraw(int baseVertex);
     std::unique_ptr<IGpuShader> CreateShader(bool vertex, const std::uint8_t* code, std::size_t length);
     void DropPrograms(CGlShader* shader);
+    void FixedPixelTable(int colourOps[9], int alphaOps[9], int bound[3]) const;
+    GLuint FixedPixelStage(const std::string& key);
     std::vector<VertexElement> CurrentLayout(bool& pretransformed, bool& hasColour0) const;
 
     window::IGLContext* m_context;
@@ -146,8 +150,12 @@ private:
     std::uint64_t m_constantsVersion = 0;
 
     GLuint m_fixedVertex = 0;
-    GLuint m_fixedPixel = 0;
-    std::map<std::pair<CGlShader*, CGlShader*>, Program> m_programs;
+    // Fixed-function pixel stages, one per stage table (its key).
+    std::map<std::string, GLuint> m_fixedPixels;
+    std::string m_fixedPixelKey;
+    bool m_fixedPixelDirty = true;
+    // Programs per vertex stage, pixel stage and fixed-function table key.
+    std::map<std::tuple<CGlShader*, CGlShader*, std::string>, Program> m_programs;
     bool m_anisotropy = false;
     float m_maxAnisotropy = 1.0f;
 };
