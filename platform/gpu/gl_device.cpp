@@ -1134,6 +1134,11 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
     glActiveTexture(GL_TEXTURE0);
 
     glBindVertexArray(m_vao);
+    // The vertex array keeps its layout while stream, stride, layout and base
+    // vertex stay the same.
+    const LayoutKey layoutKey{m_stream, m_stride, m_declaration, m_fvf, baseVertex};
+    if (m_layoutValid && layoutKey == m_layoutKey)
+        return true;
     glBindBuffer(GL_ARRAY_BUFFER, m_stream->m_name);
     for (int location = 0; location < glsl::kLocTexCoord0 + glsl::kMaxTexCoords; ++location)
         glDisableVertexAttribArray(location);
@@ -1153,6 +1158,8 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
         glVertexAttribPointer(location, components, type, normalised, static_cast<GLsizei>(m_stride),
                               reinterpret_cast<const void*>(base + element.offset));
     }
+    m_layoutKey = layoutKey;
+    m_layoutValid = true;
     return true;
 }
 
@@ -1195,6 +1202,7 @@ void COpenGLDevice::Forget(CGlTexture* texture) {
 }
 
 void COpenGLDevice::Forget(CGlVertexBuffer* buffer) {
+    m_layoutValid = false;
     if (m_stream == buffer)
         SetStreamSource(nullptr, 0);
 }
@@ -1205,6 +1213,7 @@ void COpenGLDevice::Forget(CGlIndexBuffer* buffer) {
 }
 
 void COpenGLDevice::Forget(CGlDeclaration* declaration) {
+    m_layoutValid = false;
     if (m_declaration == declaration)
         m_declaration = nullptr;
 }

@@ -156,6 +156,16 @@ private:
     bool m_fixedPixelDirty = true;
     // Programs per vertex stage, pixel stage and fixed-function table key.
     std::map<std::tuple<CGlShader*, CGlShader*, std::string>, Program> m_programs;
+    struct LayoutKey {
+        CGlVertexBuffer* stream;
+        std::uint32_t stride;
+        CGlDeclaration* declaration;
+        std::uint32_t fvf;
+        int baseVertex;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    LayoutKey m_layoutKey{};
+    bool m_layoutValid = false;
     bool m_anisotropy = false;
     float m_maxAnisotropy = 1.0f;
 };
