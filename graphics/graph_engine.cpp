@@ -28,7 +28,9 @@ std::set<int>& ReportedSampleCounts() {
     return counts;
 }
 
-bool Fail(const char* utf8) { return usernotice::ErrorBox("%s", common::SJ(utf8).c_str()); }
+bool Fail(const char* utf8) {
+    return usernotice::ErrorBox("%s", common::SJ(utf8).c_str());
+}
 
 template <class T>
 T* Registered(T* object, CGraphicsObjectManager<T>& registry) {
@@ -62,7 +64,9 @@ CGraphEngine::~CGraphEngine() {
     m_plugins.clear();
 }
 
-int CGraphEngine::AddRef() { return ++m_refCount; }
+int CGraphEngine::AddRef() {
+    return ++m_refCount;
+}
 
 int CGraphEngine::Release() {
     const int count = --m_refCount;
@@ -78,7 +82,9 @@ int CGraphEngine::GetOption(int index) {
     return value;
 }
 
-IGpuDevice* CGraphEngine::GetDevice() { return m_impl->GetDevice(); }
+IGpuDevice* CGraphEngine::GetDevice() {
+    return m_impl->GetDevice();
+}
 
 // ---- device ---------------------------------------------------------------
 
@@ -90,9 +96,13 @@ bool CGraphEngine::CheckMultiSample(int samples) {
     return false;
 }
 
-void CGraphEngine::ForgetReportedSampleCounts() { ReportedSampleCounts().clear(); }
+void CGraphEngine::ForgetReportedSampleCounts() {
+    ReportedSampleCounts().clear();
+}
 
-bool CGraphEngine::ReadCaps(DeviceCaps& caps) { return m_device && m_gpu && m_gpu->GetDeviceCaps(caps); }
+bool CGraphEngine::ReadCaps(DeviceCaps& caps) {
+    return m_device && m_gpu && m_gpu->GetDeviceCaps(caps);
+}
 
 bool CGraphEngine::CreateDevice() {
     if (m_impl->GetDevice() != nullptr)
@@ -154,7 +164,9 @@ bool CGraphEngine::CreateDevice() {
     return true;
 }
 
-bool CGraphEngine::HasDevice() { return m_impl->GetDevice() != nullptr; }
+bool CGraphEngine::HasDevice() {
+    return m_impl->GetDevice() != nullptr;
+}
 
 bool CGraphEngine::SetScreenSize(int width, int height) {
     m_screenWidth = width;
@@ -230,23 +242,42 @@ void CGraphEngine::ReleaseAllPlugins() {
 }
 
 bool CGraphEngine::IsAnyPluginActive() {
-    return std::any_of(m_plugins.begin(), m_plugins.end(), [](IDXPlugin* plugin) { return plugin->NeedsDevice(); });
+    return std::any_of(m_plugins.begin(), m_plugins.end(),
+                       [](IDXPlugin* plugin) { return plugin->NeedsDevice(); });
 }
 
 // ---- objects --------------------------------------------------------------
 
-IDepthSurface* CGraphEngine::CreateDepthSurface() { return Registered(new CDepthSurface(this), m_depthSurfaces); }
-IIndexBuffer* CGraphEngine::CreateIndexBuffer() { return Registered(new CIndexBuffer(this), m_indexBuffers); }
-IPixelShader* CGraphEngine::CreatePixelShader() { return Registered(new CPixelShader(this), m_pixelShaders); }
-IVertexBuffer* CGraphEngine::CreateVertexBuffer() { return Registered(new CVertexBuffer(this), m_vertexBuffers); }
-IVertexShader* CGraphEngine::CreateVertexShader() { return Registered(new CVertexShader(this), m_vertexShaders); }
-IViewport* CGraphEngine::CreateViewport() { return Registered(new CViewport(this), m_viewports); }
+IDepthSurface* CGraphEngine::CreateDepthSurface() {
+    return Registered(new CDepthSurface(this), m_depthSurfaces);
+}
+IIndexBuffer* CGraphEngine::CreateIndexBuffer() {
+    return Registered(new CIndexBuffer(this), m_indexBuffers);
+}
+IPixelShader* CGraphEngine::CreatePixelShader() {
+    return Registered(new CPixelShader(this), m_pixelShaders);
+}
+IVertexBuffer* CGraphEngine::CreateVertexBuffer() {
+    return Registered(new CVertexBuffer(this), m_vertexBuffers);
+}
+IVertexShader* CGraphEngine::CreateVertexShader() {
+    return Registered(new CVertexShader(this), m_vertexShaders);
+}
+IViewport* CGraphEngine::CreateViewport() {
+    return Registered(new CViewport(this), m_viewports);
+}
 
 // Textures, render textures and the texture cache come with the texture
 // classes; until then nothing is made.
-IRenderTexture* CGraphEngine::CreateRenderTexture() { return nullptr; }
-ITexture* CGraphEngine::CreateTexture() { return nullptr; }
-ITexture* CGraphEngine::GetCachedTexture(ISurface*, bool, bool, int&, int&) { return nullptr; }
+IRenderTexture* CGraphEngine::CreateRenderTexture() {
+    return nullptr;
+}
+ITexture* CGraphEngine::CreateTexture() {
+    return nullptr;
+}
+ITexture* CGraphEngine::GetCachedTexture(ISurface*, bool, bool, int&, int&) {
+    return nullptr;
+}
 
 void CGraphEngine::DropUnusedObjects() {
     m_vertexBuffers.DropIdle();
@@ -264,7 +295,9 @@ int CGraphEngine::GetVideoMemoryUse() {
     return static_cast<int>(std::min<std::uint64_t>(total, INT_MAX));
 }
 
-void CGraphEngine::SetMipmapColouring(bool on) { m_mipmapColouring = on; }
+void CGraphEngine::SetMipmapColouring(bool on) {
+    m_mipmapColouring = on;
+}
 
 // ---- frame ----------------------------------------------------------------
 
@@ -377,10 +410,12 @@ int CGraphEngine::GetMaxAnisotropy() {
 
 // ---- state setters --------------------------------------------------------
 
-void CGraphEngine::ResetRenderStates() { m_impl->ResetStates(); }
+void CGraphEngine::ResetRenderStates() {
+    m_impl->ResetStates();
+}
 
-bool CGraphEngine::SetSpriteShader(bool, int, bool, std::uint32_t, std::uint32_t, bool, float, float, float, float,
-                                   float, float, int, int) {
+bool CGraphEngine::SetSpriteShader(bool, int, bool, std::uint32_t, std::uint32_t, bool, float, float, float,
+                                   float, float, float, int, int) {
     // Selected from the built-in shader set, which comes with the texture
     // and sprite shader classes.
     return false;
@@ -438,10 +473,10 @@ bool CGraphEngine::SetBlendType(int type) {
         Blend source, destination;
     };
     static const Row kRows[] = {
-        {false, Blend::kOne, Blend::kZero},          {true, Blend::kSrcAlpha, Blend::kInvSrcAlpha},
-        {true, Blend::kOne, Blend::kOne},            {true, Blend::kSrcAlpha, Blend::kOne},
-        {true, Blend::kInvDestColor, Blend::kOne},   {true, Blend::kZero, Blend::kSrcColor},
-        {true, Blend::kZero, Blend::kInvSrcColor},   {true, Blend::kInvSrcAlpha, Blend::kZero},
+        {false, Blend::kOne, Blend::kZero},        {true, Blend::kSrcAlpha, Blend::kInvSrcAlpha},
+        {true, Blend::kOne, Blend::kOne},          {true, Blend::kSrcAlpha, Blend::kOne},
+        {true, Blend::kInvDestColor, Blend::kOne}, {true, Blend::kZero, Blend::kSrcColor},
+        {true, Blend::kZero, Blend::kInvSrcColor}, {true, Blend::kInvSrcAlpha, Blend::kZero},
     };
     if (type < 0 || type > 7)
         return false;
@@ -454,8 +489,9 @@ bool CGraphEngine::SetBlendType(int type) {
 
 bool CGraphEngine::SetAlphaTest(bool enable, int reference) {
     m_impl->SetRenderState(RenderState::kAlphaTestEnable, enable ? 1 : 0);
-    m_impl->SetRenderState(RenderState::kAlphaFunc,
-                           static_cast<std::uint32_t>(enable ? CompareFunc::kGreaterEqual : CompareFunc::kAlways));
+    m_impl->SetRenderState(
+        RenderState::kAlphaFunc,
+        static_cast<std::uint32_t>(enable ? CompareFunc::kGreaterEqual : CompareFunc::kAlways));
     m_impl->SetRenderState(RenderState::kAlphaRef, enable ? static_cast<std::uint32_t>(reference) : 0);
     return true;
 }
@@ -490,7 +526,8 @@ bool CGraphEngine::SetColourOp(int stage, int kind) {
     };
     if (kind < 0 || kind > 8)
         return false;
-    SetStage(*m_impl, stage, kRows[kind], StageState::kColorOp, StageState::kColorArg1, StageState::kColorArg2);
+    SetStage(*m_impl, stage, kRows[kind], StageState::kColorOp, StageState::kColorArg1,
+             StageState::kColorArg2);
     return true;
 }
 
@@ -503,11 +540,14 @@ bool CGraphEngine::SetAlphaOp(int stage, int kind) {
     };
     if (kind < 0 || kind > 7)
         return false;
-    SetStage(*m_impl, stage, kRows[kind], StageState::kAlphaOp, StageState::kAlphaArg1, StageState::kAlphaArg2);
+    SetStage(*m_impl, stage, kRows[kind], StageState::kAlphaOp, StageState::kAlphaArg1,
+             StageState::kAlphaArg2);
     return true;
 }
 
-bool CGraphEngine::SetDepthTest(bool enable) { return m_impl->SetRenderState(RenderState::kZEnable, enable ? 1 : 0); }
+bool CGraphEngine::SetDepthTest(bool enable) {
+    return m_impl->SetRenderState(RenderState::kZEnable, enable ? 1 : 0);
+}
 
 bool CGraphEngine::SetDepthWrite(bool enable) {
     return m_impl->SetRenderState(RenderState::kZWriteEnable, enable ? 1 : 0);
@@ -517,7 +557,9 @@ bool CGraphEngine::SetColourWrite(bool enable) {
     return m_impl->SetRenderState(RenderState::kColorWriteEnable, enable ? 15 : 0);
 }
 
-bool CGraphEngine::SetLighting(bool enable) { return m_impl->SetRenderState(RenderState::kLighting, enable ? 1 : 0); }
+bool CGraphEngine::SetLighting(bool enable) {
+    return m_impl->SetRenderState(RenderState::kLighting, enable ? 1 : 0);
+}
 
 bool CGraphEngine::SetWireframe(bool enable) {
     return m_impl->SetRenderState(RenderState::kFillMode,

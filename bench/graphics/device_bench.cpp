@@ -43,8 +43,9 @@ struct Fixture {
     Fixture() {
         if (!context.IsValid())
             return;
-        engine = new graphengine::CGraphEngine(0, 1, nullptr, kSize, kSize,
-                                               [this](platform::WindowHandle) { return CreateOpenGLGpu(&context); });
+        engine = new graphengine::CGraphEngine(0, 1, nullptr, kSize, kSize, [this](platform::WindowHandle) {
+            return CreateOpenGLGpu(&context);
+        });
         if (!engine->CreateDevice())
             return;
         texture = engine->GetDevice()->CreateTexture(32, 32, 1, TextureFormat::kA8R8G8B8, false, false);
@@ -54,10 +55,12 @@ struct Fixture {
             bits[i] = static_cast<std::uint8_t>(i * 7);
         texture->Unlock(0);
         for (int q = 0; q < kQuads; ++q) {
-            const float x = static_cast<float>((q % 16) * 32) - 0.5f, y = static_cast<float>((q / 16) * 32) - 0.5f;
-            const TlVertex quad[6] = {{x, y, 0, 1, 0xFFFFFFFF, 0, 0},           {x + 32, y, 0, 1, 0xFFFFFFFF, 1, 0},
-                                      {x, y + 32, 0, 1, 0xFFFFFFFF, 0, 1},      {x + 32, y, 0, 1, 0xFFFFFFFF, 1, 0},
-                                      {x + 32, y + 32, 0, 1, 0xFFFFFFFF, 1, 1}, {x, y + 32, 0, 1, 0xFFFFFFFF, 0, 1}};
+            const float x = static_cast<float>((q % 16) * 32) - 0.5f,
+                        y = static_cast<float>((q / 16) * 32) - 0.5f;
+            const TlVertex quad[6] = {
+                {x, y, 0, 1, 0xFFFFFFFF, 0, 0},           {x + 32, y, 0, 1, 0xFFFFFFFF, 1, 0},
+                {x, y + 32, 0, 1, 0xFFFFFFFF, 0, 1},      {x + 32, y, 0, 1, 0xFFFFFFFF, 1, 0},
+                {x + 32, y + 32, 0, 1, 0xFFFFFFFF, 1, 1}, {x, y + 32, 0, 1, 0xFFFFFFFF, 0, 1}};
             vertices.insert(vertices.end(), quad, quad + 6);
         }
         buffer = engine->CreateVertexBuffer();
@@ -162,8 +165,8 @@ in vec2 uv; uniform sampler2D s; out vec4 c; void main() { c = texture(s, uv); }
     glGenBuffers(1, &vbo);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.vertices.size() * sizeof(TlVertex)), f.vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.vertices.size() * sizeof(TlVertex)),
+                 f.vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(TlVertex), nullptr);
     glEnableVertexAttribArray(7);

@@ -46,7 +46,8 @@ TEST_F(EngineDeviceTest, CreatesOnceWithTheBestProcessingModeAndTheOptions) {
     EXPECT_TRUE(m_engine->HasDevice());
     EXPECT_EQ(Created(), (std::vector<std::string>{"CreateDevice 0 samples=4 interval=1",
                                                    "CreateDevice 1 samples=4 interval=1"}));
-    EXPECT_EQ(m_state->Count("SetRenderState " + std::to_string(static_cast<int>(RenderState::kMultiSampleAntiAlias))),
+    EXPECT_EQ(m_state->Count("SetRenderState " +
+                             std::to_string(static_cast<int>(RenderState::kMultiSampleAntiAlias))),
               1u);
     EXPECT_TRUE(m_boxes.RecordedTexts().empty());
 }
@@ -101,7 +102,8 @@ struct FailureCase {
     const char* message;
 };
 
-class EngineCreationFailureTest : public EngineDeviceTest, public ::testing::WithParamInterface<FailureCase> {};
+class EngineCreationFailureTest : public EngineDeviceTest,
+                                  public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(EngineCreationFailureTest, ShowsItsMessageAndAnswersFalse) {
     GetParam().setUp(*m_state);

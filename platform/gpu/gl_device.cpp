@@ -43,8 +43,8 @@ public:
 
 class CGlTexture final : public IGpuTexture {
 public:
-    CGlTexture(COpenGLDevice* device, int width, int height, int levels, TextureFormat format, bool renderTarget,
-               bool autoMipmap)
+    CGlTexture(COpenGLDevice* device, int width, int height, int levels, TextureFormat format,
+               bool renderTarget, bool autoMipmap)
         : m_device(device),
           m_width(width),
           m_height(height),
@@ -71,7 +71,8 @@ public:
         Rect r{0, 0, w, h};
         if (rect != nullptr) {
             r = *rect;
-            if (r.left < 0 || r.top < 0 || r.right > w || r.bottom > h || r.left >= r.right || r.top >= r.bottom)
+            if (r.left < 0 || r.top < 0 || r.right > w || r.bottom > h || r.left >= r.right ||
+                r.top >= r.bottom)
                 return nullptr;
         }
         // The copy in memory keeps the pixels, so a lock always sees them.
@@ -94,7 +95,8 @@ public:
         glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexSubImage2D(GL_TEXTURE_2D, level, r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA,
-                        GL_UNSIGNED_BYTE, m_shadow[level].data() + (static_cast<std::size_t>(r.top) * w + r.left) * 4);
+                        GL_UNSIGNED_BYTE,
+                        m_shadow[level].data() + (static_cast<std::size_t>(r.top) * w + r.left) * 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         if (m_autoMipmap && level == 0 && m_levels > 1)
             glGenerateMipmap(GL_TEXTURE_2D);
@@ -134,7 +136,8 @@ public:
             return false;
         m_locked = false;
         glBindBuffer(GL_ARRAY_BUFFER, m_name);
-        glBufferData(GL_ARRAY_BUFFER, m_length, m_staging.data(), m_dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, m_length, m_staging.data(),
+                     m_dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
         return glGetError() == GL_NO_ERROR;
     }
     std::uint32_t GetLength() override { return m_length; }
@@ -192,7 +195,8 @@ public:
 
 class CGlShader final : public IGpuShader {
 public:
-    CGlShader(COpenGLDevice* device, bool vertex, GLuint name) : m_device(device), m_vertex(vertex), m_name(name) {}
+    CGlShader(COpenGLDevice* device, bool vertex, GLuint name)
+        : m_device(device), m_vertex(vertex), m_name(name) {}
     ~CGlShader() override {
         m_device->Forget(this);
         glDeleteShader(m_name);
@@ -222,39 +226,56 @@ GLuint CompileStage(GLenum kind, const std::string& text) {
 
 GLenum BlendFactor(std::uint32_t blend) {
     switch (static_cast<Blend>(blend)) {
-        case Blend::kZero: return GL_ZERO;
-        case Blend::kOne: return GL_ONE;
-        case Blend::kSrcColor: return GL_SRC_COLOR;
-        case Blend::kInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-        case Blend::kSrcAlpha: return GL_SRC_ALPHA;
-        case Blend::kInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case Blend::kDestAlpha: return GL_DST_ALPHA;
-        case Blend::kInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-        case Blend::kDestColor: return GL_DST_COLOR;
-        case Blend::kInvDestColor: return GL_ONE_MINUS_DST_COLOR;
+        case Blend::kZero:
+            return GL_ZERO;
+        case Blend::kOne:
+            return GL_ONE;
+        case Blend::kSrcColor:
+            return GL_SRC_COLOR;
+        case Blend::kInvSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case Blend::kSrcAlpha:
+            return GL_SRC_ALPHA;
+        case Blend::kInvSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case Blend::kDestAlpha:
+            return GL_DST_ALPHA;
+        case Blend::kInvDestAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case Blend::kDestColor:
+            return GL_DST_COLOR;
+        case Blend::kInvDestColor:
+            return GL_ONE_MINUS_DST_COLOR;
     }
     return GL_ONE;
 }
 
 GLenum CompareFunction(std::uint32_t func) {
-    static const GLenum kFuncs[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    static const GLenum kFuncs[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                    GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return func < 8 ? kFuncs[func] : GL_ALWAYS;
 }
 
 GLenum PrimitiveMode(Primitive type) {
     switch (type) {
-        case Primitive::kTriangleList: return GL_TRIANGLES;
-        case Primitive::kTriangleStrip: return GL_TRIANGLE_STRIP;
-        case Primitive::kLineList: return GL_LINES;
+        case Primitive::kTriangleList:
+            return GL_TRIANGLES;
+        case Primitive::kTriangleStrip:
+            return GL_TRIANGLE_STRIP;
+        case Primitive::kLineList:
+            return GL_LINES;
     }
     return GL_TRIANGLES;
 }
 
 GLsizei VertexCount(Primitive type, std::uint32_t primitives) {
     switch (type) {
-        case Primitive::kTriangleList: return static_cast<GLsizei>(primitives * 3);
-        case Primitive::kTriangleStrip: return static_cast<GLsizei>(primitives + 2);
-        case Primitive::kLineList: return static_cast<GLsizei>(primitives * 2);
+        case Primitive::kTriangleList:
+            return static_cast<GLsizei>(primitives * 3);
+        case Primitive::kTriangleStrip:
+            return static_cast<GLsizei>(primitives + 2);
+        case Primitive::kLineList:
+            return static_cast<GLsizei>(primitives * 2);
     }
     return 0;
 }
@@ -264,10 +285,14 @@ struct FormatInfo {
 };
 FormatInfo TextureFormatInfo(TextureFormat format) {
     switch (format) {
-        case TextureFormat::kA8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
-        case TextureFormat::kA16B16G16R16F: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
-        case TextureFormat::kG16R16F: return {GL_RG16F, GL_RG, GL_HALF_FLOAT};
-        case TextureFormat::kR32F: return {GL_R32F, GL_RED, GL_FLOAT};
+        case TextureFormat::kA8R8G8B8:
+            return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+        case TextureFormat::kA16B16G16R16F:
+            return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+        case TextureFormat::kG16R16F:
+            return {GL_RG16F, GL_RG, GL_HALF_FLOAT};
+        case TextureFormat::kR32F:
+            return {GL_R32F, GL_RED, GL_FLOAT};
     }
     return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
 }
@@ -282,12 +307,28 @@ int FullChain(int width, int height) {
 int ElementComponents(ElementType type, GLenum& glType, GLboolean& normalised, int& bytes) {
     normalised = GL_FALSE;
     switch (type) {
-        case ElementType::kFloat2: glType = GL_FLOAT; bytes = 8; return 2;
-        case ElementType::kFloat3: glType = GL_FLOAT; bytes = 12; return 3;
-        case ElementType::kFloat4: glType = GL_FLOAT; bytes = 16; return 4;
+        case ElementType::kFloat2:
+            glType = GL_FLOAT;
+            bytes = 8;
+            return 2;
+        case ElementType::kFloat3:
+            glType = GL_FLOAT;
+            bytes = 12;
+            return 3;
+        case ElementType::kFloat4:
+            glType = GL_FLOAT;
+            bytes = 16;
+            return 4;
         // Colours are bytes blue, green, red, alpha.
-        case ElementType::kColor: glType = GL_UNSIGNED_BYTE; normalised = GL_TRUE; bytes = 4; return GL_BGRA;
-        case ElementType::kUByte4: glType = GL_UNSIGNED_BYTE; bytes = 4; return 4;
+        case ElementType::kColor:
+            glType = GL_UNSIGNED_BYTE;
+            normalised = GL_TRUE;
+            bytes = 4;
+            return GL_BGRA;
+        case ElementType::kUByte4:
+            glType = GL_UNSIGNED_BYTE;
+            bytes = 4;
+            return 4;
     }
     glType = GL_FLOAT;
     bytes = 0;
@@ -297,13 +338,20 @@ int ElementComponents(ElementType type, GLenum& glType, GLboolean& normalised, i
 int ElementLocation(const VertexElement& element) {
     switch (element.usage) {
         case ElementUsage::kPositionT:
-        case ElementUsage::kPosition: return glsl::kLocPosition;
-        case ElementUsage::kNormal: return glsl::kLocNormal;
-        case ElementUsage::kTangent: return glsl::kLocTangent;
-        case ElementUsage::kColor: return element.usageIndex == 0 ? glsl::kLocColor0 : glsl::kLocColor1;
-        case ElementUsage::kTexCoord: return glsl::kLocTexCoord0 + std::clamp(element.usageIndex, 0, 7);
-        case ElementUsage::kBlendIndices: return glsl::kLocBlendIndices;
-        case ElementUsage::kBlendWeight: return glsl::kLocBlendWeight;
+        case ElementUsage::kPosition:
+            return glsl::kLocPosition;
+        case ElementUsage::kNormal:
+            return glsl::kLocNormal;
+        case ElementUsage::kTangent:
+            return glsl::kLocTangent;
+        case ElementUsage::kColor:
+            return element.usageIndex == 0 ? glsl::kLocColor0 : glsl::kLocColor1;
+        case ElementUsage::kTexCoord:
+            return glsl::kLocTexCoord0 + std::clamp(element.usageIndex, 0, 7);
+        case ElementUsage::kBlendIndices:
+            return glsl::kLocBlendIndices;
+        case ElementUsage::kBlendWeight:
+            return glsl::kLocBlendWeight;
     }
     return glsl::kLocPosition;
 }
@@ -435,8 +483,8 @@ bool COpenGLDevice::Initialise() {
     if (!m_backBuffer || !m_backDepth)
         return false;
     if (m_parameters.samples > 0) {
-        m_resolveBuffer = std::unique_ptr<CGlSurface>(
-            static_cast<CGlSurface*>(CreateRenderTarget(width, height, TextureFormat::kA8R8G8B8, 0).release()));
+        m_resolveBuffer = std::unique_ptr<CGlSurface>(static_cast<CGlSurface*>(
+            CreateRenderTarget(width, height, TextureFormat::kA8R8G8B8, 0).release()));
         if (!m_resolveBuffer)
             return false;
     }
@@ -444,7 +492,8 @@ bool COpenGLDevice::Initialise() {
     m_depthSurface = m_backDepth.get();
     if (!AttachTargets())
         return false;
-    m_viewport = Viewport{0, 0, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 0.0f, 1.0f};
+    m_viewport =
+        Viewport{0, 0, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 0.0f, 1.0f};
     ApplyViewport();
 
     m_fixedVertex = CompileStage(GL_VERTEX_SHADER, glsl::VertexStage(glsl::FixedVertexBody()));
@@ -495,9 +544,15 @@ bool COpenGLDevice::SetViewport(const Viewport& viewport) {
     return true;
 }
 
-IGpuSurface* COpenGLDevice::GetBackBuffer() { return m_backBuffer.get(); }
-IGpuSurface* COpenGLDevice::GetRenderTarget() { return m_renderTarget; }
-IGpuSurface* COpenGLDevice::GetDepthStencilSurface() { return m_depthSurface; }
+IGpuSurface* COpenGLDevice::GetBackBuffer() {
+    return m_backBuffer.get();
+}
+IGpuSurface* COpenGLDevice::GetRenderTarget() {
+    return m_renderTarget;
+}
+IGpuSurface* COpenGLDevice::GetDepthStencilSurface() {
+    return m_depthSurface;
+}
 
 bool COpenGLDevice::SetRenderTarget(IGpuSurface* surface) {
     auto* target = static_cast<CGlSurface*>(surface);
@@ -505,8 +560,9 @@ bool COpenGLDevice::SetRenderTarget(IGpuSurface* surface) {
         return false;
     m_renderTarget = target;
     AttachTargets();
-    m_viewport = Viewport{0, 0, static_cast<std::uint32_t>(target->m_width),
-                          static_cast<std::uint32_t>(target->m_height), 0.0f, 1.0f};
+    m_viewport = Viewport{
+        0,    0,   static_cast<std::uint32_t>(target->m_width), static_cast<std::uint32_t>(target->m_height),
+        0.0f, 1.0f};
     ApplyViewport();
     return true;
 }
@@ -536,28 +592,33 @@ std::unique_ptr<IGpuSurface> COpenGLDevice::CreateRenderTarget(int width, int he
                                                                int samples) {
     if (width <= 0 || height <= 0 || samples < 0)
         return nullptr;
-    auto surface = std::make_unique<CGlSurface>(this, CGlSurface::Kind::kColourBuffer, width, height, samples);
+    auto surface =
+        std::make_unique<CGlSurface>(this, CGlSurface::Kind::kColourBuffer, width, height, samples);
     glGenRenderbuffers(1, &surface->m_renderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, surface->m_renderbuffer);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, TextureFormatInfo(format).internal, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, TextureFormatInfo(format).internal, width,
+                                     height);
     if (glGetError() != GL_NO_ERROR)
         return nullptr;
     return surface;
 }
 
-std::unique_ptr<IGpuTexture> COpenGLDevice::CreateTexture(int width, int height, int levels, TextureFormat format,
-                                                          bool renderTarget, bool autoMipmap) {
+std::unique_ptr<IGpuTexture> COpenGLDevice::CreateTexture(int width, int height, int levels,
+                                                          TextureFormat format, bool renderTarget,
+                                                          bool autoMipmap) {
     if (width <= 0 || height <= 0 || levels < 0)
         return nullptr;
     const int full = FullChain(width, height);
     levels = levels == 0 ? full : std::min(levels, full);
-    auto texture = std::make_unique<CGlTexture>(this, width, height, levels, format, renderTarget, autoMipmap);
+    auto texture =
+        std::make_unique<CGlTexture>(this, width, height, levels, format, renderTarget, autoMipmap);
     const FormatInfo info = TextureFormatInfo(format);
     glGenTextures(1, &texture->m_name);
     glBindTexture(GL_TEXTURE_2D, texture->m_name);
     for (int level = 0; level < levels; ++level)
-        glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(info.internal), CGlTexture::LevelSize(width, level),
-                     CGlTexture::LevelSize(height, level), 0, info.format, info.type, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(info.internal),
+                     CGlTexture::LevelSize(width, level), CGlTexture::LevelSize(height, level), 0,
+                     info.format, info.type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
     if (glGetError() != GL_NO_ERROR)
@@ -566,7 +627,8 @@ std::unique_ptr<IGpuTexture> COpenGLDevice::CreateTexture(int width, int height,
     texture->m_locked.assign(levels, false);
     texture->m_lockRect.resize(levels);
     if (renderTarget) {
-        texture->m_level0 = std::make_unique<CGlSurface>(this, CGlSurface::Kind::kTextureLevel, width, height, 0);
+        texture->m_level0 =
+            std::make_unique<CGlSurface>(this, CGlSurface::Kind::kTextureLevel, width, height, 0);
         texture->m_level0->m_texture = texture->m_name;
     } else if (format == TextureFormat::kA8R8G8B8) {
         // Fresh textures read as zero, as their copy in memory does.
@@ -590,8 +652,8 @@ bool COpenGLDevice::StretchRect(IGpuSurface* source, IGpuSurface* destination) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFbo);
     dst->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, src->m_width, src->m_height, 0, 0, dst->m_width, dst->m_height, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    glBlitFramebuffer(0, 0, src->m_width, src->m_height, 0, 0, dst->m_width, dst->m_height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
     return glGetError() == GL_NO_ERROR;
 }
@@ -655,7 +717,9 @@ bool COpenGLDevice::BeginScene() {
     return m_context->MakeCurrent();
 }
 
-bool COpenGLDevice::EndScene() { return Usable(); }
+bool COpenGLDevice::EndScene() {
+    return Usable();
+}
 
 bool COpenGLDevice::Present() {
     if (!Usable() || !m_backBuffer)
@@ -709,9 +773,17 @@ void COpenGLDevice::ApplyCull() {
     // y is negated on the way out, so a triangle clockwise on our screen is
     // counter-clockwise for OpenGL.
     switch (static_cast<Cull>(m_renderStates[static_cast<int>(RenderState::kCullMode)])) {
-        case Cull::kNone: glDisable(GL_CULL_FACE); break;
-        case Cull::kClockwise: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
-        case Cull::kCounterClockwise: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+        case Cull::kNone:
+            glDisable(GL_CULL_FACE);
+            break;
+        case Cull::kClockwise:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            break;
+        case Cull::kCounterClockwise:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            break;
     }
 }
 
@@ -743,26 +815,38 @@ bool COpenGLDevice::SetRenderState(RenderState state, std::uint32_t value) {
             if (value > 1)
                 return false;
             break;
-        default: break;
+        default:
+            break;
     }
     m_renderStates[index] = value;
     switch (state) {
         case RenderState::kZEnable:
         case RenderState::kZWriteEnable:
-        case RenderState::kZFunc: ApplyDepth(); break;
+        case RenderState::kZFunc:
+            ApplyDepth();
+            break;
         case RenderState::kAlphaBlendEnable:
         case RenderState::kSrcBlend:
-        case RenderState::kDestBlend: ApplyBlend(); break;
-        case RenderState::kColorWriteEnable: ApplyColourMask(); break;
-        case RenderState::kCullMode: ApplyCull(); break;
-        case RenderState::kFillMode: glPolygonMode(GL_FRONT_AND_BACK, value == 1 ? GL_LINE : GL_FILL); break;
+        case RenderState::kDestBlend:
+            ApplyBlend();
+            break;
+        case RenderState::kColorWriteEnable:
+            ApplyColourMask();
+            break;
+        case RenderState::kCullMode:
+            ApplyCull();
+            break;
+        case RenderState::kFillMode:
+            glPolygonMode(GL_FRONT_AND_BACK, value == 1 ? GL_LINE : GL_FILL);
+            break;
         case RenderState::kMultiSampleAntiAlias:
             if (value != 0)
                 glEnable(GL_MULTISAMPLE);
             else
                 glDisable(GL_MULTISAMPLE);
             break;
-        default: break;  // read at draw time
+        default:
+            break;  // read at draw time
     }
     return true;
 }
@@ -929,7 +1013,8 @@ std::vector<VertexElement> COpenGLDevice::CurrentLayout(bool& pretransformed, bo
 
 // ---- shaders --------------------------------------------------------------
 
-std::unique_ptr<IGpuShader> COpenGLDevice::CreateShader(bool vertex, const std::uint8_t* code, std::size_t length) {
+std::unique_ptr<IGpuShader> COpenGLDevice::CreateShader(bool vertex, const std::uint8_t* code,
+                                                        std::size_t length) {
     if (code == nullptr || length == 0)
         return nullptr;
     std::string body(reinterpret_cast<const char*>(code), length);
@@ -992,11 +1077,15 @@ void COpenGLDevice::FixedPixelTable(int colourOps[9], int alphaOps[9], int bound
         const auto& s = m_stageStates[stage];
         disabled = disabled || s[static_cast<int>(StageState::kColorOp)] == 0;
         colourOps[stage * 3 + 0] = disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kColorOp)]);
-        colourOps[stage * 3 + 1] = disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kColorArg1)]);
-        colourOps[stage * 3 + 2] = disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kColorArg2)]);
+        colourOps[stage * 3 + 1] =
+            disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kColorArg1)]);
+        colourOps[stage * 3 + 2] =
+            disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kColorArg2)]);
         alphaOps[stage * 3 + 0] = disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kAlphaOp)]);
-        alphaOps[stage * 3 + 1] = disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kAlphaArg1)]);
-        alphaOps[stage * 3 + 2] = disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kAlphaArg2)]);
+        alphaOps[stage * 3 + 1] =
+            disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kAlphaArg1)]);
+        alphaOps[stage * 3 + 2] =
+            disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kAlphaArg2)]);
         bound[stage] = !disabled && m_textures[stage] != nullptr ? 1 : 0;
     }
 }
@@ -1029,12 +1118,13 @@ COpenGLDevice::Program* COpenGLDevice::CurrentProgram() {
             m_fixedPixelKey += std::to_string(v) + ",";
         m_fixedPixelDirty = false;
     }
-    const auto key =
-        std::make_tuple(m_vertexShader, m_pixelShader, m_pixelShader == nullptr ? m_fixedPixelKey : std::string());
+    const auto key = std::make_tuple(m_vertexShader, m_pixelShader,
+                                     m_pixelShader == nullptr ? m_fixedPixelKey : std::string());
     auto found = m_programs.find(key);
     if (found != m_programs.end())
         return &found->second;
-    const GLuint pixelStage = m_pixelShader != nullptr ? m_pixelShader->m_name : FixedPixelStage(m_fixedPixelKey);
+    const GLuint pixelStage =
+        m_pixelShader != nullptr ? m_pixelShader->m_name : FixedPixelStage(m_fixedPixelKey);
     if (pixelStage == 0)
         return nullptr;
     Program p;
@@ -1099,9 +1189,11 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
     glUniform2f(p->halfPixel, 1.0f / static_cast<float>(m_viewport.width),
                 1.0f / static_cast<float>(m_viewport.height));
     const bool alphaTest = m_renderStates[static_cast<int>(RenderState::kAlphaTestEnable)] != 0;
-    glUniform1i(p->alphaFunc, alphaTest ? static_cast<GLint>(m_renderStates[static_cast<int>(RenderState::kAlphaFunc)])
-                                        : static_cast<GLint>(CompareFunc::kAlways));
-    glUniform1i(p->alphaRef, static_cast<GLint>(m_renderStates[static_cast<int>(RenderState::kAlphaRef)] & 0xFF));
+    glUniform1i(p->alphaFunc,
+                alphaTest ? static_cast<GLint>(m_renderStates[static_cast<int>(RenderState::kAlphaFunc)])
+                          : static_cast<GLint>(CompareFunc::kAlways));
+    glUniform1i(p->alphaRef,
+                static_cast<GLint>(m_renderStates[static_cast<int>(RenderState::kAlphaRef)] & 0xFF));
 
     bool pretransformed = false, hasColour0 = false;
     const std::vector<VertexElement> layout = CurrentLayout(pretransformed, hasColour0);
@@ -1147,7 +1239,8 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
     glVertexAttrib4f(glsl::kLocColor1, 0.0f, 0.0f, 0.0f, 0.0f);
     for (int t = 0; t < glsl::kMaxTexCoords; ++t)
         glVertexAttrib4f(glsl::kLocTexCoord0 + t, 0.0f, 0.0f, 0.0f, 1.0f);
-    const std::uintptr_t base = static_cast<std::uintptr_t>(static_cast<std::intptr_t>(baseVertex) * m_stride);
+    const std::uintptr_t base =
+        static_cast<std::uintptr_t>(static_cast<std::intptr_t>(baseVertex) * m_stride);
     for (const auto& element : layout) {
         GLenum type;
         GLboolean normalised;

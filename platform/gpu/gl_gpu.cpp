@@ -12,7 +12,8 @@ namespace {
 
 class COpenGLGpu final : public IGpu {
 public:
-    COpenGLGpu(window::IGLContext* context, SampleProbe probe) : m_context(context), m_probe(std::move(probe)) {}
+    COpenGLGpu(window::IGLContext* context, SampleProbe probe)
+        : m_context(context), m_probe(std::move(probe)) {}
 
     bool GetDeviceCaps(DeviceCaps& caps) override {
         if (!m_context->MakeCurrent())
@@ -90,6 +91,8 @@ window::IGLContext* FindWindowContext(WindowHandle window) {
     return found != Contexts().end() ? found->second : nullptr;
 }
 
-std::unique_ptr<IGpu> CreateGpuForWindow(WindowHandle window) { return CreateOpenGLGpu(FindWindowContext(window)); }
+std::unique_ptr<IGpu> CreateGpuForWindow(WindowHandle window) {
+    return CreateOpenGLGpu(FindWindowContext(window));
+}
 
 }  // namespace platform::gpu

@@ -180,7 +180,9 @@ std::string PixelStage(const std::string& body) {
     return std::string(kPixelPrelude) + "#line 1\n" + body + "\n" + kPixelMain;
 }
 
-const char* FixedVertexBody() { return kFixedVertex; }
+const char* FixedVertexBody() {
+    return kFixedVertex;
+}
 std::string FixedPixelBody(const int colourOps[9], const int alphaOps[9], const int textureBound[3]) {
     auto table = [](const char* name, const int* v) {
         std::string text = std::string("const ivec3 ") + name + "[3] = ivec3[3](";
