@@ -12,26 +12,26 @@ namespace platform::window {
 
 enum class HostEventKind : int {
     kNone = 0,
-    kClose,        // the close box, or Alt+F4 of the window manager
-    kResized,      // width, height: the new client size (the menu bar excluded)
-    kMoved,        // x, y: the new position of the client's top-left on the screen
+    kClose,    // the close box, or Alt+F4 of the window manager
+    kResized,  // width, height: the new client size (the menu bar excluded)
+    kMoved,    // x, y: the new position of the client's top-left on the screen
     kMinimised,
     kMaximised,
     kRestored,
     kFocusGained,
     kFocusLost,
-    kExposed,      // the window must be drawn again
-    kKeyDown,      // key: a virtual key (vk::); repeat
+    kExposed,  // the window must be drawn again
+    kKeyDown,  // key: a virtual key (vk::); repeat
     kKeyUp,
-    kText,         // text: UTF-8 typed text (one or more characters)
-    kEditStart,    // an input-method composition begins
-    kEditEnd,      // ... and ends
-    kMouseMove,    // x, y: client position (below the menu bar)
-    kButtonDown,   // button: 0 left, 1 right, 2 middle; x, y as above
+    kText,        // text: UTF-8 typed text (one or more characters)
+    kEditStart,   // an input-method composition begins
+    kEditEnd,     // ... and ends
+    kMouseMove,   // x, y: client position (below the menu bar)
+    kButtonDown,  // button: 0 left, 1 right, 2 middle; x, y as above
     kButtonUp,
-    kWheel,        // wheel: signed notches away from the user (positive) or toward
-    kCommand,      // command: a menu or bar item chosen (16-bit id)
-    kQuit,         // the whole program was asked to end
+    kWheel,    // wheel: signed notches away from the user (positive) or toward
+    kCommand,  // command: a menu or bar item chosen (16-bit id)
+    kQuit,     // the whole program was asked to end
 };
 
 struct HostEvent {

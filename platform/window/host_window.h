@@ -17,7 +17,7 @@ struct HostWindowParams {
     std::string title;  // UTF-8
     int x = 0;          // client area's top-left on the screen
     int y = 0;
-    int width = 1;      // client size, the menu bar excluded
+    int width = 1;  // client size, the menu bar excluded
     int height = 1;
     bool resizable = true;
 };

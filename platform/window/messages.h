@@ -16,7 +16,7 @@ namespace msg {
 inline constexpr std::uint32_t kCreate = 0x0001;
 inline constexpr std::uint32_t kDestroy = 0x0002;
 inline constexpr std::uint32_t kMove = 0x0003;
-inline constexpr std::uint32_t kSize = 0x0005;  // first: kSize*; second: width | height << 16
+inline constexpr std::uint32_t kSize = 0x0005;      // first: kSize*; second: width | height << 16
 inline constexpr std::uint32_t kActivate = 0x0006;  // first: 0 inactive, 1 active; second: other window
 inline constexpr std::uint32_t kSetFocus = 0x0007;
 inline constexpr std::uint32_t kKillFocus = 0x0008;
@@ -26,9 +26,10 @@ inline constexpr std::uint32_t kQuit = 0x0012;
 inline constexpr std::uint32_t kShowWindow = 0x0018;
 inline constexpr std::uint32_t kNcCreate = 0x0081;
 inline constexpr std::uint32_t kNcDestroy = 0x0082;
-inline constexpr std::uint32_t kKeyDown = 0x0100;  // first: virtual key; second: repeat count 1, bit 30 repeat
+inline constexpr std::uint32_t kKeyDown =
+    0x0100;  // first: virtual key; second: repeat count 1, bit 30 repeat
 inline constexpr std::uint32_t kKeyUp = 0x0101;
-inline constexpr std::uint32_t kChar = 0x0102;  // first: one Shift-JIS byte
+inline constexpr std::uint32_t kChar = 0x0102;        // first: one Shift-JIS byte
 inline constexpr std::uint32_t kSysKeyDown = 0x0104;  // keys with Alt held, and F10
 inline constexpr std::uint32_t kSysKeyUp = 0x0105;
 inline constexpr std::uint32_t kImeStartComposition = 0x010D;
@@ -45,7 +46,8 @@ inline constexpr std::uint32_t kRButtonDown = 0x0204;
 inline constexpr std::uint32_t kRButtonUp = 0x0205;
 inline constexpr std::uint32_t kMButtonDown = 0x0207;
 inline constexpr std::uint32_t kMButtonUp = 0x0208;
-inline constexpr std::uint32_t kMouseWheel = 0x020A;  // first: delta << 16 (120 a notch, signed); second: screen point
+inline constexpr std::uint32_t kMouseWheel =
+    0x020A;  // first: delta << 16 (120 a notch, signed); second: screen point
 inline constexpr std::uint32_t kSizing = 0x0214;  // first: edge; second: Rect* (outer, screen)
 inline constexpr std::uint32_t kUser = 0x0400;
 inline constexpr std::uint32_t kPrivateClose = 0x7FFF;
@@ -77,10 +79,18 @@ inline constexpr LParam MakePoint(int x, int y) {
     return static_cast<LParam>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)) |
                                (static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16));
 }
-inline constexpr int PointX(LParam p) { return static_cast<std::int16_t>(p & 0xFFFF); }
-inline constexpr int PointY(LParam p) { return static_cast<std::int16_t>((p >> 16) & 0xFFFF); }
-inline constexpr std::uint16_t LowWord(std::uintptr_t v) { return static_cast<std::uint16_t>(v & 0xFFFF); }
-inline constexpr std::uint16_t HighWord(std::uintptr_t v) { return static_cast<std::uint16_t>((v >> 16) & 0xFFFF); }
+inline constexpr int PointX(LParam p) {
+    return static_cast<std::int16_t>(p & 0xFFFF);
+}
+inline constexpr int PointY(LParam p) {
+    return static_cast<std::int16_t>((p >> 16) & 0xFFFF);
+}
+inline constexpr std::uint16_t LowWord(std::uintptr_t v) {
+    return static_cast<std::uint16_t>(v & 0xFFFF);
+}
+inline constexpr std::uint16_t HighWord(std::uintptr_t v) {
+    return static_cast<std::uint16_t>((v >> 16) & 0xFFFF);
+}
 
 // Virtual-key codes. Letters and digits are their upper-case ASCII codes.
 namespace vk {

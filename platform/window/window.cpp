@@ -303,8 +303,8 @@ void Translate(WindowData& data, const HostEvent& e) {
                 second |= LParam{1} << 31;
             if (S().keys[vk::kMenu] & 0x80)
                 second |= LParam{1} << 29;
-            const std::uint32_t message = down ? (system ? msg::kSysKeyDown : msg::kKeyDown)
-                                               : (system ? msg::kSysKeyUp : msg::kKeyUp);
+            const std::uint32_t message =
+                down ? (system ? msg::kSysKeyDown : msg::kKeyDown) : (system ? msg::kSysKeyUp : msg::kKeyUp);
             Queue(w, message, static_cast<WParam>(e.key), second);
             break;
         }
@@ -327,7 +327,8 @@ void Translate(WindowData& data, const HostEvent& e) {
         case HostEventKind::kButtonDown:
         case HostEventKind::kButtonUp: {
             static constexpr int kKeys[3] = {vk::kLButton, vk::kRButton, vk::kMButton};
-            static constexpr std::uint32_t kDown[3] = {msg::kLButtonDown, msg::kRButtonDown, msg::kMButtonDown};
+            static constexpr std::uint32_t kDown[3] = {msg::kLButtonDown, msg::kRButtonDown,
+                                                       msg::kMButtonDown};
             static constexpr std::uint32_t kUp[3] = {msg::kLButtonUp, msg::kRButtonUp, msg::kMButtonUp};
             if (e.button < 0 || e.button > 2)
                 break;
@@ -339,7 +340,8 @@ void Translate(WindowData& data, const HostEvent& e) {
         }
         case HostEventKind::kWheel: {
             const int delta = e.wheel * kWheelDelta;
-            const WParam first = (static_cast<WParam>(static_cast<std::uint16_t>(delta)) << 16) | HeldButtons();
+            const WParam first =
+                (static_cast<WParam>(static_cast<std::uint16_t>(delta)) << 16) | HeldButtons();
             Queue(w, msg::kMouseWheel, first, MakePoint(S().cursor.x, S().cursor.y));
             break;
         }
@@ -467,7 +469,8 @@ WindowHandle CreateWindow(const CreateWindowParams& params) {
 
     CreateBlock block{&params};
     const LParam second = reinterpret_cast<LParam>(&block);
-    if (SendMessage(handle, msg::kNcCreate, 0, second) == 0 || SendMessage(handle, msg::kCreate, 0, second) == -1) {
+    if (SendMessage(handle, msg::kNcCreate, 0, second) == 0 ||
+        SendMessage(handle, msg::kCreate, 0, second) == -1) {
         DestroyWindow(handle);
         return kNoWindow;
     }
@@ -491,11 +494,13 @@ bool DestroyWindow(WindowHandle window) {
     SendMessage(window, msg::kDestroy, 0, 0);
     SendMessage(window, msg::kNcDestroy, 0, 0);
     auto& timers = S().timers;
-    timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const TimerData& t) { return t.window == window; }),
-                 timers.end());
+    timers.erase(
+        std::remove_if(timers.begin(), timers.end(), [&](const TimerData& t) { return t.window == window; }),
+        timers.end());
     auto& events = S().events;
-    events.erase(std::remove_if(events.begin(), events.end(), [&](const Message& m) { return m.window == window; }),
-                 events.end());
+    events.erase(
+        std::remove_if(events.begin(), events.end(), [&](const Message& m) { return m.window == window; }),
+        events.end());
     if (S().capture == window)
         S().capture = kNoWindow;
     if (S().foreground == window)
@@ -966,8 +971,9 @@ bool InsertMenuItem(MenuHandle menu, int position, std::uint32_t flags, std::uin
     } else {
         item.id = static_cast<std::uint16_t>(idOrPopup);
     }
-    const std::size_t at =
-        position < 0 || static_cast<std::size_t>(position) > data->items.size() ? data->items.size() : position;
+    const std::size_t at = position < 0 || static_cast<std::size_t>(position) > data->items.size()
+                               ? data->items.size()
+                               : position;
     data->items.insert(data->items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
     return true;
 }

@@ -224,7 +224,7 @@ bool InsertMenuItem(MenuHandle menu, int position, std::uint32_t flags, std::uin
                     std::string_view text);
 bool AppendMenuItem(MenuHandle menu, std::uint32_t flags, std::uintptr_t idOrPopup, std::string_view text);
 bool RemoveMenuItem(MenuHandle menu, int position);  // a sub-menu there is kept, not destroyed
-int GetMenuItemCount(MenuHandle menu);  // -1 for an unknown menu
+int GetMenuItemCount(MenuHandle menu);               // -1 for an unknown menu
 // The item with command `id` in the menu or its sub-menus: its state flags
 // (kGrayed, kDisabled, kChecked) or -1 when there is none.
 int GetMenuItemState(MenuHandle menu, int id);
