@@ -22,7 +22,8 @@ bool CMenu::CreatePopup() {
 }
 
 void CMenu::Attach(pw::MenuHandle menu, bool owned) {
-    Release();
+    if (menu != m_menu)
+        Release();
     m_menu = menu;
     m_owned = owned;
 }
