@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ namespace platform {
 // Raised whenever anything in this header changes (a function, its order, or
 // the layout of a struct here or in modal_dialog.h); a module built for
 // another value refuses to start.
-inline constexpr int kDesktopInterfaceVersion = 2;
+inline constexpr int kDesktopInterfaceVersion = 3;
 
 // The entry point the module exports, by this name, with C linkage.
 inline constexpr const char* kDesktopEntryName = "VeltorunDesktopEntry";
@@ -75,11 +76,13 @@ public:
     // person can see: false when no display can be opened or the driver shows
     // nothing ("offscreen", "dummy").
     virtual bool OpenDisplay() = 0;
-    // A modal box with OK, or OK and Cancel; `answer` gets the button pressed,
-    // dialog::kBoxOk or kBoxCancel (closing counts as Cancel, or OK on an OK
-    // box). False when the box could not be shown.
-    virtual bool ShowMessageBox(const std::string& caption, const std::string& text, bool okCancel,
-                                int& answer) = 0;
+    // A modal box with OK (buttons 0), OK and Cancel (1) or Yes and No (2),
+    // owned by the window of the module's id `owner` (0 for none); `answer`
+    // gets the button pressed, dialog::kBoxOk, kBoxCancel, kBoxYes or kBoxNo
+    // (closing counts as Cancel, No, or OK on an OK box). False when the box
+    // could not be shown.
+    virtual bool ShowMessageBox(std::uint32_t owner, const std::string& caption, const std::string& text,
+                                int buttons, int& answer) = 0;
     // A hidden window for the dialog; null when it cannot be made. The
     // dialog must outlive the view.
     virtual std::unique_ptr<dialog::IDialogView> OpenDialog(dialog::IRunningDialog& dialog) = 0;

@@ -19,7 +19,7 @@ namespace platform {
 class CSdlDesktop final : public IDesktop {
 public:
     bool OpenDisplay() override;
-    bool ShowMessageBox(const std::string& caption, const std::string& text, bool okCancel,
+    bool ShowMessageBox(std::uint32_t owner, const std::string& caption, const std::string& text, int buttons,
                         int& answer) override;
     std::unique_ptr<dialog::IDialogView> OpenDialog(dialog::IRunningDialog& dialog) override;
     bool SetClipboardText(const std::string& text) override;
