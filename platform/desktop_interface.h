@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dialog/modal_dialog.h"
@@ -21,7 +22,7 @@ namespace platform {
 // Raised whenever anything in this header changes (a function, its order, or
 // the layout of a struct here or in modal_dialog.h); a module built for
 // another value refuses to start.
-inline constexpr int kDesktopInterfaceVersion = 3;
+inline constexpr int kDesktopInterfaceVersion = 4;
 
 // The entry point the module exports, by this name, with C linkage.
 inline constexpr const char* kDesktopEntryName = "VeltorunDesktopEntry";
@@ -64,6 +65,25 @@ public:
     virtual void Run() = 0;
 };
 
+// A save-file dialog as the module shows it. Texts and paths in UTF-8.
+struct SaveDialogRequest {
+    std::uint32_t owner = 0;                                   // the module's window id, 0 for none
+    std::vector<std::pair<std::string, std::string>> filters;  // description, pattern ("*.bmp")
+    int filterIndex = 1;                                       // 1-based; the choice on return
+    std::string path;                                          // host path: proposed, then chosen
+    bool overwritePrompt = true;
+};
+
+// The caller's rename when the person picks another type: the name (no
+// folder) to show for the typed name under the 1-based index.
+class ISaveDialogHooks {
+public:
+    virtual std::string OnTypeChange(const std::string& utf8Name, int filterIndex) = 0;
+
+protected:
+    ~ISaveDialogHooks() = default;
+};
+
 }  // namespace dialog
 
 // The desktop: the screen, message boxes, dialog windows and the clipboard.
@@ -102,6 +122,10 @@ public:
     virtual bool PollEvent(window::HostEvent& event) = 0;
     // Puts an event into the host's queue, to come back through PollEvent.
     virtual bool PushEvent(const window::HostEvent& event) = 0;
+    // A modal save-file dialog; `chosen` tells OK from Cancel. False when it
+    // could not be shown.
+    virtual bool ShowSaveDialog(dialog::SaveDialogRequest& request, dialog::ISaveDialogHooks& hooks,
+                                bool& chosen) = 0;
     // The screen's display modes (never null once OpenVideo succeeded).
     virtual window::IDisplayModeSource* DisplayModes() = 0;
 

@@ -9,6 +9,7 @@
 
 #include "platform/desktop/dialog_view.h"
 #include "platform/desktop/key_codes.h"
+#include "platform/desktop/save_dialog_view.h"
 #include "platform/desktop/sdl_host_window.h"
 #include "platform/dialog/message_box.h"
 
@@ -348,6 +349,11 @@ bool CSdlDesktop::PushEvent(const window::HostEvent& event) {
             break;
     }
     return SDL_PushEvent(&e) >= 0;
+}
+
+bool CSdlDesktop::ShowSaveDialog(dialog::SaveDialogRequest& request, dialog::ISaveDialogHooks& hooks,
+                                 bool& chosen) {
+    return dialog::RunSaveDialog(request, hooks, chosen);
 }
 
 window::IDisplayModeSource* CSdlDesktop::DisplayModes() {

@@ -28,6 +28,8 @@ public:
     std::unique_ptr<window::IHostWindow> CreateHostWindow(const window::HostWindowParams& params) override;
     bool PollEvent(window::HostEvent& event) override;
     bool PushEvent(const window::HostEvent& event) override;
+    bool ShowSaveDialog(dialog::SaveDialogRequest& request, dialog::ISaveDialogHooks& hooks,
+                        bool& chosen) override;
     window::IDisplayModeSource* DisplayModes() override;
 
 private:
