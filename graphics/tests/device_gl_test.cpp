@@ -11,6 +11,7 @@
 #include "graphics/tests/engine_test_support.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/gpu/gl_gpu.h"
+#include "platform/window/window.h"
 #include "testing/egl_test_context.h"
 
 namespace {
@@ -319,6 +320,45 @@ TEST_F(DeviceGlTest, RebuildKeepsWrappersThatDrawAgainOnceRefilled) {
     EXPECT_EQ(PixelAt(pixels, kWidth, 37, 47), 0xFF00FF00u);
     EXPECT_EQ(PixelAt(pixels, kWidth, 38, 48), 0xFF000000u);
     depth->Release();
+}
+
+// The engine on a hidden window of the window stand-in, found by its handle.
+TEST(DeviceGlWindowTest, ClearAndPresentIntoAHiddenWindow) {
+    namespace pw = platform::window;
+    pw::SetBackend(pw::Backend::kDesktop);
+    ASSERT_TRUE(pw::RegisterWindowClass("DeviceGlWindow", &pw::DefWindowProc));
+    pw::CreateWindowParams params;
+    params.className = "DeviceGlWindow";
+    params.width = 96;
+    params.height = 64;
+    const platform::WindowHandle window = pw::CreateWindow(params);
+    if (window == platform::kNoWindow || pw::GetGLContext(window) == nullptr) {
+        if (window != platform::kNoWindow)
+            pw::DestroyWindow(window);
+        pw::UnregisterWindowClass("DeviceGlWindow");
+        pw::SetBackend(pw::Backend::kAuto);
+        GTEST_SKIP() << "no window with an OpenGL context here";
+    }
+    {
+        CTestDXOption option;
+        EnginePtr engine(new graphengine::CGraphEngine(0, window, &option, 96, 64));
+        ASSERT_TRUE(engine->CreateDevice());
+        ASSERT_TRUE(engine->ClearTarget(0xFF336699));
+        ASSERT_TRUE(engine->BeginScene());
+        ASSERT_TRUE(engine->EndScene());
+        ASSERT_TRUE(engine->Present());
+        std::vector<std::uint8_t> pixels;
+        ASSERT_TRUE(engine->GetDevice()->ReadSurface(engine->GetDevice()->GetBackBuffer(), pixels));
+        ASSERT_EQ(pixels.size(), 96u * 64u * 4u);
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 96; ++x)
+                wrong += PixelAt(pixels, 96, x, y) != 0xFF336699u;
+        EXPECT_EQ(wrong, 0);
+    }
+    pw::DestroyWindow(window);
+    pw::UnregisterWindowClass("DeviceGlWindow");
+    pw::SetBackend(pw::Backend::kAuto);
 }
 
 // Anti-aliasing through a probe the test sets: four samples are refused, two

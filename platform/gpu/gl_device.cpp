@@ -712,9 +712,10 @@ bool COpenGLDevice::Clear(int flags, std::uint32_t colour, float depth) {
 }
 
 bool COpenGLDevice::BeginScene() {
-    if (!Usable())
+    if (!Usable() || !m_context->MakeCurrent())
         return false;
-    return m_context->MakeCurrent();
+    RestoreGlState();
+    return true;
 }
 
 bool COpenGLDevice::EndScene() {
@@ -743,10 +744,34 @@ bool COpenGLDevice::Present() {
     const bool sameSize = width == source->m_width && top == source->m_height;
     glBlitFramebuffer(0, 0, source->m_width, source->m_height, 0, top, width, 0, GL_COLOR_BUFFER_BIT,
                       sameSize ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
     const bool ok = glGetError() == GL_NO_ERROR;
     m_context->SwapBuffers();
+    // The window may draw its menu bar while swapping: take our state back.
+    RestoreGlState();
     return ok;
+}
+
+void COpenGLDevice::RestoreGlState() {
+    glBindVertexArray(m_vao);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_drawFbo);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glFrontFace(GL_CCW);
+    ApplyViewport();
+    ApplyBlend();
+    glBlendEquation(GL_FUNC_ADD);
+    ApplyDepth();
+    ApplyCull();
+    ApplyColourMask();
+    glPolygonMode(GL_FRONT_AND_BACK,
+                  m_renderStates[static_cast<int>(RenderState::kFillMode)] == 1 ? GL_LINE : GL_FILL);
+    for (int stage = 0; stage < static_cast<int>(m_textures.size()); ++stage) {
+        glActiveTexture(GL_TEXTURE0 + stage);
+        glBindTexture(GL_TEXTURE_2D, m_textures[stage] != nullptr ? m_textures[stage]->m_name : 0);
+        glBindSampler(stage, m_samplers[stage]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    m_layoutValid = false;
 }
 
 // ---- states ---------------------------------------------------------------

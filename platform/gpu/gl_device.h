@@ -103,6 +103,9 @@ private:
 
     bool Usable() const { return m_cooperativeLevel == CooperativeLevel::kOk; }
     bool AttachTargets();
+    // Puts every OpenGL state the device keeps back on the context (someone
+    // else may have drawn with it).
+    void RestoreGlState();
     void ApplyViewport();
     void ApplyBlend();
     void ApplyDepth();

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include "platform/gpu/gl_device.h"
+#include "platform/window/window.h"
 
 namespace platform::gpu {
 namespace {
@@ -86,6 +87,9 @@ void UnregisterWindowContext(WindowHandle window) {
 }
 
 window::IGLContext* FindWindowContext(WindowHandle window) {
+    // Windows of the window stand-in first; then contexts announced here.
+    if (window::IGLContext* context = window::GetGLContext(window))
+        return context;
     std::lock_guard lock(g_contextsLock);
     auto found = Contexts().find(window);
     return found != Contexts().end() ? found->second : nullptr;
