@@ -26,8 +26,9 @@ std::string Define(const char* name, unsigned value) {
 }
 
 std::vector<std::uint8_t> Program(const std::string& defines, const std::string& body) {
-    // #line keeps the compiler's line numbers those of the template.
-    std::string text = "#version 330 core\n" + defines + "#line 1\n" + body;
+    // The device puts its prelude (version, inputs, registers) in front; #line
+    // keeps the compiler's line numbers those of the template.
+    std::string text = defines + "#line 1\n" + body;
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 

@@ -49,10 +49,8 @@ TEST(ShaderBuiltinArchive, ResourceSLK143HoldsOneZlibProgramPerKey) {
     for (std::uint32_t key = 0; key < kSpriteShaderCount; ++key) {
         ASSERT_TRUE(archive.Read(key, code)) << key;
         std::string text = Text(code);
-        EXPECT_EQ(text.rfind("#version 330 core\n", 0), 0u) << key;
         bool vertex = key >= kSpriteVertexKeyBase;
-        // Vertex programs write the position, pixel programs a colour.
-        EXPECT_NE(text.find(vertex ? "gl_Position" : "o_colour ="), std::string::npos) << key;
+        EXPECT_NE(text.find(vertex ? "vec4 VertexMain()" : "vec4 PixelMain()"), std::string::npos) << key;
     }
     EXPECT_FALSE(archive.Read(kSpriteShaderCount, code));
 }
