@@ -1,0 +1,283 @@
+// The OpenGL device under the engine, headless on an EGL pbuffer: what is
+// drawn is read back and compared pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "graphics/graph_engine.h"
+#include "graphics/graph_engine_impl.h"
+#include "graphics/tests/engine_test_support.h"
+#include "platform/gpu/gl_gpu.h"
+#include "testing/egl_test_context.h"
+
+namespace {
+
+using graphtest::CTestDXOption;
+using graphtest::EnginePtr;
+using namespace platform::gpu;
+
+struct TlVertex {
+    float x, y, z, rhw;
+    std::uint32_t colour;
+    float u, v;
+};
+
+struct XyzVertex {
+    float x, y, z;
+    std::uint32_t colour;
+};
+
+std::uint32_t PixelAt(const std::vector<std::uint8_t>& pixels, int width, int x, int y) {
+    const std::uint8_t* p = pixels.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+    return static_cast<std::uint32_t>(p[0]) | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+class DeviceGlTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 400;
+    static constexpr int kHeight = 300;
+
+    void SetUp() override {
+        if (!m_context.IsValid())
+            GTEST_SKIP() << "no EGL context on this machine";
+        RegisterWindowContext(graphtest::kTestWindow, &m_context);
+        m_engine.reset(new graphengine::CGraphEngine(0, graphtest::kTestWindow, &m_option, kWidth, kHeight));
+        ASSERT_TRUE(m_engine->CreateDevice());
+        m_device = m_engine->GetDevice();
+    }
+    void TearDown() override {
+        m_engine.reset();
+        UnregisterWindowContext(graphtest::kTestWindow);
+    }
+
+    std::vector<std::uint8_t> ReadBack() {
+        std::vector<std::uint8_t> pixels;
+        EXPECT_TRUE(m_device->ReadSurface(m_device->GetBackBuffer(), pixels));
+        return pixels;
+    }
+
+    // A vertex buffer of the engine filled with the vertices.
+    template <class Vertex>
+    IVertexBuffer* MakeBuffer(const std::vector<Vertex>& vertices, std::vector<std::uint32_t> kinds) {
+        IVertexBuffer* buffer = m_engine->CreateVertexBuffer();
+        EXPECT_TRUE(buffer->Create(static_cast<int>(vertices.size()), kinds.data(), static_cast<int>(kinds.size()),
+                                   false));
+        void* data = buffer->Lock();
+        EXPECT_NE(data, nullptr);
+        std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
+        EXPECT_TRUE(buffer->Unlock());
+        return buffer;
+    }
+
+    void DrawStrip(IVertexBuffer* buffer) {
+        ASSERT_TRUE(buffer->SetStream());
+        ASSERT_TRUE(buffer->DrawTriangleStrip());
+        buffer->Release();
+    }
+
+    // A quad of size w × h whose top-left pixel is (x, y), as the callers
+    // write it: corners shifted by -0.5.
+    static std::vector<TlVertex> Quad(int x, int y, int w, int h, std::uint32_t colour, float z = 0.0f) {
+        const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
+        return {{l, t, z, 1, colour, 0, 0}, {r, t, z, 1, colour, 1, 0}, {l, b, z, 1, colour, 0, 1},
+                {r, b, z, 1, colour, 1, 1}};
+    }
+
+    testsupport::CEglTestContext m_context{kWidth, kHeight};
+    CTestDXOption m_option;
+    EnginePtr m_engine;
+    IGpuDevice* m_device = nullptr;
+};
+
+TEST_F(DeviceGlTest, ClearPresentAndReadBackGiveTheColourInEveryPixel) {
+    ASSERT_TRUE(m_engine->ClearTarget(0xFF336699));
+    ASSERT_TRUE(m_engine->BeginScene());
+    ASSERT_TRUE(m_engine->EndScene());
+    ASSERT_TRUE(m_engine->Present());
+    const std::vector<std::uint8_t> back = ReadBack();
+    const std::vector<std::uint8_t> window = m_context.ReadWindow();
+    ASSERT_EQ(back.size(), static_cast<std::size_t>(kWidth * kHeight * 4));
+    ASSERT_EQ(window.size(), back.size());
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            ASSERT_EQ(PixelAt(back, kWidth, x, y), 0xFF336699u) << x << "," << y;
+            ASSERT_EQ(PixelAt(window, kWidth, x, y), 0xFF336699u) << x << "," << y;
+        }
+    EXPECT_EQ(m_context.m_swapCount, 1);
+}
+
+TEST_F(DeviceGlTest, PresentKeepsTheTopRowOnTopBelowTheMenuBar) {
+    m_engine->ClearTarget(0xFF0000FF);
+    IViewport* top = m_engine->CreateViewport();
+    top->Set(0, 0, kWidth, 10, 0.0f, 1.0f);
+    ASSERT_TRUE(top->Apply());
+    m_engine->ClearTarget(0xFFFF0000);
+    top->Restore();
+    top->Release();
+    ASSERT_TRUE(m_engine->Present());
+    const std::vector<std::uint8_t> window = m_context.ReadWindow();
+    EXPECT_EQ(PixelAt(window, kWidth, 5, 0), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(window, kWidth, 5, 9), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(window, kWidth, 5, 10), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(window, kWidth, 5, kHeight - 1), 0xFF0000FFu);
+}
+
+TEST_F(DeviceGlTest, AfterTheFrameResetClearTargetAndDepthStillClearsDepth) {
+    m_engine->ResetRenderStates();  // depth writes off
+    m_engine->UseFixedFunction(false, false, false);
+    m_engine->SetColourOp(0, 2);  // the vertex colour
+    m_engine->SetDepthTest(true);
+
+    // Depth cleared to 0: a quad at depth 0.5 fails the less-or-equal test.
+    m_engine->ClearTargetAndDepth(0xFF000000, 0.0f);
+    DrawStrip(MakeBuffer(Quad(10, 10, 20, 20, 0xFFFFFFFF, 0.5f), {0, 4, 6}));
+    EXPECT_EQ(PixelAt(ReadBack(), kWidth, 15, 15), 0xFF000000u);
+
+    // Cleared to 1 with depth writes still off: the same quad now passes.
+    m_engine->ClearTargetAndDepth(0xFF000000, 1.0f);
+    DrawStrip(MakeBuffer(Quad(10, 10, 20, 20, 0xFFFFFFFF, 0.5f), {0, 4, 6}));
+    EXPECT_EQ(PixelAt(ReadBack(), kWidth, 15, 15), 0xFFFFFFFFu);
+}
+
+class DeviceGlTextureTest : public DeviceGlTest {
+protected:
+    void SetUp() override {
+        DeviceGlTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_texture = m_device->CreateTexture(4, 4, 1, TextureFormat::kA8R8G8B8, false, false);
+        ASSERT_NE(m_texture, nullptr);
+        int pitch = 0;
+        std::uint8_t* bits = m_texture->Lock(0, nullptr, pitch);
+        ASSERT_NE(bits, nullptr);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const std::uint32_t texel = Texel(x, y);
+                std::memcpy(bits + y * pitch + x * 4, &texel, 4);
+            }
+        ASSERT_TRUE(m_texture->Unlock(0));
+        m_engine->ResetRenderStates();
+        m_engine->ClearTarget(0xFF102030);
+    }
+    void TearDown() override {
+        m_texture.reset();
+        DeviceGlTest::TearDown();
+    }
+    static std::uint32_t Texel(int x, int y) {
+        return 0xFF000000u | static_cast<std::uint32_t>(x * 60 + 7) << 16 | static_cast<std::uint32_t>(y * 50 + 3) << 8 |
+               static_cast<std::uint32_t>((x + y) * 20 + 11);
+    }
+    void BindTexture() {
+        ASSERT_TRUE(m_engine->GetStateCache().SetTexture(0, m_texture.get()));
+        m_engine->SetSamplerFilter(0, 0, false);
+    }
+    std::unique_ptr<IGpuTexture> m_texture;
+};
+
+TEST_F(DeviceGlTextureTest, QuadAtAnOddPositionReadsBackTexelForPixel) {
+    m_engine->UseFixedFunction(false, false, false);
+    BindTexture();
+    DrawStrip(MakeBuffer(Quad(17, 9, 4, 4, 0xFFFFFFFF), {0, 4, 6}));
+    const std::vector<std::uint8_t> pixels = ReadBack();
+    for (int y = 7; y < 15; ++y)
+        for (int x = 15; x < 23; ++x) {
+            const bool inside = x >= 17 && x < 21 && y >= 9 && y < 13;
+            EXPECT_EQ(PixelAt(pixels, kWidth, x, y), inside ? Texel(x - 17, y - 9) : 0xFF102030u) << x << "," << y;
+        }
+}
+
+TEST_F(DeviceGlTextureTest, VertexAlphaWithBlendTypeOneMatchesTheFormula) {
+    m_engine->UseFixedFunction(false, true, false);
+    BindTexture();
+    DrawStrip(MakeBuffer(Quad(17, 9, 4, 4, 0x80FFFFFF), {0, 4, 6}));
+    const std::vector<std::uint8_t> pixels = ReadBack();
+    const std::uint32_t background = 0xFF102030u;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const std::uint32_t got = PixelAt(pixels, kWidth, 17 + x, 9 + y);
+            for (int shift = 0; shift < 24; shift += 8) {
+                const double src = (Texel(x, y) >> shift) & 0xFF, dst = (background >> shift) & 0xFF;
+                const double expected = src * (128.0 / 255.0) + dst * (1.0 - 128.0 / 255.0);
+                EXPECT_NEAR(static_cast<double>((got >> shift) & 0xFF), expected, 1.0) << x << "," << y;
+            }
+        }
+}
+
+TEST_F(DeviceGlTextureTest, ReversedWindingDrawsNothingUnderTheDefaultCullMode) {
+    m_engine->UseFixedFunction(false, false, false);
+    BindTexture();
+    std::vector<TlVertex> quad = Quad(17, 9, 4, 4, 0xFFFFFFFF);
+    std::swap(quad[1], quad[2]);
+    DrawStrip(MakeBuffer(quad, {0, 4, 6}));
+    std::vector<std::uint8_t> pixels = ReadBack();
+    for (int y = 9; y < 13; ++y)
+        for (int x = 17; x < 21; ++x)
+            EXPECT_EQ(PixelAt(pixels, kWidth, x, y), 0xFF102030u);
+    // Without culling the same quad shows.
+    ASSERT_TRUE(m_engine->SetCullMode(0));
+    DrawStrip(MakeBuffer(quad, {0, 4, 6}));
+    pixels = ReadBack();
+    EXPECT_EQ(PixelAt(pixels, kWidth, 17, 9), Texel(0, 0));
+    EXPECT_EQ(PixelAt(pixels, kWidth, 20, 12), Texel(3, 3));
+}
+
+TEST_F(DeviceGlTest, FullViewClipSpaceQuadFillsExactlyItsViewport) {
+    m_engine->ClearTarget(0xFF000000);
+    m_engine->ResetRenderStates();
+    m_engine->UseFixedFunction(false, false, false);
+    m_engine->SetColourOp(0, 2);
+    m_engine->SetLighting(false);
+    IViewport* viewport = m_engine->CreateViewport();
+    viewport->Set(17, 9, 300, 200, 0.0f, 1.0f);
+    ASSERT_TRUE(viewport->Apply());
+    const std::uint32_t colour = 0xFF40C080;
+    DrawStrip(MakeBuffer(std::vector<XyzVertex>{{-1, 1, 0.5f, colour}, {1, 1, 0.5f, colour},
+                                                {-1, -1, 0.5f, colour}, {1, -1, 0.5f, colour}},
+                         {1, 4}));
+    ASSERT_TRUE(viewport->Restore());
+    viewport->Release();
+    const std::vector<std::uint8_t> pixels = ReadBack();
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool inside = x >= 17 && x < 317 && y >= 9 && y < 209;
+            wrong += PixelAt(pixels, kWidth, x, y) != (inside ? colour : 0xFF000000u);
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(DeviceGlTest, GlslShadersKeepTheirConstantsAcrossShaderChanges) {
+    const char* vertex = "vec4 VertexMain() { vr_Color0 = vr_c[0]; return vec4(vr_inPosition.xyz, 1.0); }";
+    const char* pixel = "vec4 PixelMain() { return vr_Color0 * vr_c[1]; }";
+    IVertexShader* vs = m_engine->CreateVertexShader();
+    IPixelShader* ps = m_engine->CreatePixelShader();
+    ASSERT_TRUE(vs->Create(vertex, static_cast<int>(std::strlen(vertex))));
+    ASSERT_TRUE(ps->Create(pixel, static_cast<int>(std::strlen(pixel))));
+    EXPECT_FALSE(vs->Create("not a program", 13));
+    ASSERT_TRUE(vs->Create(vertex, static_cast<int>(std::strlen(vertex))));
+    ASSERT_TRUE(vs->Apply());
+    ASSERT_TRUE(ps->Apply());
+    ASSERT_TRUE(vs->SetConstantVector(0, 1.0f, 0.5f, 0.25f, 1.0f));
+    ASSERT_TRUE(ps->SetConstantVector(1, 1.0f, 1.0f, 1.0f, 1.0f));
+    // Fixed function in between: the registers stay.
+    m_engine->UseFixedFunction(false, false, false);
+    ASSERT_TRUE(vs->Apply());
+    ASSERT_TRUE(ps->Apply());
+    m_engine->ClearTarget(0xFF000000);
+    m_engine->ResetRenderStates();
+    ASSERT_TRUE(vs->Apply());
+    ASSERT_TRUE(ps->Apply());
+    DrawStrip(MakeBuffer(std::vector<XyzVertex>{{-1, 1, 0.5f, 0}, {1, 1, 0.5f, 0}, {-1, -1, 0.5f, 0},
+                                                {1, -1, 0.5f, 0}},
+                         {1, 4}));
+    const std::uint32_t got = PixelAt(ReadBack(), kWidth, 100, 100);
+    EXPECT_EQ(got & 0xFFFF0000u, 0xFFFF0000u);
+    EXPECT_NEAR(static_cast<double>((got >> 8) & 0xFF), 128.0, 1.0);
+    EXPECT_NEAR(static_cast<double>(got & 0xFF), 64.0, 1.0);
+    vs->Release();
+    ps->Release();
+}
+
+}  // namespace

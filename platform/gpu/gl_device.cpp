@@ -1,0 +1,1173 @@
+#include "platform/gpu/gl_device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "platform/gpu/gl_programs.h"
+
+namespace platform::gpu {
+
+// ---- objects --------------------------------------------------------------
+
+class CGlSurface final : public IGpuSurface {
+public:
+    enum class Kind { kColourBuffer, kDepthBuffer, kTextureLevel };
+    CGlSurface(COpenGLDevice* device, Kind kind, int width, int height, int samples)
+        : m_device(device), m_kind(kind), m_width(width), m_height(height), m_samples(samples) {}
+    ~CGlSurface() override {
+        if (m_device != nullptr)
+            m_device->Forget(this);
+        if (m_renderbuffer != 0)
+            glDeleteRenderbuffers(1, &m_renderbuffer);
+    }
+    int GetWidth() override { return m_width; }
+    int GetHeight() override { return m_height; }
+    int GetSamples() override { return m_samples; }
+
+    // Attaches this surface to the bound draw or read framebuffer.
+    void Attach(GLenum target, GLenum attachment) {
+        if (m_kind == Kind::kTextureLevel)
+            glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, m_texture, 0);
+        else
+            glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, m_renderbuffer);
+    }
+
+    COpenGLDevice* m_device;
+    Kind m_kind;
+    int m_width, m_height, m_samples;
+    GLuint m_renderbuffer = 0;
+    GLuint m_texture = 0;  // kTextureLevel: the texture's name (owned by the texture)
+};
+
+class CGlTexture final : public IGpuTexture {
+public:
+    CGlTexture(COpenGLDevice* device, int width, int height, int levels, TextureFormat format, bool renderTarget,
+               bool autoMipmap)
+        : m_device(device),
+          m_width(width),
+          m_height(height),
+          m_levels(levels),
+          m_format(format),
+          m_renderTarget(renderTarget),
+          m_autoMipmap(autoMipmap) {}
+    ~CGlTexture() override {
+        m_level0.reset();
+        m_device->Forget(this);
+        if (m_name != 0)
+            glDeleteTextures(1, &m_name);
+    }
+    int GetWidth() override { return m_width; }
+    int GetHeight() override { return m_height; }
+    int GetLevelCount() override { return m_levels; }
+    static int LevelSize(int size, int level) { return std::max(1, size >> level); }
+
+    std::uint8_t* Lock(int level, const Rect* rect, int& pitch) override {
+        if (m_renderTarget || m_format != TextureFormat::kA8R8G8B8 || level < 0 || level >= m_levels ||
+            m_locked[level])
+            return nullptr;
+        const int w = LevelSize(m_width, level), h = LevelSize(m_height, level);
+        Rect r{0, 0, w, h};
+        if (rect != nullptr) {
+            r = *rect;
+            if (r.left < 0 || r.top < 0 || r.right > w || r.bottom > h || r.left >= r.right || r.top >= r.bottom)
+                return nullptr;
+        }
+        // The copy in memory keeps the pixels, so a lock always sees them.
+        auto& shadow = m_shadow[level];
+        if (shadow.empty())
+            shadow.assign(static_cast<std::size_t>(w) * h * 4, 0);
+        m_locked[level] = true;
+        m_lockRect[level] = r;
+        pitch = w * 4;
+        return shadow.data() + (static_cast<std::size_t>(r.top) * w + r.left) * 4;
+    }
+
+    bool Unlock(int level) override {
+        if (level < 0 || level >= m_levels || !m_locked[level])
+            return false;
+        m_locked[level] = false;
+        const Rect& r = m_lockRect[level];
+        const int w = LevelSize(m_width, level);
+        glBindTexture(GL_TEXTURE_2D, m_name);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, level, r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA,
+                        GL_UNSIGNED_BYTE, m_shadow[level].data() + (static_cast<std::size_t>(r.top) * w + r.left) * 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        if (m_autoMipmap && level == 0 && m_levels > 1)
+            glGenerateMipmap(GL_TEXTURE_2D);
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    IGpuSurface* GetSurfaceLevel0() override { return m_level0.get(); }
+
+    COpenGLDevice* m_device;
+    int m_width, m_height, m_levels;
+    TextureFormat m_format;
+    bool m_renderTarget, m_autoMipmap;
+    GLuint m_name = 0;
+    std::vector<std::vector<std::uint8_t>> m_shadow;
+    std::vector<bool> m_locked;
+    std::vector<Rect> m_lockRect;
+    std::unique_ptr<CGlSurface> m_level0;
+};
+
+class CGlVertexBuffer final : public IGpuVertexBuffer {
+public:
+    CGlVertexBuffer(COpenGLDevice* device, std::uint32_t length, bool dynamic)
+        : m_device(device), m_length(length), m_dynamic(dynamic), m_staging(length) {}
+    ~CGlVertexBuffer() override {
+        m_device->Forget(this);
+        if (m_name != 0)
+            glDeleteBuffers(1, &m_name);
+    }
+    void* Lock(bool) override {
+        if (m_locked)
+            return nullptr;
+        m_locked = true;
+        return m_staging.data();
+    }
+    bool Unlock() override {
+        if (!m_locked)
+            return false;
+        m_locked = false;
+        glBindBuffer(GL_ARRAY_BUFFER, m_name);
+        glBufferData(GL_ARRAY_BUFFER, m_length, m_staging.data(), m_dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        return glGetError() == GL_NO_ERROR;
+    }
+    std::uint32_t GetLength() override { return m_length; }
+
+    COpenGLDevice* m_device;
+    std::uint32_t m_length;
+    bool m_dynamic;
+    bool m_locked = false;
+    std::vector<std::uint8_t> m_staging;
+    GLuint m_name = 0;
+};
+
+class CGlIndexBuffer final : public IGpuIndexBuffer {
+public:
+    CGlIndexBuffer(COpenGLDevice* device, std::uint32_t length, bool bits32)
+        : m_device(device), m_length(length), m_bits32(bits32), m_staging(length) {}
+    ~CGlIndexBuffer() override {
+        m_device->Forget(this);
+        if (m_name != 0)
+            glDeleteBuffers(1, &m_name);
+    }
+    void* Lock() override {
+        if (m_locked)
+            return nullptr;
+        m_locked = true;
+        return m_staging.data();
+    }
+    bool Unlock() override {
+        if (!m_locked)
+            return false;
+        m_locked = false;
+        // The element binding belongs to the vertex array; bind it there.
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_name);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_length, m_staging.data(), GL_STATIC_DRAW);
+        return glGetError() == GL_NO_ERROR;
+    }
+    std::uint32_t GetLength() override { return m_length; }
+
+    COpenGLDevice* m_device;
+    std::uint32_t m_length;
+    bool m_bits32;
+    bool m_locked = false;
+    std::vector<std::uint8_t> m_staging;
+    GLuint m_name = 0;
+};
+
+class CGlDeclaration final : public IGpuVertexDeclaration {
+public:
+    CGlDeclaration(COpenGLDevice* device, std::vector<VertexElement> elements)
+        : m_device(device), m_elements(std::move(elements)) {}
+    ~CGlDeclaration() override { m_device->Forget(this); }
+    COpenGLDevice* m_device;
+    std::vector<VertexElement> m_elements;
+};
+
+class CGlShader final : public IGpuShader {
+public:
+    CGlShader(COpenGLDevice* device, bool vertex, GLuint name) : m_device(device), m_vertex(vertex), m_name(name) {}
+    ~CGlShader() override {
+        m_device->Forget(this);
+        glDeleteShader(m_name);
+    }
+    COpenGLDevice* m_device;
+    bool m_vertex;
+    GLuint m_name;
+};
+
+// ---- helpers --------------------------------------------------------------
+
+namespace {
+
+GLuint CompileStage(GLenum kind, const std::string& text) {
+    GLuint shader = glCreateShader(kind);
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLenum BlendFactor(std::uint32_t blend) {
+    switch (static_cast<Blend>(blend)) {
+        case Blend::kZero: return GL_ZERO;
+        case Blend::kOne: return GL_ONE;
+        case Blend::kSrcColor: return GL_SRC_COLOR;
+        case Blend::kInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+        case Blend::kSrcAlpha: return GL_SRC_ALPHA;
+        case Blend::kInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case Blend::kDestAlpha: return GL_DST_ALPHA;
+        case Blend::kInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case Blend::kDestColor: return GL_DST_COLOR;
+        case Blend::kInvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    }
+    return GL_ONE;
+}
+
+GLenum CompareFunction(std::uint32_t func) {
+    static const GLenum kFuncs[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return func < 8 ? kFuncs[func] : GL_ALWAYS;
+}
+
+GLenum PrimitiveMode(Primitive type) {
+    switch (type) {
+        case Primitive::kTriangleList: return GL_TRIANGLES;
+        case Primitive::kTriangleStrip: return GL_TRIANGLE_STRIP;
+        case Primitive::kLineList: return GL_LINES;
+    }
+    return GL_TRIANGLES;
+}
+
+GLsizei VertexCount(Primitive type, std::uint32_t primitives) {
+    switch (type) {
+        case Primitive::kTriangleList: return static_cast<GLsizei>(primitives * 3);
+        case Primitive::kTriangleStrip: return static_cast<GLsizei>(primitives + 2);
+        case Primitive::kLineList: return static_cast<GLsizei>(primitives * 2);
+    }
+    return 0;
+}
+
+struct FormatInfo {
+    GLenum internal, format, type;
+};
+FormatInfo TextureFormatInfo(TextureFormat format) {
+    switch (format) {
+        case TextureFormat::kA8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+        case TextureFormat::kA16B16G16R16F: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+        case TextureFormat::kG16R16F: return {GL_RG16F, GL_RG, GL_HALF_FLOAT};
+        case TextureFormat::kR32F: return {GL_R32F, GL_RED, GL_FLOAT};
+    }
+    return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+}
+
+int FullChain(int width, int height) {
+    int levels = 1;
+    for (int size = std::max(width, height); size > 1; size >>= 1)
+        ++levels;
+    return levels;
+}
+
+int ElementComponents(ElementType type, GLenum& glType, GLboolean& normalised, int& bytes) {
+    normalised = GL_FALSE;
+    switch (type) {
+        case ElementType::kFloat2: glType = GL_FLOAT; bytes = 8; return 2;
+        case ElementType::kFloat3: glType = GL_FLOAT; bytes = 12; return 3;
+        case ElementType::kFloat4: glType = GL_FLOAT; bytes = 16; return 4;
+        // Colours are bytes blue, green, red, alpha.
+        case ElementType::kColor: glType = GL_UNSIGNED_BYTE; normalised = GL_TRUE; bytes = 4; return GL_BGRA;
+        case ElementType::kUByte4: glType = GL_UNSIGNED_BYTE; bytes = 4; return 4;
+    }
+    glType = GL_FLOAT;
+    bytes = 0;
+    return 0;
+}
+
+int ElementLocation(const VertexElement& element) {
+    switch (element.usage) {
+        case ElementUsage::kPositionT:
+        case ElementUsage::kPosition: return glsl::kLocPosition;
+        case ElementUsage::kNormal: return glsl::kLocNormal;
+        case ElementUsage::kTangent: return glsl::kLocTangent;
+        case ElementUsage::kColor: return element.usageIndex == 0 ? glsl::kLocColor0 : glsl::kLocColor1;
+        case ElementUsage::kTexCoord: return glsl::kLocTexCoord0 + std::clamp(element.usageIndex, 0, 7);
+        case ElementUsage::kBlendIndices: return glsl::kLocBlendIndices;
+        case ElementUsage::kBlendWeight: return glsl::kLocBlendWeight;
+    }
+    return glsl::kLocPosition;
+}
+
+void MultiplyRowMajor(const float* a, const float* b, float* out) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += a[r * 4 + k] * b[k * 4 + c];
+            out[r * 4 + c] = sum;
+        }
+}
+
+void ColourToFloats(std::uint32_t colour, float* out) {
+    out[0] = ((colour >> 16) & 0xFF) / 255.0f;
+    out[1] = ((colour >> 8) & 0xFF) / 255.0f;
+    out[2] = (colour & 0xFF) / 255.0f;
+    out[3] = ((colour >> 24) & 0xFF) / 255.0f;
+}
+
+}  // namespace
+
+// ---- device ---------------------------------------------------------------
+
+COpenGLDevice::COpenGLDevice(window::IGLContext* context, const PresentParameters& parameters)
+    : m_context(context),
+      m_parameters(parameters),
+      m_vertexConstants(glsl::kVertexRegisters * 4, 0.0f),
+      m_pixelConstants(glsl::kPixelRegisters * 4, 0.0f) {
+    // The starting states of the design's device.
+    auto rs = [this](RenderState s, std::uint32_t v) { m_renderStates[static_cast<int>(s)] = v; };
+    rs(RenderState::kZEnable, 1);
+    rs(RenderState::kZWriteEnable, 1);
+    rs(RenderState::kZFunc, static_cast<std::uint32_t>(CompareFunc::kLessEqual));
+    rs(RenderState::kAlphaBlendEnable, 0);
+    rs(RenderState::kSrcBlend, static_cast<std::uint32_t>(Blend::kOne));
+    rs(RenderState::kDestBlend, static_cast<std::uint32_t>(Blend::kZero));
+    rs(RenderState::kAlphaTestEnable, 0);
+    rs(RenderState::kAlphaFunc, static_cast<std::uint32_t>(CompareFunc::kAlways));
+    rs(RenderState::kAlphaRef, 0);
+    rs(RenderState::kColorWriteEnable, 15);
+    rs(RenderState::kCullMode, static_cast<std::uint32_t>(Cull::kCounterClockwise));
+    rs(RenderState::kFillMode, static_cast<std::uint32_t>(Fill::kSolid));
+    rs(RenderState::kLighting, 1);
+    rs(RenderState::kTextureFactor, 0xFFFFFFFFu);
+    rs(RenderState::kMultiSampleAntiAlias, 1);
+    for (auto& sampler : m_samplerStates) {
+        sampler[static_cast<int>(SamplerState::kAddressU)] = static_cast<std::uint32_t>(Address::kWrap);
+        sampler[static_cast<int>(SamplerState::kAddressV)] = static_cast<std::uint32_t>(Address::kWrap);
+        sampler[static_cast<int>(SamplerState::kMagFilter)] = static_cast<std::uint32_t>(Filter::kPoint);
+        sampler[static_cast<int>(SamplerState::kMinFilter)] = static_cast<std::uint32_t>(Filter::kPoint);
+        sampler[static_cast<int>(SamplerState::kMipFilter)] = static_cast<std::uint32_t>(Filter::kNone);
+        sampler[static_cast<int>(SamplerState::kMaxAnisotropy)] = 1;
+    }
+    for (std::size_t i = 0; i < m_stageStates.size(); ++i) {
+        auto& stage = m_stageStates[i];
+        const bool first = i == 0;
+        stage[static_cast<int>(StageState::kColorOp)] =
+            static_cast<std::uint32_t>(first ? StageOp::kModulate : StageOp::kDisable);
+        stage[static_cast<int>(StageState::kColorArg1)] = kArgTexture;
+        stage[static_cast<int>(StageState::kColorArg2)] = kArgCurrent;
+        stage[static_cast<int>(StageState::kAlphaOp)] =
+            static_cast<std::uint32_t>(first ? StageOp::kSelectArg1 : StageOp::kDisable);
+        stage[static_cast<int>(StageState::kAlphaArg1)] = kArgTexture;
+        stage[static_cast<int>(StageState::kAlphaArg2)] = kArgCurrent;
+    }
+    for (auto& matrix : m_transforms) {
+        matrix.fill(0.0f);
+        matrix[0] = matrix[5] = matrix[10] = matrix[15] = 1.0f;
+    }
+}
+
+COpenGLDevice::~COpenGLDevice() {
+    if (m_context == nullptr || !m_context->MakeCurrent())
+        return;
+    m_backBuffer.reset();
+    m_backDepth.reset();
+    m_resolveBuffer.reset();
+    for (auto& [key, program] : m_programs)
+        glDeleteProgram(program.program);
+    if (m_fixedVertex != 0)
+        glDeleteShader(m_fixedVertex);
+    if (m_fixedPixel != 0)
+        glDeleteShader(m_fixedPixel);
+    glDeleteSamplers(static_cast<GLsizei>(m_samplers.size()), m_samplers.data());
+    GLuint fbos[] = {m_drawFbo, m_readFbo, m_resolveFbo};
+    glDeleteFramebuffers(3, fbos);
+    glDeleteVertexArrays(1, &m_vao);
+}
+
+bool COpenGLDevice::Initialise() {
+    if (m_context == nullptr || !m_context->MakeCurrent())
+        return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    int width = 0, height = 0;
+    m_context->GetDrawableSize(width, height);
+    height -= m_context->MenuBarHeight();
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    m_context->SetSwapInterval(m_parameters.interval);
+
+    glGenVertexArrays(1, &m_vao);
+    glBindVertexArray(m_vao);
+    glGenFramebuffers(1, &m_drawFbo);
+    glGenFramebuffers(1, &m_readFbo);
+    glGenFramebuffers(1, &m_resolveFbo);
+    glGenSamplers(static_cast<GLsizei>(m_samplers.size()), m_samplers.data());
+    m_anisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                   epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+    if (m_anisotropy)
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_maxAnisotropy);
+    for (int i = 0; i < static_cast<int>(m_samplers.size()); ++i)
+        ApplySampler(i);
+
+    m_backBuffer = std::unique_ptr<CGlSurface>(static_cast<CGlSurface*>(
+        CreateRenderTarget(width, height, TextureFormat::kA8R8G8B8, m_parameters.samples).release()));
+    m_backDepth = std::unique_ptr<CGlSurface>(
+        static_cast<CGlSurface*>(CreateDepthStencilSurface(width, height, m_parameters.samples).release()));
+    if (!m_backBuffer || !m_backDepth)
+        return false;
+    if (m_parameters.samples > 0) {
+        m_resolveBuffer = std::unique_ptr<CGlSurface>(
+            static_cast<CGlSurface*>(CreateRenderTarget(width, height, TextureFormat::kA8R8G8B8, 0).release()));
+        if (!m_resolveBuffer)
+            return false;
+    }
+    m_renderTarget = m_backBuffer.get();
+    m_depthSurface = m_backDepth.get();
+    if (!AttachTargets())
+        return false;
+    m_viewport = Viewport{0, 0, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 0.0f, 1.0f};
+    ApplyViewport();
+
+    m_fixedVertex = CompileStage(GL_VERTEX_SHADER, glsl::VertexStage(glsl::FixedVertexBody()));
+    m_fixedPixel = CompileStage(GL_FRAGMENT_SHADER, glsl::PixelStage(glsl::FixedPixelBody()));
+    if (m_fixedVertex == 0 || m_fixedPixel == 0)
+        return false;
+
+    glFrontFace(GL_CCW);
+    ApplyBlend();
+    ApplyDepth();
+    ApplyCull();
+    ApplyColourMask();
+    glEnable(GL_MULTISAMPLE);
+    return glGetError() == GL_NO_ERROR;
+}
+
+// ---- targets --------------------------------------------------------------
+
+bool COpenGLDevice::AttachTargets() {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    if (m_renderTarget != nullptr)
+        m_renderTarget->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    else
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    if (m_depthSurface != nullptr)
+        m_depthSurface->Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT);
+    else
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    return glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void COpenGLDevice::ApplyViewport() {
+    // Targets hold their top row first, so the viewport's y counts from the top.
+    glViewport(static_cast<GLint>(m_viewport.x), static_cast<GLint>(m_viewport.y),
+               static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
+    glDepthRange(m_viewport.minZ, m_viewport.maxZ);
+}
+
+bool COpenGLDevice::GetViewport(Viewport& viewport) {
+    viewport = m_viewport;
+    return true;
+}
+
+bool COpenGLDevice::SetViewport(const Viewport& viewport) {
+    if (viewport.width == 0 || viewport.height == 0)
+        return false;
+    m_viewport = viewport;
+    ApplyViewport();
+    return true;
+}
+
+IGpuSurface* COpenGLDevice::GetBackBuffer() { return m_backBuffer.get(); }
+IGpuSurface* COpenGLDevice::GetRenderTarget() { return m_renderTarget; }
+IGpuSurface* COpenGLDevice::GetDepthStencilSurface() { return m_depthSurface; }
+
+bool COpenGLDevice::SetRenderTarget(IGpuSurface* surface) {
+    auto* target = static_cast<CGlSurface*>(surface);
+    if (target == nullptr || target->m_kind == CGlSurface::Kind::kDepthBuffer)
+        return false;
+    m_renderTarget = target;
+    AttachTargets();
+    m_viewport = Viewport{0, 0, static_cast<std::uint32_t>(target->m_width),
+                          static_cast<std::uint32_t>(target->m_height), 0.0f, 1.0f};
+    ApplyViewport();
+    return true;
+}
+
+bool COpenGLDevice::SetDepthStencilSurface(IGpuSurface* surface) {
+    auto* depth = static_cast<CGlSurface*>(surface);
+    if (depth != nullptr && depth->m_kind != CGlSurface::Kind::kDepthBuffer)
+        return false;
+    m_depthSurface = depth;
+    AttachTargets();
+    return true;
+}
+
+std::unique_ptr<IGpuSurface> COpenGLDevice::CreateDepthStencilSurface(int width, int height, int samples) {
+    if (width <= 0 || height <= 0 || samples < 0)
+        return nullptr;
+    auto surface = std::make_unique<CGlSurface>(this, CGlSurface::Kind::kDepthBuffer, width, height, samples);
+    glGenRenderbuffers(1, &surface->m_renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, surface->m_renderbuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT16, width, height);
+    if (glGetError() != GL_NO_ERROR)
+        return nullptr;
+    return surface;
+}
+
+std::unique_ptr<IGpuSurface> COpenGLDevice::CreateRenderTarget(int width, int height, TextureFormat format,
+                                                               int samples) {
+    if (width <= 0 || height <= 0 || samples < 0)
+        return nullptr;
+    auto surface = std::make_unique<CGlSurface>(this, CGlSurface::Kind::kColourBuffer, width, height, samples);
+    glGenRenderbuffers(1, &surface->m_renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, surface->m_renderbuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, TextureFormatInfo(format).internal, width, height);
+    if (glGetError() != GL_NO_ERROR)
+        return nullptr;
+    return surface;
+}
+
+std::unique_ptr<IGpuTexture> COpenGLDevice::CreateTexture(int width, int height, int levels, TextureFormat format,
+                                                          bool renderTarget, bool autoMipmap) {
+    if (width <= 0 || height <= 0 || levels < 0)
+        return nullptr;
+    const int full = FullChain(width, height);
+    levels = levels == 0 ? full : std::min(levels, full);
+    auto texture = std::make_unique<CGlTexture>(this, width, height, levels, format, renderTarget, autoMipmap);
+    const FormatInfo info = TextureFormatInfo(format);
+    glGenTextures(1, &texture->m_name);
+    glBindTexture(GL_TEXTURE_2D, texture->m_name);
+    for (int level = 0; level < levels; ++level)
+        glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(info.internal), CGlTexture::LevelSize(width, level),
+                     CGlTexture::LevelSize(height, level), 0, info.format, info.type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    if (glGetError() != GL_NO_ERROR)
+        return nullptr;
+    texture->m_shadow.resize(levels);
+    texture->m_locked.assign(levels, false);
+    texture->m_lockRect.resize(levels);
+    if (renderTarget) {
+        texture->m_level0 = std::make_unique<CGlSurface>(this, CGlSurface::Kind::kTextureLevel, width, height, 0);
+        texture->m_level0->m_texture = texture->m_name;
+    } else if (format == TextureFormat::kA8R8G8B8) {
+        // Fresh textures read as zero, as their copy in memory does.
+        for (int level = 0; level < levels; ++level) {
+            int pitch = 0;
+            if (texture->Lock(level, nullptr, pitch) == nullptr || !texture->Unlock(level))
+                return nullptr;
+        }
+    }
+    return texture;
+}
+
+bool COpenGLDevice::StretchRect(IGpuSurface* source, IGpuSurface* destination) {
+    auto* src = static_cast<CGlSurface*>(source);
+    auto* dst = static_cast<CGlSurface*>(destination);
+    if (!Usable() || src == nullptr || dst == nullptr || src->m_kind == CGlSurface::Kind::kDepthBuffer ||
+        dst->m_kind == CGlSurface::Kind::kDepthBuffer)
+        return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
+    src->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFbo);
+    dst->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, src->m_width, src->m_height, 0, 0, dst->m_width, dst->m_height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool COpenGLDevice::ReadSurface(IGpuSurface* surface, std::vector<std::uint8_t>& pixels) {
+    auto* src = static_cast<CGlSurface*>(surface);
+    if (src == nullptr || src->m_kind == CGlSurface::Kind::kDepthBuffer)
+        return false;
+    if (src->m_samples > 0) {
+        if (src == m_backBuffer.get() && m_resolveBuffer) {
+            if (!StretchRect(src, m_resolveBuffer.get()))
+                return false;
+            src = m_resolveBuffer.get();
+        } else {
+            return false;
+        }
+    }
+    pixels.assign(static_cast<std::size_t>(src->m_width) * src->m_height * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
+    src->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, src->m_width, src->m_height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    return glGetError() == GL_NO_ERROR;
+}
+
+// ---- frame ----------------------------------------------------------------
+
+bool COpenGLDevice::Clear(int flags, std::uint32_t colour, float depth) {
+    if (!Usable())
+        return false;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(m_viewport.x), static_cast<GLint>(m_viewport.y),
+              static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
+    GLbitfield mask = 0;
+    if (flags & 1) {
+        float c[4];
+        ColourToFloats(colour, c);
+        glClearColor(c[0], c[1], c[2], c[3]);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((flags & 2) && m_depthSurface != nullptr) {
+        glClearDepth(depth);
+        glDepthMask(GL_TRUE);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (mask != 0)
+        glClear(mask);
+    glDisable(GL_SCISSOR_TEST);
+    ApplyColourMask();
+    ApplyDepth();
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool COpenGLDevice::BeginScene() {
+    if (!Usable())
+        return false;
+    return m_context->MakeCurrent();
+}
+
+bool COpenGLDevice::EndScene() { return Usable(); }
+
+bool COpenGLDevice::Present() {
+    if (!Usable() || !m_backBuffer)
+        return false;
+    if (m_context->IsMinimised())
+        return true;
+    CGlSurface* source = m_backBuffer.get();
+    if (source->m_samples > 0) {
+        if (!StretchRect(source, m_resolveBuffer.get()))
+            return false;
+        source = m_resolveBuffer.get();
+    }
+    int width = 0, height = 0;
+    m_context->GetDrawableSize(width, height);
+    const int top = height - m_context->MenuBarHeight();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
+    source->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    // Our rows run top first, the window's bottom first: flip while copying.
+    const bool sameSize = width == source->m_width && top == source->m_height;
+    glBlitFramebuffer(0, 0, source->m_width, source->m_height, 0, top, width, 0, GL_COLOR_BUFFER_BIT,
+                      sameSize ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    const bool ok = glGetError() == GL_NO_ERROR;
+    m_context->SwapBuffers();
+    return ok;
+}
+
+// ---- states ---------------------------------------------------------------
+
+void COpenGLDevice::ApplyBlend() {
+    if (m_renderStates[static_cast<int>(RenderState::kAlphaBlendEnable)] != 0)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    glBlendFunc(BlendFactor(m_renderStates[static_cast<int>(RenderState::kSrcBlend)]),
+                BlendFactor(m_renderStates[static_cast<int>(RenderState::kDestBlend)]));
+}
+
+void COpenGLDevice::ApplyDepth() {
+    if (m_renderStates[static_cast<int>(RenderState::kZEnable)] != 0)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthMask(m_renderStates[static_cast<int>(RenderState::kZWriteEnable)] != 0 ? GL_TRUE : GL_FALSE);
+    glDepthFunc(CompareFunction(m_renderStates[static_cast<int>(RenderState::kZFunc)]));
+}
+
+void COpenGLDevice::ApplyCull() {
+    // y is negated on the way out, so a triangle clockwise on our screen is
+    // counter-clockwise for OpenGL.
+    switch (static_cast<Cull>(m_renderStates[static_cast<int>(RenderState::kCullMode)])) {
+        case Cull::kNone: glDisable(GL_CULL_FACE); break;
+        case Cull::kClockwise: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
+        case Cull::kCounterClockwise: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+    }
+}
+
+void COpenGLDevice::ApplyColourMask() {
+    const std::uint32_t mask = m_renderStates[static_cast<int>(RenderState::kColorWriteEnable)];
+    glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+}
+
+bool COpenGLDevice::SetRenderState(RenderState state, std::uint32_t value) {
+    const int index = static_cast<int>(state);
+    if (index < 0 || index >= static_cast<int>(RenderState::kCount))
+        return false;
+    switch (state) {
+        case RenderState::kZFunc:
+        case RenderState::kAlphaFunc:
+            if (value > 7)
+                return false;
+            break;
+        case RenderState::kSrcBlend:
+        case RenderState::kDestBlend:
+            if (value > static_cast<std::uint32_t>(Blend::kInvDestColor))
+                return false;
+            break;
+        case RenderState::kCullMode:
+            if (value > 2)
+                return false;
+            break;
+        case RenderState::kFillMode:
+            if (value > 1)
+                return false;
+            break;
+        default: break;
+    }
+    m_renderStates[index] = value;
+    switch (state) {
+        case RenderState::kZEnable:
+        case RenderState::kZWriteEnable:
+        case RenderState::kZFunc: ApplyDepth(); break;
+        case RenderState::kAlphaBlendEnable:
+        case RenderState::kSrcBlend:
+        case RenderState::kDestBlend: ApplyBlend(); break;
+        case RenderState::kColorWriteEnable: ApplyColourMask(); break;
+        case RenderState::kCullMode: ApplyCull(); break;
+        case RenderState::kFillMode: glPolygonMode(GL_FRONT_AND_BACK, value == 1 ? GL_LINE : GL_FILL); break;
+        case RenderState::kMultiSampleAntiAlias:
+            if (value != 0)
+                glEnable(GL_MULTISAMPLE);
+            else
+                glDisable(GL_MULTISAMPLE);
+            break;
+        default: break;  // read at draw time
+    }
+    return true;
+}
+
+void COpenGLDevice::ApplySampler(int index) {
+    const auto& s = m_samplerStates[index];
+    const GLuint sampler = m_samplers[index];
+    auto address = [](std::uint32_t a) { return a == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT; };
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, address(s[static_cast<int>(SamplerState::kAddressU)]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, address(s[static_cast<int>(SamplerState::kAddressV)]));
+    const auto mag = static_cast<Filter>(s[static_cast<int>(SamplerState::kMagFilter)]);
+    const auto min = static_cast<Filter>(s[static_cast<int>(SamplerState::kMinFilter)]);
+    const auto mip = static_cast<Filter>(s[static_cast<int>(SamplerState::kMipFilter)]);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, mag == Filter::kPoint ? GL_NEAREST : GL_LINEAR);
+    const bool minLinear = min != Filter::kPoint && min != Filter::kNone;
+    GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+    if (mip == Filter::kPoint)
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    else if (mip == Filter::kLinear || mip == Filter::kAnisotropic)
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+    if (m_anisotropy) {
+        float amount = 1.0f;
+        if (min == Filter::kAnisotropic)
+            amount = std::clamp(static_cast<float>(s[static_cast<int>(SamplerState::kMaxAnisotropy)]), 1.0f,
+                                m_maxAnisotropy);
+        glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, amount);
+    }
+}
+
+bool COpenGLDevice::SetSamplerState(int sampler, SamplerState state, std::uint32_t value) {
+    const int index = static_cast<int>(state);
+    if (sampler < 0 || sampler >= static_cast<int>(m_samplers.size()) || index < 0 ||
+        index >= static_cast<int>(SamplerState::kCount))
+        return false;
+    m_samplerStates[sampler][index] = value;
+    ApplySampler(sampler);
+    return true;
+}
+
+bool COpenGLDevice::SetTextureStageState(int stage, StageState state, std::uint32_t value) {
+    const int index = static_cast<int>(state);
+    if (stage < 0 || stage >= static_cast<int>(m_stageStates.size()) || index < 0 ||
+        index >= static_cast<int>(StageState::kCount))
+        return false;
+    if ((state == StageState::kColorOp || state == StageState::kAlphaOp) &&
+        value > static_cast<std::uint32_t>(StageOp::kBlendCurrentAlpha))
+        return false;
+    m_stageStates[stage][index] = value;
+    return true;
+}
+
+bool COpenGLDevice::SetTexture(int stage, IGpuTexture* texture) {
+    if (stage < 0 || stage >= static_cast<int>(m_textures.size()))
+        return false;
+    m_textures[stage] = static_cast<CGlTexture*>(texture);
+    glActiveTexture(GL_TEXTURE0 + stage);
+    glBindTexture(GL_TEXTURE_2D, texture != nullptr ? m_textures[stage]->m_name : 0);
+    glBindSampler(stage, m_samplers[stage]);
+    glActiveTexture(GL_TEXTURE0);
+    return true;
+}
+
+bool COpenGLDevice::SetTransform(TransformKind kind, const float matrix[16]) {
+    const int index = static_cast<int>(kind);
+    if (index < 0 || index > 2 || matrix == nullptr)
+        return false;
+    std::copy(matrix, matrix + 16, m_transforms[index].begin());
+    return true;
+}
+
+// ---- vertex input ---------------------------------------------------------
+
+std::unique_ptr<IGpuVertexDeclaration> COpenGLDevice::CreateVertexDeclaration(
+    const std::vector<VertexElement>& elements) {
+    if (elements.empty())
+        return nullptr;
+    return std::make_unique<CGlDeclaration>(this, elements);
+}
+
+bool COpenGLDevice::SetVertexDeclaration(IGpuVertexDeclaration* declaration) {
+    m_declaration = static_cast<CGlDeclaration*>(declaration);
+    if (m_declaration != nullptr)
+        m_fvf = 0;
+    return true;
+}
+
+bool COpenGLDevice::SetFvf(std::uint32_t fvf) {
+    m_fvf = fvf;
+    if (fvf != 0)
+        m_declaration = nullptr;
+    return true;
+}
+
+std::unique_ptr<IGpuVertexBuffer> COpenGLDevice::CreateVertexBuffer(std::uint32_t length, bool dynamic) {
+    if (length == 0)
+        return nullptr;
+    auto buffer = std::make_unique<CGlVertexBuffer>(this, length, dynamic);
+    glGenBuffers(1, &buffer->m_name);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->m_name);
+    glBufferData(GL_ARRAY_BUFFER, length, nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    if (glGetError() != GL_NO_ERROR)
+        return nullptr;
+    return buffer;
+}
+
+std::unique_ptr<IGpuIndexBuffer> COpenGLDevice::CreateIndexBuffer(std::uint32_t length, bool bits32) {
+    if (length == 0)
+        return nullptr;
+    auto buffer = std::make_unique<CGlIndexBuffer>(this, length, bits32);
+    glGenBuffers(1, &buffer->m_name);
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer->m_name);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, length, nullptr, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indices != nullptr ? m_indices->m_name : 0);
+    if (glGetError() != GL_NO_ERROR)
+        return nullptr;
+    return buffer;
+}
+
+bool COpenGLDevice::SetStreamSource(IGpuVertexBuffer* buffer, std::uint32_t stride) {
+    m_stream = static_cast<CGlVertexBuffer*>(buffer);
+    m_stride = buffer != nullptr ? stride : 0;
+    return true;
+}
+
+bool COpenGLDevice::SetIndices(IGpuIndexBuffer* buffer) {
+    m_indices = static_cast<CGlIndexBuffer*>(buffer);
+    return true;
+}
+
+std::vector<VertexElement> COpenGLDevice::CurrentLayout(bool& pretransformed, bool& hasColour0) const {
+    std::vector<VertexElement> elements;
+    if (m_declaration != nullptr) {
+        elements = m_declaration->m_elements;
+    } else if (m_fvf != 0) {
+        int offset = 0;
+        auto add = [&](ElementType type, ElementUsage usage, int bytes) {
+            elements.push_back(VertexElement{offset, type, usage, 0});
+            offset += bytes;
+        };
+        if (m_fvf & kFvfXyzRhw)
+            add(ElementType::kFloat4, ElementUsage::kPositionT, 16);
+        else if (m_fvf & kFvfXyz)
+            add(ElementType::kFloat3, ElementUsage::kPosition, 12);
+        if (m_fvf & kFvfNormal)
+            add(ElementType::kFloat3, ElementUsage::kNormal, 12);
+        if (m_fvf & kFvfDiffuse)
+            add(ElementType::kColor, ElementUsage::kColor, 4);
+        if (m_fvf & kFvfTex1)
+            add(ElementType::kFloat2, ElementUsage::kTexCoord, 8);
+    }
+    pretransformed = false;
+    hasColour0 = false;
+    for (const auto& e : elements) {
+        pretransformed |= e.usage == ElementUsage::kPositionT;
+        hasColour0 |= e.usage == ElementUsage::kColor && e.usageIndex == 0;
+    }
+    return elements;
+}
+
+// ---- shaders --------------------------------------------------------------
+
+std::unique_ptr<IGpuShader> COpenGLDevice::CreateShader(bool vertex, const std::uint8_t* code, std::size_t length) {
+    if (code == nullptr || length == 0)
+        return nullptr;
+    std::string body(reinterpret_cast<const char*>(code), length);
+    // Text ends at the first zero byte, as a C string would.
+    body.resize(std::strlen(body.c_str()));
+    const GLuint name = CompileStage(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
+                                     vertex ? glsl::VertexStage(body) : glsl::PixelStage(body));
+    if (name == 0)
+        return nullptr;
+    return std::make_unique<CGlShader>(this, vertex, name);
+}
+
+std::unique_ptr<IGpuShader> COpenGLDevice::CreateVertexShader(const std::uint8_t* code, std::size_t length) {
+    return CreateShader(true, code, length);
+}
+
+std::unique_ptr<IGpuShader> COpenGLDevice::CreatePixelShader(const std::uint8_t* code, std::size_t length) {
+    return CreateShader(false, code, length);
+}
+
+bool COpenGLDevice::SetVertexShader(IGpuShader* shader) {
+    auto* s = static_cast<CGlShader*>(shader);
+    if (s != nullptr && !s->m_vertex)
+        return false;
+    m_vertexShader = s;
+    return true;
+}
+
+bool COpenGLDevice::SetPixelShader(IGpuShader* shader) {
+    auto* s = static_cast<CGlShader*>(shader);
+    if (s != nullptr && s->m_vertex)
+        return false;
+    m_pixelShader = s;
+    return true;
+}
+
+bool COpenGLDevice::SetVertexShaderConstantF(int firstRegister, const float* data, int registerCount) {
+    if (data == nullptr || firstRegister < 0 || registerCount < 1 ||
+        firstRegister + registerCount > glsl::kVertexRegisters)
+        return false;
+    std::copy(data, data + registerCount * 4, m_vertexConstants.begin() + firstRegister * 4);
+    ++m_constantsVersion;
+    return true;
+}
+
+bool COpenGLDevice::SetPixelShaderConstantF(int firstRegister, const float* data, int registerCount) {
+    if (data == nullptr || firstRegister < 0 || registerCount < 1 ||
+        firstRegister + registerCount > glsl::kPixelRegisters)
+        return false;
+    std::copy(data, data + registerCount * 4, m_pixelConstants.begin() + firstRegister * 4);
+    ++m_constantsVersion;
+    return true;
+}
+
+// Programs are linked per pair of stages (null: the fixed-function stage).
+COpenGLDevice::Program* COpenGLDevice::CurrentProgram() {
+    const auto key = std::make_pair(m_vertexShader, m_pixelShader);
+    auto found = m_programs.find(key);
+    if (found != m_programs.end())
+        return &found->second;
+    Program p;
+    p.program = glCreateProgram();
+    glAttachShader(p.program, m_vertexShader != nullptr ? m_vertexShader->m_name : m_fixedVertex);
+    glAttachShader(p.program, m_pixelShader != nullptr ? m_pixelShader->m_name : m_fixedPixel);
+    glLinkProgram(p.program);
+    GLint ok = 0;
+    glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(p.program);
+        return nullptr;
+    }
+    p.fixedVertex = m_vertexShader == nullptr;
+    p.fixedPixel = m_pixelShader == nullptr;
+    p.vertexConstants = glGetUniformLocation(p.program, "vr_vsConst");
+    p.pixelConstants = glGetUniformLocation(p.program, "vr_psConst");
+    p.halfPixel = glGetUniformLocation(p.program, "vr_halfPixel");
+    p.alphaFunc = glGetUniformLocation(p.program, "vr_alphaFunc");
+    p.alphaRef = glGetUniformLocation(p.program, "vr_alphaRef");
+    p.ffPretransformed = glGetUniformLocation(p.program, "vr_ffPretransformed");
+    p.ffMatrix = glGetUniformLocation(p.program, "vr_ffMatrix");
+    p.ffViewport = glGetUniformLocation(p.program, "vr_ffViewport");
+    p.ffLighting = glGetUniformLocation(p.program, "vr_ffLighting");
+    p.ffHasColor0 = glGetUniformLocation(p.program, "vr_ffHasColor0");
+    p.ffColorOp = glGetUniformLocation(p.program, "vr_ffColorOp");
+    p.ffAlphaOp = glGetUniformLocation(p.program, "vr_ffAlphaOp");
+    p.ffTFactor = glGetUniformLocation(p.program, "vr_ffTFactor");
+    p.ffTexBound = glGetUniformLocation(p.program, "vr_ffTexBound");
+    glUseProgram(p.program);
+    for (int i = 0; i < glsl::kSamplers; ++i) {
+        const std::string name = "vr_s" + std::to_string(i);
+        glUniform1i(glGetUniformLocation(p.program, name.c_str()), i);
+    }
+    return &m_programs.emplace(key, p).first->second;
+}
+
+void COpenGLDevice::DropPrograms(CGlShader* shader) {
+    for (auto it = m_programs.begin(); it != m_programs.end();) {
+        if (it->first.first == shader || it->first.second == shader) {
+            glDeleteProgram(it->second.program);
+            it = m_programs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool COpenGLDevice::PrepareDraw(int baseVertex) {
+    if (!Usable() || m_stream == nullptr || m_stride == 0)
+        return false;
+    Program* p = CurrentProgram();
+    if (p == nullptr)
+        return false;
+    glUseProgram(p->program);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+
+    if (p->constantsVersion != m_constantsVersion) {
+        if (p->vertexConstants >= 0)
+            glUniform4fv(p->vertexConstants, glsl::kVertexRegisters, m_vertexConstants.data());
+        if (p->pixelConstants >= 0)
+            glUniform4fv(p->pixelConstants, glsl::kPixelRegisters, m_pixelConstants.data());
+        p->constantsVersion = m_constantsVersion;
+    }
+    glUniform2f(p->halfPixel, 1.0f / static_cast<float>(m_viewport.width),
+                1.0f / static_cast<float>(m_viewport.height));
+    const bool alphaTest = m_renderStates[static_cast<int>(RenderState::kAlphaTestEnable)] != 0;
+    glUniform1i(p->alphaFunc, alphaTest ? static_cast<GLint>(m_renderStates[static_cast<int>(RenderState::kAlphaFunc)])
+                                        : static_cast<GLint>(CompareFunc::kAlways));
+    glUniform1i(p->alphaRef, static_cast<GLint>(m_renderStates[static_cast<int>(RenderState::kAlphaRef)] & 0xFF));
+
+    bool pretransformed = false, hasColour0 = false;
+    const std::vector<VertexElement> layout = CurrentLayout(pretransformed, hasColour0);
+    if (layout.empty())
+        return false;
+    if (p->fixedVertex) {
+        glUniform1i(p->ffPretransformed, pretransformed ? 1 : 0);
+        float wv[16], wvp[16];
+        MultiplyRowMajor(m_transforms[0].data(), m_transforms[1].data(), wv);
+        MultiplyRowMajor(wv, m_transforms[2].data(), wvp);
+        // Row-major data read as column-major is the transpose, which applied
+        // to a column vector is the row vector times the matrix.
+        glUniformMatrix4fv(p->ffMatrix, 1, GL_FALSE, wvp);
+        glUniform4f(p->ffViewport, static_cast<float>(m_viewport.x), static_cast<float>(m_viewport.y),
+                    static_cast<float>(m_viewport.width), static_cast<float>(m_viewport.height));
+        glUniform1i(p->ffLighting, m_renderStates[static_cast<int>(RenderState::kLighting)] != 0 ? 1 : 0);
+        glUniform1i(p->ffHasColor0, hasColour0 ? 1 : 0);
+    }
+    if (p->fixedPixel) {
+        GLint colourOps[9], alphaOps[9], bound[3];
+        for (int stage = 0; stage < 3; ++stage) {
+            const auto& s = m_stageStates[stage];
+            colourOps[stage * 3 + 0] = static_cast<GLint>(s[static_cast<int>(StageState::kColorOp)]);
+            colourOps[stage * 3 + 1] = static_cast<GLint>(s[static_cast<int>(StageState::kColorArg1)]);
+            colourOps[stage * 3 + 2] = static_cast<GLint>(s[static_cast<int>(StageState::kColorArg2)]);
+            alphaOps[stage * 3 + 0] = static_cast<GLint>(s[static_cast<int>(StageState::kAlphaOp)]);
+            alphaOps[stage * 3 + 1] = static_cast<GLint>(s[static_cast<int>(StageState::kAlphaArg1)]);
+            alphaOps[stage * 3 + 2] = static_cast<GLint>(s[static_cast<int>(StageState::kAlphaArg2)]);
+            bound[stage] = m_textures[stage] != nullptr ? 1 : 0;
+        }
+        glUniform3iv(p->ffColorOp, 3, colourOps);
+        glUniform3iv(p->ffAlphaOp, 3, alphaOps);
+        float factor[4];
+        ColourToFloats(m_renderStates[static_cast<int>(RenderState::kTextureFactor)], factor);
+        glUniform4fv(p->ffTFactor, 1, factor);
+        glUniform1iv(p->ffTexBound, 3, bound);
+    }
+
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_stream->m_name);
+    for (int location = 0; location < glsl::kLocTexCoord0 + glsl::kMaxTexCoords; ++location)
+        glDisableVertexAttribArray(location);
+    // Elements a layout lacks read as the design's defaults: white diffuse.
+    glVertexAttrib4f(glsl::kLocColor0, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib4f(glsl::kLocColor1, 0.0f, 0.0f, 0.0f, 0.0f);
+    for (int t = 0; t < glsl::kMaxTexCoords; ++t)
+        glVertexAttrib4f(glsl::kLocTexCoord0 + t, 0.0f, 0.0f, 0.0f, 1.0f);
+    const std::uintptr_t base = static_cast<std::uintptr_t>(static_cast<std::intptr_t>(baseVertex) * m_stride);
+    for (const auto& element : layout) {
+        GLenum type;
+        GLboolean normalised;
+        int bytes;
+        const int components = ElementComponents(element.type, type, normalised, bytes);
+        const int location = ElementLocation(element);
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, components, type, normalised, static_cast<GLsizei>(m_stride),
+                              reinterpret_cast<const void*>(base + element.offset));
+    }
+    return true;
+}
+
+bool COpenGLDevice::DrawPrimitive(Primitive type, std::uint32_t startVertex, std::uint32_t primitiveCount) {
+    if (!PrepareDraw(0))
+        return false;
+    glDrawArrays(PrimitiveMode(type), static_cast<GLint>(startVertex), VertexCount(type, primitiveCount));
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool COpenGLDevice::DrawIndexedPrimitive(Primitive type, int baseVertex, std::uint32_t, std::uint32_t,
+                                         std::uint32_t startIndex, std::uint32_t primitiveCount) {
+    if (m_indices == nullptr || !PrepareDraw(baseVertex))
+        return false;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indices->m_name);
+    const std::size_t width = m_indices->m_bits32 ? 4 : 2;
+    glDrawElements(PrimitiveMode(type), VertexCount(type, primitiveCount),
+                   m_indices->m_bits32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(startIndex * width));
+    return glGetError() == GL_NO_ERROR;
+}
+
+// ---- objects going away ---------------------------------------------------
+
+void COpenGLDevice::Forget(CGlSurface* surface) {
+    if (m_renderTarget == surface) {
+        m_renderTarget = surface == m_backBuffer.get() ? nullptr : m_backBuffer.get();
+        AttachTargets();
+    }
+    if (m_depthSurface == surface) {
+        m_depthSurface = nullptr;
+        AttachTargets();
+    }
+}
+
+void COpenGLDevice::Forget(CGlTexture* texture) {
+    for (int stage = 0; stage < static_cast<int>(m_textures.size()); ++stage)
+        if (m_textures[stage] == texture)
+            SetTexture(stage, nullptr);
+}
+
+void COpenGLDevice::Forget(CGlVertexBuffer* buffer) {
+    if (m_stream == buffer)
+        SetStreamSource(nullptr, 0);
+}
+
+void COpenGLDevice::Forget(CGlIndexBuffer* buffer) {
+    if (m_indices == buffer)
+        m_indices = nullptr;
+}
+
+void COpenGLDevice::Forget(CGlDeclaration* declaration) {
+    if (m_declaration == declaration)
+        m_declaration = nullptr;
+}
+
+void COpenGLDevice::Forget(CGlShader* shader) {
+    if (m_vertexShader == shader)
+        m_vertexShader = nullptr;
+    if (m_pixelShader == shader)
+        m_pixelShader = nullptr;
+    DropPrograms(shader);
+}
+
+}  // namespace platform::gpu

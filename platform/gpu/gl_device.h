@@ -1,0 +1,155 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include <epoxy/gl.h>
+
+#include "platform/gpu/gpu_device.h"
+#include "platform/window/gl_context.h"
+
+namespace platform::gpu {
+
+class CGlSurface;
+class CGlTexture;
+class CGlVertexBuffer;
+class CGlIndexBuffer;
+class CGlDeclaration;
+class CGlShader;
+
+// The device on one window's OpenGL context. The back buffer is a
+// framebuffer of ours (colour, 16-bit depth, the requested samples); Present
+// resolves it and blits it, flipped, into the window. Every object it makes
+// must be destroyed before it.
+class COpenGLDevice final : public IGpuDevice {
+public:
+    COpenGLDevice(window::IGLContext* context, const PresentParameters& parameters);
+    ~COpenGLDevice() override;
+    // False when the context cannot be made current or the back buffer
+    // cannot be made.
+    bool Initialise();
+
+    bool SetRenderState(RenderState state, std::uint32_t value) override;
+    bool SetSamplerState(int sampler, SamplerState state, std::uint32_t value) override;
+    bool SetTextureStageState(int stage, StageState state, std::uint32_t value) override;
+    bool SetTexture(int stage, IGpuTexture* texture) override;
+    bool SetTransform(TransformKind kind, const float matrix[16]) override;
+
+    std::unique_ptr<IGpuVertexDeclaration> CreateVertexDeclaration(
+        const std::vector<VertexElement>& elements) override;
+    bool SetVertexDeclaration(IGpuVertexDeclaration* declaration) override;
+    bool SetFvf(std::uint32_t fvf) override;
+    std::unique_ptr<IGpuVertexBuffer> CreateVertexBuffer(std::uint32_t length, bool dynamic) override;
+    std::unique_ptr<IGpuIndexBuffer> CreateIndexBuffer(std::uint32_t length, bool bits32) override;
+    bool SetStreamSource(IGpuVertexBuffer* buffer, std::uint32_t stride) override;
+    bool SetIndices(IGpuIndexBuffer* buffer) override;
+    bool DrawPrimitive(Primitive type, std::uint32_t startVertex, std::uint32_t primitiveCount) override;
+    bool DrawIndexedPrimitive(Primitive type, int baseVertex, std::uint32_t minIndex, std::uint32_t vertexCount,
+                              std::uint32_t startIndex, std::uint32_t primitiveCount) override;
+
+    std::unique_ptr<IGpuShader> CreateVertexShader(const std::uint8_t* code, std::size_t length) override;
+    std::unique_ptr<IGpuShader> CreatePixelShader(const std::uint8_t* code, std::size_t length) override;
+    bool SetVertexShader(IGpuShader* shader) override;
+    bool SetPixelShader(IGpuShader* shader) override;
+    bool SetVertexShaderConstantF(int firstRegister, const float* data, int registerCount) override;
+    bool SetPixelShaderConstantF(int firstRegister, const float* data, int registerCount) override;
+
+    bool GetViewport(Viewport& viewport) override;
+    bool SetViewport(const Viewport& viewport) override;
+    IGpuSurface* GetBackBuffer() override;
+    IGpuSurface* GetRenderTarget() override;
+    IGpuSurface* GetDepthStencilSurface() override;
+    bool SetRenderTarget(IGpuSurface* surface) override;
+    bool SetDepthStencilSurface(IGpuSurface* surface) override;
+    std::unique_ptr<IGpuSurface> CreateDepthStencilSurface(int width, int height, int samples) override;
+    std::unique_ptr<IGpuSurface> CreateRenderTarget(int width, int height, TextureFormat format,
+                                                    int samples) override;
+    std::unique_ptr<IGpuTexture> CreateTexture(int width, int height, int levels, TextureFormat format,
+                                               bool renderTarget, bool autoMipmap) override;
+    bool StretchRect(IGpuSurface* source, IGpuSurface* destination) override;
+    bool ReadSurface(IGpuSurface* surface, std::vector<std::uint8_t>& pixels) override;
+
+    bool Clear(int flags, std::uint32_t colour, float depth) override;
+    bool BeginScene() override;
+    bool EndScene() override;
+    bool Present() override;
+
+    CooperativeLevel TestCooperativeLevel() override { return m_cooperativeLevel; }
+    void SimulateLoss(CooperativeLevel level) override { m_cooperativeLevel = level; }
+
+    // Called by objects as they go.
+    void Forget(CGlSurface* surface);
+    void Forget(CGlTexture* texture);
+    void Forget(CGlVertexBuffer* buffer);
+    void Forget(CGlIndexBuffer* buffer);
+    void Forget(CGlDeclaration* declaration);
+    void Forget(CGlShader* shader);
+
+private:
+    struct Program {
+        GLuint program = 0;
+        GLint vertexConstants = -1, pixelConstants = -1;
+        std::uint64_t constantsVersion = ~0ull;
+        GLint halfPixel = -1, alphaFunc = -1, alphaRef = -1;
+        GLint ffPretransformed = -1, ffMatrix = -1, ffViewport = -1, ffLighting = -1, ffHasColor0 = -1;
+        GLint ffColorOp = -1, ffAlphaOp = -1, ffTFactor = -1, ffTexBound = -1;
+        bool fixedVertex = false, fixedPixel = false;
+    };
+
+    bool Usable() const { return m_cooperativeLevel == CooperativeLevel::kOk; }
+    bool AttachTargets();
+    void ApplyViewport();
+    void ApplyBlend();
+    void ApplyDepth();
+    void ApplyCull();
+    void ApplyColourMask();
+    void ApplySampler(int sampler);
+    Program* CurrentProgram();
+    bool PrepareDraw(int baseVertex);
+    std::unique_ptr<IGpuShader> CreateShader(bool vertex, const std::uint8_t* code, std::size_t length);
+    void DropPrograms(CGlShader* shader);
+    std::vector<VertexElement> CurrentLayout(bool& pretransformed, bool& hasColour0) const;
+
+    window::IGLContext* m_context;
+    PresentParameters m_parameters;
+    CooperativeLevel m_cooperativeLevel = CooperativeLevel::kOk;
+
+    GLuint m_vao = 0;
+    GLuint m_drawFbo = 0;
+    GLuint m_readFbo = 0;
+    GLuint m_resolveFbo = 0;
+    std::array<GLuint, 8> m_samplers{};
+    std::unique_ptr<CGlSurface> m_backBuffer;
+    std::unique_ptr<CGlSurface> m_backDepth;
+    std::unique_ptr<CGlSurface> m_resolveBuffer;  // single-sample copy for Present and read-back
+    CGlSurface* m_renderTarget = nullptr;
+    CGlSurface* m_depthSurface = nullptr;
+    Viewport m_viewport;
+
+    std::array<std::uint32_t, static_cast<int>(RenderState::kCount)> m_renderStates{};
+    std::array<std::array<std::uint32_t, static_cast<int>(SamplerState::kCount)>, 8> m_samplerStates{};
+    std::array<std::array<std::uint32_t, static_cast<int>(StageState::kCount)>, 8> m_stageStates{};
+    std::array<CGlTexture*, 8> m_textures{};
+    std::array<std::array<float, 16>, 3> m_transforms{};
+
+    CGlDeclaration* m_declaration = nullptr;
+    std::uint32_t m_fvf = 0;
+    CGlVertexBuffer* m_stream = nullptr;
+    std::uint32_t m_stride = 0;
+    CGlIndexBuffer* m_indices = nullptr;
+    CGlShader* m_vertexShader = nullptr;
+    CGlShader* m_pixelShader = nullptr;
+    std::vector<float> m_vertexConstants;
+    std::vector<float> m_pixelConstants;
+    std::uint64_t m_constantsVersion = 0;
+
+    GLuint m_fixedVertex = 0;
+    GLuint m_fixedPixel = 0;
+    std::map<std::pair<CGlShader*, CGlShader*>, Program> m_programs;
+    bool m_anisotropy = false;
+    float m_maxAnisotropy = 1.0f;
+};
+
+}  // namespace platform::gpu

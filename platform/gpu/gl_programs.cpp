@@ -1,0 +1,187 @@
+#include "platform/gpu/gl_programs.h"
+
+namespace platform::gpu::glsl {
+namespace {
+
+// What every vertex program sees: the vertex elements at their usage's
+// location, the constant registers c0 to c255 and the outputs the pixel
+// stage reads (colours and eight texture coordinate sets).
+constexpr const char* kVertexPrelude = R"(#version 330 core
+layout(location = 0) in vec4 vr_inPosition;
+layout(location = 1) in vec4 vr_inNormal;
+layout(location = 2) in vec4 vr_inTangent;
+layout(location = 3) in vec4 vr_inColor0;
+layout(location = 4) in vec4 vr_inColor1;
+layout(location = 5) in vec4 vr_inBlendIndices;
+layout(location = 6) in vec4 vr_inBlendWeight;
+layout(location = 7) in vec4 vr_inTexCoord0;
+layout(location = 8) in vec4 vr_inTexCoord1;
+layout(location = 9) in vec4 vr_inTexCoord2;
+layout(location = 10) in vec4 vr_inTexCoord3;
+layout(location = 11) in vec4 vr_inTexCoord4;
+layout(location = 12) in vec4 vr_inTexCoord5;
+layout(location = 13) in vec4 vr_inTexCoord6;
+layout(location = 14) in vec4 vr_inTexCoord7;
+uniform vec4 vr_vsConst[256];
+#define vr_c vr_vsConst
+out vec4 vr_Color0;
+out vec4 vr_Color1;
+out vec4 vr_T0;
+out vec4 vr_T1;
+out vec4 vr_T2;
+out vec4 vr_T3;
+out vec4 vr_T4;
+out vec4 vr_T5;
+out vec4 vr_T6;
+out vec4 vr_T7;
+uniform vec2 vr_halfPixel;
+)";
+
+// After the program's own stage: pixel centres on integers (half a pixel of
+// the viewport right and down), rows top first (y negated), depth 0..w to
+// OpenGL's -w..w.
+constexpr const char* kVertexMain = R"(
+void main() {
+    vr_Color0 = vec4(0.0);
+    vr_Color1 = vec4(0.0);
+    vr_T0 = vec4(0.0); vr_T1 = vec4(0.0); vr_T2 = vec4(0.0); vr_T3 = vec4(0.0);
+    vr_T4 = vec4(0.0); vr_T5 = vec4(0.0); vr_T6 = vec4(0.0); vr_T7 = vec4(0.0);
+    vec4 p = VertexMain();
+    gl_Position = vec4(p.x + p.w * vr_halfPixel.x, -p.y + p.w * vr_halfPixel.y, 2.0 * p.z - p.w, p.w);
+}
+)";
+
+constexpr const char* kPixelPrelude = R"(#version 330 core
+in vec4 vr_Color0;
+in vec4 vr_Color1;
+in vec4 vr_T0;
+in vec4 vr_T1;
+in vec4 vr_T2;
+in vec4 vr_T3;
+in vec4 vr_T4;
+in vec4 vr_T5;
+in vec4 vr_T6;
+in vec4 vr_T7;
+uniform vec4 vr_psConst[224];
+#define vr_c vr_psConst
+uniform sampler2D vr_s0;
+uniform sampler2D vr_s1;
+uniform sampler2D vr_s2;
+uniform sampler2D vr_s3;
+uniform sampler2D vr_s4;
+uniform sampler2D vr_s5;
+uniform sampler2D vr_s6;
+uniform sampler2D vr_s7;
+uniform int vr_alphaFunc;
+uniform int vr_alphaRef;
+layout(location = 0) out vec4 vr_FragColor;
+)";
+
+// The alpha test runs after every pixel stage, as the render states say.
+constexpr const char* kPixelMain = R"(
+bool vr_AlphaPasses(float alpha) {
+    int a = int(floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5));
+    switch (vr_alphaFunc) {
+    case 0: return false;
+    case 1: return a < vr_alphaRef;
+    case 2: return a == vr_alphaRef;
+    case 3: return a <= vr_alphaRef;
+    case 4: return a > vr_alphaRef;
+    case 5: return a != vr_alphaRef;
+    case 6: return a >= vr_alphaRef;
+    default: return true;
+    }
+}
+void main() {
+    vec4 colour = PixelMain();
+    if (!vr_AlphaPasses(colour.a)) discard;
+    vr_FragColor = colour;
+}
+)";
+
+constexpr const char* kFixedVertex = R"(
+uniform int vr_ffPretransformed;
+uniform mat4 vr_ffMatrix;
+uniform vec4 vr_ffViewport;
+uniform int vr_ffLighting;
+uniform int vr_ffHasColor0;
+vec4 VertexMain() {
+    vec4 pos;
+    if (vr_ffPretransformed != 0) {
+        float w = vr_inPosition.w != 0.0 ? 1.0 / vr_inPosition.w : 1.0;
+        vec2 ndc = vec2((vr_inPosition.x - vr_ffViewport.x) / vr_ffViewport.z * 2.0 - 1.0,
+                        1.0 - (vr_inPosition.y - vr_ffViewport.y) / vr_ffViewport.w * 2.0);
+        pos = vec4(ndc * w, vr_inPosition.z * w, w);
+    } else {
+        pos = vr_ffMatrix * vec4(vr_inPosition.xyz, 1.0);
+    }
+    vr_Color0 = vr_inColor0;
+    vr_Color1 = vr_inColor1;
+    // Lighting without lights: emissive and ambient are black; the alpha
+    // comes from the vertex colour (the diffuse material source).
+    if (vr_ffLighting != 0 && vr_ffPretransformed == 0)
+        vr_Color0 = vec4(0.0, 0.0, 0.0, vr_ffHasColor0 != 0 ? vr_inColor0.a : 0.0);
+    vr_T0 = vr_inTexCoord0;
+    vr_T1 = vr_inTexCoord1;
+    vr_T2 = vr_inTexCoord2;
+    return pos;
+}
+)";
+
+// Three texture stages. Operations: 0 disable, 1 select arg1, 2 select arg2,
+// 3 modulate, 4 add, 5 blend by current alpha. Arguments: 0 current,
+// 1 diffuse, 2 texture, 3 texture factor; 32 replicates alpha.
+constexpr const char* kFixedPixel = R"(
+uniform ivec3 vr_ffColorOp[3];
+uniform ivec3 vr_ffAlphaOp[3];
+uniform vec4 vr_ffTFactor;
+uniform int vr_ffTexBound[3];
+vec4 vr_FFSample(int stage) {
+    if (vr_ffTexBound[stage] == 0) return vec4(1.0);
+    if (stage == 0) return texture(vr_s0, vr_T0.xy);
+    if (stage == 1) return texture(vr_s1, vr_T1.xy);
+    return texture(vr_s2, vr_T2.xy);
+}
+vec4 vr_FFArg(int arg, vec4 current, vec4 tex) {
+    int kind = arg & 15;
+    vec4 v = kind == 0 ? current : kind == 1 ? vr_Color0 : kind == 2 ? tex : vr_ffTFactor;
+    if ((arg & 32) != 0) v = vec4(v.a);
+    return v;
+}
+vec4 vr_FFOp(ivec3 op, vec4 current, vec4 tex) {
+    vec4 a1 = vr_FFArg(op.y, current, tex);
+    vec4 a2 = vr_FFArg(op.z, current, tex);
+    if (op.x == 1) return a1;
+    if (op.x == 2) return a2;
+    if (op.x == 3) return a1 * a2;
+    if (op.x == 4) return a1 + a2;
+    if (op.x == 5) return mix(a2, a1, current.a);
+    return current;
+}
+vec4 PixelMain() {
+    vec4 current = vr_Color0;
+    for (int stage = 0; stage < 3; ++stage) {
+        if (vr_ffColorOp[stage].x == 0) break;
+        vec4 tex = vr_FFSample(stage);
+        vec3 rgb = vr_FFOp(vr_ffColorOp[stage], current, tex).rgb;
+        float a = vr_ffAlphaOp[stage].x == 0 ? current.a : vr_FFOp(vr_ffAlphaOp[stage], current, tex).a;
+        current = clamp(vec4(rgb, a), 0.0, 1.0);
+    }
+    return current;
+}
+)";
+
+}  // namespace
+
+std::string VertexStage(const std::string& body) {
+    return std::string(kVertexPrelude) + "#line 1\n" + body + "\n" + kVertexMain;
+}
+
+std::string PixelStage(const std::string& body) {
+    return std::string(kPixelPrelude) + "#line 1\n" + body + "\n" + kPixelMain;
+}
+
+const char* FixedVertexBody() { return kFixedVertex; }
+const char* FixedPixelBody() { return kFixedPixel; }
+
+}  // namespace platform::gpu::glsl

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+// GLSL texts of the OpenGL device: the preludes and entry points wrapped
+// around shader "byte code", and the fixed-function emulation program.
+namespace platform::gpu::glsl {
+
+// Attribute locations of the vertex element usages.
+inline constexpr int kLocPosition = 0;
+inline constexpr int kLocNormal = 1;
+inline constexpr int kLocTangent = 2;
+inline constexpr int kLocColor0 = 3;
+inline constexpr int kLocColor1 = 4;
+inline constexpr int kLocBlendIndices = 5;
+inline constexpr int kLocBlendWeight = 6;
+inline constexpr int kLocTexCoord0 = 7;  // up to 8 sets
+inline constexpr int kMaxTexCoords = 8;
+
+inline constexpr int kVertexRegisters = 256;
+inline constexpr int kPixelRegisters = 224;
+inline constexpr int kSamplers = 8;
+
+// Full vertex and pixel stage texts for a program body written against the
+// prelude: a vertex body defines `vec4 VertexMain()`, a pixel body
+// `vec4 PixelMain()`.
+std::string VertexStage(const std::string& body);
+std::string PixelStage(const std::string& body);
+
+// Bodies of the fixed-function emulation.
+const char* FixedVertexBody();
+const char* FixedPixelBody();
+
+}  // namespace platform::gpu::glsl
