@@ -7,6 +7,7 @@
 #include "foundation/surface_interface.h"
 #include "graphics/graph_engine.h"
 #include "graphics/graph_engine_impl.h"
+#include "graphics/texture.h"
 
 namespace graphengine {
 
@@ -61,6 +62,7 @@ bool CRenderTexture::Create(int width, int height, int levels, int formatKind, i
             return false;
     }
     m_texture = device->CreateTexture(width, height, levels, format, true, false);
+    RebindStageZero(*m_engine);
     if (!m_texture)
         return false;
     m_level0 = m_texture->GetSurfaceLevel0();

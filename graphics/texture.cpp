@@ -13,6 +13,13 @@ using platform::gpu::IGpuDevice;
 using platform::gpu::Rect;
 using platform::gpu::TextureFormat;
 
+void RebindStageZero(CGraphEngine& engine) {
+    IGpuDevice* device = engine.GetDevice();
+    platform::gpu::IGpuTexture* bound = engine.GetStateCache().GetTexture(0);
+    if (device != nullptr && bound != nullptr)
+        device->SetTexture(0, bound);
+}
+
 CTexture::~CTexture() {
     Destroy();
 }
@@ -54,12 +61,12 @@ bool CTexture::CreateFromSurface(ISurface* surface, bool mipmap) {
     int pitch = 0;
     std::uint8_t* level0 = m_texture->Lock(0, nullptr, pitch);
     if (level0 == nullptr)
-        return false;
+        return false;  // nothing was bound: a lock that fails uploads nothing
     const bool uploaded = UploadSurfacePixels(*surface, level0, pitch, m_textureWidth, m_textureHeight,
                                               TextureUploadMode::kReplicateEdges);
-    if (!m_texture->Unlock(0) || !uploaded)
-        return false;
-    if (!ColourLevels())
+    const bool ok = m_texture->Unlock(0) && uploaded && ColourLevels();
+    RebindStageZero(*m_engine);
+    if (!ok)
         return false;
     m_marginCleared = false;
     return true;
