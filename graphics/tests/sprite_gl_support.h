@@ -42,7 +42,6 @@ protected:
         m_registered = true;
         m_engine.reset(new graphengine::CGraphEngine(0, kTestWindow, &m_option, width, height));
         ASSERT_TRUE(m_engine->CreateDevice());
-        m_device = m_engine->GetDevice();
         m_engine->ResetRenderStates();
     }
     void SetUp() override { StartEngine(); }
@@ -55,10 +54,13 @@ protected:
         m_context.reset();
     }
 
+    // The engine's device (a rebuild makes a new one).
+    platform::gpu::IGpuDevice* Device() { return m_engine->GetDevice(); }
+
     // The current target's pixels (bytes blue, green, red, alpha, top row first).
     std::vector<std::uint8_t> ReadTarget() {
         std::vector<std::uint8_t> pixels;
-        EXPECT_TRUE(m_device->ReadSurface(m_device->GetRenderTarget(), pixels));
+        EXPECT_TRUE(Device()->ReadSurface(Device()->GetRenderTarget(), pixels));
         return pixels;
     }
     static testsupport::Pixel PixelAt(const std::vector<std::uint8_t>& pixels, int width, int x, int y) {
@@ -112,7 +114,6 @@ protected:
     std::unique_ptr<testsupport::CEglTestContext> m_context;
     CTestDXOption m_option;
     EnginePtr m_engine;
-    platform::gpu::IGpuDevice* m_device = nullptr;
     bool m_registered = false;
 };
 

@@ -258,9 +258,9 @@ TEST_F(TextureGlTest, RenderTextureStatesAndCopyRules) {
     m_engine->ClearTarget(0xFF405060);
     ASSERT_TRUE(target->EndRender());
     // The back buffer and its viewport are current again.
-    EXPECT_EQ(m_device->GetRenderTarget(), m_device->GetBackBuffer());
+    EXPECT_EQ(Device()->GetRenderTarget(), Device()->GetBackBuffer());
     platform::gpu::Viewport viewport;
-    ASSERT_TRUE(m_device->GetViewport(viewport));
+    ASSERT_TRUE(Device()->GetViewport(viewport));
     EXPECT_EQ(viewport.width, static_cast<std::uint32_t>(kWidth));
 
     Ref<CTestSurface> wide(new CTestSurface(33, 16, true, true));
