@@ -34,6 +34,9 @@ public:
                            float clipRight, float clipBottom, float clipTextureWidth,
                            float clipTextureHeight);
 
+    // What the caches hold, for the debug views and tests.
+    bool HasVertexShader(std::uint32_t key) const { return m_vertexShaders.count(key) != 0; }
+    bool HasPixelShader(std::uint32_t key) const { return m_pixelShaders.count(key) != 0; }
     std::size_t GetVertexShaderCount() const { return m_vertexShaders.size(); }
     std::size_t GetPixelShaderCount() const { return m_pixelShaders.size(); }
 

@@ -36,7 +36,7 @@ float Unit(std::uint8_t value) {
 
 std::uint32_t SpritePixelKey(const SpriteShaderArgs& args) {
     Flags flags = FlagsOf(args);
-    return static_cast<std::uint32_t>(args.drawType & 3) + 4u * flags.translucent + 8u * args.textureAlpha +
+    return static_cast<std::uint32_t>(args.drawType) + 4u * flags.translucent + 8u * args.textureAlpha +
            16u * flags.added + 32u * flags.tinted + 64u * args.clipped;
 }
 

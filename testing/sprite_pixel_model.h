@@ -33,7 +33,7 @@ struct ShaderColour {
     float r = 0, g = 0, b = 0, a = 0;
 };
 
-// The pixel key the call selects (0 to 127).
+// The pixel key the call selects (0 to 127 for draw types 0 to 3).
 std::uint32_t SpritePixelKey(const SpriteShaderArgs& args);
 // The blend type the call sets, or nullopt when the draw type is not 0 to 3.
 std::optional<int> SpriteBlendType(const SpriteShaderArgs& args);

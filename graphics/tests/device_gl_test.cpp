@@ -31,7 +31,8 @@ struct XyzVertex {
 
 std::uint32_t PixelAt(const std::vector<std::uint8_t>& pixels, int width, int x, int y) {
     const std::uint8_t* p = pixels.data() + (static_cast<std::size_t>(y) * width + x) * 4;
-    return static_cast<std::uint32_t>(p[0]) | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return static_cast<std::uint32_t>(p[0]) | (p[1] << 8) | (p[2] << 16) |
+           (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 class DeviceGlTest : public ::testing::Test {
@@ -62,8 +63,8 @@ protected:
     template <class Vertex>
     IVertexBuffer* MakeBuffer(const std::vector<Vertex>& vertices, std::vector<std::uint32_t> kinds) {
         IVertexBuffer* buffer = m_engine->CreateVertexBuffer();
-        EXPECT_TRUE(buffer->Create(static_cast<int>(vertices.size()), kinds.data(), static_cast<int>(kinds.size()),
-                                   false));
+        EXPECT_TRUE(buffer->Create(static_cast<int>(vertices.size()), kinds.data(),
+                                   static_cast<int>(kinds.size()), false));
         void* data = buffer->Lock();
         EXPECT_NE(data, nullptr);
         std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
@@ -81,7 +82,9 @@ protected:
     // write it: corners shifted by -0.5.
     static std::vector<TlVertex> Quad(int x, int y, int w, int h, std::uint32_t colour, float z = 0.0f) {
         const float l = x - 0.5f, t = y - 0.5f, r = x + w - 0.5f, b = y + h - 0.5f;
-        return {{l, t, z, 1, colour, 0, 0}, {r, t, z, 1, colour, 1, 0}, {l, b, z, 1, colour, 0, 1},
+        return {{l, t, z, 1, colour, 0, 0},
+                {r, t, z, 1, colour, 1, 0},
+                {l, b, z, 1, colour, 0, 1},
                 {r, b, z, 1, colour, 1, 1}};
     }
 
@@ -166,8 +169,8 @@ protected:
         DeviceGlTest::TearDown();
     }
     static std::uint32_t Texel(int x, int y) {
-        return 0xFF000000u | static_cast<std::uint32_t>(x * 60 + 7) << 16 | static_cast<std::uint32_t>(y * 50 + 3) << 8 |
-               static_cast<std::uint32_t>((x + y) * 20 + 11);
+        return 0xFF000000u | static_cast<std::uint32_t>(x * 60 + 7) << 16 |
+               static_cast<std::uint32_t>(y * 50 + 3) << 8 | static_cast<std::uint32_t>((x + y) * 20 + 11);
     }
     void BindTexture() {
         ASSERT_TRUE(m_engine->GetStateCache().SetTexture(0, m_texture.get()));
@@ -184,7 +187,8 @@ TEST_F(DeviceGlTextureTest, QuadAtAnOddPositionReadsBackTexelForPixel) {
     for (int y = 7; y < 15; ++y)
         for (int x = 15; x < 23; ++x) {
             const bool inside = x >= 17 && x < 21 && y >= 9 && y < 13;
-            EXPECT_EQ(PixelAt(pixels, kWidth, x, y), inside ? Texel(x - 17, y - 9) : 0xFF102030u) << x << "," << y;
+            EXPECT_EQ(PixelAt(pixels, kWidth, x, y), inside ? Texel(x - 17, y - 9) : 0xFF102030u)
+                << x << "," << y;
         }
 }
 
@@ -233,9 +237,10 @@ TEST_F(DeviceGlTest, FullViewClipSpaceQuadFillsExactlyItsViewport) {
     viewport->Set(17, 9, 300, 200, 0.0f, 1.0f);
     ASSERT_TRUE(viewport->Apply());
     const std::uint32_t colour = 0xFF40C080;
-    DrawStrip(MakeBuffer(std::vector<XyzVertex>{{-1, 1, 0.5f, colour}, {1, 1, 0.5f, colour},
-                                                {-1, -1, 0.5f, colour}, {1, -1, 0.5f, colour}},
-                         {1, 4}));
+    DrawStrip(MakeBuffer(
+        std::vector<XyzVertex>{
+            {-1, 1, 0.5f, colour}, {1, 1, 0.5f, colour}, {-1, -1, 0.5f, colour}, {1, -1, 0.5f, colour}},
+        {1, 4}));
     ASSERT_TRUE(viewport->Restore());
     viewport->Release();
     const std::vector<std::uint8_t> pixels = ReadBack();
@@ -269,9 +274,9 @@ TEST_F(DeviceGlTest, GlslShadersKeepTheirConstantsAcrossShaderChanges) {
     m_engine->ResetRenderStates();
     ASSERT_TRUE(vs->Apply());
     ASSERT_TRUE(ps->Apply());
-    DrawStrip(MakeBuffer(std::vector<XyzVertex>{{-1, 1, 0.5f, 0}, {1, 1, 0.5f, 0}, {-1, -1, 0.5f, 0},
-                                                {1, -1, 0.5f, 0}},
-                         {1, 4}));
+    DrawStrip(MakeBuffer(
+        std::vector<XyzVertex>{{-1, 1, 0.5f, 0}, {1, 1, 0.5f, 0}, {-1, -1, 0.5f, 0}, {1, -1, 0.5f, 0}},
+        {1, 4}));
     const std::uint32_t got = PixelAt(ReadBack(), kWidth, 100, 100);
     EXPECT_EQ(got & 0xFFFF0000u, 0xFFFF0000u);
     EXPECT_NEAR(static_cast<double>((got >> 8) & 0xFF), 128.0, 1.0);

@@ -164,8 +164,9 @@ struct ViewportCase {
 };
 
 TEST_F(EngineObjectsTest, ViewportsClipToTheScreen) {
-    for (const ViewportCase& c : {ViewportCase{700, 100, false, ""}, ViewportCase{600, 100, true, "SetViewport 600 0 40 480"},
-                                  ViewportCase{0, 640, true, "SetViewport 0 0 640 480"}}) {
+    for (const ViewportCase& c :
+         {ViewportCase{700, 100, false, ""}, ViewportCase{600, 100, true, "SetViewport 600 0 40 480"},
+          ViewportCase{0, 640, true, "SetViewport 0 0 640 480"}}) {
         m_state->ClearLog();
         IViewport* viewport = m_engine->CreateViewport();
         viewport->Set(c.x, 0, c.width, 480, 0.0f, 1.0f);

@@ -39,10 +39,11 @@ protected:
 TEST_F(EngineStateCacheTest, BlendTypeTwiceSendsItsThreeStatesOnce) {
     ASSERT_TRUE(m_engine->SetBlendType(1));
     ASSERT_TRUE(m_engine->SetBlendType(1));
-    EXPECT_EQ(m_state->log, (std::vector<std::string>{
-                                RS(RenderState::kAlphaBlendEnable, 1),
-                                RS(RenderState::kSrcBlend, static_cast<std::uint32_t>(Blend::kSrcAlpha)),
-                                RS(RenderState::kDestBlend, static_cast<std::uint32_t>(Blend::kInvSrcAlpha))}));
+    EXPECT_EQ(m_state->log,
+              (std::vector<std::string>{
+                  RS(RenderState::kAlphaBlendEnable, 1),
+                  RS(RenderState::kSrcBlend, static_cast<std::uint32_t>(Blend::kSrcAlpha)),
+                  RS(RenderState::kDestBlend, static_cast<std::uint32_t>(Blend::kInvSrcAlpha))}));
 }
 
 TEST_F(EngineStateCacheTest, AfterAResetTheOpaqueBlendIsSentAgain) {
@@ -50,15 +51,16 @@ TEST_F(EngineStateCacheTest, AfterAResetTheOpaqueBlendIsSentAgain) {
     m_engine->ResetRenderStates();
     m_state->ClearLog();
     ASSERT_TRUE(m_engine->SetBlendType(0));
-    EXPECT_EQ(m_state->log,
-              (std::vector<std::string>{RS(RenderState::kAlphaBlendEnable, 0),
-                                        RS(RenderState::kSrcBlend, static_cast<std::uint32_t>(Blend::kOne)),
-                                        RS(RenderState::kDestBlend, static_cast<std::uint32_t>(Blend::kZero))}));
+    EXPECT_EQ(m_state->log, (std::vector<std::string>{
+                                RS(RenderState::kAlphaBlendEnable, 0),
+                                RS(RenderState::kSrcBlend, static_cast<std::uint32_t>(Blend::kOne)),
+                                RS(RenderState::kDestBlend, static_cast<std::uint32_t>(Blend::kZero))}));
 }
 
 TEST_F(EngineStateCacheTest, ResetSendsDepthPastTheCacheAndEmptiesIt) {
     m_engine->ResetRenderStates();
-    const std::vector<std::string> expectedTail{RS(RenderState::kZEnable, 0), RS(RenderState::kZWriteEnable, 0)};
+    const std::vector<std::string> expectedTail{RS(RenderState::kZEnable, 0),
+                                                RS(RenderState::kZWriteEnable, 0)};
     ASSERT_GE(m_state->log.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(m_state->log.end() - 2, m_state->log.end()), expectedTail);
     // The cache did not keep them: the same values go out again.
@@ -72,7 +74,8 @@ struct RejectedCase {
     std::function<bool(graphengine::CGraphEngine&)> call;
 };
 
-class EngineRejectedKindTest : public EngineStateCacheTest, public ::testing::WithParamInterface<RejectedCase> {};
+class EngineRejectedKindTest : public EngineStateCacheTest,
+                               public ::testing::WithParamInterface<RejectedCase> {};
 
 TEST_P(EngineRejectedKindTest, AnswersFalseAndSendsNothing) {
     EXPECT_FALSE(GetParam().call(*m_engine));
@@ -129,8 +132,10 @@ TEST_F(EngineStateCacheTest, ColourOperationsSetOperationAndTheirArguments) {
     };
     auto op = [](StageOp o) { return static_cast<std::uint32_t>(o); };
     const std::vector<StageCase> cases = {
-        {1, {stage(StageState::kColorOp, op(StageOp::kSelectArg1)), stage(StageState::kColorArg1, kArgTexture)}},
-        {3, {stage(StageState::kColorOp, op(StageOp::kSelectArg2)), stage(StageState::kColorArg2, kArgTFactor)}},
+        {1,
+         {stage(StageState::kColorOp, op(StageOp::kSelectArg1)), stage(StageState::kColorArg1, kArgTexture)}},
+        {3,
+         {stage(StageState::kColorOp, op(StageOp::kSelectArg2)), stage(StageState::kColorArg2, kArgTFactor)}},
         {8,
          {stage(StageState::kColorOp, op(StageOp::kModulate)),
           stage(StageState::kColorArg1, kArgCurrent | kArgAlphaReplicate),
@@ -155,9 +160,9 @@ TEST_F(EngineStateCacheTest, UseFixedFunctionChoosesVertexAlphaOnlyWithoutTheFla
         m_state->ClearLog();
         EXPECT_TRUE(m_engine->UseFixedFunction(c.a, c.alpha, c.c));
         EXPECT_EQ(m_state->Count(RS(RenderState::kAlphaBlendEnable, 1)), c.blended ? 1u : 0u);
-        EXPECT_EQ(m_state->Count("SetTextureStageState 0 3 " +
-                                 std::to_string(static_cast<int>(c.blended ? StageOp::kSelectArg2
-                                                                           : StageOp::kDisable))),
+        EXPECT_EQ(m_state->Count(
+                      "SetTextureStageState 0 3 " +
+                      std::to_string(static_cast<int>(c.blended ? StageOp::kSelectArg2 : StageOp::kDisable))),
                   1u);
     }
 }
@@ -178,7 +183,8 @@ TEST_P(EngineKindListTest, StrideOfTheList) {
 
 INSTANTIATE_TEST_SUITE_P(Lists, EngineKindListTest,
                          ::testing::Values(KindListCase{{0, 4, 6}, 28}, KindListCase{{1, 2, 6}, 32},
-                                           KindListCase{{1, 3, 6}, 32}, KindListCase{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 88},
+                                           KindListCase{{1, 3, 6}, 32},
+                                           KindListCase{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 88},
                                            KindListCase{{1, 11}, 0}));
 
 TEST_F(EngineStateCacheTest, BuffersOfOneListShareADeclarationUntilBothAreGone) {

@@ -27,10 +27,11 @@ struct SpriteVertex {
 };
 
 class SpriteGlTest : public ::testing::Test {
-protected:
+public:
     static constexpr int kWidth = 160;
     static constexpr int kHeight = 96;
 
+protected:
     // Anti-aliasing mode of the engine's option (0 none, 1 two samples, ...)
     // and the window's size.
     void StartEngine(int antiAliasing = 0, int width = kWidth, int height = kHeight) {
