@@ -11,6 +11,11 @@
 #include "graphics/graph_engine_impl.h"
 #include "graphics/index_buffer.h"
 #include "graphics/pixel_shader.h"
+#include "graphics/cached_texture.h"
+#include "graphics/render_texture.h"
+#include "graphics/sprite_shader.h"
+#include "graphics/texture.h"
+#include "graphics/texture_manager.h"
 #include "graphics/vertex_buffer.h"
 #include "graphics/vertex_shader.h"
 #include "graphics/viewport.h"
@@ -49,13 +54,19 @@ CGraphEngine::CGraphEngine(platform::InstanceHandle module, platform::WindowHand
       m_module(module),
       m_gpuFactory(gpuFactory ? std::move(gpuFactory) : GpuFactory(&CreateGpuForWindow)),
       m_impl(std::make_unique<CImpl>()),
+      m_textureManager(std::make_unique<CTextureManager>(this)),
+      m_spriteShader(std::make_unique<CSpriteShader>()),
       m_option(option) {}
 
 CGraphEngine::~CGraphEngine() {
+    m_spriteShader->ReleaseAll();
+    m_textureManager->ReleaseAll();
     m_pixelShaders.ReleaseAll();
     m_vertexShaders.ReleaseAll();
     m_depthSurfaces.ReleaseAll();
     m_viewports.ReleaseAll();
+    m_renderTextures.ReleaseAll();
+    m_textures.ReleaseAll();
     m_indexBuffers.ReleaseAll();
     m_vertexBuffers.ReleaseAll();
     m_impl->ReleaseDevice();
@@ -156,7 +167,10 @@ bool CGraphEngine::CreateDevice() {
         m_device.reset();
         return Fail("シェーダモデル2.0非対応の環境では動作しません");
     }
-    // The built-in sprite shaders load here once the shader set exists.
+    if (!m_spriteShader->Load(m_module, this)) {
+        m_device.reset();
+        return Fail("スプライトシェーダの初期化に失敗しました");
+    }
     if (samples != 0)
         m_device->SetRenderState(RenderState::kMultiSampleAntiAlias, 1);
     m_impl->SetDevice(m_device.get());
@@ -185,6 +199,8 @@ bool CGraphEngine::WaitForDeviceReset() {
 bool CGraphEngine::ReleaseDeviceResources() {
     m_vertexBuffers.ReleaseDeviceObjects();
     m_indexBuffers.ReleaseDeviceObjects();
+    m_textures.ReleaseDeviceObjects();
+    m_renderTextures.ReleaseDeviceObjects();
     m_depthSurfaces.ReleaseDeviceObjects();
     m_vertexShaders.ReleaseDeviceObjects();
     m_pixelShaders.ReleaseDeviceObjects();
@@ -199,6 +215,7 @@ bool CGraphEngine::RestoreDeviceResources() {
     if (m_impl->GetDevice() == nullptr)
         return true;
     return m_vertexBuffers.RestoreDeviceObjects() && m_indexBuffers.RestoreDeviceObjects() &&
+           m_textures.RestoreDeviceObjects() && m_renderTextures.RestoreDeviceObjects() &&
            m_depthSurfaces.RestoreDeviceObjects() && m_vertexShaders.RestoreDeviceObjects() &&
            m_pixelShaders.RestoreDeviceObjects();
 }
@@ -267,21 +284,24 @@ IViewport* CGraphEngine::CreateViewport() {
     return Registered(new CViewport(this), m_viewports);
 }
 
-// Textures, render textures and the texture cache come with the texture
-// classes; until then nothing is made.
 IRenderTexture* CGraphEngine::CreateRenderTexture() {
-    return nullptr;
+    return Registered(new CRenderTexture(this), m_renderTextures);
 }
-ITexture* CGraphEngine::CreateTexture() {
-    return nullptr;
-}
-ITexture* CGraphEngine::GetCachedTexture(ISurface*, bool, bool, int&, int&) {
-    return nullptr;
+ITexture* CGraphEngine::CreateTexture() { return Registered(new CTexture(this), m_textures); }
+
+// Texture reduction is never on: the width and height stay as they are.
+ITexture* CGraphEngine::GetCachedTexture(ISurface* surface, bool mipmap, bool, int&, int&) {
+    return m_textureManager->GetCachedTexture(surface, mipmap);
 }
 
 void CGraphEngine::DropUnusedObjects() {
+    // Cached textures first: their inner textures become candidates of the
+    // texture registry and go in the same call.
+    m_textureManager->DropUnused();
     m_vertexBuffers.DropIdle();
     m_indexBuffers.DropIdle();
+    m_textures.DropIdle();
+    m_renderTextures.DropIdle();
     m_viewports.DropIdle();
     m_depthSurfaces.DropIdle();
     m_vertexShaders.DropIdle();
@@ -290,13 +310,20 @@ void CGraphEngine::DropUnusedObjects() {
 
 int CGraphEngine::GetVideoMemoryUse() {
     const std::uint64_t total = m_vertexBuffers.GetMemoryUse() + m_indexBuffers.GetMemoryUse() +
+                                m_textures.GetMemoryUse() + m_renderTextures.GetMemoryUse() +
                                 m_depthSurfaces.GetMemoryUse() + m_vertexShaders.GetMemoryUse() +
                                 m_pixelShaders.GetMemoryUse();
     return static_cast<int>(std::min<std::uint64_t>(total, INT_MAX));
 }
 
 void CGraphEngine::SetMipmapColouring(bool on) {
+    if (on == m_mipmapColouring)
+        return;
     m_mipmapColouring = on;
+    // Every texture follows the switch at once: made again from its surface.
+    m_textures.ReleaseDeviceObjects();
+    if (GetDevice() != nullptr)
+        m_textures.RestoreDeviceObjects();
 }
 
 // ---- frame ----------------------------------------------------------------
@@ -414,11 +441,27 @@ void CGraphEngine::ResetRenderStates() {
     m_impl->ResetStates();
 }
 
-bool CGraphEngine::SetSpriteShader(bool, int, bool, std::uint32_t, std::uint32_t, bool, float, float, float,
-                                   float, float, float, int, int) {
-    // Selected from the built-in shader set, which comes with the texture
-    // and sprite shader classes.
-    return false;
+bool CGraphEngine::SetSpriteShader(bool transformed, int drawType, bool textureAlpha, std::uint32_t multiplyColour,
+                                   std::uint32_t addColour, bool clipped, float clipLeft, float clipTop,
+                                   float clipRight, float clipBottom, float clipTextureWidth,
+                                   float clipTextureHeight, int screenWidth, int screenHeight) {
+    if (!m_spriteShader->SelectVertexShader(transformed, clipped, screenWidth, screenHeight) ||
+        !m_spriteShader->SelectPixelShader(drawType, textureAlpha, multiplyColour, addColour, clipped, clipLeft,
+                                           clipTop, clipRight, clipBottom, clipTextureWidth, clipTextureHeight))
+        return false;
+    const bool blended = textureAlpha || (multiplyColour >> 24) != 0xFFu || clipped;
+    switch (drawType) {
+        case 0:
+            return SetBlendType(blended ? 1 : 0);
+        case 1:
+            return SetBlendType(blended ? 3 : 2);
+        case 2:
+            return SetBlendType(5);
+        case 3:
+            return SetBlendType(4);
+        default:
+            return false;
+    }
 }
 
 bool CGraphEngine::UseFixedFunction(bool flagA, bool vertexAlpha, bool flagC) {

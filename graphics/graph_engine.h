@@ -19,6 +19,10 @@ class CViewport;
 class CDepthSurface;
 class CVertexShader;
 class CPixelShader;
+class CTexture;
+class CRenderTexture;
+class CTextureManager;
+class CSpriteShader;
 
 // The one owner of the device: makes it for the main window and rebuilds it,
 // drives the draw plug-ins through a frame, makes every device object and
@@ -122,6 +126,10 @@ public:
     platform::gpu::IGpuDevice* GetDevice();
     CGraphicsObjectManager<CVertexBuffer>& GetVertexBuffers() { return m_vertexBuffers; }
     CGraphicsObjectManager<CIndexBuffer>& GetIndexBuffers() { return m_indexBuffers; }
+    CGraphicsObjectManager<CTexture>& GetTextures() { return m_textures; }
+    CGraphicsObjectManager<CRenderTexture>& GetRenderTextures() { return m_renderTextures; }
+    CTextureManager& GetTextureManager() { return *m_textureManager; }
+    CSpriteShader& GetSpriteShaders() { return *m_spriteShader; }
     CGraphicsObjectManager<CViewport>& GetViewports() { return m_viewports; }
     CGraphicsObjectManager<CDepthSurface>& GetDepthSurfaces() { return m_depthSurfaces; }
     CGraphicsObjectManager<CVertexShader>& GetVertexShaders() { return m_vertexShaders; }
@@ -143,14 +151,16 @@ private:
     std::unique_ptr<platform::gpu::IGpu> m_gpu;
     std::unique_ptr<platform::gpu::IGpuDevice> m_device;
     std::unique_ptr<CImpl> m_impl;
-    // Textures and render textures file into registries of their own kind,
-    // between the index buffers and the viewports.
     CGraphicsObjectManager<CVertexBuffer> m_vertexBuffers;
     CGraphicsObjectManager<CIndexBuffer> m_indexBuffers;
+    CGraphicsObjectManager<CTexture> m_textures;
+    CGraphicsObjectManager<CRenderTexture> m_renderTextures;
     CGraphicsObjectManager<CViewport> m_viewports;
     CGraphicsObjectManager<CDepthSurface> m_depthSurfaces;
     CGraphicsObjectManager<CVertexShader> m_vertexShaders;
     CGraphicsObjectManager<CPixelShader> m_pixelShaders;
+    std::unique_ptr<CTextureManager> m_textureManager;
+    std::unique_ptr<CSpriteShader> m_spriteShader;
     IDXOption* m_option;
     std::vector<IDXPlugin*> m_plugins;
     bool m_mipmapColouring = false;

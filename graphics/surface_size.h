@@ -12,16 +12,18 @@ namespace surfacefactory {
 inline constexpr std::int64_t kMaxSurfaceBlockBytes = std::int64_t{1} << 30;
 
 struct SurfaceSize {
-    int pitch = 0;                 // bytes from one row to the next
-    std::int64_t blockBytes = 0;   // pitch × height + 40
+    int pitch = 0;                // bytes from one row to the next
+    std::int64_t blockBytes = 0;  // pitch × height + 40
 };
 
 // False for a width or height of 0 or below, or a block over the limit.
 inline bool ComputeSurfaceSize(int width, int height, SurfaceSize& size) {
-    if (width <= 0 || height <= 0) return false;
+    if (width <= 0 || height <= 0)
+        return false;
     const std::int64_t pitch = (std::int64_t{width} * 4 + 15) & ~std::int64_t{15};
     const std::int64_t block = pitch * height + 40;
-    if (block > kMaxSurfaceBlockBytes) return false;
+    if (block > kMaxSurfaceBlockBytes)
+        return false;
     size.pitch = static_cast<int>(pitch);
     size.blockBytes = block;
     return true;

@@ -26,6 +26,7 @@
 #include "script_vm/resume_save.h"
 #include "script_vm/write_file.h"
 #include "testing/qpk_writer.h"
+#include "testing/slk_writer.h"
 #include "testing/vxb_assembler.h"
 #include "testing/vxb_writer.h"
 #include "testing/xxi_writer.h"
@@ -313,6 +314,17 @@ void MakeSaveStateSeeds() {
 
 }  // namespace
 
+void MakeShaderArchiveSeeds() {
+    testsupport::CSLKWriter writer;
+    const std::string code = "#version 330 core\nvoid main() {}\n";
+    writer.AddStored(1, Bytes(code.begin(), code.end()));
+    writer.AddZlib(2, Bytes(code.begin(), code.end()));
+    writer.AddZlib(1, Bytes(300, 7));
+    Write("shader_archive", "mixed.slk", writer.Build());
+    testsupport::CSLKWriter empty;
+    Write("shader_archive", "empty.slk", empty.Build());
+}
+
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: make-seeds OUTPUT_FOLDER SAMPLE_SOURCE.vxa SAMPLE_SETTINGS.ini\n");
@@ -330,5 +342,6 @@ int main(int argc, char** argv) {
     MakeIniSeeds(argv[3]);
     MakeSaveStateSeeds();
     imageseeds::MakeImageSeeds(Write);
+    MakeShaderArchiveSeeds();
     return g_failed ? 1 : 0;
 }

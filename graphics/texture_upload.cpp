@@ -1,0 +1,112 @@
+#include "graphics/texture_upload.h"
+
+#include <cstring>
+
+#include "foundation/surface_interface.h"
+
+namespace graphengine {
+
+namespace {
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+std::uint32_t Load(const std::uint8_t* p) {
+    std::uint32_t value;
+    std::memcpy(&value, p, 4);
+    return value;
+}
+
+void Store(std::uint8_t* p, std::uint32_t value) {
+    std::memcpy(p, &value, 4);
+}
+
+// One image row into `out`; false when the surface's flags give nothing to write.
+bool ConvertRow(ISurface& surface, int y, int width, bool colour, bool alpha, std::uint8_t* out) {
+    const std::uint8_t* source = surface.GetPixelAddress(0, y);
+    const std::uint8_t* alphaPlane = surface.GetAlphaAddress(0, y);
+    if (colour && alpha) {
+        if (!alphaPlane) {
+            std::memcpy(out, source, static_cast<std::size_t>(width) * 4);
+            return true;
+        }
+        for (int x = 0; x < width; ++x)
+            Store(out + x * 4, (Load(source + x * 4) & 0x00FFFFFFu) | std::uint32_t{alphaPlane[x]} << 24);
+        return true;
+    }
+    if (colour) {
+        for (int x = 0; x < width; ++x)
+            Store(out + x * 4, Load(source + x * 4) | kOpaque);
+        return true;
+    }
+    if (alpha) {
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t a = alphaPlane ? alphaPlane[x] : source[x * 4 + 3];
+            Store(out + x * 4, kOpaque | a << 16 | a << 8 | a);
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int NextPowerOfTwo(int size) {
+    int power = 1;
+    while (power < size) {
+        if (power > (1 << 29))
+            return 0;
+        power <<= 1;
+    }
+    return power;
+}
+
+bool UploadSurfacePixels(ISurface& surface, std::uint8_t* destination, int pitch, int levelWidth,
+                         int levelHeight, TextureUploadMode mode) {
+    if (surface.GetBitsPerPixel() != 32)
+        return false;
+    const int width = surface.GetWidth();
+    const int height = surface.GetHeight();
+    if (width <= 0 || height <= 0 || width > levelWidth || height > levelHeight)
+        return false;
+    const bool colour = surface.HasColour();
+    const bool alpha = surface.HasAlpha();
+    const auto rowBytes = static_cast<std::size_t>(levelWidth) * 4;
+    auto row = [&](int y) { return destination + static_cast<std::ptrdiff_t>(y) * pitch; };
+
+    bool written = true;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* out = row(y);
+        written = ConvertRow(surface, y, width, colour, alpha, out);
+        if (mode == TextureUploadMode::kImageOnly)
+            continue;
+        if (mode == TextureUploadMode::kZeroMargin) {
+            std::memset(out + width * 4, 0, rowBytes - static_cast<std::size_t>(width) * 4);
+        } else if (written) {
+            std::uint32_t last = Load(out + (width - 1) * 4);
+            for (int x = width; x < levelWidth; ++x)
+                Store(out + x * 4, last);
+        }
+    }
+    if (mode == TextureUploadMode::kImageOnly)
+        return true;
+    for (int y = height; y < levelHeight; ++y) {
+        if (mode == TextureUploadMode::kZeroMargin)
+            std::memset(row(y), 0, rowBytes);
+        else if (written)
+            std::memcpy(row(y), row(height - 1), rowBytes);
+    }
+    return true;
+}
+
+void ColourMipLevel(std::uint8_t* destination, int pitch, int levelWidth, int levelHeight, int level) {
+    // Bytes blue, green, red of each level's colour.
+    static const std::uint32_t kLevelColours[] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00FFFF00u};
+    std::uint32_t colour = kLevelColours[level < 3 ? level : 3];
+    for (int y = 0; y < levelHeight; ++y) {
+        std::uint8_t* out = destination + static_cast<std::ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < levelWidth; ++x)
+            Store(out + x * 4, (Load(out + x * 4) & kOpaque) | colour);
+    }
+}
+
+}  // namespace graphengine

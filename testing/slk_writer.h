@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Builds "SLK" shader archives, for the tests and for the build step that
+// packs the program's built-in sprite shaders. Entries are written in the
+// order added (a repeated key is written again, as the format allows); the
+// fields the reader checks can be overridden to make damaged archives.
+namespace testsupport {
+
+class CSLKWriter {
+public:
+    struct Entry {
+        std::uint32_t key = 0;
+        std::int32_t kind = 0;
+        // The bytes written as the entry's data (the zlib stream for kind 1).
+        std::vector<std::uint8_t> data;
+        // The size before packing; the unpacked size of the record.
+        std::int32_t unpackedSize = 0;
+        // Replace what the record says; the data is still written.
+        std::optional<std::int32_t> offset;
+        std::optional<std::int32_t> storedSize;
+    };
+
+    struct Layout {
+        // Four bytes are written: the text, cut or padded with zero bytes.
+        std::string magic = std::string("SLK", 3);
+        std::int32_t version = 2;
+        std::optional<std::int32_t> indexLength;
+        std::optional<std::int32_t> entryCount;
+    };
+
+    // Kind 0: the bytes as they are.
+    Entry& AddStored(std::uint32_t key, const std::vector<std::uint8_t>& bytes);
+    // Kind 1: one zlib stream of the bytes; the unpacked size is their size.
+    Entry& AddZlib(std::uint32_t key, const std::vector<std::uint8_t>& bytes);
+    // Any kind with the data and unpacked size as given.
+    Entry& AddRaw(std::uint32_t key, std::int32_t kind, const std::vector<std::uint8_t>& data,
+                  std::int32_t unpackedSize);
+    Layout& GetLayout() { return m_layout; }
+
+    std::vector<std::uint8_t> Build() const;
+    // Writes Build() to a host path (UTF-8, '/').
+    bool Save(const std::string& hostPath) const;
+
+private:
+    std::vector<Entry> m_entries;
+    Layout m_layout;
+};
+
+}  // namespace testsupport
