@@ -488,3 +488,28 @@ TEST(WindowFallbackDeathTest, WithoutTheDesktopModuleWindowsLiveInProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a fresh process with no video driver named: headless windows still
+// exist in the desktop module, on SDL's offscreen driver, with a context.
+[[noreturn]] void CreateHeadlessDesktopWindowAndExit() {
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("VELTORUN_HEADLESS", "1", 1);
+    pw::SetBackend(pw::Backend::kDesktop);
+    pw::RegisterWindowClass("Headless", &Recording);
+    pw::CreateWindowParams params;
+    params.className = "Headless";
+    const WindowHandle window = pw::CreateWindow(params);
+    int code = window == platform::kNoWindow ? 1 : 0;
+    if (code == 0 && (!pw::GetGLContext(window) || !pw::GetGLContext(window)->MakeCurrent()))
+        code = 2;
+    std::_Exit(code);
+}
+
+TEST(WindowFallbackDeathTest, HeadlessWindowsLiveOnTheOffscreenDriver) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(CreateHeadlessDesktopWindowAndExit(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
