@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "platform/dialog/modal_dialog.h"
+#include "platform/window/display_modes.h"
+#include "platform/window/host_event.h"
+#include "platform/window/host_window.h"
 
 // What the platform core and the desktop module (libveltorun-desktop.so, the
 // only code that touches SDL and Dear ImGui) share. The module is loaded on
@@ -17,7 +20,7 @@ namespace platform {
 // Raised whenever anything in this header changes (a function, its order, or
 // the layout of a struct here or in modal_dialog.h); a module built for
 // another value refuses to start.
-inline constexpr int kDesktopInterfaceVersion = 1;
+inline constexpr int kDesktopInterfaceVersion = 2;
 
 // The entry point the module exports, by this name, with C linkage.
 inline constexpr const char* kDesktopEntryName = "VeltorunDesktopEntry";
@@ -84,6 +87,20 @@ public:
     virtual bool SetClipboardText(const std::string& text) = 0;
     // False when the clipboard holds no text.
     virtual bool GetClipboardText(std::string& text) = 0;
+
+    // Windows. Opens the video subsystem for them: when `headless` and no
+    // driver is named (SDL_VIDEODRIVER), on SDL's offscreen driver, so that
+    // windows exist hidden and draw. False when no driver opens.
+    virtual bool OpenVideo(bool headless) = 0;
+    // A hidden window with an OpenGL 3.3 core context; null when it cannot
+    // be made.
+    virtual std::unique_ptr<window::IHostWindow> CreateHostWindow(const window::HostWindowParams& params) = 0;
+    // The next event of any window, without waiting; false when none waits.
+    virtual bool PollEvent(window::HostEvent& event) = 0;
+    // Puts an event into the host's queue, to come back through PollEvent.
+    virtual bool PushEvent(const window::HostEvent& event) = 0;
+    // The screen's display modes (never null once OpenVideo succeeded).
+    virtual window::IDisplayModeSource* DisplayModes() = 0;
 
 protected:
     ~IDesktop() = default;

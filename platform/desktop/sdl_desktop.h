@@ -1,8 +1,13 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include <SDL.h>
+
+#include "platform/desktop/sdl_display_modes.h"
 
 #include "platform/desktop_interface.h"
 
@@ -19,10 +24,20 @@ public:
     std::unique_ptr<dialog::IDialogView> OpenDialog(dialog::IRunningDialog& dialog) override;
     bool SetClipboardText(const std::string& text) override;
     bool GetClipboardText(std::string& text) override;
+    bool OpenVideo(bool headless) override;
+    std::unique_ptr<window::IHostWindow> CreateHostWindow(const window::HostWindowParams& params) override;
+    bool PollEvent(window::HostEvent& event) override;
+    bool PushEvent(const window::HostEvent& event) override;
+    window::IDisplayModeSource* DisplayModes() override;
 
 private:
+    bool Convert(const SDL_Event& event, window::HostEvent& out);
+
     std::once_flag m_openOnce;
+    bool m_videoOpen = false;
     bool m_visible = false;
+    std::deque<window::HostEvent> m_pending;
+    desktop::CSdlDisplayModes m_modes;
 };
 
 }  // namespace platform
