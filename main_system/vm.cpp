@@ -45,7 +45,17 @@ bool CVM::IsDebugMode() {
 
 bool CVM::IsScriptRunning() const {
     const kolm3vm::CJaffaVM* vm = kolm3vm::GetVM();
-    return m_vm && vm && vm->GetRunState() == kolm3vm::RUN_STATE_RUNNING;
+    return m_inRun && m_vm && vm && vm->GetRunState() == kolm3vm::RUN_STATE_RUNNING;
+}
+
+bool CVM::Run() {
+    if (!m_vm)
+        return false;
+    // Outside this call nothing runs the script, whatever state the machine is in.
+    m_inRun = true;
+    m_vm->Run();
+    m_inRun = false;
+    return true;
 }
 
 }  // namespace kolm0

@@ -29,12 +29,15 @@ public:
     IVM* Get() const { return m_vm; }
     // The machine's debug mode; false without a machine.
     bool IsDebugMode();
-    // True while a machine exists and its script has not halted or stopped.
+    // True while IVM::Run runs the script and it has not halted or stopped.
     bool IsScriptRunning() const;
+    // Runs the held machine's script (IVM::Run); false without a machine.
+    bool Run();
 
 private:
     IVM* m_vm = nullptr;
     IVMDebugMode* m_debugMode = nullptr;
+    bool m_inRun = false;
 };
 
 }  // namespace kolm0

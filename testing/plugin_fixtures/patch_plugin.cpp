@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
-extern "C" __attribute__((visibility("default"))) int RunPatch(std::uintptr_t, std::uintptr_t,
-                                                               const char* commandLine, int) {
+#include "platform/system/run_patch.h"
+
+extern "C" __attribute__((visibility("default"))) int RunPatch(uintptr_t, uintptr_t, const char* commandLine,
+                                                               int) {
+    static_assert(std::is_same_v<decltype(&RunPatch), VeltoRunPatchEntry>);
     if (const char* log = std::getenv("VELTORUN_TEST_PLUGIN_LOG")) {
         if (std::FILE* file = std::fopen(log, "a")) {
             std::fprintf(file, "patch [%s]\n", commandLine ? commandLine : "");
