@@ -9,6 +9,7 @@
 
 #include "platform/desktop/dialog_view.h"
 #include "platform/desktop/key_codes.h"
+#include "platform/desktop/save_dialog_view.h"
 #include "platform/desktop/sdl_host_window.h"
 #include "platform/dialog/message_box.h"
 
@@ -25,32 +26,41 @@ bool CSdlDesktop::OpenDisplay() {
     return m_visible;
 }
 
-bool CSdlDesktop::ShowMessageBox(const std::string& caption, const std::string& text, bool okCancel,
-                                 int& answer) {
+bool CSdlDesktop::ShowMessageBox(std::uint32_t owner, const std::string& caption, const std::string& text,
+                                 int buttons, int& answer) {
     using dialog::kBoxCancel;
+    using dialog::kBoxNo;
     using dialog::kBoxOk;
-    SDL_MessageBoxButtonData buttons[2] = {};
+    using dialog::kBoxYes;
+    SDL_MessageBoxButtonData data[2] = {};
     int count = 0;
-    Uint32 okFlags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    if (!okCancel)
-        okFlags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    buttons[count++] = {okFlags, kBoxOk, "OK"};
-    if (okCancel)
-        buttons[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kBoxCancel, "キャンセル"};
-    SDL_MessageBoxData data = {};
-    data.flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    data.window = nullptr;
-    data.title = caption.c_str();
-    data.message = text.c_str();
-    data.numbuttons = count;
-    data.buttons = buttons;
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0)
-        return false;
-    if (pressed == kBoxOk || pressed == kBoxCancel) {
-        answer = pressed;
+    int closed = kBoxOk;
+    if (buttons == 2) {
+        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kBoxYes, "はい"};
+        data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kBoxNo, "いいえ"};
+        closed = kBoxNo;
+    } else if (buttons == 1) {
+        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kBoxOk, "OK"};
+        data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kBoxCancel, "キャンセル"};
+        closed = kBoxCancel;
     } else {
-        answer = okCancel ? kBoxCancel : kBoxOk;
+        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                         kBoxOk, "OK"};
+    }
+    SDL_MessageBoxData box = {};
+    box.flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.window = owner ? SDL_GetWindowFromID(owner) : nullptr;
+    box.title = caption.c_str();
+    box.message = text.c_str();
+    box.numbuttons = count;
+    box.buttons = data;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0)
+        return false;
+    answer = closed;
+    for (int i = 0; i < count; ++i) {
+        if (pressed == data[i].buttonid)
+            answer = pressed;
     }
     return true;
 }
@@ -339,6 +349,11 @@ bool CSdlDesktop::PushEvent(const window::HostEvent& event) {
             break;
     }
     return SDL_PushEvent(&e) >= 0;
+}
+
+bool CSdlDesktop::ShowSaveDialog(dialog::SaveDialogRequest& request, dialog::ISaveDialogHooks& hooks,
+                                 bool& chosen) {
+    return dialog::RunSaveDialog(request, hooks, chosen);
 }
 
 window::IDisplayModeSource* CSdlDesktop::DisplayModes() {

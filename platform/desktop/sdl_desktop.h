@@ -19,7 +19,7 @@ namespace platform {
 class CSdlDesktop final : public IDesktop {
 public:
     bool OpenDisplay() override;
-    bool ShowMessageBox(const std::string& caption, const std::string& text, bool okCancel,
+    bool ShowMessageBox(std::uint32_t owner, const std::string& caption, const std::string& text, int buttons,
                         int& answer) override;
     std::unique_ptr<dialog::IDialogView> OpenDialog(dialog::IRunningDialog& dialog) override;
     bool SetClipboardText(const std::string& text) override;
@@ -28,6 +28,8 @@ public:
     std::unique_ptr<window::IHostWindow> CreateHostWindow(const window::HostWindowParams& params) override;
     bool PollEvent(window::HostEvent& event) override;
     bool PushEvent(const window::HostEvent& event) override;
+    bool ShowSaveDialog(dialog::SaveDialogRequest& request, dialog::ISaveDialogHooks& hooks,
+                        bool& chosen) override;
     window::IDisplayModeSource* DisplayModes() override;
 
 private:

@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -357,6 +360,27 @@ TEST(DesktopWindow, OffscreenWindowHasAWorkingGLContext) {
     EXPECT_EQ(width, 64);
     EXPECT_EQ(height, 48);
     EXPECT_EQ(gl->MenuBarHeight(), 0);
+    // Code that links no SDL draws through it and reads the pixels back.
+    void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(egl, nullptr);
+    using GetProc = void* (*)(const char*);
+    auto getProc = reinterpret_cast<GetProc>(dlsym(egl, "eglGetProcAddress"));
+    ASSERT_NE(getProc, nullptr);
+    auto clearColor = reinterpret_cast<void (*)(float, float, float, float)>(getProc("glClearColor"));
+    auto clear = reinterpret_cast<void (*)(unsigned)>(getProc("glClear"));
+    auto readPixels =
+        reinterpret_cast<void (*)(int, int, int, int, unsigned, unsigned, void*)>(getProc("glReadPixels"));
+    auto getString = reinterpret_cast<const unsigned char* (*)(unsigned)>(getProc("glGetString"));
+    ASSERT_TRUE(clearColor && clear && readPixels && getString);
+    const char* version = reinterpret_cast<const char*>(getString(0x1F02));  // GL_VERSION
+    ASSERT_NE(version, nullptr);
+    EXPECT_GE(std::atof(version), 3.3);
+    clearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    clear(0x4000);  // colour buffer
+    unsigned char pixel[4] = {};
+    readPixels(3, 3, 1, 1, 0x1908, 0x1401, pixel);  // RGBA, unsigned bytes
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[1], 0);
     // A bar: the drawable keeps its size and the bar takes its top rows.
     const pw::MenuHandle bar = pw::CreateMenu();
     const pw::MenuHandle popup = pw::CreatePopupMenu();
@@ -385,6 +409,37 @@ TEST(InProcessWindow, HasNoGLContext) {
     pw::DestroyWindow(window);
     pw::UnregisterWindowClass("NoGL");
     pw::SetBackend(pw::Backend::kAuto);
+}
+
+}  // namespace
+
+namespace {
+
+// In a fresh process: what kAuto gives when the module cannot be loaded.
+[[noreturn]] void CreateAutoWindowAndExit() {
+    setenv("VELTORUN_DESKTOP_MODULE", "/nonexistent/libveltorun-desktop.so", 1);
+    pw::SetBackend(pw::Backend::kAuto);
+    pw::RegisterWindowClass("Fallback", &Recording);
+    pw::CreateWindowParams params;
+    params.className = "Fallback";
+    const WindowHandle window = pw::CreateWindow(params);
+    int code = window == platform::kNoWindow                          ? 1
+               : pw::WindowBackend(window) == pw::Backend::kInProcess ? 0
+                                                                      : 2;
+    // It still routes: an injected key arrives.
+    HostEvent key;
+    key.kind = HostEventKind::kKeyDown;
+    key.key = 'Q';
+    pw::InjectEvent(window, key);
+    Pump();
+    if (Only({msg::kKeyDown}).size() != 1)
+        code |= 4;
+    std::_Exit(code);
+}
+
+TEST(WindowFallbackDeathTest, WithoutTheDesktopModuleWindowsLiveInProcess) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(CreateAutoWindowAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1124,6 +1124,11 @@ IGLContext* GetGLContext(WindowHandle window) {
     return data && data->host ? data->host->GLContext() : nullptr;
 }
 
+std::uint32_t HostWindowId(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data && data->host ? data->host->Id() : 0;
+}
+
 void SetBackend(Backend backend) {
     S().backend = backend;
 }

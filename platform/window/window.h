@@ -272,6 +272,10 @@ bool TranslateAccelerator(WindowHandle window, AccelHandle table, const Message&
 // lives only in this process.
 IGLContext* GetGLContext(WindowHandle window);
 
+// The desktop module's id of the window (what a box it owns is parented
+// to); 0 for a window in process or an unknown handle.
+std::uint32_t HostWindowId(WindowHandle window);
+
 // ---- Backends and injection -----------------------------------------------------
 
 enum class Backend {
