@@ -1,0 +1,15 @@
+// veltorun [GAME_FOLDER] [-D=FOLDER] [-H=WINDOW] [-P=PROCESS]: runs a game.
+
+#include <string>
+#include <vector>
+
+#include "app/component_registration.h"
+#include "main_system/component_table.h"
+#include "main_system/program_entry.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    kolm0::CComponentTable table;
+    app::RegisterComponents(table);
+    return kolm0::RunProgram(arguments, table);
+}

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "main_system/dual_boot.h"
+#include "testing/test_game.h"
+
+namespace {
+
+using testsupport::CTestGame;
+using testsupport::ProgramResult;
+
+const char* kEndOfMain = "main関数の処理が終わりました";
+
+// A script that shows a box, then lets main return.
+const char* kMainReturns = R"(
+.function void main
+    S_PUSH "hello"
+    CALLSYS 7
+    RETURN
+.main main
+)";
+
+const char* kCallsExit = R"(
+.function void main
+    PUSH 0
+    CALLSYS 0
+loop:
+    CALLSYS 20
+    JUMP loop
+.main main
+)";
+
+const char* kFails = R"(
+.function void main
+    CALLSYS 99
+    RETURN
+.main main
+)";
+
+// First run: no save yet, so it writes one and resets; the run after the
+// reset finds the save, says so and returns.
+const char* kResetsOnce = R"(
+.global int saved
+.function void main
+    S_PUSH "reset.sav"
+    CALLSYS 16
+    IFNZ second
+    S_PUSH "key"
+    S_PUSH "reset.sav"
+    PUSHGLOBALPAGE
+    PUSH gl:saved
+    CALLSYS 8
+    POP
+    CALLSYS 5
+loop:
+    CALLSYS 20
+    JUMP loop
+second:
+    S_PUSH "found the save"
+    CALLSYS 7
+    RETURN
+.main main
+)";
+
+class ProgramTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_game.Ok()); }
+
+    ProgramResult Run(const std::vector<std::string>& arguments = {},
+                      std::map<std::string, std::string> extra = {}) {
+        std::map<std::string, std::string> environment = m_game.Environment();
+        environment.merge(extra);
+        environment["VELTORUN_HEADLESS"] = "1";
+        ProgramResult result = testsupport::RunHostProgram(testsupport::BuiltProgram("veltorun"), arguments,
+                                                           m_game.GameHost(), environment);
+        EXPECT_FALSE(result.timedOut) << result.err;
+        return result;
+    }
+    bool SavedSettings(const CTestGame& game) const {
+        return std::filesystem::exists(game.SaveDataHost("WindowSetting.sav")) &&
+               std::filesystem::exists(game.SaveDataHost("Volume.sav"));
+    }
+
+    CTestGame m_game;
+};
+
+TEST_F(ProgramTest, SampleGameEndsAfterMainWithItsSettingsWritten) {
+    const std::string sample =
+        std::filesystem::absolute(testsupport::BuiltProgram("../samples/first")).string();
+    ASSERT_TRUE(std::filesystem::exists(sample + "/first.vxb"));
+    // Given as the first argument, from an unrelated folder.
+    const ProgramResult result = Run({sample});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_FALSE(result.Boxes().empty()) << result.err;
+    EXPECT_EQ(result.Boxes().back(), kEndOfMain);
+    const std::string saveData = m_game.Root().Host("home/Documents/Marovek/VeltoRun First Sample/SaveData/");
+    EXPECT_TRUE(std::filesystem::exists(saveData + "WindowSetting.sav")) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(saveData + "Volume.sav"));
+
+    // Started inside the game folder, without arguments.
+    std::map<std::string, std::string> environment = m_game.Environment();
+    environment["VELTORUN_HEADLESS"] = "1";
+    const ProgramResult inside =
+        testsupport::RunHostProgram(testsupport::BuiltProgram("veltorun"), {}, sample, environment);
+    EXPECT_EQ(inside.exitCode, 0) << inside.err;
+    ASSERT_FALSE(inside.Boxes().empty());
+    EXPECT_EQ(inside.Boxes().back(), kEndOfMain);
+}
+
+struct EndCase {
+    const char* name;
+    const char* script;
+    const char* lastBox;  // null: no box at all
+};
+
+class ProgramEndTest : public ProgramTest, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(ProgramEndTest, EndsWithZeroAndSavesSettings) {
+    const EndCase& c = GetParam();
+    m_game.WriteSettings();
+    ASSERT_TRUE(m_game.WriteScript(c.script));
+    const ProgramResult result = Run();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    if (c.lastBox) {
+        ASSERT_FALSE(result.Boxes().empty()) << result.err;
+        EXPECT_NE(result.Boxes().back().find(c.lastBox), std::string::npos) << result.err;
+    } else {
+        EXPECT_TRUE(result.Boxes().empty()) << result.err;
+    }
+    EXPECT_TRUE(SavedSettings(m_game)) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ProgramEndTest,
+                         testing::Values(EndCase{"MainReturns", kMainReturns, kEndOfMain},
+                                         EndCase{"SystemExit", kCallsExit, nullptr},
+                                         EndCase{"ScriptError", kFails, "番号99は実装されてません"}),
+                         [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+
+TEST_F(ProgramTest, ResetRebuildsAndRunsTheScriptAgain) {
+    m_game.WriteSettings("LoadDLL = { \"Record\" }\n");
+    ASSERT_TRUE(m_game.InstallPlugin("RecordPlugin.so", "DLL/Record.so"));
+    ASSERT_TRUE(m_game.WriteScript(kResetsOnce));
+    const std::string log = m_game.Root().Host("plugin.log");
+    const ProgramResult result = Run({}, {{"VELTORUN_TEST_PLUGIN_LOG", log}});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const auto boxes = result.Boxes();
+    ASSERT_EQ(boxes.size(), 2u) << result.err;
+    EXPECT_EQ(boxes[0], "found the save");
+    EXPECT_EQ(boxes[1], kEndOfMain);
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);  // a supplier for each creation round
+    EXPECT_NE(lines[0].find("mainsystem 1 compressor 1"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("mainsystem 1 compressor 1"), std::string::npos) << lines[1];
+}
+
+// ---- failed start-ups ----
+
+struct FailCase {
+    const char* name;
+    const char* settings;  // null: no settings file
+    bool script;
+    const char* box;  // a box the failure shows, or null
+};
+
+class ProgramFailTest : public ProgramTest, public testing::WithParamInterface<FailCase> {};
+
+TEST_P(ProgramFailTest, ExitsNonZeroWithoutHanging) {
+    const FailCase& c = GetParam();
+    if (c.settings)
+        m_game.WriteSettings(c.settings);
+    if (c.script) {
+        ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    }
+    const ProgramResult result = Run();
+    EXPECT_NE(result.exitCode, 0) << result.err;
+    if (c.box) {
+        bool found = false;
+        for (const std::string& box : result.Boxes())
+            found = found || box.find(c.box) != std::string::npos;
+        EXPECT_TRUE(found) << result.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Startups, ProgramFailTest,
+                         testing::Values(FailCase{"NoSettings", nullptr, true, nullptr},
+                                         FailCase{"BrokenSettings", "GameName = \"unterminated\n", true,
+                                                  nullptr},
+                                         FailCase{"MissingScript", "", false, nullptr},
+                                         FailCase{"MissingPlugin", "LoadDLL = { \"Absent\" }\n", true,
+                                                  "DLL【 Absent 】の読み込みに失敗しました"}),
+                         [](const testing::TestParamInfo<FailCase>& info) { return info.param.name; });
+
+TEST_F(ProgramTest, SecondInstanceIsRefused) {
+    m_game.WriteSettings();
+    ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    testsupport::CScopedEnvironment environment(m_game.Environment());
+    kolm0::CDualBoot first;
+    ASSERT_TRUE(first.Create(m_game.BootName()));
+    const ProgramResult result = Run();
+    EXPECT_NE(result.exitCode, 0);
+    ASSERT_EQ(result.Boxes().size(), 1u) << result.err;
+    EXPECT_EQ(result.Boxes()[0], "『" + m_game.GameName() + "』は、\\n既に起動しています");
+    EXPECT_FALSE(std::filesystem::exists(m_game.SaveDataHost("WindowSetting.sav")));
+}
+
+// ---- the patch library ----
+
+TEST_F(ProgramTest, PatchTakesOverAGameFolderAndItsResultIsTheStatus) {
+    m_game.WriteSettings();
+    ASSERT_TRUE(m_game.InstallPlugin("VeltoRunPatch.so", "VeltoRunPatch.so"));
+    const std::string log = m_game.Root().Host("patch.log");
+    const ProgramResult result =
+        Run({"-D=plugins"}, {{"VELTORUN_TEST_PLUGIN_LOG", log}, {"VELTORUN_TEST_PATCH_RESULT", "7"}});
+    EXPECT_EQ(result.exitCode, 7) << result.err;
+    std::ifstream in(log);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "patch [-D=plugins]");
+    // Nothing of the main system ran: no lock, no settings.
+    EXPECT_FALSE(std::filesystem::exists(m_game.Root().Host("run/veltorun")));
+    EXPECT_FALSE(std::filesystem::exists(m_game.SaveDataHost()));
+}
+
+TEST_F(ProgramTest, PatchIsNotLoadedFromAFolderWithoutSettings) {
+    ASSERT_TRUE(m_game.InstallPlugin("VeltoRunPatch.so", "VeltoRunPatch.so"));
+    const std::string log = m_game.Root().Host("patch.log");
+    const ProgramResult result = Run({}, {{"VELTORUN_TEST_PLUGIN_LOG", log}});
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.exitCode, 7);
+    EXPECT_FALSE(std::filesystem::exists(log));
+}
+
+TEST_F(ProgramTest, FoldersNamedLikeTheFilesCountForNothing) {
+    // A folder "VeltoRunPatch.so" is no patch.
+    m_game.WriteSettings();
+    ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    std::filesystem::create_directories(m_game.GameHost("VeltoRunPatch.so"));
+    const ProgramResult result = Run();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+
+    // A folder "VeltoStart.ini" is no settings file.
+    CTestGame other;
+    std::filesystem::create_directories(other.GameHost("VeltoStart.ini"));
+    std::map<std::string, std::string> environment = other.Environment();
+    environment["VELTORUN_HEADLESS"] = "1";
+    const ProgramResult none =
+        testsupport::RunHostProgram(testsupport::BuiltProgram("veltorun"), {}, other.GameHost(), environment);
+    EXPECT_NE(none.exitCode, 0);
+    EXPECT_FALSE(none.timedOut);
+}
+
+}  // namespace

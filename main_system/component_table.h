@@ -1,0 +1,121 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/handles.h"
+
+class IMainSystem;
+class IComponentSupplier;
+
+namespace kolm0 {
+
+// The fixed creation order of the engine components. Components are created
+// step by step from MainSystem to DebugTools and destroyed in the exact
+// reverse order; a step nobody registered is skipped both ways.
+enum class ComponentStep : int {
+    MainSystem = 1,  // the service registry and the main system in it
+    MainEX,          // the main EX file
+    SurfaceFactory,
+    Graph,
+    QPKFactory,
+    DecodeCG,
+    GlobalRand,
+    SystemService,
+    MsgSkip,
+    Marmot,
+    DrawPluginManager,
+    InputString,
+    PassRegister,
+    VSFile,
+    Ibis,
+    CGManager,
+    Chipmunk,
+    Kiwi,
+    SealEngine,  // given the component supplier
+    PartsEngine,
+    Anteater,
+    CommonSystemData,
+    Crayfish,  // given the instance handle
+    HttpDownloader,
+    Clipboard,
+    TextFileWriter,  // drops the writer a script library left behind
+    DebugTools,      // five tools, each given the instance handle
+};
+inline constexpr int kComponentStepCount = 27;
+
+// What a creator may need: the main system, the supplier of this creation
+// round and the program's instance handle.
+struct ComponentContext {
+    IMainSystem* mainSystem = nullptr;
+    IComponentSupplier* supplier = nullptr;
+    platform::InstanceHandle instance = 0;
+};
+
+// One component of a step. The creator replaces an existing object (so
+// creating twice is safe) and answers false when it cannot make it; the
+// destroyer releases or deletes the object and clears its global, and does
+// nothing when none exists.
+struct ComponentEntry {
+    std::string name;
+    std::function<bool(const ComponentContext&)> create;
+    std::function<void()> destroy;
+};
+
+// The engine interfaces the component supplier hands out. Each source answers
+// the interface with the reference the row promises, or null.
+enum class SupplierSource : int {
+    DecodeCG,              // reference added
+    Graph,                 // no reference added
+    SurfaceFactory,        // reference added
+    DrawD3DPluginManager,  // reference added
+    MarmotModelEngine,     // no reference added
+};
+inline constexpr int kSupplierSourceCount = 5;
+
+// The calls the main system makes into components after they exist. An empty
+// function means the component is not part of this program yet: the call is
+// skipped, never answered true on its behalf.
+struct ComponentServices {
+    // Second start-up phase, in the order the main system makes them.
+    std::function<bool(IMainSystem*)> loadMainEX;
+    std::function<bool()> initCGManager;
+    std::function<bool()> initChipmunk;
+    // Message count of the script and the "MsgSkip.msk" path.
+    std::function<bool(int, const std::string&)> initMsgSkip;
+    std::function<bool()> initPartsEngine;
+    // Saves at a reset and at the orderly end (each only when its component exists).
+    std::function<void()> saveCommonSystemData;
+    std::function<void()> saveMsgSkip;
+    // The archive rebuild check; absent counts as rebuilt.
+    std::function<bool()> isAllRebuilt;
+};
+
+// The table each subsystem joins from the program entry (app/): the main
+// system itself links no engine.
+class CComponentTable {
+public:
+    CComponentTable();
+
+    // Appends a component to a step; a step's components are created in the
+    // order they were registered (only DebugTools holds several).
+    void Register(ComponentStep step, std::string name, std::function<bool(const ComponentContext&)> create,
+                  std::function<void()> destroy);
+    const std::vector<ComponentEntry>& GetStep(ComponentStep step) const;
+
+    void SetSupplierSource(SupplierSource row, std::function<void*()> source);
+    // Null when no component registered that row.
+    void* GetSupplierSource(SupplierSource row) const;
+
+    ComponentServices& Services() { return m_services; }
+    const ComponentServices& Services() const { return m_services; }
+
+private:
+    std::array<std::vector<ComponentEntry>, kComponentStepCount> m_steps;
+    std::array<std::function<void*()>, kSupplierSourceCount> m_sources;
+    ComponentServices m_services;
+};
+
+}  // namespace kolm0

@@ -1,0 +1,363 @@
+#include "main_system/main_window.h"
+
+#include <chrono>
+#include <thread>
+
+#include "foundation/sjis_literal.h"
+#include "foundation/user_notice.h"
+#include "main_system/main_system.h"
+#include "platform/dialog/headless.h"
+#include "platform/dialog/message_box.h"
+#include "platform/window/window.h"
+
+namespace kolm0 {
+
+namespace pw = platform::window;
+
+namespace {
+
+constexpr std::uintptr_t kTimerId = 1;
+constexpr std::uint32_t kTimerInterval = 200;
+// How long an idle pass waits for a message before giving the script back.
+constexpr auto kIdleWait = std::chrono::milliseconds(4);
+
+bool IsInputMessage(std::uint32_t message) {
+    switch (message) {
+        case pw::msg::kKeyDown:
+        case pw::msg::kKeyUp:
+        case pw::msg::kLButtonDown:
+        case pw::msg::kLButtonUp:
+        case pw::msg::kRButtonDown:
+        case pw::msg::kRButtonUp:
+        case pw::msg::kMButtonDown:
+        case pw::msg::kMButtonUp:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+CMainWindow::CMainWindow(CMainSystem* mainSystem)
+    : m_mainSystem(mainSystem),
+      m_proxy(this),
+      m_winMsg(this),
+      m_settingOwner(this),
+      m_inputDevice(this),
+      m_reset(mainSystem) {
+    m_settingProxy.SetOwner(&m_settingOwner);
+}
+
+CMainWindow::~CMainWindow() {
+    Destroy();
+}
+
+bool CMainWindow::Create(const std::string& title, const std::string& saveDataFolder,
+                         platform::InstanceHandle instance, int width, int height) {
+    m_instance = instance;
+    m_quitSeen = false;
+    m_window.m_className = "VeltoRunWindowClass";
+    // Clipping children, system menu, sizing frame, minimise and maximise.
+    m_window.m_style = 0x02000000u | 0x00080000u | 0x00040000u | 0x00020000u | 0x00010000u;
+    m_window.m_title = title;
+    m_window.m_instance = instance;
+    m_window.m_callback = this;
+
+    m_setting.Load(saveDataFolder);
+    m_setting.DeleteFile(saveDataFolder);
+
+    m_initialWidth = m_gameWidth = width;
+    m_initialHeight = m_gameHeight = height;
+    m_window.m_x = 0;
+    m_window.m_y = 0;
+    m_window.m_width = width + 2 * pw::GetSystemMetrics(pw::metric::kFrameWidth);
+    m_window.m_height = height + 2 * pw::GetSystemMetrics(pw::metric::kFrameHeight) +
+                        pw::GetSystemMetrics(pw::metric::kCaptionHeight) +
+                        pw::GetSystemMetrics(pw::metric::kMenuHeight);
+    if (!m_window.Create())
+        return false;
+    m_hwnd = m_window.GetHandle();
+    usernotice::SetOwner(m_hwnd);
+    m_inputDevice.SetCreated(true);
+    m_timer.Start(m_hwnd, kTimerInterval);
+    m_processId = pw::GetWindowProcessId(m_hwnd);
+    SetWindowSize(false);
+    pw::ShowWindow(m_hwnd, pw::kShowNormal);
+    m_stable = true;
+    m_saveDataFolder = saveDataFolder;
+    return true;
+}
+
+bool CMainWindow::AttachComponents() {
+    // The input service's cursor object and the joystick join with the input
+    // issue; nothing else is attached.
+    return true;
+}
+
+bool CMainWindow::IsResetRequested() const {
+    return m_mainSystem->IsResetRequested();
+}
+
+bool CMainWindow::CanUserClose() const {
+    return HasWindow() && !platform::dialog::HeadlessRequested() &&
+           pw::WindowBackend(m_hwnd) == pw::Backend::kDesktop;
+}
+
+bool CMainWindow::PumpMessages() {
+    if (m_quitSeen || IsResetRequested())
+        return false;
+    const bool scriptRunning = m_mainSystem->GetVMHolder().IsScriptRunning();
+    // Nobody can close this window: once the script has halted the run is over.
+    if (!scriptRunning && m_winMsg.GetRunning() && HasWindow() && !CanUserClose())
+        Shutdown();
+    bool& took = m_lastPassTook;
+    took = false;
+    pw::Message message;
+    while (pw::PeekMessage(message)) {
+        took = true;
+        if (message.message == pw::msg::kQuit) {
+            m_quitSeen = true;
+            m_quitCode = static_cast<int>(message.wParam);
+            return false;
+        }
+        pw::DispatchMessage(message);
+        if (IsInputMessage(message.message))
+            break;
+    }
+    // The script waits for its player: do not spin a core meanwhile. A frame
+    // of a running script never waits here.
+    if (!took && !scriptRunning)
+        std::this_thread::sleep_for(kIdleWait);
+    return true;
+}
+
+void CMainWindow::PumpUntilEnd() {
+    while (PumpMessages()) {
+        // A window already gone has nothing left to wait for once its queue is empty.
+        if (!HasWindow() && !m_lastPassTook)
+            break;
+    }
+}
+
+void CMainWindow::Shutdown() {
+    m_winMsg.SetRunning(false);
+    if (HasWindow())
+        pw::PostMessage(m_hwnd, kPrivateClose, 0, 0);
+}
+
+void CMainWindow::Destroy() {
+    m_timer.Stop();
+    if (HasWindow())
+        pw::DestroyWindow(m_hwnd);
+    m_hwnd = platform::kNoWindow;
+}
+
+void CMainWindow::SetTitle(const std::string& title) {
+    if (HasWindow())
+        pw::SetWindowTitle(m_hwnd, title);
+}
+
+bool CMainWindow::IsWindowActive() {
+    if (m_activeState.IsWindowActive())
+        return true;
+    const platform::WindowHandle active = pw::GetActiveWindow();
+    return active != platform::kNoWindow && pw::GetWindowProcessId(active) == m_processId;
+}
+
+void CMainWindow::SetFreeResize(bool on) {
+    if (on == m_freeResize)
+        return;
+    m_freeResize = on;
+    if (on)
+        return;
+    LeaveFullScreen();
+    m_gameWidth = m_initialWidth;
+    m_gameHeight = m_initialHeight;
+    SetWindowSize(false);
+}
+
+void CMainWindow::SetWindowSize(bool centre) {
+    if (!HasWindow())
+        return;
+    int targetWidth = m_gameWidth;
+    int targetHeight = m_gameHeight;
+    const bool restore = !centre && m_setting.GetRestorePlacement();
+    if (restore) {
+        targetWidth = std::max(m_setting.GetSavedWidth(), m_gameWidth);
+        targetHeight = std::max(m_setting.GetSavedHeight(), m_gameHeight);
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        pw::Rect outer;
+        pw::Rect client;
+        if (!pw::GetWindowRect(m_hwnd, outer) || !pw::GetClientRect(m_hwnd, client))
+            break;
+        const int width = outer.Width() - client.Width() + targetWidth;
+        const int height = outer.Height() - client.Height() + targetHeight;
+        int x = 0;
+        int y = 0;
+        if (restore && m_setting.GetSavedLeft() != -1) {
+            x = m_setting.GetSavedLeft();
+            y = m_setting.GetSavedTop();
+        } else {
+            x = (pw::GetSystemMetrics(pw::metric::kScreenWidth) - width) / 2;
+            y = (pw::GetSystemMetrics(pw::metric::kScreenHeight) - height) / 2;
+        }
+        if (y < 0)
+            y = 0;
+        pw::MoveWindow(m_hwnd, x, y, width, height);
+        pw::Rect now;
+        if (pw::GetClientRect(m_hwnd, now)) {
+            m_clientWidth = now.Width();
+            m_clientHeight = now.Height();
+        }
+        if (m_clientWidth == targetWidth && m_clientHeight == targetHeight)
+            break;
+    }
+    if ((m_clientWidth != targetWidth || m_clientHeight != targetHeight) && !m_setting.GetFullScreen()) {
+        usernotice::ErrorBox("%s",
+                             common::SJ("ウィンドウのサイズが画面内に収まりませんでした。\nフルスクリーン化"
+                                        "してプレイすることをおすすめします。")
+                                 .c_str());
+    }
+    pw::SetFocus(m_hwnd);
+    pw::SetForegroundWindow(m_hwnd);
+}
+
+void CMainWindow::RememberPlacement() {
+    if (!HasWindow() || pw::IsIconic(m_hwnd) || IsFullScreen())
+        return;
+    pw::Rect outer;
+    if (pw::GetWindowRect(m_hwnd, outer))
+        m_setting.SetSavedPlacement(outer.left, outer.top, m_clientWidth, m_clientHeight);
+}
+
+void CMainWindow::SaveComponentData() {
+    const ComponentServices& services = m_mainSystem->GetServices();
+    if (services.saveCommonSystemData)
+        services.saveCommonSystemData();
+    if (services.saveMsgSkip)
+        services.saveMsgSkip();
+}
+
+void CMainWindow::OrderlyEnd() {
+    RememberPlacement();
+    m_mainSystem->GetSetCallback().ReleaseAll();
+    m_mainSystem->GetVolumeManager().Save();
+    if (!m_saveDataFolder.empty())
+        m_setting.Save(m_saveDataFolder);
+    SaveComponentData();
+    // The display mode comes back with the full-screen issue.
+    pw::ShowWindow(m_hwnd, pw::kShowHide);
+    Destroy();
+}
+
+void CMainWindow::PrepareReset() {
+    if (m_freeResize)
+        SetFreeResize(false);
+    // The graphics engine's draw plug-ins are released once it exists.
+    m_mainSystem->GetVolumeManager().Save();
+    SaveComponentData();
+}
+
+void CMainWindow::OnClose() {
+    if (m_setting.GetConfirmQuit()) {
+        platform::dialog::MessageBoxRequest request;
+        request.owner = m_hwnd;
+        request.caption = m_mainSystem->GetGameName();
+        request.text = common::SJ("ゲームを終了しますか？\n\n※セーブされていないデータは失われます");
+        request.okCancel = true;
+        if (platform::dialog::ShowMessageBox(request) != platform::dialog::kBoxOk)
+            return;
+    }
+    Shutdown();
+}
+
+void CMainWindow::OnDestroy() {
+    m_winMsg.SetRunning(false);
+    pw::ReleaseCapture();
+    m_captureCount = 0;
+    m_timer.Stop();
+    m_hwnd = platform::kNoWindow;
+    pw::PostQuitMessage(0);
+}
+
+pw::LResult CMainWindow::OnMessage(platform::WindowHandle window, std::uint32_t message, pw::WParam first,
+                                   pw::LParam second) {
+    switch (message) {
+        case pw::msg::kDestroy:
+            OnDestroy();
+            return 0;
+        case pw::msg::kSize: {
+            const int width = pw::LowWord(static_cast<std::uintptr_t>(second));
+            const int height = pw::HighWord(static_cast<std::uintptr_t>(second));
+            if (width > 0 && height > 0) {
+                m_clientWidth = width;
+                m_clientHeight = height;
+                if (m_freeResize) {
+                    m_gameWidth = width;
+                    m_gameHeight = height;
+                }
+            }
+            return 0;
+        }
+        case pw::msg::kActivate: {
+            const bool active = pw::LowWord(first) != 0 && !pw::IsIconic(window);
+            m_activeState.SetActive(active);
+            if (!active) {
+                pw::ReleaseCapture();
+                m_captureCount = 0;
+            }
+            return 0;
+        }
+        case pw::msg::kClose:
+            OnClose();
+            return 0;
+        case pw::msg::kKeyDown:
+        case pw::msg::kKeyUp:
+            return 0;
+        case pw::msg::kLButtonDown:
+        case pw::msg::kRButtonDown:
+        case pw::msg::kMButtonDown:
+            if (m_captureCount++ == 0)
+                pw::SetCapture(window);
+            return 0;
+        case pw::msg::kLButtonUp:
+        case pw::msg::kRButtonUp:
+        case pw::msg::kMButtonUp:
+            if (m_captureCount > 0 && --m_captureCount == 0)
+                pw::ReleaseCapture();
+            return 0;
+        case pw::msg::kMouseWheel: {
+            m_wheelAccumulator += static_cast<std::int16_t>(pw::HighWord(first));
+            while (m_wheelAccumulator >= pw::kWheelDelta) {
+                m_wheelAccumulator -= pw::kWheelDelta;
+                m_wheel.CountForward();
+            }
+            while (m_wheelAccumulator <= -pw::kWheelDelta) {
+                m_wheelAccumulator += pw::kWheelDelta;
+                m_wheel.CountBackward();
+            }
+            return 0;
+        }
+        case pw::msg::kSysCommand: {
+            const pw::WParam command = first & ~static_cast<pw::WParam>(0xF);
+            if ((command == pw::kScScreenSave || command == pw::kScMonitorPower) &&
+                m_screensaver.IsDisabled())
+                return 1;
+            break;
+        }
+        case pw::msg::kTimer:
+            // The cursor, the text input and the sound's activity follow the
+            // timer once those components exist.
+            return 0;
+        case kPrivateClose:
+            OrderlyEnd();
+            return 0;
+        default:
+            break;
+    }
+    return pw::DefWindowProc(window, message, first, second);
+}
+
+}  // namespace kolm0

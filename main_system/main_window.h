@@ -1,0 +1,160 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/timer.h"
+#include "foundation/window.h"
+#include "foundation/window_callback.h"
+#include "main_system/disable_screensaver.h"
+#include "main_system/hide_mouse_cursor_by_game_proxy.h"
+#include "main_system/input_device.h"
+#include "main_system/main_window_proxy.h"
+#include "main_system/mouse_cursor_config_proxy.h"
+#include "main_system/mouse_wheel.h"
+#include "main_system/reset.h"
+#include "main_system/win_msg.h"
+#include "main_system/window_active_state.h"
+#include "main_system/window_setting.h"
+#include "main_system/window_setting_proxy.h"
+#include "script_vm/main_system_services.h"
+
+namespace kolm0 {
+
+class CMainSystem;
+
+// The one game window and the small interface objects that live in it. The
+// script runs on this window's thread and pumps its messages itself
+// (IWinMsg::PumpMessages) between frames.
+//
+// When nobody can close the window (headless, or a window that lives only in
+// this process), the run ends by itself once the script has halted: the
+// pump then starts the orderly end as if the window had been closed, without
+// the quit question.
+class CMainWindow : public win32only::CWindowCallback, public IShutdown {
+public:
+    static constexpr std::uint32_t kPrivateClose = 0x7FFF;
+
+    explicit CMainWindow(CMainSystem* mainSystem);
+    ~CMainWindow() override;
+    CMainWindow(const CMainWindow&) = delete;
+    CMainWindow& operator=(const CMainWindow&) = delete;
+
+    // Creates the window: the title, the save-data folder of the window
+    // settings (the file is read, then deleted until the orderly end writes
+    // it again), the initial game-screen size. False when no window could be made.
+    bool Create(const std::string& title, const std::string& saveDataFolder,
+                platform::InstanceHandle instance, int width, int height);
+    // Takes what the window needs from the components that now exist; true.
+    bool AttachComponents();
+    // One pass of the message pump: false once the quit message was seen or a
+    // reset is requested. Takes at most one input event a pass; while the
+    // script is not running it waits a few milliseconds when nothing came.
+    bool PumpMessages();
+    // Pumps until the pump reports the end (the quit message or a reset);
+    // when nobody can close the window the orderly end is started first.
+    void PumpUntilEnd();
+    // Before the components are rebuilt for a reset.
+    void PrepareReset();
+    // Destroys a window that still exists (without the orderly end).
+    void Destroy();
+
+    // IShutdown: clears the loop's running flag and posts the private close.
+    void Shutdown() override;
+
+    platform::window::LResult OnMessage(platform::WindowHandle window, std::uint32_t message,
+                                        platform::window::WParam first,
+                                        platform::window::LParam second) override;
+
+    // Sizes the client area to the game screen (or the saved size), centred
+    // on the screen or at the saved place.
+    void SetWindowSize(bool centre);
+    // Full screen arrives with its own issue; a window is never in it yet.
+    bool IsFullScreen() const { return false; }
+    bool LeaveFullScreen() { return true; }
+    void SetTitle(const std::string& title);
+
+    platform::WindowHandle GetHWND() const { return m_hwnd; }
+    bool HasWindow() const { return m_hwnd != platform::kNoWindow; }
+    bool IsQuitSeen() const { return m_quitSeen; }
+    int GetQuitCode() const { return m_quitCode; }
+    bool IsResetRequested() const;
+    // The active flag, else whether the active window is one of this process.
+    bool IsWindowActive();
+    // True when a person can close the window (a visible desktop window).
+    bool CanUserClose() const;
+
+    int GetInitialWidth() const { return m_initialWidth; }
+    int GetInitialHeight() const { return m_initialHeight; }
+    int GetGameWidth() const { return m_gameWidth; }
+    int GetGameHeight() const { return m_gameHeight; }
+    void SetFreeResize(bool on);
+    bool IsFreeResize() const { return m_freeResize; }
+
+    CMainWindowProxy& GetProxy() { return m_proxy; }
+    CWinMsg& GetWinMsg() { return m_winMsg; }
+    CInputDevice& GetInputDevice() { return m_inputDevice; }
+    CMouseWheel& GetMouseWheel() { return m_wheel; }
+    CReset& GetReset() { return m_reset; }
+    CWindowActiveState& GetActiveState() { return m_activeState; }
+    CDisableScreensaver& GetDisableScreensaver() { return m_screensaver; }
+    CMouseCursorConfigProxy& GetMouseCursorConfig() { return m_cursorConfig; }
+    CHideMouseCursorByGameProxy& GetHideMouseCursor() { return m_hideCursor; }
+    CWindowSettingProxy& GetWindowSettingProxy() { return m_settingProxy; }
+    CWindowSetting& GetWindowSetting() { return m_setting; }
+
+private:
+    // The window settings' owner: what takes effect at once.
+    class CSettingOwner : public IWindowSettingOwner {
+    public:
+        explicit CSettingOwner(CMainWindow* window) : m_window(window) {}
+        CWindowSetting& GetWindowSetting() override { return m_window->m_setting; }
+        void ChangeFullScreenMethod(bool) override {}
+        void PresentAgain() override {}
+        bool SetVSyncOption(int) override { return false; }
+
+    private:
+        CMainWindow* m_window;
+    };
+
+    void OrderlyEnd();
+    void RememberPlacement();
+    void SaveComponentData();
+    void OnClose();
+    void OnDestroy();
+
+    CMainSystem* m_mainSystem;
+    win32only::CWindow m_window;
+    platform::WindowHandle m_hwnd = platform::kNoWindow;
+    platform::InstanceHandle m_instance = 0;
+    CMainWindowProxy m_proxy;
+    bool m_freeResize = false;
+    std::uint32_t m_processId = 0;
+    bool m_quitSeen = false;
+    int m_quitCode = 0;
+    CWinMsg m_winMsg;
+    CWindowActiveState m_activeState;
+    int m_initialWidth = 0;
+    int m_initialHeight = 0;
+    int m_gameWidth = 0;
+    int m_gameHeight = 0;
+    int m_clientWidth = 0;
+    int m_clientHeight = 0;
+    CWindowSetting m_setting;
+    CSettingOwner m_settingOwner;
+    CWindowSettingProxy m_settingProxy;
+    CInputDevice m_inputDevice;
+    CMouseWheel m_wheel;
+    CDisableScreensaver m_screensaver;
+    CMouseCursorConfigProxy m_cursorConfig;
+    CHideMouseCursorByGameProxy m_hideCursor;
+    bool m_lastPassTook = false;
+    int m_captureCount = 0;
+    int m_wheelAccumulator = 0;
+    bool m_stable = false;
+    win32only::CTimer m_timer;
+    CReset m_reset;
+    std::string m_saveDataFolder;
+};
+
+}  // namespace kolm0

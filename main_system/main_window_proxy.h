@@ -1,0 +1,32 @@
+#pragma once
+
+#include "main_system/main_system_interfaces.h"
+
+namespace kolm0 {
+
+class CMainWindow;
+
+// The main window as components see it: one object for all four versions.
+class CMainWindowProxy : public IMainWindow3 {
+public:
+    explicit CMainWindowProxy(CMainWindow* window) : m_window(window) {}
+    ~CMainWindowProxy() override = default;
+
+    platform::WindowHandle GetHWND() override;
+    bool ResetWindowPosition() override;
+    bool IsWindowActive() override;
+    // The presentation arrives with its own issue: until then nothing is
+    // drawn and the call answers false.
+    bool UpdateScreen() override { return false; }
+    int GetInitialWidth() override;
+    int GetInitialHeight() override;
+    int GetWidth() override;
+    int GetHeight() override;
+    void SetFreeResize(bool on) override;
+    bool IsFreeResize() override;
+
+private:
+    CMainWindow* m_window;
+};
+
+}  // namespace kolm0

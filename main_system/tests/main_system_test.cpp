@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data_files/exstore/main_ex_file.h"
+#include "foundation/file_path.h"
+#include "foundation/interface.h"
+#include "main_system/main_system.h"
+#include "main_system/main_system_interfaces.h"
+#include "platform/dialog/box_recorder.h"
+#include "platform/file/host_path.h"
+#include "platform/window/window.h"
+#include "script_vm/vm_interface.h"
+#include "testing/test_game.h"
+
+namespace {
+
+using kolm0::ComponentContext;
+using kolm0::ComponentStep;
+
+const char* kMainReturns = R"(
+.function void main
+    RETURN
+.main main
+)";
+
+// Writes a save and resets on the first run; the next run finds the save and returns.
+const char* kResetsOnce = R"(
+.global int saved
+.function void main
+    S_PUSH "reset.sav"
+    CALLSYS 16
+    IFNZ second
+    S_PUSH "key"
+    S_PUSH "reset.sav"
+    PUSHGLOBALPAGE
+    PUSH gl:saved
+    CALLSYS 8
+    POP
+    CALLSYS 5
+loop:
+    CALLSYS 20
+    JUMP loop
+second:
+    RETURN
+.main main
+)";
+
+// A game folder as the program would find it, the process's folders pointed
+// at the test's own, and the window kept in process.
+class MainSystemTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_game.Ok());
+        m_environment = std::make_unique<testsupport::CScopedEnvironment>(m_game.Environment());
+        platform::window::SetBackend(platform::window::Backend::kInProcess);
+        filesystem::SetBaseFolderPath(m_game.GameSystem());
+        ASSERT_TRUE(platform::file::SetCurrentFolder(m_game.GameSystem()));
+        m_game.WriteSettings();
+        // Plenty of room unless a test says otherwise.
+        m_freeSpace = [](const std::string&) -> std::uint64_t { return 1ull << 40; };
+    }
+    void TearDown() override { platform::window::SetBackend(platform::window::Backend::kAuto); }
+
+    // Registers a recorder on every step (after what the step holds already).
+    void RecordAllSteps(int failingStep = 0) {
+        for (int step = 1; step <= kolm0::kComponentStepCount; ++step) {
+            m_table.Register(
+                static_cast<ComponentStep>(step), "recorder",
+                [this, step, failingStep](const ComponentContext& context) {
+                    m_log.push_back(step);
+                    if (step == 2) {
+                        m_vmDuringCreation.push_back(context.mainSystem->QueryInterface(kolm3vm::kIID_IVM));
+                        // Kept alive so that a later supplier cannot reuse its address.
+                        context.supplier->AddRef();
+                        m_suppliers.push_back(context.supplier);
+                    }
+                    return step != failingStep;
+                },
+                [this, step] { m_log.push_back(-step); });
+        }
+        m_table.Services().loadMainEX = [this](IMainSystem* mainSystem) {
+            auto* timer = static_cast<ITimer*>(mainSystem->QueryInterface(mainsystem::kIID_ITimer));
+            m_times.push_back(timer->GetTime());
+            return true;
+        };
+    }
+    void ReleaseSuppliers() {
+        for (IComponentSupplier* supplier : m_suppliers)
+            supplier->Release();
+        m_suppliers.clear();
+    }
+
+    testsupport::CTestGame m_game;
+    std::unique_ptr<testsupport::CScopedEnvironment> m_environment;
+    kolm0::CComponentTable m_table;
+    kolm0::CMainSystem::FreeSpaceQuery m_freeSpace;
+    platform::dialog::CBoxRecorder m_boxes;
+    std::vector<int> m_log;
+    std::vector<void*> m_vmDuringCreation;
+    std::vector<IComponentSupplier*> m_suppliers;
+    std::vector<std::uint32_t> m_times;
+};
+
+std::vector<int> Round(bool create) {
+    std::vector<int> steps;
+    for (int step = 1; step <= kolm0::kComponentStepCount; ++step)
+        steps.push_back(create ? step : -(kolm0::kComponentStepCount + 1 - step));
+    return steps;
+}
+
+std::vector<int> Concat(std::initializer_list<std::vector<int>> parts) {
+    std::vector<int> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TEST_F(MainSystemTest, ResetRebuildsEveryComponentAndRunsTheScriptAgain) {
+    ASSERT_TRUE(m_game.WriteScript(kResetsOnce));
+    RecordAllSteps();
+    {
+        kolm0::CMainSystem mainSystem(m_table);
+        mainSystem.SetFreeSpaceQuery(m_freeSpace);
+        ASSERT_TRUE(mainSystem.Init("", 1)) << testing::PrintToString(m_boxes.RecordedTexts());
+        auto* reset = static_cast<IReset2*>(mainSystem.QueryInterface(mainsystem::kIID_IReset2));
+        EXPECT_FALSE(reset->IsReset());
+        EXPECT_EQ(mainSystem.Run(), 0);
+        EXPECT_FALSE(mainSystem.HasFailed());
+        EXPECT_TRUE(reset->IsReset());  // stays true in the run after the reset
+        // A round at start-up, the reset's teardown and rebuild, the shut-down
+        // (each creation round first clears a leftover set).
+        EXPECT_EQ(m_log,
+                  Concat({Round(false), Round(true), Round(false), Round(false), Round(true), Round(false)}));
+        EXPECT_TRUE(std::filesystem::exists(m_game.SaveDataHost("reset.sav")));
+        EXPECT_TRUE(std::filesystem::exists(m_game.SaveDataHost("WindowSetting.sav")));
+        m_log.clear();
+    }
+    // Destruction only takes down what may be left.
+    for (int entry : m_log)
+        EXPECT_LT(entry, 0);
+    // The second phase ran once for each machine, on a timer that carries on.
+    ASSERT_EQ(m_times.size(), 2u);
+    EXPECT_LE(m_times[0], m_times[1]);
+    EXPECT_LT(m_times[1], 60000u);
+    // No machine exists while components are made, and each round has its own supplier.
+    EXPECT_EQ(m_vmDuringCreation, (std::vector<void*>{nullptr, nullptr}));
+    ASSERT_EQ(m_suppliers.size(), 2u);
+    EXPECT_NE(m_suppliers[0], m_suppliers[1]);
+    ReleaseSuppliers();
+}
+
+TEST_F(MainSystemTest, FailingComponentStopsStartUpWithItsMessage) {
+    ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    RecordAllSteps(9);
+    kolm0::CMainSystem mainSystem(m_table);
+    mainSystem.SetFreeSpaceQuery(m_freeSpace);
+    EXPECT_FALSE(mainSystem.Init("", 1));
+    mainSystem.ShutdownComponents();
+    std::vector<int> made;
+    for (int step = 1; step <= 9; ++step)
+        made.push_back(step);
+    EXPECT_EQ(m_log, Concat({Round(false), made, Round(false)}));
+    const auto texts = m_boxes.RecordedTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "コンポーネントの初期化に失敗しました");
+    ReleaseSuppliers();
+}
+
+TEST_F(MainSystemTest, LowDiskWarnsAndStartUpGoesOn) {
+    ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    kolm0::CMainSystem mainSystem(m_table);
+    std::string asked;
+    mainSystem.SetFreeSpaceQuery([&asked](const std::string& folder) -> std::uint64_t {
+        asked = folder;
+        return 536870911;
+    });
+    EXPECT_TRUE(mainSystem.Init("", 1));
+    EXPECT_FALSE(asked.empty());
+    const auto texts = m_boxes.RecordedTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0],
+              std::string("一時ファイル用のHDD(") + asked[0] +
+                  "ドライブ)\nの空き容量が512MBを下回っています\nＯＳが不安定になる可能性がありますので、\n"
+                  "空き容量を増やして下さい");
+    m_boxes.ClearRecorded();
+    mainSystem.SetFreeSpaceQuery([](const std::string&) -> std::uint64_t { return 536870912; });
+    mainSystem.CheckFreeDisk();
+    EXPECT_TRUE(m_boxes.RecordedTexts().empty());
+    EXPECT_EQ(mainSystem.Run(), 0);
+}
+
+// The 34 rows of the main system's interface table.
+TEST_F(MainSystemTest, InterfacesByGuid) {
+    ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    m_table.Register(
+        ComponentStep::MainEX, "mainex", [](const ComponentContext&) { return mainex::Create(); },
+        [] { mainex::Destroy(); });
+    m_table.Services().loadMainEX = [](IMainSystem*) { return true; };
+    kolm0::CMainSystem mainSystem(m_table);
+    mainSystem.SetFreeSpaceQuery(m_freeSpace);
+    ASSERT_TRUE(mainSystem.Init("", 1));
+
+    using namespace mainsystem;
+    struct Row {
+        GUID id;
+        bool present;
+    };
+    // Full screen, display options, debug mode, the joystick, the text input
+    // and the graphics engine belong to later parts of the program.
+    const std::vector<Row> rows = {
+        {kIID_MainWindow1, true},
+        {kIID_MainWindow2, true},
+        {kIID_MainWindow3, true},
+        {kIID_MainWindow4, true},
+        {kIID_IWinMsg2, true},
+        {kIID_IWinMsg, true},
+        {kIID_IInputDevice, true},
+        {kIID_IMouseWheel, true},
+        {kIID_ITimer, true},
+        {kIID_IKolm0Ini, true},
+        {kIID_IKolm0Ini2, true},
+        {kIID_ISetCallback, true},
+        {kIID_IVolumeValancer, true},
+        {kIID_IGameVersion, true},
+        {kIID_IShutdown, true},
+        {kIID_IReset, true},
+        {kIID_IReset2, true},
+        {kIID_IOpenWeb, true},
+        {kIID_IKolmxPath, true},
+        {kolm3vm::kIID_IVM, true},
+        {kIID_IIDEWnd, true},
+        {kIID_IFullScreen, false},
+        {kIID_IDXOption, false},
+        {kIID_IDebugMode, false},
+        {kIID_IJoystick, false},
+        {kIID_IMouseCursorPos, true},
+        {kIID_IWindowSetting, true},
+        {kIID_IMouseCursorConfig, true},
+        {kIID_IHideMouseCursorByGame, true},
+        {kIID_IDisableScreensaver, true},
+        {kIID_InputString, false},
+        {mainex::kIID_MainEXFile, true},
+        {kIID_IWindowActiveState, true},
+        {kIID_IGraphEngine, false},
+    };
+    ASSERT_EQ(rows.size(), 34u);
+    for (const Row& row : rows) {
+        void* answer = mainSystem.QueryInterface(row.id);
+        EXPECT_EQ(answer != nullptr, row.present) << common::GUIDToString(row.id);
+    }
+    void* window = mainSystem.QueryInterface(kIID_MainWindow1);
+    for (const GUID& id : {kIID_MainWindow2, kIID_MainWindow3, kIID_MainWindow4})
+        EXPECT_EQ(mainSystem.QueryInterface(id), window);
+    EXPECT_EQ(mainSystem.QueryInterface(kIID_IWinMsg), mainSystem.QueryInterface(kIID_IWinMsg2));
+    EXPECT_EQ(mainSystem.QueryInterface(kIID_IReset), mainSystem.QueryInterface(kIID_IReset2));
+    EXPECT_EQ(mainSystem.QueryInterface(common::MakeGUID("{00000000-0000-0000-0000-000000000001}")), nullptr);
+
+    // Only the main EX file comes with a reference (each row above added one).
+    auto* mainEX = static_cast<IInterface*>(mainSystem.QueryInterface(mainex::kIID_MainEXFile));
+    EXPECT_EQ(mainEX->AddRef(), 4);
+    for (int i = 0; i < 3; ++i)
+        mainEX->Release();
+
+    auto* mainWindow = static_cast<IMainWindow3*>(window);
+    EXPECT_NE(mainWindow->GetHWND(), platform::kNoWindow);
+    EXPECT_EQ(mainWindow->GetInitialWidth(), 1280);
+    EXPECT_EQ(mainWindow->GetInitialHeight(), 720);
+    EXPECT_FALSE(mainWindow->UpdateScreen());  // nothing presents yet
+    auto* config = static_cast<IMouseCursorConfig*>(mainSystem.QueryInterface(kIID_IMouseCursorConfig));
+    int value = 0;
+    EXPECT_FALSE(config->Set(3, 1));
+    EXPECT_FALSE(config->Get(0, &value));
+
+    // Two resets in one run request one.
+    auto* reset = static_cast<IReset2*>(mainSystem.QueryInterface(kIID_IReset2));
+    reset->Reset();
+    reset->Reset();
+    EXPECT_TRUE(mainSystem.IsResetRequested());
+    EXPECT_TRUE(reset->IsReset());
+    mainSystem.SetResetRequested(false);
+    EXPECT_EQ(mainSystem.Run(), 0);
+    // Between runs and after the end there is no machine.
+    EXPECT_EQ(mainSystem.QueryInterface(kolm3vm::kIID_IVM), nullptr);
+}
+
+TEST_F(MainSystemTest, WheelCountsNotchesAndButtonsHoldTheCapture) {
+    ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    kolm0::CMainSystem mainSystem(m_table);
+    mainSystem.SetFreeSpaceQuery(m_freeSpace);
+    ASSERT_TRUE(mainSystem.Init("", 1));
+    kolm0::CMainWindow& window = mainSystem.GetMainWindow();
+    namespace pw = platform::window;
+    const auto wheel = [&](int delta) {
+        window.OnMessage(window.GetHWND(), pw::msg::kMouseWheel,
+                         static_cast<pw::WParam>(static_cast<std::uint16_t>(delta)) << 16, 0);
+    };
+    wheel(60);
+    EXPECT_EQ(window.GetMouseWheel().GetForwardCount(), 0);
+    wheel(60);
+    EXPECT_EQ(window.GetMouseWheel().GetForwardCount(), 1);
+    wheel(-240);
+    EXPECT_EQ(window.GetMouseWheel().GetBackwardCount(), 2);
+
+    window.OnMessage(window.GetHWND(), pw::msg::kLButtonDown, 0, 0);
+    window.OnMessage(window.GetHWND(), pw::msg::kRButtonDown, 0, 0);
+    window.OnMessage(window.GetHWND(), pw::msg::kLButtonUp, 0, 0);
+    EXPECT_EQ(pw::GetCapture(), window.GetHWND());
+    window.OnMessage(window.GetHWND(), pw::msg::kRButtonUp, 0, 0);
+    EXPECT_EQ(pw::GetCapture(), platform::kNoWindow);
+    EXPECT_EQ(mainSystem.Run(), 0);
+}
+
+}  // namespace
