@@ -44,9 +44,11 @@ bool CJaffaVM::CallScenarioFunction(const std::string& name) {
     if (count > 0)
         std::memcpy(cells, popped, count * sizeof(std::int32_t));
     std::int32_t page = -1;
-    const bool called = m_pages.NewLocalPage(*function, page) && PushLocalPage(page) &&
-                        (count == 0 || m_localPage->SetArgumentCells(cells, function->m_paramCells)) &&
-                        m_callKindStack.Push(CALL_KIND_FUNCTION) && JumpTo(function->m_entry);
+    bool called = m_pages.NewLocalPage(*function, page) && PushLocalPage(page);
+    if (called)
+        NoteCallEnter(number);
+    called = called && (count == 0 || m_localPage->SetArgumentCells(cells, function->m_paramCells)) &&
+             m_callKindStack.Push(CALL_KIND_FUNCTION) && JumpTo(function->m_entry);
     if (!called)
         return ReportInstructionError("CallScenarioFunction", "%s", Text("関数呼び出しに失敗しました"));
     return true;

@@ -191,6 +191,10 @@ bool ExecCallHLL(CJaffaVM& vm) {
         return false;
 
     HLLCell result = 0;
+    // The profiler times the library call alone; its flag is tested on each
+    // side, as the call may start or stop it.
+    if (vm.IsProfilerActive()) [[unlikely]]
+        vm.GetProfiler().EnterLibrary(libraryNumber, functionNumber);
     if (library->m_dispatcher) {
         if (!library->m_dispatcher(functionNumber, call.m_arguments, &result)) {
             ReleaseAfterFailure(vm, call);
@@ -204,6 +208,8 @@ bool ExecCallHLL(CJaffaVM& vm) {
     } else {
         result = CCallDLL::DynaCall(call.m_arguments, *function, function->m_boundAddress);
     }
+    if (vm.IsProfilerActive()) [[unlikely]]
+        vm.GetProfiler().LeaveLibrary(libraryNumber, functionNumber);
 
     switch (function->m_returnType) {
         case TYPE_VOID:

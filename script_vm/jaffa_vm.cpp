@@ -1,6 +1,5 @@
 #include "script_vm/jaffa_vm.h"
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -198,27 +197,51 @@ void* CJaffaVM::QueryInterface(const GUID& id) {
         return static_cast<IErrorMsgBox*>(&m_errorBox);
     if (common::GUIDEquals(id, kIID_IVMFuncList))
         return static_cast<IVMFuncList*>(&m_script.GetFuncList());
-    // The debugger interfaces are answered once their
-    // objects exist; until then they are unknown here.
-    return nullptr;
+    // The developer tools' interfaces: only for the debug file that belongs
+    // to the script (both keys are 0 without a debug file and without a key).
+    if (m_script.GetKeyCode() != m_debugFile.GetKeyCode())
+        return nullptr;
+    m_debugger.Attach(&m_pages, this);
+    return m_debugger.QueryInterface(id);
 }
+
+// ---------------------------------------------------------------- call profiler
 
 bool CJaffaVM::StartProfiler(bool byKeys) {
     if (m_profilerActive)
         return false;
     m_profilerActive = true;
     m_profilerByKeys = byKeys;
-    m_profilerStart = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    m_profiler.Reset();
+    m_profiler.StampStart();
     return true;
 }
 
 bool CJaffaVM::StopProfiler() {
     if (!m_profilerActive)
         return false;
-    m_profilerStop = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    m_profiler.StampStop();
+    m_profiler.Report();
     m_profilerActive = false;
     m_profilerByKeys = false;
     return true;
+}
+
+void CJaffaVM::CheckProfilerHotKeys(bool keysDown) {
+    if (!m_profilerActive) {
+        if (keysDown)
+            StartProfiler(true);
+    } else if (m_profilerByKeys && !keysDown) {
+        StopProfiler();
+    }
+}
+
+void CJaffaVM::ProfileEnter(std::int32_t function) {
+    m_profiler.EnterFunction(function);
+}
+
+void CJaffaVM::ProfileLeave(std::int32_t function) {
+    m_profiler.LeaveFunction(function);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -232,6 +255,7 @@ void CJaffaVM::AttachCode() {
     m_codeEnd = m_codeBase + m_codeSize;
     m_ip = m_codeBase;
     m_runFlag = true;
+    m_profiler.Setup(m_script);
 }
 
 bool CJaffaVM::LoadScript(IMainSystem* mainSystem) {
@@ -416,6 +440,7 @@ bool CJaffaVM::RunGlobalConstructor() {
     }
     if (!PushLocalPage(page))
         return false;
+    NoteCallEnter(number);
     if (!EnterFunction(CALL_KIND_START, kReturnEndsRun, function->m_entry))
         return false;
     RunNested();
@@ -606,6 +631,7 @@ bool CJaffaVM::PopLocalPage() {
     if (!SelectLocalPage())
         return false;
     const CPage* page = m_pages.GetPage(number);
+    NoteCallLeave(page ? page->m_owner : -1);
     if ((!page || !page->HasOnlyPlainSlots()) && !m_pages.DeleteMembers(number))
         return false;
     return m_pages.DeletePage(number);
@@ -652,6 +678,7 @@ bool CJaffaVM::CallFunction(const CFunction& function, const std::int32_t* cells
         return false;
     if (!PushLocalPage(number))
         return false;
+    NoteCallEnter(function.m_number);
     if (function.m_paramCells > 0 && !m_localPage->SetArgumentCells(cells, count))
         return false;
     return EnterFunction(CALL_KIND_FUNCTION, GetCodeOffset(), function.m_entry);
@@ -664,6 +691,7 @@ bool CJaffaVM::CallMethod(const CFunction& function, std::int32_t structPage, co
         return false;
     if (!PushLocalPage(number))
         return false;
+    NoteCallEnter(function.m_number);
     if (!PushStructPage(structPage))
         return false;
     if (function.m_paramCells > 0) {
@@ -690,6 +718,7 @@ bool CJaffaVM::RunMethod(std::int32_t structPage, std::int32_t functionNumber, c
         return ReportInstructionError("RunMethod", "%s",
                                       common::SJ("ローカルページのプッシュに失敗しました").c_str());
     }
+    NoteCallEnter(functionNumber);
     if (!EnterFunction(CALL_KIND_RUN_METHOD, GetCodeOffset(), function->m_entry))
         return false;
     if (!PushStructPage(structPage)) {
@@ -726,6 +755,7 @@ bool CJaffaVM::CallFunctionForResult(std::int32_t functionNumber, std::int32_t f
                 slots[1] = second;
             m_localPageStack.Push(number);
             m_localPage = local;
+            NoteCallEnter(functionNumber);
             m_callKindStack.Push(CALL_KIND_FOR_RESULT);
             m_returnStack.Push(GetCodeOffset());
             m_ip = m_codeBase + function->m_entry;
@@ -744,6 +774,7 @@ bool CJaffaVM::CallFunctionForResult(std::int32_t functionNumber, std::int32_t f
         return false;
     if (!PushLocalPage(number))
         return false;
+    NoteCallEnter(functionNumber);
     if (!EnterFunction(CALL_KIND_FOR_RESULT, GetCodeOffset(), function->m_entry))
         return false;
     RunNested();

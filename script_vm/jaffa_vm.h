@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "platform/handles.h"
+#include "script_vm/call_func_profiler.h"
 #include "script_vm/debug_file.h"
 #include "script_vm/error_msg_box.h"
 #include "script_vm/int_stack.h"
 #include "script_vm/jab_file.h"
+#include "script_vm/jaffa_vm_debug.h"
 #include "script_vm/main_system_services.h"
 #include "script_vm/memory_file_compress.h"
 #include "script_vm/page_manager.h"
@@ -213,6 +215,7 @@ public:
     bool GetSingleStep() const { return m_singleStep; }
     void SetSingleStep(bool singleStep) { m_singleStep = singleStep; }
     bool IsProfilerActive() const { return m_profilerActive; }
+    CCallFuncProfiler& GetProfiler() { return m_profiler; }
     platform::WindowHandle GetOwnerWindow() const { return m_ownerWindow; }
 
     // The main-system services taken at Init (null before).
@@ -233,6 +236,20 @@ public:
     // (off).
     bool StartProfiler(bool byKeys);
     bool StopProfiler();
+    // The profiler hot keys of the message pump (debug mode): keys down start
+    // the profiler, released keys stop it when they started it.
+    void CheckProfilerHotKeys(bool keysDown);
+    // A script function's call begins (its local page is on the stack) or
+    // ends (its local page leaves the stack): one flag test while the
+    // profiler is off.
+    void NoteCallEnter(std::int32_t function) {
+        if (m_profilerActive) [[unlikely]]
+            ProfileEnter(function);
+    }
+    void NoteCallLeave(std::int32_t function) {
+        if (m_profilerActive) [[unlikely]]
+            ProfileLeave(function);
+    }
 
     // The names of the functions of the active calls, outermost first.
     std::vector<std::string> CollectCallStackNames() const;
@@ -264,6 +281,8 @@ private:
     [[gnu::noinline]] CallStep EnterPlainCall(const std::uint8_t* ip, std::int32_t* sp);
     [[gnu::always_inline]] inline const std::uint8_t* ReturnFromPlainCall();
     void RunDebugLoop();
+    [[gnu::cold, gnu::noinline]] void ProfileEnter(std::int32_t function);
+    [[gnu::cold, gnu::noinline]] void ProfileLeave(std::int32_t function);
     void ShowError(const std::string& text);
     bool ApplyGlobalInit(const CGlobalInit& init);
     void DeleteSuspendFile();
@@ -288,6 +307,8 @@ private:
     CVMSetTraceCallBack m_traceHolder;
     CVMGameMsg m_gameMsg;
     CDebugFile m_debugFile;
+    // The developer tools' interfaces.
+    CJaffaVMDebug m_debugger;
     // Resume saves in memory slots live as long as the machine.
     CResumeManager m_resumeManager{&m_compress};
 
@@ -326,8 +347,8 @@ private:
 
     bool m_profilerActive = false;
     bool m_profilerByKeys = false;
-    std::uint64_t m_profilerStart = 0;
-    std::uint64_t m_profilerStop = 0;
+    // Its records are laid out with the loaded script (AttachCode).
+    CCallFuncProfiler m_profiler;
 };
 
 // Makes the program's single virtual machine, releasing the previous one.

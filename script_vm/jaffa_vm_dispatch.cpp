@@ -1054,6 +1054,7 @@ CJaffaVM::CallStep CJaffaVM::EnterPlainCall(const std::uint8_t* ip, std::int32_t
     }
     m_localPageStack.PushUnchecked(number);
     m_localPage = page;
+    NoteCallEnter(function->m_number);
     m_callKindStack.PushUnchecked(CALL_KIND_FUNCTION);
     m_returnStack.PushUnchecked(static_cast<std::int32_t>(ip + 4 - m_codeBase));
     return {m_codeBase + entry, sp};
@@ -1081,6 +1082,7 @@ const std::uint8_t* CJaffaVM::ReturnFromPlainCall() {
     // A function run for its result ends its nested run.
     if (kind == CALL_KIND_FOR_RESULT)
         m_runFlag = false;
+    NoteCallLeave(page->m_owner);
     m_callKindStack.PopUnchecked();
     m_localPageStack.PopUnchecked();
     m_localPage = caller;

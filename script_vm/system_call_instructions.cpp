@@ -240,11 +240,22 @@ bool CallGetFuncStackName(CJaffaVM& vm) {
     return PushNewString(vm, FunctionOfFrame(vm, depth), name);
 }
 
+// The profiler hot keys (0xBA, then 0xBB) count as down only while the input
+// engine is bound and the main window is active. No input engine can be bound
+// yet, so they are never down and the profiler is started only by the script.
+bool AreProfilerHotKeysDown(CJaffaVM&) {
+    return false;
+}
+
 bool CallPumpMessages(CJaffaVM& vm) {
     IWinMsg* messages = vm.GetWinMsg();
     // The program is closing or resetting: the run ends after this instruction.
-    if (!messages || !messages->PumpMessages())
+    if (!messages || !messages->PumpMessages()) {
         vm.SetRunState(RUN_STATE_STOPPED);
+        return true;
+    }
+    if (vm.IsDebugMode())
+        vm.CheckProfilerHotKeys(AreProfilerHotKeysDown(vm));
     return true;
 }
 

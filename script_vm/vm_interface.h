@@ -144,6 +144,97 @@ protected:
     virtual ~IVMSetTraceCallback() = default;
 };
 
+class IMemory;
+
+// The developer tools' control of the running script: the instruction
+// pointer, pausing and stepping.
+class IVMDebug {
+public:
+    // The instruction pointer as a code offset.
+    virtual int GetIP() = 0;
+    // Stops stepping; a running machine in debug mode halts. Answers whether
+    // the machine is in debug mode.
+    virtual bool Break() = 0;
+    // Steps on, one instruction and one trace callback at a time, until Break.
+    virtual void StepIn() = 0;
+    // One instruction, one trace callback, then waits again.
+    virtual void StepOver() = 0;
+
+protected:
+    virtual ~IVMDebug() = default;
+};
+
+// The developer tools' view of the heap and the frame stacks. Page numbers
+// that name no page give -1 (or null), without a message.
+class IVMDebugPage {
+public:
+    // Size of the page table, free numbers included.
+    virtual int GetPageNumof() = 0;
+    virtual IMemory* GetPageMemory(int page) = 0;
+    // The top of the local-page stack.
+    virtual int GetLocalPage() = 0;
+    virtual int GetLocalPage2() = 0;
+    // The top of the struct-page stack; -1 while no method runs.
+    virtual int GetStructPage() = 0;
+    virtual int GetPageType(int page) = 0;
+    // The page's owner index.
+    virtual int GetPageStructType(int page) = 0;
+    // The owner index counted from the first struct: a struct page's struct number.
+    virtual int GetPageStructTypeRel(int page) = 0;
+    virtual int GetGlobalPageIndex() = 0;
+    virtual int GetSubDimensionCount(int page) = 0;
+    virtual int GetArrayType(int page) = 0;
+
+protected:
+    virtual ~IVMDebugPage() = default;
+};
+
+class IVMDebugPage2 : public IVMDebugPage {
+public:
+    // Entries of the local-page stack, its bottom entry -1 included.
+    virtual int GetCallDepth() = 0;
+    // The entry depth places below the top (0 the top); -1 when there is none.
+    virtual int GetCallPage(int depth) = 0;
+    virtual int GetArrayStructType(int page) = 0;
+
+protected:
+    ~IVMDebugPage2() override = default;
+};
+
+class IVMDebugPage3 : public IVMDebugPage2 {
+public:
+    virtual int GetPageRefCount(int page) = 0;
+    // A method's local page: the struct object it runs on.
+    virtual int GetPageThisPage(int page) = 0;
+    virtual int GetStructStackDepth() = 0;
+    // The entry depth places below the top; -1 when there is none.
+    virtual int GetStructStackEntry(int depth) = 0;
+
+protected:
+    ~IVMDebugPage3() override = default;
+};
+
+// Names and types from the loaded compiled script. A number outside its
+// table gives null for a name and -1 for a number (GetMemberNumof: 0).
+class IVMDebugJabFile {
+public:
+    virtual const char* GetFunctionName(int function) = 0;
+    virtual const char* GetStructName(int structNumber) = 0;
+    // Local variables, parameters included.
+    virtual int GetLocalNumof(int function) = 0;
+    virtual int GetLocalType(int function, int variable) = 0;
+    virtual const char* GetLocalName(int function, int variable) = 0;
+    virtual int GetGlobalNumof() = 0;
+    virtual int GetGlobalType(int global) = 0;
+    virtual const char* GetGlobalName(int global) = 0;
+    virtual int GetMemberNumof(int structNumber) = 0;
+    virtual int GetMemberType(int structNumber, int member) = 0;
+    virtual const char* GetMemberName(int structNumber, int member) = 0;
+
+protected:
+    virtual ~IVMDebugJabFile() = default;
+};
+
 namespace kolm3vm {
 
 inline constexpr GUID kIID_IVM = common::MakeGUID("{F40C5955-DB84-4024-8A98-DFC301D75C89}");

@@ -4,12 +4,18 @@
 # as "[global] NAME = VALUE" lines; a run counts only when its lines equal the other form's. Prints,
 # per program, the median of the runs of each form and the ratio ours / Lua.
 #
+# The program "profiler" runs fib.vxa and fib_profiled.vxa (the same with the call profiler of the
+# machine's own library on around it) by the script runner, one after the other in each round, and
+# prints the medians and the ratio profiler on / off.
+#
 # Usage: bench/vm/compare.sh [PROGRAM ...]      (default: every program, in the order below)
 # Environment:
 #   BUILD_DIR   release build folder (default: build/ of the repository; configured and built when needed)
 #   RUNS        timed runs per form (default 5)
 #   TIME_LIMIT  seconds one run may take (default 120; 0: no limit); a form whose run passes it is
 #               stopped, not run again, and shown as "> LIMIT"
+#   BASELINE    a script runner of an earlier build (say, before a change to the machine): each Lua
+#               program also runs by it, in the same rounds, on a line of its own below ours
 #
 # Times are CPU seconds (user + system) of the process, which a busy machine disturbs less than the
 # wall clock; the wall-clock medians follow in the last two columns.
@@ -27,8 +33,9 @@ declare -A titles=(
   [strings]="3  10^6 appends + search"
   [sort_builtin]="4a sort 10^6 ints, built-in order"
   [sort_compare]="4b sort 10^5 ints, compare function"
+  [profiler]="5  fib(30), profiler on / off"
 )
-all=(fib loop strings sort_builtin sort_compare)
+all=(fib loop strings sort_builtin sort_compare profiler)
 programs=("$@")
 ((${#programs[@]})) || programs=("${all[@]}")
 for p in "${programs[@]}"; do
@@ -83,7 +90,59 @@ median() {
 
 # The end of main is reported through the error box; any other box is a script error.
 script_error() {
-  grep '^\[box\] ' "$work/ours.err" | grep -v '^\[box\] main関数の処理が終わりました$' | head -n 3 || true
+  grep '^\[box\] ' "$work/${1:-ours}.err" | grep -v '^\[box\] main関数の処理が終わりました$' | head -n 3 || true
+}
+
+baseline="${BASELINE:-}"
+if [[ -n "$baseline" && ! -x "$baseline" ]]; then
+  echo "BASELINE is not an executable: $baseline" >&2
+  exit 2
+fi
+
+# profiler_pair: the "profiler" program; fib.vxb and fib_profiled.vxb by the script runner.
+profiler_pair() {
+  local title="$1"
+  if ! "$build/bin/vxb-asm" "$here/fib.vxa" "$work/off.vxb" 2>"$work/asm.err" ||
+    ! "$build/bin/vxb-asm" "$here/fib_profiled.vxa" "$work/on.vxb" 2>>"$work/asm.err"; then
+    printf '%-38s assembling failed: %s\n' "$title" "$(head -n 1 "$work/asm.err")"
+    failed=1
+    return
+  fi
+  local off_cpu=() on_cpu=() off_wall=() on_wall=() problem="" error
+  for ((i = 0; i < runs; i++)); do
+    run off "$build/bin/script-runner" "$work/off.vxb"
+    [[ "$status" == 0 ]] || { problem="profiler off: exit status $status"; break; }
+    off_cpu+=("$cpu") off_wall+=("$wall")
+    run on "$build/bin/script-runner" "$work/on.vxb"
+    [[ "$status" == 0 ]] || { problem="profiler on: exit status $status"; break; }
+    on_cpu+=("$cpu") on_wall+=("$wall")
+    error="$(script_error off)$(script_error on)"
+    if [[ -n "$error" ]]; then
+      problem="script error: ${error//$'\n'/ | }"
+      break
+    fi
+    if ! cmp -s "$work/off.out" "$work/on.out"; then
+      problem="results differ: off [$(paste -sd' ' "$work/off.out")] on [$(paste -sd' ' "$work/on.out")]"
+      break
+    fi
+    # The profiler ran: its report is in the debug output.
+    if ! grep -q '^\[debug\] 総時間リスト' "$work/on.err"; then
+      problem="no profiler report"
+      break
+    fi
+  done
+  if [[ -n "$problem" ]]; then
+    printf '%-38s %s\n' "$title" "$problem"
+    failed=1
+    return
+  fi
+  local on off
+  on="$(median "${on_cpu[@]}")" off="$(median "${off_cpu[@]}")"
+  echo
+  printf '%-38s %10s %10s %9s %10s %10s\n' "program" "on" "off" "on/off" "on wall" "off wall"
+  printf '%-38s %10s %10s %9s %10s %10s\n' "$title" "$on" "$off" \
+    "$(awk -v o="$on" -v f="$off" 'BEGIN { printf "%.2f", o / (f > 0.001 ? f : 0.001) }')" \
+    "$(median "${on_wall[@]}")" "$(median "${off_wall[@]}")"
 }
 
 echo "Compiled script (${build#"$root/"}/bin/script-runner) against $(lua5.4 -v 2>&1 | head -n 1)"
@@ -92,12 +151,16 @@ printf '%-38s %10s %10s %9s %10s %10s\n' "program" "ours" "Lua" "ours/Lua" "ours
 failed=0
 for p in "${programs[@]}"; do
   title="${titles[$p]}"
+  if [[ "$p" == profiler ]]; then
+    profiler_pair "$title"
+    continue
+  fi
   if ! "$build/bin/vxb-asm" "$here/$p.vxa" "$work/$p.vxb" 2>"$work/asm.err"; then
     printf '%-38s assembling failed: %s\n' "$title" "$(head -n 1 "$work/asm.err")"
     failed=1
     continue
   fi
-  ours_cpu=() lua_cpu=() ours_wall=() lua_wall=()
+  ours_cpu=() lua_cpu=() ours_wall=() lua_wall=() base_cpu=() base_wall=()
   ours_over="" lua_over="" problem=""
   for ((i = 0; i < runs; i++)); do
     if [[ -z "$lua_over" ]]; then
@@ -132,6 +195,18 @@ for p in "${programs[@]}"; do
         ours_cpu+=("$cpu") ours_wall+=("$wall")
       fi
     fi
+    if [[ -n "$baseline" && -z "$ours_over" ]]; then
+      run base "$baseline" "$work/$p.vxb"
+      if [[ "$status" != 0 ]]; then
+        problem="baseline runner exit status $status: $(tail -n 1 "$work/base.err")"
+        break
+      fi
+      if [[ -f "$work/expected.out" ]] && ! cmp -s "$work/base.out" "$work/expected.out"; then
+        problem="baseline results differ: [$(paste -sd' ' "$work/base.out")]"
+        break
+      fi
+      base_cpu+=("$cpu") base_wall+=("$wall")
+    fi
     [[ -n "$ours_over" && -n "$lua_over" ]] && break
   done
   rm -f "$work/expected.out"
@@ -161,5 +236,11 @@ for p in "${programs[@]}"; do
     ratio="$(awk -v o="$o" -v l="$l" 'BEGIN { printf "%.2f", o / (l > 0.001 ? l : 0.001) }')"
   fi
   printf '%-38s %10s %10s %9s %10s %10s\n' "$title" "$o" "$l" "$ratio" "$ow" "$lw"
+  if ((${#base_cpu[@]})) && [[ -z "$lua_over" ]]; then
+    b="$(median "${base_cpu[@]}")"
+    printf '%-38s %10s %10s %9s %10s %10s\n' "   baseline runner" "$b" "$l" \
+      "$(awk -v o="$b" -v l="$l" 'BEGIN { printf "%.2f", o / (l > 0.001 ? l : 0.001) }')" \
+      "$(median "${base_wall[@]}")" "$lw"
+  fi
 done
 exit "$failed"
