@@ -51,9 +51,10 @@ bool CDirectSound::CreateDevice() {
     if (!why.empty())
         platform::dialog::WriteHeadlessUtf8Line("[debug] ", "sound device not opened (" + why + ")");
     if (!m_initErrorShown) {
-        usernotice::ErrorBox("%s", common::SJ("DirectSoundの初期化に失敗しました\nDirectXがインストールされていないか、\n"
-                                              "サウンドカードが正しく動作していない可能性があります\n")
-                                       .c_str());
+        usernotice::ErrorBox(
+            "%s", common::SJ("DirectSoundの初期化に失敗しました\nDirectXがインストールされていないか、\n"
+                             "サウンドカードが正しく動作していない可能性があります\n")
+                      .c_str());
         m_initErrorShown = true;
     }
     return false;

@@ -27,11 +27,14 @@ CDirectSoundBuffer::CDirectSoundBuffer(std::uint8_t* deviceLostShown, ITimer* ti
                                        platform::audio::CAudioDevice* device)
     : m_deviceLostShown(deviceLostShown), m_timer(timer), m_device(device) {
     if (!m_stopEvent.Create())
-        common::DebugPrintf("%s", common::SJ("CDirectSoundBuffer::\n停止イベントの生成に失敗しました\n").c_str());
+        common::DebugPrintf("%s",
+                            common::SJ("CDirectSoundBuffer::\n停止イベントの生成に失敗しました\n").c_str());
     if (!m_endEvent.Create())
-        common::DebugPrintf("%s", common::SJ("CDirectSoundBuffer::\n通知イベントの生成に失敗しました\n").c_str());
+        common::DebugPrintf("%s",
+                            common::SJ("CDirectSoundBuffer::\n通知イベントの生成に失敗しました\n").c_str());
     if (!m_fadeStopEvent.Create())
-        common::DebugPrintf("%s", common::SJ("CDirectSoundBuffer::\n通知イベントの生成に失敗しました\n").c_str());
+        common::DebugPrintf("%s",
+                            common::SJ("CDirectSoundBuffer::\n通知イベントの生成に失敗しました\n").c_str());
 }
 
 CDirectSoundBuffer::~CDirectSoundBuffer() {
@@ -95,7 +98,8 @@ bool CDirectSoundBuffer::Load(const void* data, std::uint32_t size) {
     m_dataSize = dataSize;
     // The length comes from the format the buffer is made with, not from the
     // file's average-bytes field, which may be 0 or wrong.
-    const std::uint64_t bytesPerSec = static_cast<std::uint64_t>(rate) * static_cast<std::uint64_t>(channels * bits / 8);
+    const std::uint64_t bytesPerSec =
+        static_cast<std::uint64_t>(rate) * static_cast<std::uint64_t>(channels * bits / 8);
     m_length = static_cast<int>(std::uint64_t{dataSize} * 1000 / bytesPerSec);
 
     if (m_device) {
@@ -125,7 +129,8 @@ bool CDirectSoundBuffer::CreateDeviceBuffer(const std::string& pcm) {
     void* second = nullptr;
     std::uint32_t firstBytes = 0;
     std::uint32_t secondBytes = 0;
-    if (!m_buffer->Lock(0, static_cast<std::uint32_t>(pcm.size()), &first, &firstBytes, &second, &secondBytes)) {
+    if (!m_buffer->Lock(0, static_cast<std::uint32_t>(pcm.size()), &first, &firstBytes, &second,
+                        &secondBytes)) {
         lock.Unlock();
         m_deferredError = common::SJ("サウンドバッファのロックに失敗しました\n");
         ReportDeviceLost();
@@ -141,8 +146,10 @@ void CDirectSoundBuffer::ReportDeviceLost() {
     if (m_deviceLostShown && *m_deviceLostShown)
         return;
     usernotice::ErrorBox(
-        "%s", common::SJ("DirectSoundのデバイスが消失しました\nサウンドカードが正しく動作していない可能性があります\n")
-                  .c_str());
+        "%s",
+        common::SJ(
+            "DirectSoundのデバイスが消失しました\nサウンドカードが正しく動作していない可能性があります\n")
+            .c_str());
     if (m_deviceLostShown)
         *m_deviceLostShown = 1;
 }
@@ -167,7 +174,9 @@ bool CDirectSoundBuffer::Play() {
     if (m_device && !loaded) {
         common::DebugPrintf(
             "%s",
-            common::SJ("CDirectSoundBuffer::Play()\nサウンドバッファが読み込まれていない状態で再生されました\n").c_str());
+            common::SJ(
+                "CDirectSoundBuffer::Play()\nサウンドバッファが読み込まれていない状態で再生されました\n")
+                .c_str());
         return false;
     }
     if (IsPlaying())
@@ -241,7 +250,8 @@ bool CDirectSoundBuffer::PlayCounted() {
         // Safety stop: a pass that has run as long as its bytes (and 100 ms
         // more) without an end is over.
         const int rate = m_samplesPerSec != 0 ? m_samplesPerSec : 44100;
-        const std::uint64_t frames = std::uint64_t{Now() - m_startTime} * static_cast<std::uint64_t>(rate) / 1000;
+        const std::uint64_t frames =
+            std::uint64_t{Now() - m_startTime} * static_cast<std::uint64_t>(rate) / 1000;
         if (frames * static_cast<std::uint64_t>(BlockAlignOrFallback()) >= limit)
             break;
     }
@@ -322,7 +332,8 @@ bool CDirectSoundBuffer::StopThread(thread::CThread& thread, thread::CEvent& eve
 
 bool CDirectSoundBuffer::Stop() {
     std::lock_guard<std::mutex> stopping(m_stopMutex);
-    return StopThread(m_playThread, m_stopEvent, common::SJ("CDirectSoundBuffer::Stop()\nタイムアウト\n").c_str(),
+    return StopThread(m_playThread, m_stopEvent,
+                      common::SJ("CDirectSoundBuffer::Stop()\nタイムアウト\n").c_str(),
                       common::SJ("CDirectSoundBuffer::Stop()\nスレッド崩壊\n").c_str());
 }
 
@@ -383,8 +394,11 @@ bool CDirectSoundBuffer::Fade(int time, int volume, bool stopAfter) {
     m_fadeTime = time;
     m_fadeVolume = volume;
     m_stopAfterFade = stopAfter;
-    if (time > 0)
+    if (time > 0) {
+        // The fade counts from this call, however late its thread starts.
+        m_fadeStartTime = Now();
         return m_fadeThread.Start(&CDirectSoundBuffer::FadeThread, this);
+    }
     SetVolumeNow(volume);
     if (stopAfter)
         Stop();
@@ -396,14 +410,13 @@ unsigned CDirectSoundBuffer::FadeThread(void* self) {
     const int start = buffer->m_volume;
     const int delta = buffer->m_fadeVolume - start;
     const int time = buffer->m_fadeTime;
-    const std::uint32_t t0 = buffer->Now();
+    const std::uint32_t t0 = buffer->m_fadeStartTime;
     // About 1 ms between steps; the stop event makes the fade jump to its target.
     while (!buffer->m_fadeStopEvent.Wait(1)) {
         const std::int64_t elapsed = static_cast<std::int32_t>(buffer->Now() - t0);
         if (elapsed >= time)
             break;
-        const int volume =
-            delta != 0 && time != 0 ? start + static_cast<int>(elapsed * delta / time) : start;
+        const int volume = delta != 0 && time != 0 ? start + static_cast<int>(elapsed * delta / time) : start;
         buffer->SetVolumeNow(volume);
     }
     buffer->SetVolumeNow(buffer->m_fadeVolume);

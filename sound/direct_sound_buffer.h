@@ -83,6 +83,7 @@ private:
     int m_fadeTime = 0;
     int m_fadeVolume = 0;
     bool m_stopAfterFade = false;
+    std::uint32_t m_fadeStartTime = 0;
     std::atomic<std::uint32_t> m_startTime{0};
     std::uint32_t m_stallStart = 0;
     int m_length = 0;

@@ -21,9 +21,14 @@ ISoundData* CMusicDecoder::Create(const void* image, std::uint32_t size, IWaveFo
         return nullptr;
     ISoundData* data = nullptr;
     switch (DetectFormat(image)) {
-        case 0: data = new CSoundDataWav(); break;
-        case 1: data = decodeogg::CreateSoundData(decodeogg::kCLSID_SoundDataOgg); break;
-        default: return nullptr;
+        case 0:
+            data = new CSoundDataWav();
+            break;
+        case 1:
+            data = decodeogg::CreateSoundData(decodeogg::kCLSID_SoundDataOgg);
+            break;
+        default:
+            return nullptr;
     }
     if (data && data->OpenMemory(image, size) && data->GetFormat(format))
         return data;

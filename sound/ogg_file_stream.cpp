@@ -21,7 +21,8 @@ std::size_t COggFileStream::ReadCallback(void* buffer, std::size_t size, std::si
     auto* self = static_cast<COggFileStream*>(source);
     if (size == 0)
         return 0;
-    const std::size_t left = static_cast<std::size_t>(self->m_imageStart + self->m_imageSize - self->m_readPointer);
+    const std::size_t left =
+        static_cast<std::size_t>(self->m_imageStart + self->m_imageSize - self->m_readPointer);
     const std::size_t bytes = std::min(size * count, left);
     if (bytes == 0)
         return 0;
@@ -37,10 +38,17 @@ int COggFileStream::SeekCallback(void* source, std::int64_t offset, int whence) 
     std::int64_t target;
     const auto start = reinterpret_cast<std::intptr_t>(self->m_imageStart);
     switch (whence) {
-        case SEEK_SET: target = distance; break;
-        case SEEK_CUR: target = reinterpret_cast<std::intptr_t>(self->m_readPointer) - start + distance; break;
-        case SEEK_END: target = static_cast<std::int64_t>(self->m_imageSize) + distance; break;
-        default: return -1;
+        case SEEK_SET:
+            target = distance;
+            break;
+        case SEEK_CUR:
+            target = reinterpret_cast<std::intptr_t>(self->m_readPointer) - start + distance;
+            break;
+        case SEEK_END:
+            target = static_cast<std::int64_t>(self->m_imageSize) + distance;
+            break;
+        default:
+            return -1;
     }
     target = std::clamp<std::int64_t>(target, 0, static_cast<std::int64_t>(self->m_imageSize));
     self->m_readPointer = self->m_imageStart + target;
@@ -121,7 +129,8 @@ bool COggFileStream::Read(void* buffer, std::uint32_t count, std::uint32_t* got)
     while (m_file && queued < count) {
         std::vector<char> block(kDecodeBlock);
         int section = 0;
-        const long decoded = ov_read(m_file.get(), block.data(), static_cast<int>(block.size()), 0, 2, 1, &section);
+        const long decoded =
+            ov_read(m_file.get(), block.data(), static_cast<int>(block.size()), 0, 2, 1, &section);
         if (decoded <= 0)
             break;
         block.resize(static_cast<std::size_t>(decoded));
@@ -154,7 +163,8 @@ bool COggFileStream::Seek(std::uint32_t position) {
     if (!m_opened || !m_file)
         return false;
     const int bits = m_bitsPerSample * m_channels;
-    const std::uint64_t frame = std::uint64_t{position} * 8 / static_cast<std::uint64_t>(bits != 0 ? bits : 32);
+    const std::uint64_t frame =
+        std::uint64_t{position} * 8 / static_cast<std::uint64_t>(bits != 0 ? bits : 32);
     ov_pcm_seek(m_file.get(), static_cast<ogg_int64_t>(static_cast<std::uint32_t>(frame)));
     m_blocks.clear();
     m_position = position;

@@ -24,7 +24,8 @@ bool CSoundDataOgg::OpenFile(const std::string& path, int offset, int length) {
         static_cast<std::uint64_t>(offset) + bytes > fileSize)
         return false;
     std::vector<char> image(static_cast<std::size_t>(bytes));
-    if (!file.Seek(static_cast<std::uint32_t>(offset)) || !file.Read(image.data(), static_cast<std::uint32_t>(bytes)))
+    if (!file.Seek(static_cast<std::uint32_t>(offset)) ||
+        !file.Read(image.data(), static_cast<std::uint32_t>(bytes)))
         return false;
     return m_stream.Open(std::move(image));
 }

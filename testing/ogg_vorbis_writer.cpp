@@ -56,7 +56,8 @@ std::vector<char> BuildOggVorbis(int channels, int samplesPerSec, const std::vec
             float** buffers = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
             for (std::size_t i = 0; i < n; ++i)
                 for (int c = 0; c < channels; ++c)
-                    buffers[c][i] = interleaved[(done + i) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+                    buffers[c][i] = interleaved[(done + i) * static_cast<std::size_t>(channels) +
+                                                static_cast<std::size_t>(c)];
             vorbis_analysis_wrote(&dsp, static_cast<int>(n));
             done += n;
         }

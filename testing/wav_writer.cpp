@@ -58,14 +58,15 @@ std::vector<char> BuildWav(const WavSpec& spec, const std::vector<std::uint8_t>&
     return out;
 }
 
-std::vector<std::uint8_t> MakeTonePcm(int channels, int samplesPerSec, int bitsPerSample, std::uint32_t frames) {
+std::vector<std::uint8_t> MakeTonePcm(int channels, int samplesPerSec, int bitsPerSample,
+                                      std::uint32_t frames) {
     std::vector<std::uint8_t> pcm;
     pcm.reserve(std::size_t{frames} * static_cast<std::size_t>(channels * bitsPerSample / 8));
     for (std::uint32_t frame = 0; frame < frames; ++frame) {
         for (int channel = 0; channel < channels; ++channel) {
             const double pitch = 440.0 * (channel + 1) + 3.0 * channel;
-            const double value =
-                0.6 * std::sin(2.0 * std::numbers::pi * pitch * frame / samplesPerSec) + 0.0001 * (frame % 7);
+            const double value = 0.6 * std::sin(2.0 * std::numbers::pi * pitch * frame / samplesPerSec) +
+                                 0.002 + 0.0001 * (frame % 7);
             if (bitsPerSample == 8) {
                 pcm.push_back(static_cast<std::uint8_t>(std::lround(128.0 + value * 127.0)));
             } else {
@@ -73,7 +74,8 @@ std::vector<std::uint8_t> MakeTonePcm(int channels, int samplesPerSec, int bitsP
                 const double scale = std::ldexp(1.0, bitsPerSample - 1) - 1.0;
                 const auto sample = static_cast<std::int32_t>(std::lround(value * scale));
                 for (int i = 0; i < bytes; ++i)
-                    pcm.push_back(static_cast<std::uint8_t>((static_cast<std::uint32_t>(sample) >> (8 * i)) & 0xFF));
+                    pcm.push_back(
+                        static_cast<std::uint8_t>((static_cast<std::uint32_t>(sample) >> (8 * i)) & 0xFF));
             }
         }
     }

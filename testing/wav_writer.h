@@ -27,7 +27,9 @@ std::vector<char> BuildWav(const WavSpec& spec, const std::vector<std::uint8_t>&
 
 // `frames` frames of a tone in the format (8-bit unsigned, 16- or 24-bit
 // signed little-endian), each channel at its own pitch, so that any shift,
-// swap or drop of samples shows.
-std::vector<std::uint8_t> MakeTonePcm(int channels, int samplesPerSec, int bitsPerSample, std::uint32_t frames);
+// swap or drop of samples shows. Slightly off centre: no 16-bit frame is
+// silent, so a capture's gaps can be told from the sound.
+std::vector<std::uint8_t> MakeTonePcm(int channels, int samplesPerSec, int bitsPerSample,
+                                      std::uint32_t frames);
 
 }  // namespace testsupport

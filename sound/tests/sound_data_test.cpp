@@ -52,7 +52,8 @@ std::vector<OpenCase> OpenCases() {
     list.listChunk = true;
     WavSpec claiming;
     claiming.claimedDataSize = 1u << 30;
-    std::vector<char> ogg = testsupport::BuildOggVorbis(1, 22050, testsupport::MakeToneSamples(1, 22050, 2000));
+    std::vector<char> ogg =
+        testsupport::BuildOggVorbis(1, 22050, testsupport::MakeToneSamples(1, 22050, 2000));
     std::vector<char> oggLike = ogg;
     oggLike[3] = 'x';  // "Oggx": still tried as Ogg, and vorbisfile refuses it
     std::vector<char> notOgg(ogg.begin(), ogg.begin() + 40);
@@ -81,7 +82,9 @@ TEST_P(SoundDataOpen, OpensOnlyWhatItCanRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, SoundDataOpen, testing::ValuesIn(OpenCases()),
-                         [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<OpenCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(SoundDataWav, DetectsKindsByTheirFirstBytes) {
     kiwi::CMusicDecoder decoder;
@@ -240,7 +243,8 @@ TEST_F(SoundDataOgg, SeekByBytesLandsOnTheFrame) {
 }
 
 TEST(SoundDataOggCorrupt, UndecodedBytesAreSilence) {
-    std::vector<char> image = testsupport::BuildOggVorbis(1, 44100, testsupport::MakeToneSamples(1, 44100, 44100));
+    std::vector<char> image =
+        testsupport::BuildOggVorbis(1, 44100, testsupport::MakeToneSamples(1, 44100, 44100));
     // Break an audio page in the middle: decoding stops at the hole, the
     // declared length (from the last page) stays.
     std::vector<std::size_t> pages;
