@@ -3,6 +3,7 @@
 #include "platform/audio/audio_output_interface.h"
 #include "platform/audio/audio_output_loader.h"
 #include "platform/audio/mixer.h"
+#include "platform/dialog/headless.h"
 
 namespace platform::audio {
 
@@ -14,7 +15,11 @@ std::unique_ptr<CAudioDevice> CAudioDevice::OpenOutput(std::string& why) {
     int granted = kWantedRate;
     char reason[256] = {};
     // Opened paused: the mixer is made at the granted rate before the first pull.
-    if (!output->Open(kWantedRate, &granted, &CAudioDevice::Pull, device.get(), reason, sizeof(reason))) {
+    // Headless runs take SDL's dummy driver (it pulls the mix in real time and
+    // plays nothing), unless SDL_AUDIODRIVER names another, such as disk.
+    const char* driver = dialog::HeadlessRequested() ? "dummy" : nullptr;
+    if (!output->Open(driver, kWantedRate, &granted, &CAudioDevice::Pull, device.get(), reason,
+                      sizeof(reason))) {
         why = reason[0] ? reason : "the audio output cannot be opened";
         output->Destroy();
         return nullptr;

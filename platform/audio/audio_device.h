@@ -20,8 +20,9 @@ public:
     static constexpr int kWantedRate = 44100;
 
     // Opens the host's output through the audio output module (loaded on the
-    // first call, see audio_output_loader.h): SDL's audio driver, SDL's dummy
-    // driver included. Null when there is none; `why` says so in UTF-8.
+    // first call, see audio_output_loader.h): SDL's audio driver; headless
+    // (VELTORUN_HEADLESS=1) SDL's dummy driver unless SDL_AUDIODRIVER names
+    // another. Null when there is none; `why` says so in UTF-8.
     static std::unique_ptr<CAudioDevice> OpenOutput(std::string& why);
     // A device that nothing pulls from: its owner calls Mix (tests, measuring).
     static std::unique_ptr<CAudioDevice> CreateManual(int outputRate = kWantedRate);

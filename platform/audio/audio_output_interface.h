@@ -19,10 +19,11 @@ class IAudioOutput {
 public:
     // Opens the host's default output for 16-bit stereo at `wantedRate`
     // (another rate may be granted: *grantedRate), paused: nothing is pulled
-    // before Start. False when no output can be opened; `why` (UTF-8,
-    // NUL-terminated, cut to whySize) then says why.
-    virtual bool Open(int wantedRate, int* grantedRate, MixCallback callback, void* context, char* why,
-                      std::size_t whySize) = 0;
+    // before Start. `driver`, when not null, is the driver to use unless
+    // SDL_AUDIODRIVER names another. False when no output can be opened;
+    // `why` (UTF-8, NUL-terminated, cut to whySize) then says why.
+    virtual bool Open(const char* driver, int wantedRate, int* grantedRate, MixCallback callback,
+                      void* context, char* why, std::size_t whySize) = 0;
     // Starts pulling frames through the callback.
     virtual void Start() = 0;
     // Stops pulling; after it returns the callback is never called again.

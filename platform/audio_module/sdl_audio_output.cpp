@@ -15,9 +15,12 @@ using platform::audio::MixCallback;
 
 class CSdlAudioOutput final : public IAudioOutput {
 public:
-    bool Open(int wantedRate, int* grantedRate, MixCallback callback, void* context, char* why,
-              std::size_t whySize) override {
+    bool Open(const char* driver, int wantedRate, int* grantedRate, MixCallback callback, void* context,
+              char* why, std::size_t whySize) override {
         Close();
+        // At default priority: SDL_AUDIODRIVER in the environment still wins.
+        if (driver)
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_DEFAULT);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return Fail(why, whySize);
         m_subsystem = true;
