@@ -179,7 +179,9 @@ bool CDirectSoundBuffer::Play() {
                 .c_str());
         return false;
     }
-    if (IsPlaying())
+    // A Stop from the fade thread must not meet the thread being started.
+    std::lock_guard<std::mutex> starting(m_stopMutex);
+    if (PlayThreadRunning())
         return true;
     m_stopEvent.Reset();
     m_endEvent.Reset();
@@ -245,7 +247,7 @@ bool CDirectSoundBuffer::PlayCounted() {
         if (CheckStall())
             skipNextEnd = true;
         // Silent mode: the pass ends when the timer says so.
-        if (!m_device && m_startTime != 0 && GetPosition() >= GetLength())
+        if (!m_device && m_startTime != 0 && static_cast<int>(Now() - m_startTime) >= m_length)
             m_endEvent.Set();
         // Safety stop: a pass that has run as long as its bytes (and 100 ms
         // more) without an end is over.
@@ -343,8 +345,13 @@ bool CDirectSoundBuffer::StopFade() {
                       common::SJ("CDirectSoundBuffer::StopFade()\nスレッド崩壊\n").c_str());
 }
 
-bool CDirectSoundBuffer::IsPlaying() {
+bool CDirectSoundBuffer::PlayThreadRunning() {
     return m_playThread.IsStarted() && !m_playThread.Wait(0);
+}
+
+bool CDirectSoundBuffer::IsPlaying() {
+    std::lock_guard<std::mutex> stopping(m_stopMutex);
+    return PlayThreadRunning();
 }
 
 bool CDirectSoundBuffer::IsFading() {

@@ -60,6 +60,7 @@ public:
 private:
     static unsigned PlayThread(void* self);
     static unsigned FadeThread(void* self);
+    bool PlayThreadRunning();  // m_stopMutex held
     bool PlayCounted();
     bool PlayEndless();
     bool CheckStall();
@@ -94,7 +95,8 @@ private:
     thread::CThread m_fadeThread;
     thread::CEvent m_fadeStopEvent;
     thread::CCriticalSection m_bufferLock;
-    // Stop may come from the window thread and the fade thread at once.
+    // Stop may come from the window thread and the fade thread at once;
+    // Play starts the play thread under it too.
     std::mutex m_stopMutex;
     std::string m_deferredError;
     int m_samplesPerSec = 0;
