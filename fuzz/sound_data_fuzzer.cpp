@@ -44,12 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> buffer(4096);
     std::uint32_t got = 0;
     std::uint32_t read = 0;
-    // Reads in uneven steps up to 256 KiB of PCM.
+    // Reads in uneven steps (at most the buffer's size) up to 256 KiB of PCM.
     for (std::uint32_t step = 1; read < (256u << 10) && sound->Read(buffer.data(), step, &got);
-         step = step * 3 + 7) {
+         step = std::min<std::uint32_t>(step * 3 + 7, 4000)) {
         fuzzsupport::Touch(buffer.data(), got);
         read += got;
-        step = std::min<std::uint32_t>(step, 4000);
     }
     const std::uint32_t targets[] = {0, total / 2, total > 0 ? total - 1 : 0, total, size32};
     for (std::uint32_t target : targets) {
