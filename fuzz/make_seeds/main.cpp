@@ -25,10 +25,12 @@
 #include "script_vm/resume_manager.h"
 #include "script_vm/resume_save.h"
 #include "script_vm/write_file.h"
+#include "testing/ogg_vorbis_writer.h"
 #include "testing/qpk_writer.h"
 #include "testing/slk_writer.h"
 #include "testing/vxb_assembler.h"
 #include "testing/vxb_writer.h"
+#include "testing/wav_writer.h"
 #include "testing/xxi_writer.h"
 
 namespace imageseeds {
@@ -312,6 +314,32 @@ void MakeSaveStateSeeds() {
     }
 }
 
+// Short sounds of each kind: WAV in the formats a buffer plays and a few it
+// refuses or that bend the chunk walk, and Ogg Vorbis mono and stereo.
+void MakeSoundSeeds() {
+    auto put = [](const std::string& name, const std::vector<char>& image) {
+        Write("sound_data", name, Bytes(image.begin(), image.end()));
+    };
+    testsupport::WavSpec stereo;
+    put("stereo16.wav", testsupport::BuildWav(stereo, testsupport::MakeTonePcm(2, 44100, 16, 600)));
+    testsupport::WavSpec mono8;
+    mono8.channels = 1;
+    mono8.bitsPerSample = 8;
+    mono8.samplesPerSec = 22050;
+    mono8.listChunk = true;
+    put("mono8_list.wav", testsupport::BuildWav(mono8, testsupport::MakeTonePcm(1, 22050, 8, 500)));
+    testsupport::WavSpec deep;
+    deep.bitsPerSample = 24;
+    deep.fmtSize = 18;
+    put("fmt18_24bit.wav", testsupport::BuildWav(deep, testsupport::MakeTonePcm(2, 44100, 24, 100)));
+    testsupport::WavSpec claiming;
+    claiming.claimedDataSize = 100000;
+    put("claims_more.wav", testsupport::BuildWav(claiming, testsupport::MakeTonePcm(2, 44100, 16, 100)));
+    put("mono22050.ogg", testsupport::BuildOggVorbis(1, 22050, testsupport::MakeToneSamples(1, 22050, 4410)));
+    put("stereo44100.ogg",
+        testsupport::BuildOggVorbis(2, 44100, testsupport::MakeToneSamples(2, 44100, 4410)));
+}
+
 }  // namespace
 
 void MakeShaderArchiveSeeds() {
@@ -343,5 +371,6 @@ int main(int argc, char** argv) {
     MakeSaveStateSeeds();
     imageseeds::MakeImageSeeds(Write);
     MakeShaderArchiveSeeds();
+    MakeSoundSeeds();
     return g_failed ? 1 : 0;
 }

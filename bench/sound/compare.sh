@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the release build's sound benchmark and runs it: our mixer with 64
+# playing buffers (22050 and 44100 Hz, mono and stereo, 8 and 16 bits) mixed
+# into 48 kHz stereo, against a bare loop summing 64 int16 stereo streams at
+# 48 kHz with a gain, side by side in one process. Prints the CPU time per
+# second of audio (and the share of one core it means) and ratio=ours/bare.
+#
+# Usage: bench/sound/compare.sh [BENCHMARK FLAGS...]
+# Environment: BUILD_DIR (default build/ of the repository; configured when needed).
+#
+# Reading the ratio: the bare loop adds 64 streams already in the output
+# format; the mixer converts each buffer on the fly (8-bit re-centring, mono
+# doubling, a linear resampler from 22050 and 44100 Hz to 48 kHz with one
+# interpolation per sample), wraps each loop at its own end and holds the
+# device lock. On this machine that costs about twice the bare loop. A ratio
+# above 3 means the conversion has lost its per-format inner loops (a sample
+# fetch that branches on the format per sample) or the resampler runs where
+# the rates match; what matters for a game is the share of one core, about
+# 1 % per second of audio for 64 buffers.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+if [[ ! -f "$build/build.ninja" ]]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+fi
+if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
+  echo "$build is not a release build" >&2
+  exit 1
+fi
+cmake --build "$build" --target sound_mix_bench >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+"$build/bin/sound_mix_bench" "$@" 2>"$log" | grep 'ratio=' || { cat "$log" >&2; exit 1; }
