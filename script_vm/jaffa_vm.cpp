@@ -212,6 +212,7 @@ bool CJaffaVM::StartProfiler(bool byKeys) {
         return false;
     m_profilerActive = true;
     m_profilerByKeys = byKeys;
+    ForgetStepKinds();
     m_profiler.Reset();
     m_profiler.StampStart();
     return true;
@@ -224,7 +225,12 @@ bool CJaffaVM::StopProfiler() {
     m_profiler.Report();
     m_profilerActive = false;
     m_profilerByKeys = false;
+    ForgetStepKinds();
     return true;
+}
+
+void CJaffaVM::ForgetStepKinds() {
+    std::memset(m_steps.get(), 0, m_codeSize + CJabFile::kCodePadding);
 }
 
 void CJaffaVM::CheckProfilerHotKeys(bool keysDown) {

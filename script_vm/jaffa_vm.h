@@ -281,6 +281,9 @@ private:
     [[gnu::noinline]] CallStep EnterPlainCall(const std::uint8_t* ip, std::int32_t* sp);
     [[gnu::always_inline]] inline const std::uint8_t* ReturnFromPlainCall();
     void RunDebugLoop();
+    // Every code offset's step kind is worked out again on its next run (the
+    // run loop's calls and returns depend on the profiler).
+    void ForgetStepKinds();
     [[gnu::cold, gnu::noinline]] void ProfileEnter(std::int32_t function);
     [[gnu::cold, gnu::noinline]] void ProfileLeave(std::int32_t function);
     void ShowError(const std::string& text);

@@ -27,7 +27,10 @@
 //
 // Calls and returns of functions whose locals are all plain values are made
 // here too (EnterPlainCall, ReturnFromPlainCall), with the same page, page
-// number and stacks the handlers would give; anything else is theirs.
+// number and stacks the handlers would give; anything else is theirs. While
+// the call profiler runs, they are the handlers' too: the step kinds are
+// worked out again when it starts and stops, so that a call costs the loop
+// nothing while it is off.
 
 #include <array>
 #include <cmath>
@@ -181,8 +184,13 @@ inline unsigned CodeAt(const std::uint8_t* at) {
 // The step kind at a code offset (inside the code or its padding): the
 // instruction there, joined with the next one when the pair lies wholly
 // inside the code and is one of the pairs above.
-StepKind ClassifyStep(const std::uint8_t* code, std::uint32_t codeSize, std::uint32_t offset) {
+StepKind ClassifyStep(const std::uint8_t* code, std::uint32_t codeSize, std::uint32_t offset,
+                      bool profiling) {
     const unsigned first = CodeAt(code + offset);
+    // While the call profiler runs, calls and returns are the handlers', which
+    // enter and leave the functions' records (no join holds either of them).
+    if (profiling && (first == OP_CALLFUNC || first == OP_RETURN))
+        return STEP_HANDLER;
     const auto single = static_cast<StepKind>(kOpcodeKinds.kind[first]);
     if (first >= kOpcodeCount)
         return single;
@@ -379,7 +387,7 @@ op_DECODE : {
     // The first run of this offset: its kind, kept for the next time.
     ip -= 2;
     const auto offset = static_cast<std::uint32_t>(ip - codeBase);
-    m_steps.get()[offset] = ClassifyStep(codeBase, codeSize, offset);
+    m_steps.get()[offset] = ClassifyStep(codeBase, codeSize, offset, m_profilerActive);
     VM_DISPATCH();
 }
 
@@ -961,6 +969,11 @@ op_SH_IF_MEM_Z : {
     // ------------------------------------------------------------ calls and texts
 
 op_CALLFUNC : {
+    // Stepping one at a time takes no step kinds: the profiler is tested here.
+    if constexpr (Mode == kInterpretOne) {
+        if (m_profilerActive)
+            VM_HANDLER();
+    }
     const CallStep step = EnterPlainCall(ip, sp);
     if (!step.ip) [[unlikely]]
         VM_HANDLER();
@@ -969,6 +982,10 @@ op_CALLFUNC : {
     VM_NEXT();
 }
 op_RETURN : {
+    if constexpr (Mode == kInterpretOne) {
+        if (m_profilerActive)
+            VM_HANDLER();
+    }
     const std::uint8_t* to = ReturnFromPlainCall();
     if (!to) [[unlikely]]
         VM_HANDLER();
@@ -1054,7 +1071,6 @@ CJaffaVM::CallStep CJaffaVM::EnterPlainCall(const std::uint8_t* ip, std::int32_t
     }
     m_localPageStack.PushUnchecked(number);
     m_localPage = page;
-    NoteCallEnter(function->m_number);
     m_callKindStack.PushUnchecked(CALL_KIND_FUNCTION);
     m_returnStack.PushUnchecked(static_cast<std::int32_t>(ip + 4 - m_codeBase));
     return {m_codeBase + entry, sp};
@@ -1082,7 +1098,6 @@ const std::uint8_t* CJaffaVM::ReturnFromPlainCall() {
     // A function run for its result ends its nested run.
     if (kind == CALL_KIND_FOR_RESULT)
         m_runFlag = false;
-    NoteCallLeave(page->m_owner);
     m_callKindStack.PopUnchecked();
     m_localPageStack.PopUnchecked();
     m_localPage = caller;

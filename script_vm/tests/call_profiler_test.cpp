@@ -196,11 +196,14 @@ protected:
         EXPECT_GE(number, 0) << name;
         return m_vm->GetProfiler().GetFunctionRecords()[static_cast<std::size_t>(number)].m_count;
     }
+    void CountEveryCallPath(bool stepping);
 };
 
 kolm3vm::CJaffaVM* ProfiledRun::s_vm = nullptr;
 
-TEST_F(ProfiledRun, EveryCallPathIsCounted) {
+// Stepping: one instruction at a time (the debug loop's way); else the run
+// loop until main has returned.
+void ProfiledRun::CountEveryCallPath(bool stepping) {
     hlltest::ScopedDispatcher clipboard("Clipboard", &Dispatch);
     ASSERT_TRUE(StartLabelled(R"(
 .hll Clipboard void Nothing
@@ -235,8 +238,7 @@ again:
     .local struct:S local
     SH_LOCALCREATE lc:local st:S
     RETURN
-.function void main
-    CALLHLL hll:Clipboard.Start
+.function void work
     CALLFUNC fn:plain
     CALLFUNC fn:plain
     CALLFUNC fn:plain
@@ -246,6 +248,13 @@ again:
     CALLMETHOD fn:S@poke
     CALLFUNC fn:withObject
     CALLHLL hll:Clipboard.Nothing
+    RETURN
+; The work once before the start, so that the run loop has met its calls
+; and returns already, and once profiled.
+.function void main
+    CALLFUNC fn:work
+    CALLHLL hll:Clipboard.Start
+    CALLFUNC fn:work
     CALLHLL hll:Clipboard.Stop
 done:
     RETURN
@@ -255,8 +264,14 @@ done:
     SteppingClock clock;
     m_vm->GetProfiler().SetClock(&clock);
     DebugOutput output;
-    RunTo("done");
-    ASSERT_TRUE(Reached("done"));
+    if (stepping) {
+        RunTo("done");
+        ASSERT_TRUE(Reached("done"));
+    } else {
+        ASSERT_TRUE(m_vm->Run());
+        EXPECT_TRUE(Shown("main関数の処理が終わりました"));
+        EXPECT_EQ(m_recorder.RecordedTexts().size(), 1u);
+    }
     EXPECT_FALSE(m_vm->IsProfilerActive());
 
     EXPECT_EQ(Count("plain"), 3);
@@ -265,6 +280,7 @@ done:
     EXPECT_EQ(Count("withObject"), 1);
     EXPECT_EQ(Count("S@S"), 1);
     EXPECT_EQ(Count("S@~S"), 1);
+    EXPECT_EQ(Count("work"), 1);
     EXPECT_EQ(Count("main"), 0);  // begun before the start
     const auto& libraries = m_vm->GetProfiler().GetLibraryRecords();
     EXPECT_EQ(libraries[0][0].m_count, 1);
@@ -275,27 +291,31 @@ done:
         EXPECT_TRUE(record.m_stamps.empty()) << record.m_name;
     EXPECT_EQ(libraries[0][2].m_stamps.size(), 1u);
 
-    // The clock moved on with each reading: the start at 0; plain 1-2, 3-4,
-    // 5-6; down 7, 8, 9, 10 in and 11, 12, 13, 14 out (every level counts);
-    // S@poke 15-16; withObject 17-20 with its object's constructor 18-19 (its
-    // destructor 21-22 runs as its page goes); Nothing 23-24; the stop's call
-    // 25 and the stop 26.
+    // The clock moved on with each reading: the start at 0; work 1-26 with
+    // plain 2-3, 4-5, 6-7; down 8, 9, 10, 11 in and 12, 13, 14, 15 out
+    // (every level counts); S@poke 16-17; withObject 18-21 with its object's
+    // constructor 19-20 (its destructor 22-23 runs as its page goes); Nothing
+    // 24-25; the stop's call 27 and the stop 28.
     const std::vector<std::string> report = {
-        common::SJ("総時間リスト\n"),
-        common::SJ("総時間 = 26 ms\n\n"),
-        Line("down", 16, 61, 4000),
-        Line("plain", 3, 11, 1000),
-        Line("withObject", 3, 11, 3000),
-        Line("S@S", 1, 3, 1000),
-        Line("S@~S", 1, 3, 1000),
-        Line("S@poke", 1, 3, 1000),
-        Line("Clipboard.Nothing", 1, 3, 1000),
+        common::SJ("総時間リスト\n"),    common::SJ("総時間 = 28 ms\n\n"),
+        Line("work", 25, 89, 25000),     Line("down", 16, 57, 4000),
+        Line("plain", 3, 10, 1000),      Line("withObject", 3, 10, 3000),
+        Line("S@S", 1, 3, 1000),         Line("S@~S", 1, 3, 1000),
+        Line("S@poke", 1, 3, 1000),      Line("Clipboard.Nothing", 1, 3, 1000),
         Line("Clipboard.Stop", 0, 0, 0),
     };
     std::string expected;
     for (const std::string& line : report)
         expected += line;
     EXPECT_EQ(output.m_text, expected);
+}
+
+TEST_F(ProfiledRun, EveryCallPathIsCountedWhileStepping) {
+    CountEveryCallPath(true);
+}
+
+TEST_F(ProfiledRun, EveryCallPathIsCountedByTheRunLoop) {
+    CountEveryCallPath(false);
 }
 
 TEST_F(ProfiledRun, StartAndStopAnswerFalseWhenAlreadyOnOrOff) {
