@@ -313,3 +313,31 @@ TEST_F(MainSystemTest, WheelCountsNotchesAndButtonsHoldTheCapture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainSystemTest, ClosingAsksUnlessTheSettingIsOff) {
+    ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    kolm0::CMainSystem mainSystem(m_table);
+    mainSystem.SetFreeSpaceQuery(m_freeSpace);
+    ASSERT_TRUE(mainSystem.Init("", 1));
+    kolm0::CMainWindow& window = mainSystem.GetMainWindow();
+    namespace pw = platform::window;
+
+    m_boxes.QueueAnswer(7);  // No
+    window.OnMessage(window.GetHWND(), pw::msg::kClose, 0, 0);
+    ASSERT_EQ(m_boxes.RecordedTexts().size(), 1u);
+    EXPECT_EQ(m_boxes.RecordedTexts()[0], "ゲームを終了しますか？\n\n※セーブされていないデータは失われます");
+    EXPECT_TRUE(window.GetWinMsg().IsRunning());
+
+    window.GetWindowSetting().SetConfirmQuit(false);
+    window.OnMessage(window.GetHWND(), pw::msg::kClose, 0, 0);
+    EXPECT_EQ(m_boxes.RecordedTexts().size(), 1u);
+    EXPECT_FALSE(window.GetWinMsg().IsRunning());
+    // The script's run ends at once; the orderly end writes the settings.
+    EXPECT_EQ(mainSystem.Run(), 0);
+    EXPECT_TRUE(window.IsQuitSeen());
+    EXPECT_TRUE(std::filesystem::exists(m_game.SaveDataHost("WindowSetting.sav")));
+}
+
+}  // namespace
