@@ -277,6 +277,8 @@ void CMainWindow::OnDestroy() {
     m_captureCount = 0;
     m_timer.Stop();
     m_hwnd = platform::kNoWindow;
+    // Boxes shown after the end (a failed start-up's last messages) have no owner.
+    usernotice::SetOwner(platform::kNoWindow);
     pw::PostQuitMessage(0);
 }
 
