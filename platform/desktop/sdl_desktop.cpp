@@ -121,6 +121,11 @@ bool CSdlDesktop::Convert(const SDL_Event& e, window::HostEvent& out) {
         out.command = e.user.code;
         return true;
     }
+    if (e.type == desktop::CSdlHostWindow::MenuStateEventType()) {
+        out.kind = e.user.code ? HostEventKind::kMenuOpened : HostEventKind::kMenuClosed;
+        out.hostWindow = e.user.windowID;
+        return true;
+    }
     if (e.type == SDL_QUIT) {
         out.kind = HostEventKind::kQuit;
         return true;
@@ -346,6 +351,12 @@ bool CSdlDesktop::PushEvent(const window::HostEvent& event) {
             break;
         case HostEventKind::kQuit:
             e.type = SDL_QUIT;
+            break;
+        case HostEventKind::kMenuOpened:
+        case HostEventKind::kMenuClosed:
+            e.type = desktop::CSdlHostWindow::MenuStateEventType();
+            e.user.windowID = event.hostWindow;
+            e.user.code = event.kind == HostEventKind::kMenuOpened ? 1 : 0;
             break;
     }
     return SDL_PushEvent(&e) >= 0;

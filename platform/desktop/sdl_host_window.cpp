@@ -46,6 +46,11 @@ Uint32 CSdlHostWindow::CommandEventType() {
     return type;
 }
 
+Uint32 CSdlHostWindow::MenuStateEventType() {
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
+
 std::unique_ptr<CSdlHostWindow> CSdlHostWindow::Open(const window::HostWindowParams& params) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -210,7 +215,8 @@ bool CSdlHostWindow::EnsureImGui() {
     return m_imguiReady;
 }
 
-void CSdlHostWindow::DrawItems(const std::vector<window::MenuBarItem>& items) {
+bool CSdlHostWindow::DrawItems(const std::vector<window::MenuBarItem>& items) {
+    bool open = false;
     int index = 0;
     for (const window::MenuBarItem& item : items) {
         ImGui::PushID(index++);
@@ -218,6 +224,7 @@ void CSdlHostWindow::DrawItems(const std::vector<window::MenuBarItem>& items) {
             ImGui::Separator();
         } else if (!item.children.empty()) {
             if (ImGui::BeginMenu(item.text.c_str(), !item.grayed)) {
+                open = true;
                 DrawItems(item.children);
                 ImGui::EndMenu();
             }
@@ -226,6 +233,7 @@ void CSdlHostWindow::DrawItems(const std::vector<window::MenuBarItem>& items) {
         }
         ImGui::PopID();
     }
+    return open;
 }
 
 void CSdlHostWindow::SwapBuffers() {
@@ -234,8 +242,9 @@ void CSdlHostWindow::SwapBuffers() {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
+        bool open = false;
         if (!m_bar.empty() && ImGui::BeginMainMenuBar()) {
-            DrawItems(m_bar);
+            open = DrawItems(m_bar);
             ImGui::EndMainMenuBar();
         }
         if (m_popupRequested) {
@@ -244,10 +253,19 @@ void CSdlHostWindow::SwapBuffers() {
             m_popupRequested = false;
         }
         if (ImGui::BeginPopup("##popup")) {
+            open = true;
             DrawItems(m_popup);
             ImGui::EndPopup();
         } else {
             m_popup.clear();
+        }
+        if (open != m_menuOpen) {
+            m_menuOpen = open;
+            SDL_Event e = {};
+            e.type = MenuStateEventType();
+            e.user.windowID = Id();
+            e.user.code = open ? 1 : 0;
+            SDL_PushEvent(&e);
         }
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -26,6 +26,8 @@ public:
     static CSdlHostWindow* FromId(Uint32 id);
     // The SDL event type of a chosen menu item (code = command, windowID).
     static Uint32 CommandEventType();
+    // The SDL event type of a menu opening (code 1) or all closing (code 0).
+    static Uint32 MenuStateEventType();
 
     std::uint32_t Id() override;
     void SetTitle(const std::string& utf8) override;
@@ -58,7 +60,8 @@ public:
 private:
     CSdlHostWindow() = default;
     bool EnsureImGui();
-    void DrawItems(const std::vector<window::MenuBarItem>& items);
+    // True when a sub-menu it holds is open.
+    bool DrawItems(const std::vector<window::MenuBarItem>& items);
 
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_gl = nullptr;
@@ -69,7 +72,8 @@ private:
     bool m_popupRequested = false;
     int m_popupX = 0;
     int m_popupY = 0;
-    Uint32 m_barButtons = 0;  // buttons pressed over the bar and not yet released
+    Uint32 m_barButtons = 0;
+    bool m_menuOpen = false;  // buttons pressed over the bar and not yet released
 };
 
 }  // namespace platform::desktop

@@ -276,6 +276,16 @@ TEST_P(WindowRouting, BarAndSystemMenuCommands) {
     EXPECT_EQ(seen[0].wParam, 40001u);
     EXPECT_EQ(seen[1].message, msg::kSysCommand);
     EXPECT_EQ(seen[1].wParam, 40112u);
+    // Opening and closing a menu of the bar.
+    Seen().clear();
+    Inject(Event(HostEventKind::kMenuOpened));
+    Inject(Event(HostEventKind::kMenuClosed));
+    Pump();
+    const auto selects = Only({msg::kMenuSelect});
+    ASSERT_EQ(selects.size(), 2u);
+    EXPECT_EQ(static_cast<pw::MenuHandle>(selects[0].lParam), bar);
+    EXPECT_EQ(pw::LowWord(selects[1].wParam), 0xFFFF);
+    EXPECT_EQ(selects[1].lParam, 0);
     pw::SetMenu(m_window, 0);
     pw::DestroyMenu(bar);
 }
@@ -321,6 +331,41 @@ TEST_P(WindowRouting, PostedMessagesFromAnotherThreadArriveInOrder) {
     ASSERT_EQ(user.size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(user[i].wParam, static_cast<pw::WParam>(i));
+}
+
+// Keeps the client 400 wide whatever size the window manager makes.
+pw::LResult FixedWidth(WindowHandle window, std::uint32_t message, pw::WParam first, pw::LParam second) {
+    if (message == msg::kSizing) {
+        auto* rect = reinterpret_cast<pw::Rect*>(second);
+        rect->right = rect->left + 400;
+        return 1;
+    }
+    return Recording(window, message, first, second);
+}
+
+TEST_P(WindowRouting, HostResizeIsOfferedAsSizingFirst) {
+    ASSERT_TRUE(pw::RegisterWindowClass("Sizing", &FixedWidth));
+    pw::CreateWindowParams params;
+    params.className = "Sizing";
+    params.width = 400;
+    params.height = 300;
+    const WindowHandle window = pw::CreateWindow(params);
+    ASSERT_NE(window, platform::kNoWindow);
+    Pump();
+    Seen().clear();
+    HostEvent resized = Event(HostEventKind::kResized);
+    resized.width = 500;
+    resized.height = 350;
+    ASSERT_TRUE(pw::InjectEvent(window, resized));
+    Pump();
+    pw::Rect client;
+    ASSERT_TRUE(pw::GetClientRect(window, client));
+    EXPECT_EQ(client, (pw::Rect{0, 0, 400, 350}));
+    const auto sizes = Only({msg::kSize});
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back().lParam, pw::MakePoint(400, 350));
+    pw::DestroyWindow(window);
+    pw::UnregisterWindowClass("Sizing");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WindowRouting,
@@ -440,6 +485,31 @@ namespace {
 TEST(WindowFallbackDeathTest, WithoutTheDesktopModuleWindowsLiveInProcess) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(CreateAutoWindowAndExit(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+// In a fresh process with no video driver named: headless windows still
+// exist in the desktop module, on SDL's offscreen driver, with a context.
+[[noreturn]] void CreateHeadlessDesktopWindowAndExit() {
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("VELTORUN_HEADLESS", "1", 1);
+    pw::SetBackend(pw::Backend::kDesktop);
+    pw::RegisterWindowClass("Headless", &Recording);
+    pw::CreateWindowParams params;
+    params.className = "Headless";
+    const WindowHandle window = pw::CreateWindow(params);
+    int code = window == platform::kNoWindow ? 1 : 0;
+    if (code == 0 && (!pw::GetGLContext(window) || !pw::GetGLContext(window)->MakeCurrent()))
+        code = 2;
+    std::_Exit(code);
+}
+
+TEST(WindowFallbackDeathTest, HeadlessWindowsLiveOnTheOffscreenDriver) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(CreateHeadlessDesktopWindowAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

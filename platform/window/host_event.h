@@ -29,9 +29,11 @@ enum class HostEventKind : int {
     kMouseMove,   // x, y: client position (below the menu bar)
     kButtonDown,  // button: 0 left, 1 right, 2 middle; x, y as above
     kButtonUp,
-    kWheel,    // wheel: signed notches away from the user (positive) or toward
-    kCommand,  // command: a menu or bar item chosen (16-bit id)
-    kQuit,     // the whole program was asked to end
+    kWheel,       // wheel: signed notches away from the user (positive) or toward
+    kCommand,     // command: a menu or bar item chosen (16-bit id)
+    kQuit,        // the whole program was asked to end
+    kMenuOpened,  // a menu of the bar (or a pop-up) opened
+    kMenuClosed,  // ... and every one is closed again
 };
 
 struct HostEvent {

@@ -37,9 +37,10 @@ inline constexpr std::uint32_t kImeEndComposition = 0x010E;
 inline constexpr std::uint32_t kImeComposition = 0x010F;
 inline constexpr std::uint32_t kCommand = 0x0111;  // first: id | source << 16 (0 menu, 1 accelerator)
 inline constexpr std::uint32_t kSysCommand = 0x0112;
-inline constexpr std::uint32_t kTimer = 0x0113;  // first: timer id
-inline constexpr std::uint32_t kMenuSelect = 0x011F;
-inline constexpr std::uint32_t kMouseMove = 0x0200;  // first: kButton* held; second: client x | y << 16
+inline constexpr std::uint32_t kTimer = 0x0113;       // first: timer id
+inline constexpr std::uint32_t kMenuSelect = 0x011F;  // a menu opened (second: the bar), or all closed
+                                                      // (first 0xFFFFFFFF, second 0)
+inline constexpr std::uint32_t kMouseMove = 0x0200;   // first: kButton* held; second: client x | y << 16
 inline constexpr std::uint32_t kLButtonDown = 0x0201;
 inline constexpr std::uint32_t kLButtonUp = 0x0202;
 inline constexpr std::uint32_t kRButtonDown = 0x0204;
@@ -65,6 +66,18 @@ inline constexpr WParam kScClose = 0xF060;
 inline constexpr WParam kScRestore = 0xF120;
 inline constexpr WParam kScScreenSave = 0xF140;
 inline constexpr WParam kScMonitorPower = 0xF170;
+
+// First parameter of msg::kSizing: the edge or corner being dragged. A size
+// the window manager made arrives as a drag of the bottom-right corner; the
+// procedure may change the rectangle, and the window takes the result.
+inline constexpr WParam kSizingLeft = 1;
+inline constexpr WParam kSizingRight = 2;
+inline constexpr WParam kSizingTop = 3;
+inline constexpr WParam kSizingTopLeft = 4;
+inline constexpr WParam kSizingTopRight = 5;
+inline constexpr WParam kSizingBottom = 6;
+inline constexpr WParam kSizingBottomLeft = 7;
+inline constexpr WParam kSizingBottomRight = 8;
 
 // Held buttons and keys in the first parameter of mouse messages.
 inline constexpr WParam kButtonLeft = 0x0001;

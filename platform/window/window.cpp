@@ -241,15 +241,28 @@ void Translate(WindowData& data, const HostEvent& e) {
         case HostEventKind::kClose:
             Queue(w, msg::kClose, 0, 0);
             break;
-        case HostEventKind::kResized:
+        case HostEventKind::kResized: {
             // Our own MoveWindow sent kSize already.
             if (e.width == data.width && e.height == data.height)
                 break;
+            // The procedure sees the new size as a drag first and may adjust it.
+            const int bar = BarHeight(data);
+            const Rect outer{data.x, data.y - bar, data.x + std::max(0, e.width),
+                             data.y + std::max(0, e.height)};
+            Rect proposed = outer;
+            SendMessage(w, msg::kSizing, kSizingBottomRight, reinterpret_cast<LParam>(&proposed));
+            if (!Find(w))
+                break;
+            if (!(proposed == outer)) {
+                MoveWindow(w, proposed.left, proposed.top, proposed.Width(), proposed.Height());
+                break;
+            }
             data.width = std::max(0, e.width);
             data.height = std::max(0, e.height);
             Queue(w, msg::kSize, data.maximised ? kSizeMaximised : kSizeRestored,
                   MakePoint(data.width, data.height));
             break;
+        }
         case HostEventKind::kMoved:
             if (e.x == data.x && e.y == data.y)
                 break;
@@ -355,6 +368,12 @@ void Translate(WindowData& data, const HostEvent& e) {
             }
             break;
         }
+        case HostEventKind::kMenuOpened:
+            Queue(w, msg::kMenuSelect, WParam{menuflag::kPopup} << 16, static_cast<LParam>(data.menu));
+            break;
+        case HostEventKind::kMenuClosed:
+            Queue(w, msg::kMenuSelect, 0xFFFFFFFFu, 0);
+            break;
         case HostEventKind::kQuit:
         case HostEventKind::kNone:
             break;
