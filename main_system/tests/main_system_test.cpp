@@ -341,3 +341,22 @@ TEST_F(MainSystemTest, ClosingAsksUnlessTheSettingIsOff) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainSystemTest, FailedRebuildAfterAResetIsAFailure) {
+    ASSERT_TRUE(m_game.WriteScript(kResetsOnce));
+    int rounds = 0;
+    m_table.Register(
+        ComponentStep::Kiwi, "kiwi", [&rounds](const ComponentContext&) { return ++rounds < 2; }, [] {});
+    kolm0::CMainSystem mainSystem(m_table);
+    mainSystem.SetFreeSpaceQuery(m_freeSpace);
+    ASSERT_TRUE(mainSystem.Init("", 1));
+    EXPECT_EQ(mainSystem.Run(), 0);
+    EXPECT_TRUE(mainSystem.HasFailed());
+    EXPECT_EQ(rounds, 2);
+    // The window still ended in order, without waiting for anyone.
+    EXPECT_TRUE(mainSystem.GetMainWindow().IsQuitSeen());
+}
+
+}  // namespace
