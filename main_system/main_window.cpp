@@ -261,14 +261,12 @@ void CMainWindow::PrepareReset() {
 }
 
 void CMainWindow::OnClose() {
-    if (m_setting.GetConfirmQuit()) {
-        platform::dialog::MessageBoxRequest request;
-        request.owner = m_hwnd;
-        request.caption = m_mainSystem->GetGameName();
-        request.text = common::SJ("ゲームを終了しますか？\n\n※セーブされていないデータは失われます");
-        request.okCancel = true;
-        if (platform::dialog::ShowMessageBox(request) != platform::dialog::kBoxOk)
-            return;
+    // The boxes' caption is the game name and their owner this window.
+    if (m_setting.GetConfirmQuit() &&
+        usernotice::YesNoBox(
+            "%s", common::SJ("ゲームを終了しますか？\n\n※セーブされていないデータは失われます").c_str()) !=
+            platform::dialog::kBoxYes) {
+        return;
     }
     Shutdown();
 }
@@ -279,6 +277,8 @@ void CMainWindow::OnDestroy() {
     m_captureCount = 0;
     m_timer.Stop();
     m_hwnd = platform::kNoWindow;
+    // Boxes shown after the end (a failed start-up's last messages) have no owner.
+    usernotice::SetOwner(platform::kNoWindow);
     pw::PostQuitMessage(0);
 }
 

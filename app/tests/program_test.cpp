@@ -181,22 +181,20 @@ TEST_P(ProgramFailTest, ExitsNonZeroWithoutHanging) {
     }
     const ProgramResult result = Run();
     EXPECT_NE(result.exitCode, 0) << result.err;
-    if (c.box) {
-        bool found = false;
-        for (const std::string& box : result.Boxes())
-            found = found || box.find(c.box) != std::string::npos;
-        EXPECT_TRUE(found) << result.err;
-    }
+    bool found = false;
+    for (const std::string& box : result.Boxes())
+        found = found || box.find(c.box) != std::string::npos;
+    EXPECT_TRUE(found) << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Startups, ProgramFailTest,
-                         testing::Values(FailCase{"NoSettings", nullptr, true, nullptr},
-                                         FailCase{"BrokenSettings", "GameName = \"unterminated\n", true,
-                                                  nullptr},
-                                         FailCase{"MissingScript", "", false, nullptr},
-                                         FailCase{"MissingPlugin", "LoadDLL = { \"Absent\" }\n", true,
-                                                  "DLL【 Absent 】の読み込みに失敗しました"}),
-                         [](const testing::TestParamInfo<FailCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Startups, ProgramFailTest,
+    testing::Values(FailCase{"NoSettings", nullptr, true, "VeltoStart.ini 】の読み込みに失敗しました"},
+                    FailCase{"BrokenSettings", "GameName = \"unterminated\n", true, "解析エラー"},
+                    FailCase{"MissingScript", "", false, "VMの初期化に失敗しました"},
+                    FailCase{"MissingPlugin", "LoadDLL = { \"Absent\" }\n", true,
+                             "DLL【 Absent 】の読み込みに失敗しました"}),
+    [](const testing::TestParamInfo<FailCase>& info) { return info.param.name; });
 
 TEST_F(ProgramTest, SecondInstanceIsRefused) {
     m_game.WriteSettings();

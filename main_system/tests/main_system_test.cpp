@@ -313,3 +313,50 @@ TEST_F(MainSystemTest, WheelCountsNotchesAndButtonsHoldTheCapture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainSystemTest, ClosingAsksUnlessTheSettingIsOff) {
+    ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    kolm0::CMainSystem mainSystem(m_table);
+    mainSystem.SetFreeSpaceQuery(m_freeSpace);
+    ASSERT_TRUE(mainSystem.Init("", 1));
+    kolm0::CMainWindow& window = mainSystem.GetMainWindow();
+    namespace pw = platform::window;
+
+    m_boxes.QueueAnswer(7);  // No
+    window.OnMessage(window.GetHWND(), pw::msg::kClose, 0, 0);
+    ASSERT_EQ(m_boxes.RecordedTexts().size(), 1u);
+    EXPECT_EQ(m_boxes.RecordedTexts()[0], "ゲームを終了しますか？\n\n※セーブされていないデータは失われます");
+    EXPECT_TRUE(window.GetWinMsg().IsRunning());
+
+    window.GetWindowSetting().SetConfirmQuit(false);
+    window.OnMessage(window.GetHWND(), pw::msg::kClose, 0, 0);
+    EXPECT_EQ(m_boxes.RecordedTexts().size(), 1u);
+    EXPECT_FALSE(window.GetWinMsg().IsRunning());
+    // The script's run ends at once; the orderly end writes the settings.
+    EXPECT_EQ(mainSystem.Run(), 0);
+    EXPECT_TRUE(window.IsQuitSeen());
+    EXPECT_TRUE(std::filesystem::exists(m_game.SaveDataHost("WindowSetting.sav")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainSystemTest, FailedRebuildAfterAResetIsAFailure) {
+    ASSERT_TRUE(m_game.WriteScript(kResetsOnce));
+    int rounds = 0;
+    m_table.Register(
+        ComponentStep::Kiwi, "kiwi", [&rounds](const ComponentContext&) { return ++rounds < 2; }, [] {});
+    kolm0::CMainSystem mainSystem(m_table);
+    mainSystem.SetFreeSpaceQuery(m_freeSpace);
+    ASSERT_TRUE(mainSystem.Init("", 1));
+    EXPECT_EQ(mainSystem.Run(), 0);
+    EXPECT_TRUE(mainSystem.HasFailed());
+    EXPECT_EQ(rounds, 2);
+    // The window still ended in order, without waiting for anyone.
+    EXPECT_TRUE(mainSystem.GetMainWindow().IsQuitSeen());
+}
+
+}  // namespace
