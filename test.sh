@@ -17,4 +17,7 @@ else
 fi
 cmake --build $dir --parallel "$(nproc)"
 cd $dir
+# Every test runs headless; the per-test environment that CMake's test discovery
+# writes keeps only the first of its variables, so the rest are set here.
+export VELTORUN_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600
