@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     imagefuzz::Touch(image);
     if (image) {
-        volatile int origin = image->GetOriginX() + image->GetOriginY() + image->GetReserved(0);
+        volatile std::int64_t origin =
+            std::int64_t{image->GetOriginX()} + image->GetOriginY() + image->GetReserved(0);
         (void)origin;
         image->Release();
     }

@@ -363,7 +363,7 @@ bool PngEncode(png_structp png, png_infop info, int width, int height, int colou
         for (int i = 0; i < 256; ++i)
             palette[i] = {static_cast<png_byte>(255 - i), static_cast<png_byte>(i),
                           static_cast<png_byte>(i / 2)};
-        png_set_PLTE(png, info, palette, 256);
+        png_set_PLTE(png, info, palette, bitDepth < 8 ? 1 << bitDepth : 256);
     }
     png_write_info(png, info);
     const std::size_t rowBytes = samples->size() / height;

@@ -214,13 +214,15 @@ bool CDecodePMS::Decode(const InputBytes& input, CCGSurface* image) {
     image->SetSurface(surface);
 
     Rows rows{surface->GetPixelAddress(0, 0), surface->GetPitch(), m_width, m_height};
-    if (m_bitsPerPixel == 8)
-        return RunSingle(input, m_pixelOffset, rows) && (image->SetOrigin(m_originX, m_originY), true);
-    if (!RunColour(input, m_pixelOffset, rows))
-        return false;
-    if (m_alphaOffset != 0) {
+    if (m_bitsPerPixel == 8) {
+        if (!RunSingle(input, m_pixelOffset, rows))
+            return false;
+    } else {
+        if (!RunColour(input, m_pixelOffset, rows))
+            return false;
+        // The alpha part fills the alpha bytes of the same pixels.
         Rows alphaRows{rows.base, rows.pitch, m_width, m_height};
-        if (!RunSingle(input, m_alphaOffset, alphaRows))
+        if (m_alphaOffset != 0 && !RunSingle(input, m_alphaOffset, alphaRows))
             return false;
     }
     image->SetOrigin(m_originX, m_originY);

@@ -47,6 +47,7 @@ class FormatTable : public decodetest::DecodeTest, public ::testing::WithParamIn
 
 TEST_P(FormatTable, DecodesOrRefuses) {
     const FormatCase& c = GetParam();
+    ASSERT_FALSE(c.file.empty()) << "the writer failed";
     auto image = Decode(c.file);
     if (c.expected.empty()) {
         EXPECT_FALSE(image);
