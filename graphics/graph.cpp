@@ -129,6 +129,12 @@ std::int64_t Fixed(float v) {
     return (static_cast<std::int64_t>(whole) << 16) + static_cast<std::int64_t>((v - whole) * 65536.0f);
 }
 
+// index × size × 256 / length: the product may pass 64 bits for rectangles
+// far outside the destination, the quotient never does.
+std::int64_t Scale(std::int64_t index, std::int64_t size, std::int64_t length) {
+    return static_cast<std::int64_t>(static_cast<__int128>(index) * size * 256 / length);
+}
+
 // Floats that reach the integer conversions must be finite and well inside
 // 64 bits; larger ones name no sensible rectangle.
 bool Sane(float v) {
@@ -160,18 +166,20 @@ void CGraph::SetAcceleration(bool enable) {
 void CGraph::CopyRGB(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h) {
     // A destination whose alpha is no image data takes whole pixels.
     const bool whole = m_sse2 && dst != nullptr && !dst->HasAlpha();
+    const auto merge = m_sse2 ? rows::Merge : MergeRow;
     ForPairedRows(dst, dx, dy, src, sx, sy, w, h, false, false,
                   [&](std::uint8_t* d, const std::uint8_t* s, int n) {
                       if (whole)
                           std::memmove(d, s, static_cast<std::size_t>(n) * 4);
                       else
-                          MergeRow(d, s, n, kAlphaMask);
+                          merge(d, s, n, kAlphaMask);
                   });
 }
 
 void CGraph::CopyAlpha(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h) {
+    const auto merge = m_sse2 ? rows::Merge : MergeRow;
     ForPairedRows(dst, dx, dy, src, sx, sy, w, h, false, false,
-                  [](std::uint8_t* d, const std::uint8_t* s, int n) { MergeRow(d, s, n, kColourMask); });
+                  [&](std::uint8_t* d, const std::uint8_t* s, int n) { merge(d, s, n, kColourMask); });
 }
 
 void CGraph::BlendByRate(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h,
@@ -258,15 +266,17 @@ void CGraph::FillRGB(ISurface* dst, int x, int y, int w, int h, int r, int g, in
     const std::uint32_t value = PackPixel(r, g, b, 255);
     ForRows(dst, x, y, w, h, [&](std::uint8_t* d, int n) {
         if (whole)
-            FillRow(d, n, value);
+            rows::Fill(d, n, value);
         else
-            MergeConstant(d, n, kAlphaMask, value);
+            (m_sse2 ? rows::MergeValue : MergeConstant)(d, n, kAlphaMask, value);
     });
 }
 
 void CGraph::FillAlpha(ISurface* dst, int x, int y, int w, int h, int a) {
     const std::uint32_t value = PackPixel(0, 0, 0, a);
-    ForRows(dst, x, y, w, h, [&](std::uint8_t* d, int n) { MergeConstant(d, n, kColourMask, value); });
+    ForRows(dst, x, y, w, h, [&](std::uint8_t* d, int n) {
+        (m_sse2 ? rows::MergeValue : MergeConstant)(d, n, kColourMask, value);
+    });
 }
 
 void CGraph::BlendColourByRate(ISurface* dst, int x, int y, int w, int h, int r, int g, int b, int rate) {
@@ -483,26 +493,54 @@ void CGraph::BoxBlur2(ISurface* dst, int dx, int dy, ISurface* src, int sx, int 
 
 namespace {
 
-// Running box sums over lines of 3 colour bytes. Input: count lines of
-// length len, element (line, k) at in(line, k); output at out(line, k).
-// Sums of (2r + 1) × 255 index the division table when it is small; wide
-// radii divide directly (the table would not fit in memory).
-template <typename Sum>
-struct Divider {
-    std::vector<std::uint8_t> table;
-    Sum divisor;
-    explicit Divider(int r) : divisor(static_cast<Sum>(2 * std::int64_t{r} + 1)) {
-        if (r <= 4096) {
-            table.resize(std::size_t{510} * r + 256);
-            for (std::size_t k = 0; k < table.size(); ++k)
-                table[k] = static_cast<std::uint8_t>(k / divisor);
+// Running box sums of the three colour bytes. Sum is 32 bits while the
+// division table is used (radius up to 4096); wider radii divide directly,
+// since their table would not fit in memory.
+constexpr int kMaxTableRadius = 4096;
+
+template <typename Sum, typename Divide>
+void BlurRows(const std::uint8_t* pixels, int w, int h, int r, Divide divide, ISurface* dst, int dx, int dy) {
+    for (int j = 0; j < h; ++j) {
+        const std::uint8_t* p = pixels + std::size_t{4} * w * j;
+        std::uint8_t* d = dst->GetPixelAddress(dx, dy + j);
+        Sum s0 = static_cast<Sum>(r) * p[0], s1 = static_cast<Sum>(r) * p[1], s2 = static_cast<Sum>(r) * p[2];
+        for (int k = 0; k <= r; ++k)
+            s0 += p[k * 4], s1 += p[k * 4 + 1], s2 += p[k * 4 + 2];
+        for (int x = 0; x < w; ++x) {
+            d[x * 4] = divide(s0);
+            d[x * 4 + 1] = divide(s1);
+            d[x * 4 + 2] = divide(s2);
+            const std::uint8_t* enter = p + std::size_t{4} * std::min(x + r + 1, w - 1);
+            const std::uint8_t* leave = p + std::size_t{4} * std::max(x - r, 0);
+            s0 += enter[0] - leave[0];
+            s1 += enter[1] - leave[1];
+            s2 += enter[2] - leave[2];
         }
     }
-    std::uint8_t operator()(Sum sum) const {
-        return table.empty() ? static_cast<std::uint8_t>(sum / divisor)
-                             : table[static_cast<std::size_t>(sum)];
+}
+
+// Columns: one sum a byte of the row, moved down row by row.
+template <typename Sum, typename Divide>
+void BlurColumns(const std::uint8_t* pixels, int w, int h, int r, Divide divide, ISurface* dst, int dx,
+                 int dy) {
+    const std::size_t stride = std::size_t{4} * w;
+    std::vector<Sum> sums(stride);
+    for (std::size_t k = 0; k < stride; ++k) {
+        sums[k] = static_cast<Sum>(r) * pixels[k];
+        for (int l = 0; l <= r; ++l)
+            sums[k] += pixels[stride * l + k];
     }
-};
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* d = dst->GetPixelAddress(dx, dy + y);
+        const std::uint8_t* enter = pixels + stride * std::min(y + r + 1, h - 1);
+        const std::uint8_t* leave = pixels + stride * std::max(y - r, 0);
+        for (std::size_t k = 0; k < stride; k += 4)
+            for (int c = 0; c < 3; ++c)
+                d[k + c] = divide(sums[k + c]);
+        for (std::size_t k = 0; k < stride; ++k)
+            sums[k] += enter[k] - leave[k];
+    }
+}
 
 }  // namespace
 
@@ -540,41 +578,23 @@ void CGraph::Blur(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, 
     for (int j = 0; j < h; ++j)
         std::memcpy(&pixels[std::size_t{4} * w * j], src->GetPixelAddress(sx, sy + j), std::size_t{4} * w);
 
-    const Divider<std::int64_t> divide(r);
-    if (!columns) {
-        for (int j = 0; j < h; ++j) {
-            const std::uint8_t* p = &pixels[std::size_t{4} * w * j];
-            std::uint8_t* d = dst->GetPixelAddress(dx, dy + j);
-            for (int c = 0; c < 3; ++c) {
-                std::int64_t sum = std::int64_t{r} * p[c];
-                for (int k = 0; k <= r; ++k)
-                    sum += p[k * 4 + c];
-                for (int x = 0; x < w; ++x) {
-                    d[x * 4 + c] = divide(sum);
-                    sum += p[std::min(x + r + 1, w - 1) * 4 + c] - p[std::max(x - r, 0) * 4 + c];
-                }
-            }
-        }
+    if (r <= kMaxTableRadius) {
+        std::vector<std::uint8_t> table(std::size_t{510} * r + 256);
+        for (std::size_t k = 0; k < table.size(); ++k)
+            table[k] = static_cast<std::uint8_t>(k / (2 * r + 1));
+        auto divide = [&table](std::int32_t sum) { return table[static_cast<std::size_t>(sum)]; };
+        if (columns)
+            BlurColumns<std::int32_t>(pixels.data(), w, h, r, divide, dst, dx, dy);
+        else
+            BlurRows<std::int32_t>(pixels.data(), w, h, r, divide, dst, dx, dy);
         return;
     }
-    // Columns: one sum a byte of the row, moved down row by row.
-    const std::size_t stride = std::size_t{4} * w;
-    std::vector<std::int64_t> sums(stride);
-    for (std::size_t k = 0; k < stride; ++k) {
-        sums[k] = std::int64_t{r} * pixels[k];
-        for (int l = 0; l <= r; ++l)
-            sums[k] += pixels[stride * l + k];
-    }
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* d = dst->GetPixelAddress(dx, dy + y);
-        const std::uint8_t* enter = &pixels[stride * std::min(y + r + 1, h - 1)];
-        const std::uint8_t* leave = &pixels[stride * std::max(y - r, 0)];
-        for (std::size_t k = 0; k < stride; ++k) {
-            if ((k & 3) != 3)
-                d[k] = divide(sums[k]);
-            sums[k] += enter[k] - leave[k];
-        }
-    }
+    const std::int64_t divisor = 2 * std::int64_t{r} + 1;
+    auto divide = [divisor](std::int64_t sum) { return static_cast<std::uint8_t>(sum / divisor); };
+    if (columns)
+        BlurColumns<std::int64_t>(pixels.data(), w, h, r, divide, dst, dx, dy);
+    else
+        BlurRows<std::int64_t>(pixels.data(), w, h, r, divide, dst, dx, dy);
 }
 
 void CGraph::CopyRect(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h) {
@@ -586,7 +606,7 @@ void CGraph::CopyRect(ISurface* dst, int dx, int dy, ISurface* src, int sx, int 
 
 void CGraph::FillRect(ISurface* dst, int x, int y, int w, int h, int r, int g, int b, int a) {
     const std::uint32_t value = PackPixel(r, g, b, a);
-    ForRows(dst, x, y, w, h, [&](std::uint8_t* d, int n) { FillRow(d, n, value); });
+    ForRows(dst, x, y, w, h, [&](std::uint8_t* d, int n) { (m_sse2 ? rows::Fill : FillRow)(d, n, value); });
 }
 
 void CGraph::StretchBilinear(ISurface* dst, float dx, float dy, float dw, float dh, ISurface* src, float sx,
@@ -631,9 +651,9 @@ void CGraph::StretchBilinear(ISurface* dst, float dx, float dy, float dw, float 
     };
     std::vector<Tap> colTap(cols.Count()), rowTap(rows.Count());
     for (int j = 0; j < cols.Count(); ++j)
-        colTap[j] = makeTap(((cols.first + j) * SW * 256) / DW + fx0, SX, SW, loX, hiX);
+        colTap[j] = makeTap(Scale(cols.first + j, SW, DW) + fx0, SX, SW, loX, hiX);
     for (int i = 0; i < rows.Count(); ++i)
-        rowTap[i] = makeTap(((rows.first + i) * SH * 256) / DH + fy0, SY, SH, loY, hiY);
+        rowTap[i] = makeTap(Scale(rows.first + i, SH, DH) + fy0, SY, SH, loY, hiY);
 
     auto lerp = [](int p, int q, int f) { return p + (((q - p) * f) >> 8); };
     for (int i = 0; i < rows.Count(); ++i) {

@@ -1,7 +1,13 @@
 #include "graphics/pixel_rows.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define VELTORUN_HAVE_AVX2_PATHS 1
 #endif
 
 namespace graph::rows {
@@ -203,6 +209,121 @@ void BlendColourByRate(std::uint8_t* d, int n, int b, int g, int r, int rate) {
     for (; i < n; ++i)
         for (int c = 0; c < 3; ++c)
             d[i * 4 + c] = static_cast<std::uint8_t>(part[c] + Div255((255 - rate) * d[i * 4 + c]));
+}
+
+#if defined(VELTORUN_HAVE_AVX2_PATHS)
+namespace {
+
+// The plain copies are bound by load and store width: where the processor has
+// 32-byte registers they match a library memcpy only by using them too.
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+__attribute__((target("avx2"))) int MergeAvx2(std::uint8_t* d, const std::uint8_t* s, int n,
+                                              std::uint32_t keep) {
+    const __m256i mask = _mm256_set1_epi32(static_cast<int>(keep));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        auto* dp = reinterpret_cast<__m256i*>(d + i * 4);
+        auto* sp = reinterpret_cast<const __m256i*>(s + i * 4);
+        const __m256i d0 = _mm256_loadu_si256(dp), d1 = _mm256_loadu_si256(dp + 1);
+        const __m256i s0 = _mm256_loadu_si256(sp), s1 = _mm256_loadu_si256(sp + 1);
+        _mm256_storeu_si256(dp, _mm256_or_si256(_mm256_and_si256(d0, mask), _mm256_andnot_si256(mask, s0)));
+        _mm256_storeu_si256(dp + 1,
+                            _mm256_or_si256(_mm256_and_si256(d1, mask), _mm256_andnot_si256(mask, s1)));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) int MergeValueAvx2(std::uint8_t* d, int n, std::uint32_t keep,
+                                                   std::uint32_t value) {
+    const __m256i mask = _mm256_set1_epi32(static_cast<int>(keep));
+    const __m256i fill = _mm256_set1_epi32(static_cast<int>(value & ~keep));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        auto* dp = reinterpret_cast<__m256i*>(d + i * 4);
+        _mm256_storeu_si256(dp, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(dp), mask), fill));
+        _mm256_storeu_si256(dp + 1,
+                            _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(dp + 1), mask), fill));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) int FillAvx2(std::uint8_t* d, int n, std::uint32_t value) {
+    const __m256i fill = _mm256_set1_epi32(static_cast<int>(value));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        auto* dp = reinterpret_cast<__m256i*>(d + i * 4);
+        _mm256_storeu_si256(dp, fill);
+        _mm256_storeu_si256(dp + 1, fill);
+    }
+    return i;
+}
+
+}  // namespace
+#endif
+
+void Merge(std::uint8_t* d, const std::uint8_t* s, int n, std::uint32_t keep) {
+    int i = 0;
+#if defined(VELTORUN_HAVE_AVX2_PATHS)
+    if (HasAvx2())
+        i = MergeAvx2(d, s, n, keep);
+#endif
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(keep));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i d0 = Load(d + i * 4), d1 = Load(d + i * 4 + 16);
+        const __m128i s0 = Load(s + i * 4), s1 = Load(s + i * 4 + 16);
+        Store(d + i * 4, _mm_or_si128(_mm_and_si128(d0, mask), _mm_andnot_si128(mask, s0)));
+        Store(d + i * 4 + 16, _mm_or_si128(_mm_and_si128(d1, mask), _mm_andnot_si128(mask, s1)));
+    }
+#endif
+    for (; i < n; ++i) {
+        std::uint32_t dv, sv;
+        std::memcpy(&dv, d + i * 4, 4);
+        std::memcpy(&sv, s + i * 4, 4);
+        dv = (dv & keep) | (sv & ~keep);
+        std::memcpy(d + i * 4, &dv, 4);
+    }
+}
+
+void MergeValue(std::uint8_t* d, int n, std::uint32_t keep, std::uint32_t value) {
+    int i = 0;
+#if defined(VELTORUN_HAVE_AVX2_PATHS)
+    if (HasAvx2())
+        i = MergeValueAvx2(d, n, keep, value);
+#endif
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(keep));
+    const __m128i fill = _mm_set1_epi32(static_cast<int>(value & ~keep));
+    for (; i + 8 <= n; i += 8) {
+        Store(d + i * 4, _mm_or_si128(_mm_and_si128(Load(d + i * 4), mask), fill));
+        Store(d + i * 4 + 16, _mm_or_si128(_mm_and_si128(Load(d + i * 4 + 16), mask), fill));
+    }
+#endif
+    for (; i < n; ++i) {
+        std::uint32_t dv;
+        std::memcpy(&dv, d + i * 4, 4);
+        dv = (dv & keep) | (value & ~keep);
+        std::memcpy(d + i * 4, &dv, 4);
+    }
+}
+
+void Fill(std::uint8_t* d, int n, std::uint32_t value) {
+    int i = 0;
+#if defined(VELTORUN_HAVE_AVX2_PATHS)
+    if (HasAvx2())
+        i = FillAvx2(d, n, value);
+#endif
+#if defined(__SSE2__)
+    const __m128i fill = _mm_set1_epi32(static_cast<int>(value));
+    for (; i + 4 <= n; i += 4)
+        Store(d + i * 4, fill);
+#endif
+    for (; i < n; ++i)
+        std::memcpy(d + i * 4, &value, 4);
 }
 
 }  // namespace graph::rows

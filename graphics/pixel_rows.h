@@ -18,5 +18,10 @@ void BlendBySourceHalfAlpha(std::uint8_t* d, const std::uint8_t* s, int n);
 void BlendColourBySourceAlpha(std::uint8_t* d, const std::uint8_t* s, int n, int b, int g, int r);
 void Multiply(std::uint8_t* d, const std::uint8_t* s, int n);
 void BlendColourByRate(std::uint8_t* d, int n, int b, int g, int r, int rate);
+// The bytes of keep (a mask of one pixel as 0xAARRGGBB) from d, the others
+// from s (Merge) or from value (MergeValue).
+void Merge(std::uint8_t* d, const std::uint8_t* s, int n, std::uint32_t keep);
+void MergeValue(std::uint8_t* d, int n, std::uint32_t keep, std::uint32_t value);
+void Fill(std::uint8_t* d, int n, std::uint32_t value);
 
 }  // namespace graph::rows

@@ -185,6 +185,36 @@ TEST_P(GraphCases, BlurRadiusZeroIsOneAndConstantLinesStay) {
     }
 }
 
+// Radii past the division table's reach divide directly, with the same result.
+TEST_P(GraphCases, WideRadiusBlurMatchesWindowSums) {
+    const int length = 9000, radius = 4200;
+    auto row = Make(length, 1), column = Make(1, length), blurredRow = Make(length, 1),
+         blurredColumn = Make(1, length);
+    Fill(row.get(), 10);
+    for (int i = 0; i < length; ++i)
+        Set(column.get(), 0, i, Get(row.get(), i, 0));
+    m_graph.BoxBlur(blurredRow.get(), 0, 0, row.get(), 0, 0, length, 1, radius);
+    m_graph.BoxBlur2(blurredColumn.get(), 0, 0, column.get(), 0, 0, 1, length, radius);
+    for (int c = 0; c < 3; ++c) {
+        // Window sums from prefix sums over the line with its ends repeated.
+        std::vector<std::int64_t> prefix(length + 1, 0);
+        for (int i = 0; i < length; ++i)
+            prefix[i + 1] = prefix[i] + row->GetPixelAddress(i, 0)[c];
+        const int first = row->GetPixelAddress(0, 0)[c], last = row->GetPixelAddress(length - 1, 0)[c];
+        for (int x = 0; x < length; ++x) {
+            const int lo = x - radius, hi = x + radius;
+            std::int64_t sum = prefix[std::min(hi, length - 1) + 1] - prefix[std::max(lo, 0)];
+            if (lo < 0)
+                sum += std::int64_t{-lo} * first;
+            if (hi > length - 1)
+                sum += std::int64_t{hi - (length - 1)} * last;
+            const int expected = static_cast<int>(sum / (2 * radius + 1));
+            ASSERT_EQ(blurredRow->GetPixelAddress(x, 0)[c], expected) << x;
+            ASSERT_EQ(blurredColumn->GetPixelAddress(0, x)[c], expected) << x;
+        }
+    }
+}
+
 TEST_P(GraphCases, OneColumnMirrorEqualsCopy) {
     auto src = Make(7, 6), a = Make(7, 6), b = Make(7, 6);
     Fill(src.get(), 5);
@@ -250,6 +280,7 @@ TEST_P(GraphCases, ExtremeRectanglesTouchNothing) {
     m_graph.StretchBilinear(dst.get(), -3e9f, 0, 16, 16, src.get(), 0, 0, 16, 16);
     EXPECT_EQ(All(dst.get()), All(before.get()));
     // A huge destination size only writes what lies inside dst.
+    m_graph.StretchBilinear(dst.get(), -5e8f, -5e8f, 9e8f, 9e8f, src.get(), 0, 0, 9e8f, 9e8f);
     m_graph.StretchCopyRGBA(dst.get(), 0, 0, INT_MAX, INT_MAX, src.get(), 0, 0, 16, 16);
     m_graph.ResizeAreaAverage(dst.get(), -5, -5, INT_MAX, INT_MAX, src.get(), 0, 0, 16, 16);
 }
