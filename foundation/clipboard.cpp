@@ -9,4 +9,8 @@ bool CClipboard::SetText(std::string_view text) {
     return platform::system::SetClipboardText(text.substr(0, text.find('\0')));
 }
 
+std::string CClipboard::GetText() {
+    return platform::system::GetClipboardText();
+}
+
 }  // namespace win32only

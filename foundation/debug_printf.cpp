@@ -4,15 +4,18 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundation/app.h"
 #include "foundation/critical_section.h"
 #include "foundation/file_mapping.h"
 #include "foundation/ide_wnd_interface.h"
+#include "foundation/output_log.h"
 #include "foundation/path_functions.h"
 #include "foundation/string_functions.h"
 #include "platform/dialog/debug_output.h"
 #include "platform/system/outside_window.h"
+#include "platform/window/window.h"
 
 namespace common {
 namespace {
@@ -56,7 +59,43 @@ void SendToDevelopmentEnvironment(const std::string& text) {
     char* bytes = static_cast<char*>(block.GetAddress());
     std::memcpy(bytes, text.data(), length);
     bytes[length] = '\0';
-    platform::system::SendOutsideWindowMessage(window, kMessageUser, 0, 0);
+    // A development environment that hangs must not stop the game: the send
+    // gives up after a few seconds and says so once.
+    if (platform::system::SendOutsideWindowMessageWithin(window, kMessageUser, 0, 0,
+                                                         platform::system::kOutsideWindowTimeoutMs) ==
+        platform::system::OutsideSendResult::kSilent)
+        platform::dialog::WriteDebugOutput(
+            "development environment window did not answer; text not delivered");
+}
+
+// Texts written on other threads wait here for the window thread, which owns
+// the log viewer's tabs.
+std::mutex& PendingMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::string>& Pending() {
+    static std::vector<std::string> pending;
+    return pending;
+}
+
+void AppendToDebugTab(const std::string& text) {
+    if (dplogviewer::COutputLog* log = dplogviewer::COutputLog::GetInstance()) {
+        if (dplogviewer::CLogWnd* tab = log->DebugTab())
+            tab->AddText(text.c_str());
+    }
+}
+
+// Window thread: the other threads' texts, in the order they were written.
+void AppendPending() {
+    std::vector<std::string> texts;
+    {
+        std::lock_guard<std::mutex> lock(PendingMutex());
+        texts.swap(Pending());
+    }
+    for (const std::string& text : texts)
+        AppendToDebugTab(text);
 }
 
 thread::CCriticalSection& SinkSection() {
@@ -82,9 +121,25 @@ void DebugPrintf(const char* format, ...) {
     // Called under the (re-entrant) lock, so that removing the sink waits for
     // a call in progress on another thread; through a copy, so that a sink
     // may replace itself.
-    thread::CCriticalLock lock(&SinkSection());
-    if (DebugLogSink sink = Sink())
-        sink(text.c_str());
+    {
+        thread::CCriticalLock lock(&SinkSection());
+        if (DebugLogSink sink = Sink())
+            sink(text.c_str());
+    }
+    if (platform::window::OnWindowThread()) {
+        AppendPending();
+        AppendToDebugTab(text);
+    } else {
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(PendingMutex());
+            first = Pending().empty();
+            Pending().push_back(text);
+        }
+        // One pump appends all that waits by then.
+        if (first)
+            platform::window::PostThreadWork(&AppendPending);
+    }
 }
 
 void SetDebugLogSink(DebugLogSink sink) {

@@ -11,11 +11,15 @@ namespace common {
 //    puts the text and its 0 byte into the shared block "KolmxVMOutput"
 //    (cut further, never inside a double-byte character, when the block
 //    cannot hold it) and sends that window the message 0x0400 with both
-//    parameters 0, waiting until it has been handled
-//    (platform/system/outside_window.h);
+//    parameters 0, waiting until it has been handled, a few seconds at most
+//    (platform/system/outside_window.h; a silent window gets one "[debug]"
+//    line);
 // 2. writes the text to the host's debugger output, a "[debug] " line on
 //    standard error;
-// 3. hands the text to the log viewer's sink, when one is set.
+// 3. hands the text to the log viewer's sink, when one is set, and appends
+//    it to the log viewer's debug tab (dplogviewer::COutputLog): at once on
+//    the window thread; from another thread it waits, in order, for the
+//    window thread's next message pump.
 // Any thread that may reach the main system.
 void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -13,13 +13,14 @@ std::mutex g_mutex;
 std::string g_caption;
 platform::WindowHandle g_owner = platform::kNoWindow;
 
-int Show(bool okCancel, bool topMost, const char* format, std::va_list args) {
+int Show(bool okCancel, bool topMost, const char* format, std::va_list args, bool yesNo = false) {
     platform::dialog::MessageBoxRequest request;
     request.text = common::VFormatString(format, args);
     request.owner = GetOwner();
     request.caption = GetCaption();
     request.okCancel = okCancel;
     request.topMost = topMost;
+    request.yesNo = yesNo;
     return platform::dialog::ShowMessageBox(request);
 }
 
@@ -37,6 +38,14 @@ int OkCancelBox(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
     const int answer = Show(true, true, format, args);
+    va_end(args);
+    return answer;
+}
+
+int YesNoBox(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const int answer = Show(false, false, format, args, true);
     va_end(args);
     return answer;
 }

@@ -18,6 +18,8 @@ bool ErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // OK/Cancel box, top-most and in the foreground: 1 (OK) or 2 (Cancel).
 // Headless default: 1, the box's default button.
 int OkCancelBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Yes/No question box: 6 (Yes) or 7 (No). Headless default: 6.
+int YesNoBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Plain OK box: 1.
 int InfoBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

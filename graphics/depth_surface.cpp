@@ -6,7 +6,9 @@
 
 namespace graphengine {
 
-CDepthSurface::~CDepthSurface() { Destroy(); }
+CDepthSurface::~CDepthSurface() {
+    Destroy();
+}
 
 bool CDepthSurface::Create(int width, int height, int multisampleKind) {
     Destroy();
@@ -56,7 +58,9 @@ bool CDepthSurface::Reset() {
     return ok;
 }
 
-void CDepthSurface::OnIdle() { m_engine->GetDepthSurfaces().AddDropCandidate(this); }
+void CDepthSurface::OnIdle() {
+    m_engine->GetDepthSurfaces().AddDropCandidate(this);
+}
 
 void CDepthSurface::ReleaseDeviceObjects() {
     // The surface bound before Set belongs to the old device: nothing to put

@@ -131,7 +131,8 @@ protected:
 
 class IRenderTexture : public IInterface {
 public:
-    virtual bool Create(int width, int height, int levels, int formatKind, int multisampleKind, bool withDepth) = 0;
+    virtual bool Create(int width, int height, int levels, int formatKind, int multisampleKind,
+                        bool withDepth) = 0;
     virtual void Destroy() = 0;
     virtual bool IsCreated() = 0;
     virtual bool BeginRender() = 0;

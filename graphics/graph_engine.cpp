@@ -7,11 +7,11 @@
 #include "foundation/sjis_literal.h"
 #include "foundation/surface_interface.h"
 #include "foundation/user_notice.h"
+#include "graphics/cached_texture.h"
 #include "graphics/depth_surface.h"
 #include "graphics/graph_engine_impl.h"
 #include "graphics/index_buffer.h"
 #include "graphics/pixel_shader.h"
-#include "graphics/cached_texture.h"
 #include "graphics/render_texture.h"
 #include "graphics/sprite_shader.h"
 #include "graphics/texture.h"
@@ -33,7 +33,9 @@ std::set<int>& ReportedSampleCounts() {
     return counts;
 }
 
-bool Fail(const char* utf8) { return usernotice::ErrorBox("%s", common::SJ(utf8).c_str()); }
+bool Fail(const char* utf8) {
+    return usernotice::ErrorBox("%s", common::SJ(utf8).c_str());
+}
 
 template <class T>
 T* Registered(T* object, CGraphicsObjectManager<T>& registry) {
@@ -73,7 +75,9 @@ CGraphEngine::~CGraphEngine() {
     m_plugins.clear();
 }
 
-int CGraphEngine::AddRef() { return ++m_refCount; }
+int CGraphEngine::AddRef() {
+    return ++m_refCount;
+}
 
 int CGraphEngine::Release() {
     const int count = --m_refCount;
@@ -89,7 +93,9 @@ int CGraphEngine::GetOption(int index) {
     return value;
 }
 
-IGpuDevice* CGraphEngine::GetDevice() { return m_impl->GetDevice(); }
+IGpuDevice* CGraphEngine::GetDevice() {
+    return m_impl->GetDevice();
+}
 
 // ---- device ---------------------------------------------------------------
 
@@ -101,9 +107,13 @@ bool CGraphEngine::CheckMultiSample(int samples) {
     return false;
 }
 
-void CGraphEngine::ForgetReportedSampleCounts() { ReportedSampleCounts().clear(); }
+void CGraphEngine::ForgetReportedSampleCounts() {
+    ReportedSampleCounts().clear();
+}
 
-bool CGraphEngine::ReadCaps(DeviceCaps& caps) { return m_device && m_gpu && m_gpu->GetDeviceCaps(caps); }
+bool CGraphEngine::ReadCaps(DeviceCaps& caps) {
+    return m_device && m_gpu && m_gpu->GetDeviceCaps(caps);
+}
 
 bool CGraphEngine::CreateDevice() {
     if (m_impl->GetDevice() != nullptr)
@@ -168,7 +178,9 @@ bool CGraphEngine::CreateDevice() {
     return true;
 }
 
-bool CGraphEngine::HasDevice() { return m_impl->GetDevice() != nullptr; }
+bool CGraphEngine::HasDevice() {
+    return m_impl->GetDevice() != nullptr;
+}
 
 bool CGraphEngine::SetScreenSize(int width, int height) {
     m_screenWidth = width;
@@ -247,22 +259,37 @@ void CGraphEngine::ReleaseAllPlugins() {
 }
 
 bool CGraphEngine::IsAnyPluginActive() {
-    return std::any_of(m_plugins.begin(), m_plugins.end(), [](IDXPlugin* plugin) { return plugin->NeedsDevice(); });
+    return std::any_of(m_plugins.begin(), m_plugins.end(),
+                       [](IDXPlugin* plugin) { return plugin->NeedsDevice(); });
 }
 
 // ---- objects --------------------------------------------------------------
 
-IDepthSurface* CGraphEngine::CreateDepthSurface() { return Registered(new CDepthSurface(this), m_depthSurfaces); }
-IIndexBuffer* CGraphEngine::CreateIndexBuffer() { return Registered(new CIndexBuffer(this), m_indexBuffers); }
-IPixelShader* CGraphEngine::CreatePixelShader() { return Registered(new CPixelShader(this), m_pixelShaders); }
-IVertexBuffer* CGraphEngine::CreateVertexBuffer() { return Registered(new CVertexBuffer(this), m_vertexBuffers); }
-IVertexShader* CGraphEngine::CreateVertexShader() { return Registered(new CVertexShader(this), m_vertexShaders); }
-IViewport* CGraphEngine::CreateViewport() { return Registered(new CViewport(this), m_viewports); }
+IDepthSurface* CGraphEngine::CreateDepthSurface() {
+    return Registered(new CDepthSurface(this), m_depthSurfaces);
+}
+IIndexBuffer* CGraphEngine::CreateIndexBuffer() {
+    return Registered(new CIndexBuffer(this), m_indexBuffers);
+}
+IPixelShader* CGraphEngine::CreatePixelShader() {
+    return Registered(new CPixelShader(this), m_pixelShaders);
+}
+IVertexBuffer* CGraphEngine::CreateVertexBuffer() {
+    return Registered(new CVertexBuffer(this), m_vertexBuffers);
+}
+IVertexShader* CGraphEngine::CreateVertexShader() {
+    return Registered(new CVertexShader(this), m_vertexShaders);
+}
+IViewport* CGraphEngine::CreateViewport() {
+    return Registered(new CViewport(this), m_viewports);
+}
 
 IRenderTexture* CGraphEngine::CreateRenderTexture() {
     return Registered(new CRenderTexture(this), m_renderTextures);
 }
-ITexture* CGraphEngine::CreateTexture() { return Registered(new CTexture(this), m_textures); }
+ITexture* CGraphEngine::CreateTexture() {
+    return Registered(new CTexture(this), m_textures);
+}
 
 // Texture reduction is never on: the width and height stay as they are.
 ITexture* CGraphEngine::GetCachedTexture(ISurface* surface, bool mipmap, bool, int&, int&) {
@@ -412,15 +439,19 @@ int CGraphEngine::GetMaxAnisotropy() {
 
 // ---- state setters --------------------------------------------------------
 
-void CGraphEngine::ResetRenderStates() { m_impl->ResetStates(); }
+void CGraphEngine::ResetRenderStates() {
+    m_impl->ResetStates();
+}
 
-bool CGraphEngine::SetSpriteShader(bool transformed, int drawType, bool textureAlpha, std::uint32_t multiplyColour,
-                                   std::uint32_t addColour, bool clipped, float clipLeft, float clipTop,
-                                   float clipRight, float clipBottom, float clipTextureWidth,
-                                   float clipTextureHeight, int screenWidth, int screenHeight) {
+bool CGraphEngine::SetSpriteShader(bool transformed, int drawType, bool textureAlpha,
+                                   std::uint32_t multiplyColour, std::uint32_t addColour, bool clipped,
+                                   float clipLeft, float clipTop, float clipRight, float clipBottom,
+                                   float clipTextureWidth, float clipTextureHeight, int screenWidth,
+                                   int screenHeight) {
     if (!m_spriteShader->SelectVertexShader(transformed, clipped, screenWidth, screenHeight) ||
-        !m_spriteShader->SelectPixelShader(drawType, textureAlpha, multiplyColour, addColour, clipped, clipLeft,
-                                           clipTop, clipRight, clipBottom, clipTextureWidth, clipTextureHeight))
+        !m_spriteShader->SelectPixelShader(drawType, textureAlpha, multiplyColour, addColour, clipped,
+                                           clipLeft, clipTop, clipRight, clipBottom, clipTextureWidth,
+                                           clipTextureHeight))
         return false;
     const bool blended = textureAlpha || (multiplyColour >> 24) != 0xFFu || clipped;
     switch (drawType) {
@@ -489,10 +520,10 @@ bool CGraphEngine::SetBlendType(int type) {
         Blend source, destination;
     };
     static const Row kRows[] = {
-        {false, Blend::kOne, Blend::kZero},          {true, Blend::kSrcAlpha, Blend::kInvSrcAlpha},
-        {true, Blend::kOne, Blend::kOne},            {true, Blend::kSrcAlpha, Blend::kOne},
-        {true, Blend::kInvDestColor, Blend::kOne},   {true, Blend::kZero, Blend::kSrcColor},
-        {true, Blend::kZero, Blend::kInvSrcColor},   {true, Blend::kInvSrcAlpha, Blend::kZero},
+        {false, Blend::kOne, Blend::kZero},        {true, Blend::kSrcAlpha, Blend::kInvSrcAlpha},
+        {true, Blend::kOne, Blend::kOne},          {true, Blend::kSrcAlpha, Blend::kOne},
+        {true, Blend::kInvDestColor, Blend::kOne}, {true, Blend::kZero, Blend::kSrcColor},
+        {true, Blend::kZero, Blend::kInvSrcColor}, {true, Blend::kInvSrcAlpha, Blend::kZero},
     };
     if (type < 0 || type > 7)
         return false;
@@ -505,8 +536,9 @@ bool CGraphEngine::SetBlendType(int type) {
 
 bool CGraphEngine::SetAlphaTest(bool enable, int reference) {
     m_impl->SetRenderState(RenderState::kAlphaTestEnable, enable ? 1 : 0);
-    m_impl->SetRenderState(RenderState::kAlphaFunc,
-                           static_cast<std::uint32_t>(enable ? CompareFunc::kGreaterEqual : CompareFunc::kAlways));
+    m_impl->SetRenderState(
+        RenderState::kAlphaFunc,
+        static_cast<std::uint32_t>(enable ? CompareFunc::kGreaterEqual : CompareFunc::kAlways));
     m_impl->SetRenderState(RenderState::kAlphaRef, enable ? static_cast<std::uint32_t>(reference) : 0);
     return true;
 }
@@ -541,7 +573,8 @@ bool CGraphEngine::SetColourOp(int stage, int kind) {
     };
     if (kind < 0 || kind > 8)
         return false;
-    SetStage(*m_impl, stage, kRows[kind], StageState::kColorOp, StageState::kColorArg1, StageState::kColorArg2);
+    SetStage(*m_impl, stage, kRows[kind], StageState::kColorOp, StageState::kColorArg1,
+             StageState::kColorArg2);
     return true;
 }
 
@@ -554,11 +587,14 @@ bool CGraphEngine::SetAlphaOp(int stage, int kind) {
     };
     if (kind < 0 || kind > 7)
         return false;
-    SetStage(*m_impl, stage, kRows[kind], StageState::kAlphaOp, StageState::kAlphaArg1, StageState::kAlphaArg2);
+    SetStage(*m_impl, stage, kRows[kind], StageState::kAlphaOp, StageState::kAlphaArg1,
+             StageState::kAlphaArg2);
     return true;
 }
 
-bool CGraphEngine::SetDepthTest(bool enable) { return m_impl->SetRenderState(RenderState::kZEnable, enable ? 1 : 0); }
+bool CGraphEngine::SetDepthTest(bool enable) {
+    return m_impl->SetRenderState(RenderState::kZEnable, enable ? 1 : 0);
+}
 
 bool CGraphEngine::SetDepthWrite(bool enable) {
     return m_impl->SetRenderState(RenderState::kZWriteEnable, enable ? 1 : 0);
@@ -568,7 +604,9 @@ bool CGraphEngine::SetColourWrite(bool enable) {
     return m_impl->SetRenderState(RenderState::kColorWriteEnable, enable ? 15 : 0);
 }
 
-bool CGraphEngine::SetLighting(bool enable) { return m_impl->SetRenderState(RenderState::kLighting, enable ? 1 : 0); }
+bool CGraphEngine::SetLighting(bool enable) {
+    return m_impl->SetRenderState(RenderState::kLighting, enable ? 1 : 0);
+}
 
 bool CGraphEngine::SetWireframe(bool enable) {
     return m_impl->SetRenderState(RenderState::kFillMode,

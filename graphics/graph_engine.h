@@ -61,7 +61,8 @@ public:
     IVertexBuffer* CreateVertexBuffer() override;
     IVertexShader* CreateVertexShader() override;
     IViewport* CreateViewport() override;
-    ITexture* GetCachedTexture(ISurface* surface, bool mipmap, bool ignored, int& width, int& height) override;
+    ITexture* GetCachedTexture(ISurface* surface, bool mipmap, bool ignored, int& width,
+                               int& height) override;
     bool ClearTarget(std::uint32_t colour) override;
     bool ClearTargetAndDepth(std::uint32_t colour, float depth) override;
     bool ClearDepth(float depth) override;
@@ -79,9 +80,9 @@ public:
     bool UsesHalfPixelOffset() override { return true; }
     void ResetRenderStates() override;
     bool SetSpriteShader(bool transformed, int drawType, bool textureAlpha, std::uint32_t multiplyColour,
-                         std::uint32_t addColour, bool clipped, float clipLeft, float clipTop, float clipRight,
-                         float clipBottom, float clipTextureWidth, float clipTextureHeight, int screenWidth,
-                         int screenHeight) override;
+                         std::uint32_t addColour, bool clipped, float clipLeft, float clipTop,
+                         float clipRight, float clipBottom, float clipTextureWidth, float clipTextureHeight,
+                         int screenWidth, int screenHeight) override;
     bool UseFixedFunction(bool flagA, bool vertexAlpha, bool flagC) override;
     bool SetSamplerFilter(int stage, int kind, bool mipmap) override;
     bool SetTextureClamp(int stage, bool clamp) override;

@@ -6,7 +6,9 @@ namespace graphengine {
 
 using namespace platform::gpu;
 
-CGraphEngine::CImpl::~CImpl() { ReleaseDevice(); }
+CGraphEngine::CImpl::~CImpl() {
+    ReleaseDevice();
+}
 
 bool CGraphEngine::CImpl::SetRenderState(RenderState state, std::uint32_t value) {
     if (m_device == nullptr)
@@ -51,7 +53,8 @@ bool CGraphEngine::CImpl::SetTexture(int stage, IGpuTexture* texture) {
         return false;
     auto found = m_textures.find(stage);
     // A stage never bound is known to be empty.
-    if ((found == m_textures.end() && texture == nullptr) || (found != m_textures.end() && found->second == texture))
+    if ((found == m_textures.end() && texture == nullptr) ||
+        (found != m_textures.end() && found->second == texture))
         return true;
     if (!m_device->SetTexture(stage, texture))
         return false;
@@ -72,7 +75,8 @@ std::shared_ptr<IGpuVertexDeclaration> CGraphEngine::CImpl::GetVertexDeclaration
     auto found = m_declarations.find(kinds);
     if (found != m_declarations.end())
         return found->second;
-    std::shared_ptr<IGpuVertexDeclaration> declaration = m_device->CreateVertexDeclaration(ElementsOfKinds(kinds));
+    std::shared_ptr<IGpuVertexDeclaration> declaration =
+        m_device->CreateVertexDeclaration(ElementsOfKinds(kinds));
     if (!declaration)
         return nullptr;
     m_declarations.emplace(kinds, declaration);

@@ -64,7 +64,8 @@ private:
     platform::gpu::IGpuVertexBuffer* m_stream = nullptr;
     std::uint32_t m_stride = 0;
     std::uint32_t m_fvf = 0;
-    std::map<std::vector<std::uint32_t>, std::shared_ptr<platform::gpu::IGpuVertexDeclaration>> m_declarations;
+    std::map<std::vector<std::uint32_t>, std::shared_ptr<platform::gpu::IGpuVertexDeclaration>>
+        m_declarations;
     platform::gpu::IGpuVertexDeclaration* m_declaration = nullptr;
     platform::gpu::IGpuIndexBuffer* m_indices = nullptr;
     platform::gpu::IGpuShader* m_vertexShader = nullptr;

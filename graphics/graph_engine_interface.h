@@ -43,7 +43,8 @@ public:
     virtual IVertexBuffer* CreateVertexBuffer() = 0;
     virtual IVertexShader* CreateVertexShader() = 0;
     virtual IViewport* CreateViewport() = 0;
-    virtual ITexture* GetCachedTexture(ISurface* surface, bool mipmap, bool ignored, int& width, int& height) = 0;
+    virtual ITexture* GetCachedTexture(ISurface* surface, bool mipmap, bool ignored, int& width,
+                                       int& height) = 0;
     virtual bool ClearTarget(std::uint32_t colour) = 0;
     virtual bool ClearTargetAndDepth(std::uint32_t colour, float depth) = 0;
     virtual bool ClearDepth(float depth) = 0;
@@ -62,10 +63,11 @@ public:
     // Always true: callers shift screen-space vertices by -0.5 pixel.
     virtual bool UsesHalfPixelOffset() = 0;
     virtual void ResetRenderStates() = 0;
-    virtual bool SetSpriteShader(bool transformed, int drawType, bool textureAlpha, std::uint32_t multiplyColour,
-                                 std::uint32_t addColour, bool clipped, float clipLeft, float clipTop,
-                                 float clipRight, float clipBottom, float clipTextureWidth,
-                                 float clipTextureHeight, int screenWidth, int screenHeight) = 0;
+    virtual bool SetSpriteShader(bool transformed, int drawType, bool textureAlpha,
+                                 std::uint32_t multiplyColour, std::uint32_t addColour, bool clipped,
+                                 float clipLeft, float clipTop, float clipRight, float clipBottom,
+                                 float clipTextureWidth, float clipTextureHeight, int screenWidth,
+                                 int screenHeight) = 0;
     virtual bool UseFixedFunction(bool flagA, bool vertexAlpha, bool flagC) = 0;
     virtual bool SetSamplerFilter(int stage, int kind, bool mipmap) = 0;
     virtual bool SetTextureClamp(int stage, bool clamp) = 0;

@@ -5,7 +5,9 @@
 
 namespace graphengine {
 
-CIndexBuffer::~CIndexBuffer() { Destroy(); }
+CIndexBuffer::~CIndexBuffer() {
+    Destroy();
+}
 
 bool CIndexBuffer::Create(int indexCount, bool bits32) {
     Destroy();
@@ -32,7 +34,9 @@ void CIndexBuffer::Destroy() {
     m_bits32 = false;
 }
 
-void* CIndexBuffer::Lock() { return m_buffer ? m_buffer->Lock() : nullptr; }
+void* CIndexBuffer::Lock() {
+    return m_buffer ? m_buffer->Lock() : nullptr;
+}
 
 bool CIndexBuffer::Unlock() {
     if (!m_buffer || !m_buffer->Unlock())
@@ -47,7 +51,9 @@ bool CIndexBuffer::SetIndices() {
     return m_engine->GetStateCache().SetIndices(m_buffer.get());
 }
 
-void CIndexBuffer::OnIdle() { m_engine->GetIndexBuffers().AddDropCandidate(this); }
+void CIndexBuffer::OnIdle() {
+    m_engine->GetIndexBuffers().AddDropCandidate(this);
+}
 
 void CIndexBuffer::ReleaseDeviceObjects() {
     if (m_buffer) {
@@ -57,6 +63,8 @@ void CIndexBuffer::ReleaseDeviceObjects() {
     m_filled = false;
 }
 
-bool CIndexBuffer::RestoreDeviceObjects() { return m_count <= 0 || Create(m_count, m_bits32); }
+bool CIndexBuffer::RestoreDeviceObjects() {
+    return m_count <= 0 || Create(m_count, m_bits32);
+}
 
 }  // namespace graphengine

@@ -5,7 +5,9 @@
 
 namespace graphengine {
 
-CPixelShader::~CPixelShader() { Destroy(); }
+CPixelShader::~CPixelShader() {
+    Destroy();
+}
 
 bool CPixelShader::Create(const void* code, int length) {
     // The caller may hand in our own code (a restore), so copy it first.
@@ -47,7 +49,9 @@ bool CPixelShader::Upload(int reg, const std::vector<float>& floats) {
     });
 }
 
-bool CPixelShader::SetConstantFloat(int reg, float value) { return Upload(reg, CShaderConstantCache::Float(value)); }
+bool CPixelShader::SetConstantFloat(int reg, float value) {
+    return Upload(reg, CShaderConstantCache::Float(value));
+}
 
 bool CPixelShader::SetConstantVector(int reg, float x, float y, float z, float w) {
     return Upload(reg, CShaderConstantCache::Vector(x, y, z, w));
@@ -63,7 +67,9 @@ bool CPixelShader::SetConstantMatrix(int reg, const float* matrix) {
     return matrix != nullptr && Upload(reg, CShaderConstantCache::Matrices(matrix, 1));
 }
 
-void CPixelShader::OnIdle() { m_engine->GetPixelShaders().AddDropCandidate(this); }
+void CPixelShader::OnIdle() {
+    m_engine->GetPixelShaders().AddDropCandidate(this);
+}
 
 void CPixelShader::ReleaseDeviceObjects() {
     if (m_shader) {

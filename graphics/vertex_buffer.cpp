@@ -11,7 +11,9 @@ namespace graphengine {
 
 using namespace platform::gpu;
 
-CVertexBuffer::~CVertexBuffer() { Destroy(); }
+CVertexBuffer::~CVertexBuffer() {
+    Destroy();
+}
 
 bool CVertexBuffer::Create(int vertexCount, const std::uint32_t* kinds, int kindCount, bool dynamic) {
     // The caller may hand in our own list (a restore), so copy it first.
@@ -69,7 +71,9 @@ void CVertexBuffer::Destroy() {
     m_dynamic = false;
 }
 
-void* CVertexBuffer::Lock() { return m_buffer ? m_buffer->Lock(m_dynamic) : nullptr; }
+void* CVertexBuffer::Lock() {
+    return m_buffer ? m_buffer->Lock(m_dynamic) : nullptr;
+}
 
 bool CVertexBuffer::Unlock() {
     if (!m_buffer || !m_buffer->Unlock())
@@ -94,7 +98,8 @@ bool CVertexBuffer::Draw(Primitive type, std::uint32_t start, int count) {
 }
 
 bool CVertexBuffer::DrawTriangleList(int startVertex, int triangleCount) {
-    return startVertex >= 0 && Draw(Primitive::kTriangleList, static_cast<std::uint32_t>(startVertex), triangleCount);
+    return startVertex >= 0 &&
+           Draw(Primitive::kTriangleList, static_cast<std::uint32_t>(startVertex), triangleCount);
 }
 
 bool CVertexBuffer::DrawIndexedTriangleList(int baseVertex, int lowestIndex, int vertexCount, int startIndex,
@@ -102,15 +107,19 @@ bool CVertexBuffer::DrawIndexedTriangleList(int baseVertex, int lowestIndex, int
     IGpuDevice* device = m_engine->GetDevice();
     if (device == nullptr || lowestIndex < 0 || vertexCount < 0 || startIndex < 0 || triangleCount < 0)
         return false;
-    return device->DrawIndexedPrimitive(Primitive::kTriangleList, baseVertex, static_cast<std::uint32_t>(lowestIndex),
-                                        static_cast<std::uint32_t>(vertexCount),
-                                        static_cast<std::uint32_t>(startIndex),
-                                        static_cast<std::uint32_t>(triangleCount));
+    return device->DrawIndexedPrimitive(
+        Primitive::kTriangleList, baseVertex, static_cast<std::uint32_t>(lowestIndex),
+        static_cast<std::uint32_t>(vertexCount), static_cast<std::uint32_t>(startIndex),
+        static_cast<std::uint32_t>(triangleCount));
 }
 
-bool CVertexBuffer::DrawTriangleStrip() { return Draw(Primitive::kTriangleStrip, 0, m_stripTriangles); }
+bool CVertexBuffer::DrawTriangleStrip() {
+    return Draw(Primitive::kTriangleStrip, 0, m_stripTriangles);
+}
 
-bool CVertexBuffer::DrawLineList() { return Draw(Primitive::kLineList, 0, m_lines); }
+bool CVertexBuffer::DrawLineList() {
+    return Draw(Primitive::kLineList, 0, m_lines);
+}
 
 void CVertexBuffer::OnIdle() {
     m_engine->GetVertexBuffers().AddDropCandidate(this);

@@ -51,9 +51,9 @@ private:
     std::uint32_t m_fvf = 0;
     std::uint32_t m_stride = 0;
     int m_count = 0;
-    int m_triangles = 0;      // of a list
+    int m_triangles = 0;  // of a list
     int m_stripTriangles = 0;
-    int m_lines = 0;          // of a list
+    int m_lines = 0;  // of a list
     bool m_dynamic = false;
     bool m_filled = false;
 };

@@ -21,7 +21,9 @@ constexpr VertexElementKind kKinds[kVertexElementKindCount] = {
 };
 }  // namespace
 
-const VertexElementKind& GetVertexElementKind(std::uint32_t kind) { return kKinds[kind]; }
+const VertexElementKind& GetVertexElementKind(std::uint32_t kind) {
+    return kKinds[kind];
+}
 
 std::uint32_t StrideOfKinds(const std::vector<std::uint32_t>& kinds) {
     std::uint32_t stride = 0;

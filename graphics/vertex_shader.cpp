@@ -5,7 +5,9 @@
 
 namespace graphengine {
 
-CVertexShader::~CVertexShader() { Destroy(); }
+CVertexShader::~CVertexShader() {
+    Destroy();
+}
 
 bool CVertexShader::Create(const void* code, int length) {
     // The caller may hand in our own code (a restore), so copy it first.
@@ -47,7 +49,9 @@ bool CVertexShader::Upload(int reg, const std::vector<float>& floats) {
     });
 }
 
-bool CVertexShader::SetConstantFloat(int reg, float value) { return Upload(reg, CShaderConstantCache::Float(value)); }
+bool CVertexShader::SetConstantFloat(int reg, float value) {
+    return Upload(reg, CShaderConstantCache::Float(value));
+}
 
 bool CVertexShader::SetConstantVector(int reg, float x, float y, float z, float w) {
     return Upload(reg, CShaderConstantCache::Vector(x, y, z, w));
@@ -63,7 +67,9 @@ bool CVertexShader::SetConstantMatrix(int reg, const float* matrix) {
     return matrix != nullptr && Upload(reg, CShaderConstantCache::Matrices(matrix, 1));
 }
 
-void CVertexShader::OnIdle() { m_engine->GetVertexShaders().AddDropCandidate(this); }
+void CVertexShader::OnIdle() {
+    m_engine->GetVertexShaders().AddDropCandidate(this);
+}
 
 void CVertexShader::ReleaseDeviceObjects() {
     if (m_shader) {

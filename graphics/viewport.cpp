@@ -39,6 +39,8 @@ bool CViewport::Restore() {
     return device != nullptr && device->SetViewport(m_saved);
 }
 
-void CViewport::OnIdle() { m_engine->GetViewports().AddDropCandidate(this); }
+void CViewport::OnIdle() {
+    m_engine->GetViewports().AddDropCandidate(this);
+}
 
 }  // namespace graphengine

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dialog/modal_dialog.h"
+#include "platform/window/display_modes.h"
+#include "platform/window/host_event.h"
+#include "platform/window/host_window.h"
 
 // What the platform core and the desktop module (libveltorun-desktop.so, the
 // only code that touches SDL and Dear ImGui) share. The module is loaded on
@@ -17,7 +22,7 @@ namespace platform {
 // Raised whenever anything in this header changes (a function, its order, or
 // the layout of a struct here or in modal_dialog.h); a module built for
 // another value refuses to start.
-inline constexpr int kDesktopInterfaceVersion = 1;
+inline constexpr int kDesktopInterfaceVersion = 4;
 
 // The entry point the module exports, by this name, with C linkage.
 inline constexpr const char* kDesktopEntryName = "VeltorunDesktopEntry";
@@ -60,6 +65,25 @@ public:
     virtual void Run() = 0;
 };
 
+// A save-file dialog as the module shows it. Texts and paths in UTF-8.
+struct SaveDialogRequest {
+    std::uint32_t owner = 0;                                   // the module's window id, 0 for none
+    std::vector<std::pair<std::string, std::string>> filters;  // description, pattern ("*.bmp")
+    int filterIndex = 1;                                       // 1-based; the choice on return
+    std::string path;                                          // host path: proposed, then chosen
+    bool overwritePrompt = true;
+};
+
+// The caller's rename when the person picks another type: the name (no
+// folder) to show for the typed name under the 1-based index.
+class ISaveDialogHooks {
+public:
+    virtual std::string OnTypeChange(const std::string& utf8Name, int filterIndex) = 0;
+
+protected:
+    ~ISaveDialogHooks() = default;
+};
+
 }  // namespace dialog
 
 // The desktop: the screen, message boxes, dialog windows and the clipboard.
@@ -72,11 +96,13 @@ public:
     // person can see: false when no display can be opened or the driver shows
     // nothing ("offscreen", "dummy").
     virtual bool OpenDisplay() = 0;
-    // A modal box with OK, or OK and Cancel; `answer` gets the button pressed,
-    // dialog::kBoxOk or kBoxCancel (closing counts as Cancel, or OK on an OK
-    // box). False when the box could not be shown.
-    virtual bool ShowMessageBox(const std::string& caption, const std::string& text, bool okCancel,
-                                int& answer) = 0;
+    // A modal box with OK (buttons 0), OK and Cancel (1) or Yes and No (2),
+    // owned by the window of the module's id `owner` (0 for none); `answer`
+    // gets the button pressed, dialog::kBoxOk, kBoxCancel, kBoxYes or kBoxNo
+    // (closing counts as Cancel, No, or OK on an OK box). False when the box
+    // could not be shown.
+    virtual bool ShowMessageBox(std::uint32_t owner, const std::string& caption, const std::string& text,
+                                int buttons, int& answer) = 0;
     // A hidden window for the dialog; null when it cannot be made. The
     // dialog must outlive the view.
     virtual std::unique_ptr<dialog::IDialogView> OpenDialog(dialog::IRunningDialog& dialog) = 0;
@@ -84,6 +110,24 @@ public:
     virtual bool SetClipboardText(const std::string& text) = 0;
     // False when the clipboard holds no text.
     virtual bool GetClipboardText(std::string& text) = 0;
+
+    // Windows. Opens the video subsystem for them: when `headless` and no
+    // driver is named (SDL_VIDEODRIVER), on SDL's offscreen driver, so that
+    // windows exist hidden and draw. False when no driver opens.
+    virtual bool OpenVideo(bool headless) = 0;
+    // A hidden window with an OpenGL 3.3 core context; null when it cannot
+    // be made.
+    virtual std::unique_ptr<window::IHostWindow> CreateHostWindow(const window::HostWindowParams& params) = 0;
+    // The next event of any window, without waiting; false when none waits.
+    virtual bool PollEvent(window::HostEvent& event) = 0;
+    // Puts an event into the host's queue, to come back through PollEvent.
+    virtual bool PushEvent(const window::HostEvent& event) = 0;
+    // A modal save-file dialog; `chosen` tells OK from Cancel. False when it
+    // could not be shown.
+    virtual bool ShowSaveDialog(dialog::SaveDialogRequest& request, dialog::ISaveDialogHooks& hooks,
+                                bool& chosen) = 0;
+    // The screen's display modes (never null once OpenVideo succeeded).
+    virtual window::IDisplayModeSource* DisplayModes() = 0;
 
 protected:
     ~IDesktop() = default;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -19,10 +20,13 @@
 #include "foundation/debug_printf.h"
 #include "foundation/file_mapping.h"
 #include "foundation/ide_wnd_interface.h"
+#include "foundation/log_wnd.h"
+#include "foundation/output_log.h"
 #include "foundation/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/system/outside_window.h"
 #include "platform/system/shared_memory.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -220,4 +224,101 @@ TEST_F(DebugPrintf, NoListeningIDEDoesNotBlockOrFail) {
     common::DebugPrintf("still %s", "logged");
     EXPECT_EQ(logged, "still logged");
     EXPECT_FALSE(BlockExists());
+}
+
+namespace {
+
+// A development environment that takes the connection and never answers.
+class CSilentIDE {
+public:
+    explicit CSilentIDE(platform::WindowHandle window) {
+        m_fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        const std::string name = platform::system::OutsideWindowAddress(window);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        m_listening = m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                      listen(m_fd, 4) == 0;
+    }
+    ~CSilentIDE() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool Listening() const { return m_listening; }
+
+private:
+    int m_fd = -1;
+    bool m_listening = false;
+};
+
+}  // namespace
+
+TEST_F(DebugPrintf, SilentIDEFailsTheSendWithinSecondsWithOneLine) {
+    CSilentIDE ide(m_window);
+    ASSERT_TRUE(ide.Listening());
+    CFakeMainSystem mainSystem(m_window);
+    mainsystem::Create();
+    mainsystem::Register(&mainSystem);
+    platform::dialog::CBoxRecorder recorder;
+    const auto start = std::chrono::steady_clock::now();
+    common::DebugPrintf("still running");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::seconds(30));  // bounded, not forever
+    const auto texts = recorder.RecordedDebugTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("did not answer"), std::string::npos);
+    EXPECT_EQ(texts[1], "still running");
+}
+
+TEST_F(DebugPrintf, OtherThreadsTextsReachTheDebugTabInOrderAtTheNextPump) {
+    dplogviewer::CLogWnd other;
+    dplogviewer::CLogWnd debugTab;
+    dplogviewer::COutputLog log;
+    log.m_tabs = {&debugTab, &other};
+    log.m_debugTab = 0;
+    dplogviewer::COutputLog::SetInstance(&log);
+    platform::dialog::CBoxRecorder recorder;  // keeps stderr quiet
+
+    // The window thread is this one once it pumps.
+    platform::window::Message m;
+    while (platform::window::PeekMessage(m))
+        platform::window::DispatchMessage(m);
+
+    common::DebugPrintf("first\n");
+    std::thread worker([] {
+        for (int i = 0; i < 3; ++i)
+            common::DebugPrintf("worker %d\n", i);
+    });
+    worker.join();
+    // Not yet: the tab belongs to the window thread.
+    EXPECT_EQ(debugTab.Lines(), (std::vector<std::string>{"first", ""}));
+    while (platform::window::PeekMessage(m))
+        platform::window::DispatchMessage(m);
+    EXPECT_EQ(debugTab.Lines(), (std::vector<std::string>{"first", "worker 0", "worker 1", "worker 2", ""}));
+    EXPECT_TRUE(other.Lines().empty());
+    EXPECT_TRUE(debugTab.m_scrollToEnd);
+
+    // A tab index out of range means no tab.
+    log.m_debugTab = 2;
+    common::DebugPrintf("nowhere");
+    EXPECT_EQ(debugTab.Lines().size(), 5u);
+    dplogviewer::COutputLog::SetInstance(nullptr);
+}
+
+TEST(LogWnd, SplitsAtLineFeedsKeepingDoubleByteCharactersWhole) {
+    dplogviewer::CLogWnd tab;
+    tab.m_autoScroll = false;
+    // 0x83 0x5C is one character whose second byte is a backslash; 0x82 0x0A
+    // would be one too, so the line feed inside it does not split.
+    tab.AddText("ab");
+    tab.AddText("c\nd\x83\x5C\ne");
+    EXPECT_EQ(tab.Lines(), (std::vector<std::string>{"abc", "d\x83\x5C", "e"}));
+    tab.AddText(
+        "\x82\x0A"
+        "f");
+    EXPECT_EQ(tab.Lines().back(),
+              "e\x82\x0A"
+              "f");
+    EXPECT_FALSE(tab.m_scrollToEnd);
 }

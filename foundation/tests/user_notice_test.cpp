@@ -95,3 +95,17 @@ TEST_F(UserNotice, LongTextsAreCutWithoutSplittingACharacter) {
         EXPECT_EQ(sjis, text.substr(0, c.expectedBytes));
     }
 }
+
+TEST_F(UserNotice, YesNoBoxDefaultsToYesAndTakesQueuedAnswers) {
+    platform::dialog::CBoxRecorder recorder;
+    usernotice::SetOwner(0x7777);
+    const std::string question = common::SJ("ゲームを終了しますか？");
+    EXPECT_EQ(usernotice::YesNoBox("%s", question.c_str()), 6);
+    recorder.QueueAnswer(7);
+    EXPECT_EQ(usernotice::YesNoBox("%s", question.c_str()), 7);
+    usernotice::SetOwner(platform::kNoWindow);
+    const auto records = recorder.Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].text, "ゲームを終了しますか？");
+    EXPECT_EQ(records[0].owner, 0x7777u);
+}

@@ -9,7 +9,9 @@
 #include "graphics/graph_engine.h"
 #include "graphics/graph_engine_impl.h"
 #include "graphics/tests/engine_test_support.h"
+#include "platform/dialog/box_recorder.h"
 #include "platform/gpu/gl_gpu.h"
+#include "platform/window/window.h"
 #include "testing/egl_test_context.h"
 
 namespace {
@@ -283,6 +285,112 @@ TEST_F(DeviceGlTest, GlslShadersKeepTheirConstantsAcrossShaderChanges) {
     EXPECT_NEAR(static_cast<double>(got & 0xFF), 64.0, 1.0);
     vs->Release();
     ps->Release();
+}
+
+TEST_F(DeviceGlTest, RebuildKeepsWrappersThatDrawAgainOnceRefilled) {
+    IVertexBuffer* buffer = MakeBuffer(Quad(30, 40, 8, 8, 0xFF00FF00), {0, 4, 6});
+    IDepthSurface* depth = m_engine->CreateDepthSurface();
+    ASSERT_TRUE(depth->Create(64, 32, 0));
+    m_device->SimulateLoss(CooperativeLevel::kLost);
+    EXPECT_FALSE(m_engine->WaitForDeviceReset());
+    EXPECT_FALSE(m_engine->BeginScene());
+    m_device->SimulateLoss(CooperativeLevel::kNotReset);
+    ASSERT_TRUE(m_engine->WaitForDeviceReset());
+    ASSERT_TRUE(m_engine->ReleaseDeviceResources());
+    ASSERT_TRUE(m_engine->RestoreDeviceResources());
+    m_device = m_engine->GetDevice();
+    ASSERT_NE(m_device, nullptr);
+    EXPECT_FALSE(buffer->IsFilled());
+    EXPECT_FALSE(buffer->SetStream());
+    ASSERT_TRUE(depth->Set());
+    EXPECT_EQ(m_device->GetDepthStencilSurface()->GetWidth(), 64);
+    ASSERT_TRUE(depth->Reset());
+    const std::vector<TlVertex> quad = Quad(30, 40, 8, 8, 0xFF00FF00);
+    std::memcpy(buffer->Lock(), quad.data(), quad.size() * sizeof(TlVertex));
+    ASSERT_TRUE(buffer->Unlock());
+    m_engine->ClearTarget(0xFF000000);
+    m_engine->ResetRenderStates();
+    m_engine->UseFixedFunction(false, false, false);
+    m_engine->SetColourOp(0, 2);
+    ASSERT_TRUE(m_engine->BeginScene());
+    DrawStrip(buffer);
+    ASSERT_TRUE(m_engine->EndScene());
+    const std::vector<std::uint8_t> pixels = ReadBack();
+    EXPECT_EQ(PixelAt(pixels, kWidth, 30, 40), 0xFF00FF00u);
+    EXPECT_EQ(PixelAt(pixels, kWidth, 37, 47), 0xFF00FF00u);
+    EXPECT_EQ(PixelAt(pixels, kWidth, 38, 48), 0xFF000000u);
+    depth->Release();
+}
+
+// The engine on a hidden window of the window stand-in, found by its handle.
+TEST(DeviceGlWindowTest, ClearAndPresentIntoAHiddenWindow) {
+    namespace pw = platform::window;
+    pw::SetBackend(pw::Backend::kDesktop);
+    ASSERT_TRUE(pw::RegisterWindowClass("DeviceGlWindow", &pw::DefWindowProc));
+    pw::CreateWindowParams params;
+    params.className = "DeviceGlWindow";
+    params.width = 96;
+    params.height = 64;
+    const platform::WindowHandle window = pw::CreateWindow(params);
+    if (window == platform::kNoWindow || pw::GetGLContext(window) == nullptr) {
+        if (window != platform::kNoWindow)
+            pw::DestroyWindow(window);
+        pw::UnregisterWindowClass("DeviceGlWindow");
+        pw::SetBackend(pw::Backend::kAuto);
+        GTEST_SKIP() << "no window with an OpenGL context here";
+    }
+    {
+        CTestDXOption option;
+        EnginePtr engine(new graphengine::CGraphEngine(0, window, &option, 96, 64));
+        ASSERT_TRUE(engine->CreateDevice());
+        ASSERT_TRUE(engine->ClearTarget(0xFF336699));
+        ASSERT_TRUE(engine->BeginScene());
+        ASSERT_TRUE(engine->EndScene());
+        ASSERT_TRUE(engine->Present());
+        std::vector<std::uint8_t> pixels;
+        ASSERT_TRUE(engine->GetDevice()->ReadSurface(engine->GetDevice()->GetBackBuffer(), pixels));
+        ASSERT_EQ(pixels.size(), 96u * 64u * 4u);
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 96; ++x)
+                wrong += PixelAt(pixels, 96, x, y) != 0xFF336699u;
+        EXPECT_EQ(wrong, 0);
+    }
+    pw::DestroyWindow(window);
+    pw::UnregisterWindowClass("DeviceGlWindow");
+    pw::SetBackend(pw::Backend::kAuto);
+}
+
+// Anti-aliasing through a probe the test sets: four samples are refused, two
+// make a multisampled back buffer that Present and read-back resolve.
+TEST(DeviceGlSamplesTest, ProbeDecidesTheBackBufferSamples) {
+    testsupport::CEglTestContext context(64, 48);
+    if (!context.IsValid())
+        GTEST_SKIP() << "no EGL context on this machine";
+    graphengine::CGraphEngine::ForgetReportedSampleCounts();
+    platform::dialog::CBoxRecorder boxes;
+    CTestDXOption option;
+    std::vector<int> probed;
+    auto factory = [&](platform::WindowHandle) {
+        return CreateOpenGLGpu(&context, [&](int samples) {
+            probed.push_back(samples);
+            return samples == 2;
+        });
+    };
+    for (int mode : {2, 1}) {
+        option.m_values[0] = mode;
+        EnginePtr engine(new graphengine::CGraphEngine(0, graphtest::kTestWindow, &option, 64, 48, factory));
+        ASSERT_TRUE(engine->CreateDevice());
+        EXPECT_EQ(engine->GetDevice()->GetBackBuffer()->GetSamples(), mode == 1 ? 2 : 0);
+        ASSERT_TRUE(engine->ClearTarget(0xFF336699));
+        ASSERT_TRUE(engine->Present());
+        std::vector<std::uint8_t> pixels;
+        ASSERT_TRUE(engine->GetDevice()->ReadSurface(engine->GetDevice()->GetBackBuffer(), pixels));
+        EXPECT_EQ(PixelAt(pixels, 64, 63, 47), 0xFF336699u);
+        EXPECT_EQ(PixelAt(context.ReadWindow(), 64, 0, 0), 0xFF336699u);
+    }
+    EXPECT_EQ(probed, (std::vector<int>{4, 2}));
+    EXPECT_EQ(boxes.RecordedTexts().size(), 1u);
 }
 
 }  // namespace

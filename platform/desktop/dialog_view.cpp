@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "platform/desktop/key_codes.h"
 #include "platform/text/sjis.h"
 
 namespace platform::dialog {
@@ -22,29 +23,6 @@ constexpr float kFontPixels = 13.0f;
 constexpr const char* kJapaneseFont = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 // Events of other windows kept while the dialog runs; mouse motion is not kept.
 constexpr std::size_t kMaxKeptEvents = 4096;
-
-Uint32 EventWindowId(const SDL_Event& e) {
-    switch (e.type) {
-        case SDL_WINDOWEVENT:
-            return e.window.windowID;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            return e.key.windowID;
-        case SDL_TEXTEDITING:
-            return e.edit.windowID;
-        case SDL_TEXTINPUT:
-            return e.text.windowID;
-        case SDL_MOUSEMOTION:
-            return e.motion.windowID;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            return e.button.windowID;
-        case SDL_MOUSEWHEEL:
-            return e.wheel.windowID;
-        default:
-            return 0;
-    }
-}
 
 // Makes the dialog's ImGui context current for one scope: another ImGui user
 // of the program (the developer tools) keeps its own.
@@ -181,7 +159,7 @@ void CDialogView::Run() {
 
 void CDialogView::Route(const SDL_Event& e) {
     const Uint32 mine = SDL_GetWindowID(m_sdlWindow);
-    if (e.type == SDL_QUIT || EventWindowId(e) != mine) {
+    if (e.type == SDL_QUIT || desktop::EventWindowId(e) != mine) {
         if (e.type != SDL_MOUSEMOTION && m_otherEvents.size() < kMaxKeptEvents)
             m_otherEvents.push_back(e);
         return;

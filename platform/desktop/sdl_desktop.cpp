@@ -2,10 +2,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "platform/desktop/dialog_view.h"
+#include "platform/desktop/key_codes.h"
+#include "platform/desktop/save_dialog_view.h"
+#include "platform/desktop/sdl_host_window.h"
 #include "platform/dialog/message_box.h"
 
 namespace platform {
@@ -14,38 +19,48 @@ bool CSdlDesktop::OpenDisplay() {
     std::call_once(m_openOnce, [this] {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return;
+        m_videoOpen = true;
         const char* driver = SDL_GetCurrentVideoDriver();
         m_visible = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
     });
     return m_visible;
 }
 
-bool CSdlDesktop::ShowMessageBox(const std::string& caption, const std::string& text, bool okCancel,
-                                 int& answer) {
+bool CSdlDesktop::ShowMessageBox(std::uint32_t owner, const std::string& caption, const std::string& text,
+                                 int buttons, int& answer) {
     using dialog::kBoxCancel;
+    using dialog::kBoxNo;
     using dialog::kBoxOk;
-    SDL_MessageBoxButtonData buttons[2] = {};
+    using dialog::kBoxYes;
+    SDL_MessageBoxButtonData data[2] = {};
     int count = 0;
-    Uint32 okFlags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    if (!okCancel)
-        okFlags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    buttons[count++] = {okFlags, kBoxOk, "OK"};
-    if (okCancel)
-        buttons[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kBoxCancel, "キャンセル"};
-    SDL_MessageBoxData data = {};
-    data.flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    data.window = nullptr;
-    data.title = caption.c_str();
-    data.message = text.c_str();
-    data.numbuttons = count;
-    data.buttons = buttons;
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0)
-        return false;
-    if (pressed == kBoxOk || pressed == kBoxCancel) {
-        answer = pressed;
+    int closed = kBoxOk;
+    if (buttons == 2) {
+        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kBoxYes, "はい"};
+        data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kBoxNo, "いいえ"};
+        closed = kBoxNo;
+    } else if (buttons == 1) {
+        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kBoxOk, "OK"};
+        data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kBoxCancel, "キャンセル"};
+        closed = kBoxCancel;
     } else {
-        answer = okCancel ? kBoxCancel : kBoxOk;
+        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                         kBoxOk, "OK"};
+    }
+    SDL_MessageBoxData box = {};
+    box.flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.window = owner ? SDL_GetWindowFromID(owner) : nullptr;
+    box.title = caption.c_str();
+    box.message = text.c_str();
+    box.numbuttons = count;
+    box.buttons = data;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0)
+        return false;
+    answer = closed;
+    for (int i = 0; i < count; ++i) {
+        if (pressed == data[i].buttonid)
+            answer = pressed;
     }
     return true;
 }
@@ -68,6 +83,281 @@ bool CSdlDesktop::GetClipboardText(std::string& text) {
     text = utf8;
     SDL_free(utf8);
     return true;
+}
+
+bool CSdlDesktop::OpenVideo(bool headless) {
+    // Headless windows exist too, hidden on the driver that needs no screen.
+    if (headless && !std::getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    OpenDisplay();
+    return m_videoOpen;
+}
+
+std::unique_ptr<window::IHostWindow> CSdlDesktop::CreateHostWindow(const window::HostWindowParams& params) {
+    if (!m_videoOpen)
+        return nullptr;
+    return desktop::CSdlHostWindow::Open(params);
+}
+
+bool CSdlDesktop::PollEvent(window::HostEvent& event) {
+    while (m_pending.empty()) {
+        SDL_Event e;
+        if (!SDL_PollEvent(&e))
+            return false;
+        window::HostEvent converted;
+        if (Convert(e, converted))
+            m_pending.push_back(std::move(converted));
+    }
+    event = std::move(m_pending.front());
+    m_pending.pop_front();
+    return true;
+}
+
+bool CSdlDesktop::Convert(const SDL_Event& e, window::HostEvent& out) {
+    using window::HostEventKind;
+    if (e.type == desktop::CSdlHostWindow::CommandEventType()) {
+        out.kind = HostEventKind::kCommand;
+        out.hostWindow = e.user.windowID;
+        out.command = e.user.code;
+        return true;
+    }
+    if (e.type == SDL_QUIT) {
+        out.kind = HostEventKind::kQuit;
+        return true;
+    }
+    const Uint32 id = desktop::EventWindowId(e);
+    desktop::CSdlHostWindow* host = desktop::CSdlHostWindow::FromId(id);
+    if (!host)
+        return false;
+    out.hostWindow = id;
+    if (host->TakeForBar(e))
+        return false;
+    const int bar = host->MenuBarHeight();
+    switch (e.type) {
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    out.kind = HostEventKind::kClose;
+                    return true;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    out.kind = HostEventKind::kResized;
+                    out.width = e.window.data1;
+                    out.height = std::max(0, e.window.data2 - bar);
+                    return true;
+                case SDL_WINDOWEVENT_MOVED:
+                    out.kind = HostEventKind::kMoved;
+                    out.x = e.window.data1;
+                    out.y = e.window.data2 + bar;
+                    return true;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    out.kind = HostEventKind::kMinimised;
+                    return true;
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    out.kind = HostEventKind::kMaximised;
+                    return true;
+                case SDL_WINDOWEVENT_RESTORED:
+                    out.kind = HostEventKind::kRestored;
+                    return true;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    out.kind = HostEventKind::kFocusGained;
+                    return true;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    out.kind = HostEventKind::kFocusLost;
+                    return true;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    out.kind = HostEventKind::kExposed;
+                    return true;
+                default:
+                    return false;
+            }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            out.kind = e.type == SDL_KEYDOWN ? HostEventKind::kKeyDown : HostEventKind::kKeyUp;
+            out.key = desktop::VirtualKeyOf(e.key.keysym.sym);
+            out.repeat = e.key.repeat != 0;
+            return out.key != 0;
+        case SDL_TEXTEDITING:
+            // SDL tells only the composition's text: its first text starts
+            // the composition, an empty one ends it.
+            if (e.edit.text[0] != '\0' && !host->m_composing) {
+                host->m_composing = true;
+                out.kind = HostEventKind::kEditStart;
+                return true;
+            }
+            if (e.edit.text[0] == '\0' && host->m_composing) {
+                host->m_composing = false;
+                out.kind = HostEventKind::kEditEnd;
+                return true;
+            }
+            return false;
+        case SDL_TEXTINPUT:
+            if (host->m_composing) {
+                host->m_composing = false;
+                window::HostEvent end;
+                end.kind = HostEventKind::kEditEnd;
+                end.hostWindow = id;
+                m_pending.push_back(end);
+            }
+            out.kind = HostEventKind::kText;
+            out.text = e.text.text;
+            return true;
+        case SDL_MOUSEMOTION:
+            out.kind = HostEventKind::kMouseMove;
+            out.x = e.motion.x;
+            out.y = e.motion.y - bar;
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            out.kind = e.type == SDL_MOUSEBUTTONDOWN ? HostEventKind::kButtonDown : HostEventKind::kButtonUp;
+            out.x = e.button.x;
+            out.y = e.button.y - bar;
+            switch (e.button.button) {
+                case SDL_BUTTON_LEFT:
+                    out.button = 0;
+                    return true;
+                case SDL_BUTTON_RIGHT:
+                    out.button = 1;
+                    return true;
+                case SDL_BUTTON_MIDDLE:
+                    out.button = 2;
+                    return true;
+                default:
+                    return false;
+            }
+        case SDL_MOUSEWHEEL:
+            out.kind = HostEventKind::kWheel;
+            out.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            return out.wheel != 0;
+        default:
+            return false;
+    }
+}
+
+bool CSdlDesktop::PushEvent(const window::HostEvent& event) {
+    using window::HostEventKind;
+    desktop::CSdlHostWindow* host = desktop::CSdlHostWindow::FromId(event.hostWindow);
+    const int bar = host ? host->MenuBarHeight() : 0;
+    SDL_Event e = {};
+    const auto windowEvent = [&](Uint8 kind, int data1 = 0, int data2 = 0) {
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = event.hostWindow;
+        e.window.event = kind;
+        e.window.data1 = data1;
+        e.window.data2 = data2;
+    };
+    switch (event.kind) {
+        case HostEventKind::kNone:
+            return false;
+        case HostEventKind::kClose:
+            windowEvent(SDL_WINDOWEVENT_CLOSE);
+            break;
+        case HostEventKind::kResized:
+            windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, event.width, event.height + bar);
+            break;
+        case HostEventKind::kMoved:
+            windowEvent(SDL_WINDOWEVENT_MOVED, event.x, event.y - bar);
+            break;
+        case HostEventKind::kMinimised:
+            windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+            break;
+        case HostEventKind::kMaximised:
+            windowEvent(SDL_WINDOWEVENT_MAXIMIZED);
+            break;
+        case HostEventKind::kRestored:
+            windowEvent(SDL_WINDOWEVENT_RESTORED);
+            break;
+        case HostEventKind::kFocusGained:
+            windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+            break;
+        case HostEventKind::kFocusLost:
+            windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+            break;
+        case HostEventKind::kExposed:
+            windowEvent(SDL_WINDOWEVENT_EXPOSED);
+            break;
+        case HostEventKind::kKeyDown:
+        case HostEventKind::kKeyUp: {
+            e.type = event.kind == HostEventKind::kKeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.windowID = event.hostWindow;
+            e.key.state = event.kind == HostEventKind::kKeyDown ? SDL_PRESSED : SDL_RELEASED;
+            e.key.repeat = event.repeat ? 1 : 0;
+            e.key.keysym.sym = desktop::SdlKeyOf(event.key);
+            e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+            if (e.key.keysym.sym == SDLK_UNKNOWN)
+                return false;
+            break;
+        }
+        case HostEventKind::kText: {
+            // SDL carries at most 31 bytes an event: whole characters only.
+            std::size_t start = 0;
+            while (start < event.text.size()) {
+                std::size_t end = std::min(event.text.size(), start + SDL_TEXTINPUTEVENT_TEXT_SIZE - 1);
+                while (end > start && end < event.text.size() &&
+                       (static_cast<unsigned char>(event.text[end]) & 0xC0) == 0x80)
+                    --end;
+                SDL_Event text = {};
+                text.type = SDL_TEXTINPUT;
+                text.text.windowID = event.hostWindow;
+                std::memcpy(text.text.text, event.text.data() + start, end - start);
+                if (SDL_PushEvent(&text) < 0)
+                    return false;
+                start = end;
+            }
+            return true;
+        }
+        case HostEventKind::kEditStart:
+        case HostEventKind::kEditEnd:
+            e.type = SDL_TEXTEDITING;
+            e.edit.windowID = event.hostWindow;
+            if (event.kind == HostEventKind::kEditStart)
+                std::memcpy(e.edit.text, "\xE3\x81\x82", 4);  // a first kana being composed
+            break;
+        case HostEventKind::kMouseMove:
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = event.hostWindow;
+            e.motion.x = event.x;
+            e.motion.y = event.y + bar;
+            break;
+        case HostEventKind::kButtonDown:
+        case HostEventKind::kButtonUp: {
+            static constexpr Uint8 kButtons[3] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+            if (event.button < 0 || event.button > 2)
+                return false;
+            e.type = event.kind == HostEventKind::kButtonDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = event.hostWindow;
+            e.button.button = kButtons[event.button];
+            e.button.state = event.kind == HostEventKind::kButtonDown ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = event.x;
+            e.button.y = event.y + bar;
+            break;
+        }
+        case HostEventKind::kWheel:
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.windowID = event.hostWindow;
+            e.wheel.y = event.wheel;
+            e.wheel.preciseY = static_cast<float>(event.wheel);
+            e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+            break;
+        case HostEventKind::kCommand:
+            e.type = desktop::CSdlHostWindow::CommandEventType();
+            e.user.windowID = event.hostWindow;
+            e.user.code = event.command;
+            break;
+        case HostEventKind::kQuit:
+            e.type = SDL_QUIT;
+            break;
+    }
+    return SDL_PushEvent(&e) >= 0;
+}
+
+bool CSdlDesktop::ShowSaveDialog(dialog::SaveDialogRequest& request, dialog::ISaveDialogHooks& hooks,
+                                 bool& chosen) {
+    return dialog::RunSaveDialog(request, hooks, chosen);
+}
+
+window::IDisplayModeSource* CSdlDesktop::DisplayModes() {
+    return m_videoOpen ? &m_modes : nullptr;
 }
 
 }  // namespace platform

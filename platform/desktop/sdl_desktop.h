@@ -1,8 +1,13 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include <SDL.h>
+
+#include "platform/desktop/sdl_display_modes.h"
 
 #include "platform/desktop_interface.h"
 
@@ -14,15 +19,27 @@ namespace platform {
 class CSdlDesktop final : public IDesktop {
 public:
     bool OpenDisplay() override;
-    bool ShowMessageBox(const std::string& caption, const std::string& text, bool okCancel,
+    bool ShowMessageBox(std::uint32_t owner, const std::string& caption, const std::string& text, int buttons,
                         int& answer) override;
     std::unique_ptr<dialog::IDialogView> OpenDialog(dialog::IRunningDialog& dialog) override;
     bool SetClipboardText(const std::string& text) override;
     bool GetClipboardText(std::string& text) override;
+    bool OpenVideo(bool headless) override;
+    std::unique_ptr<window::IHostWindow> CreateHostWindow(const window::HostWindowParams& params) override;
+    bool PollEvent(window::HostEvent& event) override;
+    bool PushEvent(const window::HostEvent& event) override;
+    bool ShowSaveDialog(dialog::SaveDialogRequest& request, dialog::ISaveDialogHooks& hooks,
+                        bool& chosen) override;
+    window::IDisplayModeSource* DisplayModes() override;
 
 private:
+    bool Convert(const SDL_Event& event, window::HostEvent& out);
+
     std::once_flag m_openOnce;
+    bool m_videoOpen = false;
     bool m_visible = false;
+    std::deque<window::HostEvent> m_pending;
+    desktop::CSdlDisplayModes m_modes;
 };
 
 }  // namespace platform

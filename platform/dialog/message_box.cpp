@@ -6,6 +6,7 @@
 #include "platform/dialog/headless.h"
 #include "platform/system/desktop_loader.h"
 #include "platform/text/sjis.h"
+#include "platform/window/window.h"
 
 namespace platform::dialog {
 
@@ -13,12 +14,13 @@ int ShowMessageBox(const MessageBoxRequest& request) {
     const bool recording = detail::RecorderActive();
     if (IDesktop* desktop = recording ? nullptr : system::GetVisibleDesktop()) {
         int answer = kBoxOk;
-        if (desktop->ShowMessageBox(text::SjisToUtf8(request.caption), text::SjisToUtf8(request.text),
-                                    request.okCancel, answer))
+        const int buttons = request.yesNo ? 2 : request.okCancel ? 1 : 0;
+        if (desktop->ShowMessageBox(window::HostWindowId(request.owner), text::SjisToUtf8(request.caption),
+                                    text::SjisToUtf8(request.text), buttons, answer))
             return answer;
     }
     WriteHeadlessLine("[box] ", request.text);
-    int answer = kBoxOk;
+    int answer = request.yesNo ? kBoxYes : kBoxOk;
     std::intptr_t queued = 0;
     if (detail::TakeQueuedAnswer(queued))
         answer = static_cast<int>(queued);

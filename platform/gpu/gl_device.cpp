@@ -43,8 +43,8 @@ public:
 
 class CGlTexture final : public IGpuTexture {
 public:
-    CGlTexture(COpenGLDevice* device, int width, int height, int levels, TextureFormat format, bool renderTarget,
-               bool autoMipmap)
+    CGlTexture(COpenGLDevice* device, int width, int height, int levels, TextureFormat format,
+               bool renderTarget, bool autoMipmap)
         : m_device(device),
           m_width(width),
           m_height(height),
@@ -71,7 +71,8 @@ public:
         Rect r{0, 0, w, h};
         if (rect != nullptr) {
             r = *rect;
-            if (r.left < 0 || r.top < 0 || r.right > w || r.bottom > h || r.left >= r.right || r.top >= r.bottom)
+            if (r.left < 0 || r.top < 0 || r.right > w || r.bottom > h || r.left >= r.right ||
+                r.top >= r.bottom)
                 return nullptr;
         }
         // The copy in memory keeps the pixels, so a lock always sees them.
@@ -94,7 +95,8 @@ public:
         glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexSubImage2D(GL_TEXTURE_2D, level, r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA,
-                        GL_UNSIGNED_BYTE, m_shadow[level].data() + (static_cast<std::size_t>(r.top) * w + r.left) * 4);
+                        GL_UNSIGNED_BYTE,
+                        m_shadow[level].data() + (static_cast<std::size_t>(r.top) * w + r.left) * 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         if (m_autoMipmap && level == 0 && m_levels > 1)
             glGenerateMipmap(GL_TEXTURE_2D);
@@ -134,7 +136,8 @@ public:
             return false;
         m_locked = false;
         glBindBuffer(GL_ARRAY_BUFFER, m_name);
-        glBufferData(GL_ARRAY_BUFFER, m_length, m_staging.data(), m_dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, m_length, m_staging.data(),
+                     m_dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
         return glGetError() == GL_NO_ERROR;
     }
     std::uint32_t GetLength() override { return m_length; }
@@ -192,7 +195,8 @@ public:
 
 class CGlShader final : public IGpuShader {
 public:
-    CGlShader(COpenGLDevice* device, bool vertex, GLuint name) : m_device(device), m_vertex(vertex), m_name(name) {}
+    CGlShader(COpenGLDevice* device, bool vertex, GLuint name)
+        : m_device(device), m_vertex(vertex), m_name(name) {}
     ~CGlShader() override {
         m_device->Forget(this);
         glDeleteShader(m_name);
@@ -222,39 +226,56 @@ GLuint CompileStage(GLenum kind, const std::string& text) {
 
 GLenum BlendFactor(std::uint32_t blend) {
     switch (static_cast<Blend>(blend)) {
-        case Blend::kZero: return GL_ZERO;
-        case Blend::kOne: return GL_ONE;
-        case Blend::kSrcColor: return GL_SRC_COLOR;
-        case Blend::kInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-        case Blend::kSrcAlpha: return GL_SRC_ALPHA;
-        case Blend::kInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case Blend::kDestAlpha: return GL_DST_ALPHA;
-        case Blend::kInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-        case Blend::kDestColor: return GL_DST_COLOR;
-        case Blend::kInvDestColor: return GL_ONE_MINUS_DST_COLOR;
+        case Blend::kZero:
+            return GL_ZERO;
+        case Blend::kOne:
+            return GL_ONE;
+        case Blend::kSrcColor:
+            return GL_SRC_COLOR;
+        case Blend::kInvSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case Blend::kSrcAlpha:
+            return GL_SRC_ALPHA;
+        case Blend::kInvSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case Blend::kDestAlpha:
+            return GL_DST_ALPHA;
+        case Blend::kInvDestAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case Blend::kDestColor:
+            return GL_DST_COLOR;
+        case Blend::kInvDestColor:
+            return GL_ONE_MINUS_DST_COLOR;
     }
     return GL_ONE;
 }
 
 GLenum CompareFunction(std::uint32_t func) {
-    static const GLenum kFuncs[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    static const GLenum kFuncs[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                    GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return func < 8 ? kFuncs[func] : GL_ALWAYS;
 }
 
 GLenum PrimitiveMode(Primitive type) {
     switch (type) {
-        case Primitive::kTriangleList: return GL_TRIANGLES;
-        case Primitive::kTriangleStrip: return GL_TRIANGLE_STRIP;
-        case Primitive::kLineList: return GL_LINES;
+        case Primitive::kTriangleList:
+            return GL_TRIANGLES;
+        case Primitive::kTriangleStrip:
+            return GL_TRIANGLE_STRIP;
+        case Primitive::kLineList:
+            return GL_LINES;
     }
     return GL_TRIANGLES;
 }
 
 GLsizei VertexCount(Primitive type, std::uint32_t primitives) {
     switch (type) {
-        case Primitive::kTriangleList: return static_cast<GLsizei>(primitives * 3);
-        case Primitive::kTriangleStrip: return static_cast<GLsizei>(primitives + 2);
-        case Primitive::kLineList: return static_cast<GLsizei>(primitives * 2);
+        case Primitive::kTriangleList:
+            return static_cast<GLsizei>(primitives * 3);
+        case Primitive::kTriangleStrip:
+            return static_cast<GLsizei>(primitives + 2);
+        case Primitive::kLineList:
+            return static_cast<GLsizei>(primitives * 2);
     }
     return 0;
 }
@@ -264,10 +285,14 @@ struct FormatInfo {
 };
 FormatInfo TextureFormatInfo(TextureFormat format) {
     switch (format) {
-        case TextureFormat::kA8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
-        case TextureFormat::kA16B16G16R16F: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
-        case TextureFormat::kG16R16F: return {GL_RG16F, GL_RG, GL_HALF_FLOAT};
-        case TextureFormat::kR32F: return {GL_R32F, GL_RED, GL_FLOAT};
+        case TextureFormat::kA8R8G8B8:
+            return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+        case TextureFormat::kA16B16G16R16F:
+            return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+        case TextureFormat::kG16R16F:
+            return {GL_RG16F, GL_RG, GL_HALF_FLOAT};
+        case TextureFormat::kR32F:
+            return {GL_R32F, GL_RED, GL_FLOAT};
     }
     return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
 }
@@ -282,12 +307,28 @@ int FullChain(int width, int height) {
 int ElementComponents(ElementType type, GLenum& glType, GLboolean& normalised, int& bytes) {
     normalised = GL_FALSE;
     switch (type) {
-        case ElementType::kFloat2: glType = GL_FLOAT; bytes = 8; return 2;
-        case ElementType::kFloat3: glType = GL_FLOAT; bytes = 12; return 3;
-        case ElementType::kFloat4: glType = GL_FLOAT; bytes = 16; return 4;
+        case ElementType::kFloat2:
+            glType = GL_FLOAT;
+            bytes = 8;
+            return 2;
+        case ElementType::kFloat3:
+            glType = GL_FLOAT;
+            bytes = 12;
+            return 3;
+        case ElementType::kFloat4:
+            glType = GL_FLOAT;
+            bytes = 16;
+            return 4;
         // Colours are bytes blue, green, red, alpha.
-        case ElementType::kColor: glType = GL_UNSIGNED_BYTE; normalised = GL_TRUE; bytes = 4; return GL_BGRA;
-        case ElementType::kUByte4: glType = GL_UNSIGNED_BYTE; bytes = 4; return 4;
+        case ElementType::kColor:
+            glType = GL_UNSIGNED_BYTE;
+            normalised = GL_TRUE;
+            bytes = 4;
+            return GL_BGRA;
+        case ElementType::kUByte4:
+            glType = GL_UNSIGNED_BYTE;
+            bytes = 4;
+            return 4;
     }
     glType = GL_FLOAT;
     bytes = 0;
@@ -297,13 +338,20 @@ int ElementComponents(ElementType type, GLenum& glType, GLboolean& normalised, i
 int ElementLocation(const VertexElement& element) {
     switch (element.usage) {
         case ElementUsage::kPositionT:
-        case ElementUsage::kPosition: return glsl::kLocPosition;
-        case ElementUsage::kNormal: return glsl::kLocNormal;
-        case ElementUsage::kTangent: return glsl::kLocTangent;
-        case ElementUsage::kColor: return element.usageIndex == 0 ? glsl::kLocColor0 : glsl::kLocColor1;
-        case ElementUsage::kTexCoord: return glsl::kLocTexCoord0 + std::clamp(element.usageIndex, 0, 7);
-        case ElementUsage::kBlendIndices: return glsl::kLocBlendIndices;
-        case ElementUsage::kBlendWeight: return glsl::kLocBlendWeight;
+        case ElementUsage::kPosition:
+            return glsl::kLocPosition;
+        case ElementUsage::kNormal:
+            return glsl::kLocNormal;
+        case ElementUsage::kTangent:
+            return glsl::kLocTangent;
+        case ElementUsage::kColor:
+            return element.usageIndex == 0 ? glsl::kLocColor0 : glsl::kLocColor1;
+        case ElementUsage::kTexCoord:
+            return glsl::kLocTexCoord0 + std::clamp(element.usageIndex, 0, 7);
+        case ElementUsage::kBlendIndices:
+            return glsl::kLocBlendIndices;
+        case ElementUsage::kBlendWeight:
+            return glsl::kLocBlendWeight;
     }
     return glsl::kLocPosition;
 }
@@ -378,8 +426,16 @@ COpenGLDevice::COpenGLDevice(window::IGLContext* context, const PresentParameter
 }
 
 COpenGLDevice::~COpenGLDevice() {
-    if (m_context == nullptr || !m_context->MakeCurrent())
+    if (m_context == nullptr || !m_context->MakeCurrent()) {
+        // The context is gone and its objects with it: nothing to delete.
+        for (auto* surface : {m_backBuffer.release(), m_backDepth.release(), m_resolveBuffer.release()})
+            if (surface != nullptr) {
+                surface->m_device = nullptr;
+                surface->m_renderbuffer = 0;
+                delete surface;
+            }
         return;
+    }
     m_backBuffer.reset();
     m_backDepth.reset();
     m_resolveBuffer.reset();
@@ -387,8 +443,8 @@ COpenGLDevice::~COpenGLDevice() {
         glDeleteProgram(program.program);
     if (m_fixedVertex != 0)
         glDeleteShader(m_fixedVertex);
-    if (m_fixedPixel != 0)
-        glDeleteShader(m_fixedPixel);
+    for (auto& [key, shader] : m_fixedPixels)
+        glDeleteShader(shader);
     glDeleteSamplers(static_cast<GLsizei>(m_samplers.size()), m_samplers.data());
     GLuint fbos[] = {m_drawFbo, m_readFbo, m_resolveFbo};
     glDeleteFramebuffers(3, fbos);
@@ -427,8 +483,8 @@ bool COpenGLDevice::Initialise() {
     if (!m_backBuffer || !m_backDepth)
         return false;
     if (m_parameters.samples > 0) {
-        m_resolveBuffer = std::unique_ptr<CGlSurface>(
-            static_cast<CGlSurface*>(CreateRenderTarget(width, height, TextureFormat::kA8R8G8B8, 0).release()));
+        m_resolveBuffer = std::unique_ptr<CGlSurface>(static_cast<CGlSurface*>(
+            CreateRenderTarget(width, height, TextureFormat::kA8R8G8B8, 0).release()));
         if (!m_resolveBuffer)
             return false;
     }
@@ -436,12 +492,12 @@ bool COpenGLDevice::Initialise() {
     m_depthSurface = m_backDepth.get();
     if (!AttachTargets())
         return false;
-    m_viewport = Viewport{0, 0, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 0.0f, 1.0f};
+    m_viewport =
+        Viewport{0, 0, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 0.0f, 1.0f};
     ApplyViewport();
 
     m_fixedVertex = CompileStage(GL_VERTEX_SHADER, glsl::VertexStage(glsl::FixedVertexBody()));
-    m_fixedPixel = CompileStage(GL_FRAGMENT_SHADER, glsl::PixelStage(glsl::FixedPixelBody()));
-    if (m_fixedVertex == 0 || m_fixedPixel == 0)
+    if (m_fixedVertex == 0)
         return false;
 
     glFrontFace(GL_CCW);
@@ -488,9 +544,15 @@ bool COpenGLDevice::SetViewport(const Viewport& viewport) {
     return true;
 }
 
-IGpuSurface* COpenGLDevice::GetBackBuffer() { return m_backBuffer.get(); }
-IGpuSurface* COpenGLDevice::GetRenderTarget() { return m_renderTarget; }
-IGpuSurface* COpenGLDevice::GetDepthStencilSurface() { return m_depthSurface; }
+IGpuSurface* COpenGLDevice::GetBackBuffer() {
+    return m_backBuffer.get();
+}
+IGpuSurface* COpenGLDevice::GetRenderTarget() {
+    return m_renderTarget;
+}
+IGpuSurface* COpenGLDevice::GetDepthStencilSurface() {
+    return m_depthSurface;
+}
 
 bool COpenGLDevice::SetRenderTarget(IGpuSurface* surface) {
     auto* target = static_cast<CGlSurface*>(surface);
@@ -498,8 +560,9 @@ bool COpenGLDevice::SetRenderTarget(IGpuSurface* surface) {
         return false;
     m_renderTarget = target;
     AttachTargets();
-    m_viewport = Viewport{0, 0, static_cast<std::uint32_t>(target->m_width),
-                          static_cast<std::uint32_t>(target->m_height), 0.0f, 1.0f};
+    m_viewport = Viewport{
+        0,    0,   static_cast<std::uint32_t>(target->m_width), static_cast<std::uint32_t>(target->m_height),
+        0.0f, 1.0f};
     ApplyViewport();
     return true;
 }
@@ -529,28 +592,33 @@ std::unique_ptr<IGpuSurface> COpenGLDevice::CreateRenderTarget(int width, int he
                                                                int samples) {
     if (width <= 0 || height <= 0 || samples < 0)
         return nullptr;
-    auto surface = std::make_unique<CGlSurface>(this, CGlSurface::Kind::kColourBuffer, width, height, samples);
+    auto surface =
+        std::make_unique<CGlSurface>(this, CGlSurface::Kind::kColourBuffer, width, height, samples);
     glGenRenderbuffers(1, &surface->m_renderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, surface->m_renderbuffer);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, TextureFormatInfo(format).internal, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, TextureFormatInfo(format).internal, width,
+                                     height);
     if (glGetError() != GL_NO_ERROR)
         return nullptr;
     return surface;
 }
 
-std::unique_ptr<IGpuTexture> COpenGLDevice::CreateTexture(int width, int height, int levels, TextureFormat format,
-                                                          bool renderTarget, bool autoMipmap) {
+std::unique_ptr<IGpuTexture> COpenGLDevice::CreateTexture(int width, int height, int levels,
+                                                          TextureFormat format, bool renderTarget,
+                                                          bool autoMipmap) {
     if (width <= 0 || height <= 0 || levels < 0)
         return nullptr;
     const int full = FullChain(width, height);
     levels = levels == 0 ? full : std::min(levels, full);
-    auto texture = std::make_unique<CGlTexture>(this, width, height, levels, format, renderTarget, autoMipmap);
+    auto texture =
+        std::make_unique<CGlTexture>(this, width, height, levels, format, renderTarget, autoMipmap);
     const FormatInfo info = TextureFormatInfo(format);
     glGenTextures(1, &texture->m_name);
     glBindTexture(GL_TEXTURE_2D, texture->m_name);
     for (int level = 0; level < levels; ++level)
-        glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(info.internal), CGlTexture::LevelSize(width, level),
-                     CGlTexture::LevelSize(height, level), 0, info.format, info.type, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(info.internal),
+                     CGlTexture::LevelSize(width, level), CGlTexture::LevelSize(height, level), 0,
+                     info.format, info.type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
     if (glGetError() != GL_NO_ERROR)
@@ -559,7 +627,8 @@ std::unique_ptr<IGpuTexture> COpenGLDevice::CreateTexture(int width, int height,
     texture->m_locked.assign(levels, false);
     texture->m_lockRect.resize(levels);
     if (renderTarget) {
-        texture->m_level0 = std::make_unique<CGlSurface>(this, CGlSurface::Kind::kTextureLevel, width, height, 0);
+        texture->m_level0 =
+            std::make_unique<CGlSurface>(this, CGlSurface::Kind::kTextureLevel, width, height, 0);
         texture->m_level0->m_texture = texture->m_name;
     } else if (format == TextureFormat::kA8R8G8B8) {
         // Fresh textures read as zero, as their copy in memory does.
@@ -583,8 +652,8 @@ bool COpenGLDevice::StretchRect(IGpuSurface* source, IGpuSurface* destination) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFbo);
     dst->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, src->m_width, src->m_height, 0, 0, dst->m_width, dst->m_height, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    glBlitFramebuffer(0, 0, src->m_width, src->m_height, 0, 0, dst->m_width, dst->m_height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
     return glGetError() == GL_NO_ERROR;
 }
@@ -643,12 +712,15 @@ bool COpenGLDevice::Clear(int flags, std::uint32_t colour, float depth) {
 }
 
 bool COpenGLDevice::BeginScene() {
-    if (!Usable())
+    if (!Usable() || !m_context->MakeCurrent())
         return false;
-    return m_context->MakeCurrent();
+    RestoreGlState();
+    return true;
 }
 
-bool COpenGLDevice::EndScene() { return Usable(); }
+bool COpenGLDevice::EndScene() {
+    return Usable();
+}
 
 bool COpenGLDevice::Present() {
     if (!Usable() || !m_backBuffer)
@@ -672,10 +744,34 @@ bool COpenGLDevice::Present() {
     const bool sameSize = width == source->m_width && top == source->m_height;
     glBlitFramebuffer(0, 0, source->m_width, source->m_height, 0, top, width, 0, GL_COLOR_BUFFER_BIT,
                       sameSize ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
     const bool ok = glGetError() == GL_NO_ERROR;
     m_context->SwapBuffers();
+    // The window may draw its menu bar while swapping: take our state back.
+    RestoreGlState();
     return ok;
+}
+
+void COpenGLDevice::RestoreGlState() {
+    glBindVertexArray(m_vao);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_drawFbo);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glFrontFace(GL_CCW);
+    ApplyViewport();
+    ApplyBlend();
+    glBlendEquation(GL_FUNC_ADD);
+    ApplyDepth();
+    ApplyCull();
+    ApplyColourMask();
+    glPolygonMode(GL_FRONT_AND_BACK,
+                  m_renderStates[static_cast<int>(RenderState::kFillMode)] == 1 ? GL_LINE : GL_FILL);
+    for (int stage = 0; stage < static_cast<int>(m_textures.size()); ++stage) {
+        glActiveTexture(GL_TEXTURE0 + stage);
+        glBindTexture(GL_TEXTURE_2D, m_textures[stage] != nullptr ? m_textures[stage]->m_name : 0);
+        glBindSampler(stage, m_samplers[stage]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    m_layoutValid = false;
 }
 
 // ---- states ---------------------------------------------------------------
@@ -702,9 +798,17 @@ void COpenGLDevice::ApplyCull() {
     // y is negated on the way out, so a triangle clockwise on our screen is
     // counter-clockwise for OpenGL.
     switch (static_cast<Cull>(m_renderStates[static_cast<int>(RenderState::kCullMode)])) {
-        case Cull::kNone: glDisable(GL_CULL_FACE); break;
-        case Cull::kClockwise: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
-        case Cull::kCounterClockwise: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+        case Cull::kNone:
+            glDisable(GL_CULL_FACE);
+            break;
+        case Cull::kClockwise:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            break;
+        case Cull::kCounterClockwise:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            break;
     }
 }
 
@@ -736,26 +840,38 @@ bool COpenGLDevice::SetRenderState(RenderState state, std::uint32_t value) {
             if (value > 1)
                 return false;
             break;
-        default: break;
+        default:
+            break;
     }
     m_renderStates[index] = value;
     switch (state) {
         case RenderState::kZEnable:
         case RenderState::kZWriteEnable:
-        case RenderState::kZFunc: ApplyDepth(); break;
+        case RenderState::kZFunc:
+            ApplyDepth();
+            break;
         case RenderState::kAlphaBlendEnable:
         case RenderState::kSrcBlend:
-        case RenderState::kDestBlend: ApplyBlend(); break;
-        case RenderState::kColorWriteEnable: ApplyColourMask(); break;
-        case RenderState::kCullMode: ApplyCull(); break;
-        case RenderState::kFillMode: glPolygonMode(GL_FRONT_AND_BACK, value == 1 ? GL_LINE : GL_FILL); break;
+        case RenderState::kDestBlend:
+            ApplyBlend();
+            break;
+        case RenderState::kColorWriteEnable:
+            ApplyColourMask();
+            break;
+        case RenderState::kCullMode:
+            ApplyCull();
+            break;
+        case RenderState::kFillMode:
+            glPolygonMode(GL_FRONT_AND_BACK, value == 1 ? GL_LINE : GL_FILL);
+            break;
         case RenderState::kMultiSampleAntiAlias:
             if (value != 0)
                 glEnable(GL_MULTISAMPLE);
             else
                 glDisable(GL_MULTISAMPLE);
             break;
-        default: break;  // read at draw time
+        default:
+            break;  // read at draw time
     }
     return true;
 }
@@ -805,12 +921,15 @@ bool COpenGLDevice::SetTextureStageState(int stage, StageState state, std::uint3
         value > static_cast<std::uint32_t>(StageOp::kBlendCurrentAlpha))
         return false;
     m_stageStates[stage][index] = value;
+    m_fixedPixelDirty = true;
     return true;
 }
 
 bool COpenGLDevice::SetTexture(int stage, IGpuTexture* texture) {
     if (stage < 0 || stage >= static_cast<int>(m_textures.size()))
         return false;
+    if ((m_textures[stage] == nullptr) != (texture == nullptr))
+        m_fixedPixelDirty = true;
     m_textures[stage] = static_cast<CGlTexture*>(texture);
     glActiveTexture(GL_TEXTURE0 + stage);
     glBindTexture(GL_TEXTURE_2D, texture != nullptr ? m_textures[stage]->m_name : 0);
@@ -919,7 +1038,8 @@ std::vector<VertexElement> COpenGLDevice::CurrentLayout(bool& pretransformed, bo
 
 // ---- shaders --------------------------------------------------------------
 
-std::unique_ptr<IGpuShader> COpenGLDevice::CreateShader(bool vertex, const std::uint8_t* code, std::size_t length) {
+std::unique_ptr<IGpuShader> COpenGLDevice::CreateShader(bool vertex, const std::uint8_t* code,
+                                                        std::size_t length) {
     if (code == nullptr || length == 0)
         return nullptr;
     std::string body(reinterpret_cast<const char*>(code), length);
@@ -974,16 +1094,68 @@ bool COpenGLDevice::SetPixelShaderConstantF(int firstRegister, const float* data
     return true;
 }
 
-// Programs are linked per pair of stages (null: the fixed-function stage).
+// The fixed-function table as the pixel stage sees it: stages after the
+// first disabled one do nothing, so they are left out of the key.
+void COpenGLDevice::FixedPixelTable(int colourOps[9], int alphaOps[9], int bound[3]) const {
+    bool disabled = false;
+    for (int stage = 0; stage < 3; ++stage) {
+        const auto& s = m_stageStates[stage];
+        disabled = disabled || s[static_cast<int>(StageState::kColorOp)] == 0;
+        colourOps[stage * 3 + 0] = disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kColorOp)]);
+        colourOps[stage * 3 + 1] =
+            disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kColorArg1)]);
+        colourOps[stage * 3 + 2] =
+            disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kColorArg2)]);
+        alphaOps[stage * 3 + 0] = disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kAlphaOp)]);
+        alphaOps[stage * 3 + 1] =
+            disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kAlphaArg1)]);
+        alphaOps[stage * 3 + 2] =
+            disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kAlphaArg2)]);
+        bound[stage] = !disabled && m_textures[stage] != nullptr ? 1 : 0;
+    }
+}
+
+GLuint COpenGLDevice::FixedPixelStage(const std::string& key) {
+    auto found = m_fixedPixels.find(key);
+    if (found != m_fixedPixels.end())
+        return found->second;
+    int colourOps[9], alphaOps[9], bound[3];
+    FixedPixelTable(colourOps, alphaOps, bound);
+    const GLuint shader =
+        CompileStage(GL_FRAGMENT_SHADER, glsl::PixelStage(glsl::FixedPixelBody(colourOps, alphaOps, bound)));
+    if (shader != 0)
+        m_fixedPixels.emplace(key, shader);
+    return shader;
+}
+
+// Programs are linked per pair of stages (null: the fixed-function stage,
+// then also per fixed-function table).
 COpenGLDevice::Program* COpenGLDevice::CurrentProgram() {
-    const auto key = std::make_pair(m_vertexShader, m_pixelShader);
+    if (m_pixelShader == nullptr && m_fixedPixelDirty) {
+        int colourOps[9], alphaOps[9], bound[3];
+        FixedPixelTable(colourOps, alphaOps, bound);
+        m_fixedPixelKey.clear();
+        for (int v : colourOps)
+            m_fixedPixelKey += std::to_string(v) + ",";
+        for (int v : alphaOps)
+            m_fixedPixelKey += std::to_string(v) + ",";
+        for (int v : bound)
+            m_fixedPixelKey += std::to_string(v) + ",";
+        m_fixedPixelDirty = false;
+    }
+    const auto key = std::make_tuple(m_vertexShader, m_pixelShader,
+                                     m_pixelShader == nullptr ? m_fixedPixelKey : std::string());
     auto found = m_programs.find(key);
     if (found != m_programs.end())
         return &found->second;
+    const GLuint pixelStage =
+        m_pixelShader != nullptr ? m_pixelShader->m_name : FixedPixelStage(m_fixedPixelKey);
+    if (pixelStage == 0)
+        return nullptr;
     Program p;
     p.program = glCreateProgram();
     glAttachShader(p.program, m_vertexShader != nullptr ? m_vertexShader->m_name : m_fixedVertex);
-    glAttachShader(p.program, m_pixelShader != nullptr ? m_pixelShader->m_name : m_fixedPixel);
+    glAttachShader(p.program, pixelStage);
     glLinkProgram(p.program);
     GLint ok = 0;
     glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
@@ -1003,10 +1175,7 @@ COpenGLDevice::Program* COpenGLDevice::CurrentProgram() {
     p.ffViewport = glGetUniformLocation(p.program, "vr_ffViewport");
     p.ffLighting = glGetUniformLocation(p.program, "vr_ffLighting");
     p.ffHasColor0 = glGetUniformLocation(p.program, "vr_ffHasColor0");
-    p.ffColorOp = glGetUniformLocation(p.program, "vr_ffColorOp");
-    p.ffAlphaOp = glGetUniformLocation(p.program, "vr_ffAlphaOp");
     p.ffTFactor = glGetUniformLocation(p.program, "vr_ffTFactor");
-    p.ffTexBound = glGetUniformLocation(p.program, "vr_ffTexBound");
     glUseProgram(p.program);
     for (int i = 0; i < glsl::kSamplers; ++i) {
         const std::string name = "vr_s" + std::to_string(i);
@@ -1017,7 +1186,7 @@ COpenGLDevice::Program* COpenGLDevice::CurrentProgram() {
 
 void COpenGLDevice::DropPrograms(CGlShader* shader) {
     for (auto it = m_programs.begin(); it != m_programs.end();) {
-        if (it->first.first == shader || it->first.second == shader) {
+        if (std::get<0>(it->first) == shader || std::get<1>(it->first) == shader) {
             glDeleteProgram(it->second.program);
             it = m_programs.erase(it);
         } else {
@@ -1045,9 +1214,11 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
     glUniform2f(p->halfPixel, 1.0f / static_cast<float>(m_viewport.width),
                 1.0f / static_cast<float>(m_viewport.height));
     const bool alphaTest = m_renderStates[static_cast<int>(RenderState::kAlphaTestEnable)] != 0;
-    glUniform1i(p->alphaFunc, alphaTest ? static_cast<GLint>(m_renderStates[static_cast<int>(RenderState::kAlphaFunc)])
-                                        : static_cast<GLint>(CompareFunc::kAlways));
-    glUniform1i(p->alphaRef, static_cast<GLint>(m_renderStates[static_cast<int>(RenderState::kAlphaRef)] & 0xFF));
+    glUniform1i(p->alphaFunc,
+                alphaTest ? static_cast<GLint>(m_renderStates[static_cast<int>(RenderState::kAlphaFunc)])
+                          : static_cast<GLint>(CompareFunc::kAlways));
+    glUniform1i(p->alphaRef,
+                static_cast<GLint>(m_renderStates[static_cast<int>(RenderState::kAlphaRef)] & 0xFF));
 
     bool pretransformed = false, hasColour0 = false;
     const std::vector<VertexElement> layout = CurrentLayout(pretransformed, hasColour0);
@@ -1067,26 +1238,24 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
         glUniform1i(p->ffHasColor0, hasColour0 ? 1 : 0);
     }
     if (p->fixedPixel) {
-        GLint colourOps[9], alphaOps[9], bound[3];
-        for (int stage = 0; stage < 3; ++stage) {
-            const auto& s = m_stageStates[stage];
-            colourOps[stage * 3 + 0] = static_cast<GLint>(s[static_cast<int>(StageState::kColorOp)]);
-            colourOps[stage * 3 + 1] = static_cast<GLint>(s[static_cast<int>(StageState::kColorArg1)]);
-            colourOps[stage * 3 + 2] = static_cast<GLint>(s[static_cast<int>(StageState::kColorArg2)]);
-            alphaOps[stage * 3 + 0] = static_cast<GLint>(s[static_cast<int>(StageState::kAlphaOp)]);
-            alphaOps[stage * 3 + 1] = static_cast<GLint>(s[static_cast<int>(StageState::kAlphaArg1)]);
-            alphaOps[stage * 3 + 2] = static_cast<GLint>(s[static_cast<int>(StageState::kAlphaArg2)]);
-            bound[stage] = m_textures[stage] != nullptr ? 1 : 0;
-        }
-        glUniform3iv(p->ffColorOp, 3, colourOps);
-        glUniform3iv(p->ffAlphaOp, 3, alphaOps);
         float factor[4];
         ColourToFloats(m_renderStates[static_cast<int>(RenderState::kTextureFactor)], factor);
         glUniform4fv(p->ffTFactor, 1, factor);
-        glUniform1iv(p->ffTexBound, 3, bound);
     }
 
+    // Uploads bind textures on unit 0 in passing: put every stage's back.
+    for (int stage = 0; stage < static_cast<int>(m_textures.size()); ++stage) {
+        glActiveTexture(GL_TEXTURE0 + stage);
+        glBindTexture(GL_TEXTURE_2D, m_textures[stage] != nullptr ? m_textures[stage]->m_name : 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+
     glBindVertexArray(m_vao);
+    // The vertex array keeps its layout while stream, stride, layout and base
+    // vertex stay the same.
+    const LayoutKey layoutKey{m_stream, m_stride, m_declaration, m_fvf, baseVertex};
+    if (m_layoutValid && layoutKey == m_layoutKey)
+        return true;
     glBindBuffer(GL_ARRAY_BUFFER, m_stream->m_name);
     for (int location = 0; location < glsl::kLocTexCoord0 + glsl::kMaxTexCoords; ++location)
         glDisableVertexAttribArray(location);
@@ -1095,7 +1264,8 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
     glVertexAttrib4f(glsl::kLocColor1, 0.0f, 0.0f, 0.0f, 0.0f);
     for (int t = 0; t < glsl::kMaxTexCoords; ++t)
         glVertexAttrib4f(glsl::kLocTexCoord0 + t, 0.0f, 0.0f, 0.0f, 1.0f);
-    const std::uintptr_t base = static_cast<std::uintptr_t>(static_cast<std::intptr_t>(baseVertex) * m_stride);
+    const std::uintptr_t base =
+        static_cast<std::uintptr_t>(static_cast<std::intptr_t>(baseVertex) * m_stride);
     for (const auto& element : layout) {
         GLenum type;
         GLboolean normalised;
@@ -1106,6 +1276,8 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
         glVertexAttribPointer(location, components, type, normalised, static_cast<GLsizei>(m_stride),
                               reinterpret_cast<const void*>(base + element.offset));
     }
+    m_layoutKey = layoutKey;
+    m_layoutValid = true;
     return true;
 }
 
@@ -1148,6 +1320,7 @@ void COpenGLDevice::Forget(CGlTexture* texture) {
 }
 
 void COpenGLDevice::Forget(CGlVertexBuffer* buffer) {
+    m_layoutValid = false;
     if (m_stream == buffer)
         SetStreamSource(nullptr, 0);
 }
@@ -1158,6 +1331,7 @@ void COpenGLDevice::Forget(CGlIndexBuffer* buffer) {
 }
 
 void COpenGLDevice::Forget(CGlDeclaration* declaration) {
+    m_layoutValid = false;
     if (m_declaration == declaration)
         m_declaration = nullptr;
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include <epoxy/gl.h>
@@ -46,8 +48,9 @@ public:
     bool SetStreamSource(IGpuVertexBuffer* buffer, std::uint32_t stride) override;
     bool SetIndices(IGpuIndexBuffer* buffer) override;
     bool DrawPrimitive(Primitive type, std::uint32_t startVertex, std::uint32_t primitiveCount) override;
-    bool DrawIndexedPrimitive(Primitive type, int baseVertex, std::uint32_t minIndex, std::uint32_t vertexCount,
-                              std::uint32_t startIndex, std::uint32_t primitiveCount) override;
+    bool DrawIndexedPrimitive(Primitive type, int baseVertex, std::uint32_t minIndex,
+                              std::uint32_t vertexCount, std::uint32_t startIndex,
+                              std::uint32_t primitiveCount) override;
 
     std::unique_ptr<IGpuShader> CreateVertexShader(const std::uint8_t* code, std::size_t length) override;
     std::unique_ptr<IGpuShader> CreatePixelShader(const std::uint8_t* code, std::size_t length) override;
@@ -94,12 +97,15 @@ private:
         std::uint64_t constantsVersion = ~0ull;
         GLint halfPixel = -1, alphaFunc = -1, alphaRef = -1;
         GLint ffPretransformed = -1, ffMatrix = -1, ffViewport = -1, ffLighting = -1, ffHasColor0 = -1;
-        GLint ffColorOp = -1, ffAlphaOp = -1, ffTFactor = -1, ffTexBound = -1;
+        GLint ffTFactor = -1;
         bool fixedVertex = false, fixedPixel = false;
     };
 
     bool Usable() const { return m_cooperativeLevel == CooperativeLevel::kOk; }
     bool AttachTargets();
+    // Puts every OpenGL state the device keeps back on the context (someone
+    // else may have drawn with it).
+    void RestoreGlState();
     void ApplyViewport();
     void ApplyBlend();
     void ApplyDepth();
@@ -110,6 +116,8 @@ private:
     bool PrepareDraw(int baseVertex);
     std::unique_ptr<IGpuShader> CreateShader(bool vertex, const std::uint8_t* code, std::size_t length);
     void DropPrograms(CGlShader* shader);
+    void FixedPixelTable(int colourOps[9], int alphaOps[9], int bound[3]) const;
+    GLuint FixedPixelStage(const std::string& key);
     std::vector<VertexElement> CurrentLayout(bool& pretransformed, bool& hasColour0) const;
 
     window::IGLContext* m_context;
@@ -146,8 +154,22 @@ private:
     std::uint64_t m_constantsVersion = 0;
 
     GLuint m_fixedVertex = 0;
-    GLuint m_fixedPixel = 0;
-    std::map<std::pair<CGlShader*, CGlShader*>, Program> m_programs;
+    // Fixed-function pixel stages, one per stage table (its key).
+    std::map<std::string, GLuint> m_fixedPixels;
+    std::string m_fixedPixelKey;
+    bool m_fixedPixelDirty = true;
+    // Programs per vertex stage, pixel stage and fixed-function table key.
+    std::map<std::tuple<CGlShader*, CGlShader*, std::string>, Program> m_programs;
+    struct LayoutKey {
+        CGlVertexBuffer* stream;
+        std::uint32_t stride;
+        CGlDeclaration* declaration;
+        std::uint32_t fvf;
+        int baseVertex;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    LayoutKey m_layoutKey{};
+    bool m_layoutValid = false;
     bool m_anisotropy = false;
     float m_maxAnisotropy = 1.0f;
 };

@@ -6,13 +6,15 @@
 #include <epoxy/gl.h>
 
 #include "platform/gpu/gl_device.h"
+#include "platform/window/window.h"
 
 namespace platform::gpu {
 namespace {
 
 class COpenGLGpu final : public IGpu {
 public:
-    COpenGLGpu(window::IGLContext* context, SampleProbe probe) : m_context(context), m_probe(std::move(probe)) {}
+    COpenGLGpu(window::IGLContext* context, SampleProbe probe)
+        : m_context(context), m_probe(std::move(probe)) {}
 
     bool GetDeviceCaps(DeviceCaps& caps) override {
         if (!m_context->MakeCurrent())
@@ -85,11 +87,16 @@ void UnregisterWindowContext(WindowHandle window) {
 }
 
 window::IGLContext* FindWindowContext(WindowHandle window) {
+    // Windows of the window stand-in first; then contexts announced here.
+    if (window::IGLContext* context = window::GetGLContext(window))
+        return context;
     std::lock_guard lock(g_contextsLock);
     auto found = Contexts().find(window);
     return found != Contexts().end() ? found->second : nullptr;
 }
 
-std::unique_ptr<IGpu> CreateGpuForWindow(WindowHandle window) { return CreateOpenGLGpu(FindWindowContext(window)); }
+std::unique_ptr<IGpu> CreateGpuForWindow(WindowHandle window) {
+    return CreateOpenGLGpu(FindWindowContext(window));
+}
 
 }  // namespace platform::gpu

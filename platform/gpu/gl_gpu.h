@@ -20,9 +20,10 @@ using SampleProbe = std::function<bool(int samples)>;
 // and every device made from it.
 std::unique_ptr<IGpu> CreateOpenGLGpu(window::IGLContext* context, SampleProbe probe = {});
 
-// Windows announce their context here so that a component holding only a
-// window handle (the graphics engine) reaches it. A registered context stays
-// until its window unregisters it.
+// A component holding only a window handle (the graphics engine) reaches the
+// window's context through the window stand-in (window/window.h), or through
+// a context announced here (contexts made without a window, as in tests). A
+// registered context stays until it is unregistered.
 void RegisterWindowContext(WindowHandle window, window::IGLContext* context);
 void UnregisterWindowContext(WindowHandle window);
 window::IGLContext* FindWindowContext(WindowHandle window);

@@ -130,12 +130,11 @@ vec4 VertexMain() {
 
 // Three texture stages. Operations: 0 disable, 1 select arg1, 2 select arg2,
 // 3 modulate, 4 add, 5 blend by current alpha. Arguments: 0 current,
-// 1 diffuse, 2 texture, 3 texture factor; 32 replicates alpha.
+// 1 diffuse, 2 texture, 3 texture factor; 32 replicates alpha. The stage
+// table (vr_ffColorOp, vr_ffAlphaOp, vr_ffTexBound) comes in as constants,
+// so that each configuration compiles to only the work it does.
 constexpr const char* kFixedPixel = R"(
-uniform ivec3 vr_ffColorOp[3];
-uniform ivec3 vr_ffAlphaOp[3];
 uniform vec4 vr_ffTFactor;
-uniform int vr_ffTexBound[3];
 vec4 vr_FFSample(int stage) {
     if (vr_ffTexBound[stage] == 0) return vec4(1.0);
     if (stage == 0) return texture(vr_s0, vr_T0.xy);
@@ -181,7 +180,21 @@ std::string PixelStage(const std::string& body) {
     return std::string(kPixelPrelude) + "#line 1\n" + body + "\n" + kPixelMain;
 }
 
-const char* FixedVertexBody() { return kFixedVertex; }
-const char* FixedPixelBody() { return kFixedPixel; }
+const char* FixedVertexBody() {
+    return kFixedVertex;
+}
+std::string FixedPixelBody(const int colourOps[9], const int alphaOps[9], const int textureBound[3]) {
+    auto table = [](const char* name, const int* v) {
+        std::string text = std::string("const ivec3 ") + name + "[3] = ivec3[3](";
+        for (int stage = 0; stage < 3; ++stage)
+            text += (stage ? ", ivec3(" : "ivec3(") + std::to_string(v[stage * 3]) + ", " +
+                    std::to_string(v[stage * 3 + 1]) + ", " + std::to_string(v[stage * 3 + 2]) + ")";
+        return text + ");\n";
+    };
+    std::string text = table("vr_ffColorOp", colourOps) + table("vr_ffAlphaOp", alphaOps);
+    text += "const int vr_ffTexBound[3] = int[3](" + std::to_string(textureBound[0]) + ", " +
+            std::to_string(textureBound[1]) + ", " + std::to_string(textureBound[2]) + ");\n";
+    return text + kFixedPixel;
+}
 
 }  // namespace platform::gpu::glsl

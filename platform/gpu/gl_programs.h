@@ -27,8 +27,10 @@ inline constexpr int kSamplers = 8;
 std::string VertexStage(const std::string& body);
 std::string PixelStage(const std::string& body);
 
-// Bodies of the fixed-function emulation.
+// Bodies of the fixed-function emulation. The pixel body is made for one
+// stage table: per stage (operation, argument 1, argument 2) of colour and
+// of alpha, and whether a texture is bound.
 const char* FixedVertexBody();
-const char* FixedPixelBody();
+std::string FixedPixelBody(const int colourOps[9], const int alphaOps[9], const int textureBound[3]);
 
 }  // namespace platform::gpu::glsl

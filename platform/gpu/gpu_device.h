@@ -26,39 +26,70 @@ namespace platform::gpu {
 // ---- vocabularies ---------------------------------------------------------
 
 enum class RenderState : int {
-    kZEnable,           // 0 or 1
-    kZWriteEnable,      // 0 or 1
-    kZFunc,             // CompareFunc
-    kAlphaBlendEnable,  // 0 or 1
-    kSrcBlend,          // Blend
-    kDestBlend,         // Blend
-    kAlphaTestEnable,   // 0 or 1
-    kAlphaFunc,         // CompareFunc
-    kAlphaRef,          // 0 to 255
-    kColorWriteEnable,  // bit mask: 1 red, 2 green, 4 blue, 8 alpha
-    kCullMode,          // Cull
-    kFillMode,          // Fill
-    kLighting,          // 0 or 1
-    kTextureFactor,     // 0xAARRGGBB
+    kZEnable,               // 0 or 1
+    kZWriteEnable,          // 0 or 1
+    kZFunc,                 // CompareFunc
+    kAlphaBlendEnable,      // 0 or 1
+    kSrcBlend,              // Blend
+    kDestBlend,             // Blend
+    kAlphaTestEnable,       // 0 or 1
+    kAlphaFunc,             // CompareFunc
+    kAlphaRef,              // 0 to 255
+    kColorWriteEnable,      // bit mask: 1 red, 2 green, 4 blue, 8 alpha
+    kCullMode,              // Cull
+    kFillMode,              // Fill
+    kLighting,              // 0 or 1
+    kTextureFactor,         // 0xAARRGGBB
     kMultiSampleAntiAlias,  // 0 or 1
     kCount
 };
 
-enum class CompareFunc : std::uint32_t { kNever, kLess, kEqual, kLessEqual, kGreater, kNotEqual, kGreaterEqual, kAlways };
+enum class CompareFunc : std::uint32_t {
+    kNever,
+    kLess,
+    kEqual,
+    kLessEqual,
+    kGreater,
+    kNotEqual,
+    kGreaterEqual,
+    kAlways
+};
 enum class Blend : std::uint32_t {
-    kZero, kOne, kSrcColor, kInvSrcColor, kSrcAlpha, kInvSrcAlpha, kDestAlpha, kInvDestAlpha, kDestColor, kInvDestColor
+    kZero,
+    kOne,
+    kSrcColor,
+    kInvSrcColor,
+    kSrcAlpha,
+    kInvSrcAlpha,
+    kDestAlpha,
+    kInvDestAlpha,
+    kDestColor,
+    kInvDestColor
 };
 // Which winding is culled, as seen on screen with y growing downwards.
 enum class Cull : std::uint32_t { kNone, kClockwise, kCounterClockwise };
 enum class Fill : std::uint32_t { kSolid, kWireframe };
 
-enum class SamplerState : int { kAddressU, kAddressV, kMagFilter, kMinFilter, kMipFilter, kMaxAnisotropy, kCount };
+enum class SamplerState : int {
+    kAddressU,
+    kAddressV,
+    kMagFilter,
+    kMinFilter,
+    kMipFilter,
+    kMaxAnisotropy,
+    kCount
+};
 enum class Address : std::uint32_t { kWrap, kClamp };
 enum class Filter : std::uint32_t { kNone, kPoint, kLinear, kAnisotropic };
 
 enum class StageState : int { kColorOp, kColorArg1, kColorArg2, kAlphaOp, kAlphaArg1, kAlphaArg2, kCount };
 enum class StageOp : std::uint32_t {
-    kDisable, kSelectArg1, kSelectArg2, kModulate, kAdd, kBlendCurrentAlpha
+    kDisable,
+    kSelectArg1,
+    kSelectArg2,
+    kModulate,
+    kAdd,
+    kBlendCurrentAlpha
 };
 // Stage arguments; kAlphaReplicate may be or-ed into any of them.
 enum StageArg : std::uint32_t {
@@ -85,7 +116,16 @@ enum FvfBits : std::uint32_t {
 
 // One element of a vertex declaration (stream 0).
 enum class ElementType : int { kFloat2, kFloat3, kFloat4, kColor, kUByte4 };
-enum class ElementUsage : int { kPositionT, kPosition, kNormal, kTangent, kColor, kTexCoord, kBlendIndices, kBlendWeight };
+enum class ElementUsage : int {
+    kPositionT,
+    kPosition,
+    kNormal,
+    kTangent,
+    kColor,
+    kTexCoord,
+    kBlendIndices,
+    kBlendWeight
+};
 struct VertexElement {
     int offset = 0;
     ElementType type = ElementType::kFloat4;
@@ -206,7 +246,7 @@ public:
     virtual bool GetViewport(Viewport& viewport) = 0;
     virtual bool SetViewport(const Viewport& viewport) = 0;
     virtual IGpuSurface* GetBackBuffer() = 0;
-    virtual IGpuSurface* GetRenderTarget() = 0;        // borrowed
+    virtual IGpuSurface* GetRenderTarget() = 0;         // borrowed
     virtual IGpuSurface* GetDepthStencilSurface() = 0;  // borrowed; null when none
     virtual bool SetRenderTarget(IGpuSurface* surface) = 0;
     virtual bool SetDepthStencilSurface(IGpuSurface* surface) = 0;  // null: no depth
@@ -215,8 +255,9 @@ public:
                                                             int samples) = 0;
     // levels 0: a full chain. autoMipmap: the chain follows level 0 on each
     // Unlock of level 0.
-    virtual std::unique_ptr<IGpuTexture> CreateTexture(int width, int height, int levels, TextureFormat format,
-                                                       bool renderTarget, bool autoMipmap) = 0;
+    virtual std::unique_ptr<IGpuTexture> CreateTexture(int width, int height, int levels,
+                                                       TextureFormat format, bool renderTarget,
+                                                       bool autoMipmap) = 0;
     // Copies a whole colour target into another of the same size (resolving
     // samples); point filtering.
     virtual bool StretchRect(IGpuSurface* source, IGpuSurface* destination) = 0;

@@ -5,7 +5,9 @@
 namespace platform::gpu {
 namespace {
 
-std::string Name(const void* object) { return object == nullptr ? "null" : "obj"; }
+std::string Name(const void* object) {
+    return object == nullptr ? "null" : "obj";
+}
 
 class CRecordingBuffer final : public IGpuVertexBuffer, public IGpuIndexBuffer {
 public:
@@ -39,7 +41,10 @@ public:
 class CRecordingTexture final : public IGpuTexture {
 public:
     CRecordingTexture(CRecordingDevice* device, int width, int height, int levels, bool renderTarget)
-        : m_width(width), m_height(height), m_levels(levels), m_pixels(static_cast<std::size_t>(width) * height * 4) {
+        : m_width(width),
+          m_height(height),
+          m_levels(levels),
+          m_pixels(static_cast<std::size_t>(width) * height * 4) {
         if (renderTarget)
             m_level0 = std::make_unique<CRecordingSurface>(device, width, height, 0);
     }
@@ -109,14 +114,18 @@ std::unique_ptr<IGpu> CreateRecordingGpu(std::shared_ptr<CRecordingState> state)
     return std::make_unique<CRecordingGpu>(std::move(state));
 }
 
-CRecordingDevice::CRecordingDevice(std::shared_ptr<CRecordingState> state, const PresentParameters& parameters)
+CRecordingDevice::CRecordingDevice(std::shared_ptr<CRecordingState> state,
+                                   const PresentParameters& parameters)
     : m_state(std::move(state)) {
-    m_backBuffer = std::make_unique<CRecordingSurface>(this, m_state->width, m_state->height, parameters.samples);
-    m_backDepth = std::make_unique<CRecordingSurface>(this, m_state->width, m_state->height, parameters.samples);
+    m_backBuffer =
+        std::make_unique<CRecordingSurface>(this, m_state->width, m_state->height, parameters.samples);
+    m_backDepth =
+        std::make_unique<CRecordingSurface>(this, m_state->width, m_state->height, parameters.samples);
     m_renderTarget = m_backBuffer.get();
     m_depthSurface = m_backDepth.get();
-    m_viewport = Viewport{0, 0, static_cast<std::uint32_t>(m_state->width),
-                          static_cast<std::uint32_t>(m_state->height), 0.0f, 1.0f};
+    m_viewport = Viewport{
+        0,    0,   static_cast<std::uint32_t>(m_state->width), static_cast<std::uint32_t>(m_state->height),
+        0.0f, 1.0f};
     m_state->device = this;
 }
 
@@ -145,13 +154,13 @@ bool CRecordingDevice::SetRenderState(RenderState state, std::uint32_t value) {
                   !m_state->failSetters);
 }
 bool CRecordingDevice::SetSamplerState(int sampler, SamplerState state, std::uint32_t value) {
-    return Record("SetSamplerState " + std::to_string(sampler) + " " + std::to_string(static_cast<int>(state)) + " " +
-                      std::to_string(value),
+    return Record("SetSamplerState " + std::to_string(sampler) + " " +
+                      std::to_string(static_cast<int>(state)) + " " + std::to_string(value),
                   !m_state->failSetters);
 }
 bool CRecordingDevice::SetTextureStageState(int stage, StageState state, std::uint32_t value) {
-    return Record("SetTextureStageState " + std::to_string(stage) + " " + std::to_string(static_cast<int>(state)) +
-                      " " + std::to_string(value),
+    return Record("SetTextureStageState " + std::to_string(stage) + " " +
+                      std::to_string(static_cast<int>(state)) + " " + std::to_string(value),
                   !m_state->failSetters);
 }
 bool CRecordingDevice::SetTexture(int stage, IGpuTexture* texture) {
@@ -168,7 +177,9 @@ std::unique_ptr<IGpuVertexDeclaration> CRecordingDevice::CreateVertexDeclaration
 bool CRecordingDevice::SetVertexDeclaration(IGpuVertexDeclaration* declaration) {
     return Record("SetVertexDeclaration " + Name(declaration));
 }
-bool CRecordingDevice::SetFvf(std::uint32_t fvf) { return Record("SetFvf " + std::to_string(fvf)); }
+bool CRecordingDevice::SetFvf(std::uint32_t fvf) {
+    return Record("SetFvf " + std::to_string(fvf));
+}
 std::unique_ptr<IGpuVertexBuffer> CRecordingDevice::CreateVertexBuffer(std::uint32_t length, bool dynamic) {
     Record("CreateVertexBuffer " + std::to_string(length) + (dynamic ? " dynamic" : ""));
     return std::make_unique<CRecordingBuffer>(length);
@@ -180,10 +191,13 @@ std::unique_ptr<IGpuIndexBuffer> CRecordingDevice::CreateIndexBuffer(std::uint32
 bool CRecordingDevice::SetStreamSource(IGpuVertexBuffer* buffer, std::uint32_t stride) {
     return Record("SetStreamSource " + Name(buffer) + " " + std::to_string(stride));
 }
-bool CRecordingDevice::SetIndices(IGpuIndexBuffer* buffer) { return Record("SetIndices " + Name(buffer)); }
-bool CRecordingDevice::DrawPrimitive(Primitive type, std::uint32_t startVertex, std::uint32_t primitiveCount) {
-    return Record("DrawPrimitive " + std::to_string(static_cast<int>(type)) + " " + std::to_string(startVertex) +
-                      " " + std::to_string(primitiveCount),
+bool CRecordingDevice::SetIndices(IGpuIndexBuffer* buffer) {
+    return Record("SetIndices " + Name(buffer));
+}
+bool CRecordingDevice::DrawPrimitive(Primitive type, std::uint32_t startVertex,
+                                     std::uint32_t primitiveCount) {
+    return Record("DrawPrimitive " + std::to_string(static_cast<int>(type)) + " " +
+                      std::to_string(startVertex) + " " + std::to_string(primitiveCount),
                   m_level == CooperativeLevel::kOk);
 }
 bool CRecordingDevice::DrawIndexedPrimitive(Primitive type, int baseVertex, std::uint32_t minIndex,
@@ -195,27 +209,35 @@ bool CRecordingDevice::DrawIndexedPrimitive(Primitive type, int baseVertex, std:
                       std::to_string(primitiveCount),
                   m_level == CooperativeLevel::kOk);
 }
-std::unique_ptr<IGpuShader> CRecordingDevice::CreateVertexShader(const std::uint8_t* code, std::size_t length) {
+std::unique_ptr<IGpuShader> CRecordingDevice::CreateVertexShader(const std::uint8_t* code,
+                                                                 std::size_t length) {
     Record("CreateVertexShader " + std::to_string(length));
     if (code == nullptr || length == 0)
         return nullptr;
     return std::make_unique<CRecordingShader>();
 }
-std::unique_ptr<IGpuShader> CRecordingDevice::CreatePixelShader(const std::uint8_t* code, std::size_t length) {
+std::unique_ptr<IGpuShader> CRecordingDevice::CreatePixelShader(const std::uint8_t* code,
+                                                                std::size_t length) {
     Record("CreatePixelShader " + std::to_string(length));
     if (code == nullptr || length == 0)
         return nullptr;
     return std::make_unique<CRecordingShader>();
 }
-bool CRecordingDevice::SetVertexShader(IGpuShader* shader) { return Record("SetVertexShader " + Name(shader)); }
-bool CRecordingDevice::SetPixelShader(IGpuShader* shader) { return Record("SetPixelShader " + Name(shader)); }
+bool CRecordingDevice::SetVertexShader(IGpuShader* shader) {
+    return Record("SetVertexShader " + Name(shader));
+}
+bool CRecordingDevice::SetPixelShader(IGpuShader* shader) {
+    return Record("SetPixelShader " + Name(shader));
+}
 bool CRecordingDevice::SetVertexShaderConstantF(int firstRegister, const float*, int registerCount) {
-    return Record("SetVertexShaderConstantF " + std::to_string(firstRegister) + " " + std::to_string(registerCount),
-                  !m_state->failSetters);
+    return Record(
+        "SetVertexShaderConstantF " + std::to_string(firstRegister) + " " + std::to_string(registerCount),
+        !m_state->failSetters);
 }
 bool CRecordingDevice::SetPixelShaderConstantF(int firstRegister, const float*, int registerCount) {
-    return Record("SetPixelShaderConstantF " + std::to_string(firstRegister) + " " + std::to_string(registerCount),
-                  !m_state->failSetters);
+    return Record(
+        "SetPixelShaderConstantF " + std::to_string(firstRegister) + " " + std::to_string(registerCount),
+        !m_state->failSetters);
 }
 bool CRecordingDevice::GetViewport(Viewport& viewport) {
     viewport = m_viewport;
@@ -226,36 +248,46 @@ bool CRecordingDevice::SetViewport(const Viewport& viewport) {
     return Record("SetViewport " + std::to_string(viewport.x) + " " + std::to_string(viewport.y) + " " +
                   std::to_string(viewport.width) + " " + std::to_string(viewport.height));
 }
-IGpuSurface* CRecordingDevice::GetBackBuffer() { return m_backBuffer.get(); }
-IGpuSurface* CRecordingDevice::GetRenderTarget() { return m_renderTarget; }
-IGpuSurface* CRecordingDevice::GetDepthStencilSurface() { return m_depthSurface; }
+IGpuSurface* CRecordingDevice::GetBackBuffer() {
+    return m_backBuffer.get();
+}
+IGpuSurface* CRecordingDevice::GetRenderTarget() {
+    return m_renderTarget;
+}
+IGpuSurface* CRecordingDevice::GetDepthStencilSurface() {
+    return m_depthSurface;
+}
 bool CRecordingDevice::SetRenderTarget(IGpuSurface* surface) {
     if (surface == nullptr)
         return false;
     m_renderTarget = surface;
-    m_viewport = Viewport{0, 0, static_cast<std::uint32_t>(surface->GetWidth()),
-                          static_cast<std::uint32_t>(surface->GetHeight()), 0.0f, 1.0f};
+    m_viewport = Viewport{0,
+                          0,
+                          static_cast<std::uint32_t>(surface->GetWidth()),
+                          static_cast<std::uint32_t>(surface->GetHeight()),
+                          0.0f,
+                          1.0f};
     return Record("SetRenderTarget " + std::to_string(surface->GetWidth()) + "x" +
                   std::to_string(surface->GetHeight()));
 }
 bool CRecordingDevice::SetDepthStencilSurface(IGpuSurface* surface) {
     m_depthSurface = surface;
     return Record("SetDepthStencilSurface " +
-                  (surface == nullptr ? std::string("null")
-                                      : std::to_string(surface->GetWidth()) + "x" +
-                                            std::to_string(surface->GetHeight())));
+                  (surface == nullptr
+                       ? std::string("null")
+                       : std::to_string(surface->GetWidth()) + "x" + std::to_string(surface->GetHeight())));
 }
 std::unique_ptr<IGpuSurface> CRecordingDevice::CreateDepthStencilSurface(int width, int height, int samples) {
-    Record("CreateDepthStencilSurface " + std::to_string(width) + "x" + std::to_string(height) + " samples=" +
-           std::to_string(samples));
+    Record("CreateDepthStencilSurface " + std::to_string(width) + "x" + std::to_string(height) +
+           " samples=" + std::to_string(samples));
     if (width <= 0 || height <= 0)
         return nullptr;
     return std::make_unique<CRecordingSurface>(this, width, height, samples);
 }
 std::unique_ptr<IGpuSurface> CRecordingDevice::CreateRenderTarget(int width, int height, TextureFormat,
                                                                   int samples) {
-    Record("CreateRenderTarget " + std::to_string(width) + "x" + std::to_string(height) + " samples=" +
-           std::to_string(samples));
+    Record("CreateRenderTarget " + std::to_string(width) + "x" + std::to_string(height) +
+           " samples=" + std::to_string(samples));
     if (width <= 0 || height <= 0)
         return nullptr;
     return std::make_unique<CRecordingSurface>(this, width, height, samples);
@@ -267,7 +299,9 @@ std::unique_ptr<IGpuTexture> CRecordingDevice::CreateTexture(int width, int heig
         return nullptr;
     return std::make_unique<CRecordingTexture>(this, width, height, levels == 0 ? 1 : levels, renderTarget);
 }
-bool CRecordingDevice::StretchRect(IGpuSurface*, IGpuSurface*) { return Record("StretchRect"); }
+bool CRecordingDevice::StretchRect(IGpuSurface*, IGpuSurface*) {
+    return Record("StretchRect");
+}
 bool CRecordingDevice::ReadSurface(IGpuSurface* surface, std::vector<std::uint8_t>& pixels) {
     if (surface == nullptr)
         return false;
@@ -275,11 +309,18 @@ bool CRecordingDevice::ReadSurface(IGpuSurface* surface, std::vector<std::uint8_
     return Record("ReadSurface");
 }
 bool CRecordingDevice::Clear(int flags, std::uint32_t colour, float depth) {
-    return Record("Clear " + std::to_string(flags) + " " + std::to_string(colour) + " " + std::to_string(depth),
-                  m_level == CooperativeLevel::kOk);
+    return Record(
+        "Clear " + std::to_string(flags) + " " + std::to_string(colour) + " " + std::to_string(depth),
+        m_level == CooperativeLevel::kOk);
 }
-bool CRecordingDevice::BeginScene() { return Record("BeginScene", m_level == CooperativeLevel::kOk); }
-bool CRecordingDevice::EndScene() { return Record("EndScene", m_level == CooperativeLevel::kOk); }
-bool CRecordingDevice::Present() { return Record("Present", m_level == CooperativeLevel::kOk); }
+bool CRecordingDevice::BeginScene() {
+    return Record("BeginScene", m_level == CooperativeLevel::kOk);
+}
+bool CRecordingDevice::EndScene() {
+    return Record("EndScene", m_level == CooperativeLevel::kOk);
+}
+bool CRecordingDevice::Present() {
+    return Record("Present", m_level == CooperativeLevel::kOk);
+}
 
 }  // namespace platform::gpu

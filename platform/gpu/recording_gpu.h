@@ -62,8 +62,9 @@ public:
     bool SetStreamSource(IGpuVertexBuffer* buffer, std::uint32_t stride) override;
     bool SetIndices(IGpuIndexBuffer* buffer) override;
     bool DrawPrimitive(Primitive type, std::uint32_t startVertex, std::uint32_t primitiveCount) override;
-    bool DrawIndexedPrimitive(Primitive type, int baseVertex, std::uint32_t minIndex, std::uint32_t vertexCount,
-                              std::uint32_t startIndex, std::uint32_t primitiveCount) override;
+    bool DrawIndexedPrimitive(Primitive type, int baseVertex, std::uint32_t minIndex,
+                              std::uint32_t vertexCount, std::uint32_t startIndex,
+                              std::uint32_t primitiveCount) override;
     std::unique_ptr<IGpuShader> CreateVertexShader(const std::uint8_t* code, std::size_t length) override;
     std::unique_ptr<IGpuShader> CreatePixelShader(const std::uint8_t* code, std::size_t length) override;
     bool SetVertexShader(IGpuShader* shader) override;

@@ -51,9 +51,9 @@ IDesktop* LoadDesktopModule(const std::string& path, int interfaceVersion, std::
     return desktop;
 }
 
-IDesktop* GetDesktop() {
-    if (dialog::HeadlessRequested())
-        return nullptr;
+namespace {
+
+IDesktop* LoadedDesktop() {
     static std::once_flag once;
     static IDesktop* desktop = nullptr;
     std::call_once(once, [] {
@@ -64,6 +64,19 @@ IDesktop* GetDesktop() {
                                                           "); boxes and dialogs answer without a window");
     });
     return desktop;
+}
+
+}  // namespace
+
+IDesktop* GetDesktop() {
+    if (dialog::HeadlessRequested())
+        return nullptr;
+    return LoadedDesktop();
+}
+
+IDesktop* GetWindowDesktop() {
+    IDesktop* desktop = LoadedDesktop();
+    return desktop && desktop->OpenVideo(dialog::HeadlessRequested()) ? desktop : nullptr;
 }
 
 IDesktop* GetVisibleDesktop() {

@@ -29,6 +29,11 @@ IDesktop* LoadDesktopModule(const std::string& path, int interfaceVersion, std::
 // standard error and the desktop stays null. Window thread only.
 IDesktop* GetDesktop();
 
+// The desktop for windows: loaded even while headless is requested, since
+// windows exist then too (hidden, on SDL's offscreen driver). Null when the
+// module cannot be loaded or no video driver opens.
+IDesktop* GetWindowDesktop();
+
 // GetDesktop() when its display opens on a screen a person can see (see
 // IDesktop::OpenDisplay), else null: what boxes, dialogs and the clipboard
 // show themselves on.

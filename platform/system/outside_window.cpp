@@ -1,6 +1,7 @@
 #include "platform/system/outside_window.h"
 
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -49,25 +50,38 @@ std::string OutsideWindowAddress(WindowHandle window) {
 
 bool SendOutsideWindowMessage(WindowHandle window, std::uint32_t message, std::uint64_t first,
                               std::int64_t second, std::int64_t* result) {
+    return SendOutsideWindowMessageWithin(window, message, first, second, kOutsideWindowTimeoutMs, result) ==
+           OutsideSendResult::kDelivered;
+}
+
+OutsideSendResult SendOutsideWindowMessageWithin(WindowHandle window, std::uint32_t message,
+                                                 std::uint64_t first, std::int64_t second, int timeoutMs,
+                                                 std::int64_t* result) {
     if (window == kNoWindow)
-        return false;
+        return OutsideSendResult::kNoListener;
     CSocket s;
     if (s.Fd() < 0)
-        return false;
+        return OutsideSendResult::kFailed;
+    timeval limit{};
+    limit.tv_sec = timeoutMs / 1000;
+    limit.tv_usec = static_cast<suseconds_t>(timeoutMs % 1000) * 1000;
+    setsockopt(s.Fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    setsockopt(s.Fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     const std::string name = OutsideWindowAddress(window);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (name.size() + 1 > sizeof address.sun_path)
-        return false;
+        return OutsideSendResult::kNoListener;
     std::memcpy(address.sun_path + 1, name.data(), name.size());  // abstract: leading 0 byte
     const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
     if (connect(s.Fd(), reinterpret_cast<const sockaddr*>(&address), length) != 0)
-        return false;
+        return errno == EAGAIN || errno == EINPROGRESS ? OutsideSendResult::kSilent
+                                                       : OutsideSendResult::kNoListener;
 
     ucred peer{};
     socklen_t peerLength = sizeof peer;
     if (getsockopt(s.Fd(), SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) != 0 || peer.uid != geteuid()) {
-        return false;
+        return OutsideSendResult::kNoListener;
     }
 
     std::uint8_t record[24];
@@ -79,7 +93,8 @@ bool SendOutsideWindowMessage(WindowHandle window, std::uint32_t message, std::u
         sent = send(s.Fd(), record, sizeof record, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
     if (sent != static_cast<ssize_t>(sizeof record))
-        return false;
+        return sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? OutsideSendResult::kSilent
+                                                                     : OutsideSendResult::kFailed;
 
     std::uint8_t answer[8];
     ssize_t received;
@@ -87,10 +102,11 @@ bool SendOutsideWindowMessage(WindowHandle window, std::uint32_t message, std::u
         received = recv(s.Fd(), answer, sizeof answer, 0);
     } while (received < 0 && errno == EINTR);
     if (received != static_cast<ssize_t>(sizeof answer))
-        return false;
+        return received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? OutsideSendResult::kSilent
+                                                                         : OutsideSendResult::kFailed;
     if (result)
         *result = static_cast<std::int64_t>(GetLittleEndian(answer));
-    return true;
+    return OutsideSendResult::kDelivered;
 }
 
 }  // namespace platform::system

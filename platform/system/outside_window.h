@@ -18,15 +18,30 @@
 //   bytes, three little-endian 64-bit fields: the message number, the first
 //   and the second parameter;
 // - once it has handled the message it answers with one record of 8 bytes,
-//   the little-endian 64-bit result, and the sender goes on.
+//   the little-endian 64-bit result, and the sender goes on. A program that
+//   does not answer within a few seconds fails the send: a development
+//   environment that hangs must not stop the game.
 namespace platform::system {
 
 std::string OutsideWindowAddress(WindowHandle window);
 
-// Delivers the message and waits until it has been handled, as long as that
-// takes. False when nothing listens for `window`, the listener runs as
-// another user (its message would leave the user's session), or the
-// connection ends before the answer.
+// How long a send waits for the other program to take and answer a message.
+inline constexpr int kOutsideWindowTimeoutMs = 3000;
+
+enum class OutsideSendResult {
+    kDelivered,
+    kNoListener,  // nothing listens for the window, or it runs as another user
+    kSilent,      // it took the connection but did not answer in time
+    kFailed,      // the connection ended before the answer
+};
+
+// Delivers the message and waits until it has been handled, at most
+// `timeoutMs` milliseconds for each step.
+OutsideSendResult SendOutsideWindowMessageWithin(WindowHandle window, std::uint32_t message,
+                                                 std::uint64_t first, std::int64_t second, int timeoutMs,
+                                                 std::int64_t* result = nullptr);
+
+// The same with kOutsideWindowTimeoutMs; true when delivered.
 bool SendOutsideWindowMessage(WindowHandle window, std::uint32_t message, std::uint64_t first,
                               std::int64_t second, std::int64_t* result = nullptr);
 

@@ -1,0 +1,296 @@
+#include "platform/desktop/sdl_host_window.h"
+
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <cstdio>
+#include <map>
+
+#include "platform/desktop/sdl_display_modes.h"
+
+namespace platform::desktop {
+namespace {
+
+constexpr float kFontPixels = 13.0f;
+constexpr const char* kJapaneseFont = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+
+std::map<Uint32, CSdlHostWindow*>& Live() {
+    static std::map<Uint32, CSdlHostWindow*> live;
+    return live;
+}
+
+class CContextScope {
+public:
+    explicit CContextScope(ImGuiContext* context) : m_previous(ImGui::GetCurrentContext()) {
+        ImGui::SetCurrentContext(context);
+    }
+    ~CContextScope() { ImGui::SetCurrentContext(m_previous); }
+
+private:
+    ImGuiContext* m_previous;
+};
+
+void PushCommand(Uint32 windowId, int command) {
+    SDL_Event e = {};
+    e.type = CSdlHostWindow::CommandEventType();
+    e.user.windowID = windowId;
+    e.user.code = command;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+Uint32 CSdlHostWindow::CommandEventType() {
+    static const Uint32 type = SDL_RegisterEvents(1);
+    return type;
+}
+
+std::unique_ptr<CSdlHostWindow> CSdlHostWindow::Open(const window::HostWindowParams& params) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (params.resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
+    std::unique_ptr<CSdlHostWindow> window(new CSdlHostWindow());
+    window->m_window = SDL_CreateWindow(params.title.c_str(), params.x, params.y, std::max(1, params.width),
+                                        std::max(1, params.height), flags);
+    if (!window->m_window)
+        return nullptr;
+    SDL_GLContext previous = SDL_GL_GetCurrentContext();
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    window->m_gl = SDL_GL_CreateContext(window->m_window);
+    if (!window->m_gl)
+        return nullptr;
+    // Creating makes the new context current; the caller's stays current.
+    if (previous)
+        SDL_GL_MakeCurrent(previousWindow, previous);
+    Live()[SDL_GetWindowID(window->m_window)] = window.get();
+    return window;
+}
+
+CSdlHostWindow::~CSdlHostWindow() {
+    if (m_window)
+        Live().erase(SDL_GetWindowID(m_window));
+    if (m_imgui) {
+        CContextScope scope(m_imgui);
+        if (m_imguiReady) {
+            MakeCurrent();
+            ImGui_ImplOpenGL3_Shutdown();
+            ImGui_ImplSDL2_Shutdown();
+        }
+        ImGui::DestroyContext(m_imgui);
+    }
+    if (m_gl) {
+        if (SDL_GL_GetCurrentContext() == m_gl)
+            SDL_GL_MakeCurrent(m_window, nullptr);
+        SDL_GL_DeleteContext(m_gl);
+    }
+    if (m_window)
+        SDL_DestroyWindow(m_window);
+}
+
+CSdlHostWindow* CSdlHostWindow::FromId(Uint32 id) {
+    const auto it = Live().find(id);
+    return it == Live().end() ? nullptr : it->second;
+}
+
+std::uint32_t CSdlHostWindow::Id() {
+    return SDL_GetWindowID(m_window);
+}
+
+void CSdlHostWindow::SetTitle(const std::string& utf8) {
+    SDL_SetWindowTitle(m_window, utf8.c_str());
+}
+
+void CSdlHostWindow::Show(bool shown) {
+    if (shown) {
+        SDL_ShowWindow(m_window);
+    } else {
+        SDL_HideWindow(m_window);
+    }
+}
+
+void CSdlHostWindow::Minimise() {
+    SDL_MinimizeWindow(m_window);
+}
+
+void CSdlHostWindow::Maximise() {
+    SDL_MaximizeWindow(m_window);
+}
+
+void CSdlHostWindow::Restore() {
+    SDL_RestoreWindow(m_window);
+}
+
+void CSdlHostWindow::Raise() {
+    SDL_RaiseWindow(m_window);
+}
+
+void CSdlHostWindow::SetClientRect(int x, int y, int width, int height) {
+    const int bar = MenuBarHeight();
+    SDL_SetWindowPosition(m_window, x, y - bar);
+    SDL_SetWindowSize(m_window, std::max(1, width), std::max(1, height + bar));
+}
+
+void CSdlHostWindow::GetClientRect(int& x, int& y, int& width, int& height) {
+    const int bar = MenuBarHeight();
+    SDL_GetWindowPosition(m_window, &x, &y);
+    SDL_GetWindowSize(m_window, &width, &height);
+    y += bar;
+    height = std::max(0, height - bar);
+}
+
+bool CSdlHostWindow::SetFullScreen(int kind) {
+    Uint32 flags = 0;
+    if (kind == 1) {
+        const window::DisplayMode mode = CSdlDisplayModes::Chosen();
+        SDL_DisplayMode wanted = {0, mode.width, mode.height, 0, nullptr};
+        SDL_DisplayMode closest = {};
+        if (mode.width > 0 && SDL_GetClosestDisplayMode(0, &wanted, &closest))
+            SDL_SetWindowDisplayMode(m_window, &closest);
+        flags = SDL_WINDOW_FULLSCREEN;
+    } else if (kind == 2) {
+        flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    return SDL_SetWindowFullscreen(m_window, flags) == 0;
+}
+
+void CSdlHostWindow::CaptureMouse(bool captured) {
+    SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE);
+}
+
+void CSdlHostWindow::SetMenuBar(const std::vector<window::MenuBarItem>& items) {
+    m_bar = items;
+}
+
+int CSdlHostWindow::MenuBarHeight() {
+    return m_bar.empty() ? 0 : window::kMenuBarHeight;
+}
+
+void CSdlHostWindow::TrackPopup(const std::vector<window::MenuBarItem>& items, int x, int y) {
+    m_popup = items;
+    m_popupRequested = true;
+    m_popupX = x;
+    m_popupY = y + MenuBarHeight();
+}
+
+bool CSdlHostWindow::MakeCurrent() {
+    return m_gl && SDL_GL_MakeCurrent(m_window, m_gl) == 0;
+}
+
+bool CSdlHostWindow::EnsureImGui() {
+    if (m_imgui)
+        return m_imguiReady;
+    CContextScope scope(nullptr);
+    m_imgui = ImGui::CreateContext();
+    ImGui::SetCurrentContext(m_imgui);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsLight();
+    if (std::FILE* f = std::fopen(kJapaneseFont, "rb")) {
+        std::fclose(f);
+        io.Fonts->AddFontFromFileTTF(kJapaneseFont, kFontPixels, nullptr, io.Fonts->GetGlyphRangesJapanese());
+    } else {
+        ImFontConfig config;
+        config.SizePixels = kFontPixels;
+        io.Fonts->AddFontDefault(&config);
+    }
+    m_imguiReady = ImGui_ImplSDL2_InitForOpenGL(m_window, m_gl);
+    if (m_imguiReady && !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        ImGui_ImplSDL2_Shutdown();
+        m_imguiReady = false;
+    }
+    return m_imguiReady;
+}
+
+void CSdlHostWindow::DrawItems(const std::vector<window::MenuBarItem>& items) {
+    int index = 0;
+    for (const window::MenuBarItem& item : items) {
+        ImGui::PushID(index++);
+        if (item.separator) {
+            ImGui::Separator();
+        } else if (!item.children.empty()) {
+            if (ImGui::BeginMenu(item.text.c_str(), !item.grayed)) {
+                DrawItems(item.children);
+                ImGui::EndMenu();
+            }
+        } else if (ImGui::MenuItem(item.text.c_str(), nullptr, item.checked, !item.grayed)) {
+            PushCommand(Id(), item.command);
+        }
+        ImGui::PopID();
+    }
+}
+
+void CSdlHostWindow::SwapBuffers() {
+    if ((!m_bar.empty() || m_popupRequested || !m_popup.empty()) && EnsureImGui()) {
+        CContextScope scope(m_imgui);
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        if (!m_bar.empty() && ImGui::BeginMainMenuBar()) {
+            DrawItems(m_bar);
+            ImGui::EndMainMenuBar();
+        }
+        if (m_popupRequested) {
+            ImGui::SetNextWindowPos(ImVec2(static_cast<float>(m_popupX), static_cast<float>(m_popupY)));
+            ImGui::OpenPopup("##popup");
+            m_popupRequested = false;
+        }
+        if (ImGui::BeginPopup("##popup")) {
+            DrawItems(m_popup);
+            ImGui::EndPopup();
+        } else {
+            m_popup.clear();
+        }
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+    SDL_GL_SwapWindow(m_window);
+}
+
+void CSdlHostWindow::GetDrawableSize(int& width, int& height) {
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+}
+
+bool CSdlHostWindow::SetSwapInterval(int interval) {
+    return SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+bool CSdlHostWindow::IsMinimised() {
+    return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+bool CSdlHostWindow::TakeForBar(const SDL_Event& e) {
+    if (m_imgui) {
+        CContextScope scope(m_imgui);
+        ImGui_ImplSDL2_ProcessEvent(&e);
+    }
+    const int bar = MenuBarHeight();
+    switch (e.type) {
+        case SDL_MOUSEMOTION:
+            return e.motion.y < bar || m_barButtons != 0 || !m_popup.empty();
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.y < bar || !m_popup.empty()) {
+                m_barButtons |= SDL_BUTTON(e.button.button);
+                return true;
+            }
+            return false;
+        case SDL_MOUSEBUTTONUP:
+            if (m_barButtons & SDL_BUTTON(e.button.button)) {
+                m_barButtons &= ~SDL_BUTTON(e.button.button);
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+}  // namespace platform::desktop

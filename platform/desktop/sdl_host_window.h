@@ -1,0 +1,75 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/window/host_window.h"
+
+struct ImGuiContext;
+
+namespace platform::desktop {
+
+// One window of the window stand-in: an SDL window with an OpenGL 3.3 core
+// context, hidden until shown. Its top kMenuBarHeight rows (when it has a
+// menu) hold our menu bar, drawn with Dear ImGui just before each swap.
+class CSdlHostWindow final : public window::IHostWindow, public window::IGLContext {
+public:
+    // Null when the window or its context cannot be made.
+    static std::unique_ptr<CSdlHostWindow> Open(const window::HostWindowParams& params);
+    ~CSdlHostWindow() override;
+    CSdlHostWindow(const CSdlHostWindow&) = delete;
+    CSdlHostWindow& operator=(const CSdlHostWindow&) = delete;
+
+    // The live window with that SDL id, or null.
+    static CSdlHostWindow* FromId(Uint32 id);
+    // The SDL event type of a chosen menu item (code = command, windowID).
+    static Uint32 CommandEventType();
+
+    std::uint32_t Id() override;
+    void SetTitle(const std::string& utf8) override;
+    void Show(bool shown) override;
+    void Minimise() override;
+    void Maximise() override;
+    void Restore() override;
+    void Raise() override;
+    void SetClientRect(int x, int y, int width, int height) override;
+    void GetClientRect(int& x, int& y, int& width, int& height) override;
+    bool SetFullScreen(int kind) override;
+    void CaptureMouse(bool captured) override;
+    void SetMenuBar(const std::vector<window::MenuBarItem>& items) override;
+    int MenuBarHeight() override;
+    void TrackPopup(const std::vector<window::MenuBarItem>& items, int x, int y) override;
+    window::IGLContext* GLContext() override { return this; }
+
+    bool MakeCurrent() override;
+    void SwapBuffers() override;
+    void GetDrawableSize(int& width, int& height) override;
+    bool SetSwapInterval(int interval) override;
+    bool IsMinimised() override;
+
+    // Hands the event to the bar. True when it belongs to the bar only (a
+    // mouse event over it, or a press that began there).
+    bool TakeForBar(const SDL_Event& event);
+    // The input-method composition is running (SDL tells only its text).
+    bool m_composing = false;
+
+private:
+    CSdlHostWindow() = default;
+    bool EnsureImGui();
+    void DrawItems(const std::vector<window::MenuBarItem>& items);
+
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_gl = nullptr;
+    ImGuiContext* m_imgui = nullptr;
+    bool m_imguiReady = false;
+    std::vector<window::MenuBarItem> m_bar;
+    std::vector<window::MenuBarItem> m_popup;
+    bool m_popupRequested = false;
+    int m_popupX = 0;
+    int m_popupY = 0;
+    Uint32 m_barButtons = 0;  // buttons pressed over the bar and not yet released
+};
+
+}  // namespace platform::desktop

@@ -1,0 +1,445 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "platform/window/menu_bar.h"
+#include "platform/window/window.h"
+
+namespace {
+
+namespace pw = platform::window;
+using platform::WindowHandle;
+using pw::HostEvent;
+using pw::HostEventKind;
+namespace msg = pw::msg;
+
+std::vector<pw::Message>& Seen() {
+    static std::vector<pw::Message> seen;
+    return seen;
+}
+
+pw::LResult Recording(WindowHandle window, std::uint32_t message, pw::WParam first, pw::LParam second) {
+    Seen().push_back({window, message, first, second});
+    return pw::DefWindowProc(window, message, first, second);
+}
+
+std::uint64_t g_now = 0;
+std::uint64_t TestClock() {
+    return g_now;
+}
+
+void Pump() {
+    pw::Message m;
+    while (pw::PeekMessage(m))
+        pw::DispatchMessage(m);
+}
+
+std::vector<pw::Message> Only(std::initializer_list<std::uint32_t> kinds) {
+    std::vector<pw::Message> out;
+    for (const pw::Message& m : Seen()) {
+        for (std::uint32_t kind : kinds) {
+            if (m.message == kind)
+                out.push_back(m);
+        }
+    }
+    return out;
+}
+
+// Every test runs once on a window in the desktop module (SDL, offscreen when
+// headless) and once on a window that lives only in this process: the same
+// events must give the same messages.
+class WindowRouting : public ::testing::TestWithParam<pw::Backend> {
+protected:
+    void SetUp() override {
+        pw::SetBackend(GetParam());
+        pw::SetTimerClock(&TestClock);
+        g_now = 1000;
+        ASSERT_TRUE(pw::RegisterWindowClass("RoutingTest", &Recording));
+        pw::CreateWindowParams params;
+        params.className = "RoutingTest";
+        params.title = "routing";
+        params.x = 10;
+        params.y = 20;
+        params.width = 320;
+        params.height = 240;
+        m_window = pw::CreateWindow(params);
+        ASSERT_NE(m_window, platform::kNoWindow);
+        ASSERT_EQ(pw::WindowBackend(m_window), GetParam());
+        Pump();
+        Seen().clear();
+    }
+    void TearDown() override {
+        if (pw::IsWindow(m_window))
+            pw::DestroyWindow(m_window);
+        Pump();
+        pw::UnregisterWindowClass("RoutingTest");
+        pw::SetTimerClock(nullptr);
+        pw::SetBackend(pw::Backend::kAuto);
+        Seen().clear();
+    }
+    void Inject(HostEvent event) { ASSERT_TRUE(pw::InjectEvent(m_window, event)); }
+    static HostEvent Event(HostEventKind kind) {
+        HostEvent e;
+        e.kind = kind;
+        return e;
+    }
+
+    WindowHandle m_window = platform::kNoWindow;
+};
+
+TEST_P(WindowRouting, CreateToDestroyInOrder) {
+    pw::DestroyWindow(m_window);
+    Seen().clear();
+    pw::CreateWindowParams params;
+    params.className = "RoutingTest";
+    m_window = pw::CreateWindow(params);
+    ASSERT_NE(m_window, platform::kNoWindow);
+    ASSERT_TRUE(pw::DestroyWindow(m_window));
+    EXPECT_FALSE(pw::IsWindow(m_window));
+    const auto seen = Only({msg::kNcCreate, msg::kCreate, msg::kDestroy, msg::kNcDestroy});
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].message, msg::kNcCreate);
+    EXPECT_EQ(seen[1].message, msg::kCreate);
+    EXPECT_EQ(seen[2].message, msg::kDestroy);
+    EXPECT_EQ(seen[3].message, msg::kNcDestroy);
+}
+
+TEST_P(WindowRouting, KeysBecomeVirtualKeyMessagesAndKeyState) {
+    HostEvent down = Event(HostEventKind::kKeyDown);
+    down.key = 'A';
+    Inject(down);
+    Pump();
+    EXPECT_TRUE(pw::GetKeyState('A') & 0x8000);
+    HostEvent up = Event(HostEventKind::kKeyUp);
+    up.key = 'A';
+    Inject(up);
+    HostEvent f5 = Event(HostEventKind::kKeyDown);
+    f5.key = pw::vk::kF1 + 4;
+    Inject(f5);
+    Pump();
+    EXPECT_FALSE(pw::GetKeyState('A') & 0x8000);
+    const auto keys = Only({msg::kKeyDown, msg::kKeyUp});
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0].message, msg::kKeyDown);
+    EXPECT_EQ(keys[0].wParam, pw::WParam{'A'});
+    EXPECT_EQ(keys[1].message, msg::kKeyUp);
+    EXPECT_EQ(keys[2].wParam, pw::WParam(pw::vk::kF1 + 4));
+}
+
+TEST_P(WindowRouting, AltMakesSystemKeys) {
+    HostEvent alt = Event(HostEventKind::kKeyDown);
+    alt.key = pw::vk::kMenu;
+    Inject(alt);
+    HostEvent enter = Event(HostEventKind::kKeyDown);
+    enter.key = pw::vk::kReturn;
+    Inject(enter);
+    Pump();
+    const auto keys = Only({msg::kSysKeyDown, msg::kKeyDown});
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[1].message, msg::kSysKeyDown);
+    EXPECT_EQ(keys[1].wParam, pw::WParam(pw::vk::kReturn));
+    HostEvent altUp = Event(HostEventKind::kKeyUp);
+    altUp.key = pw::vk::kMenu;
+    Inject(altUp);
+    Pump();
+}
+
+TEST_P(WindowRouting, TextBecomesShiftJisCharacterBytes) {
+    HostEvent text = Event(HostEventKind::kText);
+    text.text = "a\xE3\x81\x82";  // "a" and hiragana a: 0x61, 0x82 0xA0
+    Inject(text);
+    Pump();
+    const auto chars = Only({msg::kChar});
+    ASSERT_EQ(chars.size(), 3u);
+    EXPECT_EQ(chars[0].wParam, 0x61u);
+    EXPECT_EQ(chars[1].wParam, 0x82u);
+    EXPECT_EQ(chars[2].wParam, 0xA0u);
+}
+
+TEST_P(WindowRouting, CompositionStartAndEnd) {
+    Inject(Event(HostEventKind::kEditStart));
+    Inject(Event(HostEventKind::kEditEnd));
+    Pump();
+    const auto ime = Only({msg::kImeStartComposition, msg::kImeEndComposition});
+    ASSERT_EQ(ime.size(), 2u);
+    EXPECT_EQ(ime[0].message, msg::kImeStartComposition);
+    EXPECT_EQ(ime[1].message, msg::kImeEndComposition);
+}
+
+TEST_P(WindowRouting, MouseButtonsAndWheelInTheirUnits) {
+    HostEvent move = Event(HostEventKind::kMouseMove);
+    move.x = 30;
+    move.y = 40;
+    Inject(move);
+    HostEvent down = Event(HostEventKind::kButtonDown);
+    down.button = 1;
+    down.x = 31;
+    down.y = 41;
+    Inject(down);
+    HostEvent wheel = Event(HostEventKind::kWheel);
+    wheel.wheel = -2;
+    Inject(wheel);
+    HostEvent up = down;
+    up.kind = HostEventKind::kButtonUp;
+    Inject(up);
+    Pump();
+    const auto mouse = Only({msg::kMouseMove, msg::kRButtonDown, msg::kRButtonUp, msg::kMouseWheel});
+    ASSERT_EQ(mouse.size(), 4u);
+    EXPECT_EQ(mouse[0].lParam, pw::MakePoint(30, 40));
+    EXPECT_EQ(mouse[1].message, msg::kRButtonDown);
+    EXPECT_EQ(mouse[1].lParam, pw::MakePoint(31, 41));
+    EXPECT_EQ(mouse[1].wParam & pw::kButtonRight, pw::kButtonRight);
+    EXPECT_EQ(mouse[2].message, msg::kMouseWheel);
+    EXPECT_EQ(static_cast<std::int16_t>(pw::HighWord(mouse[2].wParam)), -240);
+    EXPECT_EQ(mouse[3].message, msg::kRButtonUp);
+    // The cursor is known on the screen: client point plus the client's place.
+    pw::Point client{31, 41};
+    ASSERT_TRUE(pw::ClientToScreen(m_window, client));
+    EXPECT_EQ(pw::GetCursorPos(), client);
+}
+
+TEST_P(WindowRouting, WindowEventsBecomeSizeActivatePaint) {
+    HostEvent resized = Event(HostEventKind::kResized);
+    resized.width = 400;
+    resized.height = 300;
+    Inject(resized);
+    Inject(Event(HostEventKind::kFocusGained));
+    Inject(Event(HostEventKind::kExposed));
+    Pump();
+    const auto seen = Only({msg::kSize, msg::kActivate, msg::kPaint});
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].lParam, pw::MakePoint(400, 300));
+    EXPECT_EQ(seen[1].wParam, 1u);
+    EXPECT_EQ(seen[2].message, msg::kPaint);
+    pw::Rect rect;
+    ASSERT_TRUE(pw::GetClientRect(m_window, rect));
+    EXPECT_EQ(rect, (pw::Rect{0, 0, 400, 300}));
+    EXPECT_EQ(pw::GetForegroundWindow(), m_window);
+}
+
+TEST_P(WindowRouting, CloseWithoutHandlerDestroysTheWindow) {
+    Inject(Event(HostEventKind::kClose));
+    Pump();
+    EXPECT_EQ(Only({msg::kClose}).size(), 1u);
+    EXPECT_FALSE(pw::IsWindow(m_window));
+}
+
+TEST_P(WindowRouting, TimerTicksUnderTheInjectedClock) {
+    ASSERT_EQ(pw::SetTimer(m_window, 1, 200), 1u);
+    Pump();
+    EXPECT_TRUE(Only({msg::kTimer}).empty());
+    g_now += 199;
+    Pump();
+    EXPECT_TRUE(Only({msg::kTimer}).empty());
+    g_now += 1;
+    Pump();
+    ASSERT_EQ(Only({msg::kTimer}).size(), 1u);
+    EXPECT_EQ(Only({msg::kTimer})[0].wParam, 1u);
+    g_now += 1000;  // late: one tick, not five
+    Pump();
+    EXPECT_EQ(Only({msg::kTimer}).size(), 2u);
+    ASSERT_TRUE(pw::KillTimer(m_window, 1));
+    g_now += 1000;
+    Pump();
+    EXPECT_EQ(Only({msg::kTimer}).size(), 2u);
+}
+
+TEST_P(WindowRouting, BarAndSystemMenuCommands) {
+    const pw::MenuHandle bar = pw::CreateMenu();
+    const pw::MenuHandle popup = pw::CreatePopupMenu();
+    ASSERT_TRUE(pw::AppendMenuItem(popup, pw::menuflag::kString, 40001, "save"));
+    ASSERT_TRUE(pw::AppendMenuItem(bar, pw::menuflag::kPopup, popup, "system"));
+    ASSERT_TRUE(pw::SetMenu(m_window, bar));
+    ASSERT_TRUE(pw::InsertMenuItem(pw::GetSystemMenu(m_window), 0, pw::menuflag::kString, 40112, "reset"));
+    pw::DrawMenuBar(m_window);
+    pw::Rect outer;
+    pw::Rect client;
+    ASSERT_TRUE(pw::GetWindowRect(m_window, outer));
+    ASSERT_TRUE(pw::GetClientRect(m_window, client));
+    EXPECT_EQ(outer.Height() - client.Height(), pw::GetSystemMetrics(pw::metric::kMenuHeight));
+    Seen().clear();
+    HostEvent command = Event(HostEventKind::kCommand);
+    command.command = 40001;
+    Inject(command);
+    command.command = 40112;
+    Inject(command);
+    Pump();
+    const auto seen = Only({msg::kCommand, msg::kSysCommand});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].message, msg::kCommand);
+    EXPECT_EQ(seen[0].wParam, 40001u);
+    EXPECT_EQ(seen[1].message, msg::kSysCommand);
+    EXPECT_EQ(seen[1].wParam, 40112u);
+    pw::SetMenu(m_window, 0);
+    pw::DestroyMenu(bar);
+}
+
+TEST_P(WindowRouting, AcceleratorSendsCommandFromAccelerator) {
+    const pw::AccelHandle table =
+        pw::CreateAcceleratorTable({{pw::accelflag::kVirtKey | pw::accelflag::kAlt, pw::vk::kReturn, 40020},
+                                    {pw::accelflag::kVirtKey, pw::vk::kF11, 40212}});
+    HostEvent alt = Event(HostEventKind::kKeyDown);
+    alt.key = pw::vk::kMenu;
+    HostEvent enter = Event(HostEventKind::kKeyDown);
+    enter.key = pw::vk::kReturn;
+    Inject(alt);
+    Inject(enter);
+    pw::Message m;
+    int translated = 0;
+    while (pw::PeekMessage(m)) {
+        if (pw::TranslateAccelerator(m_window, table, m)) {
+            ++translated;
+        } else {
+            pw::DispatchMessage(m);
+        }
+    }
+    EXPECT_EQ(translated, 1);
+    const auto commands = Only({msg::kCommand});
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam, 40020u | (1u << 16));
+    HostEvent altUp = Event(HostEventKind::kKeyUp);
+    altUp.key = pw::vk::kMenu;
+    Inject(altUp);
+    Pump();
+    pw::DestroyAcceleratorTable(table);
+}
+
+TEST_P(WindowRouting, PostedMessagesFromAnotherThreadArriveInOrder) {
+    std::thread worker([this] {
+        for (int i = 0; i < 3; ++i)
+            pw::PostMessage(m_window, msg::kUser, static_cast<pw::WParam>(i), 0);
+    });
+    worker.join();
+    Pump();
+    const auto user = Only({msg::kUser});
+    ASSERT_EQ(user.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(user[i].wParam, static_cast<pw::WParam>(i));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, WindowRouting,
+                         ::testing::Values(pw::Backend::kDesktop, pw::Backend::kInProcess),
+                         [](const auto& info) {
+                             return info.param == pw::Backend::kDesktop ? "Desktop" : "InProcess";
+                         });
+
+TEST(WindowClasses, SecondClassOfOneNameFails) {
+    ASSERT_TRUE(pw::RegisterWindowClass("Twice", &Recording));
+    EXPECT_FALSE(pw::RegisterWindowClass("Twice", &Recording));
+    EXPECT_TRUE(pw::UnregisterWindowClass("Twice"));
+    EXPECT_FALSE(pw::UnregisterWindowClass("Twice"));
+}
+
+TEST(WindowClasses, UnknownClassMakesNoWindow) {
+    pw::CreateWindowParams params;
+    params.className = "NoSuchClass";
+    EXPECT_EQ(pw::CreateWindow(params), platform::kNoWindow);
+}
+
+TEST(DesktopWindow, OffscreenWindowHasAWorkingGLContext) {
+    pw::SetBackend(pw::Backend::kDesktop);
+    ASSERT_TRUE(pw::RegisterWindowClass("GLTest", &Recording));
+    pw::CreateWindowParams params;
+    params.className = "GLTest";
+    params.width = 64;
+    params.height = 48;
+    const WindowHandle window = pw::CreateWindow(params);
+    ASSERT_NE(window, platform::kNoWindow);
+    pw::IGLContext* gl = pw::GetGLContext(window);
+    ASSERT_NE(gl, nullptr);
+    EXPECT_TRUE(gl->MakeCurrent());
+    int width = 0;
+    int height = 0;
+    gl->GetDrawableSize(width, height);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 48);
+    EXPECT_EQ(gl->MenuBarHeight(), 0);
+    // Code that links no SDL draws through it and reads the pixels back.
+    void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(egl, nullptr);
+    using GetProc = void* (*)(const char*);
+    auto getProc = reinterpret_cast<GetProc>(dlsym(egl, "eglGetProcAddress"));
+    ASSERT_NE(getProc, nullptr);
+    auto clearColor = reinterpret_cast<void (*)(float, float, float, float)>(getProc("glClearColor"));
+    auto clear = reinterpret_cast<void (*)(unsigned)>(getProc("glClear"));
+    auto readPixels =
+        reinterpret_cast<void (*)(int, int, int, int, unsigned, unsigned, void*)>(getProc("glReadPixels"));
+    auto getString = reinterpret_cast<const unsigned char* (*)(unsigned)>(getProc("glGetString"));
+    ASSERT_TRUE(clearColor && clear && readPixels && getString);
+    const char* version = reinterpret_cast<const char*>(getString(0x1F02));  // GL_VERSION
+    ASSERT_NE(version, nullptr);
+    EXPECT_GE(std::atof(version), 3.3);
+    clearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    clear(0x4000);  // colour buffer
+    unsigned char pixel[4] = {};
+    readPixels(3, 3, 1, 1, 0x1908, 0x1401, pixel);  // RGBA, unsigned bytes
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[1], 0);
+    // A bar: the drawable keeps its size and the bar takes its top rows.
+    const pw::MenuHandle bar = pw::CreateMenu();
+    const pw::MenuHandle popup = pw::CreatePopupMenu();
+    pw::AppendMenuItem(popup, pw::menuflag::kString, 1, "item");
+    pw::AppendMenuItem(bar, pw::menuflag::kPopup, popup, "menu");
+    ASSERT_TRUE(pw::SetMenu(window, bar));
+    EXPECT_EQ(gl->MenuBarHeight(), pw::kMenuBarHeight);
+    gl->SwapBuffers();  // draws the bar
+    gl->GetDrawableSize(width, height);
+    EXPECT_EQ(height, 48);
+    pw::DestroyWindow(window);
+    pw::DestroyMenu(bar);
+    Pump();
+    pw::UnregisterWindowClass("GLTest");
+    pw::SetBackend(pw::Backend::kAuto);
+}
+
+TEST(InProcessWindow, HasNoGLContext) {
+    pw::SetBackend(pw::Backend::kInProcess);
+    ASSERT_TRUE(pw::RegisterWindowClass("NoGL", &Recording));
+    pw::CreateWindowParams params;
+    params.className = "NoGL";
+    const WindowHandle window = pw::CreateWindow(params);
+    ASSERT_NE(window, platform::kNoWindow);
+    EXPECT_EQ(pw::GetGLContext(window), nullptr);
+    pw::DestroyWindow(window);
+    pw::UnregisterWindowClass("NoGL");
+    pw::SetBackend(pw::Backend::kAuto);
+}
+
+}  // namespace
+
+namespace {
+
+// In a fresh process: what kAuto gives when the module cannot be loaded.
+[[noreturn]] void CreateAutoWindowAndExit() {
+    setenv("VELTORUN_DESKTOP_MODULE", "/nonexistent/libveltorun-desktop.so", 1);
+    pw::SetBackend(pw::Backend::kAuto);
+    pw::RegisterWindowClass("Fallback", &Recording);
+    pw::CreateWindowParams params;
+    params.className = "Fallback";
+    const WindowHandle window = pw::CreateWindow(params);
+    int code = window == platform::kNoWindow                          ? 1
+               : pw::WindowBackend(window) == pw::Backend::kInProcess ? 0
+                                                                      : 2;
+    // It still routes: an injected key arrives.
+    HostEvent key;
+    key.kind = HostEventKind::kKeyDown;
+    key.key = 'Q';
+    pw::InjectEvent(window, key);
+    Pump();
+    if (Only({msg::kKeyDown}).size() != 1)
+        code |= 4;
+    std::_Exit(code);
+}
+
+TEST(WindowFallbackDeathTest, WithoutTheDesktopModuleWindowsLiveInProcess) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(CreateAutoWindowAndExit(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window/gl_context.h"
+#include "platform/window/menu_bar.h"
+
+// One window of the host's window system as the desktop module makes it (an
+// SDL window with an OpenGL 3.3 core context). The window stand-in (window.h)
+// owns it and speaks to it only through this class. Texts in UTF-8. Window
+// thread only.
+namespace platform::window {
+
+struct HostWindowParams {
+    std::string title;  // UTF-8
+    int x = 0;          // client area's top-left on the screen
+    int y = 0;
+    int width = 1;  // client size, the menu bar excluded
+    int height = 1;
+    bool resizable = true;
+};
+
+class IHostWindow {
+public:
+    virtual ~IHostWindow() = default;
+    // The id that HostEvent::hostWindow names this window by.
+    virtual std::uint32_t Id() = 0;
+    virtual void SetTitle(const std::string& utf8) = 0;
+    virtual void Show(bool shown) = 0;
+    virtual void Minimise() = 0;
+    virtual void Maximise() = 0;
+    virtual void Restore() = 0;
+    virtual void Raise() = 0;
+    // Client area (menu bar excluded): position on the screen and size.
+    virtual void SetClientRect(int x, int y, int width, int height) = 0;
+    virtual void GetClientRect(int& x, int& y, int& width, int& height) = 0;
+    // Full screen: 0 off, 1 the screen's mode (exclusive), 2 the desktop's size.
+    virtual bool SetFullScreen(int kind) = 0;
+    virtual void CaptureMouse(bool captured) = 0;
+    // The menu bar drawn at the top (none when `items` is empty); a chosen
+    // item comes back as a HostEventKind::kCommand event.
+    virtual void SetMenuBar(const std::vector<MenuBarItem>& items) = 0;
+    virtual int MenuBarHeight() = 0;
+    // Shows `items` as a pop-up at the client point; the choice comes back as
+    // a command event.
+    virtual void TrackPopup(const std::vector<MenuBarItem>& items, int x, int y) = 0;
+    // The window's OpenGL context; null when it has none.
+    virtual IGLContext* GLContext() = 0;
+};
+
+}  // namespace platform::window

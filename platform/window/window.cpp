@@ -1,0 +1,1165 @@
+#include "platform/window/window.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/desktop_interface.h"
+#include "platform/system/desktop_loader.h"
+#include "platform/text/sjis.h"
+#include "platform/window/display_modes.h"
+#include "platform/window/host_window.h"
+#include "platform/window/menu_bar.h"
+
+namespace platform::window {
+namespace {
+
+constexpr int kDefaultWidth = 640;
+constexpr int kDefaultHeight = 480;
+
+struct MenuItem {
+    std::string text;  // Shift-JIS
+    std::uint32_t flags = 0;
+    std::uint16_t id = 0;
+    MenuHandle popup = 0;
+};
+
+struct MenuData {
+    bool bar = false;
+    std::vector<MenuItem> items;
+};
+
+struct WindowData {
+    WindowHandle handle = kNoWindow;
+    std::string className;
+    WindowProc proc = nullptr;
+    std::string title;
+    bool visible = false;
+    bool minimised = false;
+    bool maximised = false;
+    int x = 0;  // client area on the screen (below the bar)
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    MenuHandle menu = 0;
+    MenuHandle systemMenu = 0;
+    std::uintptr_t userData = 0;
+    Backend backend = Backend::kInProcess;
+    std::unique_ptr<IHostWindow> host;
+    bool destroying = false;
+    int fullScreen = kFullScreenOff;
+};
+
+struct TimerData {
+    WindowHandle window;
+    std::uintptr_t id;
+    std::uint32_t period;
+    std::uint64_t due;
+};
+
+std::uint64_t SteadyMilliseconds() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+struct State {
+    // Any thread: posted messages and queued work.
+    std::mutex postMutex;
+    std::deque<Message> posted;
+    std::vector<std::function<void()>> work;
+    bool quitPosted = false;
+    int quitCode = 0;
+
+    // Window thread only.
+    std::thread::id windowThread;
+    bool threadFixed = false;
+    std::deque<Message> events;
+    std::map<std::string, WindowProc, std::less<>> classes;
+    std::map<WindowHandle, std::unique_ptr<WindowData>> windows;
+    std::map<MenuHandle, MenuData> menus;
+    std::map<AccelHandle, std::vector<Accelerator>> accelerators;
+    std::vector<TimerData> timers;
+    std::uint8_t keys[vk::kCount] = {};  // bit 7 down, bit 0 toggled
+    Point cursor;
+    WindowHandle capture = kNoWindow;
+    WindowHandle foreground = kNoWindow;
+    WindowHandle focus = kNoWindow;
+    TimerClock clock = nullptr;
+    Backend backend = Backend::kAuto;
+    std::map<int, std::function<void()>> hooks;
+    int nextHook = 1;
+    std::uintptr_t nextHandle = 0x10000;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+std::uintptr_t NewHandle() {
+    S().nextHandle += 0x10;
+    return S().nextHandle;
+}
+
+std::uint64_t Now() {
+    return S().clock ? S().clock() : SteadyMilliseconds();
+}
+
+void FixWindowThread() {
+    if (!S().threadFixed) {
+        S().threadFixed = true;
+        S().windowThread = std::this_thread::get_id();
+    }
+}
+
+WindowData* Find(WindowHandle window) {
+    auto it = S().windows.find(window);
+    return it == S().windows.end() || !it->second ? nullptr : it->second.get();
+}
+
+WindowData* FindByHost(std::uint32_t hostId) {
+    for (auto& [handle, data] : S().windows) {
+        if (data && data->host && data->host->Id() == hostId)
+            return data.get();
+    }
+    return nullptr;
+}
+
+MenuData* FindMenu(MenuHandle menu) {
+    auto it = S().menus.find(menu);
+    return it == S().menus.end() ? nullptr : &it->second;
+}
+
+// The item with command `id` in `menu` or its sub-menus.
+MenuItem* FindItem(MenuHandle menu, int id, int depth = 0) {
+    MenuData* data = FindMenu(menu);
+    if (!data || depth > 16)
+        return nullptr;
+    for (MenuItem& item : data->items) {
+        if (item.popup) {
+            if (MenuItem* inner = FindItem(item.popup, id, depth + 1))
+                return inner;
+        } else if (!(item.flags & menuflag::kSeparator) && item.id == id) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+int BarHeight(const WindowData& data) {
+    if (!data.menu && !data.systemMenu)
+        return 0;
+    if (data.host)
+        return data.host->MenuBarHeight();
+    return kMenuBarHeight;
+}
+
+void Queue(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
+    S().events.push_back({window, message, first, second});
+}
+
+std::vector<MenuBarItem> BarItems(MenuHandle menu, int depth = 0) {
+    std::vector<MenuBarItem> out;
+    MenuData* data = FindMenu(menu);
+    if (!data || depth > 16)
+        return out;
+    for (const MenuItem& item : data->items) {
+        MenuBarItem bar;
+        bar.text = text::SjisToUtf8(item.text);
+        bar.command = item.id;
+        bar.separator = (item.flags & menuflag::kSeparator) != 0;
+        bar.grayed = (item.flags & (menuflag::kGrayed | menuflag::kDisabled)) != 0;
+        bar.checked = (item.flags & menuflag::kChecked) != 0;
+        if (item.popup)
+            bar.children = BarItems(item.popup, depth + 1);
+        out.push_back(std::move(bar));
+    }
+    return out;
+}
+
+// The bar as the module draws it: the system menu's items lead the first
+// pop-up.
+std::vector<MenuBarItem> BarOf(const WindowData& data) {
+    std::vector<MenuBarItem> bar = BarItems(data.menu);
+    std::vector<MenuBarItem> system = BarItems(data.systemMenu);
+    if (!system.empty()) {
+        if (bar.empty()) {
+            MenuBarItem first;
+            first.text = "&System";
+            bar.push_back(first);
+        }
+        bar.front().children.insert(bar.front().children.begin(), system.begin(), system.end());
+    }
+    return bar;
+}
+
+void RefreshBar(WindowData& data) {
+    if (data.host)
+        data.host->SetMenuBar(BarOf(data));
+}
+
+bool HasCommand(MenuHandle menu, int id) {
+    return menu && FindItem(menu, id) != nullptr;
+}
+
+WParam HeldButtons() {
+    WParam held = 0;
+    const auto& k = S().keys;
+    if (k[vk::kLButton] & 0x80)
+        held |= kButtonLeft;
+    if (k[vk::kRButton] & 0x80)
+        held |= kButtonRight;
+    if (k[vk::kMButton] & 0x80)
+        held |= kButtonMiddle;
+    if (k[vk::kShift] & 0x80)
+        held |= kButtonShift;
+    if (k[vk::kControl] & 0x80)
+        held |= kButtonControl;
+    return held;
+}
+
+void SetKey(int key, bool down) {
+    if (key <= 0 || key >= vk::kCount)
+        return;
+    std::uint8_t& state = S().keys[key];
+    if (down && !(state & 0x80))
+        state ^= 0x01;
+    state = static_cast<std::uint8_t>(down ? (state | 0x80) : (state & ~0x80));
+}
+
+// One host event becomes the messages the procedures expect.
+void Translate(WindowData& data, const HostEvent& e) {
+    const WindowHandle w = data.handle;
+    switch (e.kind) {
+        case HostEventKind::kClose:
+            Queue(w, msg::kClose, 0, 0);
+            break;
+        case HostEventKind::kResized:
+            // Our own MoveWindow sent kSize already.
+            if (e.width == data.width && e.height == data.height)
+                break;
+            data.width = std::max(0, e.width);
+            data.height = std::max(0, e.height);
+            Queue(w, msg::kSize, data.maximised ? kSizeMaximised : kSizeRestored,
+                  MakePoint(data.width, data.height));
+            break;
+        case HostEventKind::kMoved:
+            if (e.x == data.x && e.y == data.y)
+                break;
+            data.x = e.x;
+            data.y = e.y;
+            Queue(w, msg::kMove, 0, MakePoint(data.x, data.y));
+            break;
+        case HostEventKind::kMinimised:
+            data.minimised = true;
+            Queue(w, msg::kSize, kSizeMinimised, 0);
+            break;
+        case HostEventKind::kMaximised:
+            data.minimised = false;
+            data.maximised = true;
+            Queue(w, msg::kSize, kSizeMaximised, MakePoint(data.width, data.height));
+            break;
+        case HostEventKind::kRestored:
+            data.minimised = false;
+            data.maximised = false;
+            Queue(w, msg::kSize, kSizeRestored, MakePoint(data.width, data.height));
+            break;
+        case HostEventKind::kFocusGained:
+            S().foreground = w;
+            S().focus = w;
+            Queue(w, msg::kActivate, 1, 0);
+            Queue(w, msg::kSetFocus, 0, 0);
+            break;
+        case HostEventKind::kFocusLost:
+            if (S().foreground == w)
+                S().foreground = kNoWindow;
+            if (S().focus == w)
+                S().focus = kNoWindow;
+            Queue(w, msg::kActivate, 0, 0);
+            Queue(w, msg::kKillFocus, 0, 0);
+            break;
+        case HostEventKind::kExposed:
+            Queue(w, msg::kPaint, 0, 0);
+            break;
+        case HostEventKind::kKeyDown:
+        case HostEventKind::kKeyUp: {
+            const bool down = e.kind == HostEventKind::kKeyDown;
+            if (e.key <= 0 || e.key >= vk::kCount)
+                break;
+            SetKey(e.key, down);
+            // Alt held (or F10, or Alt itself) makes it a system key.
+            const bool system = (S().keys[vk::kMenu] & 0x80) || e.key == vk::kF10 || e.key == vk::kMenu;
+            LParam second = 1;
+            if (e.repeat || !down)
+                second |= LParam{1} << 30;
+            if (!down)
+                second |= LParam{1} << 31;
+            if (S().keys[vk::kMenu] & 0x80)
+                second |= LParam{1} << 29;
+            const std::uint32_t message =
+                down ? (system ? msg::kSysKeyDown : msg::kKeyDown) : (system ? msg::kSysKeyUp : msg::kKeyUp);
+            Queue(w, message, static_cast<WParam>(e.key), second);
+            break;
+        }
+        case HostEventKind::kText: {
+            const std::string sjis = text::Utf8ToSjis(e.text);
+            for (unsigned char byte : sjis)
+                Queue(w, msg::kChar, byte, 1);
+            break;
+        }
+        case HostEventKind::kEditStart:
+            Queue(w, msg::kImeStartComposition, 0, 0);
+            break;
+        case HostEventKind::kEditEnd:
+            Queue(w, msg::kImeEndComposition, 0, 0);
+            break;
+        case HostEventKind::kMouseMove:
+            S().cursor = {data.x + e.x, data.y + e.y};
+            Queue(w, msg::kMouseMove, HeldButtons(), MakePoint(e.x, e.y));
+            break;
+        case HostEventKind::kButtonDown:
+        case HostEventKind::kButtonUp: {
+            static constexpr int kKeys[3] = {vk::kLButton, vk::kRButton, vk::kMButton};
+            static constexpr std::uint32_t kDown[3] = {msg::kLButtonDown, msg::kRButtonDown,
+                                                       msg::kMButtonDown};
+            static constexpr std::uint32_t kUp[3] = {msg::kLButtonUp, msg::kRButtonUp, msg::kMButtonUp};
+            if (e.button < 0 || e.button > 2)
+                break;
+            const bool down = e.kind == HostEventKind::kButtonDown;
+            S().cursor = {data.x + e.x, data.y + e.y};
+            SetKey(kKeys[e.button], down);
+            Queue(w, down ? kDown[e.button] : kUp[e.button], HeldButtons(), MakePoint(e.x, e.y));
+            break;
+        }
+        case HostEventKind::kWheel: {
+            const int delta = e.wheel * kWheelDelta;
+            const WParam first =
+                (static_cast<WParam>(static_cast<std::uint16_t>(delta)) << 16) | HeldButtons();
+            Queue(w, msg::kMouseWheel, first, MakePoint(S().cursor.x, S().cursor.y));
+            break;
+        }
+        case HostEventKind::kCommand: {
+            const std::uint16_t id = static_cast<std::uint16_t>(e.command);
+            // Items callers put in the system menu come as system commands.
+            if (HasCommand(data.systemMenu, id) && !HasCommand(data.menu, id)) {
+                Queue(w, msg::kSysCommand, id, 0);
+            } else {
+                Queue(w, msg::kCommand, id, 0);
+            }
+            break;
+        }
+        case HostEventKind::kQuit:
+        case HostEventKind::kNone:
+            break;
+    }
+}
+
+IDesktop* Desktop() {
+    return system::GetWindowDesktop();
+}
+
+void FetchHostEvents() {
+    bool any = false;
+    for (auto& [handle, data] : S().windows) {
+        if (data && data->host)
+            any = true;
+    }
+    if (!any)
+        return;
+    IDesktop* desktop = Desktop();
+    if (!desktop)
+        return;
+    HostEvent event;
+    while (desktop->PollEvent(event)) {
+        if (WindowData* data = FindByHost(event.hostWindow))
+            Translate(*data, event);
+        event = HostEvent();
+    }
+}
+
+bool TakeDueTimer(Message& message) {
+    const std::uint64_t now = Now();
+    for (TimerData& timer : S().timers) {
+        if (now >= timer.due) {
+            timer.due = now + timer.period;
+            message = {timer.window, msg::kTimer, timer.id, 0};
+            // The fired timer goes last, so that others get their turn.
+            std::rotate(S().timers.begin(), S().timers.begin() + (&timer - S().timers.data()) + 1,
+                        S().timers.end());
+            return true;
+        }
+    }
+    return false;
+}
+
+struct CreateBlock {
+    const CreateWindowParams* params;
+};
+
+}  // namespace
+
+// ---- Classes and windows ---------------------------------------------------------
+
+bool RegisterWindowClass(std::string_view name, WindowProc proc) {
+    if (!proc || S().classes.count(std::string(name)))
+        return false;
+    S().classes.emplace(std::string(name), proc);
+    return true;
+}
+
+bool UnregisterWindowClass(std::string_view name) {
+    auto it = S().classes.find(name);
+    if (it == S().classes.end())
+        return false;
+    for (auto& [handle, data] : S().windows) {
+        if (data && data->className == name)
+            return false;
+    }
+    S().classes.erase(it);
+    return true;
+}
+
+WindowHandle CreateWindow(const CreateWindowParams& params) {
+    FixWindowThread();
+    auto cls = S().classes.find(params.className);
+    if (cls == S().classes.end())
+        return kNoWindow;
+    auto data = std::make_unique<WindowData>();
+    data->handle = NewHandle();
+    data->className = params.className;
+    data->proc = cls->second;
+    data->title = params.title;
+    data->menu = IsMenu(params.menu) ? params.menu : 0;
+    const int outerWidth = params.width == kUseDefault ? kDefaultWidth : std::max(1, params.width);
+    const int outerHeight = params.height == kUseDefault ? kDefaultHeight : std::max(1, params.height);
+    const int bar = data->menu ? kMenuBarHeight : 0;
+    data->x = params.x == kUseDefault ? 0 : params.x;
+    data->y = (params.y == kUseDefault ? 0 : params.y) + bar;
+    data->width = outerWidth;
+    data->height = std::max(1, outerHeight - bar);
+
+    const Backend backend = S().backend;
+    if (backend != Backend::kInProcess) {
+        if (IDesktop* desktop = Desktop()) {
+            HostWindowParams host;
+            host.title = text::SjisToUtf8(params.title);
+            host.x = data->x;
+            host.y = data->y;
+            host.width = data->width;
+            host.height = data->height;
+            data->host = desktop->CreateHostWindow(host);
+        }
+        if (!data->host && backend == Backend::kDesktop)
+            return kNoWindow;
+    }
+    data->backend = data->host ? Backend::kDesktop : Backend::kInProcess;
+    const WindowHandle handle = data->handle;
+    WindowData* raw = data.get();
+    S().windows.emplace(handle, std::move(data));
+    RefreshBar(*raw);
+    if (raw->host)
+        raw->host->SetClientRect(raw->x, raw->y, raw->width, raw->height);
+
+    CreateBlock block{&params};
+    const LParam second = reinterpret_cast<LParam>(&block);
+    if (SendMessage(handle, msg::kNcCreate, 0, second) == 0 ||
+        SendMessage(handle, msg::kCreate, 0, second) == -1) {
+        DestroyWindow(handle);
+        return kNoWindow;
+    }
+    if (!IsWindow(handle))
+        return kNoWindow;
+    if (params.visible)
+        ShowWindow(handle, kShow);
+    return handle;
+}
+
+void* CreateParamOf(LParam second) {
+    const auto* block = reinterpret_cast<const CreateBlock*>(second);
+    return block && block->params ? block->params->createParam : nullptr;
+}
+
+bool DestroyWindow(WindowHandle window) {
+    WindowData* data = Find(window);
+    if (!data || data->destroying)
+        return false;
+    data->destroying = true;
+    SendMessage(window, msg::kDestroy, 0, 0);
+    SendMessage(window, msg::kNcDestroy, 0, 0);
+    auto& timers = S().timers;
+    timers.erase(
+        std::remove_if(timers.begin(), timers.end(), [&](const TimerData& t) { return t.window == window; }),
+        timers.end());
+    auto& events = S().events;
+    events.erase(
+        std::remove_if(events.begin(), events.end(), [&](const Message& m) { return m.window == window; }),
+        events.end());
+    if (S().capture == window)
+        S().capture = kNoWindow;
+    if (S().foreground == window)
+        S().foreground = kNoWindow;
+    if (S().focus == window)
+        S().focus = kNoWindow;
+    // The system menu belongs to the window; the bar's menu to its owner.
+    if (data->systemMenu)
+        DestroyMenu(data->systemMenu);
+    S().windows.erase(window);
+    return true;
+}
+
+bool IsWindow(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data != nullptr;
+}
+
+LResult DefWindowProc(WindowHandle window, std::uint32_t message, WParam first, LParam) {
+    switch (message) {
+        case msg::kNcCreate:
+            return 1;
+        case msg::kClose:
+            DestroyWindow(window);
+            return 0;
+        case msg::kSysCommand:
+            switch (first & 0xFFF0) {
+                case kScMinimise:
+                    ShowWindow(window, kShowMinimised);
+                    break;
+                case kScMaximise:
+                    ShowWindow(window, kShowMaximised);
+                    break;
+                case kScRestore:
+                    ShowWindow(window, kShowRestore);
+                    break;
+                case kScClose:
+                    SendMessage(window, msg::kClose, 0, 0);
+                    break;
+                default:
+                    break;
+            }
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+LResult SendMessage(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
+    WindowData* data = Find(window);
+    if (!data)
+        return 0;
+    return data->proc(window, message, first, second);
+}
+
+bool PostMessage(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
+    // Any thread: the handle is checked when the message is taken.
+    if (window == kNoWindow)
+        return false;
+    if (OnWindowThread() && !IsWindow(window))
+        return false;
+    std::lock_guard<std::mutex> lock(S().postMutex);
+    S().posted.push_back({window, message, first, second});
+    return true;
+}
+
+void PostQuitMessage(int code) {
+    std::lock_guard<std::mutex> lock(S().postMutex);
+    S().quitPosted = true;
+    S().quitCode = code;
+}
+
+void PostThreadWork(std::function<void()> work) {
+    std::lock_guard<std::mutex> lock(S().postMutex);
+    S().work.push_back(std::move(work));
+}
+
+bool OnWindowThread() {
+    return !S().threadFixed || S().windowThread == std::this_thread::get_id();
+}
+
+bool PeekMessage(Message& message) {
+    FixWindowThread();
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(S().postMutex);
+        work.swap(S().work);
+    }
+    for (auto& job : work)
+        job();
+    // A hook may remove itself or another: walk a copy.
+    const auto hooks = S().hooks;
+    for (const auto& [id, hook] : hooks)
+        hook();
+    FetchHostEvents();
+    {
+        std::lock_guard<std::mutex> lock(S().postMutex);
+        while (!S().posted.empty()) {
+            message = S().posted.front();
+            S().posted.pop_front();
+            if (Find(message.window))
+                return true;
+        }
+    }
+    if (!S().events.empty()) {
+        message = S().events.front();
+        S().events.pop_front();
+        return true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(S().postMutex);
+        if (S().quitPosted) {
+            S().quitPosted = false;
+            message = {kNoWindow, msg::kQuit, static_cast<WParam>(S().quitCode), 0};
+            return true;
+        }
+    }
+    return TakeDueTimer(message);
+}
+
+LResult DispatchMessage(const Message& message) {
+    if (message.message == msg::kQuit)
+        return 0;
+    return SendMessage(message.window, message.message, message.wParam, message.lParam);
+}
+
+// ---- Window state ------------------------------------------------------------------
+
+bool SetWindowTitle(WindowHandle window, std::string_view title) {
+    WindowData* data = Find(window);
+    if (!data)
+        return false;
+    data->title = std::string(title);
+    if (data->host)
+        data->host->SetTitle(text::SjisToUtf8(data->title));
+    return true;
+}
+
+std::string GetWindowTitle(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data ? data->title : std::string();
+}
+
+bool ShowWindow(WindowHandle window, int command) {
+    WindowData* data = Find(window);
+    if (!data)
+        return false;
+    const bool was = data->visible;
+    switch (command) {
+        case kShowHide:
+            data->visible = false;
+            if (data->host)
+                data->host->Show(false);
+            break;
+        case kShowMinimised:
+            data->visible = true;
+            if (data->host) {
+                data->host->Show(true);
+                data->host->Minimise();
+            }
+            if (!data->minimised) {
+                data->minimised = true;
+                SendMessage(window, msg::kSize, kSizeMinimised, 0);
+            }
+            break;
+        case kShowMaximised:
+            data->visible = true;
+            if (data->host) {
+                data->host->Show(true);
+                data->host->Maximise();
+            }
+            data->minimised = false;
+            data->maximised = true;
+            break;
+        case kShowRestore:
+        case kShowNormal:
+            data->visible = true;
+            if (data->host) {
+                data->host->Show(true);
+                data->host->Restore();
+            }
+            if (data->minimised || data->maximised) {
+                data->minimised = false;
+                data->maximised = false;
+                SendMessage(window, msg::kSize, kSizeRestored, MakePoint(data->width, data->height));
+            }
+            break;
+        default:
+            data->visible = true;
+            if (data->host)
+                data->host->Show(true);
+            break;
+    }
+    if (command != kShowHide && !was && IsWindow(window))
+        SendMessage(window, msg::kShowWindow, 1, 0);
+    return was;
+}
+
+bool IsWindowVisible(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data && data->visible;
+}
+
+bool IsIconic(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data && data->minimised;
+}
+
+bool IsZoomed(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data && data->maximised;
+}
+
+bool GetClientRect(WindowHandle window, Rect& rect) {
+    WindowData* data = Find(window);
+    if (!data)
+        return false;
+    rect = {0, 0, data->minimised ? 0 : data->width, data->minimised ? 0 : data->height};
+    return true;
+}
+
+bool GetWindowRect(WindowHandle window, Rect& rect) {
+    WindowData* data = Find(window);
+    if (!data)
+        return false;
+    const int bar = BarHeight(*data);
+    rect = {data->x, data->y - bar, data->x + data->width, data->y + data->height};
+    return true;
+}
+
+bool MoveWindow(WindowHandle window, int x, int y, int width, int height) {
+    WindowData* data = Find(window);
+    if (!data)
+        return false;
+    const int bar = BarHeight(*data);
+    const int clientY = y + bar;
+    const int clientWidth = std::max(0, width);
+    const int clientHeight = std::max(0, height - bar);
+    const bool moved = x != data->x || clientY != data->y;
+    const bool sized = clientWidth != data->width || clientHeight != data->height;
+    data->x = x;
+    data->y = clientY;
+    data->width = clientWidth;
+    data->height = clientHeight;
+    if (data->host)
+        data->host->SetClientRect(x, clientY, std::max(1, clientWidth), std::max(1, clientHeight));
+    if (moved)
+        SendMessage(window, msg::kMove, 0, MakePoint(x, clientY));
+    if (sized && IsWindow(window))
+        SendMessage(window, msg::kSize, kSizeRestored, MakePoint(clientWidth, clientHeight));
+    return true;
+}
+
+bool SetFullScreen(WindowHandle window, int kind) {
+    WindowData* data = Find(window);
+    if (!data || kind < kFullScreenOff || kind > kFullScreenDesktop)
+        return false;
+    if (data->host && !data->host->SetFullScreen(kind))
+        return false;
+    data->fullScreen = kind;
+    return true;
+}
+
+bool ClientToScreen(WindowHandle window, Point& point) {
+    WindowData* data = Find(window);
+    if (!data)
+        return false;
+    point.x += data->x;
+    point.y += data->y;
+    return true;
+}
+
+bool ScreenToClient(WindowHandle window, Point& point) {
+    WindowData* data = Find(window);
+    if (!data)
+        return false;
+    point.x -= data->x;
+    point.y -= data->y;
+    return true;
+}
+
+Point GetCursorPos() {
+    return S().cursor;
+}
+
+bool SetCursorPos(int x, int y) {
+    S().cursor = {x, y};
+    return true;
+}
+
+WindowHandle SetCapture(WindowHandle window) {
+    const WindowHandle previous = S().capture;
+    WindowData* data = Find(window);
+    if (!data)
+        return previous;
+    S().capture = window;
+    if (data->host)
+        data->host->CaptureMouse(true);
+    return previous;
+}
+
+bool ReleaseCapture() {
+    if (WindowData* data = Find(S().capture)) {
+        if (data->host)
+            data->host->CaptureMouse(false);
+    }
+    S().capture = kNoWindow;
+    return true;
+}
+
+WindowHandle GetCapture() {
+    return S().capture;
+}
+
+WindowHandle GetForegroundWindow() {
+    return S().foreground;
+}
+
+bool SetForegroundWindow(WindowHandle window) {
+    WindowData* data = Find(window);
+    if (!data)
+        return false;
+    if (data->host)
+        data->host->Raise();
+    S().foreground = window;
+    return true;
+}
+
+WindowHandle GetActiveWindow() {
+    return S().foreground;
+}
+
+WindowHandle SetFocus(WindowHandle window) {
+    const WindowHandle previous = S().focus;
+    if (Find(window))
+        S().focus = window;
+    return previous;
+}
+
+bool InvalidateWindow(WindowHandle window) {
+    if (!Find(window))
+        return false;
+    SendMessage(window, msg::kPaint, 0, 0);
+    return true;
+}
+
+std::uint32_t GetWindowProcessId(WindowHandle window) {
+    return Find(window) ? static_cast<std::uint32_t>(getpid()) : 0;
+}
+
+std::uintptr_t GetWindowUserData(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data ? data->userData : 0;
+}
+
+void SetWindowUserData(WindowHandle window, std::uintptr_t value) {
+    if (WindowData* data = Find(window))
+        data->userData = value;
+}
+
+std::int16_t GetKeyState(int virtualKey) {
+    if (virtualKey <= 0 || virtualKey >= vk::kCount)
+        return 0;
+    const std::uint8_t state = S().keys[virtualKey];
+    return static_cast<std::int16_t>(((state & 0x80) ? 0x8000 : 0) | (state & 0x01));
+}
+
+int GetSystemMetrics(int index) {
+    switch (index) {
+        case metric::kScreenWidth:
+        case metric::kVirtualScreenWidth:
+        case metric::kMaxTrackWidth:
+            return GetDisplayModeSource().CurrentMode().width;
+        case metric::kScreenHeight:
+        case metric::kVirtualScreenHeight:
+            return GetDisplayModeSource().CurrentMode().height;
+        case metric::kMaxTrackHeight:
+            return GetDisplayModeSource().CurrentMode().height + kMenuBarHeight;
+        case metric::kMenuHeight:
+            return kMenuBarHeight;
+        default:
+            return 0;
+    }
+}
+
+// ---- Timers -------------------------------------------------------------------------
+
+std::uintptr_t SetTimer(WindowHandle window, std::uintptr_t id, std::uint32_t milliseconds) {
+    if (!Find(window) || id == 0)
+        return 0;
+    const std::uint32_t period = std::max<std::uint32_t>(1, milliseconds);
+    for (TimerData& timer : S().timers) {
+        if (timer.window == window && timer.id == id) {
+            timer.period = period;
+            timer.due = Now() + period;
+            return id;
+        }
+    }
+    S().timers.push_back({window, id, period, Now() + period});
+    return id;
+}
+
+bool KillTimer(WindowHandle window, std::uintptr_t id) {
+    auto& timers = S().timers;
+    const auto it = std::find_if(timers.begin(), timers.end(),
+                                 [&](const TimerData& t) { return t.window == window && t.id == id; });
+    if (it == timers.end())
+        return false;
+    timers.erase(it);
+    return true;
+}
+
+void SetTimerClock(TimerClock clock) {
+    S().clock = clock;
+}
+
+// ---- Menus ----------------------------------------------------------------------------
+
+MenuHandle CreateMenu() {
+    const MenuHandle menu = NewHandle();
+    S().menus[menu].bar = true;
+    return menu;
+}
+
+MenuHandle CreatePopupMenu() {
+    const MenuHandle menu = NewHandle();
+    S().menus[menu].bar = false;
+    return menu;
+}
+
+bool DestroyMenu(MenuHandle menu) {
+    MenuData* data = FindMenu(menu);
+    if (!data)
+        return false;
+    std::vector<MenuHandle> popups;
+    for (const MenuItem& item : data->items) {
+        if (item.popup)
+            popups.push_back(item.popup);
+    }
+    S().menus.erase(menu);
+    for (MenuHandle popup : popups)
+        DestroyMenu(popup);
+    for (auto& [handle, window] : S().windows) {
+        if (window && window->menu == menu) {
+            window->menu = 0;
+            RefreshBar(*window);
+        }
+    }
+    return true;
+}
+
+bool IsMenu(MenuHandle menu) {
+    return FindMenu(menu) != nullptr;
+}
+
+bool InsertMenuItem(MenuHandle menu, int position, std::uint32_t flags, std::uintptr_t idOrPopup,
+                    std::string_view text) {
+    MenuData* data = FindMenu(menu);
+    if (!data)
+        return false;
+    MenuItem item;
+    item.flags = flags;
+    item.text = std::string(text);
+    if (flags & menuflag::kPopup) {
+        if (!IsMenu(idOrPopup) || idOrPopup == menu)
+            return false;
+        item.popup = idOrPopup;
+    } else {
+        item.id = static_cast<std::uint16_t>(idOrPopup);
+    }
+    const std::size_t at = position < 0 || static_cast<std::size_t>(position) > data->items.size()
+                               ? data->items.size()
+                               : position;
+    data->items.insert(data->items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+    return true;
+}
+
+bool AppendMenuItem(MenuHandle menu, std::uint32_t flags, std::uintptr_t idOrPopup, std::string_view text) {
+    return InsertMenuItem(menu, -1, flags, idOrPopup, text);
+}
+
+bool RemoveMenuItem(MenuHandle menu, int position) {
+    MenuData* data = FindMenu(menu);
+    if (!data || position < 0 || static_cast<std::size_t>(position) >= data->items.size())
+        return false;
+    data->items.erase(data->items.begin() + position);
+    return true;
+}
+
+int GetMenuItemCount(MenuHandle menu) {
+    MenuData* data = FindMenu(menu);
+    return data ? static_cast<int>(data->items.size()) : -1;
+}
+
+int GetMenuItemState(MenuHandle menu, int id) {
+    MenuItem* item = FindItem(menu, id);
+    if (!item)
+        return -1;
+    return static_cast<int>(item->flags & (menuflag::kGrayed | menuflag::kDisabled | menuflag::kChecked));
+}
+
+bool SetMenuItemState(MenuHandle menu, int id, std::uint32_t state) {
+    MenuItem* item = FindItem(menu, id);
+    if (!item)
+        return false;
+    constexpr std::uint32_t kStateBits = menuflag::kGrayed | menuflag::kDisabled | menuflag::kChecked;
+    item->flags = (item->flags & ~kStateBits) | (state & kStateBits);
+    return true;
+}
+
+bool SetMenuItemType(MenuHandle menu, int id, std::uint32_t type) {
+    MenuItem* item = FindItem(menu, id);
+    if (!item)
+        return false;
+    item->flags = (item->flags & ~menuflag::kRadioCheck) | (type & menuflag::kRadioCheck);
+    return true;
+}
+
+bool SetMenuItemText(MenuHandle menu, int id, std::string_view text) {
+    MenuItem* item = FindItem(menu, id);
+    if (!item)
+        return false;
+    item->text = std::string(text);
+    return true;
+}
+
+MenuHandle GetSubMenu(MenuHandle menu, int position) {
+    MenuData* data = FindMenu(menu);
+    if (!data || position < 0 || static_cast<std::size_t>(position) >= data->items.size())
+        return 0;
+    return data->items[position].popup;
+}
+
+bool SetMenu(WindowHandle window, MenuHandle menu) {
+    WindowData* data = Find(window);
+    if (!data || (menu && !IsMenu(menu)))
+        return false;
+    const int before = BarHeight(*data);
+    data->menu = menu;
+    RefreshBar(*data);
+    // The outer rectangle stays; the client gives the bar its room.
+    const int after = BarHeight(*data);
+    if (after != before) {
+        data->y += after - before;
+        data->height = std::max(0, data->height - (after - before));
+        SendMessage(window, msg::kSize, kSizeRestored, MakePoint(data->width, data->height));
+    }
+    return true;
+}
+
+MenuHandle GetMenu(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data ? data->menu : 0;
+}
+
+bool DrawMenuBar(WindowHandle window) {
+    WindowData* data = Find(window);
+    if (!data)
+        return false;
+    RefreshBar(*data);
+    return true;
+}
+
+MenuHandle GetSystemMenu(WindowHandle window) {
+    WindowData* data = Find(window);
+    if (!data)
+        return 0;
+    if (!data->systemMenu)
+        data->systemMenu = CreatePopupMenu();
+    return data->systemMenu;
+}
+
+bool TrackPopupMenu(MenuHandle menu, WindowHandle window, int x, int y) {
+    WindowData* data = Find(window);
+    if (!data || !IsMenu(menu))
+        return false;
+    if (data->host) {
+        Point point{x, y};
+        ScreenToClient(window, point);
+        data->host->TrackPopup(BarItems(menu), point.x, point.y);
+    }
+    return true;
+}
+
+// ---- Accelerators -----------------------------------------------------------------------
+
+AccelHandle CreateAcceleratorTable(const std::vector<Accelerator>& entries) {
+    const AccelHandle table = NewHandle();
+    S().accelerators[table] = entries;
+    return table;
+}
+
+bool DestroyAcceleratorTable(AccelHandle table) {
+    return S().accelerators.erase(table) != 0;
+}
+
+bool TranslateAccelerator(WindowHandle window, AccelHandle table, const Message& message) {
+    auto it = S().accelerators.find(table);
+    if (it == S().accelerators.end() || !Find(window))
+        return false;
+    if (message.message != msg::kKeyDown && message.message != msg::kSysKeyDown)
+        return false;
+    const auto held = [](int key) { return (S().keys[key] & 0x80) != 0; };
+    for (const Accelerator& entry : it->second) {
+        if (!(entry.flags & accelflag::kVirtKey) || entry.key != message.wParam)
+            continue;
+        if (held(vk::kShift) != ((entry.flags & accelflag::kShift) != 0) ||
+            held(vk::kControl) != ((entry.flags & accelflag::kControl) != 0) ||
+            held(vk::kMenu) != ((entry.flags & accelflag::kAlt) != 0))
+            continue;
+        SendMessage(window, msg::kCommand, entry.command | (WParam{1} << 16), 0);
+        return true;
+    }
+    return false;
+}
+
+// ---- OpenGL, backends and injection --------------------------------------------------------
+
+IGLContext* GetGLContext(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data && data->host ? data->host->GLContext() : nullptr;
+}
+
+std::uint32_t HostWindowId(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data && data->host ? data->host->Id() : 0;
+}
+
+void SetBackend(Backend backend) {
+    S().backend = backend;
+}
+
+Backend WindowBackend(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data ? data->backend : Backend::kAuto;
+}
+
+bool InjectEvent(WindowHandle window, const HostEvent& event) {
+    WindowData* data = Find(window);
+    if (!data)
+        return false;
+    if (data->host) {
+        HostEvent copy = event;
+        copy.hostWindow = data->host->Id();
+        IDesktop* desktop = Desktop();
+        return desktop && desktop->PushEvent(copy);
+    }
+    Translate(*data, event);
+    return true;
+}
+
+int AddPumpHook(std::function<void()> hook) {
+    const int id = S().nextHook++;
+    S().hooks.emplace(id, std::move(hook));
+    return id;
+}
+
+void RemovePumpHook(int id) {
+    S().hooks.erase(id);
+}
+
+}  // namespace platform::window

@@ -1,0 +1,304 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/handles.h"
+#include "platform/window/gl_context.h"
+#include "platform/window/host_event.h"
+#include "platform/window/messages.h"
+
+// The window stand-in: windows, their classes and procedures, the message
+// queue and pump, timers, menus, accelerators, key state and the mouse.
+//
+// A window lives in the desktop module (an SDL window with an OpenGL context,
+// hidden on SDL's offscreen driver when headless) or, when the module or a
+// video driver is missing or SetBackend asks for it, only in this process:
+// such a window routes injected events and timers the same way and draws
+// nothing. The window manager draws frame and caption (their metrics are 0);
+// the menu bar is ours, drawn at the top of the window over its client area's
+// top (the client rectangle is the rest).
+//
+// Texts are Shift-JIS. Everything here belongs to the window thread (the
+// thread that creates the first window), except PostMessage and
+// PostThreadWork, which any thread may call.
+namespace platform::window {
+
+using MenuHandle = std::uintptr_t;
+using AccelHandle = std::uintptr_t;
+
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool operator==(const Rect&) const = default;
+};
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Message {
+    WindowHandle window = kNoWindow;
+    std::uint32_t message = 0;
+    WParam wParam = 0;
+    LParam lParam = 0;
+};
+
+using WindowProc = LResult (*)(WindowHandle window, std::uint32_t message, WParam first, LParam second);
+
+// ---- Classes and windows --------------------------------------------------
+
+// False when a class of that name exists or `proc` is null.
+bool RegisterWindowClass(std::string_view name, WindowProc proc);
+// False when no class has that name or a window of it still exists.
+bool UnregisterWindowClass(std::string_view name);
+
+inline constexpr int kUseDefault = static_cast<int>(0x80000000u);
+
+struct CreateWindowParams {
+    std::string className;
+    std::string title;  // Shift-JIS
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    int x = kUseDefault;  // outer rectangle on the screen; kUseDefault lets us choose
+    int y = kUseDefault;
+    int width = kUseDefault;
+    int height = kUseDefault;
+    WindowHandle parent = kNoWindow;
+    MenuHandle menu = 0;
+    void* createParam = nullptr;  // the procedure reads it on kNcCreate / kCreate: CreateParamOf
+    bool visible = false;         // shown at once (the style bit WS_VISIBLE)
+};
+
+// Makes the window and sends its procedure kNcCreate then kCreate (a result of
+// -1 from kCreate, or 0 from kNcCreate, destroys it again and fails). The
+// window starts hidden. kNoWindow when the class is unknown or creation fails.
+WindowHandle CreateWindow(const CreateWindowParams& params);
+// Sends kDestroy then kNcDestroy, then the window is gone. False for an
+// unknown handle.
+bool DestroyWindow(WindowHandle window);
+bool IsWindow(WindowHandle window);
+// The createParam given to CreateWindow (valid during kNcCreate and kCreate;
+// the second parameter of those messages points at the params).
+void* CreateParamOf(LParam second);
+
+// What a window does with a message its procedure leaves alone: kClose
+// destroys the window, kSysCommand minimise/maximise/restore/close act on it,
+// the rest answers 0.
+LResult DefWindowProc(WindowHandle window, std::uint32_t message, WParam first, LParam second);
+// Calls the window's procedure now; 0 for an unknown window.
+LResult SendMessage(WindowHandle window, std::uint32_t message, WParam first, LParam second);
+// Queues the message for the pump. Any thread. False for an unknown window.
+bool PostMessage(WindowHandle window, std::uint32_t message, WParam first, LParam second);
+// Queues msg::kQuit with `code` for the pump.
+void PostQuitMessage(int code);
+
+// Takes the next message without waiting, after fetching the host's events
+// and firing due timers: posted messages first, in order, then the window
+// events, then timers. False when none is waiting.
+bool PeekMessage(Message& message);
+// Hands the message to its window's procedure (a kQuit goes nowhere). The
+// translation to character messages happens as events arrive, so there is no
+// separate translate step.
+LResult DispatchMessage(const Message& message);
+// Work queued from any thread, run on the window thread at the next
+// PeekMessage, in the order queued.
+void PostThreadWork(std::function<void()> work);
+// True on the window thread, or when no window thread is fixed yet.
+bool OnWindowThread();
+
+// ---- Window state -----------------------------------------------------------
+
+bool SetWindowTitle(WindowHandle window, std::string_view title);
+std::string GetWindowTitle(WindowHandle window);
+
+inline constexpr int kShowHide = 0;
+inline constexpr int kShowNormal = 1;
+inline constexpr int kShowMinimised = 2;
+inline constexpr int kShowMaximised = 3;
+inline constexpr int kShow = 5;
+inline constexpr int kShowRestore = 9;
+// Returns whether the window was visible before.
+bool ShowWindow(WindowHandle window, int command);
+bool IsWindowVisible(WindowHandle window);
+bool IsIconic(WindowHandle window);
+bool IsZoomed(WindowHandle window);
+
+// Client rectangle: (0, 0, width, height) below the menu bar.
+bool GetClientRect(WindowHandle window, Rect& rect);
+// Outer rectangle on the screen: the client plus the menu bar above it.
+bool GetWindowRect(WindowHandle window, Rect& rect);
+// Places the outer rectangle; sends kMove / kSize when they change.
+bool MoveWindow(WindowHandle window, int x, int y, int width, int height);
+// Full screen: kFullScreenOff, kFullScreenMode (the screen switched to the
+// display mode last chosen through the display-mode source) or
+// kFullScreenDesktop (the desktop's size, no mode change). An in-process
+// window only notes it. False for an unknown window or when the host refuses.
+inline constexpr int kFullScreenOff = 0;
+inline constexpr int kFullScreenMode = 1;
+inline constexpr int kFullScreenDesktop = 2;
+bool SetFullScreen(WindowHandle window, int kind);
+bool ClientToScreen(WindowHandle window, Point& point);
+bool ScreenToClient(WindowHandle window, Point& point);
+// The mouse on the screen.
+Point GetCursorPos();
+bool SetCursorPos(int x, int y);
+WindowHandle SetCapture(WindowHandle window);  // the previous capture
+bool ReleaseCapture();
+WindowHandle GetCapture();
+WindowHandle GetForegroundWindow();
+bool SetForegroundWindow(WindowHandle window);
+WindowHandle GetActiveWindow();
+WindowHandle SetFocus(WindowHandle window);
+// Repaints: sends kPaint now (there is no update region).
+bool InvalidateWindow(WindowHandle window);
+// The process that owns a window of ours: this one.
+std::uint32_t GetWindowProcessId(WindowHandle window);
+// A pointer-wide value kept with the window for its owner.
+std::uintptr_t GetWindowUserData(WindowHandle window);
+void SetWindowUserData(WindowHandle window, std::uintptr_t value);
+
+// Bit 15 set while the key is down, bit 0 toggled by each press (vk::).
+std::int16_t GetKeyState(int virtualKey);
+
+namespace metric {
+inline constexpr int kScreenWidth = 0;
+inline constexpr int kScreenHeight = 1;
+inline constexpr int kCaptionHeight = 4;
+inline constexpr int kMenuHeight = 15;
+inline constexpr int kFrameWidth = 32;  // sizing frame
+inline constexpr int kFrameHeight = 33;
+inline constexpr int kVirtualScreenLeft = 76;
+inline constexpr int kVirtualScreenTop = 77;
+inline constexpr int kVirtualScreenWidth = 78;
+inline constexpr int kVirtualScreenHeight = 79;
+inline constexpr int kMaxTrackWidth = 59;
+inline constexpr int kMaxTrackHeight = 60;
+}  // namespace metric
+// Frame and caption answer 0 (the window manager draws them); the menu
+// height is our bar's; the screen is the display mode source's current mode.
+int GetSystemMetrics(int index);
+
+// ---- Timers -------------------------------------------------------------------
+
+// Starts or restarts timer `id` of the window: a kTimer message every
+// `milliseconds` (at least 1), fired inside PeekMessage against the timer
+// clock, never from another thread. Returns the id, 0 on failure.
+std::uintptr_t SetTimer(WindowHandle window, std::uintptr_t id, std::uint32_t milliseconds);
+bool KillTimer(WindowHandle window, std::uintptr_t id);
+// Milliseconds of the timer clock. Tests put a clock of their own in place;
+// null gives the steady clock back.
+using TimerClock = std::uint64_t (*)();
+void SetTimerClock(TimerClock clock);
+
+// ---- Menus --------------------------------------------------------------------
+
+namespace menuflag {
+inline constexpr std::uint32_t kString = 0x0000;
+inline constexpr std::uint32_t kGrayed = 0x0001;
+inline constexpr std::uint32_t kDisabled = 0x0002;
+inline constexpr std::uint32_t kChecked = 0x0008;
+inline constexpr std::uint32_t kPopup = 0x0010;
+inline constexpr std::uint32_t kSeparator = 0x0800;
+inline constexpr std::uint32_t kRadioCheck = 0x0200;  // item type: a radio-style check mark
+}  // namespace menuflag
+
+MenuHandle CreateMenu();       // a bar
+MenuHandle CreatePopupMenu();  // a pop-up
+// Destroys the menu and its sub-menus. False for an unknown handle.
+bool DestroyMenu(MenuHandle menu);
+bool IsMenu(MenuHandle menu);
+// Inserts an item before `position` (past the end appends). `flags` from
+// menuflag; `idOrPopup` is the 16-bit command id, or the sub-menu handle with
+// kPopup (the menu then owns the sub-menu). False for an unknown menu.
+bool InsertMenuItem(MenuHandle menu, int position, std::uint32_t flags, std::uintptr_t idOrPopup,
+                    std::string_view text);
+bool AppendMenuItem(MenuHandle menu, std::uint32_t flags, std::uintptr_t idOrPopup, std::string_view text);
+bool RemoveMenuItem(MenuHandle menu, int position);  // a sub-menu there is kept, not destroyed
+int GetMenuItemCount(MenuHandle menu);               // -1 for an unknown menu
+// The item with command `id` in the menu or its sub-menus: its state flags
+// (kGrayed, kDisabled, kChecked) or -1 when there is none.
+int GetMenuItemState(MenuHandle menu, int id);
+bool SetMenuItemState(MenuHandle menu, int id, std::uint32_t state);
+bool SetMenuItemType(MenuHandle menu, int id, std::uint32_t type);  // kString or kRadioCheck
+bool SetMenuItemText(MenuHandle menu, int id, std::string_view text);
+MenuHandle GetSubMenu(MenuHandle menu, int position);  // 0 when that item is no pop-up
+// The window's bar. SetMenu(window, 0) removes it (the menu is not destroyed).
+bool SetMenu(WindowHandle window, MenuHandle menu);
+MenuHandle GetMenu(WindowHandle window);
+// Draws the bar again after its menus changed.
+bool DrawMenuBar(WindowHandle window);
+// The window's system menu: items inserted here show at the top of the bar's
+// first pop-up; they arrive as kSysCommand.
+MenuHandle GetSystemMenu(WindowHandle window);
+// Shows the pop-up at the screen point; the choice arrives later as kCommand.
+// Headless nothing is shown (and nothing chosen).
+bool TrackPopupMenu(MenuHandle menu, WindowHandle window, int x, int y);
+
+// ---- Accelerators -------------------------------------------------------------
+
+namespace accelflag {
+inline constexpr std::uint8_t kVirtKey = 0x01;
+inline constexpr std::uint8_t kShift = 0x04;
+inline constexpr std::uint8_t kControl = 0x08;
+inline constexpr std::uint8_t kAlt = 0x10;
+}  // namespace accelflag
+
+struct Accelerator {
+    std::uint8_t flags = accelflag::kVirtKey;
+    std::uint16_t key = 0;  // a virtual key
+    std::uint16_t command = 0;
+};
+
+AccelHandle CreateAcceleratorTable(const std::vector<Accelerator>& entries);
+bool DestroyAcceleratorTable(AccelHandle table);
+// When `message` is a key-down (or system key-down) that matches an entry with
+// exactly its modifiers held, sends `window` kCommand with the command in the
+// low word and 1 in the high word, and returns true.
+bool TranslateAccelerator(WindowHandle window, AccelHandle table, const Message& message);
+
+// ---- OpenGL -------------------------------------------------------------------
+
+// The window's OpenGL context (see gl_context.h); null for a window that
+// lives only in this process.
+IGLContext* GetGLContext(WindowHandle window);
+
+// The desktop module's id of the window (what a box it owns is parented
+// to); 0 for a window in process or an unknown handle.
+std::uint32_t HostWindowId(WindowHandle window);
+
+// ---- Backends and injection -----------------------------------------------------
+
+enum class Backend {
+    kAuto,       // the desktop module when it loads and a video driver opens, else in process
+    kDesktop,    // the desktop module only: creation fails without it
+    kInProcess,  // no host window: events come only from InjectEvent
+};
+// For windows created from now on.
+void SetBackend(Backend backend);
+// kDesktop or kInProcess: where the window lives. kAuto for an unknown handle.
+Backend WindowBackend(WindowHandle window);
+
+// Delivers a host event to the window through the same path the host's own
+// events take: on a desktop window it is handed to SDL's event queue and
+// comes back through its pump; on an in-process window it is queued. The
+// resulting messages arrive at the next PeekMessage. False for an unknown
+// window.
+bool InjectEvent(WindowHandle window, const HostEvent& event);
+
+// Called at the start of each PeekMessage on the window thread (before the
+// queue is read), e.g. to append texts other threads queued. Returns an id
+// for RemovePumpHook.
+int AddPumpHook(std::function<void()> hook);
+void RemovePumpHook(int id);
+
+}  // namespace platform::window
