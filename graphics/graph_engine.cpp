@@ -7,11 +7,11 @@
 #include "foundation/sjis_literal.h"
 #include "foundation/surface_interface.h"
 #include "foundation/user_notice.h"
+#include "graphics/cached_texture.h"
 #include "graphics/depth_surface.h"
 #include "graphics/graph_engine_impl.h"
 #include "graphics/index_buffer.h"
 #include "graphics/pixel_shader.h"
-#include "graphics/cached_texture.h"
 #include "graphics/render_texture.h"
 #include "graphics/sprite_shader.h"
 #include "graphics/texture.h"
@@ -287,7 +287,9 @@ IViewport* CGraphEngine::CreateViewport() {
 IRenderTexture* CGraphEngine::CreateRenderTexture() {
     return Registered(new CRenderTexture(this), m_renderTextures);
 }
-ITexture* CGraphEngine::CreateTexture() { return Registered(new CTexture(this), m_textures); }
+ITexture* CGraphEngine::CreateTexture() {
+    return Registered(new CTexture(this), m_textures);
+}
 
 // Texture reduction is never on: the width and height stay as they are.
 ITexture* CGraphEngine::GetCachedTexture(ISurface* surface, bool mipmap, bool, int&, int&) {
@@ -441,13 +443,15 @@ void CGraphEngine::ResetRenderStates() {
     m_impl->ResetStates();
 }
 
-bool CGraphEngine::SetSpriteShader(bool transformed, int drawType, bool textureAlpha, std::uint32_t multiplyColour,
-                                   std::uint32_t addColour, bool clipped, float clipLeft, float clipTop,
-                                   float clipRight, float clipBottom, float clipTextureWidth,
-                                   float clipTextureHeight, int screenWidth, int screenHeight) {
+bool CGraphEngine::SetSpriteShader(bool transformed, int drawType, bool textureAlpha,
+                                   std::uint32_t multiplyColour, std::uint32_t addColour, bool clipped,
+                                   float clipLeft, float clipTop, float clipRight, float clipBottom,
+                                   float clipTextureWidth, float clipTextureHeight, int screenWidth,
+                                   int screenHeight) {
     if (!m_spriteShader->SelectVertexShader(transformed, clipped, screenWidth, screenHeight) ||
-        !m_spriteShader->SelectPixelShader(drawType, textureAlpha, multiplyColour, addColour, clipped, clipLeft,
-                                           clipTop, clipRight, clipBottom, clipTextureWidth, clipTextureHeight))
+        !m_spriteShader->SelectPixelShader(drawType, textureAlpha, multiplyColour, addColour, clipped,
+                                           clipLeft, clipTop, clipRight, clipBottom, clipTextureWidth,
+                                           clipTextureHeight))
         return false;
     const bool blended = textureAlpha || (multiplyColour >> 24) != 0xFFu || clipped;
     switch (drawType) {
