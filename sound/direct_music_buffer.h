@@ -63,6 +63,8 @@ public:
     // For tests and tools: read their state, do not drive them.
     const platform::audio::CAudioBuffer* GetDeviceBuffer() const { return m_buffer.get(); }
     std::uint32_t GetRingSize() const { return m_ringSize; }
+    std::uint32_t GetLoopStart() const { return m_loopStart; }
+    std::uint32_t GetLoopEnd() const { return m_loopEnd; }
     // Counts the decode thread's passes through its wait; a caller that saw
     // it move twice knows the thread has looked at the cursor since.
     std::uint64_t GetPollCount() const { return m_polls; }
