@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -8,6 +9,9 @@
 
 #include "platform/dialog/box_recorder.h"
 #include "sound/direct_sound.h"
+#include "sound/music_decoder.h"
+#include "sound/wave_format.h"
+#include "testing/ogg_vorbis_writer.h"
 #include "testing/test_timer.h"
 #include "testing/wav_writer.h"
 
@@ -291,6 +295,32 @@ TEST_F(MusicBufferTest, TwoPassesHeardWholeThenAFreshStart) {
     ASSERT_TRUE(StartPlaying());
     PumpSettled(kRate / 2);
     EXPECT_EQ(m_capture, Samples(pcm, 0, kRate / 2));
+}
+
+TEST_F(MusicBufferTest, OggStreamsAsItDecodes) {
+    const std::vector<char> image =
+        testsupport::BuildOggVorbis(2, kRate, testsupport::MakeToneSamples(2, kRate, 2 * kRate + 1000));
+    ASSERT_FALSE(image.empty());
+    kiwi::CWaveFormat format;
+    kiwi::CMusicDecoder decoder;
+    ISoundData* data = decoder.Create(image.data(), static_cast<std::uint32_t>(image.size()), &format);
+    ASSERT_NE(data, nullptr);
+    std::vector<std::uint8_t> pcm(data->GetSize());
+    std::uint32_t got = 0;
+    ASSERT_TRUE(data->Read(pcm.data(), data->GetSize(), &got));
+    data->Release();
+
+    ASSERT_TRUE(Load(image));
+    m_buffer->SetLoopCount(1);
+    ASSERT_TRUE(StartPlaying());
+    ASSERT_TRUE(PumpUntilEnd(4 * kRate));
+    ASSERT_GE(m_capture.size() * 2, pcm.size());
+    EXPECT_EQ(std::vector<std::int16_t>(m_capture.begin(),
+                                        m_capture.begin() + static_cast<std::ptrdiff_t>(pcm.size() / 2)),
+              Samples(pcm));
+    // Then silence until the chunk ends.
+    EXPECT_EQ(std::count(m_capture.begin() + static_cast<std::ptrdiff_t>(pcm.size() / 2), m_capture.end(), 0),
+              static_cast<std::ptrdiff_t>(m_capture.size() - pcm.size() / 2));
 }
 
 TEST_F(MusicBufferTest, BytesThatCannotBeReadPlayAsSilence) {

@@ -89,7 +89,10 @@ protected:
         ASSERT_TRUE(writer.AddSource(Utf8ToSjis(kGroupTable)));
         ASSERT_TRUE(writer.Save(m_folder.Host("game.ex")));
         ASSERT_TRUE(mainex::LoadMainEX(&m_system));
-        m_ex = std::make_unique<kiwi::CEXFileWrapper>(mainex::GetMainEXFile());
+        auto* ex = static_cast<IEXFile*>(m_system.QueryInterface(mainex::kIID_MainEXFile));
+        ASSERT_NE(ex, nullptr);
+        m_ex = std::make_unique<kiwi::CEXFileWrapper>(ex);
+        ex->Release();  // the wrapper holds its own
     }
     bool OpenWave() {
         m_wave = std::make_unique<kiwi::CTrelSound>(kiwi::CTrelSound::kWaveBank, 2, true, true);
@@ -243,11 +246,15 @@ TEST_F(BankTest, GroupChainVolumeThroughTheVolumeSettings) {
     WriteWai(rows);
     ASSERT_TRUE(OpenWave());
     kolm0::CSoundVolumeManager volumes;
-    volumes.SetNumof(8);
-    volumes.AddListener(m_wave.get());
-    volumes.SetVolume(5, 50);
-    volumes.SetVolume(2, 100);
-    volumes.SetVolume(0, 60);
+    m_system.m_volume = &volumes;
+    IVolumeValancer* settings =
+        static_cast<IVolumeValancer*>(m_system.QueryInterface(mainsystem::kIID_IVolumeValancer));
+    ASSERT_EQ(settings, &volumes);
+    settings->SetNumof(8);
+    settings->AddListener(m_wave.get());
+    settings->SetVolume(5, 50);
+    settings->SetVolume(2, 100);
+    settings->SetVolume(0, 60);
     ASSERT_TRUE(m_wave->GetChannel(1, true)->LoadEntry(1));
     ASSERT_TRUE(m_wave->Fade(1, 0, 80, false));
     EXPECT_EQ(m_wave->CalcChannelVolume(m_wave->GetChannel(1, false)), 21);
