@@ -24,6 +24,7 @@ int CDirectSound::Release() {
 void CDirectSound::ReleaseAll() {
     m_silentBuffer.ReleaseBuffer();
     m_soundBuffers.Clear();
+    m_musicBuffers.Clear();
     m_device.reset();
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/interface.h"
 #include "platform/audio/audio_device.h"
 #include "script_vm/main_system_services.h"
+#include "sound/direct_music_buffer.h"
 #include "sound/direct_sound_buffer.h"
 #include "sound/direct_sound_buffer_list.h"
 #include "sound/noize_step_buf.h"
@@ -15,7 +16,8 @@ namespace kiwi {
 
 // The sound device of one engine start: the device (null when none could be
 // opened: every buffer then runs silent), the silent buffer that keeps it
-// running and the lists of buffers by channel number.
+// running and the lists of buffers by channel number: static buffers for
+// the wave bank, streamed buffers for the music bank.
 class CDirectSound : public IInterface {
 public:
     // Opens a device; null when there is none (`why` says why, in UTF-8).
@@ -42,6 +44,7 @@ public:
     platform::audio::CAudioDevice* GetDevice() { return m_device.get(); }
     ITimer* GetTimer() { return m_timer; }
     CDirectSoundBufferList<CDirectSoundBuffer>& GetSoundBufferList() { return m_soundBuffers; }
+    CDirectSoundBufferList<CDirectMusicBuffer>& GetMusicBufferList() { return m_musicBuffers; }
     const CNoizeStepBuf& GetSilentBuffer() const { return m_silentBuffer; }
 
 private:
@@ -54,6 +57,7 @@ private:
     ITimer* m_timer = nullptr;
     CNoizeStepBuf m_silentBuffer;
     CDirectSoundBufferList<CDirectSoundBuffer> m_soundBuffers;
+    CDirectSoundBufferList<CDirectMusicBuffer> m_musicBuffers;
     // The device last: every buffer above is released before it.
     std::unique_ptr<platform::audio::CAudioDevice> m_device;
 };

@@ -1,5 +1,6 @@
 #include "testing/test_main_system.h"
 
+#include "data_files/exstore/main_ex_file.h"
 #include "script_vm/vm_interface.h"
 
 namespace testsupport {
@@ -57,6 +58,10 @@ void* CTestMainSystem::QueryInterface(const GUID& id) {
         return static_cast<IOpenWeb*>(&m_openWeb);
     if (common::GUIDEquals(id, kIID_IGameVersion))
         return static_cast<IGameVersion*>(&m_version);
+    if (common::GUIDEquals(id, kIID_IVolumeValancer))
+        return m_volume;
+    if (common::GUIDEquals(id, mainex::kIID_MainEXFile))
+        return mainex::QueryInterface(id);
     return nullptr;
 }
 

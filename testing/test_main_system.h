@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/main_system_interface.h"
+#include "main_system/volume_valancer_interface.h"
 #include "script_vm/main_system_services.h"
 
 // A main system for tests and the script runner: it answers the interface ids
@@ -34,6 +35,12 @@ public:
     std::function<bool(IMainSystem*)> m_initGameSystems;
     // The message pump's answer; without one the pump answers true.
     std::function<bool()> m_pump;
+    // The game folder (a system path ending in a backslash).
+    std::string m_gamePath;
+    // The player's volume settings, answered when set; not owned.
+    IVolumeValancer* m_volume = nullptr;
+    // The main EX file is the process's (mainex), answered with a reference
+    // added as the program's main system does.
     // Ids for which QueryInterface answers null.
     std::vector<GUID> m_missing;
 
@@ -86,7 +93,7 @@ private:
     class CPath : public IKolmxPath {
     public:
         explicit CPath(CTestMainSystem* owner) : m_owner(owner) {}
-        const char* GetGamePath() override { return ""; }
+        const char* GetGamePath() override { return m_owner->m_gamePath.c_str(); }
         const char* GetDataPath() override { return ""; }
         const char* GetSavePath() override { return m_owner->m_saveRoot.c_str(); }
 

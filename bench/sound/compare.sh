@@ -17,6 +17,16 @@
 # fetch that branches on the format per sample) or the resampler runs where
 # the rates match; what matters for a game is the share of one core, about
 # 1 % per second of audio for 64 buffers.
+#
+# stream_ogg_60s: a 60-s Ogg Vorbis sound streamed through a streamed buffer's
+# fills (half a second at a time into its one-second ring) against bare
+# ov_read of the same image into one buffer. Ours counts the time inside the
+# fills only (the buffer measures them; opening the stream at Load and the
+# mixing between fills are not counted), the baseline opens and decodes. A
+# ratio near 1 means the ring adds nothing worth measuring to the decoding;
+# below 1 is the small ring staying in the cache while the baseline writes
+# 10 MB. The longest fill must stay far below its 500 ms deadline (the half
+# second the other half plays); a few ms is normal.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -30,5 +40,6 @@ if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
   echo "$build is not a release build" >&2
   exit 1
 fi
-cmake --build "$build" --target sound_mix_bench >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+cmake --build "$build" --target sound_mix_bench sound_stream_bench >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 "$build/bin/sound_mix_bench" "$@" 2>"$log" | grep 'ratio=' || { cat "$log" >&2; exit 1; }
+"$build/bin/sound_stream_bench" "$@" 2>"$log" | grep 'ratio=' || { cat "$log" >&2; exit 1; }
