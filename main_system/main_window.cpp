@@ -5,6 +5,7 @@
 
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
+#include "graphics/graph_engine_interface.h"
 #include "main_system/main_system.h"
 #include "platform/dialog/headless.h"
 #include "platform/dialog/message_box.h"
@@ -85,8 +86,55 @@ bool CMainWindow::Create(const std::string& title, const std::string& saveDataFo
     SetWindowSize(false);
     pw::ShowWindow(m_hwnd, pw::kShowNormal);
     m_stable = true;
+    m_presentation.GetOption().SetOption(1, m_setting.GetVSync() ? 1 : 0);
     m_saveDataFolder = saveDataFolder;
+    m_presentation.SetEngineMaker(m_mainSystem->GetServices().makeGraphEngine);
+    m_presentation.SetWindow(m_hwnd, instance);
+    m_presentation.SetGameSize(width, height);
+    TellScreenSize();
     return true;
+}
+
+bool CMainWindow::UpdateScreen() {
+    return m_presentation.Present(m_instance, m_setting.GetFilterMode());
+}
+
+IPresentationEngine* CMainWindow::GetGraphEngine() {
+    return HasWindow() ? m_presentation.GetGraphEngine(m_instance) : m_presentation.PeekGraphEngine();
+}
+
+void CMainWindow::TellScreenSize() {
+    m_presentation.SetDisplaySize(m_clientWidth, m_clientHeight);
+    if (IPresentationEngine* engine = m_presentation.PeekGraphEngine())
+        engine->GetEngine()->SetScreenSize(m_clientWidth, m_clientHeight);
+}
+
+void CMainWindow::OnClientSize(int width, int height) {
+    if (width <= 0 || height <= 0 || (width == m_clientWidth && height == m_clientHeight))
+        return;
+    m_clientWidth = width;
+    m_clientHeight = height;
+    TellScreenSize();
+    if (m_freeResize) {
+        m_gameWidth = width;
+        m_gameHeight = height;
+        m_presentation.SetGameSize(width, height);
+    }
+    IPresentationEngine* engine = m_presentation.PeekGraphEngine();
+    const bool hasDevice = engine != nullptr && engine->GetEngine()->HasDevice();
+    if (!m_stable && !(m_freeResize && hasDevice))
+        return;
+    if (hasDevice) {
+        if (!engine->ReleaseDeviceResources()) {
+            usernotice::ErrorBox(
+                "%s", common::SJ("ウィンドウサイズ変更時のDirect3Dデバイス解放に失敗しました").c_str());
+        } else if (!engine->RestoreDeviceResources()) {
+            usernotice::ErrorBox(
+                "%s", common::SJ("ウィンドウサイズ変更時のDirect3Dデバイス再構築に失敗しました").c_str());
+        }
+    } else {
+        UpdateScreen();
+    }
 }
 
 bool CMainWindow::AttachComponents() {
@@ -174,6 +222,7 @@ void CMainWindow::SetFreeResize(bool on) {
     LeaveFullScreen();
     m_gameWidth = m_initialWidth;
     m_gameHeight = m_initialHeight;
+    m_presentation.SetGameSize(m_gameWidth, m_gameHeight);
     SetWindowSize(false);
 }
 
@@ -222,6 +271,7 @@ void CMainWindow::SetWindowSize(bool centre) {
     }
     pw::SetFocus(m_hwnd);
     pw::SetForegroundWindow(m_hwnd);
+    TellScreenSize();
 }
 
 void CMainWindow::RememberPlacement() {
@@ -255,7 +305,8 @@ void CMainWindow::OrderlyEnd() {
 void CMainWindow::PrepareReset() {
     if (m_freeResize)
         SetFreeResize(false);
-    // The graphics engine's draw plug-ins are released once it exists.
+    if (IPresentationEngine* engine = m_presentation.PeekGraphEngine())
+        engine->ReleaseAllPlugins();
     m_mainSystem->GetVolumeManager().Save();
     SaveComponentData();
 }
@@ -276,6 +327,8 @@ void CMainWindow::OnDestroy() {
     pw::ReleaseCapture();
     m_captureCount = 0;
     m_timer.Stop();
+    // The engine's device lives in this window's context.
+    m_presentation.ReleaseAll();
     m_hwnd = platform::kNoWindow;
     // Boxes shown after the end (a failed start-up's last messages) have no owner.
     usernotice::SetOwner(platform::kNoWindow);
@@ -288,18 +341,18 @@ pw::LResult CMainWindow::OnMessage(platform::WindowHandle window, std::uint32_t 
         case pw::msg::kDestroy:
             OnDestroy();
             return 0;
-        case pw::msg::kSize: {
-            const int width = pw::LowWord(static_cast<std::uintptr_t>(second));
-            const int height = pw::HighWord(static_cast<std::uintptr_t>(second));
-            if (width > 0 && height > 0) {
-                m_clientWidth = width;
-                m_clientHeight = height;
-                if (m_freeResize) {
-                    m_gameWidth = width;
-                    m_gameHeight = height;
-                }
-            }
+        case pw::msg::kSize:
+            OnClientSize(pw::LowWord(static_cast<std::uintptr_t>(second)),
+                         pw::HighWord(static_cast<std::uintptr_t>(second)));
             return 0;
+        case pw::msg::kPaint: {
+            IPresentationEngine* engine = m_presentation.PeekGraphEngine();
+            if (m_stable && !m_presentation.IsRebuilding() && engine != nullptr &&
+                engine->GetEngine()->HasDevice()) {
+                UpdateScreen();
+                return 0;
+            }
+            break;
         }
         case pw::msg::kActivate: {
             const bool active = pw::LowWord(first) != 0 && !pw::IsIconic(window);

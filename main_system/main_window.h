@@ -13,6 +13,7 @@
 #include "main_system/mouse_cursor_config_proxy.h"
 #include "main_system/mouse_wheel.h"
 #include "main_system/reset.h"
+#include "main_system/surface_updater.h"
 #include "main_system/win_msg.h"
 #include "main_system/window_active_state.h"
 #include "main_system/window_setting.h"
@@ -102,6 +103,14 @@ public:
     CHideMouseCursorByGameProxy& GetHideMouseCursor() { return m_hideCursor; }
     CWindowSettingProxy& GetWindowSettingProxy() { return m_settingProxy; }
     CWindowSetting& GetWindowSetting() { return m_setting; }
+    CSurfaceUpdater& GetPresentation() { return m_presentation; }
+    int GetClientWidth() const { return m_clientWidth; }
+    int GetClientHeight() const { return m_clientHeight; }
+
+    // Presents the current frame (IMainWindow::UpdateScreen, paint and resize).
+    bool UpdateScreen();
+    // The graphics engine, made on first request; null when the program has none.
+    IPresentationEngine* GetGraphEngine();
 
 private:
     // The window settings' owner: what takes effect at once.
@@ -110,8 +119,10 @@ private:
         explicit CSettingOwner(CMainWindow* window) : m_window(window) {}
         CWindowSetting& GetWindowSetting() override { return m_window->m_setting; }
         void ChangeFullScreenMethod(bool) override {}
-        void PresentAgain() override {}
-        bool SetVSyncOption(int) override { return false; }
+        void PresentAgain() override { m_window->UpdateScreen(); }
+        bool SetVSyncOption(int value) override {
+            return m_window->m_presentation.GetOption().SetOption(1, value);
+        }
 
     private:
         CMainWindow* m_window;
@@ -122,6 +133,8 @@ private:
     void SaveComponentData();
     void OnClose();
     void OnDestroy();
+    void OnClientSize(int width, int height);
+    void TellScreenSize();
 
     CMainSystem* m_mainSystem;
     win32only::CWindow m_window;
@@ -141,6 +154,7 @@ private:
     int m_clientWidth = 0;
     int m_clientHeight = 0;
     CWindowSetting m_setting;
+    CSurfaceUpdater m_presentation;
     CSettingOwner m_settingOwner;
     CWindowSettingProxy m_settingProxy;
     CInputDevice m_inputDevice;

@@ -232,7 +232,7 @@ TEST_F(MainSystemTest, InterfacesByGuid) {
         {kolm3vm::kIID_IVM, true},
         {kIID_IIDEWnd, true},
         {kIID_IFullScreen, false},
-        {kIID_IDXOption, false},
+        {kIID_IDXOption, true},
         {kIID_IDebugMode, false},
         {kIID_IJoystick, false},
         {kIID_IMouseCursorPos, true},
@@ -243,7 +243,7 @@ TEST_F(MainSystemTest, InterfacesByGuid) {
         {kIID_InputString, false},
         {mainex::kIID_MainEXFile, true},
         {kIID_IWindowActiveState, true},
-        {kIID_IGraphEngine, false},
+        {kIID_IGraphEngine, false},  // this program makes no engine
     };
     ASSERT_EQ(rows.size(), 34u);
     for (const Row& row : rows) {
@@ -267,7 +267,7 @@ TEST_F(MainSystemTest, InterfacesByGuid) {
     EXPECT_NE(mainWindow->GetHWND(), platform::kNoWindow);
     EXPECT_EQ(mainWindow->GetInitialWidth(), 1280);
     EXPECT_EQ(mainWindow->GetInitialHeight(), 720);
-    EXPECT_FALSE(mainWindow->UpdateScreen());  // nothing presents yet
+    EXPECT_TRUE(mainWindow->UpdateScreen());  // no engine: nothing to present, no fault
     auto* config = static_cast<IMouseCursorConfig*>(mainSystem.QueryInterface(kIID_IMouseCursorConfig));
     int value = 0;
     EXPECT_FALSE(config->Set(3, 1));
