@@ -3,10 +3,13 @@
 #include <chrono>
 #include <thread>
 
+#include "foundation/file_functions.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
 #include "graphics/graph_engine_interface.h"
+#include "main_system/aspect_sizing.h"
 #include "main_system/main_system.h"
+#include "main_system/main_window_resources.h"
 #include "platform/dialog/headless.h"
 #include "platform/dialog/message_box.h"
 #include "platform/window/window.h"
@@ -83,6 +86,9 @@ bool CMainWindow::Create(const std::string& title, const std::string& saveDataFo
     m_inputDevice.SetCreated(true);
     m_timer.Start(m_hwnd, kTimerInterval);
     m_processId = pw::GetWindowProcessId(m_hwnd);
+    m_accelerators.Load(MainAccelerators());
+    if (m_mainMenu == 0)
+        OnCreate(m_hwnd);  // a window that sent no create message
     SetWindowSize(false);
     pw::ShowWindow(m_hwnd, pw::kShowNormal);
     m_stable = true;
@@ -169,7 +175,8 @@ bool CMainWindow::PumpMessages() {
             m_quitCode = static_cast<int>(message.wParam);
             return false;
         }
-        pw::DispatchMessage(message);
+        if (!HasWindow() || !m_accelerators.Translate(m_hwnd, message))
+            pw::DispatchMessage(message);
         if (IsInputMessage(message.message))
             break;
     }
@@ -322,8 +329,13 @@ void CMainWindow::OnClose() {
     Shutdown();
 }
 
-void CMainWindow::OnDestroy() {
+void CMainWindow::OnDestroy(platform::WindowHandle window) {
     m_winMsg.SetRunning(false);
+    if (m_mainMenu != 0) {
+        pw::SetMenu(window, 0);
+        pw::DestroyMenu(m_mainMenu);
+        m_mainMenu = 0;
+    }
     pw::ReleaseCapture();
     m_captureCount = 0;
     m_timer.Stop();
@@ -339,7 +351,7 @@ pw::LResult CMainWindow::OnMessage(platform::WindowHandle window, std::uint32_t 
                                    pw::LParam second) {
     switch (message) {
         case pw::msg::kDestroy:
-            OnDestroy();
+            OnDestroy(window);
             return 0;
         case pw::msg::kSize:
             OnClientSize(pw::LowWord(static_cast<std::uintptr_t>(second)),
@@ -366,6 +378,16 @@ pw::LResult CMainWindow::OnMessage(platform::WindowHandle window, std::uint32_t 
         case pw::msg::kClose:
             OnClose();
             return 0;
+        case pw::msg::kCreate:
+            OnCreate(window);
+            return 0;
+        case pw::msg::kCommand:
+            OnCommand(static_cast<std::uint16_t>(pw::LowWord(first)), pw::HighWord(first) == 1);
+            return 0;
+        case pw::msg::kSizing:
+            if (OnSizing(first, reinterpret_cast<pw::Rect*>(second)))
+                return 1;
+            break;
         case pw::msg::kKeyDown:
         case pw::msg::kKeyUp:
             return 0;
@@ -398,6 +420,18 @@ pw::LResult CMainWindow::OnMessage(platform::WindowHandle window, std::uint32_t 
             if ((command == pw::kScScreenSave || command == pw::kScMonitorPower) &&
                 m_screensaver.IsDisabled())
                 return 1;
+            if (command == command::kResetWindowPosition) {
+                m_proxy.ResetWindowPosition();
+                return 0;
+            }
+            if (command == pw::kScMaximise) {
+                OnMaximiseCommand();
+                return 0;
+            }
+            if (command == pw::kScRestore && IsFullScreen()) {
+                OnRestoreCommand();
+                return 0;
+            }
             break;
         }
         case pw::msg::kTimer:
@@ -411,6 +445,102 @@ pw::LResult CMainWindow::OnMessage(platform::WindowHandle window, std::uint32_t 
             break;
     }
     return pw::DefWindowProc(window, message, first, second);
+}
+
+void CMainWindow::OnCreate(platform::WindowHandle window) {
+    if (m_mainMenu != 0)
+        return;
+    m_mainMenu = LoadMainMenu();
+    if (!filesystem::FileExists(GetManualPath()))
+        pw::SetMenuItemState(m_mainMenu, command::kManual, pw::menuflag::kGrayed);
+    pw::SetMenu(window, m_mainMenu);
+    const pw::MenuHandle systemMenu = pw::GetSystemMenu(window);
+    if (systemMenu != 0) {
+        pw::InsertMenuItem(systemMenu, 0, pw::menuflag::kString, command::kResetWindowPosition,
+                           common::SJ("ｳｨﾝﾄﾞｳの位置とｻｲｽﾞを初期化(&I)"));
+        pw::InsertMenuItem(systemMenu, 1, pw::menuflag::kSeparator, 0, "");
+    }
+}
+
+std::string CMainWindow::GetManualPath() const {
+    return std::string(m_mainSystem->GetPath().GetGamePath()) + "Manual\\index.html";
+}
+
+void CMainWindow::ResetWithConfirmation() {
+    if (m_setting.GetConfirmReturnToTitle() &&
+        usernotice::YesNoBox(
+            "%s",
+            common::SJ("タイトル画面に戻りますか？\n\n※セーブされていないデータは失われます").c_str()) !=
+            platform::dialog::kBoxYes) {
+        return;
+    }
+    // The mouse cursor object joins with the input service; nothing to show yet.
+    m_reset.Reset();
+}
+
+void CMainWindow::OnCommand(std::uint16_t id, bool fromAccelerator) {
+    if (fromAccelerator) {
+        switch (id) {
+            case command::kFullScreenAltEnter:
+            case command::kFullScreenF11:
+                if (!IsFullScreenMenuOpen())
+                    ToggleFullScreen();
+                break;
+            case command::kResetAltR:
+                ResetWithConfirmation();
+                break;
+            case command::kScreenshotAltS:
+                SaveScreenshot();
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    if (id >= command::kDebugToolFirst && id <= command::kDebugToolLast) {
+        OpenDebugTool(id - command::kDebugToolFirst);
+        return;
+    }
+    switch (id) {
+        case command::kSaveScreenshot:
+            SaveScreenshot();
+            break;
+        case command::kReturnToTitle:
+            ResetWithConfirmation();
+            break;
+        case command::kQuit:
+            if (HasWindow())
+                pw::SendMessage(m_hwnd, pw::msg::kClose, 0, 0);
+            break;
+        case command::kAbout:
+            usernotice::InfoBox("%s\r\n\r\nVersion %s", m_mainSystem->GetGameName().c_str(),
+                                m_mainSystem->GetVersionText().c_str());
+            break;
+        case command::kManual:
+            m_mainSystem->GetOpenWeb().OpenFile(GetManualPath().c_str());
+            break;
+        default:
+            break;
+    }
+}
+
+bool CMainWindow::OnSizing(pw::WParam edge, pw::Rect* rect) {
+    if (rect == nullptr || IsFullScreen() || m_gameWidth <= 0 || m_gameHeight <= 0 || !HasWindow())
+        return false;
+    AspectSizingLimits limits;
+    limits.gameWidth = m_gameWidth;
+    limits.gameHeight = m_gameHeight;
+    limits.extraWidth = 2 * pw::GetSystemMetrics(pw::metric::kFrameWidth);
+    limits.extraHeight = 2 * pw::GetSystemMetrics(pw::metric::kFrameHeight) +
+                         pw::GetSystemMetrics(pw::metric::kCaptionHeight) +
+                         pw::GetSystemMetrics(pw::metric::kMenuHeight);
+    limits.maxTrackWidth = pw::GetSystemMetrics(pw::metric::kMaxTrackWidth);
+    limits.maxTrackHeight = pw::GetSystemMetrics(pw::metric::kMaxTrackHeight);
+    limits.virtualLeft = pw::GetSystemMetrics(pw::metric::kVirtualScreenLeft);
+    limits.virtualTop = pw::GetSystemMetrics(pw::metric::kVirtualScreenTop);
+    limits.freeResize = m_freeResize;
+    *rect = ApplyAspectSizing(*rect, edge, limits);
+    return true;
 }
 
 }  // namespace kolm0

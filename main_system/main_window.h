@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/accelerator.h"
 #include "foundation/timer.h"
 #include "foundation/window.h"
 #include "foundation/window_callback.h"
@@ -70,9 +71,24 @@ public:
     // Sizes the client area to the game screen (or the saved size), centred
     // on the screen or at the saved place.
     void SetWindowSize(bool centre);
-    // Full screen arrives with its own issue; a window is never in it yet.
+    // Full screen, screenshots and the debug tools arrive with their own
+    // issues: the commands reach these operations, which answer false (and
+    // change nothing) until then. A window is never in full screen yet.
     bool IsFullScreen() const { return false; }
     bool LeaveFullScreen() { return true; }
+    bool EnterFullScreen() { return false; }
+    bool ToggleFullScreen() { return false; }
+    bool SaveScreenshot() { return false; }
+    bool OpenDebugTool(int) { return false; }
+    bool OnMaximiseCommand() { return false; }
+    bool OnRestoreCommand() { return false; }
+    bool IsFullScreenMenuOpen() const { return false; }
+
+    // Reset with the "return to the title?" question (Alt+R, menu 40002).
+    void ResetWithConfirmation();
+    // The manual's path: "<game>Manual\index.html".
+    std::string GetManualPath() const;
+    platform::window::MenuHandle GetMainMenu() const { return m_mainMenu; }
     void SetTitle(const std::string& title);
 
     platform::WindowHandle GetHWND() const { return m_hwnd; }
@@ -132,8 +148,11 @@ private:
     void RememberPlacement();
     void SaveComponentData();
     void OnClose();
-    void OnDestroy();
+    void OnDestroy(platform::WindowHandle window);
     void OnClientSize(int width, int height);
+    void OnCreate(platform::WindowHandle window);
+    void OnCommand(std::uint16_t id, bool fromAccelerator);
+    bool OnSizing(platform::window::WParam edge, platform::window::Rect* rect);
     void TellScreenSize();
 
     CMainSystem* m_mainSystem;
@@ -166,6 +185,8 @@ private:
     int m_captureCount = 0;
     int m_wheelAccumulator = 0;
     bool m_stable = false;
+    win32only::CAccelerator m_accelerators;
+    platform::window::MenuHandle m_mainMenu = 0;
     win32only::CTimer m_timer;
     CReset m_reset;
     std::string m_saveDataFolder;
