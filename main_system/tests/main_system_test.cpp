@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "main_system/main_system.h"
 #include "main_system/main_system_interfaces.h"
 #include "platform/dialog/box_recorder.h"
+#include "platform/dialog/message_box.h"
 #include "platform/file/host_path.h"
 #include "platform/window/window.h"
 #include "script_vm/vm_interface.h"
@@ -357,6 +360,93 @@ TEST_F(MainSystemTest, FailedRebuildAfterAResetIsAFailure) {
     EXPECT_EQ(rounds, 2);
     // The window still ended in order, without waiting for anyone.
     EXPECT_TRUE(mainSystem.GetMainWindow().IsQuitSeen());
+}
+
+}  // namespace
+
+namespace {
+
+namespace pw = platform::window;
+
+void InjectKey(const kolm0::CMainWindow& window, pw::HostEventKind kind, int key) {
+    pw::HostEvent event;
+    event.kind = kind;
+    event.key = key;
+    ASSERT_TRUE(pw::InjectEvent(window.GetHWND(), event));
+}
+
+TEST_F(MainSystemTest, PumpTakesOneKeyEventAPass) {
+    ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    kolm0::CMainSystem mainSystem(m_table);
+    mainSystem.SetFreeSpaceQuery(m_freeSpace);
+    ASSERT_TRUE(mainSystem.Init("", 1));
+    kolm0::CMainWindow& window = mainSystem.GetMainWindow();
+    // As while a script runs: the pump does not end the run by itself.
+    window.GetWinMsg().SetRunning(false);
+    InjectKey(window, pw::HostEventKind::kKeyDown, 'A');
+    InjectKey(window, pw::HostEventKind::kKeyDown, 'B');
+    ASSERT_TRUE(window.PumpMessages());
+    // The second key down waits for the next pass.
+    pw::Message left;
+    bool keyLeft = false;
+    while (pw::PeekMessage(left))
+        keyLeft = keyLeft || (left.message == pw::msg::kKeyDown && left.wParam == 'B');
+    EXPECT_TRUE(keyLeft);
+    window.Shutdown();
+    EXPECT_EQ(mainSystem.Run(), 0);
+}
+
+TEST_F(MainSystemTest, AltRAsksAndResetsOnlyOnYes) {
+    ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    kolm0::CMainSystem mainSystem(m_table);
+    mainSystem.SetFreeSpaceQuery(m_freeSpace);
+    ASSERT_TRUE(mainSystem.Init("", 1));
+    kolm0::CMainWindow& window = mainSystem.GetMainWindow();
+    window.GetWinMsg().SetRunning(false);
+    const auto altR = [&] {
+        InjectKey(window, pw::HostEventKind::kKeyDown, pw::vk::kMenu);
+        InjectKey(window, pw::HostEventKind::kKeyDown, 'R');
+        for (int pass = 0; pass < 3; ++pass)
+            window.PumpMessages();
+        InjectKey(window, pw::HostEventKind::kKeyUp, 'R');
+        InjectKey(window, pw::HostEventKind::kKeyUp, pw::vk::kMenu);
+        for (int pass = 0; pass < 3; ++pass)
+            window.PumpMessages();
+    };
+    m_boxes.QueueAnswer(platform::dialog::kBoxNo);
+    altR();
+    ASSERT_EQ(m_boxes.RecordedTexts().size(), 1u);
+    EXPECT_EQ(m_boxes.RecordedTexts()[0],
+              "タイトル画面に戻りますか？\n\n※セーブされていないデータは失われます");
+    EXPECT_FALSE(mainSystem.IsResetRequested());
+    m_boxes.QueueAnswer(platform::dialog::kBoxYes);
+    altR();
+    EXPECT_EQ(m_boxes.RecordedTexts().size(), 2u);
+    EXPECT_TRUE(mainSystem.IsResetRequested());
+}
+
+TEST_F(MainSystemTest, AboutBoxAndTheManualItem) {
+    ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    {
+        kolm0::CMainSystem mainSystem(m_table);
+        mainSystem.SetFreeSpaceQuery(m_freeSpace);
+        ASSERT_TRUE(mainSystem.Init("", 1));
+        kolm0::CMainWindow& window = mainSystem.GetMainWindow();
+        EXPECT_TRUE(pw::GetMenuItemState(window.GetMainMenu(), 40106) & pw::menuflag::kGrayed);
+        window.OnMessage(window.GetHWND(), pw::msg::kCommand, 40004, 0);
+        ASSERT_EQ(m_boxes.RecordedTexts().size(), 1u);
+        EXPECT_EQ(m_boxes.RecordedTexts()[0],
+                  mainSystem.GetGameName() + "\r\n\r\nVersion " + mainSystem.GetVersionText());
+        EXPECT_EQ(mainSystem.Run(), 0);
+    }
+    std::filesystem::create_directories(m_game.GameHost("Manual"));
+    std::ofstream(m_game.GameHost("Manual/index.html")) << "<html></html>";
+    kolm0::CMainSystem mainSystem(m_table);
+    mainSystem.SetFreeSpaceQuery(m_freeSpace);
+    ASSERT_TRUE(mainSystem.Init("", 1));
+    EXPECT_EQ(pw::GetMenuItemState(mainSystem.GetMainWindow().GetMainMenu(), 40106) & pw::menuflag::kGrayed,
+              0);
+    EXPECT_EQ(mainSystem.Run(), 0);
 }
 
 }  // namespace
