@@ -182,7 +182,7 @@ bool CMainWindow::PumpMessages() {
     }
     // The script waits for its player: do not spin a core meanwhile. A frame
     // of a running script never waits here.
-    if (!took && !scriptRunning)
+    if (!took && !scriptRunning && m_idleWait)
         std::this_thread::sleep_for(kIdleWait);
     return true;
 }

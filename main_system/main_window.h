@@ -53,6 +53,8 @@ public:
     // reset is requested. Takes at most one input event a pass; while the
     // script is not running it waits a few milliseconds when nothing came.
     bool PumpMessages();
+    // Benchmarks time the pass itself: off, an empty pass never waits.
+    void SetIdleWait(bool on) { m_idleWait = on; }
     // Pumps until the pump reports the end (the quit message or a reset);
     // when nobody can close the window the orderly end is started first.
     void PumpUntilEnd();
@@ -182,6 +184,7 @@ private:
     CMouseCursorConfigProxy m_cursorConfig;
     CHideMouseCursorByGameProxy m_hideCursor;
     bool m_lastPassTook = false;
+    bool m_idleWait = true;
     int m_captureCount = 0;
     int m_wheelAccumulator = 0;
     bool m_stable = false;
