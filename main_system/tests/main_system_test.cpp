@@ -321,9 +321,20 @@ namespace {
 
 TEST_F(MainSystemTest, ClosingAsksUnlessTheSettingIsOff) {
     ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    // A settings file from an earlier run: read, then deleted until the orderly end.
+    std::filesystem::create_directories(m_game.SaveDataHost());
+    {
+        kolm0::CWindowSetting earlier;
+        std::string folder;
+        ASSERT_TRUE(platform::file::HostPathToSjis(m_game.SaveDataHost(), folder));
+        ASSERT_TRUE(earlier.Save(folder + "\\"));
+    }
+    ASSERT_TRUE(std::filesystem::exists(m_game.SaveDataHost("WindowSetting.sav")));
+    std::filesystem::remove(m_game.SaveDataHost("Volume.sav"));
     kolm0::CMainSystem mainSystem(m_table);
     mainSystem.SetFreeSpaceQuery(m_freeSpace);
     ASSERT_TRUE(mainSystem.Init("", 1));
+    EXPECT_FALSE(std::filesystem::exists(m_game.SaveDataHost("WindowSetting.sav")));
     kolm0::CMainWindow& window = mainSystem.GetMainWindow();
     namespace pw = platform::window;
 
@@ -341,6 +352,7 @@ TEST_F(MainSystemTest, ClosingAsksUnlessTheSettingIsOff) {
     EXPECT_EQ(mainSystem.Run(), 0);
     EXPECT_TRUE(window.IsQuitSeen());
     EXPECT_TRUE(std::filesystem::exists(m_game.SaveDataHost("WindowSetting.sav")));
+    EXPECT_TRUE(std::filesystem::exists(m_game.SaveDataHost("Volume.sav")));
 }
 
 }  // namespace
