@@ -1,8 +1,13 @@
 #include "app/component_registration.h"
 
+#include "app/presentation_engine_adapter.h"
+
 #include "data_files/exstore/main_ex_file.h"
 #include "data_files/qpk/qpk_factory.h"
 #include "foundation/m_rand.h"
+#include "graphics/decodecg/decode_cg.h"
+#include "graphics/graph.h"
+#include "graphics/surface_factory.h"
 #include "main_system/component_table.h"
 #include "script_vm/hll_binder.h"
 
@@ -38,10 +43,27 @@ void RegisterComponents(kolm0::CComponentTable& table) {
         ComponentStep::GlobalRand, "globalrand",
         [](const ComponentContext&) { return math::CreateGlobalRand(); }, [] { math::DestroyGlobalRand(); });
 
+    table.Register(
+        ComponentStep::SurfaceFactory, "surfacefactory",
+        [](const ComponentContext&) { return surfacefactory::Create(); }, [] { surfacefactory::Destroy(); });
+    table.Register(
+        ComponentStep::Graph, "graph", [](const ComponentContext&) { return graph::Create(); },
+        [] { graph::Destroy(); });
+    table.Register(
+        ComponentStep::DecodeCG, "decodecg", [](const ComponentContext&) { return decodecg::Create(); },
+        [] { decodecg::Destroy(); });
+    table.SetSupplierSource(kolm0::SupplierSource::SurfaceFactory,
+                            []() -> void* { return surfacefactory::GetSurfaceFactory(); });
+    table.SetSupplierSource(kolm0::SupplierSource::Graph, []() -> void* { return graph::GetGraph(); });
+    table.SetSupplierSource(kolm0::SupplierSource::DecodeCG,
+                            []() -> void* { return decodecg::GetDecodeCG(); });
+
     kolm0::ComponentServices& services = table.Services();
+    // The main window makes the graphics engine on first use.
+    services.makeGraphEngine = CPresentationEngineAdapter::Maker();
     services.loadMainEX = &mainex::LoadMainEX;
     services.isAllRebuilt = [] { return qpkfactory::IsAllRebuilt(); };
-    // Surfaces, graphics, sound, the parts engine, the system libraries and
+    // Sound, the parts engine, the system libraries and
     // the developer tools join their steps here as they are built.
 }
 

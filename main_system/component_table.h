@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "main_system/presentation_engine.h"
 #include "platform/handles.h"
 
 class IMainSystem;
@@ -91,6 +92,8 @@ struct ComponentServices {
     std::function<void()> saveMsgSkip;
     // The archive rebuild check; absent counts as rebuilt.
     std::function<bool()> isAllRebuilt;
+    // Makes the graphics engine for the main window (first use); absent: no engine.
+    GraphEngineMaker makeGraphEngine;
 };
 
 // The table each subsystem joins from the program entry (app/): the main

@@ -1,5 +1,7 @@
 #include "main_system/main_system.h"
 
+#include "graphics/graph_engine_interface.h"
+
 #include <sys/statvfs.h>
 
 #include <filesystem>
@@ -298,7 +300,9 @@ void* CMainSystem::QueryInterface(const GUID& id) {
     if (GUIDEquals(id, kIID_IIDEWnd))
         return static_cast<IIDEWnd*>(&m_ideWnd);
     // Full screen, display options and debug mode: not part of the program yet.
-    if (GUIDEquals(id, kIID_IFullScreen) || GUIDEquals(id, kIID_IDXOption) || GUIDEquals(id, kIID_IDebugMode))
+    if (GUIDEquals(id, kIID_IDXOption))
+        return static_cast<IDXOption*>(&m_mainWindow.GetPresentation().GetOption());
+    if (GUIDEquals(id, kIID_IFullScreen) || GUIDEquals(id, kIID_IDebugMode))
         return nullptr;
     // The joystick comes with the input service; the window has none yet.
     if (GUIDEquals(id, kIID_IJoystick))
@@ -320,7 +324,14 @@ void* CMainSystem::QueryInterface(const GUID& id) {
         return mainex::QueryInterface(id);
     if (GUIDEquals(id, kIID_IWindowActiveState))
         return static_cast<IWindowActiveState*>(&m_mainWindow.GetActiveState());
-    // The graphics engine arrives with the presentation issue.
+    if (GUIDEquals(id, kIID_IGraphEngine)) {
+        // Made on first request, with a reference for the caller.
+        IPresentationEngine* engine = m_mainWindow.GetGraphEngine();
+        if (engine == nullptr)
+            return nullptr;
+        engine->GetEngine()->AddRef();
+        return engine->GetEngine();
+    }
     return nullptr;
 }
 

@@ -61,6 +61,8 @@ public:
     CVM& GetVMHolder() { return m_vm; }
     const ComponentServices& GetServices() const { return m_components.GetTable().Services(); }
     CMainWindow& GetMainWindow() { return m_mainWindow; }
+    CKolmxPath& GetPath() { return m_path; }
+    LOpenWeb& GetOpenWeb() { return m_openWeb; }
     CLoadDLL& GetLoadDLL() { return m_loadDLL; }
     startup::CIniFile& GetIni() { return m_ini; }
     CComponentManager& GetComponentManager() { return m_components; }

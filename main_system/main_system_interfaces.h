@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include "foundation/dx_option_interface.h"
 
 #include "foundation/guid.h"
 #include "foundation/interface.h"
@@ -129,7 +130,6 @@ inline constexpr GUID kIID_IInputDevice = common::MakeGUID("{BB684490-CB5A-4F65-
 inline constexpr GUID kIID_IMouseWheel = common::MakeGUID("{A7DA89EA-C1BB-48C9-BD0D-7F1EBD5A042A}");
 inline constexpr GUID kIID_ISetCallback = common::MakeGUID("{CE3D9012-0362-450C-8E04-BC9990DD5069}");
 inline constexpr GUID kIID_IFullScreen = common::MakeGUID("{7B19A52D-5891-42E3-B080-4D623450B238}");
-inline constexpr GUID kIID_IDXOption = common::MakeGUID("{7D53FB48-B44D-4D8A-AAD7-307EB0837501}");
 inline constexpr GUID kIID_IDebugMode = common::MakeGUID("{615DCC4A-BFC2-4686-885A-86F02EA206D6}");
 inline constexpr GUID kIID_IJoystick = common::MakeGUID("{6693000C-EFA5-43F5-9E77-DED9398F1422}");
 inline constexpr GUID kIID_IMouseCursorPos = common::MakeGUID("{4C59A2AD-2752-4E0B-86DD-C27400D32963}");

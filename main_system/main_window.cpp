@@ -3,9 +3,13 @@
 #include <chrono>
 #include <thread>
 
+#include "foundation/file_functions.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
+#include "graphics/graph_engine_interface.h"
+#include "main_system/aspect_sizing.h"
 #include "main_system/main_system.h"
+#include "main_system/main_window_resources.h"
 #include "platform/dialog/headless.h"
 #include "platform/dialog/message_box.h"
 #include "platform/window/window.h"
@@ -82,11 +86,61 @@ bool CMainWindow::Create(const std::string& title, const std::string& saveDataFo
     m_inputDevice.SetCreated(true);
     m_timer.Start(m_hwnd, kTimerInterval);
     m_processId = pw::GetWindowProcessId(m_hwnd);
+    m_accelerators.Load(MainAccelerators());
+    if (m_mainMenu == 0)
+        OnCreate(m_hwnd);  // a window that sent no create message
     SetWindowSize(false);
     pw::ShowWindow(m_hwnd, pw::kShowNormal);
     m_stable = true;
+    m_presentation.GetOption().SetOption(1, m_setting.GetVSync() ? 1 : 0);
     m_saveDataFolder = saveDataFolder;
+    m_presentation.SetEngineMaker(m_mainSystem->GetServices().makeGraphEngine);
+    m_presentation.SetWindow(m_hwnd, instance);
+    m_presentation.SetGameSize(width, height);
+    TellScreenSize();
     return true;
+}
+
+bool CMainWindow::UpdateScreen() {
+    return m_presentation.Present(m_instance, m_setting.GetFilterMode());
+}
+
+IPresentationEngine* CMainWindow::GetGraphEngine() {
+    return HasWindow() ? m_presentation.GetGraphEngine(m_instance) : m_presentation.PeekGraphEngine();
+}
+
+void CMainWindow::TellScreenSize() {
+    m_presentation.SetDisplaySize(m_clientWidth, m_clientHeight);
+    if (IPresentationEngine* engine = m_presentation.PeekGraphEngine())
+        engine->GetEngine()->SetScreenSize(m_clientWidth, m_clientHeight);
+}
+
+void CMainWindow::OnClientSize(int width, int height) {
+    if (width <= 0 || height <= 0 || (width == m_clientWidth && height == m_clientHeight))
+        return;
+    m_clientWidth = width;
+    m_clientHeight = height;
+    TellScreenSize();
+    if (m_freeResize) {
+        m_gameWidth = width;
+        m_gameHeight = height;
+        m_presentation.SetGameSize(width, height);
+    }
+    IPresentationEngine* engine = m_presentation.PeekGraphEngine();
+    const bool hasDevice = engine != nullptr && engine->GetEngine()->HasDevice();
+    if (!m_stable && !(m_freeResize && hasDevice))
+        return;
+    if (hasDevice) {
+        if (!engine->ReleaseDeviceResources()) {
+            usernotice::ErrorBox(
+                "%s", common::SJ("ウィンドウサイズ変更時のDirect3Dデバイス解放に失敗しました").c_str());
+        } else if (!engine->RestoreDeviceResources()) {
+            usernotice::ErrorBox(
+                "%s", common::SJ("ウィンドウサイズ変更時のDirect3Dデバイス再構築に失敗しました").c_str());
+        }
+    } else {
+        UpdateScreen();
+    }
 }
 
 bool CMainWindow::AttachComponents() {
@@ -121,13 +175,14 @@ bool CMainWindow::PumpMessages() {
             m_quitCode = static_cast<int>(message.wParam);
             return false;
         }
-        pw::DispatchMessage(message);
+        if (!HasWindow() || !m_accelerators.Translate(m_hwnd, message))
+            pw::DispatchMessage(message);
         if (IsInputMessage(message.message))
             break;
     }
     // The script waits for its player: do not spin a core meanwhile. A frame
     // of a running script never waits here.
-    if (!took && !scriptRunning)
+    if (!took && !scriptRunning && m_idleWait)
         std::this_thread::sleep_for(kIdleWait);
     return true;
 }
@@ -174,6 +229,7 @@ void CMainWindow::SetFreeResize(bool on) {
     LeaveFullScreen();
     m_gameWidth = m_initialWidth;
     m_gameHeight = m_initialHeight;
+    m_presentation.SetGameSize(m_gameWidth, m_gameHeight);
     SetWindowSize(false);
 }
 
@@ -222,6 +278,7 @@ void CMainWindow::SetWindowSize(bool centre) {
     }
     pw::SetFocus(m_hwnd);
     pw::SetForegroundWindow(m_hwnd);
+    TellScreenSize();
 }
 
 void CMainWindow::RememberPlacement() {
@@ -255,7 +312,8 @@ void CMainWindow::OrderlyEnd() {
 void CMainWindow::PrepareReset() {
     if (m_freeResize)
         SetFreeResize(false);
-    // The graphics engine's draw plug-ins are released once it exists.
+    if (IPresentationEngine* engine = m_presentation.PeekGraphEngine())
+        engine->ReleaseAllPlugins();
     m_mainSystem->GetVolumeManager().Save();
     SaveComponentData();
 }
@@ -271,11 +329,18 @@ void CMainWindow::OnClose() {
     Shutdown();
 }
 
-void CMainWindow::OnDestroy() {
+void CMainWindow::OnDestroy(platform::WindowHandle window) {
     m_winMsg.SetRunning(false);
+    if (m_mainMenu != 0) {
+        pw::SetMenu(window, 0);
+        pw::DestroyMenu(m_mainMenu);
+        m_mainMenu = 0;
+    }
     pw::ReleaseCapture();
     m_captureCount = 0;
     m_timer.Stop();
+    // The engine's device lives in this window's context.
+    m_presentation.ReleaseAll();
     m_hwnd = platform::kNoWindow;
     // Boxes shown after the end (a failed start-up's last messages) have no owner.
     usernotice::SetOwner(platform::kNoWindow);
@@ -286,20 +351,20 @@ pw::LResult CMainWindow::OnMessage(platform::WindowHandle window, std::uint32_t 
                                    pw::LParam second) {
     switch (message) {
         case pw::msg::kDestroy:
-            OnDestroy();
+            OnDestroy(window);
             return 0;
-        case pw::msg::kSize: {
-            const int width = pw::LowWord(static_cast<std::uintptr_t>(second));
-            const int height = pw::HighWord(static_cast<std::uintptr_t>(second));
-            if (width > 0 && height > 0) {
-                m_clientWidth = width;
-                m_clientHeight = height;
-                if (m_freeResize) {
-                    m_gameWidth = width;
-                    m_gameHeight = height;
-                }
+        case pw::msg::kSize:
+            OnClientSize(pw::LowWord(static_cast<std::uintptr_t>(second)),
+                         pw::HighWord(static_cast<std::uintptr_t>(second)));
+            return 0;
+        case pw::msg::kPaint: {
+            IPresentationEngine* engine = m_presentation.PeekGraphEngine();
+            if (m_stable && !m_presentation.IsRebuilding() && engine != nullptr &&
+                engine->GetEngine()->HasDevice()) {
+                UpdateScreen();
+                return 0;
             }
-            return 0;
+            break;
         }
         case pw::msg::kActivate: {
             const bool active = pw::LowWord(first) != 0 && !pw::IsIconic(window);
@@ -313,6 +378,16 @@ pw::LResult CMainWindow::OnMessage(platform::WindowHandle window, std::uint32_t 
         case pw::msg::kClose:
             OnClose();
             return 0;
+        case pw::msg::kCreate:
+            OnCreate(window);
+            return 0;
+        case pw::msg::kCommand:
+            OnCommand(static_cast<std::uint16_t>(pw::LowWord(first)), pw::HighWord(first) == 1);
+            return 0;
+        case pw::msg::kSizing:
+            if (OnSizing(first, reinterpret_cast<pw::Rect*>(second)))
+                return 1;
+            break;
         case pw::msg::kKeyDown:
         case pw::msg::kKeyUp:
             return 0;
@@ -345,6 +420,18 @@ pw::LResult CMainWindow::OnMessage(platform::WindowHandle window, std::uint32_t 
             if ((command == pw::kScScreenSave || command == pw::kScMonitorPower) &&
                 m_screensaver.IsDisabled())
                 return 1;
+            if (command == command::kResetWindowPosition) {
+                m_proxy.ResetWindowPosition();
+                return 0;
+            }
+            if (command == pw::kScMaximise) {
+                OnMaximiseCommand();
+                return 0;
+            }
+            if (command == pw::kScRestore && IsFullScreen()) {
+                OnRestoreCommand();
+                return 0;
+            }
             break;
         }
         case pw::msg::kTimer:
@@ -358,6 +445,102 @@ pw::LResult CMainWindow::OnMessage(platform::WindowHandle window, std::uint32_t 
             break;
     }
     return pw::DefWindowProc(window, message, first, second);
+}
+
+void CMainWindow::OnCreate(platform::WindowHandle window) {
+    if (m_mainMenu != 0)
+        return;
+    m_mainMenu = LoadMainMenu();
+    if (!filesystem::FileExists(GetManualPath()))
+        pw::SetMenuItemState(m_mainMenu, command::kManual, pw::menuflag::kGrayed);
+    pw::SetMenu(window, m_mainMenu);
+    const pw::MenuHandle systemMenu = pw::GetSystemMenu(window);
+    if (systemMenu != 0) {
+        pw::InsertMenuItem(systemMenu, 0, pw::menuflag::kString, command::kResetWindowPosition,
+                           common::SJ("ｳｨﾝﾄﾞｳの位置とｻｲｽﾞを初期化(&I)"));
+        pw::InsertMenuItem(systemMenu, 1, pw::menuflag::kSeparator, 0, "");
+    }
+}
+
+std::string CMainWindow::GetManualPath() const {
+    return std::string(m_mainSystem->GetPath().GetGamePath()) + "Manual\\index.html";
+}
+
+void CMainWindow::ResetWithConfirmation() {
+    if (m_setting.GetConfirmReturnToTitle() &&
+        usernotice::YesNoBox(
+            "%s",
+            common::SJ("タイトル画面に戻りますか？\n\n※セーブされていないデータは失われます").c_str()) !=
+            platform::dialog::kBoxYes) {
+        return;
+    }
+    // The mouse cursor object joins with the input service; nothing to show yet.
+    m_reset.Reset();
+}
+
+void CMainWindow::OnCommand(std::uint16_t id, bool fromAccelerator) {
+    if (fromAccelerator) {
+        switch (id) {
+            case command::kFullScreenAltEnter:
+            case command::kFullScreenF11:
+                if (!IsFullScreenMenuOpen())
+                    ToggleFullScreen();
+                break;
+            case command::kResetAltR:
+                ResetWithConfirmation();
+                break;
+            case command::kScreenshotAltS:
+                SaveScreenshot();
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    if (id >= command::kDebugToolFirst && id <= command::kDebugToolLast) {
+        OpenDebugTool(id - command::kDebugToolFirst);
+        return;
+    }
+    switch (id) {
+        case command::kSaveScreenshot:
+            SaveScreenshot();
+            break;
+        case command::kReturnToTitle:
+            ResetWithConfirmation();
+            break;
+        case command::kQuit:
+            if (HasWindow())
+                pw::SendMessage(m_hwnd, pw::msg::kClose, 0, 0);
+            break;
+        case command::kAbout:
+            usernotice::InfoBox("%s\r\n\r\nVersion %s", m_mainSystem->GetGameName().c_str(),
+                                m_mainSystem->GetVersionText().c_str());
+            break;
+        case command::kManual:
+            m_mainSystem->GetOpenWeb().OpenFile(GetManualPath().c_str());
+            break;
+        default:
+            break;
+    }
+}
+
+bool CMainWindow::OnSizing(pw::WParam edge, pw::Rect* rect) {
+    if (rect == nullptr || IsFullScreen() || m_gameWidth <= 0 || m_gameHeight <= 0 || !HasWindow())
+        return false;
+    AspectSizingLimits limits;
+    limits.gameWidth = m_gameWidth;
+    limits.gameHeight = m_gameHeight;
+    limits.extraWidth = 2 * pw::GetSystemMetrics(pw::metric::kFrameWidth);
+    limits.extraHeight = 2 * pw::GetSystemMetrics(pw::metric::kFrameHeight) +
+                         pw::GetSystemMetrics(pw::metric::kCaptionHeight) +
+                         pw::GetSystemMetrics(pw::metric::kMenuHeight);
+    limits.maxTrackWidth = pw::GetSystemMetrics(pw::metric::kMaxTrackWidth);
+    limits.maxTrackHeight = pw::GetSystemMetrics(pw::metric::kMaxTrackHeight);
+    limits.virtualLeft = pw::GetSystemMetrics(pw::metric::kVirtualScreenLeft);
+    limits.virtualTop = pw::GetSystemMetrics(pw::metric::kVirtualScreenTop);
+    limits.freeResize = m_freeResize;
+    *rect = ApplyAspectSizing(*rect, edge, limits);
+    return true;
 }
 
 }  // namespace kolm0

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/accelerator.h"
 #include "foundation/timer.h"
 #include "foundation/window.h"
 #include "foundation/window_callback.h"
@@ -13,6 +14,7 @@
 #include "main_system/mouse_cursor_config_proxy.h"
 #include "main_system/mouse_wheel.h"
 #include "main_system/reset.h"
+#include "main_system/surface_updater.h"
 #include "main_system/win_msg.h"
 #include "main_system/window_active_state.h"
 #include "main_system/window_setting.h"
@@ -51,6 +53,8 @@ public:
     // reset is requested. Takes at most one input event a pass; while the
     // script is not running it waits a few milliseconds when nothing came.
     bool PumpMessages();
+    // Benchmarks time the pass itself: off, an empty pass never waits.
+    void SetIdleWait(bool on) { m_idleWait = on; }
     // Pumps until the pump reports the end (the quit message or a reset);
     // when nobody can close the window the orderly end is started first.
     void PumpUntilEnd();
@@ -69,9 +73,24 @@ public:
     // Sizes the client area to the game screen (or the saved size), centred
     // on the screen or at the saved place.
     void SetWindowSize(bool centre);
-    // Full screen arrives with its own issue; a window is never in it yet.
+    // Full screen, screenshots and the debug tools arrive with their own
+    // issues: the commands reach these operations, which answer false (and
+    // change nothing) until then. A window is never in full screen yet.
     bool IsFullScreen() const { return false; }
     bool LeaveFullScreen() { return true; }
+    bool EnterFullScreen() { return false; }
+    bool ToggleFullScreen() { return false; }
+    bool SaveScreenshot() { return false; }
+    bool OpenDebugTool(int) { return false; }
+    bool OnMaximiseCommand() { return false; }
+    bool OnRestoreCommand() { return false; }
+    bool IsFullScreenMenuOpen() const { return false; }
+
+    // Reset with the "return to the title?" question (Alt+R, menu 40002).
+    void ResetWithConfirmation();
+    // The manual's path: "<game>Manual\index.html".
+    std::string GetManualPath() const;
+    platform::window::MenuHandle GetMainMenu() const { return m_mainMenu; }
     void SetTitle(const std::string& title);
 
     platform::WindowHandle GetHWND() const { return m_hwnd; }
@@ -102,6 +121,14 @@ public:
     CHideMouseCursorByGameProxy& GetHideMouseCursor() { return m_hideCursor; }
     CWindowSettingProxy& GetWindowSettingProxy() { return m_settingProxy; }
     CWindowSetting& GetWindowSetting() { return m_setting; }
+    CSurfaceUpdater& GetPresentation() { return m_presentation; }
+    int GetClientWidth() const { return m_clientWidth; }
+    int GetClientHeight() const { return m_clientHeight; }
+
+    // Presents the current frame (IMainWindow::UpdateScreen, paint and resize).
+    bool UpdateScreen();
+    // The graphics engine, made on first request; null when the program has none.
+    IPresentationEngine* GetGraphEngine();
 
 private:
     // The window settings' owner: what takes effect at once.
@@ -110,8 +137,10 @@ private:
         explicit CSettingOwner(CMainWindow* window) : m_window(window) {}
         CWindowSetting& GetWindowSetting() override { return m_window->m_setting; }
         void ChangeFullScreenMethod(bool) override {}
-        void PresentAgain() override {}
-        bool SetVSyncOption(int) override { return false; }
+        void PresentAgain() override { m_window->UpdateScreen(); }
+        bool SetVSyncOption(int value) override {
+            return m_window->m_presentation.GetOption().SetOption(1, value);
+        }
 
     private:
         CMainWindow* m_window;
@@ -121,7 +150,12 @@ private:
     void RememberPlacement();
     void SaveComponentData();
     void OnClose();
-    void OnDestroy();
+    void OnDestroy(platform::WindowHandle window);
+    void OnClientSize(int width, int height);
+    void OnCreate(platform::WindowHandle window);
+    void OnCommand(std::uint16_t id, bool fromAccelerator);
+    bool OnSizing(platform::window::WParam edge, platform::window::Rect* rect);
+    void TellScreenSize();
 
     CMainSystem* m_mainSystem;
     win32only::CWindow m_window;
@@ -141,6 +175,7 @@ private:
     int m_clientWidth = 0;
     int m_clientHeight = 0;
     CWindowSetting m_setting;
+    CSurfaceUpdater m_presentation;
     CSettingOwner m_settingOwner;
     CWindowSettingProxy m_settingProxy;
     CInputDevice m_inputDevice;
@@ -149,9 +184,12 @@ private:
     CMouseCursorConfigProxy m_cursorConfig;
     CHideMouseCursorByGameProxy m_hideCursor;
     bool m_lastPassTook = false;
+    bool m_idleWait = true;
     int m_captureCount = 0;
     int m_wheelAccumulator = 0;
     bool m_stable = false;
+    win32only::CAccelerator m_accelerators;
+    platform::window::MenuHandle m_mainMenu = 0;
     win32only::CTimer m_timer;
     CReset m_reset;
     std::string m_saveDataFolder;

@@ -52,4 +52,8 @@ bool CMainWindowProxy::IsFreeResize() {
     return m_window->IsFreeResize();
 }
 
+bool CMainWindowProxy::UpdateScreen() {
+    return m_window->UpdateScreen();
+}
+
 }  // namespace kolm0

@@ -15,9 +15,7 @@ public:
     platform::WindowHandle GetHWND() override;
     bool ResetWindowPosition() override;
     bool IsWindowActive() override;
-    // The presentation arrives with its own issue: until then nothing is
-    // drawn and the call answers false.
-    bool UpdateScreen() override { return false; }
+    bool UpdateScreen() override;
     int GetInitialWidth() override;
     int GetInitialHeight() override;
     int GetWidth() override;

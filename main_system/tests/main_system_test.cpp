@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "main_system/main_system.h"
 #include "main_system/main_system_interfaces.h"
 #include "platform/dialog/box_recorder.h"
+#include "platform/dialog/message_box.h"
 #include "platform/file/host_path.h"
 #include "platform/window/window.h"
 #include "script_vm/vm_interface.h"
@@ -232,7 +235,7 @@ TEST_F(MainSystemTest, InterfacesByGuid) {
         {kolm3vm::kIID_IVM, true},
         {kIID_IIDEWnd, true},
         {kIID_IFullScreen, false},
-        {kIID_IDXOption, false},
+        {kIID_IDXOption, true},
         {kIID_IDebugMode, false},
         {kIID_IJoystick, false},
         {kIID_IMouseCursorPos, true},
@@ -243,7 +246,7 @@ TEST_F(MainSystemTest, InterfacesByGuid) {
         {kIID_InputString, false},
         {mainex::kIID_MainEXFile, true},
         {kIID_IWindowActiveState, true},
-        {kIID_IGraphEngine, false},
+        {kIID_IGraphEngine, false},  // this program makes no engine
     };
     ASSERT_EQ(rows.size(), 34u);
     for (const Row& row : rows) {
@@ -267,7 +270,7 @@ TEST_F(MainSystemTest, InterfacesByGuid) {
     EXPECT_NE(mainWindow->GetHWND(), platform::kNoWindow);
     EXPECT_EQ(mainWindow->GetInitialWidth(), 1280);
     EXPECT_EQ(mainWindow->GetInitialHeight(), 720);
-    EXPECT_FALSE(mainWindow->UpdateScreen());  // nothing presents yet
+    EXPECT_TRUE(mainWindow->UpdateScreen());  // no engine: nothing to present, no fault
     auto* config = static_cast<IMouseCursorConfig*>(mainSystem.QueryInterface(kIID_IMouseCursorConfig));
     int value = 0;
     EXPECT_FALSE(config->Set(3, 1));
@@ -318,9 +321,20 @@ namespace {
 
 TEST_F(MainSystemTest, ClosingAsksUnlessTheSettingIsOff) {
     ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    // A settings file from an earlier run: read, then deleted until the orderly end.
+    std::filesystem::create_directories(m_game.SaveDataHost());
+    {
+        kolm0::CWindowSetting earlier;
+        std::string folder;
+        ASSERT_TRUE(platform::file::HostPathToSjis(m_game.SaveDataHost(), folder));
+        ASSERT_TRUE(earlier.Save(folder + "\\"));
+    }
+    ASSERT_TRUE(std::filesystem::exists(m_game.SaveDataHost("WindowSetting.sav")));
+    std::filesystem::remove(m_game.SaveDataHost("Volume.sav"));
     kolm0::CMainSystem mainSystem(m_table);
     mainSystem.SetFreeSpaceQuery(m_freeSpace);
     ASSERT_TRUE(mainSystem.Init("", 1));
+    EXPECT_FALSE(std::filesystem::exists(m_game.SaveDataHost("WindowSetting.sav")));
     kolm0::CMainWindow& window = mainSystem.GetMainWindow();
     namespace pw = platform::window;
 
@@ -338,6 +352,7 @@ TEST_F(MainSystemTest, ClosingAsksUnlessTheSettingIsOff) {
     EXPECT_EQ(mainSystem.Run(), 0);
     EXPECT_TRUE(window.IsQuitSeen());
     EXPECT_TRUE(std::filesystem::exists(m_game.SaveDataHost("WindowSetting.sav")));
+    EXPECT_TRUE(std::filesystem::exists(m_game.SaveDataHost("Volume.sav")));
 }
 
 }  // namespace
@@ -357,6 +372,93 @@ TEST_F(MainSystemTest, FailedRebuildAfterAResetIsAFailure) {
     EXPECT_EQ(rounds, 2);
     // The window still ended in order, without waiting for anyone.
     EXPECT_TRUE(mainSystem.GetMainWindow().IsQuitSeen());
+}
+
+}  // namespace
+
+namespace {
+
+namespace pw = platform::window;
+
+void InjectKey(const kolm0::CMainWindow& window, pw::HostEventKind kind, int key) {
+    pw::HostEvent event;
+    event.kind = kind;
+    event.key = key;
+    ASSERT_TRUE(pw::InjectEvent(window.GetHWND(), event));
+}
+
+TEST_F(MainSystemTest, PumpTakesOneKeyEventAPass) {
+    ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    kolm0::CMainSystem mainSystem(m_table);
+    mainSystem.SetFreeSpaceQuery(m_freeSpace);
+    ASSERT_TRUE(mainSystem.Init("", 1));
+    kolm0::CMainWindow& window = mainSystem.GetMainWindow();
+    // As while a script runs: the pump does not end the run by itself.
+    window.GetWinMsg().SetRunning(false);
+    InjectKey(window, pw::HostEventKind::kKeyDown, 'A');
+    InjectKey(window, pw::HostEventKind::kKeyDown, 'B');
+    ASSERT_TRUE(window.PumpMessages());
+    // The second key down waits for the next pass.
+    pw::Message left;
+    bool keyLeft = false;
+    while (pw::PeekMessage(left))
+        keyLeft = keyLeft || (left.message == pw::msg::kKeyDown && left.wParam == 'B');
+    EXPECT_TRUE(keyLeft);
+    window.Shutdown();
+    EXPECT_EQ(mainSystem.Run(), 0);
+}
+
+TEST_F(MainSystemTest, AltRAsksAndResetsOnlyOnYes) {
+    ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    kolm0::CMainSystem mainSystem(m_table);
+    mainSystem.SetFreeSpaceQuery(m_freeSpace);
+    ASSERT_TRUE(mainSystem.Init("", 1));
+    kolm0::CMainWindow& window = mainSystem.GetMainWindow();
+    window.GetWinMsg().SetRunning(false);
+    const auto altR = [&] {
+        InjectKey(window, pw::HostEventKind::kKeyDown, pw::vk::kMenu);
+        InjectKey(window, pw::HostEventKind::kKeyDown, 'R');
+        for (int pass = 0; pass < 3; ++pass)
+            window.PumpMessages();
+        InjectKey(window, pw::HostEventKind::kKeyUp, 'R');
+        InjectKey(window, pw::HostEventKind::kKeyUp, pw::vk::kMenu);
+        for (int pass = 0; pass < 3; ++pass)
+            window.PumpMessages();
+    };
+    m_boxes.QueueAnswer(platform::dialog::kBoxNo);
+    altR();
+    ASSERT_EQ(m_boxes.RecordedTexts().size(), 1u);
+    EXPECT_EQ(m_boxes.RecordedTexts()[0],
+              "タイトル画面に戻りますか？\n\n※セーブされていないデータは失われます");
+    EXPECT_FALSE(mainSystem.IsResetRequested());
+    m_boxes.QueueAnswer(platform::dialog::kBoxYes);
+    altR();
+    EXPECT_EQ(m_boxes.RecordedTexts().size(), 2u);
+    EXPECT_TRUE(mainSystem.IsResetRequested());
+}
+
+TEST_F(MainSystemTest, AboutBoxAndTheManualItem) {
+    ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    {
+        kolm0::CMainSystem mainSystem(m_table);
+        mainSystem.SetFreeSpaceQuery(m_freeSpace);
+        ASSERT_TRUE(mainSystem.Init("", 1));
+        kolm0::CMainWindow& window = mainSystem.GetMainWindow();
+        EXPECT_TRUE(pw::GetMenuItemState(window.GetMainMenu(), 40106) & pw::menuflag::kGrayed);
+        window.OnMessage(window.GetHWND(), pw::msg::kCommand, 40004, 0);
+        ASSERT_EQ(m_boxes.RecordedTexts().size(), 1u);
+        EXPECT_EQ(m_boxes.RecordedTexts()[0],
+                  mainSystem.GetGameName() + "\r\n\r\nVersion " + mainSystem.GetVersionText());
+        EXPECT_EQ(mainSystem.Run(), 0);
+    }
+    std::filesystem::create_directories(m_game.GameHost("Manual"));
+    std::ofstream(m_game.GameHost("Manual/index.html")) << "<html></html>";
+    kolm0::CMainSystem mainSystem(m_table);
+    mainSystem.SetFreeSpaceQuery(m_freeSpace);
+    ASSERT_TRUE(mainSystem.Init("", 1));
+    EXPECT_EQ(pw::GetMenuItemState(mainSystem.GetMainWindow().GetMainMenu(), 40106) & pw::menuflag::kGrayed,
+              0);
+    EXPECT_EQ(mainSystem.Run(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,206 @@
+// The presenter on the real engine, read back from the window's context.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "app/presentation_engine_adapter.h"
+#include "graphics/graph_engine.h"
+#include "main_system/bicubic_shader.h"
+#include "main_system/surface_updater.h"
+#include "platform/dialog/box_recorder.h"
+#include "platform/gpu/gl_gpu.h"
+#include "testing/egl_test_context.h"
+#include "testing/test_surface.h"
+
+namespace {
+
+constexpr platform::WindowHandle kWindow = 0x5EE0;
+constexpr int kGameWidth = 1280;
+constexpr int kGameHeight = 720;
+
+// The test pattern: smooth ramps inside, distinct edge rows and columns.
+void PatternAt(int x, int y, std::uint8_t bgr[3]) {
+    const bool edge = x == 0 || y == 0 || x == kGameWidth - 1 || y == kGameHeight - 1;
+    bgr[0] = edge ? 255 : 40;
+    bgr[1] = static_cast<std::uint8_t>(y * 255 / (kGameHeight - 1));
+    bgr[2] = static_cast<std::uint8_t>(x * 255 / (kGameWidth - 1));
+}
+
+// A draw plug-in that draws the pattern over the whole game screen.
+class CPatternPlugin final : public IDXPlugin {
+public:
+    explicit CPatternPlugin(IGraphEngine* engine) : m_engine(engine) {}
+    ~CPatternPlugin() { ReleaseResources(); }
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    bool Build() override {
+        if (m_texture != nullptr)
+            return true;
+        auto* surface = new testsupport::CTestSurface(kGameWidth, kGameHeight, true, false);
+        for (int y = 0; y < kGameHeight; ++y)
+            for (int x = 0; x < kGameWidth; ++x)
+                PatternAt(x, y, surface->GetPixelAddress(x, y));
+        m_texture = m_engine->CreateTexture();
+        const bool made = m_texture != nullptr && m_texture->CreateFromSurface(surface, false);
+        surface->Release();
+        if (!made)
+            return false;
+        const float tw = static_cast<float>(m_texture->GetTextureWidth());
+        const float th = static_cast<float>(m_texture->GetTextureHeight());
+        const float r = kGameWidth - 0.5f, b = kGameHeight - 0.5f;
+        const float u = kGameWidth / tw, v = kGameHeight / th;
+        const Vertex quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0},
+                                {r, -0.5f, 0, 1, 0xFFFFFFFFu, u, 0},
+                                {-0.5f, b, 0, 1, 0xFFFFFFFFu, 0, v},
+                                {r, b, 0, 1, 0xFFFFFFFFu, u, v}};
+        const std::uint32_t kinds[] = {0, 4, 6};
+        m_vertices = m_engine->CreateVertexBuffer();
+        if (m_vertices == nullptr || !m_vertices->Create(4, kinds, 3, false))
+            return false;
+        std::memcpy(m_vertices->Lock(), quad, sizeof(quad));
+        return m_vertices->Unlock();
+    }
+    bool Draw() override {
+        return m_engine->UseFixedFunction(false, false, false) && m_engine->SetSamplerFilter(0, 0, false) &&
+               m_texture->SetToStage(0) && m_vertices->SetStream() && m_vertices->DrawTriangleStrip();
+    }
+    void ReleaseResources() override {
+        if (m_texture)
+            m_texture->Release();
+        if (m_vertices)
+            m_vertices->Release();
+        m_texture = nullptr;
+        m_vertices = nullptr;
+    }
+    bool NeedsDevice() override { return true; }
+
+private:
+    struct Vertex {
+        float x, y, z, rhw;
+        std::uint32_t colour;
+        float u, v;
+    };
+    IGraphEngine* m_engine;
+    ITexture* m_texture = nullptr;
+    IVertexBuffer* m_vertices = nullptr;
+};
+
+// Reference of one channel at a client pixel of the stretched picture.
+float Texel(int x, int y, int channel) {
+    x = std::clamp(x, 0, kGameWidth - 1);
+    y = std::clamp(y, 0, kGameHeight - 1);
+    std::uint8_t bgr[3];
+    PatternAt(x, y, bgr);
+    return bgr[channel];
+}
+
+float Reference(int filterMode, float gx, float gy, int channel) {
+    // gx, gy: the sample point in game texels (pixel centre mapped back).
+    const float px = gx - 0.5f, py = gy - 0.5f;
+    const int bx = static_cast<int>(std::floor(px)), by = static_cast<int>(std::floor(py));
+    const float tx = px - bx, ty = py - by;
+    if (filterMode == 0) {
+        return (Texel(bx, by, channel) * (1 - tx) + Texel(bx + 1, by, channel) * tx) * (1 - ty) +
+               (Texel(bx, by + 1, channel) * (1 - tx) + Texel(bx + 1, by + 1, channel) * tx) * ty;
+    }
+    float wx[4], wy[4];
+    kolm0::CatmullRomWeights(tx, wx);
+    kolm0::CatmullRomWeights(ty, wy);
+    float sum = 0;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            sum += Texel(bx - 1 + column, by - 1 + row, channel) * wx[column] * wy[row];
+    return std::clamp(sum, 0.0f, 255.0f);
+}
+
+class PresentationReadbackTest : public ::testing::TestWithParam<int> {
+protected:
+    void Run(int clientWidth, int clientHeight) {
+        testsupport::CEglTestContext context(clientWidth, clientHeight);
+        if (!context.IsValid())
+            GTEST_SKIP() << "no EGL context on this machine";
+        platform::gpu::RegisterWindowContext(kWindow, &context);
+        std::unique_ptr<CPatternPlugin> plugin;
+        {
+            kolm0::CSurfaceUpdater updater;
+            updater.SetEngineMaker(app::CPresentationEngineAdapter::Maker());
+            updater.SetWindow(kWindow, 0);
+            updater.SetGameSize(kGameWidth, kGameHeight);
+            updater.SetDisplaySize(clientWidth, clientHeight);
+            updater.GetOption().SetOption(1, 1);
+            kolm0::IPresentationEngine* engine = updater.GetGraphEngine(0);
+            ASSERT_NE(engine, nullptr);
+            ASSERT_TRUE(engine->GetEngine()->SetScreenSize(clientWidth, clientHeight));
+            plugin = std::make_unique<CPatternPlugin>(engine->GetEngine());
+            engine->GetEngine()->AddPlugin(plugin.get());
+            ASSERT_TRUE(updater.Present(0, GetParam()));
+            ASSERT_TRUE(updater.Present(0, GetParam()));
+            ASSERT_FALSE(updater.IsFailed());
+            m_pixels = context.ReadWindow();
+            engine->GetEngine()->RemovePlugin(plugin.get());
+            plugin->ReleaseResources();
+        }
+        platform::gpu::UnregisterWindowContext(kWindow);
+    }
+    std::uint8_t At(int width, int x, int y, int channel) const {
+        return m_pixels[(static_cast<std::size_t>(y) * width + x) * 4 + channel];
+    }
+
+    platform::dialog::CBoxRecorder m_boxes;
+    std::vector<std::uint8_t> m_pixels;
+};
+
+TEST_P(PresentationReadbackTest, GameSizeShowsThePatternExactly) {
+    Run(kGameWidth, kGameHeight);
+    if (m_pixels.empty())
+        return;
+    int wrong = 0;
+    for (int y = 0; y < kGameHeight; ++y)
+        for (int x = 0; x < kGameWidth; ++x) {
+            std::uint8_t bgr[3];
+            PatternAt(x, y, bgr);
+            for (int c = 0; c < 3; ++c)
+                wrong += At(kGameWidth, x, y, c) != bgr[c] ? 1 : 0;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_P(PresentationReadbackTest, StretchedIntoATallerClientWithBlackBands) {
+    constexpr int kWidth = 1920, kHeight = 1200;
+    Run(kWidth, kHeight);
+    if (m_pixels.empty())
+        return;
+    int bandPixels = 0, far = 0;
+    float worst = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (y < 60 || y >= 1140) {
+                for (int c = 0; c < 3; ++c)
+                    bandPixels += At(kWidth, x, y, c) != 0 ? 1 : 0;
+                continue;
+            }
+            // Client pixel centre → game texel space (scale 1.5).
+            const float gx = (x + 0.5f) * kGameWidth / 1920.0f;
+            const float gy = (y - 60 + 0.5f) * kGameHeight / 1080.0f;
+            // Bilinear filtering of the last half texel reaches past the game
+            // area into the render texture's unused part, which holds no
+            // picture: those client pixels have no reference.
+            if (GetParam() == 0 && (gx > kGameWidth - 0.5f || gy > kGameHeight - 0.5f))
+                continue;
+            for (int c = 0; c < 3; ++c) {
+                const float diff = std::fabs(At(kWidth, x, y, c) - Reference(GetParam(), gx, gy, c));
+                worst = std::max(worst, diff);
+                far += diff > 2.0f ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(bandPixels, 0);
+    EXPECT_EQ(far, 0) << "worst difference " << worst;
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, PresentationReadbackTest, ::testing::Values(0, 1));
+
+}  // namespace
