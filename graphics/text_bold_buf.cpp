@@ -58,19 +58,26 @@ void CTextBoldBuf::Dilate(CSurface8bpp& coverage, int width, int height, float r
     const int shift = m_scale * m_margin;
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = coverage.Row(y);
-        for (int x = 0; x < width; ++x) {
-            if (!row[x])
+        for (int x = 0; x < width;) {
+            if (!row[x]) {
+                ++x;
                 continue;
-            // The disc's top-left in the buffer; clipped, though a radius up to
-            // the margin always fits.
-            const int left = x + shift - c;
+            }
+            // A run of covered samples: the discs around its samples cover,
+            // in each disc row, one span from the first centre's left end to
+            // the last centre's right end.
+            const int runStart = x;
+            while (x < width && row[x])
+                ++x;
+            const int left = runStart + shift - c;
+            const int right = x - 1 + shift - c;
             const int top = y + shift - c;
             for (int j = 0; j < n; ++j) {
                 const int by = top + j;
-                if (by < 0 || by >= m_height)
+                if (by < 0 || by >= m_height || m_spans[j].first >= m_spans[j].second)
                     continue;
                 int from = left + m_spans[j].first;
-                int to = left + m_spans[j].second;
+                int to = right + m_spans[j].second;
                 from = from < 0 ? 0 : from;
                 to = to > m_width ? m_width : to;
                 if (from < to)
