@@ -24,7 +24,9 @@ int ClampedCeil(float width, int size) {
 int CellWidth(std::string_view text, int size) {
     if (text.empty())
         return 0;
-    return IsLeadByte(static_cast<unsigned char>(text[0])) ? size : (size + 1) / 2;
+    // 64-bit: a size from a script may be the largest int.
+    return IsLeadByte(static_cast<unsigned char>(text[0])) ? size
+                                                           : static_cast<int>((std::int64_t{size} + 1) / 2);
 }
 
 int CellHeight(std::string_view text, int size) {

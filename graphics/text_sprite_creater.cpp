@@ -1,5 +1,7 @@
 #include "graphics/text_sprite_creater.h"
 
+#include <algorithm>
+
 #include "foundation/sjis_literal.h"
 
 namespace chipmunk {
@@ -148,10 +150,14 @@ ISurface* CTextSpriteCreater::Create(const CTextSpriteProperty& property, std::s
 bool MeasureTextWidth(CTextSpriteCreater& creator, const CTextSpriteProperty& property, std::string_view text,
                       int& width) {
     const textsprite::Margins m = textsprite::ComputeMargins(property);
-    const int edges = 2 * m.margin;
-    const int cell = textsprite::CellWidth(text, property.m_size);
+    const std::int64_t edges = 2 * std::int64_t{m.margin};
+    const std::int64_t cell = textsprite::CellWidth(text, property.m_size);
+    // Sizes come from scripts: the sum is capped rather than wrapped.
+    auto answer = [&width](std::int64_t value) {
+        width = static_cast<int>(std::min<std::int64_t>(value, 0x7FFFFFFF));
+    };
     if (property.m_fontType < kFirstPackFont) {
-        width = cell + edges;
+        answer(cell + edges);
         return true;
     }
     int glyphWidth = 0;
@@ -160,10 +166,10 @@ bool MeasureTextWidth(CTextSpriteCreater& creator, const CTextSpriteProperty& pr
     if (creator.OpenFontPack() &&
         creator.FontPack().GetGlyphWidth(property.m_fontType - kFirstPackFont, key,
                                          textsprite::CharacterCode(text), glyphWidth)) {
-        width = (glyphWidth + 3) / 4 + edges;
+        answer((glyphWidth + 3) / 4 + edges);
         return true;
     }
-    width = cell + edges;
+    answer(cell + edges);
     return false;
 }
 

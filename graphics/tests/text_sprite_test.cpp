@@ -221,7 +221,9 @@ TEST_F(TextSpriteTest, MeasuresCellsAndPackWidths) {
                                      {0, 16, 0, 0, "", 0, true},
                                      {256, 16, 0, 1.0f, "\x82\xA0", 18, true},
                                      {256, 16, 0, 0, "\x82\xA2", 16, false},
-                                     {258, 16, 0, 0, "A", 8, false}};
+                                     {258, 16, 0, 0, "A", 8, false},
+                                     {0, 0x7FFFFFFF, 0, 0, "A", 0x40000000, true},
+                                     {0, 0x7FFFFFFF, 0, 1e30f, "\x82\xA0", 0x7FFFFFFF, true}};
     for (const Case& c : cases) {
         int width = -1;
         EXPECT_EQ(
