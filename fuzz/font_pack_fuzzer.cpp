@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 int width = 0;
                 std::vector<std::uint8_t> bitmap;
                 if (pack.ReadGlyph(font, key, code, width, bitmap)) {
-                    if (bitmap.size() != key * chipmunk::CExternalFontPack::GlyphStride(width))
+                    if (static_cast<std::int64_t>(bitmap.size()) !=
+                        key * chipmunk::CExternalFontPack::GlyphStride(width))
                         __builtin_trap();
                     fuzzsupport::Touch(bitmap.data(), bitmap.size());
                 }
