@@ -25,6 +25,7 @@
 #include "script_vm/resume_manager.h"
 #include "script_vm/resume_save.h"
 #include "script_vm/write_file.h"
+#include "testing/font_pack_writer.h"
 #include "testing/ogg_vorbis_writer.h"
 #include "testing/qpk_writer.h"
 #include "testing/slk_writer.h"
@@ -353,6 +354,24 @@ void MakeShaderArchiveSeeds() {
     Write("shader_archive", "empty.slk", empty.Build());
 }
 
+void MakeFontPackSeeds() {
+    using namespace testsupport;
+    FontPackGlyph a;
+    a.code = 'A';
+    a.width = 6;
+    a.rows = {"#....#", ".#..#.", "..##..", "######", "#....#", "#....#", "#....#", "#....#"};
+    FontPackGlyph blank = SolidGlyph(' ', 4, 8);
+    blank.omitData = true;
+    Write("font_pack", "small.fnl",
+          BuildFontPack({FontPackFont{{FontPackSize{8, 0, {a, blank, SolidGlyph(0x8140, 20, 8)}},
+                                       FontPackSize{16, 0, {SolidGlyph('A', 9, 16)}}}}})
+              .bytes);
+    Write("font_pack", "two-fonts.fnl",
+          BuildFontPack({FontPackFont{{FontPackSize{64, 0, {SolidGlyph(0x82A0, 64, 64)}}}},
+                         FontPackFont{{FontPackSize{8, 0, {SolidGlyph(0xDF, 3, 8)}}}}})
+              .bytes);
+}
+
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: make-seeds OUTPUT_FOLDER SAMPLE_SOURCE.vxa SAMPLE_SETTINGS.ini\n");
@@ -372,5 +391,6 @@ int main(int argc, char** argv) {
     imageseeds::MakeImageSeeds(Write);
     MakeShaderArchiveSeeds();
     MakeSoundSeeds();
+    MakeFontPackSeeds();
     return g_failed ? 1 : 0;
 }

@@ -1,0 +1,154 @@
+#include "graphics/text_sprite_compose.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/surface_size.h"
+
+namespace chipmunk::textsprite {
+namespace {
+
+bool IsLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF);
+}
+
+int ClampedCeil(float width, int size) {
+    if (!(width > 0.0f))
+        return 0;
+    const double up = std::ceil(static_cast<double>(width));
+    return up >= size ? std::max(size, 0) : static_cast<int>(up);
+}
+
+}  // namespace
+
+int CellWidth(std::string_view text, int size) {
+    if (text.empty())
+        return 0;
+    // 64-bit: a size from a script may be the largest int.
+    return IsLeadByte(static_cast<unsigned char>(text[0])) ? size
+                                                           : static_cast<int>((std::int64_t{size} + 1) / 2);
+}
+
+int CellHeight(std::string_view text, int size) {
+    return text.empty() ? 0 : size;
+}
+
+int CharacterCode(std::string_view text) {
+    if (text.size() == 1)
+        return static_cast<unsigned char>(text[0]);
+    if (text.size() == 2)
+        return static_cast<unsigned char>(text[0]) * 256 + static_cast<unsigned char>(text[1]);
+    return 0;
+}
+
+Margins ComputeMargins(const CTextSpriteProperty& property) {
+    Margins m;
+    m.bold = ClampedCeil(property.m_boldWidth, property.m_size);
+    m.edge = ClampedCeil(property.m_edgeWidth, property.m_size);
+    m.margin = std::max(m.bold, m.edge);
+    return m;
+}
+
+bool FitsSizeRule(std::int64_t width, std::int64_t height, std::int64_t margin) {
+    const std::int64_t w = (width + 2 * margin) * kScale;
+    const std::int64_t h = (height + 2 * margin) * kScale;
+    if (w > 0x7FFFFFFF || h > 0x7FFFFFFF)
+        return false;
+    surfacefactory::SurfaceSize size;
+    return surfacefactory::ComputeSurfaceSize(static_cast<int>(w), static_cast<int>(h), size);
+}
+
+bool CCoverageBitmap::Size(int width, int height) {
+    if (width < 0 || height < 0)
+        return false;
+    if (width > 0 && height > 0 &&
+        (!m_made || m_surface.GetWidth() < width || m_surface.GetHeight() < height)) {
+        // A bitmap of exactly this size replaces the old one, with the spare
+        // row below that the drawing may touch.
+        if (!m_surface.Create(width, height + 1))
+            return false;
+        m_made = true;
+    } else if ((width > 0 || height > 0) && !m_made) {
+        if (!m_surface.Create(std::max(width, 1), std::max(height, 1) + 1))
+            return false;
+        m_made = true;
+    }
+    m_usedWidth = width;
+    m_usedHeight = height;
+    m_surface.Clear(width, height);
+    return true;
+}
+
+void CCoverageBitmap::Reset() {
+    if (m_made) {
+        m_surface.Release();
+        m_surface.AddRef();
+    }
+    m_made = false;
+    m_usedWidth = 0;
+    m_usedHeight = 0;
+}
+
+void Downsample(CSurface8bpp& samples, int width, int height, ISurface* out) {
+    const int ow = out->GetWidth();
+    const int oh = out->GetHeight();
+    const bool hasSamples = samples.GetPixelAddress(0, 0) != nullptr;
+    for (int y = 0; y < oh; ++y) {
+        for (int x = 0; x < ow; ++x) {
+            unsigned sum = 0;
+            if (hasSamples && kScale * x < width) {
+                for (int j = 0; j < kScale; ++j) {
+                    const int sy = kScale * y + j;
+                    if (sy >= height)
+                        break;
+                    const std::uint8_t* row = samples.Row(sy) + kScale * x;
+                    const int columns = std::min(kScale, width - kScale * x);
+                    for (int i = 0; i < columns; ++i)
+                        sum += row[i];
+                }
+            }
+            std::uint8_t* alpha = out->GetAlphaAddress(x, y);
+            if (!alpha)
+                alpha = out->GetPixelAddress(x, y) + 3;
+            *alpha = static_cast<std::uint8_t>(sum >> kShift);
+        }
+    }
+}
+
+bool Compose(IGraph* graph, ISurfaceFactory* factory, ISurface* out, const CTextSpriteProperty& property,
+             int bold, int edge, int margin, CTextBoldBuf& boldBuffer, CTextBoldBuf& edgeBuffer,
+             CCoverageBitmap& coverage) {
+    const std::uint32_t text = property.m_textColor;
+    const int width = out->GetWidth();
+    const int height = out->GetHeight();
+    auto downsampleGlyph = [&](ISurface* target) {
+        if (bold >= 1)
+            Downsample(boldBuffer.Samples(), boldBuffer.Width(), boldBuffer.Height(), target);
+        else
+            Downsample(coverage.Samples(), coverage.UsedWidth(), coverage.UsedHeight(), target);
+    };
+    if (edge < 1 || edge <= bold) {
+        // No edge, or one the bold width hides.
+        graph->FillRect(out, 0, 0, width, height, CTextSpriteProperty::Red(text),
+                        CTextSpriteProperty::Green(text), CTextSpriteProperty::Blue(text), 0);
+        downsampleGlyph(out);
+        return true;
+    }
+    const std::uint32_t edgeColor = property.m_edgeColor;
+    graph->FillRect(out, 0, 0, width, height, CTextSpriteProperty::Red(edgeColor),
+                    CTextSpriteProperty::Green(edgeColor), CTextSpriteProperty::Blue(edgeColor), 0);
+    const int gw = bold >= 1 ? boldBuffer.Width() / kScale : coverage.UsedWidth() / kScale;
+    const int gh = bold >= 1 ? boldBuffer.Height() / kScale : coverage.UsedHeight() / kScale;
+    ISurface* glyph = factory->CreateColourAlpha(gw, gh, 32);
+    if (!glyph)
+        return false;
+    downsampleGlyph(glyph);
+    const int at = margin - std::max(bold, 0);
+    graph->BlendColourBySourceAlpha(out, at, at, glyph, 0, 0, gw, gh, CTextSpriteProperty::Red(text),
+                                    CTextSpriteProperty::Green(text), CTextSpriteProperty::Blue(text));
+    glyph->Release();
+    Downsample(edgeBuffer.Samples(), edgeBuffer.Width(), edgeBuffer.Height(), out);
+    return true;
+}
+
+}  // namespace chipmunk::textsprite

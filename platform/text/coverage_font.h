@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A font of the host that draws a character's coverage into an 8-bit buffer
+// without anti-aliasing (samples 0 or 255), for the text sprites that average
+// the samples down themselves. The Windows face names of the games resolve by
+// an explicit mapping: a mincho name to IPAMincho, anything else to IPAGothic.
+namespace platform::text {
+
+class CCoverageFont {
+public:
+    CCoverageFont() = default;
+    ~CCoverageFont();
+    CCoverageFont(const CCoverageFont&) = delete;
+    CCoverageFont& operator=(const CCoverageFont&) = delete;
+
+    // Opens the face for the Shift-JIS face name at `pixelHeight` (the em
+    // height). False for a height below 1 or above 4096, or when no file loads.
+    bool Open(std::string_view sjisFace, int pixelHeight);
+    void Close();
+    bool IsOpen() const { return m_face != nullptr; }
+    const std::string& FilePath() const { return m_file; }
+    // True when the face name asks for a mincho (serif) face.
+    static bool IsMinchoFace(std::string_view sjisFace);
+
+    // Draws the Shift-JIS text with its cell's top-left at (0, 0): the
+    // baseline lies the face's ascent below the top; every covered sample of
+    // the width x height buffer becomes 255, the rest is left alone.
+    void TextOutCoverage(std::uint8_t* samples, int pitch, int width, int height, std::string_view sjis);
+
+private:
+    void* m_library = nullptr;  // FT_Library
+    void* m_face = nullptr;     // FT_Face
+    std::string m_file;
+    int m_ascender = 0;
+};
+
+}  // namespace platform::text
