@@ -4,12 +4,18 @@
 
 #include "data_files/exstore/main_ex_file.h"
 #include "data_files/qpk/qpk_factory.h"
+#include "foundation/app.h"
 #include "foundation/file_functions.h"
 #include "foundation/file_path.h"
 #include "foundation/kolm0_ini_interface.h"
 #include "foundation/path_functions.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
+#include "graphics/cgmanager/cg_manager.h"
+#include "graphics/decodecg/decode_cg.h"
+#include "graphics/drawpluginmanager/app.h"
+#include "graphics/graph.h"
+#include "graphics/surface_factory.h"
 #include "script_vm/hll_binder.h"
 
 namespace testsupport {
@@ -36,19 +42,44 @@ std::string MainEXPath(IMainSystem* mainSystem) {
 
 CBuiltinLibraries::CBuiltinLibraries() {
     // The main system's creation order: the main EX file before the archives.
-    m_created = mainex::Create() && qpkfactory::Create();
+    m_created = mainex::Create() && qpkfactory::Create() && surfacefactory::Create() && graph::Create() &&
+                decodecg::Create() && drawpluginmanager::Create() && cgmanager::Create();
     hllbinder::RegisterDispatcher("MainEXFile", &mainex::HLLDispatch);
     hllbinder::RegisterDispatcher("QPKFactory", &qpkfactory::HLLDispatch);
+    hllbinder::RegisterDispatcher("DrawPluginManager", &drawpluginmanager::HLLDispatch);
+    hllbinder::RegisterDispatcher("CGManager", &cgmanager::HLLDispatch);
 }
 
 CBuiltinLibraries::~CBuiltinLibraries() {
+    hllbinder::RegisterDispatcher("CGManager", nullptr);
+    hllbinder::RegisterDispatcher("DrawPluginManager", nullptr);
     hllbinder::RegisterDispatcher("QPKFactory", nullptr);
     hllbinder::RegisterDispatcher("MainEXFile", nullptr);
+    cgmanager::Destroy();
+    drawpluginmanager::Destroy();
+    decodecg::Destroy();
+    graph::Destroy();
+    surfacefactory::Destroy();
     qpkfactory::Destroy();
     mainex::Destroy();
+    if (m_registeredMainSystem)
+        mainsystem::Destroy();
+    m_registeredMainSystem = false;
 }
 
 bool CBuiltinLibraries::InitGameSystems(IMainSystem* mainSystem) {
+    // Components find the main system through the registry, as in the program.
+    if (mainsystem::GetMainSystem() == nullptr && mainSystem != nullptr) {
+        m_registeredMainSystem = mainsystem::Create() && mainsystem::Register(mainSystem);
+    }
+    if (!LoadMainEX(mainSystem))
+        return false;
+    if (!cgmanager::Init())
+        return usernotice::ErrorBox("%s", common::SJ("ＣＧマネージャの初期化に失敗しました。").c_str());
+    return true;
+}
+
+bool CBuiltinLibraries::LoadMainEX(IMainSystem* mainSystem) {
     const std::string path = MainEXPath(mainSystem);
     // A game folder without a compiled main EX file starts with an empty one.
     if (!path.empty() && !filesystem::FileExists(path))

@@ -3,7 +3,7 @@
 #include "foundation/main_system_interface.h"
 
 // The built-in script libraries that exist so far ("MainEXFile",
-// "QPKFactory"), wired as the main system wires them: their components are
+// "QPKFactory", "DrawPluginManager", "CGManager"), wired as the main system wires them: their components are
 // made before the virtual machine starts and their dispatchers registered,
 // the main EX file is loaded in the second start-up phase, and the components
 // are taken down after the machine, in reverse order. The script runner and
@@ -28,10 +28,15 @@ public:
     // compiled file (the CodeName setting with the extension ".ex", in the base
     // folder) is present. A failed load shows the main system's box and
     // answers false.
+    // Then initialises the CG manager (its archive is the code name + "CG.qpk").
     static bool InitGameSystems(IMainSystem* mainSystem);
 
 private:
+    static bool LoadMainEX(IMainSystem* mainSystem);
+
     bool m_created = false;
+    // Set when the second phase registered the main system for the components.
+    static inline bool m_registeredMainSystem = false;
 };
 
 }  // namespace testsupport

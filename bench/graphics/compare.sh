@@ -59,3 +59,6 @@ awk -F, -v order="CopyRect CopyRGB CopyRGBNoAlpha FillRect BlendByRate BlendBySo
       printf "%-28s ours=%9.1f us  baseline=%9.1f us  ratio=%.2f\n", c, o, b, (b > 0 ? o / b : 0)
     }
   }' "$work/out.csv"
+
+# The CG manager's cache hit and miss come from their own program.
+BUILD_DIR="$build" REPETITIONS="$repetitions" MIN_TIME="$min_time" "$here/compare_cg.sh" "$filter"
