@@ -181,8 +181,9 @@ TEST(TransitionSoftWipeTest, BandEntersWithItsAlphaAndFallsOneLevelAPixel) {
         EXPECT_EQ(static_cast<int>(v[2].colour >> 24), c.startAlpha) << c.p;
         EXPECT_EQ(v[4].colour, 0xFFFFFFFFu);
         EXPECT_FLOAT_EQ(v[2].v, c.start / kH);
-        if (c.startAlpha == 255 && c.far - c.start > 0 && c.farAlpha == 0)
+        if (c.startAlpha == 255 && c.far - c.start > 0 && c.farAlpha == 0) {
             EXPECT_EQ(c.far - c.start, 254.0f);
+        }
     }
     // From the right: distances measured from x = width.
     CDXTransitionCrossFadeRL right;
