@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+class IGraphEngine;
+class IVertexBuffer;
+
+namespace viewtrans {
+
+// Pre-transformed vertices as the effects write them.
+struct ColourVertex {
+    float x, y, z, rhw;
+    std::uint32_t colour;  // 0xAARRGGBB
+    float u, v;
+};
+struct PlainVertex {
+    float x, y, z, rhw;
+    float u, v;
+};
+// A world-space vertex (the pieces of the explosion).
+struct WorldVertex {
+    float x, y, z;
+    float u, v;
+};
+
+// One dynamic engine vertex buffer of an effect with its vertex count.
+class CVertexBuffer {
+public:
+    enum class Layout { kPlain, kColour, kWorld };
+
+    virtual ~CVertexBuffer();
+    bool Create(IGraphEngine* engine, int count, Layout layout);
+    void Release();
+    IVertexBuffer* Get() const { return m_buffer; }
+    int GetCount() const { return m_count; }
+    int GetTriangleCount() const { return m_count / 3; }
+    int GetStripTriangleCount() const { return m_count - 2; }
+    int GetQuadCount() const { return m_count / 2; }
+    bool HasColour() const { return m_layout == Layout::kColour; }
+    // Binds the buffer and draws it whole, as a list or a strip.
+    bool DrawList();
+    bool DrawStrip();
+
+private:
+    IVertexBuffer* m_buffer = nullptr;
+    int m_count = 0;
+    Layout m_layout = Layout::kPlain;
+};
+
+}  // namespace viewtrans
