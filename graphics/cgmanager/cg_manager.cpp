@@ -1,0 +1,232 @@
+#include "graphics/cgmanager/cg_manager.h"
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "data_files/qpk/qpk_interface.h"
+#include "foundation/app.h"
+#include "foundation/debug_mode_interface.h"
+#include "foundation/file_functions.h"
+#include "foundation/file_path.h"
+#include "foundation/i_memory.h"
+#include "foundation/kolm0_ini_interface.h"
+#include "foundation/path_functions.h"
+#include "foundation/sjis_literal.h"
+#include "foundation/string_wrapper.h"
+#include "foundation/user_notice.h"
+#include "graphics/decode_cg_interface.h"
+#include "graphics/surface_factory.h"
+#include "main_system/main_system_interfaces.h"
+
+namespace cgmanager {
+
+namespace {
+
+CCGManager* g_manager = nullptr;
+
+}  // namespace
+
+CCGManager::~CCGManager() {
+    ReleaseServices();
+}
+
+int CCGManager::Release() {
+    const int count = --m_refCount;
+    if (count <= 0)
+        delete this;
+    return count;
+}
+
+void CCGManager::ReleaseServices() {
+    if (m_cache != nullptr)
+        m_cache->Release();
+    if (m_decoder != nullptr)
+        m_decoder->Release();
+    if (m_surfaceFactory != nullptr)
+        m_surfaceFactory->Release();
+    if (m_qpkFactory != nullptr)
+        m_qpkFactory->Release();
+    m_cache = nullptr;
+    m_decoder = nullptr;
+    m_surfaceFactory = nullptr;
+    m_qpkFactory = nullptr;
+}
+
+bool CCGManager::Init() {
+    ReleaseServices();
+    IMainSystem* mainSystem = mainsystem::GetMainSystem();
+    if (mainSystem == nullptr)
+        return false;
+    auto* decoder = static_cast<IDecodeCG2*>(mainSystem->QueryInterface(decodecg::kIID_IDecodeCG2));
+    if (decoder != nullptr) {
+        decoder->AddRef();
+        m_decoder = decoder;
+    }
+    m_surfaceFactory = surfacefactory::GetSurfaceFactory();
+    auto* ini = static_cast<IKolm0Ini*>(mainSystem->QueryInterface(mainsystem::kIID_IKolm0Ini2));
+    auto* qpk = static_cast<IQPKFactory*>(mainSystem->QueryInterface(qpkfactory::kIID_IQPKFactory));
+    if (qpk != nullptr) {
+        qpk->AddRef();
+        m_qpkFactory = qpk;
+    }
+    if (m_decoder == nullptr || m_surfaceFactory == nullptr || ini == nullptr || m_qpkFactory == nullptr)
+        return false;
+
+    auto* debugMode = static_cast<IDebugMode*>(mainSystem->QueryInterface(mainsystem::kIID_IDebugMode));
+    m_debug = debugMode != nullptr && debugMode->IsDebugMode();
+
+    filesystem::CFilePath base;
+    base.SetBaseFolder();
+    base.AddLastBackslash();
+    const char* codeName = ini->GetCodeName();
+    const std::string archive = base.GetPath() + common::RemoveExtension(codeName ? codeName : "") + "CG.qpk";
+    if (filesystem::FileExists(archive) && !m_qpkFactory->Open(kCGArchiveSlot, archive.c_str()))
+        usernotice::ErrorBox(common::SJ("CGQPKファイル【 %s 】の読み込みに失敗しました").c_str(),
+                             archive.c_str());
+
+    m_cache = new (std::nothrow) CCGCache(m_capacity);
+    if (m_cache == nullptr)
+        return false;
+
+    filesystem::CFilePath folder;
+    folder.SetBaseFolder();
+    m_debugLoader.Init(m_debug, common::RemoveLastBackslash(folder.GetPath()) + "\\CG");
+    return true;
+}
+
+ISurface* CCGManager::LoadCG(const std::string& name) {
+    if (m_cache == nullptr)
+        return nullptr;
+    if (ISurface* cached = m_cache->Find(name))
+        return cached;
+    ISurface* surface = m_debugLoader.Load(name, m_decoder, m_surfaceFactory);
+    if (surface == nullptr) {
+        IQPKFile* archive = m_qpkFactory ? m_qpkFactory->Get(kCGArchiveSlot) : nullptr;
+        if (archive == nullptr || m_decoder == nullptr || !archive->Exists(name.c_str()))
+            return nullptr;
+        IMemory* bytes = archive->Load(name.c_str());
+        if (bytes == nullptr)
+            return nullptr;
+        surface = m_decoder->Decode(bytes->GetBuffer(), bytes->GetSize());
+        bytes->Release();
+        if (surface == nullptr)
+            return nullptr;
+    }
+    if (!m_cache->Add(name, surface)) {
+        surface->Release();
+        return nullptr;
+    }
+    return surface;
+}
+
+ISurface* CCGManager::LoadCGFile(const std::string& path) {
+    if (m_decoder == nullptr)
+        return nullptr;
+    std::vector<std::uint8_t> bytes;
+    if (!filesystem::LoadFile(path, bytes) || bytes.empty() || bytes.size() > 0x7FFFFFFFu)
+        return nullptr;
+    return m_decoder->Decode(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+bool CCGManager::ExistsCG(const std::string& name) {
+    IQPKFile* archive = m_qpkFactory ? m_qpkFactory->Get(kCGArchiveSlot) : nullptr;
+    if (archive != nullptr && archive->Exists(name.c_str()))
+        return true;
+    return m_debugLoader.Knows(name);
+}
+
+bool CCGManager::GetCGInfo(const std::string& name, int& width, int& height, int& bitsPerPixel,
+                           int& hasColour, int& hasAlpha) {
+    ISurface* surface = LoadCG(name);
+    if (surface == nullptr)
+        return false;
+    width = surface->GetWidth();
+    height = surface->GetHeight();
+    bitsPerPixel = surface->GetBitsPerPixel();
+    hasColour = surface->HasColour() ? 1 : 0;
+    hasAlpha = surface->HasAlpha() ? 1 : 0;
+    surface->Release();
+    return true;
+}
+
+bool Create() {
+    if (g_manager != nullptr)
+        g_manager->Release();
+    g_manager = new (std::nothrow) CCGManager();
+    return true;
+}
+
+void Destroy() {
+    if (g_manager != nullptr)
+        g_manager->Release();
+    g_manager = nullptr;
+}
+
+bool Init() {
+    return g_manager != nullptr && g_manager->Init();
+}
+
+CCGManager* GetManager() {
+    return g_manager;
+}
+
+ISurface* LoadCG(const std::string& name) {
+    return g_manager ? g_manager->LoadCG(name) : nullptr;
+}
+
+ISurface* LoadCGFile(const std::string& path) {
+    return g_manager ? g_manager->LoadCGFile(path) : nullptr;
+}
+
+bool ExistsCG(const std::string& name) {
+    return g_manager != nullptr && g_manager->ExistsCG(name);
+}
+
+bool GetCGInfo(const std::string& name, int& width, int& height, int& bitsPerPixel, int& hasColour,
+               int& hasAlpha) {
+    return g_manager != nullptr &&
+           g_manager->GetCGInfo(name, width, height, bitsPerPixel, hasColour, hasAlpha);
+}
+
+namespace {
+
+std::string TextArg(const kolm3vm::HLLCell* arguments, int index) {
+    IString* text = reinterpret_cast<IString*>(arguments[index]);
+    const char* bytes = text ? text->Get() : nullptr;
+    return bytes ? bytes : "";
+}
+
+void SetRef(kolm3vm::HLLCell* arguments, int index, int value) {
+    if (int* target = reinterpret_cast<int*>(arguments[index]))
+        *target = value;
+}
+
+void SetResult(kolm3vm::HLLCell* result, int value) {
+    *result = static_cast<kolm3vm::HLLCell>(static_cast<std::uint32_t>(value));
+}
+
+}  // namespace
+
+bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
+    if (function == 0) {
+        SetResult(result, ExistsCG(TextArg(arguments, 0)) ? 1 : 0);
+        return true;
+    }
+    if (function == 1) {
+        int width = 0, height = 0, bits = 0, colour = 0, alpha = 0;
+        const bool found = GetCGInfo(TextArg(arguments, 0), width, height, bits, colour, alpha);
+        if (found) {
+            SetRef(arguments, 1, width);
+            SetRef(arguments, 2, height);
+            SetRef(arguments, 3, bits);
+            SetRef(arguments, 4, colour);
+            SetRef(arguments, 5, alpha);
+        }
+        SetResult(result, found ? 1 : 0);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace cgmanager
