@@ -1,5 +1,9 @@
 #include "testing/test_main_system.h"
 
+#include "data_files/qpk/qpk_factory.h"
+#include "graphics/decodecg/decode_cg.h"
+#include "graphics/drawpluginmanager/app.h"
+#include "graphics/graph.h"
 #include "script_vm/vm_interface.h"
 
 namespace testsupport {
@@ -12,7 +16,8 @@ CTestMainSystem::CTestMainSystem()
       m_ini(this),
       m_timer(this),
       m_openWeb(this),
-      m_version(this) {}
+      m_version(this),
+      m_debugModeService(this) {}
 
 bool CTestMainSystem::CWinMsg::PumpMessages() {
     ++m_owner->m_pumpCalls;
@@ -31,6 +36,16 @@ void* CTestMainSystem::QueryInterface(const GUID& id) {
     using namespace mainsystem;
     if (IsMissing(id))
         return nullptr;
+    if (const auto it = m_services.find(id); it != m_services.end())
+        return it->second;
+    if (void* component = ComponentOf(id))
+        return component;
+    if (common::GUIDEquals(id, kIID_MainWindow4))
+        return static_cast<IMainWindow*>(&m_mainWindow);
+    if (common::GUIDEquals(id, kIID_IDebugMode))
+        return static_cast<IDebugMode*>(&m_debugModeService);
+    if (common::GUIDEquals(id, kIID_ISetCallback))
+        return static_cast<ISetCallback*>(&m_callbacks);
     if (common::GUIDEquals(id, kIID_IMainSystem))
         return static_cast<IMainSystem*>(this);
     if (common::GUIDEquals(id, kIID_IWinMsg) || common::GUIDEquals(id, kIID_IWinMsg2)) {
@@ -57,6 +72,23 @@ void* CTestMainSystem::QueryInterface(const GUID& id) {
         return static_cast<IOpenWeb*>(&m_openWeb);
     if (common::GUIDEquals(id, kIID_IGameVersion))
         return static_cast<IGameVersion*>(&m_version);
+    return nullptr;
+}
+
+void* CTestMainSystem::ComponentOf(const GUID& id) {
+    if (common::GUIDEquals(id, qpkfactory::kIID_IQPKFactory))
+        return static_cast<IQPKFactory*>(qpkfactory::GetFactory());
+    if (common::GUIDEquals(id, decodecg::kIID_IDecodeCG2)) {
+        // The component getter adds a reference; the main system lends it.
+        IDecodeCG2* decoder = decodecg::GetDecodeCG();
+        if (decoder != nullptr)
+            decoder->Release();
+        return decoder;
+    }
+    if (common::GUIDEquals(id, graph::kIID_IGraph))
+        return graph::GetGraph();
+    if (common::GUIDEquals(id, drawpluginmanager::kIID_IDrawPluginManager))
+        return static_cast<IDrawPluginManager*>(drawpluginmanager::GetApp());
     return nullptr;
 }
 

@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <map>
+
+#include "foundation/debug_mode_interface.h"
 #include "foundation/main_system_interface.h"
+#include "main_system/main_system_interfaces.h"
+#include "main_system/set_callback.h"
 #include "script_vm/main_system_services.h"
 
 // A main system for tests and the script runner: it answers the interface ids
@@ -36,6 +41,13 @@ public:
     std::function<bool()> m_pump;
     // Ids for which QueryInterface answers null.
     std::vector<GUID> m_missing;
+    // Further services a test hands out by id; looked at before the built-in answers.
+    std::map<GUID, void*, common::GUIDLess> m_services;
+    // The debug-mode service's answer.
+    bool m_debugMode = false;
+    // The callback set components register their finalizers with; a test
+    // ends a script run with m_callbacks.ReleaseAll().
+    kolm0::CSetCallback m_callbacks;
 
     // What the machine did.
     int m_initCalls = 0;
@@ -136,7 +148,26 @@ private:
         CTestMainSystem* m_owner;
     };
 
+    class CMainWindow : public IMainWindow {
+    public:
+        platform::WindowHandle GetHWND() override { return platform::kNoWindow; }
+        bool ResetWindowPosition() override { return true; }
+        bool IsWindowActive() override { return true; }
+        bool UpdateScreen() override { return false; }
+    };
+    class CDebugMode : public IDebugMode {
+    public:
+        explicit CDebugMode(CTestMainSystem* owner) : m_owner(owner) {}
+        bool IsDebugMode() override { return m_owner->m_debugMode; }
+
+    private:
+        CTestMainSystem* m_owner;
+    };
+
     bool IsMissing(const GUID& id) const;
+    // The graphics and archive components that exist in the process, as the
+    // main system hands them out (borrowed).
+    void* ComponentOf(const GUID& id);
 
     CWinMsg m_winMsg;
     CWindow m_window;
@@ -148,6 +179,8 @@ private:
     CTimer m_timer;
     COpenWeb m_openWeb;
     CGameVersion m_version;
+    CMainWindow m_mainWindow;
+    CDebugMode m_debugModeService;
 };
 
 }  // namespace testsupport

@@ -80,8 +80,10 @@ bool CCGManager::Init() {
     base.SetBaseFolder();
     base.AddLastBackslash();
     const char* codeName = ini->GetCodeName();
-    const std::string archive = base.GetPath() + common::RemoveExtension(codeName ? codeName : "") + "CG.qpk";
-    if (filesystem::FileExists(archive) && !m_qpkFactory->Open(kCGArchiveSlot, archive.c_str()))
+    const std::string archiveName = common::RemoveExtension(codeName ? codeName : "") + "CG.qpk";
+    const std::string archive = base.GetPath() + archiveName;
+    // The archive component takes names inside the game folder only.
+    if (filesystem::FileExists(archive) && !m_qpkFactory->Open(kCGArchiveSlot, archiveName.c_str()))
         usernotice::ErrorBox(common::SJ("CGQPKファイル【 %s 】の読み込みに失敗しました").c_str(),
                              archive.c_str());
 
