@@ -483,6 +483,14 @@ TEST_F(SpriteEngineWrapperTest, ForwardsByNumber) {
     ASSERT_TRUE(m_engine.SaveSpriteCG(6, file));
     ASSERT_TRUE(m_engine.LoadSpriteFile(7, file));
     EXPECT_EQ(m_engine.GetSpriteSurface(7)->GetWidth(), 8);
+    // A handle loads the same file; stretch types 3 and 4 have no size to go to.
+    CLLSprite& h = Handle();
+    ASSERT_TRUE(h.LoadFile(file, 1));
+    EXPECT_EQ(h.GetSurface()->GetWidth(), 8);
+    for (int type : {3, 4, 9}) {
+        EXPECT_FALSE(h.LoadFile(file, type)) << type;
+        EXPECT_EQ(h.GetSurface()->GetWidth(), 8);
+    }
 
     ISurface* given = NewSurface(3, 3);
     ASSERT_TRUE(m_engine.SetSpriteSurface(9, given));
