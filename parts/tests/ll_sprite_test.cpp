@@ -83,7 +83,7 @@ TEST_F(LLSpriteTest, FailedReplacingFillsEmptyTheHandle) {
     EXPECT_TRUE(surface.CreateSurface(5, 4));
     EXPECT_FALSE(surface.GetSurface()->HasAlpha());
     EXPECT_FALSE(surface.CreateSurface(5, 0));
-    EXPECT_FALSE(surface.CreateSurface(0x7FFFFFFF, 0x7FFFFFFF));  // too big to make
+    EXPECT_FALSE(surface.CreateSurface(100000, 100000));  // too big to make
     EXPECT_EQ(surface.GetNumber(), 0);
     EXPECT_TRUE(Sprites().IsEmpty());
 
