@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the release build's parts benchmarks and runs them.
+# curved_records_500: 500 motion records with an easing curve of two Bezier
+# segments (one list each, as 500 moving parts) evaluated every frame of a
+# 600-frame motion, against a bare loop doing the same segment search and
+# Bezier sum over the same points. Prints the cost per frame and
+# ratio=ours/bare. The records walk their list and carry their curve (read
+# once per record), so a ratio near 1-2 is expected; a ratio far above means
+# the curve is read from the main EX file again for every rate.
+#
+# Usage: bench/parts/compare.sh [BENCHMARK FLAGS...]
+# Environment: BUILD_DIR (default build/ of the repository; configured when needed).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+if [[ ! -f "$build/build.ninja" ]]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+fi
+if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
+  echo "$build is not a release build" >&2
+  exit 1
+fi
+for bench in "$here"/*_bench.cpp; do
+  name="$(basename "$bench" .cpp)"
+  cmake --build "$build" --target "$name" >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+  "$build/bin/$name" "$@" 2>"$log" | grep 'ratio=' || { cat "$log" >&2; exit 1; }
+done
