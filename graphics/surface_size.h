@@ -21,9 +21,10 @@ inline bool ComputeSurfaceSize(int width, int height, SurfaceSize& size) {
     if (width <= 0 || height <= 0)
         return false;
     const std::int64_t pitch = (std::int64_t{width} * 4 + 15) & ~std::int64_t{15};
-    const std::int64_t block = pitch * height + 40;
-    if (block > kMaxSurfaceBlockBytes)
+    // Compared before multiplying: pitch × height of two script values can pass 63 bits.
+    if (pitch > (kMaxSurfaceBlockBytes - 40) / height)
         return false;
+    const std::int64_t block = pitch * height + 40;
     size.pitch = static_cast<int>(pitch);
     size.blockBytes = block;
     return true;
