@@ -10,7 +10,11 @@ if [[ "${1:-}" == "--sanitize" ]]; then
   if [[ ! -f $dir/build.ninja ]]; then
     cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTORUN_SANITIZE=ON -DVELTORUN_BUILD_BENCH=OFF
   fi
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  # Leak checking is off: the desktop and audio modules load SDL and the GL driver, which unload
+  # their own libraries before the process ends, so what they keep for the process's life is
+  # reported from modules that no longer exist and that no suppression can name. Every
+  # AddressSanitizer and UndefinedBehaviorSanitizer error still stops the test.
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 else
   dir=build
   scripts/configure.sh
