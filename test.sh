@@ -24,4 +24,6 @@ cd $dir
 # Every test runs headless; the per-test environment that CMake's test discovery
 # writes keeps only the first of its variables, so the rest are set here.
 export VELTORUN_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# Tests that run the program or load test plug-ins take them from this pass's build.
+export VELTORUN_BUILD_DIR="$PWD" VELTORUN_SOURCE_DIR="$(dirname "$PWD")"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600
