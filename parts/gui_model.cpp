@@ -6,6 +6,7 @@
 #include "foundation/m_rand.h"
 #include "parts/format_int_pattern.h"
 #include "parts/motion_walk.h"
+#include "parts/systemservice/app.h"
 
 namespace partsengine {
 
@@ -72,7 +73,18 @@ void WriteFloat(fileimage::CFileImageMaker& writer, float value) {
     writer.WriteInt(std::bit_cast<std::int32_t>(value));
 }
 
+std::pair<int, int> BoundScreenSize() {
+    systemservice::CApp& app = systemservice::GetApp();
+    if (!app.Bind())
+        return {0, 0};
+    return {app.GetScreenWidth(), app.GetScreenHeight()};
+}
+
 }  // namespace
+
+CGUIModel::CGUIModel() : CGUIModel(BoundScreenSize()) {}
+
+CGUIModel::CGUIModel(std::pair<int, int> screenSize) : CGUIModel(screenSize.first, screenSize.second) {}
 
 CGUIModel::CGUIModel(int screenWidth, int screenHeight)
     : m_noiseX(kNoiseSize), m_noiseY(kNoiseSize), m_projection(screenWidth, screenHeight) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/file_image_analyser.h"
@@ -19,8 +20,10 @@ class CGUIModel {
 public:
     static constexpr int kNoiseSize = 1024;
 
-    // The projection is made for the game screen size (0 x 0 when unknown).
-    explicit CGUIModel(int screenWidth = 0, int screenHeight = 0);
+    // The projection is made for the game screen size that the system
+    // service reports (0 x 0 when it cannot be bound).
+    CGUIModel();
+    CGUIModel(int screenWidth, int screenHeight);
     virtual ~CGUIModel() = default;
 
     void SetAddColor(int r, int g, int b);
@@ -112,6 +115,7 @@ public:
     CProjection m_projection;
 
 private:
+    explicit CGUIModel(std::pair<int, int> screenSize);
     template <typename Visit>
     void ForEachList(Visit visit);
 };

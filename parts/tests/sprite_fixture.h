@@ -135,7 +135,7 @@ protected:
     std::vector<std::unique_ptr<CLLSprite>> m_handles;
     std::vector<std::unique_ptr<ISurface, void (*)(ISurface*)>> m_owned;
 
-private:
+protected:
     std::vector<std::uint8_t> Encode(ISurface* surface) {
         IEncodeCG* encoder = encodecg::CreateEncoder();
         IMemory* bytes = encoder->EncodeQNT(surface, 0);
