@@ -261,6 +261,8 @@ TEST_F(SpriteModelTest, FinalizerDropsDrawPluginsOnce) {
     public:
         int AddRef() override { return ++m_count; }
         int Release() override { return --m_count; }
+        bool Prepare() override { return true; }
+        bool Draw() override { return true; }
         int m_count = 1;
     } plugin;
     chipmunk::GetOrCreateSprite(1)->SetDrawPlugin(&plugin);
