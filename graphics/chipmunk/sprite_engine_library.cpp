@@ -7,6 +7,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/processor_features.h"
+#include "graphics/chipmunk/d3d_view.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "main_system/main_system_interfaces.h"
 
@@ -19,13 +20,6 @@ constexpr std::uint32_t kMeasureWindow = 3000;
 constexpr int kFastestRate = 90;
 constexpr int kSlowestRate = 60;
 constexpr int kLastFunction = 33;
-
-const CViewOperations* g_view = nullptr;
-
-// The renderer's operations while there is an engine for them to work on.
-const CViewOperations* View() {
-    return GetEngine() ? g_view : nullptr;
-}
 
 void RealSleep(std::uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -96,15 +90,7 @@ void SetFloat(kolm3vm::HLLCell* result, float value) {
         *result = static_cast<kolm3vm::HLLCell>(bits);
 }
 
-bool CallView(bool (*operation)()) {
-    return operation && operation();
-}
-
 }  // namespace
-
-void SetViewOperations(const CViewOperations* operations) {
-    g_view = operations;
-}
 
 void SetSleepFunction(SleepFunction sleep) {
     g_sleep = sleep ? sleep : &RealSleep;
@@ -125,7 +111,7 @@ bool UpdateView() {
         }
         engine->m_skipCounter = 0;
     }
-    if (!CallView(g_view ? g_view->buildView : nullptr))
+    if (!BuildView())
         return false;
     MeasureWorkingSet(*engine);
     return true;
@@ -153,29 +139,10 @@ void SetAdaptiveWait(bool on) {
     }
 }
 
-void SetSecondSceneEnabled(bool on) {
-    CTrelEngine* engine = GetEngine();
-    if (engine == nullptr)
-        return;
-    if (engine->m_secondSceneEnabled != on && !on)
-        engine->GetModel().GetSecondScene().GetSpriteList().Clear();
-    engine->m_secondSceneEnabled = on;
-}
-
-bool CopyToSecondScene() {
-    CTrelEngine* engine = GetEngine();
-    if (engine == nullptr)
-        return false;
-    if (!engine->m_secondSceneEnabled)
-        return true;
-    return engine->GetModel().CopyCurrentToSecond();
-}
-
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
     if (function < 0 || function > kLastFunction)
         return false;
     CTrelEngine* engine = GetEngine();
-    const CViewOperations* view = View();
     CTextSpriteProperty* text = engine ? &engine->m_textProperty : nullptr;
     switch (function) {
         case 0:
@@ -219,14 +186,13 @@ bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* re
             SetFloat(result, engine ? engine->m_fps.m_rate : 0.0f);
             break;
         case 9:
-            SetInt(result, view && view->startTransition && view->startTransition(IntArg(arguments, 0)));
+            SetInt(result, StartTransition(IntArg(arguments, 0)) ? 1 : 0);
             break;
         case 10: {
             bool built = false;
             if (engine) {
                 ++engine->m_frameCount;
-                built = view && view->buildViewWithProgress &&
-                        view->buildViewWithProgress(FloatArg(arguments, 0));
+                built = BuildViewWithProgress(FloatArg(arguments, 0));
                 if (built)
                     MeasureWorkingSet(*engine);
             }
@@ -234,10 +200,10 @@ bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* re
             break;
         }
         case 11:
-            SetInt(result, CallView(view ? view->endTransition : nullptr) ? 1 : 0);
+            SetInt(result, EndTransition() ? 1 : 0);
             break;
         case 12:
-            SetInt(result, view && view->setRenderMode && view->setRenderMode(IntArg(arguments, 0)));
+            SetInt(result, SetRenderMode(IntArg(arguments, 0)) ? 1 : 0);
             break;
         case 13:
             SetInt(result, engine ? engine->m_renderMode : 0);

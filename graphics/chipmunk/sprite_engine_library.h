@@ -6,21 +6,9 @@
 
 // The script library "ChipmunkSpriteEngine": the frame (view updates, frame
 // skipping, pacing, frame-rate figures), the text style, the render mode, the
-// draw offset and screen transitions, on the global sprite engine.
+// draw offset and screen transitions, on the global sprite engine (the view
+// and transitions themselves are d3d_view.h's).
 namespace chipmunk {
-
-// What the library asks of the scene renderer. The renderer installs its
-// operations when it is built into the program; until then the operations
-// that build or transition the view answer false.
-struct CViewOperations {
-    bool (*setRenderMode)(int mode);
-    bool (*buildView)();
-    bool (*buildViewWithProgress)(float progress);
-    bool (*startTransition)(int effect);
-    bool (*endTransition)();
-};
-// Null removes them. The table is borrowed and must outlive its use.
-void SetViewOperations(const CViewOperations* operations);
 
 // The pacing sleep in milliseconds; null restores the real one. Tests put a
 // recorder here (the clock is the main system's timer, injected likewise).
@@ -36,14 +24,9 @@ void WaitFrame();
 // Turning the adaptive wait on restarts its measuring window; the same value
 // again changes nothing.
 void SetAdaptiveWait(bool on);
-// Turning the second scene off empties it.
-void SetSecondSceneEnabled(bool on);
-// Freezes the current sprites into the second scene (the old picture of a
-// transition); true at once while the second scene is off.
-bool CopyToSecondScene();
-
-// Functions 0 to 33; false for any other number. A null string reads as
-// empty, a null reference is not written, a null result cell is skipped.
+// Functions 0 to 33; false for any other number. A missing string measures
+// nothing (0), a null reference is not written, a null result cell is skipped,
+// a null argument block reads as zeros.
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace chipmunk

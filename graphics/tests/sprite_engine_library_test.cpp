@@ -7,58 +7,13 @@
 #include "foundation/string_wrapper.h"
 #include "graphics/chipmunk/sprite_engine_library.h"
 #include "graphics/tests/cg_test_support.h"
+#include "graphics/tests/sprite_renderer_support.h"
 #include "script_vm/hll_binder.h"
 #include "testing/font_pack_writer.h"
 
 namespace {
 
 using kolm3vm::HLLCell;
-
-// The renderer's side as the library sees it: counts calls, answers as told
-// and ticks the frame-rate counter on each build, as the real build does.
-struct FakeView {
-    static inline int builds = 0;
-    static inline bool buildAnswer = true;
-    static inline int lastMode = -1;
-    static inline float lastProgress = 0.0f;
-    static inline int lastEffect = -1;
-    static inline int ends = 0;
-
-    static void Reset() {
-        builds = 0;
-        buildAnswer = true;
-        lastMode = -1;
-        lastProgress = 0.0f;
-        lastEffect = -1;
-        ends = 0;
-    }
-    static bool Build() {
-        ++builds;
-        chipmunk::GetEngine()->m_fps.Tick();
-        return buildAnswer;
-    }
-    static bool SetMode(int mode) {
-        lastMode = mode;
-        if (mode != 0 && mode != 1)
-            return false;
-        chipmunk::GetEngine()->m_renderMode = mode;
-        return true;
-    }
-    static bool BuildWithProgress(float progress) {
-        lastProgress = progress;
-        return Build();
-    }
-    static bool Start(int effect) {
-        lastEffect = effect;
-        return effect > 0;
-    }
-    static bool End() {
-        ++ends;
-        return true;
-    }
-    static constexpr chipmunk::CViewOperations kOperations = {&SetMode, &Build, &BuildWithProgress, &Start,
-                                                              &End};
-};
 
 std::vector<std::uint32_t> g_sleeps;
 void RecordSleep(std::uint32_t milliseconds) {
@@ -86,8 +41,9 @@ public:
     bool UpdateScreen() override { return false; }
 };
 
-// The engine made and initialised as the program does, a font pack in the
-// game folder, and the renderer's operations and the sleep replaced.
+// The engine made and initialised as the program does (render mode 0: builds
+// count frames and draw nothing), a font pack in the game folder, and the
+// sleep replaced.
 class SpriteEngineLibraryTest : public cgtest::CGGame {
 protected:
     void SetUp() override {
@@ -100,15 +56,12 @@ protected:
         a.rows.assign(64, std::string(8, '#') + std::string(12, '.'));
         const auto pack = testsupport::BuildFontPack({testsupport::FontPackFont{{{64, 0, {a}}}}});
         ASSERT_TRUE(m_folder.Write("TestFont.fnl", pack.bytes));
-        FakeView::Reset();
         g_sleeps.clear();
-        chipmunk::SetViewOperations(&FakeView::kOperations);
         chipmunk::SetSleepFunction(&RecordSleep);
         ASSERT_TRUE(chipmunk::Create());
         ASSERT_TRUE(chipmunk::Init());
     }
     void TearDown() override {
-        chipmunk::SetViewOperations(nullptr);
         chipmunk::SetSleepFunction(nullptr);
         CGGame::TearDown();
     }
@@ -223,28 +176,33 @@ TEST_F(SpriteEngineLibraryTest, MeasuresTextInTheCurrentStyle) {
 }
 
 TEST_F(SpriteEngineLibraryTest, FrameSkippingBuildsOneUpdateInTen) {
+    // A skipped update restarts the pacing window (frame count 0); a build
+    // leaves the count it made.
     IntResult(23, {Int(1)});
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(IntResult(0), 1);
-    EXPECT_EQ(FakeView::builds, 0);
+        EXPECT_EQ(Engine().m_frameCount, 0) << i;
+    }
     EXPECT_EQ(IntResult(0), 1);
-    EXPECT_EQ(FakeView::builds, 1);
+    EXPECT_EQ(Engine().m_frameCount, 1);
     EXPECT_EQ(Engine().m_skipCounter, 0);
 
     // Blocked, or not allowed: every update builds.
     IntResult(27, {Int(1)});
     IntResult(0);
     IntResult(0);
-    EXPECT_EQ(FakeView::builds, 3);
+    EXPECT_EQ(Engine().m_frameCount, 3);
     IntResult(27, {Int(0)});
     IntResult(25, {Int(0)});
     IntResult(0);
-    EXPECT_EQ(FakeView::builds, 4);
+    EXPECT_EQ(Engine().m_frameCount, 4);
+    EXPECT_EQ(Engine().m_skipCounter, 0);
 
-    FakeView::buildAnswer = false;
+    // Mode 1 without its renderer: the build fails with its message.
+    Engine().m_renderMode = 1;
     EXPECT_EQ(IntResult(0), 0);
-    chipmunk::SetViewOperations(nullptr);
-    EXPECT_EQ(IntResult(0), 0);  // no renderer: nothing is built
+    Engine().m_renderMode = 0;
+    EXPECT_EQ(m_boxes.RecordedTexts().size(), 1u);
 }
 
 TEST_F(SpriteEngineLibraryTest, FrameRateComesFromTicksOverAtLeastOneSecond) {
@@ -352,26 +310,18 @@ TEST_F(SpriteEngineLibraryTest, WorkingSetIsMeasuredOnlyInDebugMode) {
     EXPECT_EQ(IntResult(30), IntResult(29));
 }
 
-TEST_F(SpriteEngineLibraryTest, RendererFunctionsForwardTheirArguments) {
-    EXPECT_EQ(IntResult(12, {Int(1)}), 1);
-    EXPECT_EQ(IntResult(13), 1);
+TEST_F(SpriteEngineLibraryTest, RenderModeAndTransitionsWithoutADevice) {
+    EXPECT_EQ(IntResult(13), 0);
     EXPECT_EQ(IntResult(12, {Int(2)}), 0);
-    EXPECT_EQ(FakeView::lastMode, 2);
-    EXPECT_EQ(IntResult(13), 1);
-
-    EXPECT_EQ(IntResult(9, {Int(7)}), 1);
-    EXPECT_EQ(FakeView::lastEffect, 7);
-    EXPECT_EQ(IntResult(9, {Int(0)}), 0);
+    EXPECT_EQ(IntResult(12, {Int(0)}), 1);
+    EXPECT_EQ(IntResult(13), 0);
+    // No renderer: no transition to start or end.
+    EXPECT_EQ(IntResult(9, {Int(1)}), 0);
+    EXPECT_EQ(IntResult(11), 0);
+    // In mode 0 a build with progress counts a frame and succeeds.
     const int frames = Engine().m_frameCount;
     EXPECT_EQ(IntResult(10, {Float(0.25f)}), 1);
-    EXPECT_EQ(FakeView::lastProgress, 0.25f);
     EXPECT_EQ(Engine().m_frameCount, frames + 1);
-    EXPECT_EQ(IntResult(11), 1);
-    EXPECT_EQ(FakeView::ends, 1);
-
-    chipmunk::SetViewOperations(nullptr);
-    for (int function : {9, 10, 11, 12})
-        EXPECT_EQ(IntResult(function, {Int(1)}), 0) << function;
 }
 
 TEST_F(SpriteEngineLibraryTest, DrawOffsetAndSecondScene) {
@@ -453,6 +403,45 @@ TEST_F(SpriteEngineLibraryTest, DashRectNeedsRoomInsideItsEdge) {
     EXPECT_FALSE(chipmunk::CreateSpriteDashRect(40, 6, 6));
     EXPECT_EQ(sprite->m_surface, surface);
     EXPECT_FALSE(chipmunk::CreateSpriteDashRect(0, 20, 7));
+}
+
+// A transition driven by the script's calls, read back on the OpenGL device.
+class SpriteEngineLibraryGl : public graphtest::SpriteRendererTest {
+protected:
+    void SetUp() override {
+        SpriteRendererTest::SetUp();
+        StartEngine(true);
+    }
+    static int Call(int function, std::vector<HLLCell> arguments = {}) {
+        arguments.resize(4, 0);
+        HLLCell result = 0xDEAD;
+        EXPECT_TRUE(chipmunk::HLLDispatch(function, arguments.data(), &result));
+        return static_cast<int>(result);
+    }
+};
+
+TEST_F(SpriteEngineLibraryGl, ScriptRunsACrossFadeFromTheFrozenScene) {
+    EXPECT_EQ(Call(13), 1);
+    Put(1, Solid(kWidth, kHeight, 0xFFC04010u), 0, 0);
+    EXPECT_EQ(Call(17), 1);
+    chipmunk::GetOrCreateSprite(1)->SetSurface(nullptr);
+    Put(1, Solid(kWidth, kHeight, 0xFF1040C0u), 0, 0);
+    EXPECT_EQ(Call(9, {Int(1)}), 1);  // cross fade
+
+    EXPECT_EQ(Call(10, {Float(0.5f)}), 1);
+    const testsupport::Pixel half = PixelAt(DrawFrame(), 50, 50);
+    EXPECT_NEAR(half.r, (0x10 + 0xC0) / 2, 2);
+    EXPECT_NEAR(half.b, (0xC0 + 0x10) / 2, 2);
+
+    EXPECT_EQ(Call(11), 1);
+    EXPECT_EQ(Call(0), 1);
+    const testsupport::Pixel after = PixelAt(DrawFrame(), 5, 5);
+    EXPECT_NEAR(after.r, 0x10, 1);
+    EXPECT_NEAR(after.b, 0xC0, 1);
+    EXPECT_EQ(Call(11), 0);  // nothing runs any more
+
+    EXPECT_EQ(Call(12, {Int(0)}), 1);
+    EXPECT_EQ(Call(13), 0);
 }
 
 }  // namespace
