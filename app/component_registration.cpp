@@ -4,8 +4,15 @@
 
 #include "data_files/exstore/main_ex_file.h"
 #include "data_files/qpk/qpk_factory.h"
+#include "foundation/app.h"
 #include "foundation/m_rand.h"
+#include "graphics/cgmanager/cg_manager.h"
+#include "graphics/chipmunk/draw_d3d_plugin_interface.h"
+#include "graphics/chipmunk/sprite_engine.h"
+#include "graphics/chipmunk/sprite_engine_library.h"
 #include "graphics/decodecg/decode_cg.h"
+#include "graphics/drawpluginmanager/app.h"
+#include "graphics/drawpluginmanager/draw_plugin_manager_interface.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "main_system/component_table.h"
@@ -15,6 +22,68 @@ namespace app {
 
 using kolm0::ComponentContext;
 using kolm0::ComponentStep;
+
+namespace {
+
+// The draw plug-in manager, the CG manager and the sprite engine. The CG
+// manager and the sprite engine take the components they need by id from the
+// main system, which answers them from the process registry: each is
+// registered there while it exists.
+void RegisterSpriteComponents(kolm0::CComponentTable& table) {
+    table.Register(
+        ComponentStep::DrawPluginManager, "drawpluginmanager",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("DrawPluginManager", &drawpluginmanager::HLLDispatch);
+            if (!drawpluginmanager::Create())
+                return false;
+            mainsystem::Register(drawpluginmanager::kIID_IDrawPluginManager,
+                                 static_cast<IDrawPluginManager*>(drawpluginmanager::GetApp()));
+            return true;
+        },
+        [] {
+            mainsystem::Register(drawpluginmanager::kIID_IDrawPluginManager, nullptr);
+            hllbinder::RegisterDispatcher("DrawPluginManager", nullptr);
+            drawpluginmanager::Destroy();
+        });
+    table.Register(
+        ComponentStep::CGManager, "cgmanager",
+        [](const ComponentContext&) {
+            // The components of the earlier steps, lent by id.
+            mainsystem::Register(qpkfactory::kIID_IQPKFactory,
+                                 qpkfactory::QueryInterface(qpkfactory::kIID_IQPKFactory));
+            IDecodeCG2* decoder = decodecg::GetDecodeCG();
+            if (decoder != nullptr)
+                decoder->Release();
+            mainsystem::Register(decodecg::kIID_IDecodeCG2, decoder);
+            mainsystem::Register(graph::kIID_IGraph, graph::GetGraph());
+            hllbinder::RegisterDispatcher("CGManager", &cgmanager::HLLDispatch);
+            return cgmanager::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("CGManager", nullptr);
+            cgmanager::Destroy();
+            for (const GUID& id :
+                 {qpkfactory::kIID_IQPKFactory, decodecg::kIID_IDecodeCG2, graph::kIID_IGraph})
+                mainsystem::Register(id, nullptr);
+        });
+    table.Register(
+        ComponentStep::Chipmunk, "chipmunk",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("ChipmunkSpriteEngine", &chipmunk::HLLDispatch);
+            return chipmunk::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("ChipmunkSpriteEngine", nullptr);
+            chipmunk::Destroy();
+        });
+    table.SetSupplierSource(kolm0::SupplierSource::DrawD3DPluginManager, []() -> void* {
+        return chipmunk::GetDrawD3DPluginManager(chipmunk::kIID_IDrawD3DPluginManager);
+    });
+    table.Services().initCGManager = [] { return cgmanager::Init(); };
+    table.Services().initChipmunk = [] { return chipmunk::Init(); };
+}
+
+}  // namespace
 
 void RegisterComponents(kolm0::CComponentTable& table) {
     // Script libraries bind to their dispatchers by name when the script is
@@ -57,6 +126,8 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     table.SetSupplierSource(kolm0::SupplierSource::Graph, []() -> void* { return graph::GetGraph(); });
     table.SetSupplierSource(kolm0::SupplierSource::DecodeCG,
                             []() -> void* { return decodecg::GetDecodeCG(); });
+
+    RegisterSpriteComponents(table);
 
     kolm0::ComponentServices& services = table.Services();
     // The main window makes the graphics engine on first use.

@@ -42,6 +42,10 @@ bool Register(IMainSystem* mainSystem) {
     return Register(kIID_IMainSystem, static_cast<void*>(mainSystem));
 }
 
+void* Find(const GUID& id) {
+    return g_app ? g_app->Find(id) : nullptr;
+}
+
 IMainSystem* GetMainSystem() {
     if (!g_app)
         return nullptr;

@@ -38,5 +38,7 @@ bool Register(const GUID& id, void* object);
 bool Register(IMainSystem* mainSystem);
 // The main system, or null when it is not registered or no registry exists.
 IMainSystem* GetMainSystem();
+// The pointer stored under the id, or null (also when no registry exists).
+void* Find(const GUID& id);
 
 }  // namespace mainsystem

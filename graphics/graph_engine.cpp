@@ -253,7 +253,9 @@ bool CGraphEngine::DrawAllPlugins() {
 }
 
 void CGraphEngine::ReleaseAllPlugins() {
-    for (IDXPlugin* plugin : m_plugins)
+    // A plug-in may leave the frame while it lets go of its resources.
+    const std::vector<IDXPlugin*> plugins = m_plugins;
+    for (IDXPlugin* plugin : plugins)
         plugin->ReleaseResources();
     DropUnusedObjects();
 }

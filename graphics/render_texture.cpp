@@ -62,7 +62,6 @@ bool CRenderTexture::Create(int width, int height, int levels, int formatKind, i
             return false;
     }
     m_texture = device->CreateTexture(width, height, levels, format, true, false);
-    RebindStageZero(*m_engine);
     if (!m_texture)
         return false;
     m_level0 = m_texture->GetSurfaceLevel0();

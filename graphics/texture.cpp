@@ -13,13 +13,6 @@ using platform::gpu::IGpuDevice;
 using platform::gpu::Rect;
 using platform::gpu::TextureFormat;
 
-void RebindStageZero(CGraphEngine& engine) {
-    IGpuDevice* device = engine.GetDevice();
-    platform::gpu::IGpuTexture* bound = engine.GetStateCache().GetTexture(0);
-    if (device != nullptr && bound != nullptr)
-        device->SetTexture(0, bound);
-}
-
 CTexture::~CTexture() {
     Destroy();
 }
@@ -65,7 +58,6 @@ bool CTexture::CreateFromSurface(ISurface* surface, bool mipmap) {
     const bool uploaded = UploadSurfacePixels(*surface, level0, pitch, m_textureWidth, m_textureHeight,
                                               TextureUploadMode::kReplicateEdges);
     const bool ok = m_texture->Unlock(0) && uploaded && ColourLevels();
-    RebindStageZero(*m_engine);
     if (!ok)
         return false;
     m_marginCleared = false;

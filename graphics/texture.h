@@ -9,10 +9,6 @@
 
 namespace graphengine {
 
-// The device binds a texture to stage 0 while it uploads or makes one, behind
-// the state cache's back: this binds the texture the cache knows there again.
-void RebindStageZero(CGraphEngine& engine);
-
 // A surface uploaded into a power-of-two A8R8G8B8 texture. The texture keeps
 // the surface (one reference) so that its owner can refresh it after changing
 // the pixels and so that it can be made again after a device rebuild.

@@ -1,5 +1,7 @@
 #include "main_system/main_system.h"
 
+#include "foundation/app.h"
+
 #include "graphics/graph_engine_interface.h"
 
 #include <sys/statvfs.h>
@@ -332,7 +334,10 @@ void* CMainSystem::QueryInterface(const GUID& id) {
         engine->GetEngine()->AddRef();
         return engine->GetEngine();
     }
-    return nullptr;
+    // Components the program registered by id in the process registry (the
+    // graphics components the sprite engine and the CG manager take); null
+    // for anything else.
+    return mainsystem::Find(id);
 }
 
 }  // namespace kolm0

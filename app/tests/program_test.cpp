@@ -42,6 +42,38 @@ const char* kFails = R"(
 .main main
 )";
 
+// The sprite engine's script library is bound in the program: a half-width
+// character at size 32 measures 16, else the script fails with its error box.
+const char* kMeasuresText = R"(
+.hll ChipmunkSpriteEngine int UpdateView
+.hll ChipmunkSpriteEngine void SetFontType int
+.hll ChipmunkSpriteEngine void SetFontSize int
+.hll ChipmunkSpriteEngine void SetFontColor int int int
+.hll ChipmunkSpriteEngine void SetBoldWeight float
+.hll ChipmunkSpriteEngine void SetEdgeWeight float
+.hll ChipmunkSpriteEngine void SetEdgeColor int int int
+.hll ChipmunkSpriteEngine int GetTextWidth string ref:int
+.global int width
+.function void main
+    PUSH 32
+    CALLHLL hll:ChipmunkSpriteEngine.SetFontSize
+    S_PUSH "A"
+    PUSHGLOBALPAGE
+    PUSH gl:width
+    CALLHLL hll:ChipmunkSpriteEngine.GetTextWidth
+    POP
+    PUSHGLOBALPAGE
+    PUSH gl:width
+    REF
+    PUSH 16
+    EQ
+    IFNZ measured
+    CALLSYS 99
+measured:
+    RETURN
+.main main
+)";
+
 // First run: no save yet, so it writes one and resets; the run after the
 // reset finds the save, says so and returns.
 const char* kResetsOnce = R"(
@@ -138,7 +170,8 @@ TEST_P(ProgramEndTest, EndsWithZeroAndSavesSettings) {
 INSTANTIATE_TEST_SUITE_P(Scripts, ProgramEndTest,
                          testing::Values(EndCase{"MainReturns", kMainReturns, kEndOfMain},
                                          EndCase{"SystemExit", kCallsExit, nullptr},
-                                         EndCase{"ScriptError", kFails, "番号99は実装されてません"}),
+                                         EndCase{"ScriptError", kFails, "番号99は実装されてません"},
+                                         EndCase{"SpriteLibraryMeasures", kMeasuresText, kEndOfMain}),
                          [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
 TEST_F(ProgramTest, ResetRebuildsAndRunsTheScriptAgain) {

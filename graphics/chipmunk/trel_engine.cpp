@@ -2,6 +2,7 @@
 
 #include "foundation/surface_interface.h"
 #include "graphics/chipmunk/draw_d3d_plugin_interface.h"
+#include "graphics/chipmunk/draw_d3d_plugin_manager.h"
 #include "graphics/chipmunk/get_surface.h"
 #include "graphics/drawpluginmanager/draw_plugin_manager_interface.h"
 #include "graphics/encode_cg_interface.h"
@@ -30,7 +31,9 @@ int CFinalizer::Release() {
     return 0;
 }
 
-CTrelEngine::CTrelEngine() : m_finalizer(this) {}
+CTrelEngine::CTrelEngine() : m_finalizer(this) {
+    m_drawD3DPluginManager = new CDrawD3DPluginManager(this);
+}
 
 CTrelEngine::~CTrelEngine() {
     // The main system may still hold the finalizer; it must not reach back.
@@ -53,10 +56,12 @@ CTrelEngine::~CTrelEngine() {
     m_renderer = nullptr;
     m_model.GetCurrentScene().GetSpriteList().Clear();
     m_model.GetSecondScene().GetSpriteList().Clear();
-    if (m_drawD3DPluginManager != nullptr) {
-        m_drawD3DPluginManager->Release();
-        m_drawD3DPluginManager = nullptr;
-    }
+    // Handed out by reference but owned here: its Release never deletes.
+    delete static_cast<CDrawD3DPluginManager*>(m_drawD3DPluginManager);
+    m_drawD3DPluginManager = nullptr;
+    m_dashCreater.Reset();
+    m_textSpriteManager.Clear();
+    m_textSpriteManager.Creater().Reset();
     if (m_encoder != nullptr)
         m_encoder->Release();
     if (m_graph != nullptr)

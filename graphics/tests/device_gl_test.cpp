@@ -194,6 +194,25 @@ TEST_F(DeviceGlTextureTest, QuadAtAnOddPositionReadsBackTexelForPixel) {
         }
 }
 
+TEST_F(DeviceGlTextureTest, MakingAndUploadingAnotherTextureLeavesStageZeroAlone) {
+    m_engine->UseFixedFunction(false, false, false);
+    BindTexture();
+    // A white texture made and filled after the bind; the draw still samples stage 0's.
+    std::unique_ptr<IGpuTexture> other =
+        m_device->CreateTexture(4, 4, 1, TextureFormat::kA8R8G8B8, false, false);
+    ASSERT_NE(other, nullptr);
+    int pitch = 0;
+    std::uint8_t* bits = other->Lock(0, nullptr, pitch);
+    ASSERT_NE(bits, nullptr);
+    std::memset(bits, 0xFF, static_cast<std::size_t>(pitch) * 4);
+    ASSERT_TRUE(other->Unlock(0));
+    DrawStrip(MakeBuffer(Quad(17, 9, 4, 4, 0xFFFFFFFF), {0, 4, 6}));
+    const std::vector<std::uint8_t> pixels = ReadBack();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(PixelAt(pixels, kWidth, 17 + x, 9 + y), Texel(x, y)) << x << "," << y;
+}
+
 TEST_F(DeviceGlTextureTest, VertexAlphaWithBlendTypeOneMatchesTheFormula) {
     m_engine->UseFixedFunction(false, true, false);
     BindTexture();

@@ -100,6 +100,7 @@ public:
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         if (m_autoMipmap && level == 0 && m_levels > 1)
             glGenerateMipmap(GL_TEXTURE_2D);
+        m_device->RestoreStageZero();
         return glGetError() == GL_NO_ERROR;
     }
 
@@ -621,6 +622,7 @@ std::unique_ptr<IGpuTexture> COpenGLDevice::CreateTexture(int width, int height,
                      info.format, info.type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    RestoreStageZero();
     if (glGetError() != GL_NO_ERROR)
         return nullptr;
     texture->m_shadow.resize(levels);
@@ -1184,6 +1186,11 @@ COpenGLDevice::Program* COpenGLDevice::CurrentProgram() {
     return &m_programs.emplace(key, p).first->second;
 }
 
+void COpenGLDevice::RestoreStageZero() {
+    // Unit 0 is the active unit outside the calls that switch it.
+    glBindTexture(GL_TEXTURE_2D, m_textures[0] != nullptr ? m_textures[0]->m_name : 0);
+}
+
 void COpenGLDevice::DropPrograms(CGlShader* shader) {
     for (auto it = m_programs.begin(); it != m_programs.end();) {
         if (std::get<0>(it->first) == shader || std::get<1>(it->first) == shader) {
@@ -1242,13 +1249,6 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
         ColourToFloats(m_renderStates[static_cast<int>(RenderState::kTextureFactor)], factor);
         glUniform4fv(p->ffTFactor, 1, factor);
     }
-
-    // Uploads bind textures on unit 0 in passing: put every stage's back.
-    for (int stage = 0; stage < static_cast<int>(m_textures.size()); ++stage) {
-        glActiveTexture(GL_TEXTURE0 + stage);
-        glBindTexture(GL_TEXTURE_2D, m_textures[stage] != nullptr ? m_textures[stage]->m_name : 0);
-    }
-    glActiveTexture(GL_TEXTURE0);
 
     glBindVertexArray(m_vao);
     // The vertex array keeps its layout while stream, stride, layout and base

@@ -90,6 +90,10 @@ public:
     void Forget(CGlDeclaration* declaration);
     void Forget(CGlShader* shader);
 
+    // Uploads bind their texture on unit 0; this puts back the texture
+    // stage 0 holds, so that the next draw samples what the caller set.
+    void RestoreStageZero();
+
 private:
     struct Program {
         GLuint program = 0;
