@@ -1,0 +1,22 @@
+#pragma once
+
+#include "parts/gauge_sprite.h"
+
+namespace partsengine {
+
+// Kind 14: a CG filled from the left.
+class CHGaugeSprite : public CGaugeSprite {
+public:
+    static constexpr int kKind = 14;
+    explicit CHGaugeSprite(CSpriteEngineWrapper* engine) : CGaugeSprite(engine) {}
+    ~CHGaugeSprite() override = default;
+
+    int GetKind() const override { return kKind; }
+
+protected:
+    CRect GetFilledRect(const CRect& visible, float filled, float denominator, int* filledWidth,
+                        int* filledHeight) const override;
+    CRect GetEmptyRect(const CRect& visible) const override;
+};
+
+}  // namespace partsengine
