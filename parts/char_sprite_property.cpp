@@ -3,7 +3,7 @@
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
 #include "graphics/chipmunk/sprite_engine.h"
-#include "graphics/chipmunk/text_sprite_property.h"
+#include "graphics/text_sprite_property.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +14,8 @@ namespace partsengine {
 
 namespace {
 
-// The sprite engine keeps colours as bytes r, g, b, 0xFF in memory.
 std::uint32_t PackColor(const CColor& c) {
-    return 0xFF000000u | static_cast<std::uint32_t>(c.b & 0xFF) << 16 |
-           static_cast<std::uint32_t>(c.g & 0xFF) << 8 | static_cast<std::uint32_t>(c.r & 0xFF);
+    return chipmunk::CTextSpriteProperty::PackColor(c.r, c.g, c.b);
 }
 
 void WriteFloat(fileimage::CFileImageMaker& writer, float value) {
@@ -61,10 +59,10 @@ int CCharSpriteProperty::GetCellSize() const {
 void CCharSpriteProperty::ToTextSpriteProperty(chipmunk::CTextSpriteProperty& out) const {
     out.m_fontType = m_fontType;
     out.m_size = m_fontSize;
-    out.m_textColour = PackColor(m_color);
+    out.m_textColor = PackColor(m_color);
     out.m_boldWidth = m_boldWeight;
     out.m_edgeWidth = m_edgeWidth;
-    out.m_edgeColour = PackColor(m_edgeColor);
+    out.m_edgeColor = PackColor(m_edgeColor);
 }
 
 bool CCharSpriteProperty::ApplyToSpriteEngine() const {
