@@ -5,6 +5,7 @@
 
 #include "parts/ll_sprite.h"
 #include "parts/rect.h"
+#include "parts/sprite.h"
 
 namespace fileimage {
 class CFileImageAnalyser;
@@ -19,15 +20,15 @@ class CSpriteEngineWrapper;
 // What the horizontal and vertical gauges share: one CG of which only the
 // fraction numerator / denominator is shown. The two differ in their kind and
 // in which part of the visible picture counts as filled.
-class CGaugeSprite {
+class CGaugeSprite : public CSprite {
 public:
     explicit CGaugeSprite(CSpriteEngineWrapper* engine);
-    virtual ~CGaugeSprite() = default;
+    ~CGaugeSprite() override = default;
     CGaugeSprite(const CGaugeSprite&) = delete;
     CGaugeSprite& operator=(const CGaugeSprite&) = delete;
 
-    int AddRef() { return ++m_refCount; }
-    int Release();
+    int AddRef() override { return ++m_refCount; }
+    int Release() override;
 
     // The same name answers true; otherwise the picture is loaded (an empty
     // name drops it) and the name kept. False when loading fails.
@@ -41,37 +42,36 @@ public:
     float GetDenominator() const { return m_denominator; }
 
     // The part sprite operations.
-    virtual int GetKind() const = 0;
-    int GetSpriteCount() const { return 1; }
-    bool IsDirty() const { return m_dirty; }
-    void ClearDirty() { m_dirty = false; }
+    int GetSpriteCount() const override { return 1; }
+    bool IsDirty() const override { return m_dirty; }
+    void ClearDirty() override { m_dirty = false; }
     void UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                         float rotZ, const CProjection& projection);
-    void SetZ(int z);
-    void SetShow(bool shown);
-    void SetAlpha(int alpha);
-    void SetDrawFilter(int filter);
-    void SetAlphaClipper(int number);
-    void SetAddColor(int r, int g, int b) { m_sprite.SetAddColor(r, g, b); }
-    void SetMultiplyColor(int r, int g, int b) { m_sprite.SetMultiplyColor(r, g, b); }
-    void SetRenderFlags(int linearFilter, bool mipmap);
-    bool HasContent() const { return m_sprite.GetSprite() != nullptr; }
-    int GetSpriteNumber() const { return HasContent() ? m_sprite.GetNumber() : -1; }
-    void GetSpriteNumbers(std::vector<int>& numbers) const { numbers.push_back(GetSpriteNumber()); }
+                         float rotZ, const CProjection& projection) override;
+    void SetZ(int z) override;
+    void SetShow(bool shown) override;
+    void SetAlpha(int alpha) override;
+    void SetDrawFilter(int filter) override;
+    void SetAlphaClipper(int number) override;
+    void SetAddColor(int r, int g, int b) override { m_sprite.SetAddColor(r, g, b); }
+    void SetMultiplyColor(int r, int g, int b) override { m_sprite.SetMultiplyColor(r, g, b); }
+    void SetRenderFlags(int linearFilter, bool mipmap) override;
+    bool HasContent() const override { return m_sprite.GetSprite() != nullptr; }
+    int GetSpriteNumber() const override { return HasContent() ? m_sprite.GetNumber() : -1; }
+    void GetSpriteNumbers(std::vector<int>& numbers) const override { numbers.push_back(GetSpriteNumber()); }
     bool HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY, float rotX,
-                 float rotY, float rotZ, const CProjection& projection, bool pixelTest);
+                 float rotY, float rotZ, const CProjection& projection, bool pixelTest) override;
     int GetLeft(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                float rotZ, const CProjection& projection) const;
+                float rotZ, const CProjection& projection) const override;
     int GetTop(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-               float rotZ, const CProjection& projection) const;
-    int GetWidth() const;
-    int GetHeight() const;
-    void Update(int) {}
-    void Restart() {}
-    bool IsRotatable() const { return true; }
-    bool IsScalable() const { return true; }
-    bool Save(fileimage::CFileImageMaker& writer) const;
-    bool Load(fileimage::CFileImageAnalyser& reader);
+               float rotZ, const CProjection& projection) const override;
+    int GetWidth() const override;
+    int GetHeight() const override;
+    void Update(int) override {}
+    void Restart() override {}
+    bool IsRotatable() const override { return true; }
+    bool IsScalable() const override { return true; }
+    bool Save(fileimage::CFileImageMaker& writer) const override;
+    bool Load(fileimage::CFileImageAnalyser& reader) override;
 
     const CLLSprite& GetHandle() const { return m_sprite; }
 

@@ -7,11 +7,10 @@ namespace partsengine {
 // Kind 14: a CG filled from the left.
 class CHGaugeSprite : public CGaugeSprite {
 public:
-    static constexpr int kKind = 14;
     explicit CHGaugeSprite(CSpriteEngineWrapper* engine) : CGaugeSprite(engine) {}
     ~CHGaugeSprite() override = default;
 
-    int GetKind() const override { return kKind; }
+    int GetKind() const override { return kSpriteKindHGauge; }
 
 protected:
     CRect GetFilledRect(const CRect& visible, float filled, float denominator, int* filledWidth,

@@ -7,6 +7,7 @@
 #include "parts/char_sprite_property.h"
 #include "parts/ll_sprite_list.h"
 #include "parts/rect.h"
+#include "parts/sprite.h"
 
 namespace fileimage {
 class CFileImageAnalyser;
@@ -22,18 +23,17 @@ class CSpriteEngineWrapper;
 // character (mode 0, a pattern with one integer conversion), from the cells
 // of one CG (mode 1) or with a font (mode 2). Codes 0..9 are the digits, 10
 // the minus sign and 11 the comma.
-class CNumeralSprite {
+class CNumeralSprite : public CSprite {
 public:
-    static constexpr int kKind = 16;
     static constexpr int kCellCount = 12;
 
     explicit CNumeralSprite(CSpriteEngineWrapper* engine);
-    virtual ~CNumeralSprite() = default;
+    ~CNumeralSprite() override = default;
     CNumeralSprite(const CNumeralSprite&) = delete;
     CNumeralSprite& operator=(const CNumeralSprite&) = delete;
 
-    int AddRef() { return ++m_refCount; }
-    int Release();
+    int AddRef() override { return ++m_refCount; }
+    int Release() override;
 
     void SetCG(const std::string& pattern);
     void SetCutCG(const std::string& name, const std::vector<int>& cellWidths);
@@ -63,37 +63,37 @@ public:
     void Rebuild();
 
     // The part sprite operations.
-    int GetKind() const { return kKind; }
-    int GetSpriteCount() const { return 1; }
-    bool IsDirty() const { return m_dirty; }
-    void ClearDirty() { m_dirty = false; }
+    int GetKind() const override { return kSpriteKindNumeral; }
+    int GetSpriteCount() const override { return 1; }
+    bool IsDirty() const override { return m_dirty; }
+    void ClearDirty() override { m_dirty = false; }
     void UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                         float rotZ, const CProjection& projection);
-    void SetZ(int z);
-    void SetShow(bool shown);
-    void SetAlpha(int alpha);
-    void SetDrawFilter(int filter);
-    void SetAlphaClipper(int number);
-    void SetAddColor(int r, int g, int b) { m_characters.SetAddColor(r, g, b); }
-    void SetMultiplyColor(int r, int g, int b) { m_characters.SetMultiplyColor(r, g, b); }
-    void SetRenderFlags(int linearFilter, bool mipmap);
-    bool HasContent() const { return m_characters.GetCount() > 0; }
-    int GetSpriteNumber() const { return -1; }
-    void GetSpriteNumbers(std::vector<int>& numbers) const;
+                         float rotZ, const CProjection& projection) override;
+    void SetZ(int z) override;
+    void SetShow(bool shown) override;
+    void SetAlpha(int alpha) override;
+    void SetDrawFilter(int filter) override;
+    void SetAlphaClipper(int number) override;
+    void SetAddColor(int r, int g, int b) override { m_characters.SetAddColor(r, g, b); }
+    void SetMultiplyColor(int r, int g, int b) override { m_characters.SetMultiplyColor(r, g, b); }
+    void SetRenderFlags(int linearFilter, bool mipmap) override;
+    bool HasContent() const override { return m_characters.GetCount() > 0; }
+    int GetSpriteNumber() const override { return -1; }
+    void GetSpriteNumbers(std::vector<int>& numbers) const override;
     bool HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY, float rotX,
-                 float rotY, float rotZ, const CProjection& projection, bool pixelTest);
+                 float rotY, float rotZ, const CProjection& projection, bool pixelTest) override;
     int GetLeft(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                float rotZ, const CProjection& projection) const;
+                float rotZ, const CProjection& projection) const override;
     int GetTop(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-               float rotZ, const CProjection& projection) const;
-    int GetWidth() const { return m_totalWidth; }
-    int GetHeight() const { return m_totalHeight; }
-    void Update(int) {}
-    void Restart() {}
-    bool IsRotatable() const { return false; }
-    bool IsScalable() const { return false; }
-    bool Save(fileimage::CFileImageMaker& writer) const;
-    bool Load(fileimage::CFileImageAnalyser& reader);
+               float rotZ, const CProjection& projection) const override;
+    int GetWidth() const override { return m_totalWidth; }
+    int GetHeight() const override { return m_totalHeight; }
+    void Update(int) override {}
+    void Restart() override {}
+    bool IsRotatable() const override { return false; }
+    bool IsScalable() const override { return false; }
+    bool Save(fileimage::CFileImageMaker& writer) const override;
+    bool Load(fileimage::CFileImageAnalyser& reader) override;
 
     const CLLSpriteList& GetCharacters() const { return m_characters; }
 

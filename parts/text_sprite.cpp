@@ -213,13 +213,10 @@ void CTextSprite::ClearHighlights() {
     m_changed = true;
 }
 
-void CTextSprite::UpdateTransform(float x, float y, int originMode, float, float, float, float, float,
-                                  const CProjection&) {
+void CTextSprite::MeasureRows(int* widest, int* height) const {
     const int spacing = m_decoration.m_characterSpacing;
     const int lineSpacing = m_decoration.m_lineSpacing;
     const std::size_t count = m_segments.size();
-
-    // Measure the rows.
     int cur = 0, rowH = 0, maxW = 0, totalH = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const CTextLineSprite& segment = *m_segments[i];
@@ -236,6 +233,25 @@ void CTextSprite::UpdateTransform(float x, float y, int originMode, float, float
     if (rowH > 0) {
         totalH += rowH;
     }
+    *widest = maxW;
+    *height = totalH;
+}
+
+void CTextSprite::MeasureBox(int* width, int* height) const {
+    MeasureRows(width, height);
+    if (m_clipRect.m_width >= 1 && m_clipRect.m_height > 0) {
+        *width = std::min(m_clipRect.m_width, *width);
+        *height = std::min(m_clipRect.m_height, *height);
+    }
+}
+
+void CTextSprite::UpdateTransform(float x, float y, int originMode, float, float, float, float, float,
+                                  const CProjection&) {
+    const int spacing = m_decoration.m_characterSpacing;
+    const int lineSpacing = m_decoration.m_lineSpacing;
+
+    int maxW = 0, totalH = 0;
+    MeasureRows(&maxW, &totalH);
 
     // Give each segment the part of every range that falls on its glyphs.
     int c = 0;
@@ -290,10 +306,9 @@ void CTextSprite::UpdateTransform(float x, float y, int originMode, float, float
         }
     }
 
-    const bool boxClipped = m_clipRect.m_width >= 1 && m_clipRect.m_height > 0;
-    m_box = CRect(static_cast<int>(sx), static_cast<int>(sy),
-                  boxClipped ? std::min(m_clipRect.m_width, maxW) : maxW,
-                  boxClipped ? std::min(m_clipRect.m_height, totalH) : totalH);
+    int boxWidth = 0, boxHeight = 0;
+    MeasureBox(&boxWidth, &boxHeight);
+    m_box = CRect(static_cast<int>(sx), static_cast<int>(sy), boxWidth, boxHeight);
 }
 
 void CTextSprite::SetZ(int z) {
@@ -364,16 +379,18 @@ bool CTextSprite::HitTest(int px, int py, float x, float y, int originMode, floa
     return m_box.Contains(px, py);
 }
 
-int CTextSprite::GetLeft(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                         float rotZ, const CProjection& projection) {
-    UpdateTransform(x, y, originMode, scaleX, scaleY, rotX, rotY, rotZ, projection);
-    return static_cast<int>(x + static_cast<float>(COriginPosMode(originMode).GetXOffset(m_box.m_width)));
+int CTextSprite::GetLeft(float x, float, int originMode, float, float, float, float, float,
+                         const CProjection&) const {
+    int width = 0, height = 0;
+    MeasureBox(&width, &height);
+    return static_cast<int>(x + static_cast<float>(COriginPosMode(originMode).GetXOffset(width)));
 }
 
-int CTextSprite::GetTop(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                        float rotZ, const CProjection& projection) {
-    UpdateTransform(x, y, originMode, scaleX, scaleY, rotX, rotY, rotZ, projection);
-    return static_cast<int>(y + static_cast<float>(COriginPosMode(originMode).GetYOffset(m_box.m_height)));
+int CTextSprite::GetTop(float, float y, int originMode, float, float, float, float, float,
+                        const CProjection&) const {
+    int width = 0, height = 0;
+    MeasureBox(&width, &height);
+    return static_cast<int>(y + static_cast<float>(COriginPosMode(originMode).GetYOffset(height)));
 }
 
 int CTextSprite::GetWidth() const {

@@ -7,6 +7,7 @@
 
 #include "parts/decorated_text.h"
 #include "parts/rect.h"
+#include "parts/sprite.h"
 #include "parts/text_decoration.h"
 #include "parts/text_highlight_model.h"
 #include "parts/text_line_sprite.h"
@@ -26,17 +27,15 @@ class CSpriteEngineWrapper;
 // one engine sprite per glyph, laid out left to right and line by line. The
 // text is kept whole and as runs (each piece with the decoration it came
 // with); runs are cut at line feeds into segments that own the pictures.
-class CTextSprite {
+class CTextSprite : public CSprite {
 public:
-    static constexpr int kKind = 13;
-
     CTextSprite(CSpriteEngineWrapper* engine, CGraph* graph);
-    virtual ~CTextSprite();
+    ~CTextSprite() override;
     CTextSprite(const CTextSprite&) = delete;
     CTextSprite& operator=(const CTextSprite&) = delete;
 
-    int AddRef() { return ++m_refCount; }
-    int Release();
+    int AddRef() override { return ++m_refCount; }
+    int Release() override;
 
     void AddText(const std::string& text);
     void SetText(const std::string& text);
@@ -69,37 +68,37 @@ public:
     void ClearHighlights();
 
     // The part sprite operations.
-    int GetKind() const { return kKind; }
-    int GetSpriteCount() const { return 1; }
-    bool IsDirty() const { return m_changed; }
-    void ClearDirty() { m_changed = false; }
+    int GetKind() const override { return kSpriteKindText; }
+    int GetSpriteCount() const override { return 1; }
+    bool IsDirty() const override { return m_changed; }
+    void ClearDirty() override { m_changed = false; }
     void UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                         float rotZ, const CProjection& projection);
-    void SetZ(int z);
-    void SetShow(bool shown);
-    void SetAlpha(int alpha);
-    void SetDrawFilter(int filter);
-    void SetAlphaClipper(int number);
-    void SetAddColor(int r, int g, int b);
-    void SetMultiplyColor(int r, int g, int b);
-    void SetRenderFlags(int linearFilter, bool mipmap);
-    bool HasContent() const { return !m_segments.empty(); }
-    int GetSpriteNumber() const { return -1; }
-    void GetSpriteNumbers(std::vector<int>& numbers) const;
+                         float rotZ, const CProjection& projection) override;
+    void SetZ(int z) override;
+    void SetShow(bool shown) override;
+    void SetAlpha(int alpha) override;
+    void SetDrawFilter(int filter) override;
+    void SetAlphaClipper(int number) override;
+    void SetAddColor(int r, int g, int b) override;
+    void SetMultiplyColor(int r, int g, int b) override;
+    void SetRenderFlags(int linearFilter, bool mipmap) override;
+    bool HasContent() const override { return !m_segments.empty(); }
+    int GetSpriteNumber() const override { return -1; }
+    void GetSpriteNumbers(std::vector<int>& numbers) const override;
     bool HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY, float rotX,
-                 float rotY, float rotZ, const CProjection& projection, bool pixelTest);
+                 float rotY, float rotZ, const CProjection& projection, bool pixelTest) override;
     int GetLeft(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                float rotZ, const CProjection& projection);
+                float rotZ, const CProjection& projection) const override;
     int GetTop(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-               float rotZ, const CProjection& projection);
-    int GetWidth() const;
-    int GetHeight() const;
-    void Update(int) {}
-    void Restart() {}
-    bool IsRotatable() const { return false; }
-    bool IsScalable() const { return false; }
-    bool Save(fileimage::CFileImageMaker& writer) const;
-    bool Load(fileimage::CFileImageAnalyser& reader);
+               float rotZ, const CProjection& projection) const override;
+    int GetWidth() const override;
+    int GetHeight() const override;
+    void Update(int) override {}
+    void Restart() override {}
+    bool IsRotatable() const override { return false; }
+    bool IsScalable() const override { return false; }
+    bool Save(fileimage::CFileImageMaker& writer) const override;
+    bool Load(fileimage::CFileImageAnalyser& reader) override;
 
     // Screen box of the shown text after the last UpdateTransform.
     const CRect& GetBox() const { return m_box; }
@@ -109,6 +108,11 @@ public:
 private:
     // Cuts the text at line feeds and appends the segments in the style.
     void AppendSegments(const std::string& text, const CTextDecoration& decoration);
+    // The box size UpdateTransform gives: widest row and total height, cut to
+    // the clip rectangle when it has one.
+    void MeasureBox(int* width, int* height) const;
+    // Widest row and total height of the laid-out text, unclipped.
+    void MeasureRows(int* widest, int* height) const;
     bool ClipIsSet() const { return m_clipRect.m_width > 0 && m_clipRect.m_height > 0; }
     void SetSpacings(int characterSpacing, int lineSpacing);
 

@@ -7,11 +7,10 @@ namespace partsengine {
 // Kind 15: a CG filled from the bottom.
 class CVGaugeSprite : public CGaugeSprite {
 public:
-    static constexpr int kKind = 15;
     explicit CVGaugeSprite(CSpriteEngineWrapper* engine) : CGaugeSprite(engine) {}
     ~CVGaugeSprite() override = default;
 
-    int GetKind() const override { return kKind; }
+    int GetKind() const override { return kSpriteKindVGauge; }
 
 protected:
     CRect GetFilledRect(const CRect& visible, float filled, float denominator, int* filledWidth,
