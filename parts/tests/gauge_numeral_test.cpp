@@ -318,6 +318,25 @@ TEST_F(PartSpriteFixture, NumeralSaveLoadSaveIsIdentical) {
     pattern->Release();
 }
 
+TEST_F(PartSpriteFixture, NumeralInAFont) {
+    auto make = [&] { return new CNumeralSprite(&m_engine); };
+    CNumeralSprite* numeral = make();
+    numeral->SetValue(-12);
+    numeral->SetFont(CCharSpriteProperty(0, 16, 255, 0, 0, 0.0f, 0.0f, 0, 0, 0));
+    // Half-width cells are 8 wide at size 16, in the style's colour.
+    EXPECT_EQ(numeral->GetWidth(), 24);
+    EXPECT_EQ(numeral->GetHeight(), 16);
+    ISurface* minus = numeral->GetCharacters().Get(0)->GetSurface();
+    ASSERT_NE(minus, nullptr);
+    EXPECT_EQ(Pixel(minus, 4, 8)[2], 255);
+    EXPECT_EQ(Pixel(minus, 4, 8)[0], 0);
+    numeral->SetFullWidth(true);
+    numeral->Rebuild();
+    EXPECT_EQ(numeral->GetWidth(), 48);
+    ExpectRoundTrip(*numeral, make);
+    numeral->Release();
+}
+
 TEST_F(PartSpriteFixture, NumeralLoadRefusesAnUnknownMode) {
     CNumeralSprite source(&m_engine);
     fileimage::CFileImageMaker image;
