@@ -3,8 +3,8 @@
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
 #include "graphics/chipmunk/sprite.h"
-#include "parts/matrix_rotation.h"
 #include "parts/origin_pos_mode.h"
+#include "parts/part_placement.h"
 #include "parts/projection.h"
 #include "parts/sprite_geometry.h"
 
@@ -14,31 +14,6 @@
 namespace partsengine {
 
 namespace {
-
-bool IsUntransformed(float scaleX, float scaleY, float rotX, float rotY, float rotZ) {
-    return scaleX == 1.0f && scaleY == 1.0f && !IsNonTrivialAngle(rotX) && !IsNonTrivialAngle(rotY) &&
-           !IsNonTrivialAngle(rotZ);
-}
-
-// Scale, then the rotations about Y, X and Z by their negated angles, as
-// every rotatable part picture is turned.
-math::Matrix ModelMatrix(float scaleX, float scaleY, float rotX, float rotY, float rotZ) {
-    math::Matrix m{};
-    m.m[0][0] = scaleX;
-    m.m[1][1] = scaleY;
-    m.m[2][2] = 1.0f;
-    m.m[3][3] = 1.0f;
-    if (rotY != 0.0f) {
-        math::MatrixMultiplyInPlace(&m, math::MatrixRotationY(-rotY));
-    }
-    if (rotX != 0.0f) {
-        math::MatrixMultiplyInPlace(&m, math::MatrixRotationX(-rotX));
-    }
-    if (rotZ != 0.0f) {
-        math::MatrixMultiplyInPlace(&m, math::MatrixRotationZ(-rotZ));
-    }
-    return m;
-}
 
 void WriteFloat(fileimage::CFileImageMaker& writer, float value) {
     std::int32_t bits = 0;
@@ -116,7 +91,7 @@ void CGaugeSprite::UpdateTransform(float x, float y, int originMode, float scale
     const COriginPosMode origin(originMode);
     const int ox = origin.GetXOffset(v.m_width) + (shown.m_x - v.m_x);
     const int oy = origin.GetYOffset(v.m_height) + (shown.m_y - v.m_y);
-    if (IsUntransformed(scaleX, scaleY, rotX, rotY, rotZ)) {
+    if (IsAxisAlignedPlacement(scaleX, scaleY, rotX, rotY, rotZ)) {
         sprite->m_quadFlag = 0;
         sprite->m_x = x + static_cast<float>(ox);
         sprite->m_y = y + static_cast<float>(oy);
@@ -136,7 +111,7 @@ void CGaugeSprite::UpdateTransform(float x, float y, int originMode, float scale
     const float u1 = u0 + static_cast<float>(shown.m_width);
     const float v1 = v0 + static_cast<float>(shown.m_height);
     const CTexCoord tex[4] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
-    m_sprite.SetQuad(corners, tex, x, y, ModelMatrix(scaleX, scaleY, rotX, rotY, rotZ), projection);
+    m_sprite.SetQuad(corners, tex, x, y, MakePlacementMatrix(scaleX, scaleY, rotX, rotY, rotZ), projection);
 }
 
 void CGaugeSprite::SetZ(int z) {

@@ -19,6 +19,10 @@
 #include "parts/text_sprite.h"
 #include "parts/v_gauge_sprite.h"
 
+// Hit areas.
+#include "parts/cg_detection_sprite.h"
+#include "parts/rectangle_detection_sprite.h"
+
 namespace partsengine {
 
 namespace {
@@ -136,6 +140,16 @@ CVGaugeSprite* CLLParts::GetVGaugeSprite(int state) {
 
 CNumeralSprite* CLLParts::GetNumeralSprite(int state) {
     return GetTyped<CNumeralSprite>(kSpriteKindNumeral, state);
+}
+
+// Hit areas.
+
+CRectangleDetectionSprite* CLLParts::GetRectangleDetectionSprite(int state) {
+    return GetTyped<CRectangleDetectionSprite>(kSpriteKindRectangleDetection, state);
+}
+
+CCGDetectionSprite* CLLParts::GetCGDetectionSprite(int state) {
+    return GetTyped<CCGDetectionSprite>(kSpriteKindCGDetection, state);
 }
 
 int CLLParts::ResolveState(int state) const {

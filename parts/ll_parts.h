@@ -24,6 +24,9 @@ class CTextSprite;
 class CHGaugeSprite;
 class CVGaugeSprite;
 class CNumeralSprite;
+// Hit areas.
+class CRectangleDetectionSprite;
+class CCGDetectionSprite;
 
 // The four state slots of one parts view: state 0 (held only), 1 normal,
 // 2 on-cursor, 3 key down. Each slot holds a typed part sprite (a CG sprite
@@ -66,6 +69,10 @@ public:
     CHGaugeSprite* GetHGaugeSprite(int state);
     CVGaugeSprite* GetVGaugeSprite(int state);
     CNumeralSprite* GetNumeralSprite(int state);
+
+    // Hit areas.
+    CRectangleDetectionSprite* GetRectangleDetectionSprite(int state);
+    CCGDetectionSprite* GetCGDetectionSprite(int state);
 
     // Shows the state (resolved through the fallback rule when it is on);
     // restart restarts the newly shown sprite.

@@ -10,6 +10,10 @@
 #include "parts/text_sprite.h"
 #include "parts/v_gauge_sprite.h"
 
+// Hit areas.
+#include "parts/cg_detection_sprite.h"
+#include "parts/rectangle_detection_sprite.h"
+
 // Each kind's row below stands apart from its neighbours, so the kinds still
 // to come each add their own row (and include) without touching the others.
 
@@ -30,8 +34,12 @@ CSprite* CreateSprite(int kind, const CSpriteServices& s) {
         case kSpriteKindNumeral:
             return new CNumeralSprite(s.m_engine);
 
-            // kSpriteKindRectangleDetection, kSpriteKindConstruction,
-            // kSpriteKindCGDetection (17-19): with the construction and hit-area sprites.
+        case kSpriteKindRectangleDetection:
+            return new CRectangleDetectionSprite();
+        case kSpriteKindCGDetection:
+            return new CCGDetectionSprite(s.m_engine, s.m_factory, s.m_graph);
+
+            // kSpriteKindConstruction (18): with the construction sprites.
 
         case kSpriteKindFlat:
             return new CFlatSprite(s.m_soundManager, s.m_engine, s.m_factory, s.m_graph, s.m_flatEngine);

@@ -6,7 +6,8 @@
 //                     every pixel blue = 20 x code + 5, alpha 255;
 //   "numcut":         the twelve cells side by side, widths 10 x 11 then 12,
 //                     blue of cell c = 20 x c + 5;
-//   "hgauge":         200 x 20, "vgauge": 20 x 200, opaque.
+//   "hgauge":         200 x 20, "vgauge": 20 x 200, opaque;
+//   "half32":         32 x 16, columns 0..15 opaque, 16..31 transparent.
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
 #include "parts/projection.h"
@@ -47,6 +48,13 @@ protected:
         writer.Add("numcut", Encode(cut));
         writer.Add("hgauge", Encode(Solid(200, 20, 100)));
         writer.Add("vgauge", Encode(Solid(20, 200, 100)));
+        ISurface* half = Solid(32, 16, 60);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 16; x < 32; ++x) {
+                Pixel(half, x, y)[3] = 0;
+            }
+        }
+        writer.Add("half32", Encode(half));
         ASSERT_TRUE(writer.Save(m_folder.Host("parts-sprite-cg.qpk")));
         ASSERT_TRUE(qpkfactory::GetFactory()->Open(cgmanager::kCGArchiveSlot, "parts-sprite-cg"));
     }
