@@ -23,6 +23,9 @@
 #include "parts/cg_detection_sprite.h"
 #include "parts/rectangle_detection_sprite.h"
 
+// Construction sprites.
+#include "parts/construction_sprite.h"
+
 namespace partsengine {
 
 namespace {
@@ -150,6 +153,12 @@ CRectangleDetectionSprite* CLLParts::GetRectangleDetectionSprite(int state) {
 
 CCGDetectionSprite* CLLParts::GetCGDetectionSprite(int state) {
     return GetTyped<CCGDetectionSprite>(kSpriteKindCGDetection, state);
+}
+
+// Construction sprites.
+
+CConstructionSprite* CLLParts::GetConstructionSprite(int state) {
+    return GetTyped<CConstructionSprite>(kSpriteKindConstruction, state);
 }
 
 int CLLParts::ResolveState(int state) const {

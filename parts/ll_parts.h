@@ -27,6 +27,8 @@ class CNumeralSprite;
 // Hit areas.
 class CRectangleDetectionSprite;
 class CCGDetectionSprite;
+// Construction sprites.
+class CConstructionSprite;
 
 // The four state slots of one parts view: state 0 (held only), 1 normal,
 // 2 on-cursor, 3 key down. Each slot holds a typed part sprite (a CG sprite
@@ -73,6 +75,9 @@ public:
     // Hit areas.
     CRectangleDetectionSprite* GetRectangleDetectionSprite(int state);
     CCGDetectionSprite* GetCGDetectionSprite(int state);
+
+    // Construction sprites.
+    CConstructionSprite* GetConstructionSprite(int state);
 
     // Shows the state (resolved through the fallback rule when it is on);
     // restart restarts the newly shown sprite.

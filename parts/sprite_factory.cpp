@@ -14,6 +14,9 @@
 #include "parts/cg_detection_sprite.h"
 #include "parts/rectangle_detection_sprite.h"
 
+// Construction sprites.
+#include "parts/construction_sprite.h"
+
 // Each kind's row below stands apart from its neighbours, so the kinds still
 // to come each add their own row (and include) without touching the others.
 
@@ -39,7 +42,8 @@ CSprite* CreateSprite(int kind, const CSpriteServices& s) {
         case kSpriteKindCGDetection:
             return new CCGDetectionSprite(s.m_engine, s.m_factory, s.m_graph);
 
-            // kSpriteKindConstruction (18): with the construction sprites.
+        case kSpriteKindConstruction:
+            return new CConstructionSprite(s.m_engine, s.m_factory, s.m_graph);
 
         case kSpriteKindFlat:
             return new CFlatSprite(s.m_soundManager, s.m_engine, s.m_factory, s.m_graph, s.m_flatEngine);
