@@ -17,6 +17,7 @@
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "script_vm/hll_binder.h"
+#include "sound/kiwi_sound_engine.h"
 
 namespace testsupport {
 
@@ -48,9 +49,13 @@ CBuiltinLibraries::CBuiltinLibraries() {
     hllbinder::RegisterDispatcher("QPKFactory", &qpkfactory::HLLDispatch);
     hllbinder::RegisterDispatcher("DrawPluginManager", &drawpluginmanager::HLLDispatch);
     hllbinder::RegisterDispatcher("CGManager", &cgmanager::HLLDispatch);
+    // ---- Sound: the library binds, but no engine is made here (no volume
+    // settings, no device): every query answers 0.
+    hllbinder::RegisterDispatcher("KiwiSoundEngine", &kiwi::HLLDispatch);
 }
 
 CBuiltinLibraries::~CBuiltinLibraries() {
+    hllbinder::RegisterDispatcher("KiwiSoundEngine", nullptr);
     hllbinder::RegisterDispatcher("CGManager", nullptr);
     hllbinder::RegisterDispatcher("DrawPluginManager", nullptr);
     hllbinder::RegisterDispatcher("QPKFactory", nullptr);
