@@ -17,6 +17,7 @@
 #include "graphics/surface_factory.h"
 #include "main_system/component_table.h"
 #include "script_vm/hll_binder.h"
+#include "sound/kiwi_sound_engine.h"
 
 namespace app {
 
@@ -134,7 +135,22 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     services.makeGraphEngine = CPresentationEngineAdapter::Maker();
     services.loadMainEX = &mainex::LoadMainEX;
     services.isAllRebuilt = [] { return qpkfactory::IsAllRebuilt(); };
-    // Sound, the parts engine, the system libraries and
+
+    // ---- Sound engine: the component, its script library and the window's focus.
+    table.Register(
+        ComponentStep::Kiwi, "kiwi",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("KiwiSoundEngine", &kiwi::HLLDispatch);
+            return kiwi::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("KiwiSoundEngine", nullptr);
+            kiwi::Destroy();
+        });
+    services.setWindowActive = [](bool active) { kiwi::SetWindowActive(active); };
+    // ---- end of the sound engine block.
+
+    // The parts engine, the system libraries and
     // the developer tools join their steps here as they are built.
 }
 

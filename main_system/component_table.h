@@ -94,6 +94,8 @@ struct ComponentServices {
     std::function<bool()> isAllRebuilt;
     // Makes the graphics engine for the main window (first use); absent: no engine.
     GraphEngineMaker makeGraphEngine;
+    // The game window gained (true) or lost focus; the sound engine's activity.
+    std::function<void(bool)> setWindowActive;
 };
 
 // The table each subsystem joins from the program entry (app/): the main

@@ -369,6 +369,8 @@ pw::LResult CMainWindow::OnMessage(platform::WindowHandle window, std::uint32_t 
         case pw::msg::kActivate: {
             const bool active = pw::LowWord(first) != 0 && !pw::IsIconic(window);
             m_activeState.SetActive(active);
+            if (const auto& setWindowActive = m_mainSystem->GetServices().setWindowActive)
+                setWindowActive(active);
             if (!active) {
                 pw::ReleaseCapture();
                 m_captureCount = 0;

@@ -1,33 +1,61 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "parts/sound_interface.h"
 
 namespace partsengine {
 
-class CSoundManager;
-
-// A part sound bound to one wave-bank number. Stand-in until the part sound
-// issue lands: playing only records the number with its manager, and the
-// manager decides whether the play succeeds (channels busy, no wave bank).
-class CSound {
+// A part sound: one wave-bank sound number (or a wave image held in memory)
+// loaded into up to `maximum` channels of its own block, so that that many
+// copies can play at once. Channel offsets are relative to the manager's base
+// channel; the wave bank is the sound engine's. Window thread only.
+class CSound : public ISound {
 public:
-    explicit CSound(CSoundManager* manager) : m_manager(manager) {}
+    CSound(std::int32_t baseChannel, std::int32_t blockOffset, std::int32_t maximum);
 
-    int AddRef() { return ++m_refs; }
-    int Release();
+    int AddRef() override { return ++m_refs; }
+    // At 0 the sound stops and unloads its channels and is deleted.
+    int Release() override;
+    bool Play() override;
+    bool IsPlaying() override;
+    // False at the first channel that is gone or does not stop, or without a wave bank.
+    bool Stop() override;
 
-    // Binds the sound to a number; false when the manager refuses it.
+    // Binds the sound to a bank sound number: channels in use are re-loaded
+    // when the number changes, then one more channel is taken while fewer
+    // than the maximum are in use. False when any load fails.
     bool SetData(std::int32_t number);
-    std::int32_t GetData() const { return m_number; }
-    bool Play();
+    // Loads a wave image into one more channel; true without loading when
+    // every channel is in use.
+    bool LoadMemory(const void* image, int size);
+
+    int GetRefCount() const { return m_refs; }
+    std::int32_t GetBoundSound() const { return m_boundSound; }
+    std::int32_t GetBlockOffset() const { return m_blockOffset; }
+    // Absolute wave-bank channel numbers in the order taken.
+    std::vector<int> GetChannelNumbers() const;
+
+protected:
+    ~CSound() override;
 
 private:
-    friend class CSoundManager;
-    ~CSound();
+    // Loads the entry into the channel (made when missing) and applies its
+    // computed volume at once.
+    bool LoadEntryInto(std::int32_t offset, std::int32_t number);
+    int Absolute(std::int32_t offset) const { return m_baseChannel + offset; }
 
+    std::int32_t m_blockOffset;
+    std::int32_t m_maxChannels;
+    std::int32_t m_minInterval = 50;
     int m_refs = 1;
-    CSoundManager* m_manager;
-    std::int32_t m_number = 0;
+    std::vector<std::int32_t> m_channels;
+    std::int32_t m_boundSound = 0;
+    std::uint32_t m_lastPlay = 0;
+    // The manager's base channel, kept here: a sound a user still holds may
+    // outlive its manager.
+    std::int32_t m_baseChannel;
 };
 
 }  // namespace partsengine

@@ -5,30 +5,39 @@
 namespace partsengine {
 
 CSoundManager::~CSoundManager() {
-    // Sounds still held by someone outlive the manager without it.
-    for (CSound* sound : m_sounds)
-        sound->m_manager = nullptr;
+    ReleaseAll();
+}
+
+CSound* CSoundManager::NewSound(List list) {
+    ReleaseFinished(List::Memory);
+    ReleaseFinished(List::Bank);
+    std::vector<CSound*>& sounds = Sounds(list);
+    auto slot = std::find(sounds.begin(), sounds.end(), nullptr);
+    if (slot == sounds.end())
+        slot = sounds.insert(sounds.end(), nullptr);
+    const auto index = static_cast<std::int32_t>(slot - sounds.begin());
+    const std::int32_t offset = (list == List::Memory ? kMemoryBlockOffset : 0) + index * kChannelsPerSound;
+    *slot = new CSound(kBaseChannel, offset, kChannelsPerSound);
+    (*slot)->AddRef();
+    return *slot;
 }
 
 CSound* CSoundManager::FindByData(std::int32_t number) {
-    for (CSound* sound : m_sounds)
-        if (sound->GetData() == number)
+    ReleaseFinished(List::Memory);
+    ReleaseFinished(List::Bank);
+    for (CSound* sound : m_bankSounds) {
+        if (sound != nullptr && sound->GetBoundSound() == number) {
+            sound->AddRef();
             return sound;
+        }
+    }
     return nullptr;
 }
 
-CSound* CSoundManager::NewSound() {
-    CSound* sound = new CSound(this);
-    m_sounds.push_back(sound);
-    return sound;
-}
-
 CSound* CSoundManager::GetForData(std::int32_t number) {
-    if (CSound* sound = FindByData(number)) {
-        sound->AddRef();
-        return sound;
-    }
-    CSound* sound = NewSound();
+    CSound* sound = FindByData(number);
+    if (sound == nullptr)
+        sound = NewSound(List::Bank);
     if (!sound->SetData(number)) {
         sound->Release();
         return nullptr;
@@ -36,15 +45,37 @@ CSound* CSoundManager::GetForData(std::int32_t number) {
     return sound;
 }
 
-bool CSoundManager::Play(std::int32_t number) {
-    if (m_busy)
-        return false;
-    m_played.push_back(number);
-    return true;
+CSound* CSoundManager::CreateFromMemory(const void* image, int size) {
+    CSound* sound = NewSound(List::Memory);
+    if (!sound->LoadMemory(image, size)) {
+        sound->Release();
+        return nullptr;
+    }
+    return sound;
 }
 
-void CSoundManager::Forget(CSound* sound) {
-    m_sounds.erase(std::remove(m_sounds.begin(), m_sounds.end(), sound), m_sounds.end());
+void CSoundManager::ReleaseFinished(List list) {
+    for (CSound*& sound : Sounds(list)) {
+        if (sound != nullptr && sound->GetRefCount() == 1 && !sound->IsPlaying()) {
+            sound->Release();
+            sound = nullptr;
+        }
+    }
+}
+
+void CSoundManager::ReleaseAll() {
+    for (List list : {List::Memory, List::Bank}) {
+        for (CSound* sound : Sounds(list))
+            if (sound != nullptr)
+                sound->Release();
+        Sounds(list).clear();
+    }
+}
+
+void CSoundManager::StopAllMemorySounds() {
+    for (CSound* sound : m_memorySounds)
+        if (sound != nullptr)
+            sound->Stop();
 }
 
 }  // namespace partsengine

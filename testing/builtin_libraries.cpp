@@ -19,6 +19,7 @@
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "script_vm/hll_binder.h"
+#include "sound/kiwi_sound_engine.h"
 
 namespace testsupport {
 
@@ -53,9 +54,13 @@ CBuiltinLibraries::CBuiltinLibraries() {
     // The sprite engine (text style, measuring, pacing; no renderer here).
     m_created = m_created && chipmunk::Create();
     hllbinder::RegisterDispatcher("ChipmunkSpriteEngine", &chipmunk::HLLDispatch);
+    // The sound library binds, but no engine is made here (no volume settings, no device): every query
+    // answers 0.
+    hllbinder::RegisterDispatcher("KiwiSoundEngine", &kiwi::HLLDispatch);
 }
 
 CBuiltinLibraries::~CBuiltinLibraries() {
+    hllbinder::RegisterDispatcher("KiwiSoundEngine", nullptr);
     hllbinder::RegisterDispatcher("ChipmunkSpriteEngine", nullptr);
     chipmunk::Destroy();
     hllbinder::RegisterDispatcher("CGManager", nullptr);

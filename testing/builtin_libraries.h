@@ -3,11 +3,11 @@
 #include "foundation/main_system_interface.h"
 
 // The built-in script libraries that exist so far ("MainEXFile",
-// "QPKFactory", "DrawPluginManager", "CGManager", "ChipmunkSpriteEngine"), wired as the main system wires
-// them: their components are made before the virtual machine starts and their dispatchers registered, the
-// main EX file is loaded in the second start-up phase, and the components are taken down after the machine,
-// in reverse order. The script runner and tests share this; one object at a time, since components and
-// dispatchers are process-wide.
+// "QPKFactory", "DrawPluginManager", "CGManager", "ChipmunkSpriteEngine"; "KiwiSoundEngine" binds without
+// its engine and answers 0), wired as the main system wires them: their components are made before the
+// virtual machine starts and their dispatchers registered, the main EX file is loaded in the second start-up
+// phase, and the components are taken down after the machine, in reverse order. The script runner and tests
+// share this; one object at a time, since components and dispatchers are process-wide.
 namespace testsupport {
 
 class CBuiltinLibraries {

@@ -462,3 +462,24 @@ TEST_F(MainSystemTest, AboutBoxAndTheManualItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sound engine hears of the game window's focus through the services.
+TEST_F(MainSystemTest, ActivationIsPassedOnToTheSoundEngineHook) {
+    ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    std::vector<bool> heard;
+    m_table.Services().setWindowActive = [&heard](bool active) { heard.push_back(active); };
+    kolm0::CMainSystem mainSystem(m_table);
+    mainSystem.SetFreeSpaceQuery(m_freeSpace);
+    ASSERT_TRUE(mainSystem.Init("", 1));
+    kolm0::CMainWindow& window = mainSystem.GetMainWindow();
+    namespace pw = platform::window;
+    heard.clear();
+    window.OnMessage(window.GetHWND(), pw::msg::kActivate, 0, 0);
+    window.OnMessage(window.GetHWND(), pw::msg::kActivate, 1, 0);
+    EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+    EXPECT_EQ(mainSystem.Run(), 0);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "foundation/vm_error_dialog.h"
+#include "script_vm/hll_binder.h"
 #include "script_vm/instruction_table.h"
 #include "script_vm/opcode_table.h"
 #include "vm_test_support.h"
@@ -27,11 +28,20 @@ std::string ReadSource(const std::string& relative) {
 TEST_F(VmRun, SampleRunsToTheEndOfMain) {
     const std::string source = ReadSource("samples/first/first.vxa");
     ASSERT_FALSE(source.empty());
-    ASSERT_TRUE(RunSource(source));
+    // The sample plays sounds; without a sound engine every call answers 0.
+    hllbinder::RegisterDispatcher("KiwiSoundEngine", [](int, kolm3vm::HLLCell*, kolm3vm::HLLCell* result) {
+        *result = 0;
+        return true;
+    });
+    const bool ran = RunSource(source);
+    hllbinder::RegisterDispatcher("KiwiSoundEngine", nullptr);
+    ASSERT_TRUE(ran);
     EXPECT_EQ(m_main.m_initCalls, 1);
     EXPECT_EQ(m_vm->GetRunState(), kolm3vm::RUN_STATE_STOPPED);
-    EXPECT_TRUE(Shown("main関数の処理が終わりました"));
-    EXPECT_EQ(m_recorder.RecordedTexts().size(), 1u);
+    ASSERT_FALSE(m_recorder.RecordedTexts().empty());
+    EXPECT_TRUE(Shown("effect prepared 0"));
+    EXPECT_EQ(m_recorder.RecordedTexts().back(), "main関数の処理が終わりました");
+    EXPECT_EQ(m_recorder.RecordedTexts().size(), 11u);  // ten sound answers, then the end of main
     EXPECT_EQ(Global(0), 43);  // base 40 from the global constructor, then 1 and 2 added
     EXPECT_EQ(Global(1), 2);   // two calls
     EXPECT_EQ(Global(2), 40);
