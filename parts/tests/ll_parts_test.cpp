@@ -13,11 +13,21 @@
 #include "parts/projection.h"
 #include "parts/sound.h"
 #include "parts/sound_manager.h"
+#include "parts/tests/part_sound_fixture.h"
 #include "parts/tests/recording_sprite.h"
 
 namespace {
 
 using namespace partsengine;
+
+// Sounds held by someone besides the manager itself.
+std::size_t HeldSounds(const CSoundManager& manager) {
+    std::size_t held = 0;
+    for (CSound* sound : manager.GetSounds(CSoundManager::List::Bank))
+        if (sound != nullptr && sound->GetRefCount() > 1)
+            ++held;
+    return held;
+}
 using partsengine::testsupport_parts::CRecordingSprite;
 using Bytes = std::vector<std::uint8_t>;
 using Log = std::vector<std::string>;
@@ -146,7 +156,7 @@ TEST_F(LLPartsTest, StatesOutsideTheSlotsAreIgnoredAndAccessorsAnswerNull) {
     }
     for (int s = 0; s < 4; ++s)
         EXPECT_EQ(m_parts->GetSprite(s), before[s]);
-    EXPECT_EQ(m_sounds.GetSoundCount(), 0u);
+    EXPECT_EQ(HeldSounds(m_sounds), 0u);
 }
 
 TEST_F(LLPartsTest, KindsNotBuiltYetLeaveTheSlotEmptyAndFailSaveAndLoad) {
@@ -293,7 +303,18 @@ TEST_F(LLPartsTest, HitTestAndEdgesUseThePartsPlacement) {
     EXPECT_EQ(m_parts->GetTop(2, m_part), 1008);
 }
 
-TEST_F(LLPartsTest, StateSoundsOfStatesTwoAndThreeComeFromTheSoundManager) {
+// State sounds on the real sound engine: 6 is not in the bank, so its bind fails.
+class LLPartsSoundTest : public testsupport::PartSoundTest {
+protected:
+    void TearDown() override {
+        m_parts->Release();
+        PartSoundTest::TearDown();
+    }
+    CLLParts* m_parts = new CLLParts(nullptr, nullptr, nullptr, &m_manager, nullptr);
+};
+
+TEST_F(LLPartsSoundTest, StateSoundsOfStatesTwoAndThreeComeFromTheSoundManager) {
+    StartEngine({4, 5, 7});
     m_parts->SetStateSound(1, 4);
     EXPECT_EQ(m_parts->GetStateSound(1), 4);
     EXPECT_EQ(m_parts->GetSound(1), nullptr);
@@ -301,17 +322,16 @@ TEST_F(LLPartsTest, StateSoundsOfStatesTwoAndThreeComeFromTheSoundManager) {
     m_parts->SetStateSound(3, 5);
     ASSERT_NE(m_parts->GetSound(2), nullptr);
     EXPECT_EQ(m_parts->GetSound(2), m_parts->GetSound(3));  // one sound per number
-    EXPECT_EQ(m_parts->GetSound(2)->GetData(), 5);
-    EXPECT_EQ(m_sounds.GetSoundCount(), 1u);
-    m_sounds.RefuseNumber(6);
+    EXPECT_EQ(m_parts->GetSound(2)->GetBoundSound(), 5);
+    EXPECT_EQ(HeldSounds(m_manager), 1u);
     m_parts->SetStateSound(2, 6);
     EXPECT_EQ(m_parts->GetStateSound(2), 6);
     EXPECT_EQ(m_parts->GetSound(2), nullptr);
     m_parts->SetStateSound(3, 0);
     EXPECT_EQ(m_parts->GetSound(3), nullptr);
-    EXPECT_EQ(m_sounds.GetSoundCount(), 0u);
+    EXPECT_EQ(HeldSounds(m_manager), 0u);
     m_parts->SetStateSound(3, 7);
-    EXPECT_EQ(m_sounds.GetSoundCount(), 1u);  // released with the set
+    EXPECT_EQ(HeldSounds(m_manager), 1u);  // released with the set
 }
 
 Bytes SaveOf(const CLLParts& parts) {
