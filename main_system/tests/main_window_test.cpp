@@ -19,6 +19,7 @@
 #include "platform/file/host_path.h"
 #include "platform/image/jpeg_decoder.h"
 #include "platform/window/window.h"
+#include "testing/scoped_file_size_limit.h"
 #include "testing/test_game.h"
 #include "testing/test_surface.h"
 
@@ -528,6 +529,25 @@ TEST_F(MainWindowTest, FailedScreenshotShowsItsMessageAndRemembersNothing) {
     EXPECT_FALSE(std::filesystem::exists(m_game.SaveDataHost("ScreenshotFolderPath.sav")));
 }
 
+TEST_F(MainWindowTest, FailedWriteLeavesTheEarlierFileWhole) {
+    CMainWindow& window = Start();
+    window.SetLocalTime(MarchEleventh);
+    TwoFrames(window);
+    const std::string target = SaveRootHost("Screenshot/" + m_system->GetGameName() + "_20140311_090507.bmp");
+    std::filesystem::create_directories(SaveRootHost("Screenshot"));
+    std::ofstream(target) << "earlier picture";
+    {
+        // A full disk: the 2.7 MB picture cannot be written.
+        testsupport::ScopedFileSizeLimit limit(100000);
+        window.SaveScreenshot();
+    }
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1], "スクリーンショットの保存に失敗しました");
+    const std::vector<std::uint8_t> kept = ReadHost(target);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "earlier picture");
+    EXPECT_FALSE(std::filesystem::exists(m_game.SaveDataHost("ScreenshotFolderPath.sav")));
+}
+
 TEST_F(MainWindowTest, VanishedRememberedFolderFallsBackToScreenshot) {
     std::string saveData;
     ASSERT_TRUE(platform::file::HostPathToSjis(m_game.SaveDataHost(), saveData));
@@ -568,7 +588,9 @@ TEST_F(MainWindowTest, TypedTextArrivesAsShiftJisBytesWhileAccepting) {
     type("\x08\x01\x7F");
     EXPECT_EQ(input.m_text.size(), 3u);
     // A character code page 932 lacks is dropped with a debug line, its neighbours kept.
-    type("b\xF0\x9F\x98\x80" "c");
+    type(
+        "b\xF0\x9F\x98\x80"
+        "c");
     EXPECT_EQ(input.m_text, "a" + common::SJ("あ") + "bc");
     ASSERT_FALSE(m_boxes.RecordedDebugTexts().empty());
     EXPECT_NE(m_boxes.RecordedDebugTexts().back().find("U+1F600"), std::string::npos);
