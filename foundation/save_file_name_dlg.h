@@ -36,6 +36,8 @@ public:
 
     const std::string& GetFileName() const { return m_fileName; }
     int GetFilterIndex() const { return m_filterIndex; }
+    // The type chosen when the dialog opens (1-based).
+    void SetFilterIndex(int index) { m_filterIndex = index; }
     std::size_t GetFilterBytes() const { return m_filterBytes; }
 
 private:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "main_system/presentation_engine.h"
+#include "main_system/window_mouse_cursor.h"
 #include "platform/handles.h"
 
 class IMainSystem;
@@ -94,8 +95,16 @@ struct ComponentServices {
     std::function<bool()> isAllRebuilt;
     // Makes the graphics engine for the main window (first use); absent: no engine.
     GraphEngineMaker makeGraphEngine;
-    // The game window gained (true) or lost focus; the sound engine's activity.
+
+    // ---- The main window's partners (window activation, cursor) ----
+    // The sound engine follows the window's activity (kiwi::SetWindowActive):
+    // true when the window becomes active, false once another program's window
+    // (or none) is active. The engine keeps the flag and recomputes its group
+    // volumes only when it changes. Absent while there is no sound engine.
     std::function<void(bool)> setWindowActive;
+    // The input service's mouse cursor, taken after every component creation;
+    // absent or null: the window drives no cursor.
+    std::function<IWindowMouseCursor*()> getMouseCursor;
 };
 
 // The table each subsystem joins from the program entry (app/): the main

@@ -116,7 +116,9 @@ bool CMainSystem::Init(const std::string& commandLine, platform::InstanceHandle 
     if (!CreateComponents())
         return usernotice::ErrorBox("%s", common::SJ("コンポーネントの初期化に失敗しました").c_str());
     m_mainWindow.AttachComponents();
-    // Full screen from the stored settings arrives with the full-screen switch.
+    // The last run ended in full screen: this one starts there.
+    if (m_mainWindow.GetWindowSetting().GetFullScreen())
+        m_mainWindow.EnterFullScreen();
 
     CheckFreeDisk();
     thread::SetMinimumTimerPeriod();
@@ -301,10 +303,12 @@ void* CMainSystem::QueryInterface(const GUID& id) {
         return m_vm.Get();
     if (GUIDEquals(id, kIID_IIDEWnd))
         return static_cast<IIDEWnd*>(&m_ideWnd);
-    // Full screen, display options and debug mode: not part of the program yet.
+    // Debug mode is not part of the program yet.
     if (GUIDEquals(id, kIID_IDXOption))
         return static_cast<IDXOption*>(&m_mainWindow.GetPresentation().GetOption());
-    if (GUIDEquals(id, kIID_IFullScreen) || GUIDEquals(id, kIID_IDebugMode))
+    if (GUIDEquals(id, kIID_IFullScreen))
+        return static_cast<IFullScreen*>(&m_mainWindow.GetFullScreenObject());
+    if (GUIDEquals(id, kIID_IDebugMode))
         return nullptr;
     // The joystick comes with the input service; the window has none yet.
     if (GUIDEquals(id, kIID_IJoystick))
@@ -319,9 +323,9 @@ void* CMainSystem::QueryInterface(const GUID& id) {
         return static_cast<IHideMouseCursorByGame*>(&m_mainWindow.GetHideMouseCursor());
     if (GUIDEquals(id, kIID_IDisableScreensaver))
         return static_cast<IDisableScreensaver*>(&m_mainWindow.GetDisableScreensaver());
-    // The text-input object arrives with the IME issue.
+    // The text input has no interface base: its users take the object itself.
     if (GUIDEquals(id, kIID_InputString))
-        return nullptr;
+        return &m_mainWindow.GetInputString();
     if (GUIDEquals(id, mainex::kIID_MainEXFile))
         return mainex::QueryInterface(id);
     if (GUIDEquals(id, kIID_IWindowActiveState))

@@ -46,6 +46,17 @@ protected:
     virtual ~IInputDevice() = default;
 };
 
+// Full screen for components: the state and both switches.
+class IFullScreen {
+public:
+    virtual bool IsFullScreen() = 0;
+    virtual bool EnterFullScreen() = 0;
+    virtual bool LeaveFullScreen() = 0;
+
+protected:
+    virtual ~IFullScreen() = default;
+};
+
 class IMouseWheel {
 public:
     virtual void Clear() = 0;

@@ -1,15 +1,21 @@
 #include "main_system/main_window.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
+#include "foundation/clock.h"
 #include "foundation/file_functions.h"
+#include "foundation/path_functions.h"
+#include "foundation/save_file_name_dlg.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
 #include "graphics/graph_engine_interface.h"
 #include "main_system/aspect_sizing.h"
 #include "main_system/main_system.h"
 #include "main_system/main_window_resources.h"
+#include "main_system/screenshot_folder_path.h"
+#include "main_system/screenshot_save_type.h"
 #include "platform/dialog/headless.h"
 #include "platform/dialog/message_box.h"
 #include "platform/window/window.h"
@@ -49,8 +55,16 @@ CMainWindow::CMainWindow(CMainSystem* mainSystem)
       m_winMsg(this),
       m_settingOwner(this),
       m_inputDevice(this),
-      m_reset(mainSystem) {
+      m_reset(mainSystem),
+      m_fullScreenObject(this) {
     m_settingProxy.SetOwner(&m_settingOwner);
+    m_sleep = [](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); };
+    m_localTime = [] {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        return local;
+    };
 }
 
 CMainWindow::~CMainWindow() {
@@ -70,6 +84,9 @@ bool CMainWindow::Create(const std::string& title, const std::string& saveDataFo
 
     m_setting.Load(saveDataFolder);
     m_setting.DeleteFile(saveDataFolder);
+    m_displaySetting.m_method = m_setting.GetDesktopSizeFullScreen()
+                                    ? win32only::CDisplaySetting::kMethodDesktop
+                                    : win32only::CDisplaySetting::kMethodExclusive;
 
     m_initialWidth = m_gameWidth = width;
     m_initialHeight = m_gameHeight = height;
@@ -85,6 +102,7 @@ bool CMainWindow::Create(const std::string& title, const std::string& saveDataFo
     usernotice::SetOwner(m_hwnd);
     m_inputDevice.SetCreated(true);
     m_timer.Start(m_hwnd, kTimerInterval);
+    m_inputString.SetWindow(m_hwnd);
     m_processId = pw::GetWindowProcessId(m_hwnd);
     m_accelerators.Load(MainAccelerators());
     if (m_mainMenu == 0)
@@ -95,6 +113,10 @@ bool CMainWindow::Create(const std::string& title, const std::string& saveDataFo
     m_presentation.GetOption().SetOption(1, m_setting.GetVSync() ? 1 : 0);
     m_saveDataFolder = saveDataFolder;
     m_presentation.SetEngineMaker(m_mainSystem->GetServices().makeGraphEngine);
+    m_presentation.SetSurfaceFactorySource([this]() -> ISurfaceFactory* {
+        return static_cast<ISurfaceFactory*>(
+            m_mainSystem->GetComponentManager().GetTable().GetSupplierSource(SupplierSource::SurfaceFactory));
+    });
     m_presentation.SetWindow(m_hwnd, instance);
     m_presentation.SetGameSize(width, height);
     TellScreenSize();
@@ -144,8 +166,9 @@ void CMainWindow::OnClientSize(int width, int height) {
 }
 
 bool CMainWindow::AttachComponents() {
-    // The input service's cursor object and the joystick join with the input
-    // issue; nothing else is attached.
+    // The joystick joins with the input service.
+    const ComponentServices& services = m_mainSystem->GetServices();
+    m_cursor = services.getMouseCursor ? services.getMouseCursor() : nullptr;
     return true;
 }
 
@@ -180,6 +203,8 @@ bool CMainWindow::PumpMessages() {
         if (IsInputMessage(message.message))
             break;
     }
+    m_fullScreenMenu.Slide();
+    m_fullScreenMenu.CheckClose();
     // The script waits for its player: do not spin a core meanwhile. A frame
     // of a running script never waits here.
     if (!took && !scriptRunning && m_idleWait)
@@ -238,8 +263,11 @@ void CMainWindow::SetWindowSize(bool centre) {
         return;
     int targetWidth = m_gameWidth;
     int targetHeight = m_gameHeight;
-    const bool restore = !centre && m_setting.GetRestorePlacement();
-    if (restore) {
+    const bool restore = !centre && m_setting.GetRestorePlacement() && !m_fullScreen;
+    if (m_fullScreen) {
+        targetWidth = m_clientWidth;
+        targetHeight = m_clientHeight;
+    } else if (restore) {
         targetWidth = std::max(m_setting.GetSavedWidth(), m_gameWidth);
         targetHeight = std::max(m_setting.GetSavedHeight(), m_gameHeight);
     }
@@ -252,7 +280,10 @@ void CMainWindow::SetWindowSize(bool centre) {
         const int height = outer.Height() - client.Height() + targetHeight;
         int x = 0;
         int y = 0;
-        if (restore && m_setting.GetSavedLeft() != -1) {
+        if (m_fullScreen) {
+            x = 0;
+            y = 0;
+        } else if (restore && m_setting.GetSavedLeft() != -1) {
             x = m_setting.GetSavedLeft();
             y = m_setting.GetSavedTop();
         } else {
@@ -304,7 +335,12 @@ void CMainWindow::OrderlyEnd() {
     if (!m_saveDataFolder.empty())
         m_setting.Save(m_saveDataFolder);
     SaveComponentData();
-    // The display mode comes back with the full-screen issue.
+    m_cursor = nullptr;
+    const bool exclusive = m_displaySetting.m_changed &&
+                           m_displaySetting.m_changedBy == win32only::CDisplaySetting::kMethodExclusive;
+    if (!m_displaySetting.Restore() && exclusive)
+        usernotice::ErrorBox("%s", common::SJ("DirectDrawによる画面モード復帰に失敗しました").c_str());
+    m_fullScreenMenu.Close();
     pw::ShowWindow(m_hwnd, pw::kShowHide);
     Destroy();
 }
@@ -315,6 +351,9 @@ void CMainWindow::PrepareReset() {
     if (IPresentationEngine* engine = m_presentation.PeekGraphEngine())
         engine->ReleaseAllPlugins();
     m_mainSystem->GetVolumeManager().Save();
+    if (m_cursor != nullptr)
+        m_cursor->EndGameHide();
+    m_cursor = nullptr;
     SaveComponentData();
 }
 
@@ -366,17 +405,28 @@ pw::LResult CMainWindow::OnMessage(platform::WindowHandle window, std::uint32_t 
             }
             break;
         }
-        case pw::msg::kActivate: {
-            const bool active = pw::LowWord(first) != 0 && !pw::IsIconic(window);
-            m_activeState.SetActive(active);
-            if (const auto& setWindowActive = m_mainSystem->GetServices().setWindowActive)
-                setWindowActive(active);
-            if (!active) {
-                pw::ReleaseCapture();
-                m_captureCount = 0;
-            }
+        case pw::msg::kActivate:
+            OnActivate(window, pw::LowWord(first) != 0 && !pw::IsIconic(window));
             return 0;
-        }
+        case pw::msg::kChar:
+            m_inputString.OnChar(static_cast<std::uint8_t>(first));
+            break;
+        case pw::msg::kImeStartComposition:
+            m_inputString.OnStartComposition();
+            break;
+        case pw::msg::kImeEndComposition:
+            m_inputString.OnEndComposition();
+            break;
+        case pw::msg::kMenuSelect:
+            if (m_cursor != nullptr)
+                m_cursor->SetMenuOpen(!(pw::LowWord(first) == 0xFFFF && second == 0));
+            break;
+        case pw::msg::kMouseMove:
+            if (m_cursor != nullptr)
+                m_cursor->Update();
+            if (m_fullScreen && pw::GetForegroundWindow() == window)
+                TrackTopHover(pw::PointY(second));
+            break;
         case pw::msg::kClose:
             OnClose();
             return 0;
@@ -391,6 +441,10 @@ pw::LResult CMainWindow::OnMessage(platform::WindowHandle window, std::uint32_t 
                 return 1;
             break;
         case pw::msg::kKeyDown:
+            if (m_cursor != nullptr && first != pw::vk::kLButton && first != pw::vk::kRButton &&
+                first != pw::vk::kMButton && CursorInClient())
+                m_cursor->CheckIdleHide();
+            return 0;
         case pw::msg::kKeyUp:
             return 0;
         case pw::msg::kLButtonDown:
@@ -434,11 +488,13 @@ pw::LResult CMainWindow::OnMessage(platform::WindowHandle window, std::uint32_t 
                 OnRestoreCommand();
                 return 0;
             }
+            if (command == pw::kScMinimise)
+                OnMinimiseCommand();
             break;
         }
         case pw::msg::kTimer:
-            // The cursor, the text input and the sound's activity follow the
-            // timer once those components exist.
+            if (first == kTimerId)
+                OnTimerTick();
             return 0;
         case kPrivateClose:
             OrderlyEnd();
@@ -453,8 +509,7 @@ void CMainWindow::OnCreate(platform::WindowHandle window) {
     if (m_mainMenu != 0)
         return;
     m_mainMenu = LoadMainMenu();
-    if (!filesystem::FileExists(GetManualPath()))
-        pw::SetMenuItemState(m_mainMenu, command::kManual, pw::menuflag::kGrayed);
+    RefreshMenuItems();
     pw::SetMenu(window, m_mainMenu);
     const pw::MenuHandle systemMenu = pw::GetSystemMenu(window);
     if (systemMenu != 0) {
@@ -476,7 +531,8 @@ void CMainWindow::ResetWithConfirmation() {
             platform::dialog::kBoxYes) {
         return;
     }
-    // The mouse cursor object joins with the input service; nothing to show yet.
+    if (m_cursor != nullptr)
+        m_cursor->EndGameHide();
     m_reset.Reset();
 }
 
@@ -499,6 +555,8 @@ void CMainWindow::OnCommand(std::uint16_t id, bool fromAccelerator) {
         }
         return;
     }
+    // A command chosen in the full-screen menu closes it, as the bar's menus close.
+    m_fullScreenMenu.Close();
     if (id >= command::kDebugToolFirst && id <= command::kDebugToolLast) {
         OpenDebugTool(id - command::kDebugToolFirst);
         return;
@@ -506,6 +564,7 @@ void CMainWindow::OnCommand(std::uint16_t id, bool fromAccelerator) {
     switch (id) {
         case command::kSaveScreenshot:
             SaveScreenshot();
+            m_inputString.Reapply();
             break;
         case command::kReturnToTitle:
             ResetWithConfirmation();
@@ -543,6 +602,314 @@ bool CMainWindow::OnSizing(pw::WParam edge, pw::Rect* rect) {
     limits.freeResize = m_freeResize;
     *rect = ApplyAspectSizing(*rect, edge, limits);
     return true;
+}
+
+}  // namespace kolm0
+
+namespace kolm0 {
+
+void CMainWindow::RefreshMenuItems() {
+    // The debug tools' pop-up joins with debug mode.
+    if (!filesystem::FileExists(GetManualPath()))
+        pw::SetMenuItemState(m_mainMenu, command::kManual, pw::menuflag::kGrayed);
+}
+
+bool CMainWindow::CursorInClient() {
+    if (!HasWindow())
+        return false;
+    pw::Point cursor = pw::GetCursorPos();
+    pw::Rect client;
+    return pw::ScreenToClient(m_hwnd, cursor) && pw::GetClientRect(m_hwnd, client) && cursor.x >= 0 &&
+           cursor.y >= 0 && cursor.x < client.right && cursor.y < client.bottom;
+}
+
+void CMainWindow::OnActivate(platform::WindowHandle window, bool active) {
+    m_activeState.SetActive(active);
+    if (active) {
+        pw::SetFocus(window);
+        pw::InvalidateWindow(window);
+    } else {
+        const platform::WindowHandle other = pw::GetActiveWindow();
+        const bool elsewhere = other == platform::kNoWindow || pw::GetWindowProcessId(other) != m_processId;
+        if (m_fullScreen && m_setting.GetMinimiseOnDeactivation() && elsewhere) {
+            m_displaySetting.Restore();
+            pw::ShowWindow(window, pw::kShowMinimised);
+        }
+        pw::ReleaseCapture();
+        m_captureCount = 0;
+    }
+    // The joystick acquires and releases its devices here once the input service has one.
+    const ComponentServices& services = m_mainSystem->GetServices();
+    if (active && services.setWindowActive)
+        services.setWindowActive(true);
+}
+
+void CMainWindow::OnTimerTick() {
+    if (m_cursor != nullptr)
+        m_cursor->Update();
+
+    // The text input's mapping from game-screen to client coordinates.
+    int offsetX = 0;
+    int offsetY = 0;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    if (!m_presentation.IsFailed() && m_presentation.GetPresenter().HasEngine()) {
+        int x = 0;
+        int y = 0;
+        if (m_presentation.GameToClient(x, y)) {
+            offsetX = x;
+            offsetY = y;
+        }
+        const PictureLayout& picture = m_presentation.GetPresenter().GetPicture();
+        if (m_gameWidth > 0)
+            scaleX = static_cast<float>(picture.width) / static_cast<float>(m_gameWidth);
+        if (m_gameHeight > 0)
+            scaleY = static_cast<float>(picture.height) / static_cast<float>(m_gameHeight);
+    }
+    m_inputString.SetTransform(offsetX, offsetY, scaleX, scaleY);
+
+    // Another program's window (or none) is active: the sound goes quiet.
+    if (!m_activeState.IsWindowActive()) {
+        const platform::WindowHandle other = pw::GetActiveWindow();
+        const ComponentServices& services = m_mainSystem->GetServices();
+        if ((other == platform::kNoWindow || pw::GetWindowProcessId(other) != m_processId) &&
+            services.setWindowActive)
+            services.setWindowActive(false);
+    }
+
+    // The host asks for no screensaver message: the screen is kept awake
+    // from here while a caller holds the blocker.
+    const bool allowScreenSaver = !m_screensaver.IsDisabled();
+    if (HasWindow() && allowScreenSaver != m_screenSaverAllowed) {
+        pw::AllowScreenSaver(m_hwnd, allowScreenSaver);
+        m_screenSaverAllowed = allowScreenSaver;
+    }
+
+    if (m_fullScreen && HasWindow() && pw::GetForegroundWindow() == m_hwnd) {
+        pw::Point cursor = pw::GetCursorPos();
+        if (pw::ScreenToClient(m_hwnd, cursor))
+            TrackTopHover(cursor.y);
+    }
+}
+
+void CMainWindow::TrackTopHover(int clientY) {
+    if (clientY != 0) {
+        m_topHover = false;
+        return;
+    }
+    const std::uint32_t now = common::GetTime();
+    if (!m_topHover) {
+        m_topHover = true;
+        m_topHoverStart = now;
+        return;
+    }
+    if (now - m_topHoverStart >= m_hoverDelay)
+        m_fullScreenMenu.Show(m_hwnd, m_mainMenu);
+}
+
+bool CMainWindow::SuspendPresentation() {
+    m_stable = false;
+    m_presentation.SetRebuilding(true);
+    m_presentation.GetPresenter().Release();
+    IPresentationEngine* engine = m_presentation.PeekGraphEngine();
+    if (engine == nullptr || !engine->GetEngine()->HasDevice())
+        return false;
+    engine->ReleaseDeviceResources();
+    return true;
+}
+
+void CMainWindow::ResumeAfterFailedSwitch(bool hadDevice) {
+    // Left as it was, the switch would stop every later frame and switch.
+    if (hadDevice) {
+        if (IPresentationEngine* engine = m_presentation.PeekGraphEngine())
+            engine->RestoreDeviceResources();
+    }
+    m_presentation.SetRebuilding(false);
+    m_stable = true;
+}
+
+void CMainWindow::BackToWindowed() {
+    m_displaySetting.Restore();
+    m_fullScreen = false;
+    pw::SetFullScreen(m_hwnd, pw::kFullScreenOff);
+    pw::SetMenu(m_hwnd, m_mainMenu);
+    pw::DrawMenuBar(m_hwnd);
+    SetWindowSize(false);
+}
+
+bool CMainWindow::EnterFullScreen() {
+    if (m_fullScreen)
+        return true;
+    if (!HasWindow())
+        return false;
+    RememberPlacement();
+    const bool hadDevice = SuspendPresentation();
+    int width = 0;
+    int height = 0;
+    const bool changed = m_displaySetting.Change(m_gameWidth, m_gameHeight, width, height);
+    const int kind = m_displaySetting.m_method == win32only::CDisplaySetting::kMethodDesktop
+                         ? pw::kFullScreenDesktop
+                         : pw::kFullScreenMode;
+    if (!changed || !pw::SetFullScreen(m_hwnd, kind)) {
+        usernotice::ErrorBox("%s", common::SJ("フルスクリーンへの切り替えに失敗しました").c_str());
+        if (changed)
+            BackToWindowed();
+        ResumeAfterFailedSwitch(hadDevice);
+        return false;
+    }
+    m_fullScreen = true;
+    m_topHover = false;
+    // The bar is gone; the client covers the screen.
+    pw::SetMenu(m_hwnd, 0);
+    pw::MoveWindow(m_hwnd, 0, 0, width, height);
+    m_clientWidth = width;
+    m_clientHeight = height;
+    SetWindowSize(false);
+    if (hadDevice) {
+        IPresentationEngine* engine = m_presentation.PeekGraphEngine();
+        if (engine == nullptr || !engine->RestoreDeviceResources()) {
+            usernotice::ErrorBox("%s", common::SJ("Direct3Dの再構築に失敗しました").c_str());
+            ResumeAfterFailedSwitch(false);
+            return false;
+        }
+    }
+    m_presentation.SetRebuilding(false);
+    m_stable = true;
+    m_setting.SetFullScreen(true);
+    return true;
+}
+
+bool CMainWindow::LeaveFullScreen() {
+    if (!m_fullScreen)
+        return true;
+    if (!HasWindow())
+        return false;
+    const bool hadDevice = SuspendPresentation();
+    if (!m_displaySetting.Restore()) {
+        ResumeAfterFailedSwitch(hadDevice);
+        return false;
+    }
+    m_fullScreenMenu.Close();
+    m_fullScreen = false;
+    pw::SetFullScreen(m_hwnd, pw::kFullScreenOff);
+    pw::SetMenu(m_hwnd, m_mainMenu);
+    RefreshMenuItems();
+    pw::DrawMenuBar(m_hwnd);
+    SetWindowSize(false);
+    if (hadDevice) {
+        IPresentationEngine* engine = m_presentation.PeekGraphEngine();
+        if (engine == nullptr || !engine->RestoreDeviceResources()) {
+            ResumeAfterFailedSwitch(false);
+            return false;
+        }
+    }
+    m_presentation.SetRebuilding(false);
+    m_stable = true;
+    m_setting.SetFullScreen(false);
+    return true;
+}
+
+void CMainWindow::ToggleFullScreen() {
+    if (IsFullScreenMenuOpen())
+        return;
+    if (m_fullScreen)
+        LeaveFullScreen();
+    else
+        EnterFullScreen();
+}
+
+void CMainWindow::ChangeFullScreenMethod(bool desktopSize) {
+    m_displaySetting.m_method = desktopSize ? win32only::CDisplaySetting::kMethodDesktop
+                                            : win32only::CDisplaySetting::kMethodExclusive;
+    m_displaySetting.m_initialised = false;
+    if (!m_fullScreen)
+        return;
+    LeaveFullScreen();
+    m_sleep(200);
+    EnterFullScreen();
+}
+
+void CMainWindow::OnMinimiseCommand() {
+    // The desktop gets its own mode back; the full-screen flag stays.
+    if (m_fullScreen)
+        m_displaySetting.Restore();
+}
+
+void CMainWindow::OnMaximiseCommand() {
+    if (!HasWindow())
+        return;
+    if (!m_fullScreen) {
+        if (pw::IsIconic(m_hwnd))
+            pw::ShowWindow(m_hwnd, pw::kShowRestore);
+        EnterFullScreen();
+        return;
+    }
+    if (!pw::IsIconic(m_hwnd))
+        return;
+    int width = 0;
+    int height = 0;
+    if (!m_displaySetting.Change(m_gameWidth, m_gameHeight, width, height)) {
+        pw::ShowWindow(m_hwnd, pw::kShowRestore);
+        LeaveFullScreen();
+        return;
+    }
+    pw::ShowWindow(m_hwnd, pw::kShowRestore);
+}
+
+void CMainWindow::OnRestoreCommand() {
+    if (!m_fullScreen || !HasWindow())
+        return;
+    if (pw::IsIconic(m_hwnd))
+        OnMaximiseCommand();
+    else
+        LeaveFullScreen();
+}
+
+void CMainWindow::SaveScreenshot() {
+    const std::string saveRoot = m_mainSystem->GetPath().GetSavePath();
+    const std::string& saveData = m_saveDataFolder;
+
+    // The remembered folder while it exists, else "Screenshot" in the save root.
+    CScreenshotFolderPath folderFile;
+    std::string folder;
+    if (folderFile.Load(saveData) && !folderFile.GetFolder().empty() &&
+        filesystem::FolderExists(common::RemoveLastBackslash(folderFile.GetFolder()))) {
+        folder = common::AppendBackslash(folderFile.GetFolder());
+    } else {
+        folder = saveRoot + "Screenshot\\";
+    }
+    filesystem::CreateFolder(folder);
+
+    int type = 0;
+    CScreenshotSaveType typeFile;
+    if (!typeFile.Load(saveData, type) || (type != 0 && type != 1))
+        type = 0;
+
+    win32only::CSaveFileNameDlg dialog;
+    dialog.AddFilter("*.bmp", common::SJ("ﾋﾞｯﾄﾏｯﾌﾟﾌｧｲﾙ (*.bmp)").c_str());
+    dialog.AddFilter("*.jpg", common::SJ("JPEGﾌｧｲﾙ (*.jpg)").c_str());
+    dialog.SetFilterIndex(type == 0 ? 1 : 2);
+    const std::tm now = m_localTime();
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "_%4d%02d%02d_%02d%02d%02d", now.tm_year + 1900, now.tm_mon + 1,
+                  now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+    dialog.SetFileName(folder + m_mainSystem->GetGameName() + stamp + (type == 0 ? ".bmp" : ".jpg"));
+    if (!dialog.Show(m_hwnd))
+        return;
+    const int chosen = dialog.GetFilterIndex();
+    if (chosen != 1 && chosen != 2)
+        return;
+    type = chosen == 1 ? 0 : 1;
+    const std::string path = dialog.GetFileName();
+    if (!m_presentation.SaveScreenshot(path, type)) {
+        usernotice::InfoBox("%s", common::SJ("スクリーンショットの保存に失敗しました").c_str());
+        return;
+    }
+    usernotice::InfoBox(common::SJ("スクリーンショットを保存しました\n【 %s 】").c_str(), path.c_str());
+    filesystem::CreateFolder(saveData);
+    typeFile.Save(saveData, type);
+    folderFile.SetFolder(common::GetFolder(path));
+    folderFile.Save(saveData);
 }
 
 }  // namespace kolm0

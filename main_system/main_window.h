@@ -1,15 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <string>
 
 #include "foundation/accelerator.h"
+#include "foundation/display_setting.h"
 #include "foundation/timer.h"
 #include "foundation/window.h"
 #include "foundation/window_callback.h"
 #include "main_system/disable_screensaver.h"
+#include "main_system/full_screen.h"
+#include "main_system/full_screen_menu.h"
 #include "main_system/hide_mouse_cursor_by_game_proxy.h"
 #include "main_system/input_device.h"
+#include "main_system/input_string.h"
 #include "main_system/main_window_proxy.h"
 #include "main_system/mouse_cursor_config_proxy.h"
 #include "main_system/mouse_wheel.h"
@@ -17,6 +23,7 @@
 #include "main_system/surface_updater.h"
 #include "main_system/win_msg.h"
 #include "main_system/window_active_state.h"
+#include "main_system/window_mouse_cursor.h"
 #include "main_system/window_setting.h"
 #include "main_system/window_setting_proxy.h"
 #include "script_vm/main_system_services.h"
@@ -73,18 +80,37 @@ public:
     // Sizes the client area to the game screen (or the saved size), centred
     // on the screen or at the saved place.
     void SetWindowSize(bool centre);
-    // Full screen, screenshots and the debug tools arrive with their own
-    // issues: the commands reach these operations, which answer false (and
-    // change nothing) until then. A window is never in full screen yet.
-    bool IsFullScreen() const { return false; }
-    bool LeaveFullScreen() { return true; }
-    bool EnterFullScreen() { return false; }
-    bool ToggleFullScreen() { return false; }
-    bool SaveScreenshot() { return false; }
+    // Full screen: the display mode changes to the game size (or the desktop's
+    // size stays, by the window setting), bar and frame go and the client
+    // covers the screen. Entering twice changes nothing the second time. A
+    // switch that fails half-way goes back to where it started, with the
+    // presentation running again, so the next frame presents and the next
+    // switch works.
+    bool IsFullScreen() const { return m_fullScreen; }
+    bool EnterFullScreen();
+    bool LeaveFullScreen();
+    // Alt+Enter and F11: only while the full-screen menu is closed.
+    void ToggleFullScreen();
+    // The window setting's full-screen method changed: in full screen leave,
+    // wait 200 ms and enter again.
+    void ChangeFullScreenMethod(bool desktopSize);
+    void OnMaximiseCommand();
+    void OnRestoreCommand();
+    void OnMinimiseCommand();
+    bool IsFullScreenMenuOpen() const { return !m_fullScreenMenu.IsClosed(); }
+    // Menu 40001 and Alt+S: asks for a file, saves the picture as BMP or JPEG
+    // and remembers the type and the folder.
+    void SaveScreenshot();
+    // The debug tools arrive with their own issue: the commands reach this
+    // operation, which does nothing until then.
     bool OpenDebugTool(int) { return false; }
-    bool OnMaximiseCommand() { return false; }
-    bool OnRestoreCommand() { return false; }
-    bool IsFullScreenMenuOpen() const { return false; }
+    // The 200 ms timer: cursor, text-input mapping, the sound's activity, the
+    // screensaver and the full-screen menu's hover.
+    void OnTimerTick();
+
+    // Tests: the pause of a method change and the local time of screenshot names.
+    void SetSleep(std::function<void(int milliseconds)> sleep) { m_sleep = std::move(sleep); }
+    void SetLocalTime(std::function<std::tm()> localTime) { m_localTime = std::move(localTime); }
 
     // Reset with the "return to the title?" question (Alt+R, menu 40002).
     void ResetWithConfirmation();
@@ -122,6 +148,12 @@ public:
     CWindowSettingProxy& GetWindowSettingProxy() { return m_settingProxy; }
     CWindowSetting& GetWindowSetting() { return m_setting; }
     CSurfaceUpdater& GetPresentation() { return m_presentation; }
+    CInputString& GetInputString() { return m_inputString; }
+    CFullScreen& GetFullScreenObject() { return m_fullScreenObject; }
+    CFullScreenMenu& GetFullScreenMenu() { return m_fullScreenMenu; }
+    win32only::CDisplaySetting& GetDisplaySetting() { return m_displaySetting; }
+    bool IsStable() const { return m_stable; }
+    IWindowMouseCursor* GetMouseCursor() const { return m_cursor; }
     int GetClientWidth() const { return m_clientWidth; }
     int GetClientHeight() const { return m_clientHeight; }
 
@@ -136,7 +168,9 @@ private:
     public:
         explicit CSettingOwner(CMainWindow* window) : m_window(window) {}
         CWindowSetting& GetWindowSetting() override { return m_window->m_setting; }
-        void ChangeFullScreenMethod(bool) override {}
+        void ChangeFullScreenMethod(bool desktopSize) override {
+            m_window->ChangeFullScreenMethod(desktopSize);
+        }
         void PresentAgain() override { m_window->UpdateScreen(); }
         bool SetVSyncOption(int value) override {
             return m_window->m_presentation.GetOption().SetOption(1, value);
@@ -156,6 +190,17 @@ private:
     void OnCommand(std::uint16_t id, bool fromAccelerator);
     bool OnSizing(platform::window::WParam edge, platform::window::Rect* rect);
     void TellScreenSize();
+    void OnActivate(platform::WindowHandle window, bool active);
+    void TrackTopHover(int clientY);
+    void RefreshMenuItems();
+    // Stops the presentation for a switch: true when the engine had a device
+    // (its resources are then released).
+    bool SuspendPresentation();
+    // Ends a switch that failed: presentation and device running again.
+    void ResumeAfterFailedSwitch(bool hadDevice);
+    // Back to a window with bar and frame after entering failed half-way.
+    void BackToWindowed();
+    bool CursorInClient();
 
     CMainSystem* m_mainSystem;
     win32only::CWindow m_window;
@@ -193,6 +238,18 @@ private:
     win32only::CTimer m_timer;
     CReset m_reset;
     std::string m_saveDataFolder;
+    CInputString m_inputString;
+    IWindowMouseCursor* m_cursor = nullptr;
+    bool m_fullScreen = false;
+    CFullScreen m_fullScreenObject;
+    CFullScreenMenu m_fullScreenMenu;
+    win32only::CDisplaySetting m_displaySetting;
+    bool m_topHover = false;
+    std::uint32_t m_topHoverStart = 0;
+    std::uint32_t m_hoverDelay = 300;
+    bool m_screenSaverAllowed = true;
+    std::function<void(int)> m_sleep;
+    std::function<std::tm()> m_localTime;
 };
 
 }  // namespace kolm0

@@ -3,6 +3,8 @@
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
 #include "graphics/graph_engine_interface.h"
+#include "main_system/jpeg_saver.h"
+#include "main_system/write_bmp.h"
 
 namespace kolm0 {
 
@@ -40,6 +42,16 @@ IPresentationEngine* CSurfaceUpdater::GetGraphEngine(platform::InstanceHandle in
 bool CSurfaceUpdater::Present(platform::InstanceHandle instance, int filterMode) {
     if (m_rebuilding || m_gameWidth <= 0 || m_gameHeight <= 0)
         return true;
+    if (!CheckDevice())
+        return false;
+    Prepare(instance, filterMode);
+    IPresentationEngine* engine = m_dxSystem.Peek();
+    if (!m_failed && engine != nullptr && engine->GetEngine()->HasDevice())
+        return m_presenter.Draw();
+    return true;
+}
+
+bool CSurfaceUpdater::CheckDevice() {
     IPresentationEngine* engine = m_dxSystem.Peek();
     if (!m_failed && engine != nullptr && engine->IsDeviceLost()) {
         if (!engine->ReleaseDeviceResources() || !engine->RestoreDeviceResources())
@@ -47,11 +59,31 @@ bool CSurfaceUpdater::Present(platform::InstanceHandle instance, int filterMode)
         if (!m_presenter.RefillVertexBuffer())
             return false;
     }
-    Prepare(instance, filterMode);
-    engine = m_dxSystem.Peek();
-    if (!m_failed && engine != nullptr && engine->GetEngine()->HasDevice())
-        return m_presenter.Draw();
     return true;
+}
+
+bool CSurfaceUpdater::SaveScreenshot(const std::string& path, int type) {
+    ISurfaceFactory* factory = m_surfaceFactory ? m_surfaceFactory() : nullptr;
+    if (factory == nullptr)
+        return false;
+    ISurface* surface = factory->CreateColour(m_gameWidth, m_gameHeight, 32);
+    factory->Release();
+    if (surface == nullptr)
+        return false;
+    bool ok = true;
+    IPresentationEngine* engine = m_dxSystem.Peek();
+    if (!m_failed && engine != nullptr && engine->GetEngine()->HasDevice() && engine->IsAnyPluginActive())
+        ok = CheckDevice() && engine->GetEngine()->DrawViewToSurface(surface);
+    if (ok) {
+        if (type == 0) {
+            ok = WriteBMP(surface, path, m_gameWidth, m_gameHeight);
+        } else {
+            CJPEGSaver saver;
+            ok = saver.Save(surface, path);
+        }
+    }
+    surface->Release();
+    return ok;
 }
 
 void CSurfaceUpdater::Prepare(platform::InstanceHandle instance, int filterMode) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
+#include "foundation/surface_interface.h"
 #include "main_system/dx_option.h"
 #include "main_system/dx_system.h"
 #include "main_system/surface_d3d_updater.h"
@@ -22,6 +26,15 @@ public:
 
     // Presents the current frame with filter mode 0 (bilinear) or 1 (bicubic).
     bool Present(platform::InstanceHandle instance, int filterMode);
+    // Captures the game picture at the game size (the draw plug-ins drawn
+    // off-screen; a blank picture while nothing can draw) and writes it as
+    // BMP (type 0) or JPEG (type 1). False on any failure.
+    bool SaveScreenshot(const std::string& path, int type);
+    // Where screenshots take their surfaces: a factory with a reference for
+    // the caller, or null.
+    void SetSurfaceFactorySource(std::function<ISurfaceFactory*()> source) {
+        m_surfaceFactory = std::move(source);
+    }
     // A display option changed: rebuild the device. A failed release clears
     // the rebuilding flag again and is reported once; the next frame or size
     // change builds afresh.
@@ -42,11 +55,14 @@ public:
     bool GameToClient(int& x, int& y) const { return m_presenter.GameToClient(x, y); }
 
 private:
+    // A lost device is rebuilt; false when that fails.
+    bool CheckDevice();
     void Prepare(platform::InstanceHandle instance, int filterMode);
 
     CSurfaceD3DUpdater m_presenter;
     CDXSystem m_dxSystem;
     CDXOption m_option;
+    std::function<ISurfaceFactory*()> m_surfaceFactory;
     bool m_failed = false;
     bool m_rebuilding = false;
     bool m_releaseFailureReported = false;

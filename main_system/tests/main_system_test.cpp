@@ -234,7 +234,7 @@ TEST_F(MainSystemTest, InterfacesByGuid) {
         {kIID_IKolmxPath, true},
         {kolm3vm::kIID_IVM, true},
         {kIID_IIDEWnd, true},
-        {kIID_IFullScreen, false},
+        {kIID_IFullScreen, true},
         {kIID_IDXOption, true},
         {kIID_IDebugMode, false},
         {kIID_IJoystick, false},
@@ -243,7 +243,7 @@ TEST_F(MainSystemTest, InterfacesByGuid) {
         {kIID_IMouseCursorConfig, true},
         {kIID_IHideMouseCursorByGame, true},
         {kIID_IDisableScreensaver, true},
-        {kIID_InputString, false},
+        {kIID_InputString, true},
         {mainex::kIID_MainEXFile, true},
         {kIID_IWindowActiveState, true},
         {kIID_IGraphEngine, false},  // this program makes no engine

@@ -176,7 +176,21 @@ public:
     bool BeginScene() override { return Rec("BeginScene"); }
     bool EndScene() override { return Rec("EndScene"); }
     bool Present() override { return Rec("Present"); }
-    bool DrawViewToSurface(ISurface*) override { return true; }
+    // Draws a pattern with distinct rows and columns: blue x, green y, red x ^ y.
+    bool DrawViewToSurface(ISurface* surface) override {
+        if (!Rec("DrawViewToSurface"))
+            return false;
+        for (int y = 0; y < surface->GetHeight(); ++y) {
+            std::uint8_t* row = surface->GetPixelAddress(0, y);
+            for (int x = 0; x < surface->GetWidth(); ++x) {
+                row[x * 4 + 0] = static_cast<std::uint8_t>(x);
+                row[x * 4 + 1] = static_cast<std::uint8_t>(y);
+                row[x * 4 + 2] = static_cast<std::uint8_t>(x ^ y);
+                row[x * 4 + 3] = 255;
+            }
+        }
+        return true;
+    }
     bool SupportsRenderTextureFormat(int) override { return true; }
     int GetAntiAliasingMode() override { return 0; }
     bool SupportsAntiAliasing(int) override { return true; }

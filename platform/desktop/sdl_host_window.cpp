@@ -166,6 +166,18 @@ bool CSdlHostWindow::SetFullScreen(int kind) {
     return SDL_SetWindowFullscreen(m_window, flags) == 0;
 }
 
+void CSdlHostWindow::SetTextInputRect(int x, int y, int width, int height) {
+    SDL_Rect rect = {x, y, std::max(1, width), std::max(1, height)};
+    SDL_SetTextInputRect(&rect);
+}
+
+void CSdlHostWindow::AllowScreenSaver(bool allowed) {
+    if (allowed)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
 void CSdlHostWindow::CaptureMouse(bool captured) {
     SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE);
 }
@@ -176,6 +188,11 @@ void CSdlHostWindow::SetMenuBar(const std::vector<window::MenuBarItem>& items) {
 
 int CSdlHostWindow::MenuBarHeight() {
     return m_bar.empty() ? 0 : window::kMenuBarHeight;
+}
+
+void CSdlHostWindow::SetMenuStrip(const std::vector<window::MenuBarItem>& items, int y) {
+    m_strip = items;
+    m_stripY = y;
 }
 
 void CSdlHostWindow::TrackPopup(const std::vector<window::MenuBarItem>& items, int x, int y) {
@@ -237,7 +254,7 @@ bool CSdlHostWindow::DrawItems(const std::vector<window::MenuBarItem>& items) {
 }
 
 void CSdlHostWindow::SwapBuffers() {
-    if ((!m_bar.empty() || m_popupRequested || !m_popup.empty()) && EnsureImGui()) {
+    if ((!m_bar.empty() || !m_strip.empty() || m_popupRequested || !m_popup.empty()) && EnsureImGui()) {
         CContextScope scope(m_imgui);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -246,6 +263,23 @@ void CSdlHostWindow::SwapBuffers() {
         if (!m_bar.empty() && ImGui::BeginMainMenuBar()) {
             open = DrawItems(m_bar);
             ImGui::EndMainMenuBar();
+        }
+        if (!m_strip.empty()) {
+            // The full-screen menu: a bar of its own over the picture's top rows.
+            int width = 0;
+            int height = 0;
+            SDL_GetWindowSize(m_window, &width, &height);
+            ImGui::SetNextWindowPos(ImVec2(0.0f, static_cast<float>(m_stripY)));
+            ImGui::SetNextWindowSize(
+                ImVec2(static_cast<float>(width), static_cast<float>(window::kMenuBarHeight)));
+            const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                           ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+                                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_MenuBar;
+            if (ImGui::Begin("##strip", nullptr, flags) && ImGui::BeginMenuBar()) {
+                open = DrawItems(m_strip) || open;
+                ImGui::EndMenuBar();
+            }
+            ImGui::End();
         }
         if (m_popupRequested) {
             ImGui::SetNextWindowPos(ImVec2(static_cast<float>(m_popupX), static_cast<float>(m_popupY)));
@@ -291,11 +325,14 @@ bool CSdlHostWindow::TakeForBar(const SDL_Event& e) {
         ImGui_ImplSDL2_ProcessEvent(&e);
     }
     const int bar = MenuBarHeight();
+    const auto overStrip = [this](int y) {
+        return !m_strip.empty() && y >= m_stripY && y < m_stripY + window::kMenuBarHeight;
+    };
     switch (e.type) {
         case SDL_MOUSEMOTION:
-            return e.motion.y < bar || m_barButtons != 0 || !m_popup.empty();
+            return e.motion.y < bar || overStrip(e.motion.y) || m_barButtons != 0 || !m_popup.empty();
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.y < bar || !m_popup.empty()) {
+            if (e.button.y < bar || overStrip(e.button.y) || !m_popup.empty()) {
                 m_barButtons |= SDL_BUTTON(e.button.button);
                 return true;
             }

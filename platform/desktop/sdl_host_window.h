@@ -42,8 +42,11 @@ public:
     void CaptureMouse(bool captured) override;
     void SetMenuBar(const std::vector<window::MenuBarItem>& items) override;
     int MenuBarHeight() override;
+    void SetMenuStrip(const std::vector<window::MenuBarItem>& items, int y) override;
     void TrackPopup(const std::vector<window::MenuBarItem>& items, int x, int y) override;
     window::IGLContext* GLContext() override { return this; }
+    void SetTextInputRect(int x, int y, int width, int height) override;
+    void AllowScreenSaver(bool allowed) override;
 
     bool MakeCurrent() override;
     void SwapBuffers() override;
@@ -69,6 +72,8 @@ private:
     bool m_imguiReady = false;
     std::vector<window::MenuBarItem> m_bar;
     std::vector<window::MenuBarItem> m_popup;
+    std::vector<window::MenuBarItem> m_strip;
+    int m_stripY = 0;
     bool m_popupRequested = false;
     int m_popupX = 0;
     int m_popupY = 0;

@@ -368,6 +368,62 @@ TEST_P(WindowRouting, HostResizeIsOfferedAsSizingFirst) {
     pw::UnregisterWindowClass("Sizing");
 }
 
+TEST_P(WindowRouting, FullScreenDropsTheBarAndTheStripDrawsOverTheClient) {
+    const pw::MenuHandle bar = pw::CreateMenu();
+    const pw::MenuHandle popup = pw::CreatePopupMenu();
+    ASSERT_TRUE(pw::AppendMenuItem(popup, pw::menuflag::kString, 40001, "save"));
+    ASSERT_TRUE(pw::AppendMenuItem(bar, pw::menuflag::kPopup, popup, "system"));
+    ASSERT_TRUE(pw::SetMenu(m_window, bar));
+    const int barHeight = pw::GetSystemMetrics(pw::metric::kMenuHeight);
+    const auto frameRows = [this] {
+        pw::Rect outer;
+        pw::Rect client;
+        pw::GetWindowRect(m_window, outer);
+        pw::GetClientRect(m_window, client);
+        return outer.Height() - client.Height();
+    };
+    ASSERT_EQ(frameRows(), barHeight);
+
+    ASSERT_TRUE(pw::SetFullScreen(m_window, pw::kFullScreenDesktop));
+    EXPECT_EQ(pw::GetFullScreen(m_window), pw::kFullScreenDesktop);
+    EXPECT_EQ(frameRows(), 0);
+    ASSERT_TRUE(pw::MoveWindow(m_window, 0, 0, 640, 480));
+    pw::Rect client;
+    ASSERT_TRUE(pw::GetClientRect(m_window, client));
+    EXPECT_EQ(client, (pw::Rect{0, 0, 640, 480}));
+
+    // The strip lies over the client without changing it, and its commands arrive as the bar's.
+    ASSERT_TRUE(pw::SetMenuStrip(m_window, bar, -5));
+    int y = 0;
+    EXPECT_EQ(pw::GetMenuStrip(m_window, &y), bar);
+    EXPECT_EQ(y, -5);
+    ASSERT_TRUE(pw::GetClientRect(m_window, client));
+    EXPECT_EQ(client.Height(), 480);
+    Seen().clear();
+    HostEvent command = Event(HostEventKind::kCommand);
+    command.command = 40001;
+    Inject(command);
+    Pump();
+    const auto commands = Only({msg::kCommand});
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam, 40001u);
+    ASSERT_TRUE(pw::SetMenuStrip(m_window, 0, 0));
+    EXPECT_EQ(pw::GetMenuStrip(m_window), 0u);
+
+    ASSERT_TRUE(pw::SetFullScreen(m_window, pw::kFullScreenOff));
+    EXPECT_EQ(frameRows(), barHeight);
+
+    // The input method's place and the screensaver are kept for the window.
+    ASSERT_TRUE(pw::SetTextInputRect(m_window, {310, 300, 311, 330}));
+    EXPECT_EQ(pw::GetTextInputRect(m_window), (pw::Rect{310, 300, 311, 330}));
+    EXPECT_TRUE(pw::IsScreenSaverAllowed(m_window));
+    ASSERT_TRUE(pw::AllowScreenSaver(m_window, false));
+    EXPECT_FALSE(pw::IsScreenSaverAllowed(m_window));
+    ASSERT_TRUE(pw::AllowScreenSaver(m_window, true));
+    pw::SetMenu(m_window, 0);
+    pw::DestroyMenu(bar);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, WindowRouting,
                          ::testing::Values(pw::Backend::kDesktop, pw::Backend::kInProcess),
                          [](const auto& info) {

@@ -43,11 +43,21 @@ public:
     // item comes back as a HostEventKind::kCommand event.
     virtual void SetMenuBar(const std::vector<MenuBarItem>& items) = 0;
     virtual int MenuBarHeight() = 0;
+    // A strip of menu items drawn over the client area with its top at row
+    // `y` (negative while it slides in), the client size unchanged; none when
+    // `items` is empty. Its commands come back as command events.
+    virtual void SetMenuStrip(const std::vector<MenuBarItem>& items, int y) = 0;
     // Shows `items` as a pop-up at the client point; the choice comes back as
     // a command event.
     virtual void TrackPopup(const std::vector<MenuBarItem>& items, int x, int y) = 0;
     // The window's OpenGL context; null when it has none.
     virtual IGLContext* GLContext() = 0;
+    // Where the input method shows its composition: a rectangle in window
+    // pixels (the bar included).
+    virtual void SetTextInputRect(int x, int y, int width, int height) = 0;
+    // Whether the screen may blank while this window runs (the host's
+    // screensaver is one for the whole display).
+    virtual void AllowScreenSaver(bool allowed) = 0;
 };
 
 }  // namespace platform::window

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "platform/desktop_interface.h"
+#include "platform/dialog/debug_output.h"
 #include "platform/system/desktop_loader.h"
 #include "platform/text/sjis.h"
 #include "platform/window/display_modes.h"
@@ -54,6 +56,10 @@ struct WindowData {
     std::unique_ptr<IHostWindow> host;
     bool destroying = false;
     int fullScreen = kFullScreenOff;
+    Rect textInput;
+    bool screenSaverAllowed = true;
+    MenuHandle strip = 0;
+    int stripY = 0;
 };
 
 struct TimerData {
@@ -154,7 +160,7 @@ MenuItem* FindItem(MenuHandle menu, int id, int depth = 0) {
 }
 
 int BarHeight(const WindowData& data) {
-    if (!data.menu && !data.systemMenu)
+    if ((!data.menu && !data.systemMenu) || data.fullScreen != kFullScreenOff)
         return 0;
     if (data.host)
         return data.host->MenuBarHeight();
@@ -187,6 +193,8 @@ std::vector<MenuBarItem> BarItems(MenuHandle menu, int depth = 0) {
 // The bar as the module draws it: the system menu's items lead the first
 // pop-up.
 std::vector<MenuBarItem> BarOf(const WindowData& data) {
+    if (data.fullScreen != kFullScreenOff)
+        return {};
     std::vector<MenuBarItem> bar = BarItems(data.menu);
     std::vector<MenuBarItem> system = BarItems(data.systemMenu);
     if (!system.empty()) {
@@ -235,6 +243,19 @@ void SetKey(int key, bool down) {
 }
 
 // One host event becomes the messages the procedures expect.
+// The code point of one UTF-8 character in hexadecimal (for debug lines).
+std::string CodePointHex(std::string_view character) {
+    std::uint32_t code = static_cast<unsigned char>(character[0]);
+    if (character.size() > 1) {
+        code &= 0xFFu >> (character.size() + 1);
+        for (std::size_t i = 1; i < character.size(); ++i)
+            code = (code << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(code));
+    return text;
+}
+
 void Translate(WindowData& data, const HostEvent& e) {
     const WindowHandle w = data.handle;
     switch (e.kind) {
@@ -322,9 +343,23 @@ void Translate(WindowData& data, const HostEvent& e) {
             break;
         }
         case HostEventKind::kText: {
-            const std::string sjis = text::Utf8ToSjis(e.text);
-            for (unsigned char byte : sjis)
-                Queue(w, msg::kChar, byte, 1);
+            // Character by character: one that code page 932 lacks is dropped
+            // (with a debug line) rather than typed as '?'.
+            for (std::size_t at = 0; at < e.text.size();) {
+                std::size_t end = at + 1;
+                while (end < e.text.size() && (static_cast<unsigned char>(e.text[end]) & 0xC0) == 0x80)
+                    ++end;
+                const std::string_view character(e.text.data() + at, end - at);
+                std::string sjis;
+                if (text::TryUtf8ToSjis(character, sjis)) {
+                    for (unsigned char byte : sjis)
+                        Queue(w, msg::kChar, byte, 1);
+                } else {
+                    dialog::WriteDebugOutput("typed character without a Shift-JIS code dropped: U+" +
+                                             CodePointHex(character));
+                }
+                at = end;
+            }
             break;
         }
         case HostEventKind::kEditStart:
@@ -779,8 +814,50 @@ bool SetFullScreen(WindowHandle window, int kind) {
         return false;
     if (data->host && !data->host->SetFullScreen(kind))
         return false;
+    const int before = BarHeight(*data);
     data->fullScreen = kind;
+    RefreshBar(*data);
+    const int after = BarHeight(*data);
+    data->y += after - before;
+    data->height = std::max(0, data->height - (after - before));
     return true;
+}
+
+int GetFullScreen(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data ? data->fullScreen : kFullScreenOff;
+}
+
+bool SetTextInputRect(WindowHandle window, const Rect& rect) {
+    WindowData* data = Find(window);
+    if (!data)
+        return false;
+    data->textInput = rect;
+    if (data->host) {
+        const int bar = BarHeight(*data);
+        data->host->SetTextInputRect(rect.left, rect.top + bar, rect.Width(), rect.Height());
+    }
+    return true;
+}
+
+Rect GetTextInputRect(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data ? data->textInput : Rect{};
+}
+
+bool AllowScreenSaver(WindowHandle window, bool allowed) {
+    WindowData* data = Find(window);
+    if (!data)
+        return false;
+    data->screenSaverAllowed = allowed;
+    if (data->host)
+        data->host->AllowScreenSaver(allowed);
+    return true;
+}
+
+bool IsScreenSaverAllowed(WindowHandle window) {
+    WindowData* data = Find(window);
+    return !data || data->screenSaverAllowed;
 }
 
 bool ClientToScreen(WindowHandle window, Point& point) {
@@ -1068,6 +1145,26 @@ bool SetMenu(WindowHandle window, MenuHandle menu) {
         SendMessage(window, msg::kSize, kSizeRestored, MakePoint(data->width, data->height));
     }
     return true;
+}
+
+bool SetMenuStrip(WindowHandle window, MenuHandle menu, int y) {
+    WindowData* data = Find(window);
+    if (!data || (menu && !IsMenu(menu)))
+        return false;
+    data->strip = menu;
+    data->stripY = y;
+    if (data->host)
+        data->host->SetMenuStrip(menu ? BarItems(menu) : std::vector<MenuBarItem>(), y);
+    return true;
+}
+
+MenuHandle GetMenuStrip(WindowHandle window, int* y) {
+    WindowData* data = Find(window);
+    if (!data)
+        return 0;
+    if (y)
+        *y = data->stripY;
+    return data->strip;
 }
 
 MenuHandle GetMenu(WindowHandle window) {

@@ -141,12 +141,25 @@ bool GetWindowRect(WindowHandle window, Rect& rect);
 bool MoveWindow(WindowHandle window, int x, int y, int width, int height);
 // Full screen: kFullScreenOff, kFullScreenMode (the screen switched to the
 // display mode last chosen through the display-mode source) or
-// kFullScreenDesktop (the desktop's size, no mode change). An in-process
-// window only notes it. False for an unknown window or when the host refuses.
+// kFullScreenDesktop (the desktop's size, no mode change). A full-screen
+// window shows no bar (its client grows by the bar's rows; no kSize is sent,
+// the caller places the window next). An in-process window only notes it. False for an unknown window or when
+// the host refuses.
 inline constexpr int kFullScreenOff = 0;
 inline constexpr int kFullScreenMode = 1;
 inline constexpr int kFullScreenDesktop = 2;
 bool SetFullScreen(WindowHandle window, int kind);
+// The full-screen kind last set (kFullScreenOff for an unknown window).
+int GetFullScreen(WindowHandle window);
+// Where the input method shows its composition, in client coordinates (the
+// host gets window pixels, below the bar). The last rectangle set is kept
+// for every window, so that tests read it back. False for an unknown window.
+bool SetTextInputRect(WindowHandle window, const Rect& rect);
+Rect GetTextInputRect(WindowHandle window);
+// Lets the screen blank or keeps it awake while the window exists (the
+// host's screensaver). An in-process window only notes it.
+bool AllowScreenSaver(WindowHandle window, bool allowed);
+bool IsScreenSaverAllowed(WindowHandle window);  // true for an unknown window
 bool ClientToScreen(WindowHandle window, Point& point);
 bool ScreenToClient(WindowHandle window, Point& point);
 // The mouse on the screen.
@@ -240,6 +253,12 @@ bool DrawMenuBar(WindowHandle window);
 // The window's system menu: items inserted here show at the top of the bar's
 // first pop-up; they arrive as kSysCommand.
 MenuHandle GetSystemMenu(WindowHandle window);
+// A strip of the menu's items drawn over the client area with its top at
+// client row `y` (negative while it slides in), the client size unchanged:
+// the bar of a full-screen window, which has none. Menu 0 removes it. Its
+// commands arrive as kCommand, as the bar's do.
+bool SetMenuStrip(WindowHandle window, MenuHandle menu, int y);
+MenuHandle GetMenuStrip(WindowHandle window, int* y = nullptr);
 // Shows the pop-up at the screen point; the choice arrives later as kCommand.
 // Headless nothing is shown (and nothing chosen).
 bool TrackPopupMenu(MenuHandle menu, WindowHandle window, int x, int y);
