@@ -10,6 +10,7 @@
 
 class IMainSystem;
 class IComponentSupplier;
+class IJaffaDebugPlugin;
 
 namespace kolm0 {
 
@@ -94,6 +95,9 @@ struct ComponentServices {
     std::function<bool()> isAllRebuilt;
     // Makes the graphics engine for the main window (first use); absent: no engine.
     GraphEngineMaker makeGraphEngine;
+    // The debug tool of a name ("DPAnalysis", ...) made at the last step, no
+    // reference added; absent or null: that tool does not exist.
+    std::function<IJaffaDebugPlugin*(const std::string& name)> findDebugTool;
 };
 
 // The table each subsystem joins from the program entry (app/): the main

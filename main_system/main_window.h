@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/accelerator.h"
+#include "foundation/menu.h"
 #include "foundation/timer.h"
 #include "foundation/window.h"
 #include "foundation/window_callback.h"
@@ -24,6 +25,7 @@
 namespace kolm0 {
 
 class CMainSystem;
+class CDebugPlugin;
 
 // The one game window and the small interface objects that live in it. The
 // script runs on this window's thread and pumps its messages itself
@@ -81,7 +83,6 @@ public:
     bool EnterFullScreen() { return false; }
     bool ToggleFullScreen() { return false; }
     bool SaveScreenshot() { return false; }
-    bool OpenDebugTool(int) { return false; }
     bool OnMaximiseCommand() { return false; }
     bool OnRestoreCommand() { return false; }
     bool IsFullScreenMenuOpen() const { return false; }
@@ -124,6 +125,14 @@ public:
     CSurfaceUpdater& GetPresentation() { return m_presentation; }
     int GetClientWidth() const { return m_clientWidth; }
     int GetClientHeight() const { return m_clientHeight; }
+
+    // ---- Debug tools (main_window_debug_menu.cpp) ----
+    // Builds the "ﾃﾞﾊﾞｯｸﾞﾌﾟﾗｸﾞｲﾝ(&P)" pop-up from the tool list once and puts it
+    // third on the bar whenever the bar lacks it; true when nothing is to do.
+    bool BuildDebugMenu(const CDebugPlugin& tools);
+    // Command 40010 + index: opens that tool's window when it is there.
+    bool OpenDebugTool(int index);
+    // ---- end of debug tools ----
 
     // Presents the current frame (IMainWindow::UpdateScreen, paint and resize).
     bool UpdateScreen();
@@ -193,6 +202,8 @@ private:
     win32only::CTimer m_timer;
     CReset m_reset;
     std::string m_saveDataFolder;
+    // Debug tools: the pop-up, owned until the bar takes it.
+    win32only::CMenu m_debugMenu;
 };
 
 }  // namespace kolm0

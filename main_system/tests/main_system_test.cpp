@@ -236,7 +236,7 @@ TEST_F(MainSystemTest, InterfacesByGuid) {
         {kIID_IIDEWnd, true},
         {kIID_IFullScreen, false},
         {kIID_IDXOption, true},
-        {kIID_IDebugMode, false},
+        {kIID_IDebugMode, true},
         {kIID_IJoystick, false},
         {kIID_IMouseCursorPos, true},
         {kIID_IWindowSetting, true},
