@@ -98,6 +98,9 @@ struct ComponentServices {
     // The debug tool of a name ("DPAnalysis", ...) made at the last step, no
     // reference added; absent or null: that tool does not exist.
     std::function<IJaffaDebugPlugin*(const std::string& name)> findDebugTool;
+    // The input engine's Bind (true once bound); absent: no input engine, so
+    // the profiler hot keys stay off.
+    std::function<bool()> bindInputEngine;
 };
 
 // The table each subsystem joins from the program entry (app/): the main

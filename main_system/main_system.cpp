@@ -65,7 +65,14 @@ CMainSystem::CMainSystem(const CComponentTable& table)
     : m_mainWindow(this),
       m_cursorPos(&m_mainWindow),
       m_components(table),
+      m_profilerHotKeys(
+          [this] {
+              const auto& bind = GetServices().bindInputEngine;
+              return bind && bind();
+          },
+          &m_mainWindow.GetActiveState()),
       m_freeSpace(&CMainSystem::QueryFreeSpace) {
+    m_vm.SetProfilerHotKeyInput(&m_profilerHotKeys);
     m_openWeb.SetBeforeOpen([this] { m_mainWindow.LeaveFullScreen(); });
     // The tool objects are made at the last creation step; absent, none exists.
     m_debugPlugin.SetToolSource([this](const std::string& name) -> IJaffaDebugPlugin* {

@@ -19,6 +19,7 @@
 #include "main_system/load_dll.h"
 #include "main_system/main_window.h"
 #include "main_system/mouse_cursor_pos.h"
+#include "main_system/profiler_hot_keys.h"
 #include "main_system/set_callback.h"
 #include "main_system/sound_volume_manager.h"
 #include "main_system/vm.h"
@@ -99,6 +100,7 @@ private:
     CVM m_vm;
     CDebugPlugin m_debugPlugin;
     CDebugMode m_debugMode{&m_vm};
+    CProfilerHotKeys m_profilerHotKeys;
     CSetCallback m_setCallback;
     CGameVersion m_gameVersion;
     std::string m_gameName;

@@ -11,6 +11,7 @@
 
 #include "platform/handles.h"
 #include "script_vm/call_func_profiler.h"
+#include "script_vm/profiler_hot_key_input.h"
 #include "script_vm/debug_file.h"
 #include "script_vm/error_msg_box.h"
 #include "script_vm/int_stack.h"
@@ -239,6 +240,9 @@ public:
     // The profiler hot keys of the message pump (debug mode): keys down start
     // the profiler, released keys stop it when they started it.
     void CheckProfilerHotKeys(bool keysDown);
+    // Where the hot keys are read (not owned; null: never down).
+    void SetProfilerHotKeyInput(IProfilerHotKeyInput* input) { m_hotKeyInput = input; }
+    IProfilerHotKeyInput* GetProfilerHotKeyInput() const { return m_hotKeyInput; }
     // A script function's call begins (its local page is on the stack) or
     // ends (its local page leaves the stack): one flag test while the
     // profiler is off.
@@ -350,6 +354,7 @@ private:
 
     bool m_profilerActive = false;
     bool m_profilerByKeys = false;
+    IProfilerHotKeyInput* m_hotKeyInput = nullptr;
     // Its records are laid out with the loaded script (AttachCode).
     CCallFuncProfiler m_profiler;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "foundation/debug_mode_interface.h"
+#include "foundation/debug_printf.h"
 #include "foundation/file_path.h"
 #include "foundation/sjis_literal.h"
 #include "main_system/debug_plugin.h"
@@ -18,6 +20,7 @@
 #include "platform/dialog/box_recorder.h"
 #include "platform/file/host_path.h"
 #include "platform/window/window.h"
+#include "script_vm/jaffa_vm.h"
 #include "testing/test_game.h"
 #include "testing/vxb_writer.h"
 
@@ -354,6 +357,83 @@ TEST(DebugPlugin, UnknownNamesAndAFullList) {
     EXPECT_EQ(log.size(), 8u + 1 + 8);  // eight inits, one open, eight closes
     tool->Release();
     EXPECT_EQ(log.back(), "delete sound");
+}
+
+// Pumps the messages 30 times, then returns.
+std::string PumpingScript() {
+    std::string source = ".keyc 42\n.function void main\n";
+    for (int i = 0; i < 30; ++i)
+        source += "    CALLSYS 20\n";
+    return source + "    RETURN\n.main main\n";
+}
+
+// The profiler hot keys through the real path: the input engine's binding as
+// the program registers it, the window's activation and key events injected
+// into the window while the script pumps.
+TEST_F(DebugToolsTest, ProfilerHotKeysStartAndStopTheProfilerInDebugMode) {
+    struct Case {
+        const char* name;
+        bool debugMode;
+        bool inputEngine;  // the program registers a bindable input engine
+        bool bindable;
+        bool active;
+        bool firstKey;
+        bool profiled;
+    };
+    const std::vector<Case> cases = {
+        {"both keys held", true, true, true, true, true, true},
+        {"no input engine", true, false, true, true, true, false},
+        {"input engine not bound", true, true, false, true, true, false},
+        {"window not active", true, true, true, false, true, false},
+        {"only the second key", true, true, true, true, false, false},
+        {"not in debug mode", false, true, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_game.WriteScript(PumpingScript()));
+        std::filesystem::remove(m_game.GameHost("game.DebugA"));
+        if (c.debugMode)
+            WriteDebugFile(42);
+        m_table = kolm0::CComponentTable();
+        if (c.inputEngine)
+            m_table.Services().bindInputEngine = [&c] { return c.bindable; };
+        auto mainSystem = Start();
+        const platform::WindowHandle window = mainSystem->GetMainWindow().GetHWND();
+        auto inject = [window](pw::HostEventKind kind, int key = 0) {
+            pw::HostEvent event;
+            event.kind = kind;
+            event.key = key;
+            pw::InjectEvent(window, event);
+        };
+        // Keys go down at the first pump and the second key comes up at the
+        // tenth; the profiler's state is seen at every pump.
+        int pumps = 0;
+        std::vector<bool> seen;
+        const int hook = pw::AddPumpHook([&] {
+            ++pumps;
+            if (pumps == 1) {
+                inject(c.active ? pw::HostEventKind::kFocusGained : pw::HostEventKind::kFocusLost);
+                if (c.firstKey)
+                    inject(pw::HostEventKind::kKeyDown, 0xBA);
+                inject(pw::HostEventKind::kKeyDown, 0xBB);
+            } else if (pumps == 10) {
+                inject(pw::HostEventKind::kKeyUp, 0xBB);
+                inject(pw::HostEventKind::kKeyUp, 0xBA);
+            }
+            const kolm3vm::CJaffaVM* vm = kolm3vm::GetVM();
+            seen.push_back(vm && vm->IsProfilerActive());
+        });
+        std::string output;
+        common::SetDebugLogSink([&output](const char* text) { output += text; });
+        EXPECT_EQ(mainSystem->Run(), 0);
+        common::SetDebugLogSink({});
+        pw::RemovePumpHook(hook);
+        ASSERT_GE(pumps, 12);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), true) > 0, c.profiled);
+        // Stopped by the keys' release, with its report.
+        EXPECT_FALSE(seen.back());
+        EXPECT_EQ(output.find(common::SJ("総時間リスト")) != std::string::npos, c.profiled) << output;
+    }
 }
 
 }  // namespace
