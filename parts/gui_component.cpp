@@ -11,11 +11,14 @@
 #include "graphics/cgmanager/cg_manager.h"
 #include "main_system/main_system_interfaces.h"
 #include "parts/alpha_clipper_manager.h"
+#include "parts/cg_sprite.h"
 #include "parts/format_int_pattern.h"
 #include "parts/gui_component_list.h"
 #include "parts/gui_view_factory.h"
+#include "parts/ll_parts.h"
 #include "parts/matrix_rotation.h"
 #include "parts/origin_pos_mode.h"
+#include "parts/parts_controller.h"
 #include "parts/sprite_geometry.h"
 
 namespace partsengine {
@@ -45,6 +48,7 @@ CGUIComponent::CGUIComponent(std::int32_t number, CGUIComponentList* list, CGUIC
                              CGUIComponent* owner)
     : m_number(number),
       m_sender(this),
+      m_state(this),
       m_list(list),
       m_owner(owner),
       m_controller(controller),
@@ -530,6 +534,50 @@ bool CGUIComponent::AddMotionCG(const std::string& pattern, std::int32_t first, 
 
 void CGUIComponent::UpdateMotion(std::int32_t step, bool fast) {
     m_model.AdvanceMotion(step, fast);
+    std::string name;
+    if (m_model.GetMotionCGName(name)) {
+        CGUIView* view = MakePartsView();
+        CLLParts* slots = view ? view->GetLLParts() : nullptr;
+        if (slots) {
+            const int state = view->GetState();
+            slots->SetSpriteKind(kSpriteKindCG, state);
+            if (auto* sprite = dynamic_cast<CCGSprite*>(slots->GetSprite(state)))
+                sprite->SetCG(name, sprite->GetTransform());
+        }
+    }
+    // The gauge and numeral motions join with those sprite kinds.
+}
+
+CGUIView* CGUIComponent::GetViewOrSprite(int kind, int state) {
+    if (kind >= 0 && kind < kViewParts)
+        return MakeView(kind);
+    CGUIView* view = MakePartsView();
+    if (view && view->GetLLParts())
+        view->GetLLParts()->SetSpriteKind(kind, state);
+    return view;
+}
+
+void CGUIComponent::GetSpriteNumbers(int state, std::vector<int>& numbers) {
+    if (!m_view)
+        return;
+    if (m_view->GetViewKind() == kViewParts) {
+        CLLParts* slots = m_view->GetLLParts();
+        CSprite* sprite = slots && state >= 0 && state <= 3 ? slots->GetSprite(state) : nullptr;
+        if (sprite)
+            sprite->GetSpriteNumbers(numbers);
+        return;
+    }
+    std::vector<CPartsController*> sources;
+    m_view->CollectInputSources(sources);
+    for (CPartsController* source : sources) {
+        CLLParts* slots = source && source->GetView() ? source->GetView()->GetLLParts() : nullptr;
+        if (!slots)
+            continue;
+        for (int shown = 1; shown <= 3; ++shown) {
+            if (CSprite* sprite = slots->GetSprite(shown))
+                sprite->GetSpriteNumbers(numbers);
+        }
+    }
 }
 
 void CGUIComponent::UpdateLinkedFade(std::int32_t elapsed, bool fast) {
@@ -697,6 +745,74 @@ void CGUIComponent::OnCheckChanged(IEventSender*, bool checked) {
 }
 void CGUIComponent::OnItemSelected(IEventSender*, int index) {
     m_subject.Notify(&IEventObserver::OnItemSelected, index);
+}
+
+// ---- The slots' view of the part ------------------------------------------------
+
+float CGUIComponentState::GetTotalX() const {
+    return m_part->GetTotalX();
+}
+float CGUIComponentState::GetTotalY() const {
+    return m_part->GetTotalY();
+}
+int CGUIComponentState::GetOriginPosMode() const {
+    return m_part->GetModel().m_originMode;
+}
+float CGUIComponentState::GetTotalScaleX() const {
+    return m_part->GetTotalScaleX();
+}
+float CGUIComponentState::GetTotalScaleY() const {
+    return m_part->GetTotalScaleY();
+}
+float CGUIComponentState::GetTotalRotationX() const {
+    return m_part->GetTotalRotateX();
+}
+float CGUIComponentState::GetTotalRotationY() const {
+    return m_part->GetTotalRotateY();
+}
+float CGUIComponentState::GetTotalRotationZ() const {
+    return m_part->GetTotalRotateZ();
+}
+const CProjection& CGUIComponentState::GetProjection() const {
+    return m_part->GetModel().m_projection;
+}
+int CGUIComponentState::GetTotalAlpha() const {
+    return m_part->GetTotalAlpha();
+}
+int CGUIComponentState::GetDrawFilter() const {
+    return m_part->GetModel().m_drawFilter;
+}
+void CGUIComponentState::GetAddColor(int rgb[3]) const {
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = m_part->GetModel().m_addColor[i];
+}
+void CGUIComponentState::GetParentTotalAddColor(int rgb[3]) const {
+    CGUIComponent* parent = m_part->GetParent();
+    rgb[0] = parent ? parent->GetTotalAddR() : 0;
+    rgb[1] = parent ? parent->GetTotalAddG() : 0;
+    rgb[2] = parent ? parent->GetTotalAddB() : 0;
+}
+void CGUIComponentState::GetMultiplyColor(int rgb[3]) const {
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = m_part->GetModel().m_multiplyColor[i];
+}
+void CGUIComponentState::GetParentTotalMultiplyColor(int rgb[3]) const {
+    CGUIComponent* parent = m_part->GetParent();
+    rgb[0] = parent ? parent->GetTotalMultiplyR() : 255;
+    rgb[1] = parent ? parent->GetTotalMultiplyG() : 255;
+    rgb[2] = parent ? parent->GetTotalMultiplyB() : 255;
+}
+int CGUIComponentState::GetLinearFilter() const {
+    return m_part->GetModel().m_smoothing;
+}
+bool CGUIComponentState::GetMipmap() const {
+    return m_part->GetModel().m_textureFlag;
+}
+bool CGUIComponentState::IsTotalShown(bool showFlag) const {
+    return m_part->IsTotalShown(showFlag);
+}
+bool CGUIComponentState::IsChangedInTree() const {
+    return m_part->IsChangedInTree();
 }
 
 }  // namespace partsengine

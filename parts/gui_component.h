@@ -6,6 +6,7 @@
 
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
+#include "parts/component_state.h"
 #include "parts/event_subject.h"
 #include "parts/gui_model.h"
 #include "parts/gui_view.h"
@@ -22,6 +23,35 @@ class CGUIComponentSender : public IEventSender {
 public:
     explicit CGUIComponentSender(CGUIComponent* part) : m_part(part) {}
     CGUIComponent* GetComponent() const { return m_part; }
+
+private:
+    CGUIComponent* m_part;
+};
+
+// What the state slots read of a part: its totals through the tree.
+class CGUIComponentState : public IComponentState {
+public:
+    explicit CGUIComponentState(CGUIComponent* part) : m_part(part) {}
+
+    float GetTotalX() const override;
+    float GetTotalY() const override;
+    int GetOriginPosMode() const override;
+    float GetTotalScaleX() const override;
+    float GetTotalScaleY() const override;
+    float GetTotalRotationX() const override;
+    float GetTotalRotationY() const override;
+    float GetTotalRotationZ() const override;
+    const CProjection& GetProjection() const override;
+    int GetTotalAlpha() const override;
+    int GetDrawFilter() const override;
+    void GetAddColor(int rgb[3]) const override;
+    void GetParentTotalAddColor(int rgb[3]) const override;
+    void GetMultiplyColor(int rgb[3]) const override;
+    void GetParentTotalMultiplyColor(int rgb[3]) const override;
+    int GetLinearFilter() const override;
+    bool GetMipmap() const override;
+    bool IsTotalShown(bool showFlag) const override;
+    bool IsChangedInTree() const override;
 
 private:
     CGUIComponent* m_part;
@@ -49,6 +79,8 @@ public:
     CGUIComponentList* GetList() const { return m_list; }
     CGUIController* GetController() const { return m_controller; }
     IEventSender* GetSender() { return &m_sender; }
+    // The read-only view the state slots read the part through.
+    const IComponentState& GetComponentState() const { return m_state; }
     CEventSubject& GetSubject() { return m_subject; }
     void AddObserver(IEventObserver* observer) { m_subject.AddObserver(observer); }
     void RemoveObserver(IEventObserver* observer) { m_subject.RemoveObserver(observer); }
@@ -120,6 +152,12 @@ public:
     CGUIView* MakeLayoutBoxView() { return MakeView(kViewLayoutBox); }
     CGUIView* MakeRadioButtonBoxView() { return MakeView(kViewRadioButtonBox); }
     CGUIView* MakePartsView() { return MakeView(kViewParts); }
+    // Kinds 0 to 9 make that view; 10 and above the parts view with the
+    // state's slot made of that sprite kind.
+    CGUIView* GetViewOrSprite(int kind, int state);
+    // The engine sprite numbers of a state's sprite (parts view, states 0
+    // to 3), or of states 1 to 3 of every input source of a widget.
+    void GetSpriteNumbers(int state, std::vector<int>& numbers);
 
     // Motion and the frame.
     bool AddMotionCG(const std::string& pattern, std::int32_t first, std::int32_t count, std::int32_t start,
@@ -182,6 +220,7 @@ private:
     bool m_checkState = false;
     CGUIComponent* m_cachedParent = nullptr;
     CGUIComponentSender m_sender;
+    CGUIComponentState m_state;
     CEventSubject m_subject;
     CGUIView* m_view = nullptr;
     CGUIComponentList* m_list;

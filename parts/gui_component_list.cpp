@@ -7,6 +7,7 @@
 #include "foundation/app.h"
 #include "foundation/sjis_literal.h"
 #include "parts/gui_component.h"
+#include "parts/ll_parts.h"
 #include "parts/make_gui_component.h"
 #include "script_vm/vm_interface.h"
 
@@ -171,6 +172,26 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
 
 void CGUIComponentList::SortDrawOrder() {
     std::sort(m_drawList.begin(), m_drawList.end(), DrawOrderLess);
+}
+
+bool CGUIComponentList::SetReductionSize(int size) {
+    for (CGUIComponent* part : m_drawList) {
+        CGUIView* view = part->GetView();
+        if (view && view->GetViewKind() == kViewParts && view->GetLLParts() &&
+            !view->GetLLParts()->SetReductionSize(size))
+            return false;
+    }
+    return true;
+}
+
+bool CGUIComponentList::SetThumbnailMode(bool on) {
+    for (CGUIComponent* part : m_drawList) {
+        CGUIView* view = part->GetView();
+        if (view && view->GetViewKind() == kViewParts && view->GetLLParts() &&
+            !view->GetLLParts()->SetThumbnailMode(on))
+            return false;
+    }
+    return true;
 }
 
 bool CGUIComponentList::SaveImpl(fileimage::CFileImageMaker& writer, bool shownOnly) const {

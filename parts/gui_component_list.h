@@ -50,6 +50,9 @@ public:
     void CollectInputSources(std::vector<CPartsController*>& out) const;
     void UpdateParts(std::int32_t elapsed, bool fast, bool conditionSwitch, std::int32_t& depth);
     void SortDrawOrder();
+    // Every parts view's slots; false as soon as one refuses.
+    bool SetReductionSize(int size);
+    bool SetThumbnailMode(bool on);
 
     const std::vector<CGUIComponent*>& GetDrawList() const { return m_drawList; }
     const std::vector<std::int32_t>& GetNumbers() const { return m_numbers; }

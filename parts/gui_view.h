@@ -10,6 +10,7 @@
 namespace partsengine {
 
 class CGUIComponent;
+class CLLParts;
 class CPartsController;
 
 // View kinds: the widgets 0 to 9 and the parts view 10.
@@ -81,6 +82,8 @@ public:
     // clicks; drag: the part can be dragged).
     virtual CGUIComponent* GetComponent() { return nullptr; }
     virtual CPartsController* GetPartsController() { return nullptr; }
+    // Its four state slots.
+    virtual CLLParts* GetLLParts() { return nullptr; }
     virtual bool IsClickEnabled() { return false; }
     virtual bool IsDragEnabled() { return false; }
 
