@@ -568,7 +568,7 @@ void CGUIComponent::GetSpriteNumbers(int state, std::vector<int>& numbers) {
         return;
     }
     std::vector<CPartsController*> sources;
-    m_view->CollectInputSources(sources);
+    m_view->CollectControllers(sources);
     for (CPartsController* source : sources) {
         CLLParts* slots = source && source->GetView() ? source->GetView()->GetLLParts() : nullptr;
         if (!slots)

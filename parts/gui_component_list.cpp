@@ -144,7 +144,7 @@ void CGUIComponentList::CollectUserValues(std::vector<std::int32_t>& out) const 
 void CGUIComponentList::CollectInputSources(std::vector<CPartsController*>& out) const {
     for (CGUIComponent* part : m_drawList) {
         if (part->GetModel().m_show && part->GetModel().m_alpha != 0 && part->GetView())
-            part->GetView()->CollectInputSources(out);
+            part->GetView()->CollectControllers(out);
     }
 }
 

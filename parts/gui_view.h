@@ -57,7 +57,7 @@ public:
     virtual void AddObserver(IEventObserver* observer) = 0;
     virtual void RemoveObserver(IEventObserver* observer) = 0;
     // Appends the view's input sources.
-    virtual void CollectInputSources(std::vector<CPartsController*>& out) = 0;
+    virtual void CollectControllers(std::vector<CPartsController*>& out) = 0;
     // Gives the view's sprites consecutive depths from `depth` on and
     // advances it.
     virtual void AssignZ(std::int32_t& depth) = 0;

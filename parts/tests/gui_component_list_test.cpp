@@ -6,6 +6,7 @@
 #include "foundation/sjis_literal.h"
 #include "parts/clipboard_wrapper.h"
 #include "parts/tests/gui_fixture.h"
+#include "parts/tests/recording_sprite.h"
 #include "platform/dialog/box_recorder.h"
 #include "script_vm/vm_interface.h"
 
@@ -195,6 +196,30 @@ TEST_F(GUIComponentListTest, RemoveUpToCollectsUserValues) {
     EXPECT_EQ(m_list->GetNumbers(), (std::vector<std::int32_t>{9}));
     m_list->CollectUserValues(values);
     EXPECT_EQ(values, (std::vector<std::int32_t>{900}));
+}
+
+TEST_F(GUIComponentListTest, InputSourcesOfShownPartsAndSpriteNumbers) {
+    Part(1);
+    Part(2)->GetModel().m_show = false;
+    Part(3)->SetAlpha(0);
+    std::vector<CPartsController*> sources;
+    m_list->CollectInputSources(sources);
+    EXPECT_EQ(sources, (std::vector<CPartsController*>{Fake(Part(1))->GetPartsController()}));
+
+    auto* sprite = new testsupport_parts::CRecordingSprite();
+    sprite->m_number = 77;
+    Fake(Part(1))->GetLLParts()->AttachSprite(2, sprite);
+    std::vector<int> numbers;
+    Part(1)->GetSpriteNumbers(2, numbers);
+    Part(1)->GetSpriteNumbers(4, numbers);
+    EXPECT_EQ(numbers, (std::vector<int>{77}));
+    // Kinds 10 and above shape the parts view's slot; below, a view of the kind.
+    ASSERT_NE(Part(1)->GetViewOrSprite(kSpriteKindLoopCG, 3), nullptr);
+    ASSERT_NE(Fake(Part(1))->GetLLParts()->GetSprite(3), nullptr);
+    EXPECT_EQ(Fake(Part(1))->GetLLParts()->GetSprite(3)->GetKind(), kSpriteKindLoopCG);
+    EXPECT_EQ(Part(1)->GetViewOrSprite(kViewButton, 1), nullptr);  // no button view yet
+    EXPECT_EQ(Part(1)->GetView(), nullptr);
+    EXPECT_EQ(Part(1)->GetViewOrSprite(kViewCheckBox, 1)->GetViewKind(), kViewCheckBox);
 }
 
 // ---- Alpha clippers ----------------------------------------------------------------

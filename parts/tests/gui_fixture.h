@@ -12,6 +12,7 @@
 #include "parts/gui_message_list.h"
 #include "parts/gui_view.h"
 #include "parts/gui_view_factory.h"
+#include "parts/ll_parts.h"
 #include "parts/parts_controller.h"
 
 // Test-only views until the widget and parts-view classes exist: kind 10
@@ -24,8 +25,10 @@ using namespace partsengine;
 class CFakeView : public CGUIView {
 public:
     CFakeView(int kind, CGUIComponent* part) : m_kind(kind), m_part(part) {
-        if (kind == kViewParts)
+        if (kind == kViewParts) {
             m_source = std::make_unique<CPartsController>(this);
+            m_slots = new CLLParts(nullptr, nullptr, nullptr, nullptr, nullptr);
+        }
     }
 
     void AddRef() override { ++m_refs; }
@@ -58,7 +61,7 @@ public:
         if (m_source)
             m_source->RemoveObserver(observer);
     }
-    void CollectInputSources(std::vector<CPartsController*>& out) override {
+    void CollectControllers(std::vector<CPartsController*>& out) override {
         if (m_source)
             out.push_back(m_source.get());
     }
@@ -89,6 +92,7 @@ public:
     float GetScrollRate() override { return m_rate; }
     CGUIComponent* GetComponent() override { return m_part; }
     CPartsController* GetPartsController() override { return m_source.get(); }
+    CLLParts* GetLLParts() override { return m_slots; }
     bool IsClickEnabled() override { return m_click; }
     bool IsDragEnabled() override { return m_drag; }
 
@@ -111,9 +115,13 @@ public:
     std::int32_t m_z = -1;
     CEventSubject m_observers;
     std::unique_ptr<CPartsController> m_source;
+    CLLParts* m_slots = nullptr;
 
 private:
-    ~CFakeView() override = default;
+    ~CFakeView() override {
+        if (m_slots)
+            m_slots->Release();
+    }
 };
 
 inline CFakeView* Fake(CGUIView* view) {
