@@ -1,0 +1,104 @@
+#pragma once
+
+#include <string>
+
+#include "parts/ll_sprite.h"
+#include "parts/rect.h"
+#include "parts/sprite.h"
+
+namespace partsengine {
+
+// What a CG sprite shows of a width x height picture: the whole picture when
+// the clip width or height is 0 or less, else the clip rectangle cut to it.
+CRect GetCGVisibleRect(const CRect& clip, int width, int height);
+
+// Places one picture in normal mode, as CG and loop CG frames are placed: the
+// clip rectangle goes to the engine sprite; untransformed (scale 1, whole
+// turns) the picture moves to the origin point plus the origin offsets of
+// the visible size, otherwise a non-empty visible area becomes a quad.
+void PlacePicture(CLLSprite& handle, const CRect& clip, const CRect& visible, float x, float y,
+                  int originMode, float scaleX, float scaleY, float rotationX, float rotationY,
+                  float rotationZ, const CProjection& projection);
+
+// Kind 11: one CG by name, or an image file of the save folder named with the
+// save prefix; optionally mirrored, clipped, or shown as its thumbnail
+// enlarged back by the reduction size.
+class CCGSprite : public CSprite {
+public:
+    CCGSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph);
+    CCGSprite(const CCGSprite&) = delete;
+    CCGSprite& operator=(const CCGSprite&) = delete;
+
+    // Transform 0 keeps the picture, 1 mirrors it left-right, 2 top-bottom;
+    // other types fail. False when the CG or file is missing or fails to
+    // load: the sprite then keeps its name and type.
+    bool SetCG(const std::string& name, int transform);
+    const std::string& GetCGName() const { return m_name; }
+    int GetTransform() const { return m_transform; }
+    // Ignored when any value is negative.
+    void SetClipRect(int x, int y, int width, int height);
+    const CRect& GetClipRect() const { return m_clip; }
+    CLLSprite& GetHandle() { return m_handle; }
+
+    int AddRef() override { return ++m_refs; }
+    int Release() override;
+    int GetKind() const override { return kSpriteKindCG; }
+    int GetSpriteCount() const override { return 1; }
+    bool IsDirty() const override { return m_dirty; }
+    void ClearDirty() override { m_dirty = false; }
+    void UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY, float rotationX,
+                         float rotationY, float rotationZ, const CProjection& projection) override;
+    void SetZ(int z) override;
+    void SetShow(bool shown) override;
+    void SetAlpha(int alpha) override;
+    void SetDrawFilter(int filter) override;
+    void SetAlphaClipper(int spriteNumber) override;
+    void SetAddColor(int r, int g, int b) override { m_handle.SetAddColor(r, g, b); }
+    void SetMultiplyColor(int r, int g, int b) override { m_handle.SetMultiplyColor(r, g, b); }
+    void SetRenderFlags(int linearFilter, bool mipmap) override;
+    bool HasContent() const override { return m_handle.GetSprite() != nullptr; }
+    int GetSpriteNumber() const override;
+    void GetSpriteNumbers(std::vector<int>& numbers) const override { numbers.push_back(GetSpriteNumber()); }
+    bool HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY,
+                 float rotationX, float rotationY, float rotationZ, const CProjection& projection,
+                 bool pixelTest) override;
+    int GetLeft(float x, float y, int originMode, float scaleX, float scaleY, float rotationX,
+                float rotationY, float rotationZ, const CProjection& projection) const override;
+    int GetTop(float x, float y, int originMode, float scaleX, float scaleY, float rotationX, float rotationY,
+               float rotationZ, const CProjection& projection) const override;
+    int GetWidth() const override;
+    int GetHeight() const override;
+    void Update(int) override {}
+    void Restart() override {}
+    bool IsRotatable() const override { return true; }
+    bool IsScalable() const override { return true; }
+    bool Save(fileimage::CFileImageMaker& writer) const override;
+    bool Load(fileimage::CFileImageAnalyser& reader) override;
+
+    // Always true; a new size marks the sprite dirty.
+    bool SetReductionSize(int size);
+    // On: shows the thumbnail CG (when it exists) enlarged by the reduction
+    // size; off: the CG itself again. False when loading fails.
+    bool SetThumbnailMode(bool on);
+
+private:
+    ~CCGSprite() override = default;
+    CRect VisibleRect() const;
+    // Loads name with the transform into the handle: a save-folder file or a
+    // CG. Missing pictures are reported on the debug output.
+    bool LoadPicture(const std::string& name, int transform);
+
+    std::string m_savePrefix;
+    std::string m_thumbnailPrefix;
+    int m_refs = 1;
+    std::string m_name;
+    int m_transform = 0;
+    CLLSprite m_handle;
+    int m_reductionSize = 0;
+    bool m_thumbnail = false;
+    CSpriteEngineWrapper* m_engine;
+    CRect m_clip;
+    bool m_dirty = true;
+};
+
+}  // namespace partsengine

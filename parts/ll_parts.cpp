@@ -1,0 +1,319 @@
+#include "parts/ll_parts.h"
+
+#include <algorithm>
+
+#include "foundation/file_image_analyser.h"
+#include "foundation/file_image_maker.h"
+#include "parts/cg_sprite.h"
+#include "parts/component_state.h"
+#include "parts/flat_sprite.h"
+#include "parts/gui_model.h"
+#include "parts/loop_cg_sprite.h"
+#include "parts/sound.h"
+#include "parts/sound_manager.h"
+#include "parts/sprite_factory.h"
+
+namespace partsengine {
+
+namespace {
+
+// A kind number outside the table stands for the CG sprite.
+int NormalKind(int kind) {
+    return (kind >= kSpriteKindCG && kind <= kSpriteKindMovie) ? kind : kSpriteKindCG;
+}
+
+struct CPlacement {
+    float x, y;
+    int originMode;
+    float scaleX, scaleY, rotationX, rotationY, rotationZ;
+    const CProjection* projection;
+};
+
+CPlacement PlacementOf(const IComponentState& part) {
+    const float sx = part.GetTotalScaleX();
+    const float sy = part.GetTotalScaleY();
+    return {part.GetTotalX(),         part.GetTotalY(),         part.GetOriginPosMode(),
+            sx > 0 ? sx : 0.0f,       sy > 0 ? sy : 0.0f,       part.GetTotalRotationX(),
+            part.GetTotalRotationY(), part.GetTotalRotationZ(), &part.GetProjection()};
+}
+
+}  // namespace
+
+CLLParts::CLLParts(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph,
+                   CSoundManager* soundManager, CFlatEngine* flatEngine)
+    : m_services{engine, factory, graph, soundManager, flatEngine} {
+    for (CSprite*& sprite : m_sprites)
+        sprite = new CCGSprite(engine, factory, graph);
+}
+
+CLLParts::~CLLParts() {
+    if (m_sound2)
+        m_sound2->Release();
+    if (m_sound3)
+        m_sound3->Release();
+    ReleaseSprites();
+}
+
+int CLLParts::Release() {
+    const int refs = --m_refs;
+    if (refs == 0)
+        delete this;
+    return refs;
+}
+
+void CLLParts::ReleaseSprites() {
+    for (CSprite*& sprite : m_sprites) {
+        if (sprite)
+            sprite->Release();
+        sprite = nullptr;
+    }
+}
+
+void CLLParts::SetSpriteKind(int kind, int state) {
+    if (!IsState(state))
+        return;
+    CSprite*& slot = m_sprites[state];
+    if (slot && slot->GetKind() == NormalKind(kind))
+        return;
+    if (slot)
+        slot->Release();
+    slot = CreateSprite(kind, m_services);
+    m_changed = true;
+}
+
+CSprite* CLLParts::GetSprite(int state) const {
+    return IsState(state) ? m_sprites[state] : nullptr;
+}
+
+void CLLParts::AttachSprite(int state, CSprite* sprite) {
+    if (!IsState(state)) {
+        if (sprite)
+            sprite->Release();
+        return;
+    }
+    if (m_sprites[state])
+        m_sprites[state]->Release();
+    m_sprites[state] = sprite;
+    m_changed = true;
+}
+
+template <typename T>
+T* CLLParts::GetTyped(int kind, int state) {
+    if (!IsState(state))
+        return nullptr;
+    SetSpriteKind(kind, state);
+    CSprite* sprite = m_sprites[state];
+    return (sprite && sprite->GetKind() == kind) ? static_cast<T*>(sprite) : nullptr;
+}
+
+CLoopCGSprite* CLLParts::GetLoopCGSprite(int state) {
+    return GetTyped<CLoopCGSprite>(kSpriteKindLoopCG, state);
+}
+
+CFlatSprite* CLLParts::GetFlatSprite(int state) {
+    return GetTyped<CFlatSprite>(kSpriteKindFlat, state);
+}
+
+int CLLParts::ResolveState(int state) const {
+    if (!m_fallback)
+        return state;
+    auto hasContent = [this](int s) { return m_sprites[s] && m_sprites[s]->HasContent(); };
+    if (IsState(state) && hasContent(state))
+        return state;
+    if (state == 3 && hasContent(2))
+        return 2;
+    return 1;
+}
+
+void CLLParts::SetState(int state, bool restart) {
+    if (!IsState(state))
+        return;
+    const int shown = ResolveState(state);
+    if (shown == m_state)
+        return;
+    if (restart && m_sprites[shown])
+        m_sprites[shown]->Restart();
+    m_state = shown;
+    m_changed = true;
+}
+
+void CLLParts::SetStateSound(int state, std::int32_t number) {
+    if (!IsState(state) || m_soundNumbers[state] == number)
+        return;
+    m_soundNumbers[state] = number;
+    CreateStateSound(state, number);
+}
+
+std::int32_t CLLParts::GetStateSound(int state) const {
+    return IsState(state) ? m_soundNumbers[state] : 0;
+}
+
+void CLLParts::CreateStateSound(int state, std::int32_t number) {
+    if (state != 2 && state != 3)
+        return;
+    CSound*& sound = state == 2 ? m_sound2 : m_sound3;
+    if (sound)
+        sound->Release();
+    sound = nullptr;
+    if (number != 0 && m_services.m_soundManager)
+        sound = m_services.m_soundManager->GetForData(number);
+}
+
+CSound* CLLParts::GetSound(int state) const {
+    return state == 2 ? m_sound2 : state == 3 ? m_sound3 : nullptr;
+}
+
+void CLLParts::ApplyComponentState(int state, const IComponentState& part) {
+    if (!IsState(state) || !m_sprites[state])
+        return;
+    CSprite* sprite = m_sprites[state];
+    const CPlacement p = PlacementOf(part);
+    sprite->UpdateTransform(p.x, p.y, p.originMode, p.scaleX, p.scaleY, p.rotationX, p.rotationY, p.rotationZ,
+                            *p.projection);
+    sprite->SetAlpha(part.GetTotalAlpha());
+    sprite->SetDrawFilter(part.GetDrawFilter());
+    int own[3], parent[3], add[3], multiply[3];
+    part.GetAddColor(own);
+    part.GetParentTotalAddColor(parent);
+    for (int i = 0; i < 3; ++i)
+        add[i] = std::min(own[i] + parent[i], 255);
+    sprite->SetAddColor(add[0], add[1], add[2]);
+    part.GetMultiplyColor(own);
+    part.GetParentTotalMultiplyColor(parent);
+    for (int i = 0; i < 3; ++i)
+        multiply[i] = own[i] * parent[i] / 255;
+    sprite->SetMultiplyColor(multiply[0], multiply[1], multiply[2]);
+    sprite->SetRenderFlags(part.GetLinearFilter(), part.GetMipmap());
+    sprite->ClearDirty();
+}
+
+void CLLParts::Update(bool showFlag, bool listed, const IComponentState& part, const CGUIModel* model) {
+    const int displayed = ResolveState(m_state);
+    const bool shown = part.IsTotalShown(showFlag);
+    for (int s = 1; s < kStateCount; ++s)
+        if (m_sprites[s])
+            m_sprites[s]->SetShow(shown && s == displayed);
+    auto clearDirty = [this] {
+        for (int s = 1; s < kStateCount; ++s)
+            if (m_sprites[s])
+                m_sprites[s]->ClearDirty();
+    };
+    if (!shown && !listed) {
+        clearDirty();
+        return;
+    }
+    // State 1 follows the part even while hidden or while another state shows.
+    if (listed)
+        ApplyComponentState(1, part);
+    CSprite* sprite = IsState(displayed) ? m_sprites[displayed] : nullptr;
+    if (m_changed || (sprite && sprite->IsDirty()) || (model && model->m_changed) || part.IsChangedInTree())
+        ApplyComponentState(displayed, part);
+    clearDirty();
+}
+
+void CLLParts::AssignZ(int& depth) {
+    for (int s = 1; s < kStateCount; ++s) {
+        if (!m_sprites[s])
+            continue;
+        m_sprites[s]->SetZ(depth);
+        depth += m_sprites[s]->GetSpriteCount();
+    }
+}
+
+void CLLParts::SetAlphaClipper(const CLLParts* clipper) {
+    const CSprite* source = clipper ? clipper->m_sprites[1] : nullptr;
+    const int number = source ? source->GetSpriteNumber() : -1;
+    for (int s = 1; s < kStateCount; ++s)
+        if (m_sprites[s])
+            m_sprites[s]->SetAlphaClipper(number);
+}
+
+bool CLLParts::HitTest(const IComponentState& part, int px, int py, int state, bool pixelTest) {
+    if (!IsState(state))
+        return false;
+    const int shown = ResolveState(state);
+    CSprite* sprite = m_sprites[shown];
+    if (!sprite)
+        return false;
+    const CPlacement p = PlacementOf(part);
+    return sprite->HitTest(px, py, p.x, p.y, p.originMode, p.scaleX, p.scaleY, p.rotationX, p.rotationY,
+                           p.rotationZ, *p.projection, pixelTest);
+}
+
+int CLLParts::GetLeft(int state, const IComponentState& part) const {
+    if (!IsState(state))
+        return 0;
+    const CSprite* sprite = m_sprites[state];
+    if (!sprite || !sprite->HasContent())
+        return static_cast<int>(part.GetTotalX());
+    const CPlacement p = PlacementOf(part);
+    return sprite->GetLeft(p.x, p.y, p.originMode, p.scaleX, p.scaleY, p.rotationX, p.rotationY, p.rotationZ,
+                           *p.projection);
+}
+
+int CLLParts::GetTop(int state, const IComponentState& part) const {
+    if (!IsState(state))
+        return 0;
+    const CSprite* sprite = m_sprites[state];
+    if (!sprite || !sprite->HasContent())
+        return static_cast<int>(part.GetTotalY());
+    const CPlacement p = PlacementOf(part);
+    return sprite->GetTop(p.x, p.y, p.originMode, p.scaleX, p.scaleY, p.rotationX, p.rotationY, p.rotationZ,
+                          *p.projection);
+}
+
+bool CLLParts::SetReductionSize(int size) {
+    for (CSprite* sprite : m_sprites) {
+        if (sprite && sprite->GetKind() == kSpriteKindCG &&
+            !static_cast<CCGSprite*>(sprite)->SetReductionSize(size))
+            return false;
+    }
+    m_changed = true;
+    return true;
+}
+
+bool CLLParts::SetThumbnailMode(bool on) {
+    for (CSprite* sprite : m_sprites) {
+        if (sprite && sprite->GetKind() == kSpriteKindCG &&
+            !static_cast<CCGSprite*>(sprite)->SetThumbnailMode(on))
+            return false;
+    }
+    m_changed = true;
+    return true;
+}
+
+bool CLLParts::Save(fileimage::CFileImageMaker& writer) const {
+    writer.GetVector().push_back(m_fallback ? 1 : 0);
+    writer.WriteInt(kStateCount);
+    for (const CSprite* sprite : m_sprites) {
+        if (!sprite)
+            return false;
+        writer.WriteInt(sprite->GetKind());
+        if (!sprite->Save(writer))
+            return false;
+    }
+    return true;
+}
+
+bool CLLParts::Load(fileimage::CFileImageAnalyser& reader) {
+    bool fallback = false;
+    std::int32_t count = 0;
+    if (!reader.ReadBool(fallback) || !reader.ReadInt(count))
+        return false;
+    // More slots than a parts view has would overrun them: refused whole.
+    if (count > kStateCount)
+        return false;
+    m_fallback = fallback;
+    for (int s = 0; s < count; ++s) {
+        std::int32_t kind = 0;
+        if (!reader.ReadInt(kind))
+            return false;
+        SetSpriteKind(kind, s);
+        if (!m_sprites[s] || !m_sprites[s]->Load(reader))
+            return false;
+    }
+    m_changed = true;
+    return true;
+}
+
+}  // namespace partsengine

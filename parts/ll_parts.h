@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/interface.h"
+#include "parts/sprite.h"
+#include "parts/sprite_services.h"
+
+namespace fileimage {
+class CFileImageAnalyser;
+class CFileImageMaker;
+}  // namespace fileimage
+
+namespace partsengine {
+
+class CCGSprite;
+class CFlatSprite;
+class CGUIModel;
+class CLoopCGSprite;
+class CSound;
+class IComponentState;
+
+// The four state slots of one parts view: state 0 (held only), 1 normal,
+// 2 on-cursor, 3 key down. Each slot holds a typed part sprite (a CG sprite
+// at first); slots 1..3 are drawn, numbered, coloured and clipped. States
+// outside 0..3 are ignored everywhere (typed accessors answer null). A slot
+// whose kind could not be made holds no sprite.
+class CLLParts : public IInterface {
+public:
+    static constexpr int kStateCount = 4;
+
+    // The services are borrowed; the slots start with CG sprites.
+    CLLParts(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph,
+             CSoundManager* soundManager, CFlatEngine* flatEngine);
+    CLLParts(const CLLParts&) = delete;
+    CLLParts& operator=(const CLLParts&) = delete;
+
+    int AddRef() override { return ++m_refs; }
+    int Release() override;
+
+    // Makes the slot hold a sprite of the kind (any number outside 11..22 is a
+    // CG sprite); a sprite of that kind already there stays.
+    void SetSpriteKind(int kind, int state);
+    // The slot's sprite, or null (no such state, or the kind failed).
+    CSprite* GetSprite(int state) const;
+    // Puts a sprite made elsewhere into the slot, taking over the caller's
+    // reference; the old sprite is released. Ignored (sprite released) for a
+    // state outside 0..3.
+    void AttachSprite(int state, CSprite* sprite);
+
+    // Typed accessors: the slot is made to hold the kind first, so a sprite of
+    // another kind is discarded with its content. Null for a state outside
+    // 0..3 or when the kind cannot be made. Kind 11 has none: SetSpriteKind
+    // with 11, then GetSprite.
+    CLoopCGSprite* GetLoopCGSprite(int state);
+    CFlatSprite* GetFlatSprite(int state);
+    // Typed accessors of the other kinds come with those kinds.
+
+    // Shows the state (resolved through the fallback rule when it is on);
+    // restart restarts the newly shown sprite.
+    void SetState(int state, bool restart);
+    int GetState() const { return m_state; }
+    void SetStateSound(int state, std::int32_t number);
+    std::int32_t GetStateSound(int state) const;
+    // States 2 and 3 only: (re)makes that state's sound for the number.
+    void CreateStateSound(int state, std::int32_t number);
+    CSound* GetSound(int state) const;
+
+    // Per-frame work of the owning parts view.
+    void Update(bool showFlag, bool listed, const IComponentState& part, const CGUIModel* model);
+    // Pushes the part's placement, alpha, colours and render settings into
+    // one slot's sprite.
+    void ApplyComponentState(int state, const IComponentState& part);
+    // Numbers slots 1..3 from depth; depth ends one past the last value used.
+    void AssignZ(int& depth);
+    // The clipper is another part's slots; null clips nothing.
+    void SetAlphaClipper(const CLLParts* clipper);
+
+    bool HitTest(const IComponentState& part, int px, int py, int state, bool pixelTest);
+    int GetLeft(int state, const IComponentState& part) const;
+    int GetTop(int state, const IComponentState& part) const;
+
+    // Thumbnail settings of every CG-sprite slot; false as soon as one refuses.
+    bool SetReductionSize(int size);
+    bool SetThumbnailMode(bool on);
+
+    bool Save(fileimage::CFileImageMaker& writer) const;
+    bool Load(fileimage::CFileImageAnalyser& reader);
+
+    bool IsChanged() const { return m_changed; }
+    void ClearChanged() { m_changed = false; }
+    bool GetFallback() const { return m_fallback; }
+    void SetFallback(bool on) { m_fallback = on; }
+
+protected:
+    ~CLLParts() override;
+
+private:
+    static bool IsState(int state) { return state >= 0 && state < kStateCount; }
+    // The state shown for the given one under the fallback rule (when on).
+    int ResolveState(int state) const;
+    void ReleaseSprites();
+    template <typename T>
+    T* GetTyped(int kind, int state);
+
+    int m_refs = 1;
+    std::int32_t m_soundNumbers[kStateCount] = {0, 0, 0, 0};
+    bool m_changed = true;
+    int m_state = 1;
+    bool m_fallback = true;
+    CSound* m_sound2 = nullptr;
+    CSound* m_sound3 = nullptr;
+    CSprite* m_sprites[kStateCount] = {nullptr, nullptr, nullptr, nullptr};
+    CSpriteServices m_services;
+};
+
+}  // namespace partsengine
