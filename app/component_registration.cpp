@@ -75,6 +75,16 @@ void RegisterComponents(kolm0::CComponentTable& table) {
         ComponentStep::Clipboard, "clipboard", [](const ComponentContext&) { return clipboard::Create(); },
         [] { clipboard::Destroy(); });
 
+    // ---- Debug mode ----
+    // The profiler hot keys count only while the input engine can be bound.
+    // The developer tools (findDebugTool) are not built yet: a debug-mode
+    // start names the first missing tool and runs on.
+    services.bindInputEngine = [] {
+        ibis::CIbisInputEngine* engine = ibis::GetInputEngine();
+        return engine && engine->Bind();
+    };
+    // ---- end of debug mode ----
+
     // Sound, the parts engine, the system libraries and
     // the developer tools join their steps here as they are built.
 }
