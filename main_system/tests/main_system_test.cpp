@@ -210,7 +210,7 @@ TEST_F(MainSystemTest, InterfacesByGuid) {
         GUID id;
         bool present;
     };
-    // Full screen, display options, debug mode, the joystick, the text input
+    // Full screen, the joystick, the text input
     // and the graphics engine belong to later parts of the program.
     const std::vector<Row> rows = {
         {kIID_MainWindow1, true},
