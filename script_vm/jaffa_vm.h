@@ -11,7 +11,6 @@
 
 #include "platform/handles.h"
 #include "script_vm/call_func_profiler.h"
-#include "script_vm/profiler_hot_key_input.h"
 #include "script_vm/debug_file.h"
 #include "script_vm/error_msg_box.h"
 #include "script_vm/int_stack.h"
@@ -21,6 +20,7 @@
 #include "script_vm/memory_file_compress.h"
 #include "script_vm/page_manager.h"
 #include "script_vm/page_views.h"
+#include "script_vm/profiler_hot_key_input.h"
 #include "script_vm/resume_manager.h"
 #include "script_vm/vm_game_msg.h"
 #include "script_vm/vm_interface.h"

@@ -1046,7 +1046,6 @@ bool SetMenuItemText(MenuHandle menu, int id, std::string_view text) {
     return true;
 }
 
-// The text of the item at a position (Shift-JIS); empty for none.
 std::string GetMenuItemText(MenuHandle menu, int position) {
     MenuData* data = FindMenu(menu);
     if (!data || position < 0 || static_cast<std::size_t>(position) >= data->items.size())
