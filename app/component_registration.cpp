@@ -18,6 +18,8 @@
 #include "main_system/component_table.h"
 #include "script_vm/hll_binder.h"
 #include "sound/kiwi_sound_engine.h"
+#include "system_libraries/clipboard_library.h"
+#include "system_libraries/ibis_input_engine.h"
 
 namespace app {
 
@@ -150,7 +152,27 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     services.setWindowActive = [](bool active) { kiwi::SetWindowActive(active); };
     // ---- end of the sound engine block.
 
-    // The parts engine, the system libraries and
+    // System libraries: the input engine (bound lazily by its readers) and
+    // the clipboard. Their script dispatchers come with the libraries' own
+    // operations.
+    table.Register(
+        ComponentStep::Ibis, "ibis", [](const ComponentContext&) { return ibis::Create(); },
+        [] { ibis::Destroy(); });
+    table.Register(
+        ComponentStep::Clipboard, "clipboard", [](const ComponentContext&) { return clipboard::Create(); },
+        [] { clipboard::Destroy(); });
+
+    // ---- Debug mode ----
+    // The profiler hot keys count only while the input engine can be bound.
+    // The developer tools (findDebugTool) are not built yet: a debug-mode
+    // start names the first missing tool and runs on.
+    services.bindInputEngine = [] {
+        ibis::CIbisInputEngine* engine = ibis::GetInputEngine();
+        return engine && engine->Bind();
+    };
+    // ---- end of debug mode ----
+
+    // The parts engine and
     // the developer tools join their steps here as they are built.
 }
 

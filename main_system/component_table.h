@@ -11,6 +11,7 @@
 
 class IMainSystem;
 class IComponentSupplier;
+class IJaffaDebugPlugin;
 
 namespace kolm0 {
 
@@ -105,6 +106,12 @@ struct ComponentServices {
     // The input service's mouse cursor, taken after every component creation;
     // absent or null: the window drives no cursor.
     std::function<IWindowMouseCursor*()> getMouseCursor;
+    // The debug tool of a name ("DPAnalysis", ...) made at the last step, no
+    // reference added; absent or null: that tool does not exist.
+    std::function<IJaffaDebugPlugin*(const std::string& name)> findDebugTool;
+    // The input engine's Bind (true once bound); absent: no input engine, so
+    // the profiler hot keys stay off.
+    std::function<bool()> bindInputEngine;
 };
 
 // The table each subsystem joins from the program entry (app/): the main

@@ -67,11 +67,24 @@ CMainSystem::CMainSystem(const CComponentTable& table)
     : m_mainWindow(this),
       m_cursorPos(&m_mainWindow),
       m_components(table),
+      m_profilerHotKeys(
+          [this] {
+              const auto& bind = GetServices().bindInputEngine;
+              return bind && bind();
+          },
+          &m_mainWindow.GetActiveState()),
       m_freeSpace(&CMainSystem::QueryFreeSpace) {
+    m_vm.SetProfilerHotKeyInput(&m_profilerHotKeys);
     m_openWeb.SetBeforeOpen([this] { m_mainWindow.LeaveFullScreen(); });
+    // The tool objects are made at the last creation step; absent, none exists.
+    m_debugPlugin.SetToolSource([this](const std::string& name) -> IJaffaDebugPlugin* {
+        const auto& find = GetServices().findDebugTool;
+        return find ? find(name) : nullptr;
+    });
 }
 
 CMainSystem::~CMainSystem() {
+    m_debugPlugin.CloseAll();
     m_components.ReleaseSupplier();
     m_vm.Release();
     m_components.DestroyAll();
@@ -145,7 +158,9 @@ bool CMainSystem::Init(const std::string& commandLine, platform::InstanceHandle 
     } else {
         const std::string title = m_gameName + " [ " + GetVersionText() + " ]";
         m_mainWindow.SetTitle(title);
-        // The debug tools and their menu arrive with the debug-mode issue.
+        // A tool that fails stops the loading (its message shown); the game runs on.
+        m_debugPlugin.Load();
+        m_mainWindow.BuildDebugMenu(m_debugPlugin);
     }
     m_initialised = true;
     return true;
@@ -208,7 +223,7 @@ int CMainSystem::Run() {
     for (;;) {
         m_vm.Run();
         m_setCallback.ReleaseAll();
-        // The debug tools arrive with the debug-mode issue; nothing to close yet.
+        m_debugPlugin.CloseAll();
         m_vm.Release();
         if (!m_resetRequested) {
             const int code = m_mainWindow.GetQuitCode();
@@ -239,6 +254,9 @@ bool CMainSystem::CreateAfterReset() {
         m_vm.ReleaseHeld();
         return false;
     }
+    // The menu built at start-up stays as it is.
+    if (m_vm.IsDebugMode())
+        m_debugPlugin.Load();
     return true;
 }
 
@@ -303,13 +321,12 @@ void* CMainSystem::QueryInterface(const GUID& id) {
         return m_vm.Get();
     if (GUIDEquals(id, kIID_IIDEWnd))
         return static_cast<IIDEWnd*>(&m_ideWnd);
-    // Debug mode is not part of the program yet.
     if (GUIDEquals(id, kIID_IDXOption))
         return static_cast<IDXOption*>(&m_mainWindow.GetPresentation().GetOption());
     if (GUIDEquals(id, kIID_IFullScreen))
         return static_cast<IFullScreen*>(&m_mainWindow.GetFullScreenObject());
     if (GUIDEquals(id, kIID_IDebugMode))
-        return nullptr;
+        return static_cast<IDebugMode*>(&m_debugMode);
     // The joystick comes with the input service; the window has none yet.
     if (GUIDEquals(id, kIID_IJoystick))
         return nullptr;

@@ -7,6 +7,8 @@
 #include "foundation/main_system_interface.h"
 #include "main_system/command_line.h"
 #include "main_system/component_manager.h"
+#include "main_system/debug_mode.h"
+#include "main_system/debug_plugin.h"
 #include "main_system/dual_boot.h"
 #include "main_system/game_version.h"
 #include "main_system/ide_wnd.h"
@@ -17,6 +19,7 @@
 #include "main_system/load_dll.h"
 #include "main_system/main_window.h"
 #include "main_system/mouse_cursor_pos.h"
+#include "main_system/profiler_hot_keys.h"
 #include "main_system/set_callback.h"
 #include "main_system/sound_volume_manager.h"
 #include "main_system/vm.h"
@@ -66,6 +69,7 @@ public:
     CLoadDLL& GetLoadDLL() { return m_loadDLL; }
     startup::CIniFile& GetIni() { return m_ini; }
     CComponentManager& GetComponentManager() { return m_components; }
+    CDebugPlugin& GetDebugPlugin() { return m_debugPlugin; }
 
     // Free bytes for the caller on the file system of a host folder; a
     // failed query answers 0. Tests put a query of their own in place.
@@ -94,6 +98,9 @@ private:
     std::string m_dllFolder;
     CComponentManager m_components;
     CVM m_vm;
+    CDebugPlugin m_debugPlugin;
+    CDebugMode m_debugMode{&m_vm};
+    CProfilerHotKeys m_profilerHotKeys;
     CSetCallback m_setCallback;
     CGameVersion m_gameVersion;
     std::string m_gameName;

@@ -7,6 +7,7 @@
 
 #include "foundation/accelerator.h"
 #include "foundation/display_setting.h"
+#include "foundation/menu.h"
 #include "foundation/timer.h"
 #include "foundation/window.h"
 #include "foundation/window_callback.h"
@@ -31,6 +32,7 @@
 namespace kolm0 {
 
 class CMainSystem;
+class CDebugPlugin;
 
 // The one game window and the small interface objects that live in it. The
 // script runs on this window's thread and pumps its messages itself
@@ -101,9 +103,6 @@ public:
     // Menu 40001 and Alt+S: asks for a file, saves the picture as BMP or JPEG
     // and remembers the type and the folder.
     void SaveScreenshot();
-    // The debug tools arrive with their own issue: the commands reach this
-    // operation, which does nothing until then.
-    bool OpenDebugTool(int) { return false; }
     // The 200 ms timer: cursor, text-input mapping, the sound's activity, the
     // screensaver and the full-screen menu's hover.
     void OnTimerTick();
@@ -156,6 +155,14 @@ public:
     IWindowMouseCursor* GetMouseCursor() const { return m_cursor; }
     int GetClientWidth() const { return m_clientWidth; }
     int GetClientHeight() const { return m_clientHeight; }
+
+    // ---- Debug tools (main_window_debug_menu.cpp) ----
+    // Builds the "ﾃﾞﾊﾞｯｸﾞﾌﾟﾗｸﾞｲﾝ(&P)" pop-up from the tool list once and puts it
+    // third on the bar whenever the bar lacks it; true when nothing is to do.
+    bool BuildDebugMenu(const CDebugPlugin& tools);
+    // Command 40010 + index: opens that tool's window when it is there.
+    bool OpenDebugTool(int index);
+    // ---- end of debug tools ----
 
     // Presents the current frame (IMainWindow::UpdateScreen, paint and resize).
     bool UpdateScreen();
@@ -250,6 +257,8 @@ private:
     bool m_screenSaverAllowed = true;
     std::function<void(int)> m_sleep;
     std::function<std::tm()> m_localTime;
+    // Debug tools: the pop-up, owned until the bar takes it.
+    win32only::CMenu m_debugMenu;
 };
 
 }  // namespace kolm0

@@ -31,6 +31,7 @@ bool CVM::Create(platform::InstanceHandle instance) {
     if (!vm)
         return usernotice::ErrorBox("%s", common::SJ("VMの作成に失敗しました").c_str());
     vm->AddRef();
+    vm->SetProfilerHotKeyInput(m_hotKeyInput);
     m_vm = vm;
     return true;
 }

@@ -4,6 +4,9 @@
 
 class IVM;
 class IVMDebugMode;
+namespace kolm3vm {
+class IProfilerHotKeyInput;
+}
 
 namespace kolm0 {
 
@@ -33,11 +36,14 @@ public:
     bool IsScriptRunning() const;
     // Runs the held machine's script (IVM::Run); false without a machine.
     bool Run();
+    // Where each machine made from now on reads the profiler hot keys.
+    void SetProfilerHotKeyInput(kolm3vm::IProfilerHotKeyInput* input) { m_hotKeyInput = input; }
 
 private:
     IVM* m_vm = nullptr;
     IVMDebugMode* m_debugMode = nullptr;
     bool m_inRun = false;
+    kolm3vm::IProfilerHotKeyInput* m_hotKeyInput = nullptr;
 };
 
 }  // namespace kolm0

@@ -20,6 +20,7 @@
 #include "script_vm/memory_file_compress.h"
 #include "script_vm/page_manager.h"
 #include "script_vm/page_views.h"
+#include "script_vm/profiler_hot_key_input.h"
 #include "script_vm/resume_manager.h"
 #include "script_vm/vm_game_msg.h"
 #include "script_vm/vm_interface.h"
@@ -239,6 +240,9 @@ public:
     // The profiler hot keys of the message pump (debug mode): keys down start
     // the profiler, released keys stop it when they started it.
     void CheckProfilerHotKeys(bool keysDown);
+    // Where the hot keys are read (not owned; null: never down).
+    void SetProfilerHotKeyInput(IProfilerHotKeyInput* input) { m_hotKeyInput = input; }
+    IProfilerHotKeyInput* GetProfilerHotKeyInput() const { return m_hotKeyInput; }
     // A script function's call begins (its local page is on the stack) or
     // ends (its local page leaves the stack): one flag test while the
     // profiler is off.
@@ -350,6 +354,7 @@ private:
 
     bool m_profilerActive = false;
     bool m_profilerByKeys = false;
+    IProfilerHotKeyInput* m_hotKeyInput = nullptr;
     // Its records are laid out with the loaded script (AttachCode).
     CCallFuncProfiler m_profiler;
 };

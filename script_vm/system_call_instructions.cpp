@@ -240,13 +240,6 @@ bool CallGetFuncStackName(CJaffaVM& vm) {
     return PushNewString(vm, FunctionOfFrame(vm, depth), name);
 }
 
-// The profiler hot keys (0xBA, then 0xBB) count as down only while the input
-// engine is bound and the main window is active. No input engine can be bound
-// yet, so they are never down and the profiler is started only by the script.
-bool AreProfilerHotKeysDown(CJaffaVM&) {
-    return false;
-}
-
 bool CallPumpMessages(CJaffaVM& vm) {
     IWinMsg* messages = vm.GetWinMsg();
     // The program is closing or resetting: the run ends after this instruction.
@@ -255,7 +248,7 @@ bool CallPumpMessages(CJaffaVM& vm) {
         return true;
     }
     if (vm.IsDebugMode())
-        vm.CheckProfilerHotKeys(AreProfilerHotKeysDown(vm));
+        vm.CheckProfilerHotKeys(AreProfilerHotKeysDown(vm.GetProfilerHotKeyInput()));
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "main_system/dual_boot.h"
 #include "testing/test_game.h"
+#include "testing/vxb_writer.h"
 
 namespace {
 
@@ -286,6 +287,21 @@ TEST_F(ProgramTest, FoldersNamedLikeTheFilesCountForNothing) {
         testsupport::RunHostProgram(testsupport::BuiltProgram("veltorun"), {}, other.GameHost(), environment);
     EXPECT_NE(none.exitCode, 0);
     EXPECT_FALSE(none.timedOut);
+}
+
+// Debug mode in the program as it stands: no developer tool exists yet, so
+// the first one is named as missing and the game runs on to its end.
+TEST_F(ProgramTest, DebugModeWithoutToolsRunsOn) {
+    m_game.WriteSettings();
+    ASSERT_TRUE(m_game.WriteScript(std::string(".keyc 42\n") + kMainReturns));
+    const auto head = testsupport::BuildDebugInfoHead(42);
+    std::ofstream(m_game.GameHost("game.DebugA"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    const ProgramResult result = Run();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.Boxes(), (std::vector<std::string>{"【 DPAnalysis 】のCreatePlugin関数が失敗しました",
+                                                        "hello", kEndOfMain}))
+        << result.err;
 }
 
 }  // namespace

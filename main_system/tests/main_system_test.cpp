@@ -210,7 +210,7 @@ TEST_F(MainSystemTest, InterfacesByGuid) {
         GUID id;
         bool present;
     };
-    // Full screen, display options, debug mode, the joystick, the text input
+    // Full screen, the joystick, the text input
     // and the graphics engine belong to later parts of the program.
     const std::vector<Row> rows = {
         {kIID_MainWindow1, true},
@@ -236,7 +236,7 @@ TEST_F(MainSystemTest, InterfacesByGuid) {
         {kIID_IIDEWnd, true},
         {kIID_IFullScreen, true},
         {kIID_IDXOption, true},
-        {kIID_IDebugMode, false},
+        {kIID_IDebugMode, true},
         {kIID_IJoystick, false},
         {kIID_IMouseCursorPos, true},
         {kIID_IWindowSetting, true},

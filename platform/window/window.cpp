@@ -1123,6 +1123,13 @@ bool SetMenuItemText(MenuHandle menu, int id, std::string_view text) {
     return true;
 }
 
+std::string GetMenuItemText(MenuHandle menu, int position) {
+    MenuData* data = FindMenu(menu);
+    if (!data || position < 0 || static_cast<std::size_t>(position) >= data->items.size())
+        return std::string();
+    return data->items[position].text;
+}
+
 MenuHandle GetSubMenu(MenuHandle menu, int position) {
     MenuData* data = FindMenu(menu);
     if (!data || position < 0 || static_cast<std::size_t>(position) >= data->items.size())

@@ -245,6 +245,8 @@ bool SetMenuItemState(MenuHandle menu, int id, std::uint32_t state);
 bool SetMenuItemType(MenuHandle menu, int id, std::uint32_t type);  // kString or kRadioCheck
 bool SetMenuItemText(MenuHandle menu, int id, std::string_view text);
 MenuHandle GetSubMenu(MenuHandle menu, int position);  // 0 when that item is no pop-up
+// The text of the item at a position (Shift-JIS); empty when there is none.
+std::string GetMenuItemText(MenuHandle menu, int position);
 // The window's bar. SetMenu(window, 0) removes it (the menu is not destroyed).
 bool SetMenu(WindowHandle window, MenuHandle menu);
 MenuHandle GetMenu(WindowHandle window);

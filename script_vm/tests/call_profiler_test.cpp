@@ -7,6 +7,7 @@
 #include "foundation/sjis_literal.h"
 #include "hll_test_support.h"
 #include "script_vm/call_func_profiler.h"
+#include "script_vm/profiler_hot_key_input.h"
 
 namespace {
 
@@ -338,6 +339,52 @@ TEST_F(ProfiledRun, StartAndStopAnswerFalseWhenAlreadyOnOrOff) {
     EXPECT_TRUE(m_vm->StartProfiler(false));
     m_vm->CheckProfilerHotKeys(false);
     EXPECT_TRUE(m_vm->IsProfilerActive());
+}
+
+// Input for the hot keys that records what was asked.
+class HotKeyInput : public kolm3vm::IProfilerHotKeyInput {
+public:
+    bool BindInput() override {
+        m_asked.push_back("bind");
+        return m_bound;
+    }
+    bool IsWindowActive() override {
+        m_asked.push_back("active");
+        return m_active;
+    }
+    bool IsKeyHeld(int key) override {
+        m_asked.push_back(std::to_string(key));
+        return key == 0xBA ? m_first : key == 0xBB && m_second;
+    }
+    bool m_bound = true, m_active = true, m_first = true, m_second = true;
+    std::vector<std::string> m_asked;
+};
+
+TEST(ProfilerHotKeys, BothKeysDownWhileBoundAndActive) {
+    struct Case {
+        bool bound, active, first, second, down;
+        std::vector<std::string> asked;
+    };
+    const std::vector<std::string> both = {"bind", "active", "186", "bind", "active", "187"};
+    const std::vector<Case> cases = {
+        {true, true, true, true, true, both},
+        {true, true, true, false, false, both},
+        // The second key is looked at only when the first is down.
+        {true, true, false, true, false, {"bind", "active", "186"}},
+        {true, false, true, true, false, {"bind", "active"}},
+        {false, true, true, true, false, {"bind"}},
+    };
+    for (const Case& c : cases) {
+        HotKeyInput input;
+        input.m_bound = c.bound;
+        input.m_active = c.active;
+        input.m_first = c.first;
+        input.m_second = c.second;
+        EXPECT_EQ(kolm3vm::AreProfilerHotKeysDown(&input), c.down);
+        EXPECT_EQ(input.m_asked, c.asked);
+    }
+    // Without input (no input engine in the program) the keys are never down.
+    EXPECT_FALSE(kolm3vm::AreProfilerHotKeysDown(nullptr));
 }
 
 }  // namespace
