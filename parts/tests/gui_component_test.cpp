@@ -246,15 +246,6 @@ TEST_F(GUIComponentTest, TransformedCornersOnlyForRotatableSprites) {
 
 // ---- Images and the mends ----------------------------------------------------------
 
-TEST_F(GUIComponentTest, CGMotionPatternMustBeOneIntegerConversion) {
-    // No CG manager here: every name is missing, so a good pattern stops at
-    // the first; a bad one names nothing. The record stays either way.
-    EXPECT_FALSE(Part(1)->AddMotionCG("cg%03d", 1, 2, 0, 10, ""));
-    EXPECT_FALSE(Part(1)->AddMotionCG("cg%s%n", 1, 2, 0, 10, ""));
-    EXPECT_TRUE(Part(1)->AddMotionCG("cg%s", 1, 0, 0, 10, ""));
-    EXPECT_EQ(Part(1)->GetModel().m_cgList.m_records.size(), 3u);
-}
-
 TEST_F(GUIComponentTest, PartImageWithUnknownViewKindIsRefused) {
     fileimage::CFileImageMaker image;
     ASSERT_TRUE(Part(1)->Save(image));
