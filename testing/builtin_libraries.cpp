@@ -12,6 +12,8 @@
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
 #include "graphics/cgmanager/cg_manager.h"
+#include "graphics/chipmunk/sprite_engine.h"
+#include "graphics/chipmunk/sprite_engine_library.h"
 #include "graphics/decodecg/decode_cg.h"
 #include "graphics/drawpluginmanager/app.h"
 #include "graphics/graph.h"
@@ -48,9 +50,14 @@ CBuiltinLibraries::CBuiltinLibraries() {
     hllbinder::RegisterDispatcher("QPKFactory", &qpkfactory::HLLDispatch);
     hllbinder::RegisterDispatcher("DrawPluginManager", &drawpluginmanager::HLLDispatch);
     hllbinder::RegisterDispatcher("CGManager", &cgmanager::HLLDispatch);
+    // The sprite engine (text style, measuring, pacing; no renderer here).
+    m_created = m_created && chipmunk::Create();
+    hllbinder::RegisterDispatcher("ChipmunkSpriteEngine", &chipmunk::HLLDispatch);
 }
 
 CBuiltinLibraries::~CBuiltinLibraries() {
+    hllbinder::RegisterDispatcher("ChipmunkSpriteEngine", nullptr);
+    chipmunk::Destroy();
     hllbinder::RegisterDispatcher("CGManager", nullptr);
     hllbinder::RegisterDispatcher("DrawPluginManager", nullptr);
     hllbinder::RegisterDispatcher("QPKFactory", nullptr);
@@ -76,6 +83,8 @@ bool CBuiltinLibraries::InitGameSystems(IMainSystem* mainSystem) {
         return false;
     if (!cgmanager::Init())
         return usernotice::ErrorBox("%s", common::SJ("ＣＧマネージャの初期化に失敗しました。").c_str());
+    if (!chipmunk::Init())
+        return usernotice::ErrorBox("%s", common::SJ("スプライトエンジンの初期化に失敗しました。").c_str());
     return true;
 }
 

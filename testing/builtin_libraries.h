@@ -3,12 +3,11 @@
 #include "foundation/main_system_interface.h"
 
 // The built-in script libraries that exist so far ("MainEXFile",
-// "QPKFactory", "DrawPluginManager", "CGManager"), wired as the main system wires them: their components are
-// made before the virtual machine starts and their dispatchers registered,
-// the main EX file is loaded in the second start-up phase, and the components
-// are taken down after the machine, in reverse order. The script runner and
-// tests share this; one object at a time, since components and dispatchers
-// are process-wide.
+// "QPKFactory", "DrawPluginManager", "CGManager", "ChipmunkSpriteEngine"), wired as the main system wires
+// them: their components are made before the virtual machine starts and their dispatchers registered, the
+// main EX file is loaded in the second start-up phase, and the components are taken down after the machine,
+// in reverse order. The script runner and tests share this; one object at a time, since components and
+// dispatchers are process-wide.
 namespace testsupport {
 
 class CBuiltinLibraries {
@@ -28,7 +27,8 @@ public:
     // compiled file (the CodeName setting with the extension ".ex", in the base
     // folder) is present. A failed load shows the main system's box and
     // answers false.
-    // Then initialises the CG manager (its archive is the code name + "CG.qpk").
+    // Then initialises the CG manager (its archive is the code name + "CG.qpk")
+    // and the sprite engine (its font pack is the code name + "Font.fnl").
     static bool InitGameSystems(IMainSystem* mainSystem);
 
 private:

@@ -40,23 +40,8 @@ void DropD3D(CTrelEngine* engine) {
     engine->m_renderer = nullptr;
 }
 
-// The frame-rate counter: at least a second after the last figure, the rate
-// is the frames counted since then over the time that passed.
-void TickFrameRate(CFPS& fps) {
-    ++fps.m_count;
-    if (fps.m_timer == nullptr)
-        return;
-    const std::uint32_t now = fps.m_timer->GetTime();
-    const std::uint32_t passed = now - fps.m_lastTime;
-    if (passed >= 1000) {
-        fps.m_rate = static_cast<float>(fps.m_count) * 1000.0f / static_cast<float>(passed);
-        fps.m_count = 0;
-        fps.m_lastTime = now;
-    }
-}
-
 bool BuildFrame(CTrelEngine* engine) {
-    TickFrameRate(engine->m_fps);
+    engine->m_fps.Tick();
     if (engine->m_renderMode != 1)
         return true;
     if (engine->m_renderer == nullptr || engine->m_dxPlugin == nullptr)

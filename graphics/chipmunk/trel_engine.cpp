@@ -59,6 +59,9 @@ CTrelEngine::~CTrelEngine() {
     // Handed out by reference but owned here: its Release never deletes.
     delete static_cast<CDrawD3DPluginManager*>(m_drawD3DPluginManager);
     m_drawD3DPluginManager = nullptr;
+    m_dashCreater.Reset();
+    m_textSpriteManager.Clear();
+    m_textSpriteManager.Creater().Reset();
     if (m_encoder != nullptr)
         m_encoder->Release();
     if (m_graph != nullptr)

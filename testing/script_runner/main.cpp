@@ -78,6 +78,8 @@ int Run(const std::string& folder, const std::string& name) {
     }
     testsupport::CTestMainSystem mainSystem;
     mainSystem.m_codeName = name;
+    // Game files named after the code name (the font pack) are looked for here.
+    mainSystem.m_gamePath = folder.empty() || folder.back() != '\\' ? folder + "\\" : folder;
     // Components before the machine, taken down after it.
     testsupport::CBuiltinLibraries libraries;
     if (!libraries.IsCreated()) {

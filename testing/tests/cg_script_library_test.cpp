@@ -1,15 +1,8 @@
 // The "CGManager" script library as a game's script sees it: the real
 // script-runner runs an assembled script in a game folder holding a CG archive.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -17,6 +10,7 @@
 #include "graphics/encodecg/app.h"
 #include "graphics/surface_factory.h"
 #include "testing/qpk_writer.h"
+#include "testing/tests/script_runner_support.h"
 #include "testing/vxb_assembler.h"
 #include "testing/vxb_writer.h"
 
@@ -68,23 +62,6 @@ const char* const kScript = R"(
 .main main
 )";
 
-std::string RunnerPath() {
-    if (const char* build = std::getenv("VELTORUN_BUILD_DIR"))
-        return std::string(build) + "/bin/script-runner";
-    std::array<char, 4096> self{};
-    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (length <= 0)
-        return "script-runner";
-    return (std::filesystem::path(std::string(self.data(), static_cast<std::size_t>(length))).parent_path() /
-            "script-runner")
-        .string();
-}
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A 12 × 7 colour-only picture as a QNT file.
 std::vector<std::uint8_t> PictureQNT() {
     surfacefactory::Create();
@@ -117,17 +94,12 @@ TEST(CGScriptLibrary, ScriptAsksTheCGArchiveOfItsGameFolder) {
     writer.Add("ev01.qnt", PictureQNT());
     ASSERT_TRUE(writer.Save((game / "gameCG.qpk").string()));
 
-    const std::filesystem::path out = work / "out.txt";
-    const std::filesystem::path err = work / "err.txt";
-    const std::string command = "cd '" + work.string() + "' && '" + RunnerPath() + "' game/game.vxb >'" +
-                                out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    const std::string printed = ReadText(out);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(err);
+    std::string printed, errors;
+    EXPECT_TRUE(testsupport::RunGameScript(work, printed, errors)) << errors;
     for (const char* line :
          {"[global] exists = 1\n", "[global] absent = 0\n", "[global] info = 1\n", "[global] width = 12\n",
           "[global] height = 7\n", "[global] bits = 32\n", "[global] colour = 1\n", "[global] alpha = 0\n"}) {
-        EXPECT_NE(printed.find(line), std::string::npos) << line << printed << ReadText(err);
+        EXPECT_NE(printed.find(line), std::string::npos) << line << printed << errors;
     }
     std::error_code ignored;
     std::filesystem::remove_all(work, ignored);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "script_vm/hll_cell.h"
+
+// The script library "ChipmunkSpriteEngine": the frame (view updates, frame
+// skipping, pacing, frame-rate figures), the text style, the render mode, the
+// draw offset and screen transitions, on the global sprite engine (the view
+// and transitions themselves are d3d_view.h's).
+namespace chipmunk {
+
+// The pacing sleep in milliseconds; null restores the real one. Tests put a
+// recorder here (the clock is the main system's timer, injected likewise).
+using SleepFunction = void (*)(std::uint32_t milliseconds);
+void SetSleepFunction(SleepFunction sleep);
+
+// One frame of the view: counts it, skips the build while frame skipping
+// (nine updates of every ten), else builds; false when the build fails.
+bool UpdateView();
+// Paces the frame: a pause while the window is inactive (when asked), the
+// adaptive wait and 1 ms.
+void WaitFrame();
+// Turning the adaptive wait on restarts its measuring window; the same value
+// again changes nothing.
+void SetAdaptiveWait(bool on);
+// Functions 0 to 33; false for any other number. A missing string measures
+// nothing (0), a null reference is not written, a null result cell is skipped,
+// a null argument block reads as zeros.
+bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
+
+}  // namespace chipmunk
