@@ -9,6 +9,7 @@
 #include "graphics/cgmanager/cg_manager.h"
 #include "graphics/chipmunk/draw_d3d_plugin_interface.h"
 #include "graphics/chipmunk/sprite_engine.h"
+#include "graphics/chipmunk/sprite_engine_library.h"
 #include "graphics/decodecg/decode_cg.h"
 #include "graphics/drawpluginmanager/app.h"
 #include "graphics/drawpluginmanager/draw_plugin_manager_interface.h"
@@ -66,8 +67,15 @@ void RegisterSpriteComponents(kolm0::CComponentTable& table) {
                 mainsystem::Register(id, nullptr);
         });
     table.Register(
-        ComponentStep::Chipmunk, "chipmunk", [](const ComponentContext&) { return chipmunk::Create(); },
-        [] { chipmunk::Destroy(); });
+        ComponentStep::Chipmunk, "chipmunk",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("ChipmunkSpriteEngine", &chipmunk::HLLDispatch);
+            return chipmunk::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("ChipmunkSpriteEngine", nullptr);
+            chipmunk::Destroy();
+        });
     table.SetSupplierSource(kolm0::SupplierSource::DrawD3DPluginManager, []() -> void* {
         return chipmunk::GetDrawD3DPluginManager(chipmunk::kIID_IDrawD3DPluginManager);
     });
