@@ -1,46 +1,21 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "graphics/device_object_interfaces.h"
-#include "graphics/engine_object.h"
-#include "graphics/shader_constant_cache.h"
-#include "platform/gpu/gpu_device.h"
+#include "graphics/device_shader.h"
 
 namespace graphengine {
 
 // A pixel shader that keeps its byte code and is made again from it after a
-// device rebuild. Constant uploads skip values already uploaded since the
-// last Apply.
-class CPixelShader final : public CEngineObject<IPixelShader, CPixelShader> {
+// device rebuild (CDeviceShader).
+class CPixelShader final : public CDeviceShader<IPixelShader, CPixelShader, true> {
 public:
-    explicit CPixelShader(CGraphEngine* engine) : CEngineObject(engine) {}
+    explicit CPixelShader(CGraphEngine* engine) : CDeviceShader(engine) {}
 
-    bool Create(const void* code, int length) override;
-    void Destroy() override;
-    bool Apply() override;
-    bool ClearConstants() override;
     bool HasCode() override { return !m_code.empty(); }
-    bool SetConstantFloat(int reg, float value) override;
-    bool SetConstantVector(int reg, float x, float y, float z, float w) override;
-    bool SetConstantArray(int reg, const float* floats, int vectorCount) override;
-    bool SetConstantMatrix(int reg, const float* matrix) override;
-
-    void OnIdle();
-    void ReleaseDeviceObjects();
-    bool RestoreDeviceObjects();
-    std::uint64_t GetMemoryUse() const { return m_code.size(); }
 
 private:
     friend class CEngineObject<IPixelShader, CPixelShader>;
-    ~CPixelShader() override;
-    bool Upload(int reg, const std::vector<float>& floats);
-
-    std::unique_ptr<platform::gpu::IGpuShader> m_shader;
-    std::vector<std::uint8_t> m_code;
-    CShaderConstantCache m_constants;
+    ~CPixelShader() override = default;
 };
 
 }  // namespace graphengine

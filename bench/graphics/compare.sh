@@ -63,5 +63,7 @@ awk -F, -v order="CopyRect CopyRGB CopyRGBNoAlpha FillRect BlendByRate BlendBySo
 # The CG manager's cache hit and miss come from their own program.
 BUILD_DIR="$build" REPETITIONS="$repetitions" MIN_TIME="$min_time" "$here/compare_cg.sh" "$filter"
 
-# The sprite renderer against a bare OpenGL batch, from its own program.
+# The sprite renderer against a bare OpenGL batch, and the scaled Present
+# against a bare textured quad, from their own programs.
 BUILD_DIR="$build" "$here/compare_sprites.sh"
+BUILD_DIR="$build" "$here/compare_present.sh"

@@ -213,6 +213,22 @@ TEST_F(DeviceGlTextureTest, MakingAndUploadingAnotherTextureLeavesStageZeroAlone
             EXPECT_EQ(PixelAt(pixels, kWidth, 17 + x, 9 + y), Texel(x, y)) << x << "," << y;
 }
 
+TEST_F(DeviceGlTextureTest, AlphaTestDiscardsBelowTheReferenceAndOffDrawsEverything) {
+    m_engine->UseFixedFunction(false, true, false);
+    BindTexture();
+    // Vertex alpha 64 fails "at least 128"; with the test off the same quad blends in.
+    ASSERT_TRUE(m_engine->SetAlphaTest(true, 128));
+    DrawStrip(MakeBuffer(Quad(17, 9, 4, 4, 0x40FFFFFF), {0, 4, 6}));
+    ASSERT_TRUE(m_engine->SetAlphaTest(true, 64));
+    DrawStrip(MakeBuffer(Quad(30, 9, 4, 4, 0x40FFFFFF), {0, 4, 6}));
+    ASSERT_TRUE(m_engine->SetAlphaTest(false, 0));
+    DrawStrip(MakeBuffer(Quad(40, 9, 4, 4, 0x40FFFFFF), {0, 4, 6}));
+    const std::vector<std::uint8_t> pixels = ReadBack();
+    EXPECT_EQ(PixelAt(pixels, kWidth, 18, 10), 0xFF102030u);
+    EXPECT_NE(PixelAt(pixels, kWidth, 31, 10), 0xFF102030u);
+    EXPECT_EQ(PixelAt(pixels, kWidth, 31, 10), PixelAt(pixels, kWidth, 41, 10));
+}
+
 TEST_F(DeviceGlTextureTest, VertexAlphaWithBlendTypeOneMatchesTheFormula) {
     m_engine->UseFixedFunction(false, true, false);
     BindTexture();

@@ -201,10 +201,16 @@ public:
     ~CGlShader() override {
         m_device->Forget(this);
         glDeleteShader(m_name);
+        if (m_plainName != 0)
+            glDeleteShader(m_plainName);
     }
     COpenGLDevice* m_device;
     bool m_vertex;
     GLuint m_name;
+    // Pixel stages: the program text, and the stage without the alpha test
+    // (compiled on first use).
+    std::string m_body;
+    GLuint m_plainName = 0;
 };
 
 // ---- helpers --------------------------------------------------------------
@@ -1051,7 +1057,10 @@ std::unique_ptr<IGpuShader> COpenGLDevice::CreateShader(bool vertex, const std::
                                      vertex ? glsl::VertexStage(body) : glsl::PixelStage(body));
     if (name == 0)
         return nullptr;
-    return std::make_unique<CGlShader>(this, vertex, name);
+    auto shader = std::make_unique<CGlShader>(this, vertex, name);
+    if (!vertex)
+        shader->m_body = std::move(body);
+    return shader;
 }
 
 std::unique_ptr<IGpuShader> COpenGLDevice::CreateVertexShader(const std::uint8_t* code, std::size_t length) {
@@ -1117,17 +1126,26 @@ void COpenGLDevice::FixedPixelTable(int colourOps[9], int alphaOps[9], int bound
     }
 }
 
-GLuint COpenGLDevice::FixedPixelStage(const std::string& key) {
-    auto found = m_fixedPixels.find(key);
+GLuint COpenGLDevice::FixedPixelStage(const std::string& key, bool alphaTest) {
+    const std::string stageKey = key + (alphaTest ? "test" : "plain");
+    auto found = m_fixedPixels.find(stageKey);
     if (found != m_fixedPixels.end())
         return found->second;
     int colourOps[9], alphaOps[9], bound[3];
     FixedPixelTable(colourOps, alphaOps, bound);
-    const GLuint shader =
-        CompileStage(GL_FRAGMENT_SHADER, glsl::PixelStage(glsl::FixedPixelBody(colourOps, alphaOps, bound)));
+    const GLuint shader = CompileStage(
+        GL_FRAGMENT_SHADER, glsl::PixelStage(glsl::FixedPixelBody(colourOps, alphaOps, bound), alphaTest));
     if (shader != 0)
-        m_fixedPixels.emplace(key, shader);
+        m_fixedPixels.emplace(stageKey, shader);
     return shader;
+}
+
+GLuint COpenGLDevice::PixelStageOf(CGlShader* shader, bool alphaTest) {
+    if (alphaTest)
+        return shader->m_name;
+    if (shader->m_plainName == 0)
+        shader->m_plainName = CompileStage(GL_FRAGMENT_SHADER, glsl::PixelStage(shader->m_body, false));
+    return shader->m_plainName;
 }
 
 // Programs are linked per pair of stages (null: the fixed-function stage,
@@ -1145,13 +1163,16 @@ COpenGLDevice::Program* COpenGLDevice::CurrentProgram() {
             m_fixedPixelKey += std::to_string(v) + ",";
         m_fixedPixelDirty = false;
     }
-    const auto key = std::make_tuple(m_vertexShader, m_pixelShader,
-                                     m_pixelShader == nullptr ? m_fixedPixelKey : std::string());
+    // Draws with the alpha test off use a pixel stage without it.
+    const bool alphaTest = m_renderStates[static_cast<int>(RenderState::kAlphaTestEnable)] != 0;
+    const auto key = std::make_tuple(
+        m_vertexShader, m_pixelShader,
+        (m_pixelShader == nullptr ? m_fixedPixelKey : std::string()) + (alphaTest ? "test" : "plain"));
     auto found = m_programs.find(key);
     if (found != m_programs.end())
         return &found->second;
-    const GLuint pixelStage =
-        m_pixelShader != nullptr ? m_pixelShader->m_name : FixedPixelStage(m_fixedPixelKey);
+    const GLuint pixelStage = m_pixelShader != nullptr ? PixelStageOf(m_pixelShader, alphaTest)
+                                                       : FixedPixelStage(m_fixedPixelKey, alphaTest);
     if (pixelStage == 0)
         return nullptr;
     Program p;

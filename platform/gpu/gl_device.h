@@ -121,7 +121,8 @@ private:
     std::unique_ptr<IGpuShader> CreateShader(bool vertex, const std::uint8_t* code, std::size_t length);
     void DropPrograms(CGlShader* shader);
     void FixedPixelTable(int colourOps[9], int alphaOps[9], int bound[3]) const;
-    GLuint FixedPixelStage(const std::string& key);
+    GLuint FixedPixelStage(const std::string& key, bool alphaTest);
+    GLuint PixelStageOf(CGlShader* shader, bool alphaTest);
     std::vector<VertexElement> CurrentLayout(bool& pretransformed, bool& hasColour0) const;
 
     window::IGLContext* m_context;

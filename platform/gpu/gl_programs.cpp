@@ -77,7 +77,9 @@ uniform int vr_alphaRef;
 layout(location = 0) out vec4 vr_FragColor;
 )";
 
-// The alpha test runs after every pixel stage, as the render states say.
+// The alpha test runs after every pixel stage, as the render states say. A
+// stage made for draws without the test leaves it out: a program that may
+// discard loses the rasteriser's fast paths.
 constexpr const char* kPixelMain = R"(
 bool vr_AlphaPasses(float alpha) {
     int a = int(floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5));
@@ -94,7 +96,9 @@ bool vr_AlphaPasses(float alpha) {
 }
 void main() {
     vec4 colour = PixelMain();
+#if VR_ALPHA_TEST
     if (!vr_AlphaPasses(colour.a)) discard;
+#endif
     vr_FragColor = colour;
 }
 )";
@@ -176,8 +180,12 @@ std::string VertexStage(const std::string& body) {
     return std::string(kVertexPrelude) + "#line 1\n" + body + "\n" + kVertexMain;
 }
 
-std::string PixelStage(const std::string& body) {
-    return std::string(kPixelPrelude) + "#line 1\n" + body + "\n" + kPixelMain;
+std::string PixelStage(const std::string& body, bool alphaTest) {
+    std::string prelude = kPixelPrelude;
+    // After the #version line, which must come first.
+    prelude.insert(prelude.find('\n') + 1,
+                   alphaTest ? "#define VR_ALPHA_TEST 1\n" : "#define VR_ALPHA_TEST 0\n");
+    return prelude + "#line 1\n" + body + "\n" + kPixelMain;
 }
 
 const char* FixedVertexBody() {

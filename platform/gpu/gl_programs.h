@@ -25,7 +25,8 @@ inline constexpr int kSamplers = 8;
 // prelude: a vertex body defines `vec4 VertexMain()`, a pixel body
 // `vec4 PixelMain()`.
 std::string VertexStage(const std::string& body);
-std::string PixelStage(const std::string& body);
+// alphaTest false: a stage for draws with the alpha test off, without it.
+std::string PixelStage(const std::string& body, bool alphaTest = true);
 
 // Bodies of the fixed-function emulation. The pixel body is made for one
 // stage table: per stage (operation, argument 1, argument 2) of colour and

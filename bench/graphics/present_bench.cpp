@@ -1,0 +1,172 @@
+// The main window's scaled Present on the OpenGL device (headless EGL
+// pbuffer): a 1280 x 720 game frame presented into a 1920 x 1080 client,
+// filter mode 0 (bilinear) and 1 (bicubic), each frame ending with glFinish,
+// against a bare OpenGL textured quad doing the same stretch (one 1280 x 720
+// texture, one program, linear filtering, one draw, swap, glFinish) in a
+// context of its own. compare_present.sh (run by compare.sh) prints the lines.
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/presentation_engine_adapter.h"
+#include "graphics/graph_engine_interface.h"
+#include "main_system/surface_updater.h"
+#include "platform/gpu/gl_gpu.h"
+#include "testing/egl_test_context.h"
+
+namespace {
+
+constexpr platform::WindowHandle kWindow = 0x5EE1;
+constexpr int kGameWidth = 1280, kGameHeight = 720;
+constexpr int kClientWidth = 1920, kClientHeight = 1080;
+
+// The game's frame: a cleared screen, so that the presenter has a frame to stretch.
+class CClearPlugin final : public IDXPlugin {
+public:
+    explicit CClearPlugin(IGraphEngine* engine) : m_engine(engine) {}
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    bool Build() override { return true; }
+    bool Draw() override { return m_engine->ClearTarget(0xFF336699u); }
+    void ReleaseResources() override {}
+    bool NeedsDevice() override { return true; }
+
+private:
+    IGraphEngine* m_engine;
+};
+
+struct Fixture {
+    testsupport::CEglTestContext context{kClientWidth, kClientHeight};
+    testsupport::CEglTestContext bareContext{kClientWidth, kClientHeight};
+    std::unique_ptr<kolm0::CSurfaceUpdater> updater;
+    std::unique_ptr<CClearPlugin> plugin;
+    IGraphEngine* engine = nullptr;
+    GLuint program = 0, vao = 0, texture = 0;
+
+    Fixture() {
+        if (!context.IsValid() || !bareContext.IsValid())
+            return;
+        context.MakeCurrent();
+        platform::gpu::RegisterWindowContext(kWindow, &context);
+        updater = std::make_unique<kolm0::CSurfaceUpdater>();
+        updater->SetEngineMaker(app::CPresentationEngineAdapter::Maker());
+        updater->SetWindow(kWindow, 0);
+        updater->SetGameSize(kGameWidth, kGameHeight);
+        updater->SetDisplaySize(kClientWidth, kClientHeight);
+        kolm0::IPresentationEngine* presentation = updater->GetGraphEngine(0);
+        engine = presentation ? presentation->GetEngine() : nullptr;
+        if (engine == nullptr || !engine->CreateDevice() ||
+            !engine->SetScreenSize(kClientWidth, kClientHeight)) {
+            updater.reset();
+            return;
+        }
+        plugin = std::make_unique<CClearPlugin>(engine);
+        engine->AddPlugin(plugin.get());
+        bareContext.MakeCurrent();
+        MakeBaseline();
+        context.MakeCurrent();
+    }
+    ~Fixture() {
+        if (updater) {
+            context.MakeCurrent();
+            engine->RemovePlugin(plugin.get());
+            updater.reset();
+            platform::gpu::UnregisterWindowContext(kWindow);
+        }
+        if (program != 0) {
+            bareContext.MakeCurrent();
+            glDeleteProgram(program);
+            glDeleteVertexArrays(1, &vao);
+            glDeleteTextures(1, &texture);
+        }
+    }
+    bool Ready() const { return updater != nullptr && program != 0; }
+
+    static GLuint Compile(GLenum kind, const char* source) {
+        GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        return shader;
+    }
+    void MakeBaseline() {
+        // A full-screen quad from the vertex id; the game picture is the texture.
+        const char* vs =
+            "#version 330 core\nout vec2 uv;\n"
+            "void main() { vec2 p = vec2(gl_VertexID & 1, gl_VertexID >> 1); uv = vec2(p.x, 1.0 - p.y);\n"
+            "  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0); }\n";
+        const char* fs =
+            "#version 330 core\nin vec2 uv; uniform sampler2D s; out vec4 c;\n"
+            "void main() { c = texture(s, uv); }\n";
+        program = glCreateProgram();
+        GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+        glAttachShader(program, v);
+        glAttachShader(program, f);
+        glLinkProgram(program);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        glGenVertexArrays(1, &vao);
+        std::vector<std::uint32_t> texels(static_cast<std::size_t>(kGameWidth) * kGameHeight);
+        for (std::size_t i = 0; i < texels.size(); ++i)
+            texels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kGameWidth, kGameHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glViewport(0, 0, kClientWidth, kClientHeight);
+    }
+};
+
+Fixture& Shared() {
+    static Fixture fixture;
+    return fixture;
+}
+
+void PresentOurs(benchmark::State& state) {
+    Fixture& f = Shared();
+    if (!f.Ready()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    f.context.MakeCurrent();
+    const int mode = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        if (!f.updater->Present(0, mode)) {
+            state.SkipWithError("Present failed");
+            break;
+        }
+        glFinish();
+    }
+}
+
+void PresentBaseline(benchmark::State& state) {
+    Fixture& f = Shared();
+    if (!f.Ready()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    f.bareContext.MakeCurrent();
+    for (auto _ : state) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glUseProgram(f.program);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, f.texture);
+        glBindVertexArray(f.vao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        f.bareContext.SwapBuffers();
+        glFinish();
+    }
+    f.context.MakeCurrent();
+}
+
+BENCHMARK(PresentOurs)->Name("present_mode0/ours")->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(PresentBaseline)->Name("present_mode0/baseline")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(PresentOurs)->Name("present_mode1/ours")->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(PresentBaseline)->Name("present_mode1/baseline")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
