@@ -46,16 +46,21 @@ TEST(WindowFocusSound, FocusLostSilencesEveryChannelAndFocusRegainedRestoresIt) 
         ASSERT_TRUE(kiwi::PrepareWave(1, 1));
         ASSERT_TRUE(kiwi::PrepareWave(2, 2));
         const auto level = [](int channel) {
-            auto* buffer = static_cast<kiwi::CDirectSoundBuffer*>(
-                kiwi::GetWaveBank()->GetChannel(channel, false)->GetBuffer());
-            return buffer->GetDeviceBuffer() ? buffer->GetDeviceBuffer()->GetVolume() : 1;
+            auto* sound = kiwi::GetWaveBank()->GetChannel(channel, false);
+            auto* buffer = sound ? static_cast<kiwi::CDirectSoundBuffer*>(sound->GetBuffer()) : nullptr;
+            return buffer && buffer->GetDeviceBuffer() ? buffer->GetDeviceBuffer()->GetVolume() : 1;
         };
         const int heard = kiwi::CDirectSoundBuffer::VolumeToLevel(40);
         ASSERT_EQ(level(1), heard) << "no sound device";
         kiwi::SetPlayInBackground(false);
 
         kolm0::CMainWindow& window = mainSystem.GetMainWindow();
+        // Focus lost: the next tick, with no window of ours active, quiets every channel.
+        pw::HostEvent focusLost;
+        focusLost.kind = pw::HostEventKind::kFocusLost;
+        ASSERT_TRUE(pw::InjectEvent(window.GetHWND(), focusLost));
         window.OnMessage(window.GetHWND(), pw::msg::kActivate, 0, 0);
+        window.OnTimerTick();
         EXPECT_EQ(level(1), -10000);
         EXPECT_EQ(level(2), -10000);
         window.OnMessage(window.GetHWND(), pw::msg::kActivate, 1, 0);

@@ -476,7 +476,14 @@ TEST_F(MainSystemTest, ActivationIsPassedOnToTheSoundEngineHook) {
     kolm0::CMainWindow& window = mainSystem.GetMainWindow();
     namespace pw = platform::window;
     heard.clear();
-    window.OnMessage(window.GetHWND(), pw::msg::kActivate, 0, 0);
+    // Losing the focus quiets the sound at the next tick, once no window of
+    // this program is active; gaining it back restores it at once.
+    pw::HostEvent focusLost;
+    focusLost.kind = pw::HostEventKind::kFocusLost;
+    ASSERT_TRUE(pw::InjectEvent(window.GetHWND(), focusLost));
+    window.PumpMessages();
+    EXPECT_TRUE(heard.empty());
+    window.OnTimerTick();
     window.OnMessage(window.GetHWND(), pw::msg::kActivate, 1, 0);
     EXPECT_EQ(heard, (std::vector<bool>{false, true}));
     EXPECT_EQ(mainSystem.Run(), 0);
