@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "foundation/m_rand.h"
 #include "foundation/sjis_literal.h"
@@ -197,5 +198,64 @@ TEST_F(GUIEngineInitTest, EachMissingServiceShowsItsBox) {
     EXPECT_NE(GetEngine(), nullptr);
     EXPECT_EQ(GetEngine()->GetStack().GetBase(), nullptr);
 }
+
+namespace thumbnail {
+
+// A game window of a set size for the screen-size query.
+class CSizedWindow final : public IMainWindow3 {
+public:
+    CSizedWindow(int width, int height) : m_width(width), m_height(height) {}
+    platform::WindowHandle GetHWND() override { return platform::kNoWindow; }
+    bool ResetWindowPosition() override { return true; }
+    bool IsWindowActive() override { return true; }
+    bool UpdateScreen() override { return false; }
+    int GetInitialWidth() override { return m_width; }
+    int GetInitialHeight() override { return m_height; }
+    int GetWidth() override { return m_width; }
+    int GetHeight() override { return m_height; }
+    void SetFreeResize(bool) override {}
+    bool IsFreeResize() override { return false; }
+
+private:
+    int m_width;
+    int m_height;
+};
+
+class ThumbnailTest : public partsengine::testsupport_parts::SpriteFixture {
+protected:
+    void SetUp() override {
+        SpriteFixture::SetUp();
+        m_system.m_services[mainsystem::kIID_MainWindow2] = static_cast<IMainWindow2*>(&m_window);
+        m_engine.GetSurfaceFactory().SetFactory(surfacefactory::GetSurfaceFactory());
+        m_engine.GetGraph().SetGraph(graph::GetGraph());
+    }
+    void TearDown() override {
+        m_engine.GetSurfaceFactory().SetFactory(nullptr);
+        m_engine.GetGraph().SetGraph(nullptr);
+        SpriteFixture::TearDown();
+    }
+    CSizedWindow m_window{64, 48};
+    CGUIEngine m_engine;
+};
+
+TEST_F(ThumbnailTest, NothingToSaveAnswersTrueAndAFrameNotDrawnFalse) {
+    const std::string name = m_folder.System() + "thumb.qnt";
+    // Wider than the screen: nothing is saved, and that is no failure.
+    EXPECT_TRUE(m_engine.SaveScreenThumbnail(name, 65));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Host("thumb.qnt")));
+    // Divisors 0 and -3 act as 1: the whole screen is drawn, and here there
+    // is no graphics engine to draw it, so the answer is false.
+    EXPECT_FALSE(m_engine.SaveScreenThumbnail(name, 0));
+    EXPECT_FALSE(m_engine.SaveScreenThumbnail(name, -3));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Host("thumb.qnt")));
+    // The temporary sprites are gone again.
+    EXPECT_EQ(Sprites().Find(1), nullptr);
+    // No screen size: nothing to save.
+    m_system.m_services.erase(mainsystem::kIID_MainWindow2);
+    m_system.m_missing = {mainsystem::kIID_MainWindow2};
+    EXPECT_TRUE(m_engine.SaveScreenThumbnail(name, 1));
+}
+
+}  // namespace thumbnail
 
 }  // namespace
