@@ -435,3 +435,25 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace input
 
 }  // namespace
+
+namespace {
+
+// The keyed sort of a frame gives exactly the order of sorting by DrawOrderLess.
+TEST(DrawOrderSortTest, KeyedSortMatchesTheComparison) {
+    partstest::CGUIFixture fixture;
+    CGUIComponentList& list = *fixture.m_list;
+    for (int i = 1; i <= 300; ++i) {
+        CGUIComponent* part = list.Get(i);
+        part->GetModel().m_z = (i * 7) % 5;
+        part->GetModel().m_y = static_cast<float>((i * 13) % 4);
+        part->GetModel().m_x = static_cast<float>((i * 29) % 3);
+        if (i % 4 != 1)
+            part->SetParent(i - 1);
+    }
+    std::vector<CGUIComponent*> expected = list.GetDrawList();
+    std::sort(expected.begin(), expected.end(), DrawOrderLess);
+    list.SortDrawOrder();
+    EXPECT_EQ(list.GetDrawList(), expected);
+}
+
+}  // namespace
