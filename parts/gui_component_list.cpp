@@ -171,7 +171,35 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
 }
 
 void CGUIComponentList::SortDrawOrder() {
-    std::sort(m_drawList.begin(), m_drawList.end(), DrawOrderLess);
+    // The keys of DrawOrderLess taken once a part, not once a comparison:
+    // the totals walk the parent chain. The same comparisons in the same
+    // order give the same order; a list of one compares nothing.
+    if (m_drawList.size() < 2)
+        return;
+    struct Keyed {
+        std::int64_t z;
+        float y;
+        float x;
+        CGUIComponent* part;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_drawList.size());
+    for (CGUIComponent* part : m_drawList) {
+        CGUIComponent* parent = part->GetParent();
+        const std::int64_t z = std::int64_t{part->GetModel().m_z} + (parent ? parent->GetTotalZ() : 0);
+        keyed.push_back({z, part->GetTotalY(), part->GetTotalX(), part});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.z != b.z)
+            return a.z < b.z;
+        if (a.y < b.y)
+            return true;
+        if (a.y > b.y)
+            return false;
+        return a.x < b.x;
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        m_drawList[i] = keyed[i].part;
 }
 
 bool CGUIComponentList::SetReductionSize(int size) {

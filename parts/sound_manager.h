@@ -23,7 +23,7 @@ public:
 
     CSoundManager() = default;
     // Drops the manager's reference of every sound.
-    ~CSoundManager();
+    virtual ~CSoundManager();
     CSoundManager(const CSoundManager&) = delete;
     CSoundManager& operator=(const CSoundManager&) = delete;
 
@@ -35,7 +35,8 @@ public:
     CSound* FindByData(std::int32_t number);
     // The sound of the number (shared, or new) after it took one more
     // channel; null when binding fails (the caller's reference is dropped).
-    CSound* GetForData(std::int32_t number);
+    // Virtual so that a recording manager can stand in where no sound engine runs.
+    virtual CSound* GetForData(std::int32_t number);
     // A new memory sound holding the wave image; null when it cannot load.
     CSound* CreateFromMemory(const void* image, int size);
     // Frees every sound of the list held by the manager alone and not playing.

@@ -17,19 +17,7 @@ CMotionDataIntList Cues(std::vector<std::pair<int, int>> timeAndNumber) {
     return list;
 }
 
-class MotionSound : public testsupport::PartSoundTest {
-protected:
-    // The sound numbers whose channels play, in channel order.
-    std::vector<int> PlayingNumbers() {
-        std::vector<int> channels;
-        kiwi::GetWaveBank()->GetChannelNumbers(channels);
-        std::vector<int> numbers;
-        for (int channel : channels)
-            if (Playing(channel))
-                numbers.push_back(kiwi::GetWaveBank()->GetLoadedNumber(channel));
-        return numbers;
-    }
-};
+class MotionSound : public testsupport::PartSoundTest {};
 
 TEST_F(MotionSound, DueCuesPlayOnceInListOrder) {
     StartEngine({11, 12, 13});

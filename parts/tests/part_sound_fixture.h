@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "foundation/clock.h"
 #include "parts/sound_manager.h"
@@ -32,6 +33,16 @@ protected:
     }
     static std::uint32_t Now() { return s_now; }
     static bool Playing(int channel) { return kiwi::GetWaveBank()->IsPlaying(channel); }
+    // The sound numbers whose channels play, in channel order.
+    static std::vector<int> PlayingNumbers() {
+        std::vector<int> channels;
+        kiwi::GetWaveBank()->GetChannelNumbers(channels);
+        std::vector<int> numbers;
+        for (int channel : channels)
+            if (Playing(channel))
+                numbers.push_back(kiwi::GetWaveBank()->GetLoadedNumber(channel));
+        return numbers;
+    }
     // Ends a copy as its last pass would.
     static void Finish(int channel) { kiwi::GetWaveBank()->GetChannel(channel, false)->GetBuffer()->Stop(); }
 
