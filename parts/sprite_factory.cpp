@@ -3,6 +3,7 @@
 #include "parts/cg_sprite.h"
 #include "parts/flat_sprite.h"
 #include "parts/loop_cg_sprite.h"
+#include "parts/rectangle_detection_sprite.h"
 
 // Each kind's row below stands apart from its neighbours, so the kinds still
 // to come each add their own row (and include) without touching the others.
@@ -19,8 +20,11 @@ CSprite* CreateSprite(int kind, const CSpriteServices& s) {
             // kSpriteKindHGauge, kSpriteKindVGauge, kSpriteKindNumeral (14-16):
             // with the gauge and numeral sprites.
 
-            // kSpriteKindRectangleDetection, kSpriteKindConstruction,
-            // kSpriteKindCGDetection (17-19): with the construction and hit-area sprites.
+        case kSpriteKindRectangleDetection:
+            return new CRectangleDetectionSprite();
+
+            // kSpriteKindConstruction, kSpriteKindCGDetection (18, 19): with the
+            // construction and hit-area sprites.
 
         case kSpriteKindFlat:
             return new CFlatSprite(s.m_soundManager, s.m_engine, s.m_factory, s.m_graph, s.m_flatEngine);
