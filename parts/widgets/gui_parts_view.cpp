@@ -4,6 +4,7 @@
 #include "parts/cg_sprite.h"
 #include "parts/gui_component.h"
 #include "parts/gui_component_list.h"
+#include "parts/gui_controller.h"
 #include "parts/gui_view_factory.h"
 #include "parts/ll_parts.h"
 #include "parts/parts_controller.h"
@@ -21,9 +22,19 @@ void CGUIPartsView::Register() {
 
 CGUIPartsView::CGUIPartsView(CGUIComponent* part, CGUIComponentList* list, CGUIController* controller)
     : m_part(part), m_list(list), m_controller(controller) {
-    m_slots = new CLLParts(nullptr, nullptr, nullptr, nullptr, nullptr);
-    m_source = new CPartsController(this);
-    m_ownsSource = true;
+    if (controller) {
+        m_slots =
+            new CLLParts(controller->GetSpriteEngine(), controller->GetSurfaceFactory(),
+                         controller->GetGraph(), controller->GetSoundManager(), controller->GetFlatEngine());
+        // The controller observes the source first, so it takes the focus
+        // before this view relays it.
+        m_source = controller->AddPartsController(this);
+    } else {
+        // A view outside any controller (tests of the part record) owns its source.
+        m_slots = new CLLParts(nullptr, nullptr, nullptr, nullptr, nullptr);
+        m_source = new CPartsController(this);
+        m_ownsSource = true;
+    }
     m_source->AddObserver(this);
     m_model.SetUpdateObserver(this);
 }
@@ -33,6 +44,8 @@ CGUIPartsView::~CGUIPartsView() {
         m_source->RemoveObserver(this);
         if (m_ownsSource)
             delete m_source;
+        else if (m_controller)
+            m_controller->RemovePartsController(m_source);
     }
     m_source = nullptr;
     if (m_slots)

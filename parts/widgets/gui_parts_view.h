@@ -65,6 +65,10 @@ public:
     CLLParts* GetLLParts() override { return m_slots; }
     bool IsClickEnabled() override { return m_model.IsInputOn(); }
     bool IsDragEnabled() override { return m_model.IsDraggable(); }
+    void SetClickEnabled(bool on) override { m_model.SetInputOn(on); }
+    bool IsClickReport() override { return m_model.IsClickReport(); }
+    void SetClickReport(bool on) override { m_model.SetClickReport(on); }
+    bool IsPassThrough() override { return m_model.IsPassThrough(); }
 
     // Sound number of a state (0 none): kept in the model and, for states
     // 1 to 3, in the slots.
