@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "parts/gui_component.h"
+#include "parts/gui_controller_stack.h"
 #include "parts/gui_message_list.h"
 #include "parts/script_library/hll_arguments.h"
 #include "parts/script_library/message_operations.h"
@@ -50,6 +52,10 @@ void OpGetMessagePartNumber(const CHLLArguments& args) {
 void OpGetMessagePartId(const CHLLArguments& args) {
     args.SetResultInt(GetMessagePartId(ReadList()));
 }
+void OpGetPartId(const CHLLArguments& args) {
+    CGUIComponent* part = FindExistingPart(args.Int(0));
+    args.SetResultInt(part ? part->GetModel().m_userValue : -1);
+}
 void OpGetMessageType(const CHLLArguments& args) {
     args.SetResultInt(GetMessageType(ReadList()));
 }
@@ -81,6 +87,7 @@ std::array<Operation, kOperationCount> MakeTable() {
     table[28] = &OpPopMessage;
     table[29] = &OpGetMessagePartNumber;
     table[30] = &OpGetMessagePartId;
+    table[31] = &OpGetPartId;
     table[32] = &OpGetMessageType;
     table[33] = &OpGetMessageVariableCount;
     table[34] = &OpGetMessageVariableType;
@@ -104,6 +111,15 @@ void SetTargets(const CPartsEngineTargets& targets) {
 
 const CPartsEngineTargets& GetTargets() {
     return g_targets;
+}
+
+CGUIComponent* GetPart(std::int32_t number) {
+    return g_targets.m_stack ? g_targets.m_stack->Get(number) : nullptr;
+}
+
+CGUIComponent* FindExistingPart(std::int32_t number) {
+    CGUIControllerStack* stack = g_targets.m_stack;
+    return stack && stack->Exists(number) ? stack->Get(number) : nullptr;
 }
 
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {

@@ -9,6 +9,8 @@ class IVMArray;
 
 namespace partsengine {
 
+class CGUIComponent;
+class CGUIControllerStack;
 class CGUIMessageList;
 
 // What the "PartsEngine" operations work on: the parts engine's message
@@ -16,9 +18,16 @@ class CGUIMessageList;
 // start-up; tests set their own.
 struct CPartsEngineTargets {
     CGUIMessageList* m_messages = nullptr;
+    CGUIControllerStack* m_stack = nullptr;
 };
 void SetTargets(const CPartsEngineTargets& targets);
 const CPartsEngineTargets& GetTargets();
+
+// Part lookup of the operations. GetPart finds the part in the controller
+// stack or makes it there; a number below 1 is shown in the machine's error
+// box and gives null. FindExistingPart makes nothing.
+CGUIComponent* GetPart(std::int32_t number);
+CGUIComponent* FindExistingPart(std::int32_t number);
 
 // The "PartsEngine" dispatcher: operations 0 to 364. False for a number
 // above 364 and for an operation whose group is not built yet, so the
