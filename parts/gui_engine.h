@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "parts/activity_engine.h"
+#include "parts/flat_engine.h"
+#include "parts/graph.h"
+#include "parts/gui_controller_stack.h"
+#include "parts/gui_message_list.h"
+#include "parts/motion_data_int_list.h"
+#include "parts/motion_sound_list.h"
+#include "parts/sound_manager.h"
+#include "parts/sprite_engine_wrapper.h"
+#include "parts/surface_factory.h"
+
+namespace partsengine {
+
+class CGUIView;
+
+// The one object that owns the runtime of the 2D parts: the controller stack
+// with every part, the message queue for the script, the engine-level motion
+// (screen shake and timed sound cues), the Flat and activity engines, the
+// part sounds and the adapters the parts draw through.
+class CGUIEngine {
+public:
+    static constexpr int kNoiseSize = 1024;
+
+    CGUIEngine();
+    virtual ~CGUIEngine();
+    CGUIEngine(const CGUIEngine&) = delete;
+    CGUIEngine& operator=(const CGUIEngine&) = delete;
+
+    // Takes the services; each failure shows its box and answers false,
+    // leaving what was taken in place.
+    bool Init();
+    void Clear();
+
+    // The per-frame step.
+    void Update(std::int32_t frameTime, bool fast, bool conditionSwitch);
+
+    // Engine motion as the script drives it.
+    void BeginEngineMotion();
+    void EndEngineMotion();
+    bool IsEngineMotionPlaying() const;
+    void FinishEngineMotion();
+    void SetEngineMotionStep(std::int32_t step, bool fast);
+    void AddScreenShake(std::int32_t amplitudeX, std::int32_t amplitudeY, std::int32_t start,
+                        std::int32_t end);
+    void AddSoundCue(std::int32_t soundNumber, std::int32_t time);
+    void StashEngineMotion(bool stash);
+
+    std::int32_t BeginMotion();
+    void ClearMotion();
+    bool AdvanceMotion(std::int32_t step, bool fast);
+    static std::int32_t SampleShake(CMotionDataIntList& list, std::int32_t time,
+                                    const std::vector<float>& table);
+
+    // Input and controllers.
+    void LatchInputState();
+    void SelectCurrentController(std::int32_t number) { m_stack.SelectCurrent(number); }
+    void GetAllPartNumbers(std::vector<std::int32_t>& out) const { m_stack.CollectAllNumbers(out); }
+
+    // Readers of the front message.
+    void PopMessage();
+    std::int32_t GetMessageVariableType(int index) const;
+    std::int32_t GetMessageVariableInt(int index) const;
+    float GetMessageVariableFloat(int index) const;
+    bool GetMessageVariableBool(int index) const;
+    std::string GetMessageVariableString(int index) const;
+
+    // The part's view made the kind; null for a number the stack refuses.
+    CGUIView* GetTypedView(std::int32_t number, int kind);
+
+    // The screen shrunk by the divisor into a QNT file; false when the screen
+    // could not be drawn or the file not written.
+    bool SaveScreenThumbnail(const std::string& fileName, std::int32_t divisor);
+
+    bool IsMotionOn() const { return m_motionOn; }
+    std::int32_t GetMotionTime() const { return m_motionTime; }
+    std::int32_t GetMotionEndTime() const { return m_motionEndTime; }
+    const std::vector<float>& GetNoiseX() const { return m_noiseX; }
+    const std::vector<float>& GetNoiseY() const { return m_noiseY; }
+    CGUIMessageList& GetMessages() { return m_messages; }
+    CGUIControllerStack& GetStack() { return m_stack; }
+    CSoundManager& GetSoundManager() { return m_soundManager; }
+    CSpriteEngineWrapper& GetSpriteEngine() { return m_spriteEngine; }
+    CSurfaceFactory& GetSurfaceFactory() { return m_surfaceFactory; }
+    CGraph& GetGraph() { return m_graph; }
+    CActivityEngine& GetActivityEngine() { return m_activityEngine; }
+
+private:
+    const CGUIMessageVariable* FrontVariable(int index) const;
+
+    bool m_motionOn = false;
+    std::int32_t m_motionStep = 0;
+    bool m_fast = false;
+    std::int32_t m_speedFactor = 3;
+    std::int32_t m_motionTime = 0;
+    std::int32_t m_motionEndTime = 0;
+    std::vector<std::int32_t> m_savedMotionTimes;
+    std::vector<std::int32_t> m_savedEndTimes;
+    CMotionDataIntList m_shakeXList;
+    CMotionDataIntList m_shakeYList;
+    std::vector<float> m_noiseX;
+    std::vector<float> m_noiseY;
+    CMotionDataIntList m_soundCueList;
+    CMotionSoundList m_cuePlayer;
+    CGUIMessageList m_messages;
+    CGUIControllerStack m_stack;
+    CSpriteEngineWrapper m_spriteEngine;
+    CFlatEngine m_flatEngine;
+    CActivityEngine m_activityEngine;
+    CSurfaceFactory m_surfaceFactory;
+    CGraph m_graph;
+    CSoundManager m_soundManager;
+};
+
+// The global engine: Create deletes the previous one and makes a new one.
+bool Create();
+CGUIEngine* GetEngine();
+
+}  // namespace partsengine
