@@ -64,6 +64,10 @@ bool Create() {
     return true;
 }
 
+void Destroy() {
+    g_engine.reset();
+}
+
 CGUIEngine* GetEngine() {
     return g_engine.get();
 }

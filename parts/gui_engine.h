@@ -119,6 +119,8 @@ private:
 
 // The global engine: Create deletes the previous one and makes a new one.
 bool Create();
+// The teardown: the engine goes with all its parts, controllers and messages.
+void Destroy();
 CGUIEngine* GetEngine();
 
 }  // namespace partsengine

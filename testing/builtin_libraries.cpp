@@ -50,12 +50,14 @@ CBuiltinLibraries::CBuiltinLibraries() {
     hllbinder::RegisterDispatcher("DrawPluginManager", &drawpluginmanager::HLLDispatch);
     hllbinder::RegisterDispatcher("CGManager", &cgmanager::HLLDispatch);
 
-    // The parts engine's script library.
+    // The parts engine and its script library.
+    m_created = m_created && partsengine::CreateLibrary();
     hllbinder::RegisterDispatcher("PartsEngine", &partsengine::HLLDispatch);
 }
 
 CBuiltinLibraries::~CBuiltinLibraries() {
     hllbinder::RegisterDispatcher("PartsEngine", nullptr);
+    partsengine::DestroyLibrary();
 
     hllbinder::RegisterDispatcher("CGManager", nullptr);
     hllbinder::RegisterDispatcher("DrawPluginManager", nullptr);
@@ -82,6 +84,8 @@ bool CBuiltinLibraries::InitGameSystems(IMainSystem* mainSystem) {
         return false;
     if (!cgmanager::Init())
         return usernotice::ErrorBox("%s", common::SJ("ＣＧマネージャの初期化に失敗しました。").c_str());
+    if (!partsengine::InitEngine())
+        return usernotice::ErrorBox("%s", common::SJ("PartsEngineの初期化に失敗しました。").c_str());
     return true;
 }
 

@@ -4,10 +4,12 @@
 
 #include "parts/gui_component.h"
 #include "parts/gui_controller_stack.h"
+#include "parts/gui_engine.h"
 #include "parts/gui_message_list.h"
 #include "parts/script_library/hll_arguments.h"
 #include "parts/script_library/message_operations.h"
 #include "parts/script_library/sub_operation_table.h"
+#include "parts/widgets/gui_parts_view.h"
 #include "script_vm/vm_interface.h"
 
 namespace partsengine {
@@ -21,7 +23,13 @@ CPartsEngineTargets g_targets;
 using Operation = void (*)(const CHLLArguments& args);
 
 CGUIMessageList* Messages() {
-    return g_targets.m_messages;
+    CGUIEngine* engine = GetEngine();
+    return engine ? &engine->GetMessages() : g_targets.m_messages;
+}
+
+CGUIControllerStack* Stack() {
+    CGUIEngine* engine = GetEngine();
+    return engine ? &engine->GetStack() : g_targets.m_stack;
 }
 
 // ---- Operation 0 -------------------------------------------------------------
@@ -105,6 +113,21 @@ const std::array<Operation, kOperationCount>& Table() {
 
 }  // namespace
 
+bool CreateLibrary() {
+    // Every part starts with a parts view, the engine's own parts too.
+    CGUIPartsView::Register();
+    return Create();
+}
+
+void DestroyLibrary() {
+    Destroy();
+}
+
+bool InitEngine() {
+    CGUIEngine* engine = GetEngine();
+    return engine && engine->Init();
+}
+
 void SetTargets(const CPartsEngineTargets& targets) {
     g_targets = targets;
 }
@@ -114,11 +137,12 @@ const CPartsEngineTargets& GetTargets() {
 }
 
 CGUIComponent* GetPart(std::int32_t number) {
-    return g_targets.m_stack ? g_targets.m_stack->Get(number) : nullptr;
+    CGUIControllerStack* stack = Stack();
+    return stack ? stack->Get(number) : nullptr;
 }
 
 CGUIComponent* FindExistingPart(std::int32_t number) {
-    CGUIControllerStack* stack = g_targets.m_stack;
+    CGUIControllerStack* stack = Stack();
     return stack && stack->Exists(number) ? stack->Get(number) : nullptr;
 }
 

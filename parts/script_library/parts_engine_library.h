@@ -13,15 +13,24 @@ class CGUIComponent;
 class CGUIControllerStack;
 class CGUIMessageList;
 
-// What the "PartsEngine" operations work on: the parts engine's message
-// queue (and, with the engine, its controller stack). Set by the library's
-// start-up; tests set their own.
+// What the "PartsEngine" operations work on when there is no parts engine
+// (tests of the library): a message queue and a controller stack.
 struct CPartsEngineTargets {
     CGUIMessageList* m_messages = nullptr;
     CGUIControllerStack* m_stack = nullptr;
 };
 void SetTargets(const CPartsEngineTargets& targets);
 const CPartsEngineTargets& GetTargets();
+
+// The library's start-up (the main system's component creation, again at
+// every reset): the view kinds built so far join the view factory and the
+// parts engine is made anew (partsengine::Create). The operations work on
+// that engine; without one, on the targets set here.
+bool CreateLibrary();
+void DestroyLibrary();
+// The engine's second start-up phase, called by the main system once the
+// script is loaded; false without an engine or when it fails.
+bool InitEngine();
 
 // Part lookup of the operations. GetPart finds the part in the controller
 // stack or makes it there; a number below 1 is shown in the machine's error
