@@ -7,6 +7,12 @@
 # ratio=ours/bare. The records walk their list and carry their curve (read
 # once per record), so a ratio near 1-2 is expected; a ratio far above means
 # the curve is read from the main EX file again for every rate.
+# gui_frame_bench: the parts engine's per-frame step (sort, input pass,
+# update) with 500, 1,000, 2,000 and 5,000 parts in trees of depth 5, an idle
+# frame and one where every part moves, beside a bare baseline timed in the
+# same run (as many records written straight, then one sort by z, y, x).
+# Prints ms_per_frame, bare_ms and ratio=ours/bare; compare the 500 and 5,000
+# rows for the growth.
 #
 # Usage: bench/parts/compare.sh [BENCHMARK FLAGS...]
 # Environment: BUILD_DIR (default build/ of the repository; configured when needed).
