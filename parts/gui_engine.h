@@ -91,8 +91,6 @@ public:
     CActivityEngine& GetActivityEngine() { return m_activityEngine; }
 
 private:
-    const CGUIMessageVariable* FrontVariable(int index) const;
-
     bool m_motionOn = false;
     std::int32_t m_motionStep = 0;
     bool m_fast = false;
