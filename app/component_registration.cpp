@@ -16,6 +16,7 @@
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "main_system/component_table.h"
+#include "parts/script_library/parts_engine_library.h"
 #include "script_vm/hll_binder.h"
 #include "sound/kiwi_sound_engine.h"
 #include "system_libraries/clipboard_library.h"
@@ -172,7 +173,23 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     };
     // ---- end of debug mode ----
 
-    // The parts engine and
+    // The parts engine and its "PartsEngine" library.
+    table.Register(
+        ComponentStep::PartsEngine, "partsengine",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("PartsEngine", &partsengine::HLLDispatch);
+            return partsengine::CreateLibrary();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("PartsEngine", nullptr);
+            partsengine::DestroyLibrary();
+        });
+    // The second phase (services.initPartsEngine = partsengine::InitEngine)
+    // joins once the main system hands out the pixel library by its GUID:
+    // the engine takes it from there, and without it every start-up would
+    // stop with the parts engine's failure box.
+
+    // The rest of the system libraries and
     // the developer tools join their steps here as they are built.
 }
 

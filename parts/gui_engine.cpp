@@ -16,6 +16,7 @@
 #include "parts/gui_view.h"
 #include "parts/ll_sprite.h"
 #include "parts/screen_size.h"
+#include "parts/script_library/message_operations.h"
 
 namespace partsengine {
 
@@ -62,6 +63,10 @@ bool Create() {
     g_engine.reset();
     g_engine = std::make_unique<CGUIEngine>();
     return true;
+}
+
+void Destroy() {
+    g_engine.reset();
 }
 
 CGUIEngine* GetEngine() {
@@ -255,48 +260,29 @@ void CGUIEngine::LatchInputState() {
 
 // ---- Messages ------------------------------------------------------------------------
 
+// One set of queue readers serves the engine and the script library.
 void CGUIEngine::PopMessage() {
-    auto& messages = m_messages.GetMessages();
-    if (!messages.empty())
-        messages.erase(messages.begin());
-}
-
-const CGUIMessageVariable* CGUIEngine::FrontVariable(int index) const {
-    const auto& messages = m_messages.GetMessages();
-    if (messages.empty())
-        return nullptr;
-    const auto& variables = messages.front()->m_variables;
-    if (index < 0 || static_cast<std::size_t>(index) >= variables.size())
-        return nullptr;
-    return &variables[static_cast<std::size_t>(index)];
+    partsengine::PopMessage(m_messages);
 }
 
 std::int32_t CGUIEngine::GetMessageVariableType(int index) const {
-    const CGUIMessageVariable* variable = FrontVariable(index);
-    return variable ? variable->m_type : 0;
+    return partsengine::GetMessageVariableType(m_messages, index);
 }
 
 std::int32_t CGUIEngine::GetMessageVariableInt(int index) const {
-    const CGUIMessageVariable* variable = FrontVariable(index);
-    return variable ? variable->m_int : 0;
+    return partsengine::GetMessageVariableInt(m_messages, index);
 }
 
 float CGUIEngine::GetMessageVariableFloat(int index) const {
-    const CGUIMessageVariable* variable = FrontVariable(index);
-    return variable ? variable->m_float : 0.0f;
+    return partsengine::GetMessageVariableFloat(m_messages, index);
 }
 
 bool CGUIEngine::GetMessageVariableBool(int index) const {
-    const CGUIMessageVariable* variable = FrontVariable(index);
-    return variable ? variable->m_bool : false;
+    return partsengine::GetMessageVariableBool(m_messages, index);
 }
 
 std::string CGUIEngine::GetMessageVariableString(int index) const {
-    const auto& messages = m_messages.GetMessages();
-    if (messages.empty())
-        return m_messages.GetEmptyText();
-    const CGUIMessageVariable* variable = FrontVariable(index);
-    return variable ? variable->m_string : messages.front()->m_text;
+    return partsengine::GetMessageVariableString(m_messages, index);
 }
 
 // ---- Typed views ---------------------------------------------------------------------

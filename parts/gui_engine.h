@@ -91,8 +91,6 @@ public:
     CActivityEngine& GetActivityEngine() { return m_activityEngine; }
 
 private:
-    const CGUIMessageVariable* FrontVariable(int index) const;
-
     bool m_motionOn = false;
     std::int32_t m_motionStep = 0;
     bool m_fast = false;
@@ -119,6 +117,8 @@ private:
 
 // The global engine: Create deletes the previous one and makes a new one.
 bool Create();
+// The teardown: the engine goes with all its parts, controllers and messages.
+void Destroy();
 CGUIEngine* GetEngine();
 
 }  // namespace partsengine

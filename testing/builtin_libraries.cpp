@@ -18,6 +18,7 @@
 #include "graphics/drawpluginmanager/app.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
+#include "parts/script_library/parts_engine_library.h"
 #include "script_vm/hll_binder.h"
 #include "sound/kiwi_sound_engine.h"
 
@@ -57,9 +58,14 @@ CBuiltinLibraries::CBuiltinLibraries() {
     // The sound library binds, but no engine is made here (no volume settings, no device): every query
     // answers 0.
     hllbinder::RegisterDispatcher("KiwiSoundEngine", &kiwi::HLLDispatch);
+    // The parts engine and its script library.
+    m_created = m_created && partsengine::CreateLibrary();
+    hllbinder::RegisterDispatcher("PartsEngine", &partsengine::HLLDispatch);
 }
 
 CBuiltinLibraries::~CBuiltinLibraries() {
+    hllbinder::RegisterDispatcher("PartsEngine", nullptr);
+    partsengine::DestroyLibrary();
     hllbinder::RegisterDispatcher("KiwiSoundEngine", nullptr);
     hllbinder::RegisterDispatcher("ChipmunkSpriteEngine", nullptr);
     chipmunk::Destroy();
@@ -90,6 +96,8 @@ bool CBuiltinLibraries::InitGameSystems(IMainSystem* mainSystem) {
         return usernotice::ErrorBox("%s", common::SJ("ＣＧマネージャの初期化に失敗しました。").c_str());
     if (!chipmunk::Init())
         return usernotice::ErrorBox("%s", common::SJ("スプライトエンジンの初期化に失敗しました。").c_str());
+    if (!partsengine::InitEngine())
+        return usernotice::ErrorBox("%s", common::SJ("PartsEngineの初期化に失敗しました。").c_str());
     return true;
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "script_vm/hll_cell.h"
+
+class IVMArray;
+
+namespace partsengine {
+
+class CGUIComponent;
+class CGUIControllerStack;
+class CGUIMessageList;
+
+// What the "PartsEngine" operations work on when there is no parts engine
+// (tests of the library): a message queue and a controller stack.
+struct CPartsEngineTargets {
+    CGUIMessageList* m_messages = nullptr;
+    CGUIControllerStack* m_stack = nullptr;
+};
+void SetTargets(const CPartsEngineTargets& targets);
+const CPartsEngineTargets& GetTargets();
+
+// The library's start-up (the main system's component creation, again at
+// every reset): the view kinds built so far join the view factory and the
+// parts engine is made anew (partsengine::Create). The operations work on
+// that engine; without one, on the targets set here.
+bool CreateLibrary();
+void DestroyLibrary();
+// The engine's second start-up phase, called by the main system once the
+// script is loaded; false without an engine or when it fails.
+bool InitEngine();
+
+// Part lookup of the operations. GetPart finds the part in the controller
+// stack or makes it there; a number below 1 is shown in the machine's error
+// box and gives null. FindExistingPart makes nothing.
+CGUIComponent* GetPart(std::int32_t number);
+CGUIComponent* FindExistingPart(std::int32_t number);
+
+// The "PartsEngine" dispatcher: operations 0 to 364. False for a number
+// above 364 and for an operation whose group is not built yet, so the
+// machine reports the call as failed; true otherwise, also when the
+// operation found nothing to act on.
+bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
+
+// Operation 0: sub-operation over an int, a float and a string array.
+// -1 when an array is missing; else 1, whether or not the sub-operation ran
+// (a number above 164 runs nothing, nor does one whose arrays are shorter
+// than the elements it names). `built` is false for a sub-operation not
+// built yet.
+std::int32_t HLLDispatchEx(std::int32_t number, IVMArray* ints, IVMArray* floats, IVMArray* strings,
+                           bool* built = nullptr);
+
+// Hands a list of numbers back through a script array: an empty list leaves
+// the array as it was; otherwise the array becomes one dimension of the
+// list's length holding the numbers in order. False when the array is null
+// or cannot be allocated.
+bool CopyIntsToVMArray(const std::vector<std::int32_t>& values, IVMArray* array);
+
+}  // namespace partsengine
