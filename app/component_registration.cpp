@@ -184,10 +184,9 @@ void RegisterComponents(kolm0::CComponentTable& table) {
             hllbinder::RegisterDispatcher("PartsEngine", nullptr);
             partsengine::DestroyLibrary();
         });
-    // The second phase (services.initPartsEngine = partsengine::InitEngine)
-    // joins once the main system hands out the pixel library by its GUID:
-    // the engine takes it from there, and without it every start-up would
-    // stop with the parts engine's failure box.
+    // The second phase: the engine takes the pixel library the graphics
+    // block registered by its id.
+    services.initPartsEngine = [] { return partsengine::InitEngine(); };
 
     // The rest of the system libraries and
     // the developer tools join their steps here as they are built.
