@@ -16,6 +16,7 @@
 #include "graphics/drawpluginmanager/app.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
+#include "parts/script_library/parts_engine_library.h"
 #include "script_vm/hll_binder.h"
 
 namespace testsupport {
@@ -48,9 +49,14 @@ CBuiltinLibraries::CBuiltinLibraries() {
     hllbinder::RegisterDispatcher("QPKFactory", &qpkfactory::HLLDispatch);
     hllbinder::RegisterDispatcher("DrawPluginManager", &drawpluginmanager::HLLDispatch);
     hllbinder::RegisterDispatcher("CGManager", &cgmanager::HLLDispatch);
+
+    // The parts engine's script library.
+    hllbinder::RegisterDispatcher("PartsEngine", &partsengine::HLLDispatch);
 }
 
 CBuiltinLibraries::~CBuiltinLibraries() {
+    hllbinder::RegisterDispatcher("PartsEngine", nullptr);
+
     hllbinder::RegisterDispatcher("CGManager", nullptr);
     hllbinder::RegisterDispatcher("DrawPluginManager", nullptr);
     hllbinder::RegisterDispatcher("QPKFactory", nullptr);

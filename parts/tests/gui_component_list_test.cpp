@@ -83,6 +83,7 @@ TEST_F(GUIComponentListTest, DrawOrderByTotalZThenYThenX) {
 }
 
 TEST_F(GUIComponentListTest, UpdateNumbersOnlyShownPartsAndClearsChanges) {
+    UseFakePartsView();
     Part(1);
     Part(2)->GetModel().m_show = false;
     Part(3)->SetAlpha(0);
@@ -103,6 +104,7 @@ TEST_F(GUIComponentListTest, UpdateNumbersOnlyShownPartsAndClearsChanges) {
 }
 
 TEST_F(GUIComponentListTest, SavedFlagImageAndRoundTrip) {
+    UseFakePartsView();
     for (int number = 1; number <= 3; ++number) {
         Part(number)->GetModel().m_x = static_cast<float>(number * 10);
         Fake(Part(number))->m_width = number;
@@ -170,6 +172,7 @@ TEST_F(GUIComponentListTest, ParentCycleInAnImageIsBroken) {
 }
 
 TEST_F(GUIComponentListTest, ChildListsFollowOnlyTrueChildren) {
+    UseFakePartsView();
     Part(1);
     ASSERT_TRUE(Part(2)->SetParent(1));
     Part(2)->GetModel().m_z = 7;
@@ -199,6 +202,7 @@ TEST_F(GUIComponentListTest, RemoveUpToCollectsUserValues) {
 }
 
 TEST_F(GUIComponentListTest, InputSourcesOfShownPartsAndSpriteNumbers) {
+    UseFakePartsView();
     Part(1);
     Part(2)->GetModel().m_show = false;
     Part(3)->SetAlpha(0);

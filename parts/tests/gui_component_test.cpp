@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                               0, 0, 0, 127, 0, 255, 1, 0},
                     TotalCase{"AlphaLinkToAPartsViewKeepsRateOne",
                               [](CGUIComponentList& l) {
-                                  Fake(l.Get(4)->MakePartsView())->m_rate = 0.5f;
+                                  l.Get(4)->MakePartsView();
                                   l.Get(3)->SetAlphaLink(4);
                               },
                               0, 0, 0, 255, 0, 255, 1, 0},
@@ -108,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TotalCase>& info) { return info.param.name; });
 
 TEST_F(GUIComponentTest, FadeLinkFollowsTheLinkedPartsHover) {
+    UseFakePartsView();
     CGUIComponent* part = Part(3);
     Part(4);
     part->SetFadeLink(4);  // factor 0
@@ -123,6 +124,7 @@ TEST_F(GUIComponentTest, FadeLinkFollowsTheLinkedPartsHover) {
 }
 
 TEST_F(GUIComponentTest, CheckLinkHidesWithoutChangedMarkAndShowsWithOne) {
+    UseFakePartsView();
     CGUIComponent* part = Part(3);
     CFakeView* box = Fake(Part(4)->MakeCheckBoxView());
     box->m_check = true;
@@ -199,6 +201,7 @@ TEST_F(GUIComponentTest, RemovingAParentFreesItsChildren) {
 // ---- Screen corners -------------------------------------------------------------
 
 TEST_F(GUIComponentTest, PlainCornersFollowTheOriginMode) {
+    UseFakePartsView();
     CGUIComponent* part = Part(1);
     part->GetModel().m_x = 100;
     part->GetModel().m_y = 50;
@@ -215,6 +218,7 @@ TEST_F(GUIComponentTest, PlainCornersFollowTheOriginMode) {
 }
 
 TEST_F(GUIComponentTest, TransformedCornersOnlyForRotatableSprites) {
+    UseFakePartsView();
     CGUIComponent* part = Part(1);
     part->GetModel().m_projection = CProjection(640, 480);
     part->GetModel().m_x = 100;
@@ -258,7 +262,9 @@ TEST_F(GUIComponentTest, CGMotionPatternMustBeOneIntegerConversion) {
 TEST_F(GUIComponentTest, PartImageWithUnknownViewKindIsRefused) {
     fileimage::CFileImageMaker image;
     ASSERT_TRUE(Part(1)->Save(image));
-    const std::size_t kindAt = image.GetVector().size() - 24 - 4;  // the fake view writes 24 bytes
+    fileimage::CFileImageMaker model;  // the kind follows the part's model
+    ASSERT_TRUE(Part(1)->GetModel().Save(model));
+    const std::size_t kindAt = model.GetVector().size();
     ASSERT_EQ(image.GetVector()[kindAt], kViewParts);
     for (int kind : {11, -1, 4 /* no text box yet */}) {
         std::vector<std::uint8_t> bytes = image.GetVector();

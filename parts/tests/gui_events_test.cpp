@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "parts/tests/gui_fixture.h"
+#include "parts/tests/recording_sprite.h"
 #include "platform/window/messages.h"
 #include "system_libraries/ibis_input_engine.h"
 #include "testing/input_test_window.h"
@@ -342,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                               [](InputSourceContext& c) {
                                   CGUIFixture fixture;
                                   CGUIComponent* dragged = fixture.m_list->Get(31);
-                                  CPartsController* source = Fake(dragged)->GetPartsController();
+                                  CPartsController* source = dragged->GetView()->GetPartsController();
                                   c.m_source.DragOver(source, 1, 2);
                                   c.m_source.DragOver(source, 3, 4);
                                   c.m_source.Drop(source, 3, 4);
@@ -360,8 +361,11 @@ TEST(InputSourceChainTest, LeftClickQueuesKeyAndClickMessagesWithTheUserValue) {
         CGUIFixture fixture;
         CGUIComponent* part = fixture.m_list->Get(3);
         part->GetModel().m_userValue = 7;
-        Fake(part)->m_click = true;
-        CPartsController& source = *Fake(part)->GetPartsController();
+        // A picture under the cursor in slot 1 (the recording sprite hits everywhere).
+        part->GetView()->GetLLParts()->AttachSprite(
+            1, new testsupport_parts::CRecordingSprite(kSpriteKindCG, true));
+        dynamic_cast<CGUIPartsView&>(*part->GetView()).GetModel().SetInputOn(true);
+        CPartsController& source = *part->GetView()->GetPartsController();
         window.Activate(true);
         window.MoveMouse(10, 20);
         const auto frame = [&] {

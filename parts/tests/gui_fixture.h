@@ -14,6 +14,7 @@
 #include "parts/gui_view_factory.h"
 #include "parts/ll_parts.h"
 #include "parts/parts_controller.h"
+#include "parts/widgets/gui_parts_view.h"
 
 // Test-only views until the widget and parts-view classes exist: kind 10
 // with the parts view's flags and input source, kind 1 with a check state,
@@ -135,11 +136,20 @@ inline CFakeView* Fake(CGUIComponent* part) {
 // a part list over them.
 class CGUIFixture {
 public:
-    CGUIFixture() {
+    explicit CGUIFixture(bool realPartsView = true) {
         for (int kind : {kViewCheckBox, kViewVScrollbar, kViewHScrollbar, kViewParts})
             CGUIViewFactory::Register(kind, [kind](CGUIComponent* part, CGUIComponentList*, CGUIController*) {
                 return new CFakeView(kind, part);
             });
+        if (realPartsView)
+            CGUIPartsView::Register();
+    }
+    // For tests that read what was done to a parts view: parts made from
+    // here on get the recording view.
+    void UseFakePartsView() {
+        CGUIViewFactory::Register(kViewParts, [](CGUIComponent* part, CGUIComponentList*, CGUIController*) {
+            return new CFakeView(kViewParts, part);
+        });
     }
     ~CGUIFixture() {
         m_list.reset();

@@ -1,0 +1,237 @@
+#include "parts/widgets/gui_composite_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "parts/gui_component.h"
+#include "parts/origin_pos_mode.h"
+#include "parts/widgets/gui_parts_view.h"
+
+namespace partsengine {
+
+CGUICompositeView::CGUICompositeView(int kind, CGUIComponent* part, CGUIComponentList* list,
+                                     CGUIController* controller, CGUIWidgetModel& model)
+    : m_part(part), m_list(list), m_controller(controller), m_kind(kind), m_model(model) {}
+
+CGUICompositeView::~CGUICompositeView() {
+    m_model.SetUpdateObserver(nullptr);
+    for (CGUIComponent* sub : m_subParts) {
+        sub->RemoveObserver(this);
+        sub->Release();
+    }
+    m_subParts.clear();
+    m_subject.Clear();
+}
+
+void CGUICompositeView::Construct(int subPartCount) {
+    for (int i = 0; i < subPartCount; ++i) {
+        auto* sub = new CGUIComponent(i + 1, m_list, m_controller, m_part);
+        sub->AddObserver(this);
+        m_subParts.push_back(sub);
+    }
+    m_model.SetUpdateObserver(this);
+}
+
+void CGUICompositeView::Release() {
+    if (--m_refs == 0)
+        delete this;
+}
+
+CGUIComponent* CGUICompositeView::GetSubPart(int index) const {
+    return index >= 0 && index < GetSubPartCount() ? m_subParts[index] : nullptr;
+}
+
+int CGUICompositeView::FindSubPart(IEventSender* sender) const {
+    for (int i = 0; i < GetSubPartCount(); ++i)
+        if (m_subParts[i]->GetSender() == sender)
+            return i;
+    return -1;
+}
+
+void CGUICompositeView::OnUpdate() {
+    m_pending = true;
+    if (m_deferred)
+        return;
+    for (CGUIComponent* sub : m_subParts) {
+        // The widget reports clicks for its inner parts.
+        if (auto* view = dynamic_cast<CGUIPartsView*>(sub->MakePartsView()))
+            view->GetModel().SetClickReport(false);
+    }
+    Rebuild();
+    ++m_refreshes;
+    m_pending = false;
+}
+
+void CGUICompositeView::BeginUpdate() {
+    m_deferred = true;
+    m_pending = false;
+}
+
+void CGUICompositeView::EndUpdate() {
+    m_deferred = false;
+    if (m_pending && m_model.GetUpdateObserver())
+        OnUpdate();
+}
+
+int CGUICompositeView::GetLeft(int) {
+    if (!m_part)
+        return 0;
+    const float x = m_part->GetTotalX();
+    return static_cast<int>(x) + COriginPosMode(m_part->GetModel().m_originMode).GetXOffset(GetWidth(1));
+}
+
+int CGUICompositeView::GetTop(int) {
+    if (!m_part)
+        return 0;
+    const float y = m_part->GetTotalY();
+    return static_cast<int>(y) + COriginPosMode(m_part->GetModel().m_originMode).GetYOffset(GetHeight(1));
+}
+
+void CGUICompositeView::CopyAttributes(CGUIComponent* sub, int index, bool conditionSwitch) {
+    CGUIModel& from = m_part->GetModel();
+    CGUIModel& to = sub->GetModel();
+    auto store = [&to](auto& field, auto value) {
+        if (field != value) {
+            field = value;
+            to.m_changed = true;
+        }
+    };
+    const bool shown = m_part->IsTotalShown(conditionSwitch);
+    store(to.m_show, shown);
+    if (!shown)
+        return;
+    float dx = 0, dy = 0;
+    GetSubPartOffset(index, dx, dy);
+    store(to.m_x, static_cast<float>(GetLeft(1)) + dx);
+    store(to.m_y, static_cast<float>(GetTop(1)) + dy);
+    store(to.m_conditionalShow, from.m_conditionalShow);
+    sub->SetAlphaClipper(m_part->GetTotalAlphaClipper());
+    sub->SetAlpha(std::clamp<std::int32_t>(m_part->GetTotalAlpha(), 0, 255));
+    to.SetAddColor(m_part->GetTotalAddR(), m_part->GetTotalAddG(), m_part->GetTotalAddB());
+    to.SetMultiplyColor(m_part->GetTotalMultiplyR(), m_part->GetTotalMultiplyG(),
+                        m_part->GetTotalMultiplyB());
+    store(to.m_drawFilter, from.m_drawFilter);
+    store(to.m_smoothing, from.m_smoothing);
+    store(to.m_textureFlag, from.m_textureFlag);
+    store(to.m_speedFactor, from.m_speedFactor);
+    if (auto* view = dynamic_cast<CGUIPartsView*>(sub->GetView()))
+        view->GetModel().SetInputOn(true);
+}
+
+void CGUICompositeView::Update(int elapsed, bool fast, bool conditionSwitch) {
+    if (!m_part)
+        return;
+    for (int i = 0; i < GetSubPartCount(); ++i)
+        CopyAttributes(m_subParts[i], i, conditionSwitch);
+    for (CGUIComponent* sub : m_subParts)
+        sub->Update(elapsed, fast, conditionSwitch);
+    if (!m_firstUpdateSent) {
+        m_firstUpdateSent = true;
+        m_subject.Notify(&IEventObserver::OnFirstUpdate);
+    }
+}
+
+bool CGUICompositeView::TakesPart(CGUIComponent* sub) {
+    return sub->GetView() && sub->GetModel().m_show && sub->GetModel().m_alpha != 0;
+}
+
+bool CGUICompositeView::HasFocus() {
+    for (CGUIComponent* sub : m_subParts)
+        if (sub->GetView() && sub->GetView()->HasFocus())
+            return true;
+    return false;
+}
+
+void CGUICompositeView::SetFocus() {
+    CGUIComponent* sub = GetSubPart(GetFocusSubPart());
+    if (sub && sub->GetView())
+        sub->GetView()->SetFocus();
+}
+
+void CGUICompositeView::CollectControllers(std::vector<CPartsController*>& out) {
+    for (CGUIComponent* sub : m_subParts)
+        if (TakesPart(sub))
+            sub->GetView()->CollectControllers(out);
+}
+
+void CGUICompositeView::AssignZ(std::int32_t& depth) {
+    for (CGUIComponent* sub : m_subParts)
+        if (TakesPart(sub))
+            sub->GetView()->AssignZ(depth);
+}
+
+bool CGUICompositeView::HitTest(int x, int y, int state) {
+    for (CGUIComponent* sub : m_subParts)
+        if (sub->GetView() && sub->GetView()->HitTest(x, y, state))
+            return true;
+    return false;
+}
+
+bool CGUICompositeView::Load(fileimage::CFileImageAnalyser& reader, bool) {
+    m_model.SetUpdateObserver(nullptr);
+    const bool loaded = LoadModel(reader);
+    m_model.SetUpdateObserver(this);
+    return loaded;
+}
+
+// ---- Input of the inner parts --------------------------------------------------
+
+void CGUICompositeView::OnMouseEnter(IEventSender*, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnMouseEnter, x, y);
+}
+void CGUICompositeView::OnMouseMove(IEventSender*, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnMouseMove, x, y);
+}
+void CGUICompositeView::OnMouseLeave(IEventSender*, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnMouseLeave, x, y);
+}
+void CGUICompositeView::OnWheel(IEventSender*, int forward, int backward) {
+    m_subject.Notify(&IEventObserver::OnWheel, forward, backward);
+}
+void CGUICompositeView::OnClick(IEventSender*, int x, int y, int button) {
+    m_subject.Notify(&IEventObserver::OnClick, x, y, button);
+}
+void CGUICompositeView::OnMouseOver(IEventSender*, int x, int y, int hoverTime) {
+    m_subject.Notify(&IEventObserver::OnMouseOver, x, y, hoverTime);
+}
+void CGUICompositeView::OnDragBegin(IEventSender*) {
+    m_subject.Notify(&IEventObserver::OnDragBegin);
+}
+void CGUICompositeView::OnDrag(IEventSender*, int startX, int startY, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnDrag, startX, startY, x, y);
+}
+void CGUICompositeView::OnDragEnd(IEventSender*) {
+    m_subject.Notify(&IEventObserver::OnDragEnd);
+}
+void CGUICompositeView::OnDragEnter(IEventSender*, int part) {
+    m_subject.Notify(&IEventObserver::OnDragEnter, part);
+}
+void CGUICompositeView::OnDragOver(IEventSender*, int part, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnDragOver, part, x, y);
+}
+void CGUICompositeView::OnDrop(IEventSender*, int part, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnDrop, part, x, y);
+}
+void CGUICompositeView::OnDragLeave(IEventSender*, int part) {
+    m_subject.Notify(&IEventObserver::OnDragLeave, part);
+}
+void CGUICompositeView::OnKeyDown(IEventSender*, int key) {
+    m_subject.Notify(&IEventObserver::OnKeyDown, key);
+}
+void CGUICompositeView::OnKeyPressing(IEventSender*, int key) {
+    m_subject.Notify(&IEventObserver::OnKeyPressing, key);
+}
+void CGUICompositeView::OnKeyRepeat(IEventSender*, int key) {
+    m_subject.Notify(&IEventObserver::OnKeyRepeat, key);
+}
+void CGUICompositeView::OnKeyUp(IEventSender*, int key) {
+    m_subject.Notify(&IEventObserver::OnKeyUp, key);
+}
+void CGUICompositeView::OnFocusIn(IEventSender*) {
+    m_subject.Notify(&IEventObserver::OnFocusIn);
+}
+void CGUICompositeView::OnFocusOut(IEventSender*) {
+    m_subject.Notify(&IEventObserver::OnFocusOut);
+}
+
+}  // namespace partsengine

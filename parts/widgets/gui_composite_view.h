@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "parts/event_observer_base.h"
+#include "parts/event_subject.h"
+#include "parts/gui_view.h"
+#include "parts/widgets/gui_widget_model.h"
+#include "parts/widgets/update_event.h"
+
+namespace partsengine {
+
+class CGUIComponentList;
+class CGUIController;
+
+// What every widget view (kinds 0 to 9) shares. The widget draws through
+// inner parts of its own, numbered 1, 2, ... inside it, that no part list
+// holds: it copies its part's display attributes onto them each frame, lays
+// them out, updates them and hears their input. Its model tells it about
+// each change; between BeginUpdate and EndUpdate the rebuild waits and runs
+// once at the end.
+class CGUICompositeView : public CGUIView, public CEventObserverBase, public IUpdateEvent {
+public:
+    CGUICompositeView(const CGUICompositeView&) = delete;
+    CGUICompositeView& operator=(const CGUICompositeView&) = delete;
+
+    CGUIComponent* GetSubPart(int index) const;
+    int GetSubPartCount() const { return static_cast<int>(m_subParts.size()); }
+    int GetRefreshCount() const { return m_refreshes; }
+
+    // CGUIView.
+    void AddRef() override { ++m_refs; }
+    void Release() override;
+    int GetStateKind(int) override { return m_kind; }
+    int GetViewKind() override { return m_kind; }
+    void Update(int elapsed, bool fast, bool conditionSwitch) override;
+    void ClearChanged() override {}
+    bool HasFocus() override;
+    void SetFocus() override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    int GetWidth(int) override { return m_width; }
+    int GetHeight(int) override { return m_height; }
+    // The part's total position moved by its origin mode over the size
+    // measured at the last rebuild.
+    int GetLeft(int state) override;
+    int GetTop(int state) override;
+    void SetState(int) override {}
+    int GetState() override { return 1; }
+    void AddObserver(IEventObserver* observer) override { m_subject.AddObserver(observer); }
+    void RemoveObserver(IEventObserver* observer) override { m_subject.RemoveObserver(observer); }
+    void CollectControllers(std::vector<CPartsController*>& out) override;
+    void AssignZ(std::int32_t& depth) override;
+    bool HitTest(int x, int y, int state) override;
+    bool IsRotatable(int) override { return false; }
+    bool IsScalable(int) override { return false; }
+    bool Save(fileimage::CFileImageMaker& writer) override { return SaveModel(writer); }
+    // The model is detached while it reads and attached again afterwards,
+    // also after a short read (which still answers false), so the widget
+    // keeps answering its setters.
+    bool Load(fileimage::CFileImageAnalyser& reader, bool fresh) override;
+    CGUIComponent* GetComponent() override { return m_part; }
+
+    // IUpdateEvent: the rebuild, or a note that one is due while deferred.
+    void OnUpdate() override;
+
+    // Input of the inner parts goes on to the widget's observers unless a
+    // widget turns it into its own.
+    void OnMouseEnter(IEventSender*, int x, int y) override;
+    void OnMouseMove(IEventSender*, int x, int y) override;
+    void OnMouseLeave(IEventSender*, int x, int y) override;
+    void OnWheel(IEventSender*, int forward, int backward) override;
+    void OnClick(IEventSender*, int x, int y, int button) override;
+    void OnMouseOver(IEventSender*, int x, int y, int hoverTime) override;
+    void OnDragBegin(IEventSender*) override;
+    void OnDrag(IEventSender*, int startX, int startY, int x, int y) override;
+    void OnDragEnd(IEventSender*) override;
+    void OnDragEnter(IEventSender*, int part) override;
+    void OnDragOver(IEventSender*, int part, int x, int y) override;
+    void OnDrop(IEventSender*, int part, int x, int y) override;
+    void OnDragLeave(IEventSender*, int part) override;
+    void OnKeyDown(IEventSender*, int key) override;
+    void OnKeyPressing(IEventSender*, int key) override;
+    void OnKeyRepeat(IEventSender*, int key) override;
+    void OnKeyUp(IEventSender*, int key) override;
+    void OnFocusIn(IEventSender*) override;
+    void OnFocusOut(IEventSender*) override;
+
+protected:
+    CGUICompositeView(int kind, CGUIComponent* part, CGUIComponentList* list, CGUIController* controller,
+                      CGUIWidgetModel& model);
+    ~CGUICompositeView() override;
+
+    // The derived constructor's last step: makes the inner parts, observes
+    // them and attaches the model, which builds the widget once.
+    void Construct(int subPartCount);
+
+    // Builds the inner parts' pictures from the model and measures the
+    // widget (m_width, m_height).
+    virtual void Rebuild() = 0;
+    // Place of an inner part inside the widget (default: its top-left).
+    virtual void GetSubPartOffset(int, float& x, float& y) { x = y = 0; }
+    // Inner part that takes the focus and answers hit tests (-1: all).
+    virtual int GetFocusSubPart() { return 0; }
+    virtual bool SaveModel(fileimage::CFileImageMaker& writer) = 0;
+    virtual bool LoadModel(fileimage::CFileImageAnalyser& reader) = 0;
+    // The inner part that sent an event, or -1.
+    int FindSubPart(IEventSender* sender) const;
+    CEventSubject& GetSubject() { return m_subject; }
+
+    CGUIComponent* m_part;
+    CGUIComponentList* m_list;
+    CGUIController* m_controller;
+    int m_width = 0;
+    int m_height = 0;
+
+private:
+    // Copies the widget part's display attributes onto one inner part.
+    void CopyAttributes(CGUIComponent* sub, int index, bool conditionSwitch);
+    static bool TakesPart(CGUIComponent* sub);
+
+    int m_refs = 1;
+    int m_kind;
+    CGUIWidgetModel& m_model;
+    std::vector<CGUIComponent*> m_subParts;
+    bool m_firstUpdateSent = false;
+    bool m_deferred = false;
+    bool m_pending = false;
+    int m_refreshes = 0;
+    CEventSubject m_subject;
+};
+
+}  // namespace partsengine

@@ -1,0 +1,306 @@
+#include "parts/widgets/gui_parts_view.h"
+
+#include "parts/alpha_clipper_manager.h"
+#include "parts/cg_sprite.h"
+#include "parts/gui_component.h"
+#include "parts/gui_component_list.h"
+#include "parts/gui_view_factory.h"
+#include "parts/ll_parts.h"
+#include "parts/parts_controller.h"
+#include "parts/sprite.h"
+
+namespace partsengine {
+
+void CGUIPartsView::Register() {
+    CGUIViewFactory::Register(
+        kViewParts,
+        [](CGUIComponent* part, CGUIComponentList* list, CGUIController* controller) -> CGUIView* {
+            return new CGUIPartsView(part, list, controller);
+        });
+}
+
+CGUIPartsView::CGUIPartsView(CGUIComponent* part, CGUIComponentList* list, CGUIController* controller)
+    : m_part(part), m_list(list), m_controller(controller) {
+    m_slots = new CLLParts(nullptr, nullptr, nullptr, nullptr, nullptr);
+    m_source = new CPartsController(this);
+    m_ownsSource = true;
+    m_source->AddObserver(this);
+    m_model.SetUpdateObserver(this);
+}
+
+CGUIPartsView::~CGUIPartsView() {
+    if (m_source) {
+        m_source->RemoveObserver(this);
+        if (m_ownsSource)
+            delete m_source;
+    }
+    m_source = nullptr;
+    if (m_slots)
+        m_slots->Release();
+    m_subject.Clear();
+}
+
+void CGUIPartsView::Release() {
+    if (--m_refs == 0)
+        delete this;
+}
+
+CSprite* CGUIPartsView::SlotSprite(int state) const {
+    return IsState(state) && m_slots ? m_slots->GetSprite(state) : nullptr;
+}
+
+int CGUIPartsView::GetStateKind(int state) {
+    CSprite* sprite = SlotSprite(state);
+    return sprite ? sprite->GetKind() : 0;
+}
+
+CGUIComponent* CGUIPartsView::FindClipper() const {
+    if (!m_part || !m_list)
+        return nullptr;
+    const std::int32_t number = m_part->GetTotalAlphaClipper();
+    if (number < 1 || !m_list->Exists(number))
+        return nullptr;
+    return m_list->Find(number);
+}
+
+void CGUIPartsView::Update(int elapsed, bool fast, bool conditionSwitch) {
+    if (!m_part || !m_slots)
+        return;
+    if (CGUIComponent* clipper = FindClipper()) {
+        CGUIView* view = clipper->GetView();
+        const int kind = view ? view->GetStateKind(1) : 0;
+        if (kind == kSpriteKindCG || kind == kSpriteKindConstruction)
+            m_slots->SetAlphaClipper(view->GetLLParts());
+    } else {
+        m_slots->SetAlphaClipper(nullptr);
+    }
+    // A decoration without input follows the display state of what it sits on.
+    if (m_part->GetParent() && !m_model.IsInputOn())
+        SetState(m_part->GetInheritedState());
+    PushToSprites(elapsed, fast, conditionSwitch);
+}
+
+void CGUIPartsView::PushToSprites(int elapsed, bool fast, bool conditionSwitch) {
+    m_slots->SetFallback(!m_part->GetModel().m_stateLocked);
+    const std::int32_t number = m_part->GetNumber();
+    CAlphaClipperManager* clippers = m_list ? m_list->GetClipperManager() : nullptr;
+    const bool isClipper = number > 0 && clippers && clippers->Has(number);
+    const std::int64_t step = fast ? std::int64_t{elapsed} * m_part->GetModel().m_speedFactor : elapsed;
+    for (int state = 1; state <= 3; ++state)
+        if (CSprite* sprite = m_slots->GetSprite(state))
+            sprite->Update(static_cast<int>(step));
+    m_slots->Update(conditionSwitch, isClipper, m_part->GetComponentState(), &m_part->GetModel());
+}
+
+void CGUIPartsView::ClearChanged() {
+    m_model.ClearChanged();
+    if (m_slots)
+        m_slots->ClearChanged();
+}
+
+bool CGUIPartsView::HasFocus() {
+    return m_source && m_source->IsFocused();
+}
+
+void CGUIPartsView::SetFocus() {
+    if (!m_source)
+        return;
+    m_source->GetSubject().NotifyFocusIn();
+    m_source->SetFocused(true);
+}
+
+int CGUIPartsView::GetWidth(int state) {
+    CSprite* sprite = SlotSprite(state);
+    return sprite && sprite->HasContent() ? sprite->GetWidth() : 0;
+}
+
+int CGUIPartsView::GetHeight(int state) {
+    CSprite* sprite = SlotSprite(state);
+    return sprite && sprite->HasContent() ? sprite->GetHeight() : 0;
+}
+
+int CGUIPartsView::GetLeft(int state) {
+    if (!m_part || !m_slots)
+        return 0;
+    PushToSprites(0, false, true);
+    return m_slots->GetLeft(state, m_part->GetComponentState());
+}
+
+int CGUIPartsView::GetTop(int state) {
+    if (!m_part || !m_slots)
+        return 0;
+    PushToSprites(0, false, true);
+    return m_slots->GetTop(state, m_part->GetComponentState());
+}
+
+void CGUIPartsView::SetState(int state) {
+    if (!m_slots || (m_part && m_part->GetModel().m_stateLocked))
+        return;
+    const bool restart = IsState(state) && m_model.GetRestart(state) == 1;
+    m_slots->SetState(state, restart);
+}
+
+int CGUIPartsView::GetState() {
+    if (!m_slots)
+        return 1;
+    const int state = m_slots->GetState();
+    if (!m_slots->GetFallback())
+        return state;
+    auto hasContent = [this](int s) {
+        CSprite* sprite = m_slots->GetSprite(s);
+        return sprite && sprite->HasContent();
+    };
+    if (hasContent(state))
+        return state;
+    if (state == 3 && hasContent(2))
+        return 2;
+    return 1;
+}
+
+void CGUIPartsView::CollectControllers(std::vector<CPartsController*>& out) {
+    if (m_source)
+        out.push_back(m_source);
+}
+
+void CGUIPartsView::AssignZ(std::int32_t& depth) {
+    if (!m_slots)
+        return;
+    int value = depth;
+    m_slots->AssignZ(value);
+    depth = value;
+}
+
+bool CGUIPartsView::HitTest(int x, int y, int state) {
+    if (!m_part || !m_slots)
+        return false;
+    if (CGUIComponent* clipper = FindClipper()) {
+        CGUIView* view = clipper->MakePartsView();
+        CLLParts* slots = view ? view->GetLLParts() : nullptr;
+        if (!slots || !slots->HitTest(clipper->GetComponentState(), x, y, 1, m_model.IsExactHit()))
+            return false;
+    }
+    return m_slots->HitTest(m_part->GetComponentState(), x, y, state, m_model.IsExactHit());
+}
+
+bool CGUIPartsView::IsRotatable(int state) {
+    CSprite* sprite = SlotSprite(state);
+    return sprite && sprite->IsRotatable();
+}
+
+bool CGUIPartsView::IsScalable(int state) {
+    CSprite* sprite = SlotSprite(state);
+    return sprite && sprite->IsScalable();
+}
+
+bool CGUIPartsView::Save(fileimage::CFileImageMaker& writer) {
+    if (!m_slots || !m_slots->Save(writer))
+        return false;
+    m_model.Save(writer);
+    return true;
+}
+
+bool CGUIPartsView::Load(fileimage::CFileImageAnalyser& reader, bool) {
+    if (!m_slots || !m_slots->Load(reader))
+        return false;
+    m_model.SetUpdateObserver(nullptr);
+    const bool loaded = m_model.Load(reader);
+    // Attached again whatever happened: a failed load must not leave the
+    // model cut off from its view for good.
+    m_model.SetChanged();
+    m_model.SetUpdateObserver(this);
+    if (!loaded)
+        return false;
+    for (int state = 1; state <= 3; ++state)
+        m_slots->SetStateSound(state, m_model.GetSound(state));
+    return true;
+}
+
+void CGUIPartsView::SetStateSound(int state, std::int32_t number) {
+    if (!IsState(state))
+        return;
+    m_model.SetSound(state, number);
+    if (m_slots && state >= 1)
+        m_slots->SetStateSound(state, number);
+}
+
+std::string CGUIPartsView::GetCGName(int state) {
+    if (!IsState(state) || !m_slots)
+        return "";
+    m_slots->SetSpriteKind(kSpriteKindCG, state);
+    CSprite* sprite = m_slots->GetSprite(state);
+    if (!sprite || sprite->GetKind() != kSpriteKindCG)
+        return "";
+    return static_cast<CCGSprite*>(sprite)->GetCGName();
+}
+
+bool CGUIPartsView::SetCGClipRect(int state, int x, int y, int width, int height) {
+    if (!IsState(state) || !m_slots)
+        return false;
+    m_slots->SetSpriteKind(kSpriteKindCG, state);
+    CSprite* sprite = m_slots->GetSprite(state);
+    if (sprite && sprite->GetKind() == kSpriteKindCG)
+        static_cast<CCGSprite*>(sprite)->SetClipRect(x, y, width, height);
+    return true;
+}
+
+// ---- Relay of the input source's events ---------------------------------------
+
+void CGUIPartsView::OnMouseEnter(IEventSender*, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnMouseEnter, x, y);
+}
+void CGUIPartsView::OnMouseMove(IEventSender*, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnMouseMove, x, y);
+}
+void CGUIPartsView::OnMouseLeave(IEventSender*, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnMouseLeave, x, y);
+}
+void CGUIPartsView::OnWheel(IEventSender*, int forward, int backward) {
+    m_subject.Notify(&IEventObserver::OnWheel, forward, backward);
+}
+void CGUIPartsView::OnClick(IEventSender*, int x, int y, int button) {
+    m_subject.Notify(&IEventObserver::OnClick, x, y, button);
+}
+void CGUIPartsView::OnMouseOver(IEventSender*, int x, int y, int hoverTime) {
+    m_subject.Notify(&IEventObserver::OnMouseOver, x, y, hoverTime);
+}
+void CGUIPartsView::OnDragBegin(IEventSender*) {
+    m_subject.Notify(&IEventObserver::OnDragBegin);
+}
+void CGUIPartsView::OnDrag(IEventSender*, int startX, int startY, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnDrag, startX, startY, x, y);
+}
+void CGUIPartsView::OnDragEnd(IEventSender*) {
+    m_subject.Notify(&IEventObserver::OnDragEnd);
+}
+void CGUIPartsView::OnDragEnter(IEventSender*, int part) {
+    m_subject.Notify(&IEventObserver::OnDragEnter, part);
+}
+void CGUIPartsView::OnDragOver(IEventSender*, int part, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnDragOver, part, x, y);
+}
+void CGUIPartsView::OnDrop(IEventSender*, int part, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnDrop, part, x, y);
+}
+void CGUIPartsView::OnDragLeave(IEventSender*, int part) {
+    m_subject.Notify(&IEventObserver::OnDragLeave, part);
+}
+void CGUIPartsView::OnKeyDown(IEventSender*, int key) {
+    m_subject.Notify(&IEventObserver::OnKeyDown, key);
+}
+void CGUIPartsView::OnKeyPressing(IEventSender*, int key) {
+    m_subject.Notify(&IEventObserver::OnKeyPressing, key);
+}
+void CGUIPartsView::OnKeyRepeat(IEventSender*, int key) {
+    m_subject.Notify(&IEventObserver::OnKeyRepeat, key);
+}
+void CGUIPartsView::OnKeyUp(IEventSender*, int key) {
+    m_subject.Notify(&IEventObserver::OnKeyUp, key);
+}
+void CGUIPartsView::OnFocusIn(IEventSender*) {
+    m_subject.Notify(&IEventObserver::OnFocusIn);
+}
+void CGUIPartsView::OnFocusOut(IEventSender*) {
+    m_subject.Notify(&IEventObserver::OnFocusOut);
+}
+
+}  // namespace partsengine

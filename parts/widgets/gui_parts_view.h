@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "parts/event_observer_base.h"
+#include "parts/event_subject.h"
+#include "parts/gui_view.h"
+#include "parts/widgets/gui_parts_model.h"
+#include "parts/widgets/update_event.h"
+
+namespace partsengine {
+
+class CGUIComponentList;
+class CGUIController;
+class CLLParts;
+class CSprite;
+
+// The view every part starts with (kind 10) and the view of every inner
+// part of a widget: four state pictures in a CLLParts, one input source that
+// turns the mouse into display states, and the relay of that source's input
+// events (1 to 19) to the part.
+class CGUIPartsView : public CGUIView, public CEventObserverBase, public IUpdateEvent {
+public:
+    CGUIPartsView(CGUIComponent* part, CGUIComponentList* list, CGUIController* controller);
+    CGUIPartsView(const CGUIPartsView&) = delete;
+    CGUIPartsView& operator=(const CGUIPartsView&) = delete;
+
+    // Registers the view kind with the view factory.
+    static void Register();
+
+    CGUIPartsModel& GetModel() { return m_model; }
+
+    // CGUIView.
+    void AddRef() override { ++m_refs; }
+    void Release() override;
+    int GetStateKind(int state) override;
+    int GetViewKind() override { return kViewParts; }
+    void Update(int elapsed, bool fast, bool conditionSwitch) override;
+    void ClearChanged() override;
+    bool HasFocus() override;
+    void SetFocus() override;
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    int GetWidth(int state) override;
+    int GetHeight(int state) override;
+    int GetLeft(int state) override;
+    int GetTop(int state) override;
+    void SetState(int state) override;
+    int GetState() override;
+    void AddObserver(IEventObserver* observer) override { m_subject.AddObserver(observer); }
+    void RemoveObserver(IEventObserver* observer) override { m_subject.RemoveObserver(observer); }
+    void CollectControllers(std::vector<CPartsController*>& out) override;
+    void AssignZ(std::int32_t& depth) override;
+    bool HitTest(int x, int y, int state) override;
+    bool IsRotatable(int state) override;
+    bool IsScalable(int state) override;
+    bool Save(fileimage::CFileImageMaker& writer) override;
+    // The slots, then the model. A short model keeps what it read and stays
+    // attached to the view, so its setters keep working.
+    bool Load(fileimage::CFileImageAnalyser& reader, bool fresh) override;
+    CGUIComponent* GetComponent() override { return m_part; }
+    CPartsController* GetPartsController() override { return m_source; }
+    CLLParts* GetLLParts() override { return m_slots; }
+    bool IsClickEnabled() override { return m_model.IsInputOn(); }
+    bool IsDragEnabled() override { return m_model.IsDraggable(); }
+
+    // Sound number of a state (0 none): kept in the model and, for states
+    // 1 to 3, in the slots.
+    void SetStateSound(int state, std::int32_t number);
+
+    // State-slot accessors: the slot is first made to hold the kind they
+    // need. States outside 0..3 touch nothing and answer as for no part.
+    std::string GetCGName(int state);
+    bool SetCGClipRect(int state, int x, int y, int width, int height);
+
+    // IUpdateEvent: the sprites pick up model changes on the next Update.
+    void OnUpdate() override {}
+
+    // The input source's events go on to the view's observers.
+    void OnMouseEnter(IEventSender* sender, int x, int y) override;
+    void OnMouseMove(IEventSender* sender, int x, int y) override;
+    void OnMouseLeave(IEventSender* sender, int x, int y) override;
+    void OnWheel(IEventSender* sender, int forward, int backward) override;
+    void OnClick(IEventSender* sender, int x, int y, int button) override;
+    void OnMouseOver(IEventSender* sender, int x, int y, int hoverTime) override;
+    void OnDragBegin(IEventSender* sender) override;
+    void OnDrag(IEventSender* sender, int startX, int startY, int x, int y) override;
+    void OnDragEnd(IEventSender* sender) override;
+    void OnDragEnter(IEventSender* sender, int part) override;
+    void OnDragOver(IEventSender* sender, int part, int x, int y) override;
+    void OnDrop(IEventSender* sender, int part, int x, int y) override;
+    void OnDragLeave(IEventSender* sender, int part) override;
+    void OnKeyDown(IEventSender* sender, int key) override;
+    void OnKeyPressing(IEventSender* sender, int key) override;
+    void OnKeyRepeat(IEventSender* sender, int key) override;
+    void OnKeyUp(IEventSender* sender, int key) override;
+    void OnFocusIn(IEventSender* sender) override;
+    void OnFocusOut(IEventSender* sender) override;
+
+private:
+    ~CGUIPartsView() override;
+
+    static bool IsState(int state) { return state >= 0 && state <= 3; }
+    CSprite* SlotSprite(int state) const;
+    // The part's alpha clipper (its own, else its ancestors'), when the
+    // list holds that part.
+    CGUIComponent* FindClipper() const;
+    // Pushes the part into the sprites (the per-frame work after the
+    // clipper and the inherited state).
+    void PushToSprites(int elapsed, bool fast, bool conditionSwitch);
+
+    int m_refs = 1;
+    CGUIComponent* m_part;
+    CGUIComponentList* m_list;
+    CGUIController* m_controller;
+    CLLParts* m_slots = nullptr;
+    CPartsController* m_source = nullptr;
+    bool m_ownsSource = false;
+    CEventSubject m_subject;
+    CGUIPartsModel m_model;
+};
+
+}  // namespace partsengine

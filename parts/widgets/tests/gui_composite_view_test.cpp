@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include "parts/alpha_clipper_manager.h"
+#include "parts/gui_component.h"
+#include "parts/gui_component_list.h"
+#include "parts/gui_message_list.h"
+#include "parts/gui_view_factory.h"
+#include "parts/parts_controller.h"
+#include "parts/widgets/gui_composite_view.h"
+#include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/make_clamped_color.h"
+
+namespace {
+
+using namespace partsengine;
+
+// A widget model with a size and a text colour.
+class CBoxModel : public CGUIWidgetModel {
+public:
+    void SetSize(int width, int height) {
+        if (width == m_width && height == m_height)
+            return;
+        m_width = width;
+        m_height = height;
+        Notify();
+    }
+    void SetTextColor(int r, int g, int b) {
+        const CTextColor color = MakeClampedColor(r, g, b);
+        if (color == m_color)
+            return;
+        m_color = color;
+        Notify();
+    }
+    int m_width = 10;
+    int m_height = 10;
+    CTextColor m_color;
+};
+
+// The test composite: two inner parts, the second 20 pixels right of the first.
+class CBoxView : public CGUICompositeView {
+public:
+    CBoxView(CGUIComponent* part, CGUIComponentList* list, CGUIController* controller)
+        : CGUICompositeView(kViewButton, part, list, controller, m_model) {
+        Construct(2);
+    }
+    CBoxModel m_model;
+
+protected:
+    void Rebuild() override {
+        m_width = m_model.m_width;
+        m_height = m_model.m_height;
+    }
+    void GetSubPartOffset(int index, float& x, float& y) override {
+        x = index * 20.0f;
+        y = 0;
+    }
+    bool SaveModel(fileimage::CFileImageMaker& writer) override {
+        writer.WriteInt(m_model.m_width);
+        writer.WriteInt(m_model.m_height);
+        for (int v : {m_model.m_color.b, m_model.m_color.g, m_model.m_color.r})
+            writer.WriteInt(v);
+        return true;
+    }
+    bool LoadModel(fileimage::CFileImageAnalyser& reader) override {
+        std::int32_t w = 0, h = 0, b = 0, g = 0, r = 0;
+        if (!reader.ReadInt(w) || !reader.ReadInt(h))
+            return false;
+        m_model.m_width = w;
+        m_model.m_height = h;
+        if (!reader.ReadInt(b) || !reader.ReadInt(g) || !reader.ReadInt(r))
+            return false;
+        m_model.m_color = MakeClampedColor(r, g, b);
+        return true;
+    }
+};
+
+class CompositeViewTest : public ::testing::Test {
+protected:
+    CompositeViewTest() {
+        CGUIPartsView::Register();
+        CGUIViewFactory::Register(
+            kViewButton,
+            [](CGUIComponent* part, CGUIComponentList* list, CGUIController* controller) -> CGUIView* {
+                return new CBoxView(part, list, controller);
+            });
+        m_part = m_list->Get(1);
+        m_box = static_cast<CBoxView*>(m_part->MakeButtonView());
+    }
+    ~CompositeViewTest() override {
+        m_list.reset();
+        CGUIViewFactory::Register(kViewButton, nullptr);
+        CGUIViewFactory::Register(kViewParts, nullptr);
+    }
+
+    CAlphaClipperManager m_clippers;
+    CGUIMessageList m_messages;
+    std::unique_ptr<CGUIComponentList> m_list = std::make_unique<CGUIComponentList>(&m_messages, &m_clippers);
+    CGUIComponent* m_part = nullptr;
+    CBoxView* m_box = nullptr;
+};
+
+TEST_F(CompositeViewTest, BuiltOnceFromTheDefaultsWithInnerPartsViews) {
+    EXPECT_EQ(m_box->GetRefreshCount(), 1);
+    EXPECT_EQ(m_box->GetWidth(1), 10);
+    ASSERT_EQ(m_box->GetSubPartCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        auto* inner = dynamic_cast<CGUIPartsView*>(m_box->GetSubPart(i)->GetView());
+        ASSERT_NE(inner, nullptr);
+        EXPECT_FALSE(inner->GetModel().IsClickReport());
+        EXPECT_FALSE(m_list->Exists(m_box->GetSubPart(i)->GetNumber()) &&
+                     m_list->Find(m_box->GetSubPart(i)->GetNumber()) == m_box->GetSubPart(i));
+    }
+}
+
+TEST_F(CompositeViewTest, TextColourIsClampedWithFullAlphaAlsoWhenLoaded) {
+    m_box->m_model.SetTextColor(-5, 300, 128);
+    EXPECT_EQ(m_box->m_model.m_color, (CTextColor{0, 255, 128, 255}));
+    fileimage::CFileImageMaker writer;
+    for (std::int32_t v : {10, 10, 128, 300, -5})  // size, then blue, green, red
+        writer.WriteInt(v);
+    m_box->m_model.m_color = {};
+    fileimage::CFileImageAnalyser reader(writer.GetVector());
+    ASSERT_TRUE(m_box->Load(reader, false));
+    EXPECT_EQ(m_box->m_model.m_color, (CTextColor{0, 255, 128, 255}));
+}
+
+TEST_F(CompositeViewTest, EqualValuesDoNotRefresh) {
+    const int before = m_box->GetRefreshCount();
+    m_box->m_model.SetSize(10, 10);
+    EXPECT_EQ(m_box->GetRefreshCount(), before);
+    m_box->m_model.SetSize(11, 10);
+    EXPECT_EQ(m_box->GetRefreshCount(), before + 1);
+}
+
+TEST_F(CompositeViewTest, SettersBetweenBeginAndEndRefreshOnceAtTheEnd) {
+    const int before = m_box->GetRefreshCount();
+    m_box->BeginUpdate();
+    m_box->m_model.SetSize(100, 40);
+    m_box->m_model.SetTextColor(1, 2, 3);
+    m_box->m_model.SetSize(120, 40);
+    EXPECT_EQ(m_box->GetRefreshCount(), before);
+    EXPECT_EQ(m_box->GetWidth(1), 10);
+    m_box->EndUpdate();
+    EXPECT_EQ(m_box->GetRefreshCount(), before + 1);
+    EXPECT_EQ(m_box->GetWidth(1), 120);
+
+    m_box->BeginUpdate();
+    m_box->EndUpdate();
+    EXPECT_EQ(m_box->GetRefreshCount(), before + 1);
+}
+
+TEST_F(CompositeViewTest, LeftFollowsTheOriginModeOverTheWidth) {
+    m_box->m_model.SetSize(100, 30);
+    m_part->GetModel().m_x = 50;
+    const std::pair<int, int> cases[] = {{1, 50}, {2, 0}, {3, -50}, {5, 0}, {9, -50}, {0, 50}, {10, 50}};
+    for (auto [mode, left] : cases) {
+        m_part->GetModel().m_originMode = mode;
+        EXPECT_EQ(m_box->GetLeft(1), left) << mode;
+    }
+    m_part->GetModel().m_originMode = 7;
+    m_part->GetModel().m_y = 40;
+    EXPECT_EQ(m_box->GetTop(1), 10);
+    for (int state : {0, 1, 2, 3}) {
+        EXPECT_FALSE(m_box->IsRotatable(state));
+        EXPECT_FALSE(m_box->IsScalable(state));
+    }
+}
+
+TEST_F(CompositeViewTest, UpdateCopiesAttributesAndHiddenSkipsTheRest) {
+    m_part->GetModel().m_x = 5;
+    m_part->GetModel().m_y = 6;
+    m_part->SetAlpha(128);
+    m_part->GetModel().SetAddColor(1, 2, 3);
+    m_box->Update(16, false, false);
+    CGUIComponent* second = m_box->GetSubPart(1);
+    EXPECT_TRUE(second->GetModel().m_show);
+    EXPECT_FLOAT_EQ(second->GetModel().m_x, 25.0f);
+    EXPECT_FLOAT_EQ(second->GetModel().m_y, 6.0f);
+    EXPECT_EQ(second->GetModel().m_alpha, 128);
+    EXPECT_EQ(second->GetModel().m_addColor[2], 3);
+    EXPECT_TRUE(dynamic_cast<CGUIPartsView*>(second->GetView())->GetModel().IsInputOn());
+
+    m_part->GetModel().m_show = false;
+    m_part->SetAlpha(64);
+    m_box->Update(16, false, false);
+    EXPECT_FALSE(second->GetModel().m_show);
+    EXPECT_EQ(second->GetModel().m_alpha, 128);
+    std::vector<CPartsController*> sources;
+    m_box->CollectControllers(sources);
+    EXPECT_TRUE(sources.empty());
+}
+
+TEST_F(CompositeViewTest, FirstUpdateReachesTheQueueOnceAndInnerInputIsRelayed) {
+    m_part->GetModel().m_userValue = 3;
+    m_box->Update(0, false, false);
+    m_box->Update(0, false, false);
+    ASSERT_EQ(m_messages.GetMessages().size(), 1u);
+    EXPECT_EQ(m_messages.GetMessages().front()->m_kind, 23);
+    EXPECT_EQ(m_messages.GetMessages().front()->m_userValue, 3);
+
+    CPartsController* inner = m_box->GetSubPart(0)->GetView()->GetPartsController();
+    inner->GetSubject().NotifyMouseEnter(4, 5);
+    ASSERT_EQ(m_messages.GetMessages().size(), 2u);
+    EXPECT_EQ(m_messages.GetMessages().back()->m_kind, 1);
+    EXPECT_EQ(m_messages.GetMessages().back()->m_part, 1);
+}
+
+TEST_F(CompositeViewTest, ShortLoadKeepsTheModelAttached) {
+    fileimage::CFileImageMaker writer;
+    writer.WriteInt(70);
+    writer.WriteInt(20);
+    fileimage::CFileImageAnalyser reader(writer.GetVector());
+    EXPECT_FALSE(m_box->Load(reader, false));
+    EXPECT_EQ(m_box->m_model.m_width, 70);
+    EXPECT_EQ(m_box->m_model.GetUpdateObserver(), static_cast<IUpdateEvent*>(m_box));
+    const int before = m_box->GetRefreshCount();
+    m_box->m_model.SetSize(80, 20);
+    EXPECT_EQ(m_box->GetRefreshCount(), before + 1);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "parts/alpha_clipper_manager.h"
+#include "parts/cg_sprite.h"
+#include "parts/gui_component.h"
+#include "parts/gui_component_list.h"
+#include "parts/gui_message_list.h"
+#include "parts/gui_view_factory.h"
+#include "parts/ll_parts.h"
+#include "parts/parts_controller.h"
+#include "parts/tests/recording_sprite.h"
+#include "parts/widgets/gui_parts_view.h"
+
+namespace {
+
+using namespace partsengine;
+using partsengine::testsupport_parts::CRecordingSprite;
+
+// A recording sprite whose hit answer is chosen.
+class CHitSprite : public CRecordingSprite {
+public:
+    CHitSprite(bool content, bool hit) : CRecordingSprite(kSpriteKindCG, content), m_hit(hit) {}
+    bool HitTest(int, int, float, float, int, float, float, float, float, float, const CProjection&,
+                 bool) override {
+        return m_hit;
+    }
+    bool m_hit;
+};
+
+class PartsViewTest : public ::testing::Test {
+protected:
+    PartsViewTest() { CGUIPartsView::Register(); }
+    ~PartsViewTest() override {
+        m_list.reset();
+        CGUIViewFactory::Register(kViewParts, nullptr);
+    }
+
+    CGUIPartsView* View(int number) { return dynamic_cast<CGUIPartsView*>(m_list->Get(number)->GetView()); }
+    static std::vector<std::uint8_t> ModelBytes(CGUIPartsView* view) {
+        fileimage::CFileImageMaker writer;
+        EXPECT_TRUE(view->Save(writer));
+        const auto& bytes = writer.GetVector();
+        return {bytes.end() - CGUIPartsModel::kImageSize, bytes.end()};
+    }
+
+    CAlphaClipperManager m_clippers;
+    CGUIMessageList m_messages;
+    std::unique_ptr<CGUIComponentList> m_list = std::make_unique<CGUIComponentList>(&m_messages, &m_clippers);
+};
+
+TEST_F(PartsViewTest, NewPartSavesTheDefaultModelBytes) {
+    CGUIPartsView* view = View(1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetViewKind(), kViewParts);
+    EXPECT_EQ(view->GetState(), 1);
+    std::vector<std::uint8_t> expected = {0, 1, 0, 0, 0};
+    expected.resize(expected.size() + 16, 0);
+    for (int i = 0; i < 4; ++i)
+        expected.insert(expected.end(), {1, 0, 0, 0});
+    EXPECT_EQ(ModelBytes(view), expected);
+}
+
+TEST_F(PartsViewTest, PressedStateFallsBackToHoverThenNormal) {
+    CGUIPartsView* view = View(1);
+    CLLParts* slots = view->GetLLParts();
+    slots->AttachSprite(1, new CRecordingSprite(kSpriteKindCG, true));
+    slots->AttachSprite(2, new CRecordingSprite(kSpriteKindCG, true));
+    slots->AttachSprite(3, new CRecordingSprite(kSpriteKindCG, false));
+    view->SetState(3);
+    EXPECT_EQ(view->GetState(), 2);
+    slots->AttachSprite(2, new CRecordingSprite(kSpriteKindCG, false));
+    view->SetState(1);
+    view->SetState(3);
+    EXPECT_EQ(view->GetState(), 1);
+}
+
+TEST_F(PartsViewTest, StateLockKeepsTheStateAndTurnsFallbackOff) {
+    CGUIComponent* part = m_list->Get(1);
+    CGUIPartsView* view = View(1);
+    CLLParts* slots = view->GetLLParts();
+    auto* normal = new CRecordingSprite(kSpriteKindCG, true);
+    slots->AttachSprite(1, normal);
+    view->SetState(2);  // empty slot 2: shows 1 under the fallback
+    EXPECT_EQ(view->GetState(), 1);
+    part->GetModel().m_stateLocked = true;
+    view->Update(0, false, true);
+    EXPECT_FALSE(slots->GetFallback());
+    view->SetState(3);
+    EXPECT_EQ(slots->GetState(), 1);
+    part->GetModel().m_stateLocked = false;
+    view->Update(0, false, true);
+    view->SetState(2);
+    EXPECT_EQ(view->GetState(), 1);  // fallback again
+}
+
+TEST_F(PartsViewTest, CGAccessorReplacesAnotherKindAndRefusesNegativeClips) {
+    CGUIPartsView* view = View(1);
+    CLLParts* slots = view->GetLLParts();
+    slots->AttachSprite(2, new CRecordingSprite(kSpriteKindText, true));
+    EXPECT_EQ(view->GetStateKind(2), kSpriteKindText);
+    EXPECT_EQ(view->GetCGName(2), "");
+    EXPECT_EQ(view->GetStateKind(2), kSpriteKindCG);
+
+    EXPECT_TRUE(view->SetCGClipRect(1, 1, 2, 30, 40));
+    EXPECT_TRUE(view->SetCGClipRect(1, -1, 2, 5, 5));
+    auto* cg = static_cast<CCGSprite*>(slots->GetSprite(1));
+    ASSERT_NE(cg, nullptr);
+    EXPECT_EQ(cg->GetClipRect().m_width, 30);
+    EXPECT_EQ(cg->GetClipRect().m_height, 40);
+}
+
+TEST_F(PartsViewTest, StatesOutsideTheSlotsTouchNothing) {
+    CGUIPartsView* view = View(1);
+    CLLParts* slots = view->GetLLParts();
+    auto* text = new CRecordingSprite(kSpriteKindText, true);
+    slots->AttachSprite(0, text);
+    slots->AttachSprite(3, new CRecordingSprite(kSpriteKindText, true));
+    slots->ClearChanged();
+    for (int state : {-1, 4}) {
+        EXPECT_EQ(view->GetCGName(state), "") << state;
+        EXPECT_FALSE(view->SetCGClipRect(state, 0, 0, 1, 1)) << state;
+        EXPECT_EQ(view->GetStateKind(state), 0) << state;
+        EXPECT_EQ(view->GetWidth(state), 0) << state;
+        EXPECT_FALSE(view->IsRotatable(state)) << state;
+    }
+    EXPECT_EQ(slots->GetSprite(0), text);
+    EXPECT_EQ(slots->GetSprite(3)->GetKind(), kSpriteKindText);
+    EXPECT_FALSE(slots->IsChanged());
+}
+
+TEST_F(PartsViewTest, ClipperMustBeHitFirst) {
+    CGUIComponent* clipper = m_list->Get(1);
+    CGUIComponent* part = m_list->Get(2);
+    auto* clipperSprite = new CHitSprite(true, false);
+    View(1)->GetLLParts()->AttachSprite(1, clipperSprite);
+    View(2)->GetLLParts()->AttachSprite(1, new CHitSprite(true, true));
+    EXPECT_TRUE(View(2)->HitTest(5, 5, 1));
+    part->SetAlphaClipper(1);
+    EXPECT_FALSE(View(2)->HitTest(5, 5, 1));
+    clipperSprite->m_hit = true;
+    EXPECT_TRUE(View(2)->HitTest(5, 5, 1));
+    (void)clipper;
+}
+
+TEST_F(PartsViewTest, LoadReadsOnlyOneAsTrueAndKeepsSettersAfterAShortImage) {
+    CGUIPartsView* view = View(1);
+    fileimage::CFileImageMaker writer;
+    ASSERT_TRUE(view->GetLLParts()->Save(writer));
+    auto image = writer.GetVector();
+    const std::size_t slotsSize = image.size();
+    image.insert(image.end(), {2, 2, 2, 2, 1});
+    for (std::int32_t value : {0, 0, 7, 9, 1, 0, 1, 1})
+        for (int b = 0; b < 4; ++b)
+            image.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
+    fileimage::CFileImageAnalyser reader(image);
+    ASSERT_TRUE(view->Load(reader, false));
+    CGUIPartsModel& model = view->GetModel();
+    EXPECT_FALSE(model.IsInputOn());
+    EXPECT_FALSE(model.IsClickReport());
+    EXPECT_FALSE(model.IsPassThrough());
+    EXPECT_FALSE(model.IsDraggable());
+    EXPECT_TRUE(model.IsExactHit());
+    EXPECT_EQ(model.GetSound(3), 9);
+    EXPECT_EQ(view->GetLLParts()->GetStateSound(2), 7);
+    EXPECT_EQ(model.GetRestart(1), 0);
+
+    // A model cut short: false, the values read kept, the model still the view's.
+    std::vector<std::uint8_t> shortImage(image.begin(), image.begin() + static_cast<long>(slotsSize) + 9);
+    shortImage[slotsSize] = 1;
+    fileimage::CFileImageAnalyser shortReader(shortImage);
+    EXPECT_FALSE(view->Load(shortReader, false));
+    EXPECT_TRUE(model.IsInputOn());
+    EXPECT_EQ(model.GetUpdateObserver(), static_cast<IUpdateEvent*>(view));
+    model.ClearChanged();
+    model.SetDraggable(true);
+    EXPECT_TRUE(model.IsChanged());
+    EXPECT_TRUE(view->IsDragEnabled());
+}
+
+TEST_F(PartsViewTest, InputSourceEventsReachThePartsObservers) {
+    CGUIComponent* part = m_list->Get(1);
+    part->GetModel().m_userValue = 7;
+    CPartsController* source = View(1)->GetPartsController();
+    ASSERT_NE(source, nullptr);
+    source->GetSubject().NotifyClick(3, 4, 1);
+    ASSERT_EQ(m_messages.GetMessages().size(), 1u);
+    const CGUIMessage& message = *m_messages.GetMessages().front();
+    EXPECT_EQ(message.m_part, 1);
+    EXPECT_EQ(message.m_userValue, 7);
+    EXPECT_EQ(message.m_kind, 5);
+    EXPECT_TRUE(View(1)->HasFocus() == false);
+    View(1)->SetFocus();
+    EXPECT_TRUE(View(1)->HasFocus());
+    EXPECT_EQ(m_messages.GetMessages().back()->m_kind, 18);
+}
+
+}  // namespace
