@@ -86,6 +86,13 @@ public:
     virtual CLLParts* GetLLParts() { return nullptr; }
     virtual bool IsClickEnabled() { return false; }
     virtual bool IsDragEnabled() { return false; }
+    virtual void SetClickEnabled(bool) {}
+    // Click report: a left click on the part makes it the controller's
+    // clicked part for that frame. Pass-through: the search for the part
+    // under the mouse goes on below the part.
+    virtual bool IsClickReport() { return false; }
+    virtual void SetClickReport(bool) {}
+    virtual bool IsPassThrough() { return false; }
 
 protected:
     virtual ~CGUIView() = default;

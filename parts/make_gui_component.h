@@ -4,10 +4,12 @@ namespace partsengine {
 
 class CGUIComponent;
 
-// Told about every part a list removes (the controller forgets its focus,
-// drag and hover on it).
+// Makes parts for widgets, and is told about every part a list removes
+// (its engine-allocated number is given back).
 class IMakeGUIComponent {
 public:
+    // A new part under a fresh engine-allocated number (widgets' inner parts).
+    virtual CGUIComponent* MakeComponent() = 0;
     virtual void ReleaseComponent(CGUIComponent* part) = 0;
 
 protected:

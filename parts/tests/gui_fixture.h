@@ -9,6 +9,7 @@
 #include "parts/event_observer_base.h"
 #include "parts/gui_component.h"
 #include "parts/gui_component_list.h"
+#include "parts/gui_controller.h"
 #include "parts/gui_message_list.h"
 #include "parts/gui_view.h"
 #include "parts/gui_view_factory.h"
@@ -25,10 +26,19 @@ using namespace partsengine;
 
 class CFakeView : public CGUIView {
 public:
-    CFakeView(int kind, CGUIComponent* part) : m_kind(kind), m_part(part) {
+    // With a controller the input source is the controller's, as a parts
+    // view's is; without one the view owns it.
+    CFakeView(int kind, CGUIComponent* part, CGUIController* controller = nullptr,
+              CSoundManager* sounds = nullptr)
+        : m_kind(kind), m_part(part), m_controller(controller) {
         if (kind == kViewParts) {
-            m_source = std::make_unique<CPartsController>(this);
-            m_slots = new CLLParts(nullptr, nullptr, nullptr, nullptr, nullptr);
+            if (controller) {
+                m_source = controller->AddPartsController(this);
+            } else {
+                m_ownedSource = std::make_unique<CPartsController>(this);
+                m_source = m_ownedSource.get();
+            }
+            m_slots = new CLLParts(nullptr, nullptr, nullptr, sounds, nullptr);
         }
     }
 
@@ -64,13 +74,20 @@ public:
     }
     void CollectControllers(std::vector<CPartsController*>& out) override {
         if (m_source)
-            out.push_back(m_source.get());
+            out.push_back(m_source);
     }
     void AssignZ(std::int32_t& depth) override {
         m_z = depth;
         depth += 3;
     }
-    bool HitTest(int, int, int) override { return m_hit; }
+    // With a hit size the area is that rectangle at the part's position.
+    bool HitTest(int x, int y, int) override {
+        if (m_hitWidth <= 0 || !m_part)
+            return m_hit;
+        const int left = static_cast<int>(m_part->GetTotalX());
+        const int top = static_cast<int>(m_part->GetTotalY());
+        return x >= left && x < left + m_hitWidth && y >= top && y < top + m_hitHeight;
+    }
     bool IsRotatable(int) override { return m_rotatable; }
     bool IsScalable(int) override { return m_scalable; }
     bool Save(fileimage::CFileImageMaker& writer) override {
@@ -92,10 +109,14 @@ public:
     std::int32_t GetScrollOffset() override { return m_offset; }
     float GetScrollRate() override { return m_rate; }
     CGUIComponent* GetComponent() override { return m_part; }
-    CPartsController* GetPartsController() override { return m_source.get(); }
+    CPartsController* GetPartsController() override { return m_source; }
     CLLParts* GetLLParts() override { return m_slots; }
     bool IsClickEnabled() override { return m_click; }
     bool IsDragEnabled() override { return m_drag; }
+    void SetClickEnabled(bool on) override { m_click = on; }
+    bool IsClickReport() override { return m_clickReport; }
+    void SetClickReport(bool on) override { m_clickReport = on; }
+    bool IsPassThrough() override { return m_passThrough; }
 
     int m_kind;
     CGUIComponent* m_part;
@@ -108,18 +129,26 @@ public:
     float m_rate = 1.0f;
     bool m_click = false;
     bool m_drag = false;
+    bool m_clickReport = false;
+    bool m_passThrough = false;
     bool m_hit = true;
+    int m_hitWidth = 0;
+    int m_hitHeight = 0;
     bool m_rotatable = false;
     bool m_scalable = false;
     int m_updates = 0;
     int m_clears = 0;
     std::int32_t m_z = -1;
     CEventSubject m_observers;
-    std::unique_ptr<CPartsController> m_source;
+    CGUIController* m_controller;
+    std::unique_ptr<CPartsController> m_ownedSource;
+    CPartsController* m_source = nullptr;
     CLLParts* m_slots = nullptr;
 
 private:
     ~CFakeView() override {
+        if (m_controller && m_source)
+            m_controller->RemovePartsController(m_source);
         if (m_slots)
             m_slots->Release();
     }
