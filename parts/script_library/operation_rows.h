@@ -4,40 +4,30 @@
 #include <cstdint>
 #include <vector>
 
-#include "script_vm/hll_cell.h"
-
-class IString;
+#include "parts/script_library/sub_operation_table.h"
 
 namespace partsengine {
 
 class CGUIComponent;
+class CGUIControllerStack;
+class CHLLArguments;
 
-// Rows of the "PartsEngine" operation groups. The library frame looks the
-// part up (slot 0 of an operation, I0 of a sub-operation) and hands the body
-// the part, or null when the lookup gave none; a body given null writes its
-// default result and touches nothing else.
+// Rows of the "PartsEngine" operation groups that work on one part. The
+// dispatcher looks the part up (slot 0 of an operation, I0 of a
+// sub-operation) and hands the body the part, or null when the lookup gave
+// none; a body given null writes its default result and touches nothing else.
 
-// An operation body: the looked-up part, the whole argument block (slot 0
-// is the part number) and the result cell.
-using PartOperationBody = void (*)(CGUIComponent* part, const kolm3vm::HLLCell* arguments,
-                                   kolm3vm::HLLCell* result);
+using PartOperationBody = void (*)(CGUIComponent* part, const CHLLArguments& arguments);
 
 struct SPartOperationRow {
     int m_number;
     PartOperationBody m_body;
 };
 
-// The elements of operation 0's three arrays, collected once by the frame.
-struct SSubOperationElements {
-    std::vector<std::int32_t*> m_ints;
-    std::vector<float*> m_floats;
-    std::vector<IString*> m_strings;
-};
+// The dispatcher runs the body only when each array holds at least the
+// elements that the row names.
+using PartSubOperationBody = void (*)(CGUIComponent* part, CSubOperationArrays& arrays);
 
-using PartSubOperationBody = void (*)(CGUIComponent* part, SSubOperationElements& elements);
-
-// A sub-operation row names how many elements of each array it reads or
-// writes; RunPartSubOperation does nothing for shorter arrays.
 struct SPartSubOperationRow {
     int m_number;
     int m_ints;
@@ -46,10 +36,6 @@ struct SPartSubOperationRow {
     PartSubOperationBody m_body;
 };
 
-// Runs a sub-operation row when the arrays are long enough for it.
-void RunPartSubOperation(const SPartSubOperationRow& row, CGUIComponent* part,
-                         SSubOperationElements& elements);
-
 // The row of a number in a table kept in number order; null when absent.
 template <typename Row>
 const Row* FindOperationRow(const std::vector<Row>& rows, int number) {
@@ -57,5 +43,21 @@ const Row* FindOperationRow(const std::vector<Row>& rows, int number) {
                                         [](const Row& row, int n) { return row.m_number < n; });
     return found != rows.end() && found->m_number == number ? &*found : nullptr;
 }
+
+// The controller stack parts are looked up in (null: no engine, every
+// lookup gives no part). Set with the parts engine.
+void SetOperationControllers(CGUIControllerStack* controllers);
+CGUIControllerStack* GetOperationControllers();
+
+// Getting part n: from the controller stack, made in the current controller
+// when no controller holds it; a number below 1 shows the invalid-number
+// message and gives null.
+CGUIComponent* LookUpPart(std::int32_t number);
+
+// Puts the part operations of every group (part state, sprite slots) into
+// the dispatcher's table of `count` entries and registers their
+// sub-operations.
+using LibraryOperation = void (*)(const CHLLArguments& arguments);
+void AddPartOperations(LibraryOperation* table, int count);
 
 }  // namespace partsengine

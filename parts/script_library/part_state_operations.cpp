@@ -9,15 +9,13 @@
 #include "parts/gui_component.h"
 #include "parts/gui_component_list.h"
 #include "parts/gui_view.h"
-#include "parts/script_library/operation_slots.h"
+#include "parts/script_library/hll_arguments.h"
 
 namespace partsengine {
 
 namespace {
 
-using kolm3vm::HLLCell;
-
-using namespace slots;
+using Args = CHLLArguments;
 
 // Compare-and-store of one model value; NaN never compares equal, so it
 // always counts as a change.
@@ -42,125 +40,124 @@ void SetViewKind(CGUIComponent& part, int kind, int state) {
 // ---- Getter helpers: model value or the no-part default ------------------------
 
 #define PE_GET_INT(expr, fallback) \
-    [](CGUIComponent* p, const HLLCell*, HLLCell* r) { PutInt(r, p ? (expr) : (fallback)); }
-#define PE_GET_BOOL(expr) [](CGUIComponent* p, const HLLCell*, HLLCell* r) { PutBool(r, p ? (expr) : false); }
-#define PE_GET_FLOAT(expr) \
-    [](CGUIComponent* p, const HLLCell*, HLLCell* r) { PutFloat(r, p ? (expr) : 0.0f); }
-#define PE_SET(body)                                   \
-    [](CGUIComponent* p, const HLLCell* a, HLLCell*) { \
-        (void)a;                                       \
-        if (p)                                         \
-            body;                                      \
+    [](CGUIComponent* p, const Args& a) { a.SetResultInt(p ? (expr) : (fallback)); }
+#define PE_GET_BOOL(expr) [](CGUIComponent* p, const Args& a) { a.SetResultBool(p ? (expr) : false); }
+#define PE_GET_FLOAT(expr) [](CGUIComponent* p, const Args& a) { a.SetResultFloat(p ? (expr) : 0.0f); }
+#define PE_SET(body)                      \
+    [](CGUIComponent* p, const Args& a) { \
+        (void)a;                          \
+        if (p)                            \
+            body;                         \
     }
 
 // View getters taking the state in slot 1 (or a fixed state).
-#define PE_VIEW_INT(call, fallback)                      \
-    [](CGUIComponent* p, const HLLCell* a, HLLCell* r) { \
-        (void)a;                                         \
-        CGUIView* v = View(p);                           \
-        PutInt(r, v ? v->call : (p ? 0 : (fallback)));   \
+#define PE_VIEW_INT(call, fallback)                         \
+    [](CGUIComponent* p, const Args& a) {                   \
+        (void)a;                                            \
+        CGUIView* v = View(p);                              \
+        a.SetResultInt(v ? v->call : (p ? 0 : (fallback))); \
     }
-#define PE_VIEW_FLOAT(call)                                  \
-    [](CGUIComponent* p, const HLLCell* a, HLLCell* r) {     \
-        CGUIView* v = View(p);                               \
-        PutFloat(r, v ? static_cast<float>(v->call) : 0.0f); \
+#define PE_VIEW_FLOAT(call)                                       \
+    [](CGUIComponent* p, const Args& a) {                         \
+        CGUIView* v = View(p);                                    \
+        a.SetResultFloat(v ? static_cast<float>(v->call) : 0.0f); \
     }
 
 const std::vector<SPartOperationRow> kOperations = {
-    {39, PE_SET(p->GetModel().m_userValue = Int(a, 1))},
+    {39, PE_SET(p->GetModel().m_userValue = a.Int(1))},
     {40, PE_SET(if (CGUIView* v = View(p)) v->SetFocus())},
-    {41, [](CGUIComponent* p, const HLLCell*, HLLCell* r) {
+    {41, [](CGUIComponent* p, const Args& a) {
          CGUIView* v = View(p);
-         PutBool(r, v && v->HasFocus());
+         a.SetResultBool(v && v->HasFocus());
      }},
-    {42, PE_SET(SetViewKind(*p, Int(a, 1), Int(a, 2)))},
-    {43, PE_VIEW_INT(GetStateKind(Int(a, 1)), -1)},
-    {44, PE_SET(SetPartPos(*p, Float(a, 1), Float(a, 2)))},
-    {45, PE_SET(Store(*p, p->GetModel().m_z, Int(a, 1)))},
+    {42, PE_SET(SetViewKind(*p, a.Int(1), a.Int(2)))},
+    {43, PE_VIEW_INT(GetStateKind(a.Int(1)), -1)},
+    {44, PE_SET(SetPartPos(*p, a.Float(1), a.Float(2)))},
+    {45, PE_SET(Store(*p, p->GetModel().m_z, a.Int(1)))},
     {46, PE_GET_FLOAT(GetPartX(*p))},
     {47, PE_GET_FLOAT(GetPartY(*p))},
     {48, PE_GET_INT(p->GetModel().m_z, 0)},
-    {49, PE_VIEW_FLOAT(GetLeft(Int(a, 1)))},
-    {50, PE_VIEW_FLOAT(GetTop(Int(a, 1)))},
-    {51, PE_SET(Store(*p, p->GetModel().m_originMode, Int(a, 1)))},
+    {49, PE_VIEW_FLOAT(GetLeft(a.Int(1)))},
+    {50, PE_VIEW_FLOAT(GetTop(a.Int(1)))},
+    {51, PE_SET(Store(*p, p->GetModel().m_originMode, a.Int(1)))},
     {52, PE_GET_INT(p->GetModel().m_originMode, 1)},
     {53, PE_VIEW_INT(GetWidth(1), 0)},
     {54, PE_VIEW_INT(GetHeight(1), 0)},
-    {55, PE_VIEW_INT(GetWidth(Int(a, 1)), 0)},
-    {56, PE_VIEW_INT(GetHeight(Int(a, 1)), 0)},
-    {57, PE_SET(Store(*p, p->GetModel().m_show, Bool(a, 1)))},
+    {55, PE_VIEW_INT(GetWidth(a.Int(1)), 0)},
+    {56, PE_VIEW_INT(GetHeight(a.Int(1)), 0)},
+    {57, PE_SET(Store(*p, p->GetModel().m_show, a.Bool(1)))},
     {58, PE_GET_BOOL(p->GetModel().m_show)},
-    {59, PE_SET(Store(*p, p->GetModel().m_conditionalShow, Bool(a, 1)))},
+    {59, PE_SET(Store(*p, p->GetModel().m_conditionalShow, a.Bool(1)))},
     {60, PE_GET_BOOL(p->GetModel().m_conditionalShow)},
-    {61, PE_SET(p->SetAlpha(Int(a, 1)))},
+    {61, PE_SET(p->SetAlpha(a.Int(1)))},
     {62, PE_GET_INT(p->GetModel().m_alpha, 0)},
-    {63, PE_SET(p->GetModel().SetAddColor(Int(a, 1), Int(a, 2), Int(a, 3)))},
+    {63, PE_SET(p->GetModel().SetAddColor(a.Int(1), a.Int(2), a.Int(3)))},
     {64, PE_GET_INT(p->GetModel().m_addColor[0], 0)},
     {65, PE_GET_INT(p->GetModel().m_addColor[1], 0)},
     {66, PE_GET_INT(p->GetModel().m_addColor[2], 0)},
-    {67, PE_SET(p->GetModel().SetMultiplyColor(Int(a, 1), Int(a, 2), Int(a, 3)))},
+    {67, PE_SET(p->GetModel().SetMultiplyColor(a.Int(1), a.Int(2), a.Int(3)))},
     {68, PE_GET_INT(p->GetModel().m_multiplyColor[0], 0)},
     {69, PE_GET_INT(p->GetModel().m_multiplyColor[1], 0)},
     {70, PE_GET_INT(p->GetModel().m_multiplyColor[2], 0)},
-    {71, PE_SET(Store(*p, p->GetModel().m_drawFilter, Int(a, 1)))},
+    {71, PE_SET(Store(*p, p->GetModel().m_drawFilter, a.Int(1)))},
     {72, PE_GET_INT(p->GetModel().m_drawFilter, 0)},
-    {73, PE_SET(SetPartScale(*p, true, Float(a, 1)))},
-    {74, PE_SET(SetPartScale(*p, false, Float(a, 1)))},
+    {73, PE_SET(SetPartScale(*p, true, a.Float(1)))},
+    {74, PE_SET(SetPartScale(*p, false, a.Float(1)))},
     {75, PE_GET_FLOAT(p->GetModel().m_scaleX)},
     {76, PE_GET_FLOAT(p->GetModel().m_scaleY)},
-    {77, PE_SET(SetPartRotation(*p, 0, Float(a, 1)))},
-    {78, PE_SET(SetPartRotation(*p, 1, Float(a, 1)))},
-    {79, PE_SET(SetPartRotation(*p, 2, Float(a, 1)))},
+    {77, PE_SET(SetPartRotation(*p, 0, a.Float(1)))},
+    {78, PE_SET(SetPartRotation(*p, 1, a.Float(1)))},
+    {79, PE_SET(SetPartRotation(*p, 2, a.Float(1)))},
     {80, PE_GET_FLOAT(p->GetModel().m_rotationX)},
     {81, PE_GET_FLOAT(p->GetModel().m_rotationY)},
     {82, PE_GET_FLOAT(p->GetModel().m_rotationZ)},
-    {83, PE_SET(SetPartMargin(*p, Int(a, 1), Int(a, 2), Int(a, 3), Int(a, 4)))},
+    {83, PE_SET(SetPartMargin(*p, a.Int(1), a.Int(2), a.Int(3), a.Int(4)))},
     {84, PE_GET_INT(p->GetModel().m_margin[0], 0)},
     {85, PE_GET_INT(p->GetModel().m_margin[1], 0)},
     {86, PE_GET_INT(p->GetModel().m_margin[2], 0)},
     {87, PE_GET_INT(p->GetModel().m_margin[3], 0)},
-    {88, PE_SET(p->SetAlphaClipper(Int(a, 1)))},
+    {88, PE_SET(p->SetAlphaClipper(a.Int(1)))},
     {89, PE_GET_INT(p->GetAlphaClipper(), -1)},
-    {90, PE_SET(Store(*p, p->GetModel().m_smoothing, Int(a, 1)))},
+    {90, PE_SET(Store(*p, p->GetModel().m_smoothing, a.Int(1)))},
     {91, PE_GET_INT(p->GetModel().m_smoothing, 1)},
-    {92, PE_SET(Store(*p, p->GetModel().m_textureFlag, Bool(a, 1)))},
+    {92, PE_SET(Store(*p, p->GetModel().m_textureFlag, a.Bool(1)))},
     {93, PE_GET_BOOL(p->GetModel().m_textureFlag)},
-    {94, PE_SET(Store(*p, p->GetModel().m_speedFactor, Int(a, 1)))},
+    {94, PE_SET(Store(*p, p->GetModel().m_speedFactor, a.Int(1)))},
     {95, PE_GET_INT(p->GetModel().m_speedFactor, 0)},
-    {96, PE_SET(p->GetModel().AddPosMotion(Float(a, 1), Float(a, 2), Float(a, 3), Float(a, 4), Int(a, 5),
-                                           Int(a, 6), Text(a, 7)))},
+    {96, PE_SET(p->GetModel().AddPosMotion(a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Int(5),
+                                           a.Int(6), a.Text(7)))},
     {97, PE_SET(p->GetModel().m_alphaList.Add(
-             CMotionDataInt(Int(a, 1), Int(a, 2), Int(a, 3), Int(a, 4), Text(a, 5))))},
-    {98, [](CGUIComponent* p, const HLLCell* a, HLLCell* r) {
-         PutBool(r, p && AddPartCGMotion(*p, Text(a, 1), Int(a, 2), Int(a, 3), Int(a, 4), Int(a, 5), Text(a, 6)));
+             CMotionDataInt(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Text(5))))},
+    {98, [](CGUIComponent* p, const Args& a) {
+         a.SetResultBool(p && AddPartCGMotion(*p, a.Text(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Text(6)));
      }},
-    {99, [](CGUIComponent* p, const HLLCell* a, HLLCell* r) {
+    {99, [](CGUIComponent* p, const Args& a) {
          if (p)
-             p->GetModel().AddCGMotionMarker(Int(a, 1));
-         PutBool(r, p != nullptr);
+             p->GetModel().AddCGMotionMarker(a.Int(1));
+         a.SetResultBool(p != nullptr);
      }},
-    {100, PE_SET(p->GetModel().AddHGaugeMotion(Float(a, 1), Float(a, 2), Float(a, 3), Float(a, 4), Int(a, 5),
-                                               Int(a, 6), Text(a, 7)))},
-    {101, PE_SET(p->GetModel().AddVGaugeMotion(Float(a, 1), Float(a, 2), Float(a, 3), Float(a, 4), Int(a, 5),
-                                               Int(a, 6), Text(a, 7)))},
+    {100, PE_SET(p->GetModel().AddHGaugeMotion(a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Int(5),
+                                               a.Int(6), a.Text(7)))},
+    {101, PE_SET(p->GetModel().AddVGaugeMotion(a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Int(5),
+                                               a.Int(6), a.Text(7)))},
     {102, PE_SET(p->GetModel().m_numeralList.Add(
-              CMotionDataInt(Int(a, 1), Int(a, 2), Int(a, 3), Int(a, 4), Text(a, 5))))},
+              CMotionDataInt(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Text(5))))},
     {103, PE_SET(p->GetModel().m_scaleXList.Add(
-              CMotionDataFloat(Float(a, 1), Float(a, 2), Int(a, 3), Int(a, 4), Text(a, 5))))},
+              CMotionDataFloat(a.Float(1), a.Float(2), a.Int(3), a.Int(4), a.Text(5))))},
     {104, PE_SET(p->GetModel().m_scaleYList.Add(
-              CMotionDataFloat(Float(a, 1), Float(a, 2), Int(a, 3), Int(a, 4), Text(a, 5))))},
+              CMotionDataFloat(a.Float(1), a.Float(2), a.Int(3), a.Int(4), a.Text(5))))},
     {105, PE_SET(p->GetModel().m_rotationXList.Add(
-              CMotionDataFloat(Float(a, 1), Float(a, 2), Int(a, 3), Int(a, 4), Text(a, 5))))},
+              CMotionDataFloat(a.Float(1), a.Float(2), a.Int(3), a.Int(4), a.Text(5))))},
     {106, PE_SET(p->GetModel().m_rotationYList.Add(
-              CMotionDataFloat(Float(a, 1), Float(a, 2), Int(a, 3), Int(a, 4), Text(a, 5))))},
+              CMotionDataFloat(a.Float(1), a.Float(2), a.Int(3), a.Int(4), a.Text(5))))},
     {107, PE_SET(p->GetModel().m_rotationZList.Add(
-              CMotionDataFloat(Float(a, 1), Float(a, 2), Int(a, 3), Int(a, 4), Text(a, 5))))},
-    {108, PE_SET(p->GetModel().AddShakeMotion(Int(a, 1), Int(a, 2), Int(a, 3), Int(a, 4)))},
+              CMotionDataFloat(a.Float(1), a.Float(2), a.Int(3), a.Int(4), a.Text(5))))},
+    {108, PE_SET(p->GetModel().AddShakeMotion(a.Int(1), a.Int(2), a.Int(3), a.Int(4)))},
     {109, PE_SET(if (CGUIView* v = View(p)) v->BeginUpdate())},
-    {110, [](CGUIComponent* p, const HLLCell* a, HLLCell*) {
+    {110, [](CGUIComponent* p, const Args& a) {
          if (!p)
              return;
-         SetViewKind(*p, Int(a, 1), 1);
+         SetViewKind(*p, a.Int(1), 1);
          if (CGUIView* v = View(p))
              v->BeginUpdate();
      }},
@@ -169,7 +166,7 @@ const std::vector<SPartOperationRow> kOperations = {
 
 // ---- Sub-operations 40-62 --------------------------------------------------------
 
-using Elements = SSubOperationElements;
+using Elements = CSubOperationArrays;
 
 #define PE_SUB(body)                    \
     [](CGUIComponent* p, Elements& e) { \

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/string_wrapper.h"
 #include "parts/cg_detection_sprite.h"
 #include "parts/cg_sprite.h"
 #include "parts/char_sprite_property.h"
@@ -12,7 +13,7 @@
 #include "parts/loop_cg_sprite.h"
 #include "parts/numeral_sprite.h"
 #include "parts/rectangle_detection_sprite.h"
-#include "parts/script_library/operation_slots.h"
+#include "parts/script_library/hll_arguments.h"
 #include "parts/text_sprite.h"
 #include "parts/v_gauge_sprite.h"
 
@@ -20,9 +21,8 @@ namespace partsengine {
 
 namespace {
 
-using kolm3vm::HLLCell;
-using namespace slots;
-using Elements = SSubOperationElements;
+using Args = CHLLArguments;
+using Elements = CSubOperationArrays;
 
 // ---- The slot's sprite of the wanted kind ------------------------------------------
 
@@ -48,10 +48,10 @@ PE_SPRITE_GETTER(RectArea, CRectangleDetectionSprite, GetRectangleDetectionSprit
 PE_SPRITE_GETTER(CGArea, CCGDetectionSprite, GetCGDetectionSprite)
 #undef PE_SPRITE_GETTER
 
-CCharSpriteProperty StyleFromSlots(const HLLCell* a, int first) {
-    return MakeTextStyle(Int(a, first), Int(a, first + 1), Int(a, first + 2), Int(a, first + 3),
-                         Int(a, first + 4), Float(a, first + 5), Int(a, first + 6), Int(a, first + 7),
-                         Int(a, first + 8), Float(a, first + 9));
+CCharSpriteProperty StyleFromSlots(const Args& a, int first) {
+    return MakeTextStyle(a.Int(first), a.Int(first + 1), a.Int(first + 2), a.Int(first + 3), a.Int(first + 4),
+                         a.Float(first + 5), a.Int(first + 6), a.Int(first + 7), a.Int(first + 8),
+                         a.Float(first + 9));
 }
 
 // Styles in operation 0's arrays: I1 font type, I2 size, I3-I5 colour, F0
@@ -90,19 +90,18 @@ void SetAndRebuild(CNumeralSprite& numeral, T value, Get get, Set set) {
 // Operation rows: a body given the sprite of its kind (null: no part or no
 // slot) with the state in slot `state`. A bool result is true whenever the
 // sprite exists, unless the row's own call says otherwise.
-#define PE_OP(number, Getter, state, body)                           \
-    {                                                                \
-        number, [](CGUIComponent* p, const HLLCell* a, HLLCell* r) { \
-            (void)r;                                                 \
-            auto* s = Getter(p, Int(a, state));                      \
-            body;                                                    \
-        }                                                            \
+#define PE_OP(number, Getter, state, body)            \
+    {                                                 \
+        number, [](CGUIComponent* p, const Args& a) { \
+            auto* s = Getter(p, a.Int(state));        \
+            body;                                     \
+        }                                             \
     }
 #define PE_TRUE(number, Getter, state, call) \
     PE_OP(number, Getter, state, {           \
         if (s)                               \
             call;                            \
-        PutBool(r, s != nullptr);            \
+        a.SetResultBool(s != nullptr);       \
     })
 #define PE_DO(number, Getter, state, call) \
     PE_OP(number, Getter, state, {         \
@@ -111,21 +110,21 @@ void SetAndRebuild(CNumeralSprite& numeral, T value, Get get, Set set) {
     })
 
 const std::vector<SPartOperationRow> kOperations = {
-    PE_OP(262, CG, 3, PutBool(r, s && s->SetCG(Text(a, 1), Int(a, 2)))),
-    PE_DO(263, CG, 2, if (IString* out = String(a, 1)) out->Set(s->GetCGName().c_str())),
-    PE_TRUE(264, CG, 5, s->SetClipRect(Int(a, 1), Int(a, 2), Int(a, 3), Int(a, 4))),
-    PE_OP(265, Loop, 5, PutBool(r, s && s->SetLoopCG(Text(a, 1), Int(a, 2), Int(a, 3), Int(a, 4)))),
-    PE_TRUE(266, Loop, 5, s->SetClipRect(Int(a, 1), Int(a, 2), Int(a, 3), Int(a, 4))),
-    PE_TRUE(267, TextSprite, 2, s->SetText(Text(a, 1))),
-    PE_TRUE(268, TextSprite, 2, s->AddText(Text(a, 1))),
+    PE_OP(262, CG, 3, a.SetResultBool(s && s->SetCG(a.Text(1), a.Int(2)))),
+    PE_DO(263, CG, 2, a.SetRefText(1, s->GetCGName())),
+    PE_TRUE(264, CG, 5, s->SetClipRect(a.Int(1), a.Int(2), a.Int(3), a.Int(4))),
+    PE_OP(265, Loop, 5, a.SetResultBool(s && s->SetLoopCG(a.Text(1), a.Int(2), a.Int(3), a.Int(4)))),
+    PE_TRUE(266, Loop, 5, s->SetClipRect(a.Int(1), a.Int(2), a.Int(3), a.Int(4))),
+    PE_TRUE(267, TextSprite, 2, s->SetText(a.Text(1))),
+    PE_TRUE(268, TextSprite, 2, s->AddText(a.Text(1))),
     PE_TRUE(269, TextSprite, 1, s->EraseFirstLine()),
-    PE_TRUE(270, TextSprite, 5, s->SetClipRect(Int(a, 1), Int(a, 2), Int(a, 3), Int(a, 4))),
-    PE_DO(271, TextSprite, 6, s->SetHighlight(Int(a, 1), Int(a, 2), Int(a, 3), Int(a, 4), Int(a, 5))),
-    PE_DO(272, TextSprite, 6, s->AddHighlight(Int(a, 1), Int(a, 2), Int(a, 3), Int(a, 4), Int(a, 5))),
+    PE_TRUE(270, TextSprite, 5, s->SetClipRect(a.Int(1), a.Int(2), a.Int(3), a.Int(4))),
+    PE_DO(271, TextSprite, 6, s->SetHighlight(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5))),
+    PE_DO(272, TextSprite, 6, s->AddHighlight(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5))),
     PE_DO(273, TextSprite, 1, s->ClearHighlights()),
     PE_DO(274, TextSprite, 2,
           {
-              const bool on = Bool(a, 1);
+              const bool on = a.Bool(1);
               if (on != s->GetSpaceAtLineBreak()) {
                   s->SetSpaceAtLineBreak(on);
                   // Line breaks are cut when text is added: lay the text out again.
@@ -133,48 +132,48 @@ const std::vector<SPartOperationRow> kOperations = {
                       s->Relayout();
               }
           }),
-    PE_OP(275, TextSprite, 1, PutBool(r, s && s->GetSpaceAtLineBreak())),
+    PE_OP(275, TextSprite, 1, a.SetResultBool(s && s->GetSpaceAtLineBreak())),
     PE_TRUE(276, TextSprite, 11, s->SetCharSpriteProperty(StyleFromSlots(a, 1))),
-    PE_TRUE(277, TextSprite, 2, s->SetFontType(Int(a, 1))),
-    PE_TRUE(278, TextSprite, 2, s->SetFontSize(Int(a, 1))),
-    PE_TRUE(279, TextSprite, 4, s->SetTextColor(Int(a, 1), Int(a, 2), Int(a, 3))),
-    PE_TRUE(280, TextSprite, 2, s->SetBoldWeight(Float(a, 1))),
-    PE_TRUE(281, TextSprite, 4, s->SetEdgeColor(Int(a, 1), Int(a, 2), Int(a, 3))),
-    PE_TRUE(282, TextSprite, 2, s->SetEdgeWeight(Float(a, 1))),
-    PE_TRUE(283, TextSprite, 2, s->SetCharacterSpacing(Int(a, 1))),
-    PE_TRUE(284, TextSprite, 2, s->SetLineSpacing(Int(a, 1))),
-    PE_OP(285, HGauge, 2, PutBool(r, s && s->SetCG(Text(a, 1)))),
-    PE_TRUE(286, HGauge, 3, (s->SetNumerator(Float(a, 1)), s->SetDenominator(Float(a, 2)))),
-    PE_OP(287, VGauge, 2, PutBool(r, s && s->SetCG(Text(a, 1)))),
-    PE_TRUE(288, VGauge, 3, (s->SetNumerator(Float(a, 1)), s->SetDenominator(Float(a, 2)))),
-    PE_TRUE(289, HGauge, 5, s->SetClipRect(Int(a, 1), Int(a, 2), Int(a, 3), Int(a, 4))),
-    PE_TRUE(290, VGauge, 5, s->SetClipRect(Int(a, 1), Int(a, 2), Int(a, 3), Int(a, 4))),
-    PE_TRUE(291, Numeral, 2, s->SetCG(Text(a, 1))),
+    PE_TRUE(277, TextSprite, 2, s->SetFontType(a.Int(1))),
+    PE_TRUE(278, TextSprite, 2, s->SetFontSize(a.Int(1))),
+    PE_TRUE(279, TextSprite, 4, s->SetTextColor(a.Int(1), a.Int(2), a.Int(3))),
+    PE_TRUE(280, TextSprite, 2, s->SetBoldWeight(a.Float(1))),
+    PE_TRUE(281, TextSprite, 4, s->SetEdgeColor(a.Int(1), a.Int(2), a.Int(3))),
+    PE_TRUE(282, TextSprite, 2, s->SetEdgeWeight(a.Float(1))),
+    PE_TRUE(283, TextSprite, 2, s->SetCharacterSpacing(a.Int(1))),
+    PE_TRUE(284, TextSprite, 2, s->SetLineSpacing(a.Int(1))),
+    PE_OP(285, HGauge, 2, a.SetResultBool(s && s->SetCG(a.Text(1)))),
+    PE_TRUE(286, HGauge, 3, (s->SetNumerator(a.Float(1)), s->SetDenominator(a.Float(2)))),
+    PE_OP(287, VGauge, 2, a.SetResultBool(s && s->SetCG(a.Text(1)))),
+    PE_TRUE(288, VGauge, 3, (s->SetNumerator(a.Float(1)), s->SetDenominator(a.Float(2)))),
+    PE_TRUE(289, HGauge, 5, s->SetClipRect(a.Int(1), a.Int(2), a.Int(3), a.Int(4))),
+    PE_TRUE(290, VGauge, 5, s->SetClipRect(a.Int(1), a.Int(2), a.Int(3), a.Int(4))),
+    PE_TRUE(291, Numeral, 2, s->SetCG(a.Text(1))),
     // The twelve widths are collected in slot order before the part is asked.
     PE_OP(292, Numeral, 14,
           {
               std::vector<int> widths;
               for (int k = 0; k < CNumeralSprite::kCellCount; ++k)
-                  widths.push_back(Int(a, 2 + k));
+                  widths.push_back(a.Int(2 + k));
               if (s)
-                  s->SetCutCG(Text(a, 1), widths);
-              PutBool(r, s != nullptr);
+                  s->SetCutCG(a.Text(1), widths);
+              a.SetResultBool(s != nullptr);
           }),
     // The style first (a rebuild in font mode), the full-width flag second.
     PE_TRUE(293, Numeral, 12,
             (s->SetFont(StyleFromSlots(a, 1)),
-             SetAndRebuild(*s, Bool(a, 11), &CNumeralSprite::GetFullWidth, &CNumeralSprite::SetFullWidth))),
-    PE_TRUE(294, Numeral, 2, (s->SetValue(Int(a, 1)), s->Rebuild())),
+             SetAndRebuild(*s, a.Bool(11), &CNumeralSprite::GetFullWidth, &CNumeralSprite::SetFullWidth))),
+    PE_TRUE(294, Numeral, 2, (s->SetValue(a.Int(1)), s->Rebuild())),
     PE_TRUE(295, Numeral, 2,
-            SetAndRebuild(*s, Bool(a, 1), &CNumeralSprite::GetCommaFlag, &CNumeralSprite::SetCommaFlag)),
+            SetAndRebuild(*s, a.Bool(1), &CNumeralSprite::GetCommaFlag, &CNumeralSprite::SetCommaFlag)),
     PE_TRUE(296, Numeral, 2,
-            SetAndRebuild(*s, Int(a, 1), &CNumeralSprite::GetSpacing, &CNumeralSprite::SetSpacing)),
-    PE_TRUE(297, Numeral, 2, s->SetDigitCount(Int(a, 1))),
-    PE_TRUE(298, Numeral, 5, s->SetClipRect(Int(a, 1), Int(a, 2), Int(a, 3), Int(a, 4))),
-    PE_TRUE(299, RectArea, 3, s->SetRectangle(static_cast<float>(Int(a, 1)), static_cast<float>(Int(a, 2)))),
-    PE_TRUE(300, RectArea, 5, s->SetClipRect(Int(a, 1), Int(a, 2), Int(a, 3), Int(a, 4))),
-    PE_OP(301, CGArea, 2, PutBool(r, s && s->SetCG(Text(a, 1)))),
-    PE_TRUE(302, CGArea, 5, s->SetClipRect(Int(a, 1), Int(a, 2), Int(a, 3), Int(a, 4))),
+            SetAndRebuild(*s, a.Int(1), &CNumeralSprite::GetSpacing, &CNumeralSprite::SetSpacing)),
+    PE_TRUE(297, Numeral, 2, s->SetDigitCount(a.Int(1))),
+    PE_TRUE(298, Numeral, 5, s->SetClipRect(a.Int(1), a.Int(2), a.Int(3), a.Int(4))),
+    PE_TRUE(299, RectArea, 3, s->SetRectangle(static_cast<float>(a.Int(1)), static_cast<float>(a.Int(2)))),
+    PE_TRUE(300, RectArea, 5, s->SetClipRect(a.Int(1), a.Int(2), a.Int(3), a.Int(4))),
+    PE_OP(301, CGArea, 2, a.SetResultBool(s && s->SetCG(a.Text(1)))),
+    PE_TRUE(302, CGArea, 5, s->SetClipRect(a.Int(1), a.Int(2), a.Int(3), a.Int(4))),
 };
 
 #undef PE_OP

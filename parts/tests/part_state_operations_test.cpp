@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
 
 #include "foundation/sjis_literal.h"
 #include "foundation/string_wrapper.h"
+#include "parts/script_library/hll_arguments.h"
 #include "parts/script_library/part_state_operations.h"
 #include "parts/tests/gui_fixture.h"
 #include "platform/dialog/box_recorder.h"
@@ -30,6 +32,9 @@ constexpr HLLCell kUntouched = 0xDEADBEEF;
 
 class PartStateOperationsTest : public testing::Test, public CGUIFixture {
 protected:
+    // The view getters are read from the recording view.
+    PartStateOperationsTest() { UseFakePartsView(); }
+
     CGUIComponent* Part(std::int32_t number) { return m_list->Get(number); }
 
     // Runs an operation row on the part (null: the lookup gave none); slot 0
@@ -41,7 +46,7 @@ protected:
         args.insert(args.end(), rest.begin(), rest.end());
         HLLCell result = kUntouched;
         if (row)
-            row->m_body(part, args.data(), &result);
+            row->m_body(part, CHLLArguments(args.data(), &result));
         return result;
     }
 
@@ -49,12 +54,14 @@ protected:
     void Sub(int sub, CGUIComponent* part, std::vector<std::int32_t>& ints, std::vector<float>& floats) {
         const SPartSubOperationRow* row = FindPartStateSubOperation(sub);
         ASSERT_NE(row, nullptr) << sub;
-        SSubOperationElements e;
+        ASSERT_LE(static_cast<std::size_t>(row->m_ints), ints.size()) << sub;
+        ASSERT_LE(static_cast<std::size_t>(row->m_floats), floats.size()) << sub;
+        CSubOperationArrays e;
         for (auto& v : ints)
             e.m_ints.push_back(&v);
         for (auto& v : floats)
             e.m_floats.push_back(&v);
-        RunPartSubOperation(*row, part, e);
+        row->m_body(part, e);
     }
     std::int32_t SubInt(int sub, CGUIComponent* part, std::vector<std::int32_t> ints, int out) {
         std::vector<float> floats(8, -7.0f);
@@ -330,17 +337,20 @@ TEST_F(PartStateOperationsTest, LinksAndTotals) {
     EXPECT_EQ(SubInt(43, Part(1), {1, 0}, 1), 13);
 }
 
-TEST_F(PartStateOperationsTest, ShortArraysDoNothing) {
-    CGUIComponent* part = Part(6);
-    std::vector<std::int32_t> ints{6};
-    std::vector<float> floats;
-    Sub(40, part, ints, floats);  // needs F0
-    Sub(47, part, ints, floats);  // needs I1
-    EXPECT_EQ(part->GetHScrollLink(), 0);
-    std::vector<float> corners(7, -1.0f);
-    std::vector<std::int32_t> withState{6, 1};
-    Sub(44, part, withState, corners);
-    EXPECT_EQ(corners, std::vector<float>(7, -1.0f));
+// The elements each sub-operation names: the dispatcher runs nothing for
+// shorter arrays.
+TEST_F(PartStateOperationsTest, SubOperationRowsNameTheirElements) {
+    const std::vector<std::array<int, 3>> expected = {
+        {1, 1, 0}, {1, 1, 0}, {2, 0, 0}, {2, 0, 0}, {2, 8, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0},
+        {2, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0}, {3, 0, 0},
+        {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {2, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3, 0, 0}};
+    const auto& rows = GetPartStateSubOperations();
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_EQ(rows[k].m_number, static_cast<int>(40 + k));
+        EXPECT_EQ((std::array<int, 3>{rows[k].m_ints, rows[k].m_floats, rows[k].m_strings}), expected[k])
+            << rows[k].m_number;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "foundation/string_wrapper.h"
 #include "parts/ll_parts.h"
+#include "parts/script_library/hll_arguments.h"
 #include "parts/script_library/part_state_operations.h"
 #include "parts/script_library/sprite_operations.h"
 #include "parts/tests/gui_fixture.h"
@@ -33,6 +34,9 @@ constexpr std::int32_t kMark = -77;
 
 class SpriteOperationsTest : public PartSpriteFixture, public CGUIFixture {
 protected:
+    // Parts views whose slots get the fixture's sprite services (below).
+    SpriteOperationsTest() { UseFakePartsView(); }
+
     void TearDown() override {
         m_list.reset();
         PartSpriteFixture::TearDown();
@@ -63,7 +67,7 @@ protected:
         args.insert(args.end(), rest.begin(), rest.end());
         HLLCell result = kUntouched;
         if (row)
-            row->m_body(part, args.data(), &result);
+            row->m_body(part, CHLLArguments(args.data(), &result));
         return result;
     }
 
@@ -80,14 +84,19 @@ protected:
         ints.resize(14, kMark);
         floats.resize(8, -7.0f);
         common::CStringWrapper text("untouched");
-        SSubOperationElements e;
+        if (row) {
+            EXPECT_LE(row->m_ints, 14) << sub;
+            EXPECT_LE(row->m_floats, 8) << sub;
+            EXPECT_LE(row->m_strings, 1) << sub;
+        }
+        CSubOperationArrays e;
         for (auto& v : ints)
             e.m_ints.push_back(&v);
         for (auto& v : floats)
             e.m_floats.push_back(&v);
         e.m_strings.push_back(&text);
         if (row)
-            RunPartSubOperation(*row, part, e);
+            row->m_body(part, e);
         return {ints, floats, text.Str()};
     }
     std::vector<std::int32_t> Rect(int sub, CGUIComponent* part, int state) {
