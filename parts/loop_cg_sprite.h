@@ -28,6 +28,11 @@ public:
     void SetClipRect(int x, int y, int width, int height);
     // Appends every frame's name.
     void GetCGNames(std::vector<std::string>& names) const;
+    const std::string& GetPattern() const { return m_pattern; }
+    int GetFirst() const { return m_first; }
+    int GetCount() const { return m_count; }
+    int GetTimePerFrame() const { return m_timePerFrame; }
+    const CRect& GetClipRect() const { return m_clip; }
     int GetCurrentFrame() const { return m_current; }
     int GetTimeInFrame() const { return m_timeInFrame; }
     int GetFrameCount() const { return static_cast<int>(m_frames.size()); }

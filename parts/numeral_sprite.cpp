@@ -73,6 +73,14 @@ void CNumeralSprite::SetFont(const CCharSpriteProperty& style) {
     Rebuild();
 }
 
+void CNumeralSprite::SetMode(int mode) {
+    if (mode == m_mode || static_cast<unsigned>(mode) > 2u) {
+        return;
+    }
+    m_mode = mode;
+    Rebuild();
+}
+
 void CNumeralSprite::SetDigitCount(int count) {
     if (count == m_digitCount) {
         return;

@@ -41,6 +41,10 @@ public:
     std::string GetCGName() const { return m_cgName; }
     CCharSpriteProperty GetFont() const { return m_style; }
     int GetMode() const { return m_mode; }
+    // Modes 0 (CG per character), 1 (cut CG), 2 (font); others are refused.
+    void SetMode(int mode);
+    const std::array<int, kCellCount>& GetCellWidths() const { return m_cellWidths; }
+    const CRect& GetClipRect() const { return m_clipRect; }
     void SetDigitCount(int count);
     int GetDigitCount() const { return m_digitCount; }
     void SetClipRect(int x, int y, int width, int height);

@@ -8,6 +8,7 @@
 #include "parts/gui_message_list.h"
 #include "parts/script_library/hll_arguments.h"
 #include "parts/script_library/message_operations.h"
+#include "parts/script_library/operation_rows.h"
 #include "parts/script_library/sub_operation_table.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "script_vm/vm_interface.h"
@@ -103,6 +104,11 @@ std::array<Operation, kOperationCount> MakeTable() {
     table[36] = &OpGetMessageVariableFloat;
     table[37] = &OpGetMessageVariableBool;
     table[38] = &OpGetMessageVariableString;
+
+    // ---- Part operations: part state (39-111) and sprite slots (262-302),
+    // with their sub-operations (operation_rows.h) ----
+    AddPartOperations(table.data(), kOperationCount);
+    // ---- end of the part operations ----
     return table;
 }
 

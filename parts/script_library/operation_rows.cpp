@@ -1,0 +1,72 @@
+#include "parts/script_library/operation_rows.h"
+
+#include <utility>
+
+#include "parts/gui_controller_stack.h"
+#include "parts/script_library/hll_arguments.h"
+#include "parts/script_library/part_state_operations.h"
+#include "parts/script_library/sprite_operations.h"
+
+namespace partsengine {
+
+namespace {
+
+CGUIControllerStack* g_controllers = nullptr;
+
+const SPartOperationRow* FindRow(int number) {
+    if (const SPartOperationRow* row = FindOperationRow(GetPartStateOperations(), number))
+        return row;
+    return FindOperationRow(GetSpriteOperations(), number);
+}
+
+const SPartSubOperationRow* FindSubRow(int number) {
+    if (const SPartSubOperationRow* row = FindOperationRow(GetPartStateSubOperations(), number))
+        return row;
+    return FindOperationRow(GetSpriteSubOperations(), number);
+}
+
+// One dispatcher entry per number: the table holds plain function pointers.
+template <int N>
+void RunOperation(const CHLLArguments& arguments) {
+    FindRow(N)->m_body(LookUpPart(arguments.Int(0)), arguments);
+}
+
+template <int N>
+void RunSubOperation(CSubOperationArrays& arrays) {
+    FindSubRow(N)->m_body(LookUpPart(*arrays.m_ints[0]), arrays);
+}
+
+template <int... N>
+void AddAll(LibraryOperation* table, int count, std::integer_sequence<int, N...>) {
+    (
+        [&] {
+            if (N < count && FindRow(N))
+                table[N] = &RunOperation<N>;
+            if (N < CSubOperationTable::kCount) {
+                if (const SPartSubOperationRow* row = FindSubRow(N))
+                    CSubOperationTable::Register(
+                        N, {&RunSubOperation<N>, row->m_ints, row->m_floats, row->m_strings});
+            }
+        }(),
+        ...);
+}
+
+}  // namespace
+
+void SetOperationControllers(CGUIControllerStack* controllers) {
+    g_controllers = controllers;
+}
+
+CGUIControllerStack* GetOperationControllers() {
+    return g_controllers;
+}
+
+CGUIComponent* LookUpPart(std::int32_t number) {
+    return g_controllers ? g_controllers->Get(number) : nullptr;
+}
+
+void AddPartOperations(LibraryOperation* table, int count) {
+    AddAll(table, count, std::make_integer_sequence<int, 365>{});
+}
+
+}  // namespace partsengine
