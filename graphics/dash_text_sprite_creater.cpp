@@ -19,28 +19,14 @@ CDashTextSpriteCreater::~CDashTextSpriteCreater() {
 }
 
 void CDashTextSpriteCreater::Init(ISurfaceFactory* factory, IGraph* graph) {
-    if (factory)
-        factory->AddRef();
-    if (graph)
-        graph->AddRef();
-    if (m_factory)
-        m_factory->Release();
-    if (m_graph)
-        m_graph->Release();
-    m_factory = factory;
-    m_graph = graph;
+    textsprite::HoldServices(m_factory, m_graph, factory, graph);
 }
 
 void CDashTextSpriteCreater::Reset() {
     m_boldBuffer.Reset();
     m_edgeBuffer.Reset();
     m_coverage.Reset();
-    if (m_factory)
-        m_factory->Release();
-    if (m_graph)
-        m_graph->Release();
-    m_factory = nullptr;
-    m_graph = nullptr;
+    textsprite::HoldServices(m_factory, m_graph, nullptr, nullptr);
 }
 
 ISurface* CDashTextSpriteCreater::Create(const CTextSpriteProperty& property, int width, int height) {

@@ -49,6 +49,20 @@ Margins ComputeMargins(const CTextSpriteProperty& property) {
     return m;
 }
 
+void HoldServices(ISurfaceFactory*& heldFactory, IGraph*& heldGraph, ISurfaceFactory* factory,
+                  IGraph* graph) {
+    if (factory)
+        factory->AddRef();
+    if (graph)
+        graph->AddRef();
+    if (heldFactory)
+        heldFactory->Release();
+    if (heldGraph)
+        heldGraph->Release();
+    heldFactory = factory;
+    heldGraph = graph;
+}
+
 bool FitsSizeRule(std::int64_t width, std::int64_t height, std::int64_t margin) {
     const std::int64_t w = (width + 2 * margin) * kScale;
     const std::int64_t h = (height + 2 * margin) * kScale;

@@ -59,6 +59,11 @@ private:
 // samples outside w x h count as 0.
 void Downsample(CSurface8bpp& samples, int width, int height, ISurface* out);
 
+// Makes (factory, graph) the held pair: references on the new pair are taken
+// before the old ones go, so handing the same pair again keeps it alive.
+// Null for both lets go of them.
+void HoldServices(ISurfaceFactory*& heldFactory, IGraph*& heldGraph, ISurfaceFactory* factory, IGraph* graph);
+
 // Colours, bold and edge into `out`; false when a scratch surface cannot be
 // made.
 bool Compose(IGraph* graph, ISurfaceFactory* factory, ISurface* out, const CTextSpriteProperty& property,

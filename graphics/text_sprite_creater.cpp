@@ -20,16 +20,7 @@ CTextSpriteCreater::~CTextSpriteCreater() {
 }
 
 void CTextSpriteCreater::Init(ISurfaceFactory* factory, IGraph* graph, std::string fontPackPath) {
-    if (factory)
-        factory->AddRef();
-    if (graph)
-        graph->AddRef();
-    if (m_factory)
-        m_factory->Release();
-    if (m_graph)
-        m_graph->Release();
-    m_factory = factory;
-    m_graph = graph;
+    textsprite::HoldServices(m_factory, m_graph, factory, graph);
     m_fontPackPath = std::move(fontPackPath);
 }
 
@@ -40,12 +31,7 @@ void CTextSpriteCreater::Reset() {
     m_boldBuffer.Reset();
     m_edgeBuffer.Reset();
     m_coverage.Reset();
-    if (m_factory)
-        m_factory->Release();
-    if (m_graph)
-        m_graph->Release();
-    m_factory = nullptr;
-    m_graph = nullptr;
+    textsprite::HoldServices(m_factory, m_graph, nullptr, nullptr);
 }
 
 bool CTextSpriteCreater::OpenFontPack() {

@@ -11,8 +11,8 @@
 #include "graphics/chipmunk/sprite.h"
 #include "parts/kolm0_ini.h"
 #include "parts/kolmx_path.h"
-#include "parts/matrix_rotation.h"
 #include "parts/origin_pos_mode.h"
+#include "parts/part_placement.h"
 #include "parts/sprite_engine_wrapper.h"
 #include "parts/sprite_geometry.h"
 
@@ -21,11 +21,6 @@ namespace partsengine {
 namespace {
 
 const char* kMissingCG = "ＣＧファイルが存在しませんでした。\n【%s】\n\n";
-
-bool IsUntransformed(float scaleX, float scaleY, float rotationX, float rotationY, float rotationZ) {
-    return scaleX == 1.0f && scaleY == 1.0f && !IsNonTrivialAngle(rotationX) &&
-           !IsNonTrivialAngle(rotationY) && !IsNonTrivialAngle(rotationZ);
-}
 
 // Position of the visible picture's left (top) edge: the origin point plus
 // the origin offset; scale and rotation do not count.
@@ -53,7 +48,7 @@ void PlacePicture(CLLSprite& handle, const CRect& clip, const CRect& visible, fl
     const COriginPosMode origin(originMode);
     const int ox = origin.GetXOffset(visible.m_width);
     const int oy = origin.GetYOffset(visible.m_height);
-    if (IsUntransformed(scaleX, scaleY, rotationX, rotationY, rotationZ)) {
+    if (IsAxisAlignedPlacement(scaleX, scaleY, rotationX, rotationY, rotationZ)) {
         sprite->m_quadFlag = 0;
         sprite->m_x = x + static_cast<float>(ox);
         sprite->m_y = y + static_cast<float>(oy);
@@ -62,20 +57,7 @@ void PlacePicture(CLLSprite& handle, const CRect& clip, const CRect& visible, fl
     if (visible.m_width <= 0 || visible.m_height <= 0) {
         return;
     }
-    math::Matrix model{};
-    model.m[0][0] = scaleX;
-    model.m[1][1] = scaleY;
-    model.m[2][2] = 1.0f;
-    model.m[3][3] = 1.0f;
-    if (rotationY != 0) {
-        math::MatrixMultiplyInPlace(&model, math::MatrixRotationY(-rotationY));
-    }
-    if (rotationX != 0) {
-        math::MatrixMultiplyInPlace(&model, math::MatrixRotationX(-rotationX));
-    }
-    if (rotationZ != 0) {
-        math::MatrixMultiplyInPlace(&model, math::MatrixRotationZ(-rotationZ));
-    }
+    const math::Matrix model = MakePlacementMatrix(scaleX, scaleY, rotationX, rotationY, rotationZ);
     const float left = static_cast<float>(ox);
     const float top = static_cast<float>(oy);
     const float right = left + static_cast<float>(visible.m_width);

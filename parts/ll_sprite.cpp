@@ -23,6 +23,32 @@ int Clamp255(int v) {
 
 enum CombineOp { kBlend, kCopy, kCopyColour };
 
+// The load transforms: 0 as loaded, 1 and 2 mirrored; 3 and 4 (a picture
+// from a file only) stretched to its own size, nearest or bilinear.
+bool ApplyLoadTransform(CLLSprite& sprite, int transform, bool stretches) {
+    switch (transform) {
+        case 0:
+            return true;
+        case 1:
+            return sprite.FlipHorizontal();
+        case 2:
+            return sprite.FlipVertical();
+        case 3:
+            return stretches && sprite.StretchNearest(0, 0);
+        case 4:
+            return stretches && sprite.StretchBilinear(0, 0);
+        default:
+            return false;
+    }
+}
+
+void SetColour(int (&colour)[4], int r, int g, int b, int fourth) {
+    colour[0] = Clamp255(r);
+    colour[1] = Clamp255(g);
+    colour[2] = Clamp255(b);
+    colour[3] = fourth;
+}
+
 }  // namespace
 
 CLLSprite::CLLSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph)
@@ -132,16 +158,7 @@ bool CLLSprite::LoadCG(const std::string& name, int transform) {
     if (name.empty()) {
         return true;
     }
-    switch (transform) {
-        case 0:
-            return true;
-        case 1:
-            return FlipHorizontal();
-        case 2:
-            return FlipVertical();
-        default:
-            return false;
-    }
+    return ApplyLoadTransform(*this, transform, false);
 }
 
 bool CLLSprite::LoadFile(const std::string& path, int transform) {
@@ -151,20 +168,7 @@ bool CLLSprite::LoadFile(const std::string& path, int transform) {
     if (path.empty()) {
         return true;
     }
-    switch (transform) {
-        case 0:
-            return true;
-        case 1:
-            return FlipHorizontal();
-        case 2:
-            return FlipVertical();
-        case 3:
-            return StretchNearest(0, 0);
-        case 4:
-            return StretchBilinear(0, 0);
-        default:
-            return false;
-    }
+    return ApplyLoadTransform(*this, transform, true);
 }
 
 bool CLLSprite::CreateColorRect(int width, int height, int r, int g, int b, int a) {
@@ -491,10 +495,7 @@ bool CLLSprite::SetMultiplyColor(int r, int g, int b) {
     if (!m_sprite) {
         return false;
     }
-    m_sprite->m_multiplyColour[0] = Clamp255(r);
-    m_sprite->m_multiplyColour[1] = Clamp255(g);
-    m_sprite->m_multiplyColour[2] = Clamp255(b);
-    m_sprite->m_multiplyColour[3] = 255;
+    SetColour(m_sprite->m_multiplyColour, r, g, b, 255);
     return true;
 }
 
@@ -502,10 +503,7 @@ bool CLLSprite::SetAddColor(int r, int g, int b) {
     if (!m_sprite) {
         return false;
     }
-    m_sprite->m_addColour[0] = Clamp255(r);
-    m_sprite->m_addColour[1] = Clamp255(g);
-    m_sprite->m_addColour[2] = Clamp255(b);
-    m_sprite->m_addColour[3] = 0;
+    SetColour(m_sprite->m_addColour, r, g, b, 0);
     return true;
 }
 

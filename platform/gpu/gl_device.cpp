@@ -117,72 +117,64 @@ public:
     std::unique_ptr<CGlSurface> m_level0;
 };
 
-class CGlVertexBuffer final : public IGpuVertexBuffer {
+// A buffer's copy in memory: a lock hands it out, the unlock uploads it
+// whole.
+class CGlStagedBuffer {
 public:
-    CGlVertexBuffer(COpenGLDevice* device, std::uint32_t length, bool dynamic)
-        : m_device(device), m_length(length), m_dynamic(dynamic), m_staging(length) {}
-    ~CGlVertexBuffer() override {
-        m_device->Forget(this);
+    explicit CGlStagedBuffer(std::uint32_t length) : m_length(length), m_staging(length) {}
+    // Runs after the owning buffer has told the device it goes.
+    ~CGlStagedBuffer() {
         if (m_name != 0)
             glDeleteBuffers(1, &m_name);
     }
-    void* Lock(bool) override {
+    void* LockStaging() {
         if (m_locked)
             return nullptr;
         m_locked = true;
         return m_staging.data();
     }
-    bool Unlock() override {
+    bool UploadStaging(GLenum target, GLenum usage) {
         if (!m_locked)
             return false;
         m_locked = false;
-        glBindBuffer(GL_ARRAY_BUFFER, m_name);
-        glBufferData(GL_ARRAY_BUFFER, m_length, m_staging.data(),
-                     m_dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        glBindBuffer(target, m_name);
+        glBufferData(target, m_length, m_staging.data(), usage);
         return glGetError() == GL_NO_ERROR;
     }
-    std::uint32_t GetLength() override { return m_length; }
 
-    COpenGLDevice* m_device;
     std::uint32_t m_length;
-    bool m_dynamic;
     bool m_locked = false;
     std::vector<std::uint8_t> m_staging;
     GLuint m_name = 0;
 };
 
-class CGlIndexBuffer final : public IGpuIndexBuffer {
+class CGlVertexBuffer final : public IGpuVertexBuffer, public CGlStagedBuffer {
 public:
-    CGlIndexBuffer(COpenGLDevice* device, std::uint32_t length, bool bits32)
-        : m_device(device), m_length(length), m_bits32(bits32), m_staging(length) {}
-    ~CGlIndexBuffer() override {
-        m_device->Forget(this);
-        if (m_name != 0)
-            glDeleteBuffers(1, &m_name);
-    }
-    void* Lock() override {
-        if (m_locked)
-            return nullptr;
-        m_locked = true;
-        return m_staging.data();
-    }
+    CGlVertexBuffer(COpenGLDevice* device, std::uint32_t length, bool dynamic)
+        : CGlStagedBuffer(length), m_device(device), m_dynamic(dynamic) {}
+    ~CGlVertexBuffer() override { m_device->Forget(this); }
+    void* Lock(bool) override { return LockStaging(); }
     bool Unlock() override {
-        if (!m_locked)
-            return false;
-        m_locked = false;
-        // The element binding belongs to the vertex array; bind it there.
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_name);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_length, m_staging.data(), GL_STATIC_DRAW);
-        return glGetError() == GL_NO_ERROR;
+        return UploadStaging(GL_ARRAY_BUFFER, m_dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     }
     std::uint32_t GetLength() override { return m_length; }
 
     COpenGLDevice* m_device;
-    std::uint32_t m_length;
+    bool m_dynamic;
+};
+
+class CGlIndexBuffer final : public IGpuIndexBuffer, public CGlStagedBuffer {
+public:
+    CGlIndexBuffer(COpenGLDevice* device, std::uint32_t length, bool bits32)
+        : CGlStagedBuffer(length), m_device(device), m_bits32(bits32) {}
+    ~CGlIndexBuffer() override { m_device->Forget(this); }
+    void* Lock() override { return LockStaging(); }
+    // The element binding belongs to the vertex array; bind it there.
+    bool Unlock() override { return UploadStaging(GL_ELEMENT_ARRAY_BUFFER, GL_STATIC_DRAW); }
+    std::uint32_t GetLength() override { return m_length; }
+
+    COpenGLDevice* m_device;
     bool m_bits32;
-    bool m_locked = false;
-    std::vector<std::uint8_t> m_staging;
-    GLuint m_name = 0;
 };
 
 class CGlDeclaration final : public IGpuVertexDeclaration {
