@@ -13,6 +13,19 @@
 #include "parts/sound_manager.h"
 #include "parts/sprite_factory.h"
 
+// Text, gauges and numerals.
+#include "parts/h_gauge_sprite.h"
+#include "parts/numeral_sprite.h"
+#include "parts/text_sprite.h"
+#include "parts/v_gauge_sprite.h"
+
+// Hit areas.
+#include "parts/cg_detection_sprite.h"
+#include "parts/rectangle_detection_sprite.h"
+
+// Construction sprites.
+#include "parts/construction_sprite.h"
+
 namespace partsengine {
 
 namespace {
@@ -112,6 +125,40 @@ CLoopCGSprite* CLLParts::GetLoopCGSprite(int state) {
 
 CFlatSprite* CLLParts::GetFlatSprite(int state) {
     return GetTyped<CFlatSprite>(kSpriteKindFlat, state);
+}
+
+// Text, gauges and numerals.
+
+CTextSprite* CLLParts::GetTextSprite(int state) {
+    return GetTyped<CTextSprite>(kSpriteKindText, state);
+}
+
+CHGaugeSprite* CLLParts::GetHGaugeSprite(int state) {
+    return GetTyped<CHGaugeSprite>(kSpriteKindHGauge, state);
+}
+
+CVGaugeSprite* CLLParts::GetVGaugeSprite(int state) {
+    return GetTyped<CVGaugeSprite>(kSpriteKindVGauge, state);
+}
+
+CNumeralSprite* CLLParts::GetNumeralSprite(int state) {
+    return GetTyped<CNumeralSprite>(kSpriteKindNumeral, state);
+}
+
+// Hit areas.
+
+CRectangleDetectionSprite* CLLParts::GetRectangleDetectionSprite(int state) {
+    return GetTyped<CRectangleDetectionSprite>(kSpriteKindRectangleDetection, state);
+}
+
+CCGDetectionSprite* CLLParts::GetCGDetectionSprite(int state) {
+    return GetTyped<CCGDetectionSprite>(kSpriteKindCGDetection, state);
+}
+
+// Construction sprites.
+
+CConstructionSprite* CLLParts::GetConstructionSprite(int state) {
+    return GetTyped<CConstructionSprite>(kSpriteKindConstruction, state);
 }
 
 int CLLParts::ResolveState(int state) const {

@@ -19,6 +19,16 @@ class CGUIModel;
 class CLoopCGSprite;
 class CSound;
 class IComponentState;
+// Text, gauges and numerals.
+class CTextSprite;
+class CHGaugeSprite;
+class CVGaugeSprite;
+class CNumeralSprite;
+// Hit areas.
+class CRectangleDetectionSprite;
+class CCGDetectionSprite;
+// Construction sprites.
+class CConstructionSprite;
 
 // The four state slots of one parts view: state 0 (held only), 1 normal,
 // 2 on-cursor, 3 key down. Each slot holds a typed part sprite (a CG sprite
@@ -55,6 +65,19 @@ public:
     CLoopCGSprite* GetLoopCGSprite(int state);
     CFlatSprite* GetFlatSprite(int state);
     // Typed accessors of the other kinds come with those kinds.
+
+    // Text, gauges and numerals.
+    CTextSprite* GetTextSprite(int state);
+    CHGaugeSprite* GetHGaugeSprite(int state);
+    CVGaugeSprite* GetVGaugeSprite(int state);
+    CNumeralSprite* GetNumeralSprite(int state);
+
+    // Hit areas.
+    CRectangleDetectionSprite* GetRectangleDetectionSprite(int state);
+    CCGDetectionSprite* GetCGDetectionSprite(int state);
+
+    // Construction sprites.
+    CConstructionSprite* GetConstructionSprite(int state);
 
     // Shows the state (resolved through the fallback rule when it is on);
     // restart restarts the newly shown sprite.

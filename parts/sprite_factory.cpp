@@ -4,6 +4,19 @@
 #include "parts/flat_sprite.h"
 #include "parts/loop_cg_sprite.h"
 
+// Text, gauge and numeral sprites.
+#include "parts/h_gauge_sprite.h"
+#include "parts/numeral_sprite.h"
+#include "parts/text_sprite.h"
+#include "parts/v_gauge_sprite.h"
+
+// Hit areas.
+#include "parts/cg_detection_sprite.h"
+#include "parts/rectangle_detection_sprite.h"
+
+// Construction sprites.
+#include "parts/construction_sprite.h"
+
 // Each kind's row below stands apart from its neighbours, so the kinds still
 // to come each add their own row (and include) without touching the others.
 
@@ -14,13 +27,23 @@ CSprite* CreateSprite(int kind, const CSpriteServices& s) {
         case kSpriteKindLoopCG:
             return new CLoopCGSprite(s.m_engine);
 
-            // kSpriteKindText (13): with the text part sprites.
+        case kSpriteKindText:
+            return new CTextSprite(s.m_engine, s.m_graph);
 
-            // kSpriteKindHGauge, kSpriteKindVGauge, kSpriteKindNumeral (14-16):
-            // with the gauge and numeral sprites.
+        case kSpriteKindHGauge:
+            return new CHGaugeSprite(s.m_engine);
+        case kSpriteKindVGauge:
+            return new CVGaugeSprite(s.m_engine);
+        case kSpriteKindNumeral:
+            return new CNumeralSprite(s.m_engine);
 
-            // kSpriteKindRectangleDetection, kSpriteKindConstruction,
-            // kSpriteKindCGDetection (17-19): with the construction and hit-area sprites.
+        case kSpriteKindRectangleDetection:
+            return new CRectangleDetectionSprite();
+        case kSpriteKindCGDetection:
+            return new CCGDetectionSprite(s.m_engine, s.m_factory, s.m_graph);
+
+        case kSpriteKindConstruction:
+            return new CConstructionSprite(s.m_engine, s.m_factory, s.m_graph);
 
         case kSpriteKindFlat:
             return new CFlatSprite(s.m_soundManager, s.m_engine, s.m_factory, s.m_graph, s.m_flatEngine);

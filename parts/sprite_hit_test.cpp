@@ -78,11 +78,13 @@ bool HitTestAxisAligned(ISurface* surface, float x, float y, int clipX, int clip
     return ReadAlpha(surface, static_cast<int>(sx), static_cast<int>(sy)) != 0;
 }
 
-bool HitTestQuad(const CScreenCorner c[4], const CTexCoord t[4], ISurface* surface, int px, int py,
-                 bool pixelTest) {
-    if (!surface) {
-        return false;
-    }
+namespace {
+
+// Steps shared by the pixel and the plain quad test: the corners' checks, the
+// shape, the areas, the bounding box and the four outer edges. On a hit inA
+// holds the point's weights in the triangle 0-1-2 and perspective whether
+// the corners lie at different depths.
+bool QuadContains(const CScreenCorner c[4], int px, int py, Barycentric* inA, bool* perspective) {
     for (int i = 0; i < 4; ++i) {
         // A corner turned past the camera (w = 0) lies at infinity.
         if (c[i].w == 0.0f || !std::isfinite(c[i].x) || !std::isfinite(c[i].y) || !std::isfinite(c[i].zw) ||
@@ -90,10 +92,10 @@ bool HitTestQuad(const CScreenCorner c[4], const CTexCoord t[4], ISurface* surfa
             return false;
         }
     }
-    bool perspective = false;
+    *perspective = false;
     for (int i = 1; i < 4; ++i) {
         if (std::fabs(c[i].zw - c[0].zw) >= 1e-4f) {
-            perspective = true;
+            *perspective = true;
         }
     }
     const bool shaped = !(Trunc(c[0].x) == Trunc(c[2].x) && Trunc(c[1].x) == Trunc(c[3].x) &&
@@ -120,36 +122,62 @@ bool HitTestQuad(const CScreenCorner c[4], const CTexCoord t[4], ISurface* surfa
     }
     const float fx = static_cast<float>(px);
     const float fy = static_cast<float>(py);
-    const Barycentric inA = Weights(c[0], c[1], c[2], fx, fy);
+    *inA = Weights(c[0], c[1], c[2], fx, fy);
     if (shaped) {
         const Barycentric inB = Weights(c[1], c[3], c[2], fx, fy);
         // Corners 1 and 2 in both triangles: their weights vanish on the four
         // outer edges; the diagonal 1-2 is not an edge of the quad.
-        if (inA.b < 0 || inA.c < 0 || inB.a < 0 || inB.c < 0) {
+        if (inA->b < 0 || inA->c < 0 || inB.a < 0 || inB.c < 0) {
             return false;
         }
     }
-    if (!pixelTest) {
-        return true;
+    return true;
+}
+
+}  // namespace
+
+bool QuadTexCoordAt(const CScreenCorner c[4], const CTexCoord t[4], int px, int py, float* u, float* v) {
+    Barycentric inA{};
+    bool perspective = false;
+    if (!QuadContains(c, px, py, &inA, &perspective)) {
+        return false;
     }
-    float u, v;
     if (perspective) {
         const float wa = inA.a / c[0].w, wb = inA.b / c[1].w, wc = inA.c / c[2].w;
         const float sum = wa + wb + wc;
-        u = (wa * t[0].u + wb * t[1].u + wc * t[2].u) / sum;
-        v = (wa * t[0].v + wb * t[1].v + wc * t[2].v) / sum;
+        *u = (wa * t[0].u + wb * t[1].u + wc * t[2].u) / sum;
+        *v = (wa * t[0].v + wb * t[1].v + wc * t[2].v) / sum;
     } else {
-        u = inA.a * t[0].u + inA.b * t[1].u + inA.c * t[2].u;
-        v = inA.a * t[0].v + inA.b * t[1].v + inA.c * t[2].v;
+        *u = inA.a * t[0].u + inA.b * t[1].u + inA.c * t[2].u;
+        *v = inA.a * t[0].v + inA.b * t[1].v + inA.c * t[2].v;
+    }
+    return std::isfinite(*u) && std::isfinite(*v);
+}
+
+int TexelIndex(float coordinate, int size) {
+    return coordinate < 1.0f ? 0 : std::min(Trunc(coordinate), size - 1);
+}
+
+bool HitTestQuad(const CScreenCorner c[4], const CTexCoord t[4], ISurface* surface, int px, int py,
+                 bool pixelTest) {
+    if (!surface) {
+        return false;
+    }
+    if (!pixelTest) {
+        Barycentric inA{};
+        bool perspective = false;
+        return QuadContains(c, px, py, &inA, &perspective);
+    }
+    float u = 0.0f, v = 0.0f;
+    if (!QuadTexCoordAt(c, t, px, py, &u, &v)) {
+        return false;
     }
     const int width2 = surface->GetWidth();
     const int height2 = surface->GetHeight();
-    if (width2 <= 0 || height2 <= 0 || !std::isfinite(u) || !std::isfinite(v)) {
+    if (width2 <= 0 || height2 <= 0) {
         return false;
     }
-    const int column = u < 1.0f ? 0 : std::min(Trunc(u), width2 - 1);
-    const int row = v < 1.0f ? 0 : std::min(Trunc(v), height2 - 1);
-    return ReadAlpha(surface, column, row) != 0;
+    return ReadAlpha(surface, TexelIndex(u, width2), TexelIndex(v, height2)) != 0;
 }
 
 }  // namespace partsengine

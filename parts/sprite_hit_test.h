@@ -28,6 +28,14 @@ bool HitTestAxisAligned(ISurface* surface, float x, float y, int clipX, int clip
 bool HitTestQuad(const CScreenCorner corners[4], const CTexCoord texCoords[4], ISurface* surface, int px,
                  int py, bool pixelTest);
 
+// The texture coordinate under the point when the quad test of HitTestQuad
+// (without the pixel test) hits it; false on a miss.
+bool QuadTexCoordAt(const CScreenCorner corners[4], const CTexCoord texCoords[4], int px, int py, float* u,
+                    float* v);
+// A texture coordinate as a texel column or row of a picture size texels
+// long: below 1 gives 0, the rest truncated and limited to size - 1.
+int TexelIndex(float coordinate, int size);
+
 // The alpha byte of pixel (x, y), interleaved or in a separate plane.
 unsigned char ReadAlpha(ISurface* surface, int x, int y);
 

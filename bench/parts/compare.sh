@@ -7,6 +7,10 @@
 # ratio=ours/bare. The records walk their list and carry their curve (read
 # once per record), so a ratio near 1-2 is expected; a ratio far above means
 # the curve is read from the main EX file again for every rate.
+# text_append_200 / text_layout_20_lines: a text part sprite appending a
+# 200-character message (warm glyph cache) and laying out a 20-line log once
+# per frame, each against the sprite engine making the same 200 character
+# sprites alone (ratio=ours/engine).
 #
 # Usage: bench/parts/compare.sh [BENCHMARK FLAGS...]
 # Environment: BUILD_DIR (default build/ of the repository; configured when needed).

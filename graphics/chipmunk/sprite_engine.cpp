@@ -141,6 +141,9 @@ bool Init() {
     engine->m_fontPackPath = std::string(gamePath ? gamePath : "") +
                              common::RemoveExtension(codeName ? codeName : "") + "Font.fnl";
 
+    engine->m_textSpriteManager.Creater().Init(engine->m_surfaceFactory, engine->m_graph,
+                                               engine->m_fontPackPath);
+    engine->m_dashCreater.Init(engine->m_surfaceFactory, engine->m_graph);
     engine->m_model.m_surfaceFactory = engine->m_surfaceFactory;
     engine->m_model.m_graph = engine->m_graph;
     engine->m_model.m_drawOffsetX = 0;
@@ -315,16 +318,27 @@ bool CreateSpriteColorRect(int number, int width, int height, int r, int g, int 
     return GiveSurface(number, surface);
 }
 
-bool CreateSpriteDashRect(int, int, int) {
-    return false;
+bool CreateSpriteDashRect(int width, int height, int number) {
+    if (g_engine == nullptr)
+        return false;
+    return GiveSurface(number, g_engine->m_dashCreater.Create(g_engine->m_textProperty, width, height));
 }
 
-bool SetSpriteText(IString*, int) {
-    return false;
+bool SetSpriteText(IString* text, int number) {
+    if (g_engine == nullptr || text == nullptr || text->Get() == nullptr)
+        return false;
+    // The cache keeps its own reference; the one handed to us goes to the record.
+    return GiveSurface(number,
+                       g_engine->m_textSpriteManager.GetTextSurface(text->Get(), g_engine->m_textProperty));
 }
 
-bool GetTextWidth(IString*, int&) {
-    return false;
+bool GetTextWidth(IString* text, int& width) {
+    if (g_engine == nullptr || text == nullptr || text->Get() == nullptr) {
+        width = 0;
+        return false;
+    }
+    return MeasureTextWidth(g_engine->m_textSpriteManager.Creater(), g_engine->m_textProperty, text->Get(),
+                            width);
 }
 
 bool DrawViewToSprite(int number) {

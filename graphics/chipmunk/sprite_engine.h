@@ -50,9 +50,12 @@ bool LoadSpriteFile(IString* path, int number);
 bool SaveSpriteCG(int number, IString* path);
 bool CreateSpriteSurface(int number, int width, int height);
 bool CreateSpriteColorRect(int number, int width, int height, int r, int g, int b, int a);
-// Text operations; they answer false until text sprites are available.
+// Text in the engine's current text style: a dash bar of the given size, one
+// character (shared with the text cache) and the advance of a character.
 bool CreateSpriteDashRect(int width, int height, int number);
 bool SetSpriteText(IString* text, int number);
+// False (width 0) without an engine or text; false too when a font-pack glyph has no width
+// (the host cell width is given then).
 bool GetTextWidth(IString* text, int& width);
 // Fills the sprite's writable surface with the current Direct3D view.
 bool DrawViewToSprite(int number);

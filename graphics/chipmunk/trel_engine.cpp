@@ -57,6 +57,9 @@ CTrelEngine::~CTrelEngine() {
         m_drawD3DPluginManager->Release();
         m_drawD3DPluginManager = nullptr;
     }
+    m_dashCreater.Reset();
+    m_textSpriteManager.Clear();
+    m_textSpriteManager.Creater().Reset();
     if (m_encoder != nullptr)
         m_encoder->Release();
     if (m_graph != nullptr)

@@ -5,8 +5,10 @@
 
 #include "foundation/interface.h"
 #include "graphics/chipmunk/fps.h"
-#include "graphics/chipmunk/text_sprite_property.h"
 #include "graphics/chipmunk/trel_model.h"
+#include "graphics/dash_text_sprite_creater.h"
+#include "graphics/text_sprite_manager.h"
+#include "graphics/text_sprite_property.h"
 
 class IMainWindow;
 class IGraph;
@@ -59,7 +61,11 @@ public:
     IDrawPluginManager* m_drawPluginManager = nullptr;
     // Where the font pack is looked for; the text creator opens it on first use.
     std::string m_fontPackPath;
+    // Character surfaces by style and text; its creator draws them.
+    CTextSpriteManager m_textSpriteManager;
+    // The style every text operation uses; scripts and part sprites set it.
     CTextSpriteProperty m_textProperty;
+    CDashTextSpriteCreater m_dashCreater;
     CTrelModel m_model;
     // The scene renderer, owned; made and deleted by the renderer's side
     // through the deleter it leaves here.

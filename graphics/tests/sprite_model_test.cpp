@@ -190,12 +190,6 @@ TEST_F(SpriteModelTest, CreatedSurfacesAndDeletion) {
     ASSERT_TRUE(chipmunk::GetSpriteNumberList(first, count));
     EXPECT_EQ(count, 0);
     EXPECT_EQ(first, nullptr);
-
-    common::CStringWrapper text("abc");
-    int width = 0;
-    EXPECT_FALSE(chipmunk::SetSpriteText(&text, 1));
-    EXPECT_FALSE(chipmunk::GetTextWidth(&text, width));
-    EXPECT_FALSE(chipmunk::CreateSpriteDashRect(10, 10, 1));
 }
 
 TEST_F(SpriteModelTest, SecondSceneSharesSurfacesByReference) {

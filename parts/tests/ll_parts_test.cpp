@@ -150,7 +150,7 @@ TEST_F(LLPartsTest, StatesOutsideTheSlotsAreIgnoredAndAccessorsAnswerNull) {
 }
 
 TEST_F(LLPartsTest, KindsNotBuiltYetLeaveTheSlotEmptyAndFailSaveAndLoad) {
-    m_parts->SetSpriteKind(kSpriteKindText, 3);
+    m_parts->SetSpriteKind(kSpriteKindMovie, 3);
     EXPECT_EQ(m_parts->GetSprite(3), nullptr);
     fileimage::CFileImageMaker writer;
     EXPECT_FALSE(m_parts->Save(writer));
@@ -160,7 +160,7 @@ TEST_F(LLPartsTest, KindsNotBuiltYetLeaveTheSlotEmptyAndFailSaveAndLoad) {
     EXPECT_EQ(depth, 2);
     m_parts->SetState(3, false);
     m_parts->Update(true, true, m_part, nullptr);
-    const Bytes image = {1, 4, 0, 0, 0, 13, 0, 0, 0};
+    const Bytes image = {1, 4, 0, 0, 0, kSpriteKindMovie, 0, 0, 0};
     fileimage::CFileImageAnalyser reader(image);
     EXPECT_FALSE(m_parts->Load(reader));
 }

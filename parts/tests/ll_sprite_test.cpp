@@ -67,7 +67,8 @@ TEST_F(LLSpriteTest, HandlesOwnTheirNumbers) {
 }
 
 TEST_F(LLSpriteTest, FailedReplacingFillsEmptyTheHandle) {
-    // Text sprites are not available to the engine here, so SetText fails.
+    // A text size the creator refuses makes SetText fail.
+    chipmunk::GetEngine()->m_textProperty.m_size = 0;
     CLLSprite& fresh = Handle();
     EXPECT_FALSE(fresh.SetText("abc"));
     EXPECT_EQ(fresh.GetNumber(), 0);
@@ -91,6 +92,54 @@ TEST_F(LLSpriteTest, FailedReplacingFillsEmptyTheHandle) {
     ISurface* s = NewSurface(6, 2);
     EXPECT_TRUE(given.SetSurface(s));
     EXPECT_EQ(given.GetSurface(), s);
+}
+
+TEST_F(LLSpriteTest, TextAndDashFillTheHandleInTheEngineStyle) {
+    chipmunk::CTextSpriteProperty& style = chipmunk::GetEngine()->m_textProperty;
+    style.m_textColor = chipmunk::CTextSpriteProperty::PackColor(0, 0, 255);
+    ASSERT_TRUE(Handle().SetCG("cg42"));  // takes number 1
+
+    CLLSprite& text = Handle();
+    ASSERT_TRUE(text.SetText("A"));
+    EXPECT_EQ(text.GetNumber(), 2);
+    ISurface* glyph = text.GetSurface();
+    ASSERT_EQ(glyph->GetWidth(), 8);  // half-width cell of size 16
+    ASSERT_EQ(glyph->GetHeight(), 16);
+    int covered = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const std::uint8_t* p = Pixel(glyph, x, y);
+            EXPECT_TRUE(p[0] == 255 && p[1] == 0 && p[2] == 0) << x << "," << y;
+            covered += AlphaOf(glyph, x, y) != 0;
+        }
+    EXPECT_GT(covered, 0);
+
+    // A refill keeps the number; the same text in another handle shares the surface.
+    ASSERT_TRUE(text.SetText("\x82\xA0"));
+    EXPECT_EQ(text.GetNumber(), 2);
+    EXPECT_EQ(text.GetSurface()->GetWidth(), 16);
+    CLLSprite& same = Handle();
+    ASSERT_TRUE(same.SetText("\x82\xA0"));
+    EXPECT_EQ(same.GetNumber(), 3);
+    EXPECT_EQ(same.GetSurface(), text.GetSurface());
+
+    // A dash needs at least one pixel inside twice its edge.
+    style.m_edgeWidth = 2.0f;
+    CLLSprite& dash = Handle();
+    ASSERT_TRUE(dash.CreateDashRect(30, 12));
+    EXPECT_EQ(dash.GetNumber(), 4);
+    EXPECT_EQ(dash.GetSurface()->GetWidth(), 30);
+    EXPECT_EQ(dash.GetSurface()->GetHeight(), 12);
+    EXPECT_GT(AlphaOf(dash.GetSurface(), 15, 6), 0);
+    EXPECT_EQ(AlphaOf(dash.GetSurface(), 0, 0), 0);
+    EXPECT_FALSE(dash.CreateDashRect(30, 4));
+    EXPECT_EQ(dash.GetNumber(), 0);
+    EXPECT_FALSE(EngineHas(4));
+    CLLSprite& fresh = Handle();
+    EXPECT_FALSE(fresh.CreateDashRect(30, 4));
+    EXPECT_EQ(fresh.GetNumber(), 0);
+    EXPECT_FALSE(EngineHas(4));
+    EXPECT_FALSE(fresh.CreateDashRect(0, 12));
 }
 
 TEST_F(LLSpriteTest, LoadWithTransforms) {
@@ -500,9 +549,11 @@ TEST_F(SpriteEngineWrapperTest, ForwardsByNumber) {
     EXPECT_TRUE(m_engine.DeleteSprite(5));
     EXPECT_FALSE(EngineHas(5));
 
-    // Text sprites are not part of this build of the engine yet.
-    EXPECT_EQ(m_engine.GetTextWidth("abc"), 0);
-    EXPECT_FALSE(m_engine.SetSpriteText(10, "abc"));
+    // The first character's cell at size 16, in the engine's text style.
+    EXPECT_EQ(m_engine.GetTextWidth("abc"), 8);
+    ASSERT_TRUE(m_engine.SetSpriteText(10, "abc"));
+    EXPECT_EQ(Sprites().Find(10)->m_width, 8);
+    EXPECT_EQ(Sprites().Find(10)->m_height, 16);
 }
 
 TEST(SpriteEngineWrapperNoEngineTest, NeutralAnswers) {

@@ -94,6 +94,10 @@ protected:
         engine->m_model.m_surfaceFactory = engine->m_surfaceFactory;
         engine->m_model.m_graph = engine->m_graph;
         engine->m_encoder = encodecg::CreateEncoder();
+        // Text in the host fonts; the game has no font pack here.
+        engine->m_textSpriteManager.Creater().Init(engine->m_surfaceFactory, engine->m_graph,
+                                                   m_folder.System("NoFont.fnl"));
+        engine->m_dashCreater.Init(engine->m_surfaceFactory, engine->m_graph);
         m_factory.SetFactory(surfacefactory::GetSurfaceFactory());
         m_graph.SetGraph(graph::GetGraph());
     }

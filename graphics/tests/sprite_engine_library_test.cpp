@@ -1,0 +1,458 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "foundation/string_wrapper.h"
+#include "graphics/chipmunk/sprite_engine_library.h"
+#include "graphics/tests/cg_test_support.h"
+#include "script_vm/hll_binder.h"
+#include "testing/font_pack_writer.h"
+
+namespace {
+
+using kolm3vm::HLLCell;
+
+// The renderer's side as the library sees it: counts calls, answers as told
+// and ticks the frame-rate counter on each build, as the real build does.
+struct FakeView {
+    static inline int builds = 0;
+    static inline bool buildAnswer = true;
+    static inline int lastMode = -1;
+    static inline float lastProgress = 0.0f;
+    static inline int lastEffect = -1;
+    static inline int ends = 0;
+
+    static void Reset() {
+        builds = 0;
+        buildAnswer = true;
+        lastMode = -1;
+        lastProgress = 0.0f;
+        lastEffect = -1;
+        ends = 0;
+    }
+    static bool Build() {
+        ++builds;
+        chipmunk::GetEngine()->m_fps.Tick();
+        return buildAnswer;
+    }
+    static bool SetMode(int mode) {
+        lastMode = mode;
+        if (mode != 0 && mode != 1)
+            return false;
+        chipmunk::GetEngine()->m_renderMode = mode;
+        return true;
+    }
+    static bool BuildWithProgress(float progress) {
+        lastProgress = progress;
+        return Build();
+    }
+    static bool Start(int effect) {
+        lastEffect = effect;
+        return effect > 0;
+    }
+    static bool End() {
+        ++ends;
+        return true;
+    }
+    static constexpr chipmunk::CViewOperations kOperations = {&SetMode, &Build, &BuildWithProgress, &Start,
+                                                              &End};
+};
+
+std::vector<std::uint32_t> g_sleeps;
+void RecordSleep(std::uint32_t milliseconds) {
+    g_sleeps.push_back(milliseconds);
+}
+
+HLLCell Int(int value) {
+    return static_cast<HLLCell>(static_cast<std::uint32_t>(value));
+}
+HLLCell Float(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+template <typename T>
+HLLCell Pointer(T* pointer) {
+    return reinterpret_cast<HLLCell>(pointer);
+}
+
+class InactiveWindow : public IMainWindow {
+public:
+    platform::WindowHandle GetHWND() override { return platform::kNoWindow; }
+    bool ResetWindowPosition() override { return true; }
+    bool IsWindowActive() override { return false; }
+    bool UpdateScreen() override { return false; }
+};
+
+// The engine made and initialised as the program does, a font pack in the
+// game folder, and the renderer's operations and the sleep replaced.
+class SpriteEngineLibraryTest : public cgtest::CGGame {
+protected:
+    void SetUp() override {
+        CGGame::SetUp();
+        m_main.m_gamePath = m_folder.System("");
+        // Font 0 at size 16 (key 64): 'A' 20 samples wide, its left 8 columns set.
+        testsupport::FontPackGlyph a;
+        a.code = 'A';
+        a.width = 20;
+        a.rows.assign(64, std::string(8, '#') + std::string(12, '.'));
+        const auto pack = testsupport::BuildFontPack({testsupport::FontPackFont{{{64, 0, {a}}}}});
+        ASSERT_TRUE(m_folder.Write("TestFont.fnl", pack.bytes));
+        FakeView::Reset();
+        g_sleeps.clear();
+        chipmunk::SetViewOperations(&FakeView::kOperations);
+        chipmunk::SetSleepFunction(&RecordSleep);
+        ASSERT_TRUE(chipmunk::Create());
+        ASSERT_TRUE(chipmunk::Init());
+    }
+    void TearDown() override {
+        chipmunk::SetViewOperations(nullptr);
+        chipmunk::SetSleepFunction(nullptr);
+        CGGame::TearDown();
+    }
+
+    // The dispatcher's answer; the result cell starts at `before`.
+    static bool Call(int function, std::vector<HLLCell> arguments, HLLCell& result, HLLCell before = 0xDEAD) {
+        arguments.resize(8, 0);
+        result = before;
+        return chipmunk::HLLDispatch(function, arguments.data(), &result);
+    }
+    static int IntResult(int function, std::vector<HLLCell> arguments = {}) {
+        HLLCell result = 0;
+        EXPECT_TRUE(Call(function, std::move(arguments), result)) << "function " << function;
+        return static_cast<int>(static_cast<std::uint32_t>(result));
+    }
+    static chipmunk::CTrelEngine& Engine() { return *chipmunk::GetEngine(); }
+    static chipmunk::CTextSpriteProperty& Style() { return Engine().m_textProperty; }
+};
+
+TEST_F(SpriteEngineLibraryTest, FlagsStartAsDocumentedAndReadBackAsOneOrZero) {
+    struct Case {
+        int set, get, initial;
+    };
+    const std::vector<Case> cases = {{15, 16, 1}, {19, 20, 1}, {21, 22, 0},
+                                     {23, 24, 0}, {25, 26, 1}, {27, 28, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        EXPECT_EQ(IntResult(c.get), c.initial);
+        HLLCell result;
+        ASSERT_TRUE(Call(c.set, {Int(7)}, result));
+        if (c.set == 15)
+            EXPECT_EQ(result, 1u);  // the one setter that answers
+        else
+            EXPECT_EQ(result, 0xDEADu);
+        EXPECT_EQ(IntResult(c.get), 1);
+        IntResult(c.set, {Int(0)});
+        EXPECT_EQ(IntResult(c.get), 0);
+        IntResult(c.set, {Int(-1)});
+        EXPECT_EQ(IntResult(c.get), 1);
+    }
+}
+
+TEST_F(SpriteEngineLibraryTest, FunctionNumbersOutsideTheTableFailAndTheLastOnesDoNothing) {
+    HLLCell result;
+    for (int function : {34, 35, -1, 1000}) {
+        EXPECT_FALSE(Call(function, {}, result)) << function;
+        EXPECT_EQ(result, 0xDEADu);
+    }
+    for (int function : {32, 33}) {
+        EXPECT_TRUE(Call(function, {}, result)) << function;
+        EXPECT_EQ(result, 0xDEADu);
+    }
+    EXPECT_TRUE(Call(31, {}, result));
+    EXPECT_EQ(result, 0u);
+    // A null result cell and a null argument block are not touched.
+    EXPECT_TRUE(chipmunk::HLLDispatch(13, nullptr, nullptr));
+    EXPECT_TRUE(chipmunk::HLLDispatch(2, nullptr, &result));
+    EXPECT_EQ(Style().m_size, 0);
+}
+
+TEST_F(SpriteEngineLibraryTest, TextStyleFunctionsKeepTheLowByteOfEachComponent) {
+    const chipmunk::CTextSpriteProperty defaults;
+    EXPECT_EQ(Style().m_size, 16);
+    EXPECT_EQ(Style().m_textColor, 0xFFFFFFFFu);
+    EXPECT_EQ(Style().m_edgeColor, 0xFF000000u);
+
+    IntResult(1, {Int(257)});
+    IntResult(2, {Int(24)});
+    IntResult(3, {Int(300), Int(0), Int(0)});
+    IntResult(4, {Float(1.5f)});
+    IntResult(5, {Float(2.25f)});
+    IntResult(6, {Int(1), Int(-1), Int(0x1234)});
+    EXPECT_EQ(Style().m_fontType, 257);
+    EXPECT_EQ(Style().m_size, 24);
+    EXPECT_EQ(Style().m_textColor, 0xFF00002Cu);  // red 300 & 255 = 44
+    EXPECT_EQ(Style().m_boldWidth, 1.5f);
+    EXPECT_EQ(Style().m_edgeWidth, 2.25f);
+    EXPECT_EQ(Style().m_edgeColor, 0xFF34FF01u);
+}
+
+TEST_F(SpriteEngineLibraryTest, MeasuresTextInTheCurrentStyle) {
+    struct Case {
+        int fontType;
+        float edge;
+        const char* text;
+        int answer, width;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, "A", 1, 8},          // half-width cell of size 16
+        {0, 2, "A", 1, 12},         // plus an edge margin on each side
+        {0, 0, "\x82\xA0", 1, 16},  // full-width character
+        {256, 0, "A", 1, 5},        // the pack's 20 samples: ceil(20 / 4)
+        {256, 1.5f, "A", 1, 9},     // 5 + 2 x 2
+        {256, 0, "Z", 0, 8},        // no glyph: the host cell, answer 0
+        {300, 0, "A", 0, 8},        // no such font in the pack
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        IntResult(1, {Int(c.fontType)});
+        IntResult(5, {Float(c.edge)});
+        common::CStringWrapper text(c.text);
+        int width = -1;
+        EXPECT_EQ(IntResult(7, {Pointer(static_cast<IString*>(&text)), Pointer(&width)}), c.answer);
+        EXPECT_EQ(width, c.width);
+    }
+    int width = -1;
+    EXPECT_EQ(IntResult(7, {0, Pointer(&width)}), 0);  // no string
+    EXPECT_EQ(width, 0);
+    IntResult(1, {Int(0)});
+    common::CStringWrapper text("A");
+    EXPECT_EQ(IntResult(7, {Pointer(static_cast<IString*>(&text)), 0}), 1);  // no reference to write
+}
+
+TEST_F(SpriteEngineLibraryTest, FrameSkippingBuildsOneUpdateInTen) {
+    IntResult(23, {Int(1)});
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(IntResult(0), 1);
+    EXPECT_EQ(FakeView::builds, 0);
+    EXPECT_EQ(IntResult(0), 1);
+    EXPECT_EQ(FakeView::builds, 1);
+    EXPECT_EQ(Engine().m_skipCounter, 0);
+
+    // Blocked, or not allowed: every update builds.
+    IntResult(27, {Int(1)});
+    IntResult(0);
+    IntResult(0);
+    EXPECT_EQ(FakeView::builds, 3);
+    IntResult(27, {Int(0)});
+    IntResult(25, {Int(0)});
+    IntResult(0);
+    EXPECT_EQ(FakeView::builds, 4);
+
+    FakeView::buildAnswer = false;
+    EXPECT_EQ(IntResult(0), 0);
+    chipmunk::SetViewOperations(nullptr);
+    EXPECT_EQ(IntResult(0), 0);  // no renderer: nothing is built
+}
+
+TEST_F(SpriteEngineLibraryTest, FrameRateComesFromTicksOverAtLeastOneSecond) {
+    auto rate = [] {
+        HLLCell result;
+        EXPECT_TRUE(Call(8, {}, result));
+        const auto bits = static_cast<std::uint32_t>(result);
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    };
+    EXPECT_EQ(rate(), 0.0f);
+    // Skipped updates tick too.
+    IntResult(23, {Int(1)});
+    for (int i = 0; i < 9; ++i)
+        IntResult(0);
+    m_main.m_time = 999;
+    IntResult(0);
+    EXPECT_EQ(rate(), 0.0f);  // under a second: no figure yet
+    m_main.m_time = 2000;
+    IntResult(0);
+    EXPECT_FLOAT_EQ(rate(), 5.5f);  // 11 frames in 2000 ms
+    EXPECT_EQ(Engine().m_fps.m_count, 0);
+}
+
+TEST_F(SpriteEngineLibraryTest, AdaptiveWaitMovesOneMillisecondPerThreeSecondWindow) {
+    auto frames = [](int count) {
+        for (int i = 0; i < count; ++i)
+            IntResult(0);
+    };
+    // Inside the window: the current wait, then 1 ms.
+    frames(10);
+    IntResult(18);
+    EXPECT_EQ(g_sleeps, (std::vector<std::uint32_t>{0, 1}));
+
+    struct Step {
+        int frames;
+        std::uint32_t time;
+        int wait;
+    };
+    // 300 updates are a rate of 100 (too fast), 150 of 50 (too slow), 200 of
+    // 66 (kept). The window start follows each step.
+    const std::vector<Step> steps = {{290, 3000, 1},  {300, 6000, 2},  {200, 9000, 2},
+                                     {150, 12000, 1}, {150, 15000, 0}, {150, 18000, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.time);
+        frames(step.frames);
+        m_main.m_time = step.time;
+        g_sleeps.clear();
+        IntResult(18);
+        EXPECT_EQ(Engine().m_waitTime, step.wait);
+        EXPECT_EQ(g_sleeps, (std::vector<std::uint32_t>{static_cast<std::uint32_t>(step.wait), 1}));
+        EXPECT_EQ(Engine().m_frameCount, 0);
+        EXPECT_EQ(Engine().m_measureStart, step.time);
+    }
+
+    // Off: only the 1 ms.
+    IntResult(19, {Int(0)});
+    g_sleeps.clear();
+    m_main.m_time = 30000;
+    IntResult(18);
+    EXPECT_EQ(g_sleeps, (std::vector<std::uint32_t>{1}));
+}
+
+TEST_F(SpriteEngineLibraryTest, AdaptiveWaitSetTwiceKeepsItsWindow) {
+    m_main.m_time = 500;
+    IntResult(0);
+    IntResult(0);
+    IntResult(19, {Int(1)});  // already on
+    EXPECT_EQ(Engine().m_frameCount, 2);
+    EXPECT_EQ(Engine().m_measureStart, 0u);
+    IntResult(19, {Int(0)});
+    IntResult(19, {Int(1)});  // turned on again: a new window
+    EXPECT_EQ(Engine().m_frameCount, 0);
+    EXPECT_EQ(Engine().m_measureStart, 500u);
+}
+
+TEST_F(SpriteEngineLibraryTest, InactiveWindowPausesOnlyWhenAsked) {
+    InactiveWindow window;
+    Engine().m_mainWindow = &window;
+    IntResult(19, {Int(0)});
+    IntResult(18);
+    EXPECT_EQ(g_sleeps, (std::vector<std::uint32_t>{1}));
+    IntResult(21, {Int(1)});
+    g_sleeps.clear();
+    IntResult(18);
+    EXPECT_EQ(g_sleeps, (std::vector<std::uint32_t>{50, 1}));
+    Engine().m_mainWindow = nullptr;
+}
+
+TEST_F(SpriteEngineLibraryTest, WorkingSetIsMeasuredOnlyInDebugMode) {
+    IntResult(0);
+    EXPECT_EQ(IntResult(29), 0);
+    EXPECT_EQ(IntResult(30), 0);
+
+    m_main.m_debugMode = true;
+    ASSERT_TRUE(chipmunk::Create());
+    ASSERT_TRUE(chipmunk::Init());
+    Engine().m_peakWorkingSetMB = 100000;
+    IntResult(0);
+    EXPECT_GT(IntResult(29), 0);
+    EXPECT_EQ(IntResult(30), 100000);  // the peak only grows
+    Engine().m_peakWorkingSetMB = 0;
+    EXPECT_EQ(IntResult(10, {Float(0.5f)}), 1);
+    EXPECT_EQ(IntResult(30), IntResult(29));
+}
+
+TEST_F(SpriteEngineLibraryTest, RendererFunctionsForwardTheirArguments) {
+    EXPECT_EQ(IntResult(12, {Int(1)}), 1);
+    EXPECT_EQ(IntResult(13), 1);
+    EXPECT_EQ(IntResult(12, {Int(2)}), 0);
+    EXPECT_EQ(FakeView::lastMode, 2);
+    EXPECT_EQ(IntResult(13), 1);
+
+    EXPECT_EQ(IntResult(9, {Int(7)}), 1);
+    EXPECT_EQ(FakeView::lastEffect, 7);
+    EXPECT_EQ(IntResult(9, {Int(0)}), 0);
+    const int frames = Engine().m_frameCount;
+    EXPECT_EQ(IntResult(10, {Float(0.25f)}), 1);
+    EXPECT_EQ(FakeView::lastProgress, 0.25f);
+    EXPECT_EQ(Engine().m_frameCount, frames + 1);
+    EXPECT_EQ(IntResult(11), 1);
+    EXPECT_EQ(FakeView::ends, 1);
+
+    chipmunk::SetViewOperations(nullptr);
+    for (int function : {9, 10, 11, 12})
+        EXPECT_EQ(IntResult(function, {Int(1)}), 0) << function;
+}
+
+TEST_F(SpriteEngineLibraryTest, DrawOffsetAndSecondScene) {
+    IntResult(14, {Int(-3), Int(12)});
+    EXPECT_EQ(Engine().GetModel().m_drawOffsetX, -3);
+    EXPECT_EQ(Engine().GetModel().m_drawOffsetY, 12);
+
+    ASSERT_TRUE(chipmunk::CreateSpriteSurface(2, 4, 4));
+    ASSERT_TRUE(chipmunk::CreateSpriteSurface(5, 4, 4));
+    chipmunk::CSpriteList& second = Engine().GetModel().GetSecondScene().GetSpriteList();
+    EXPECT_EQ(IntResult(17), 1);
+    ASSERT_NE(second.Find(5), nullptr);
+    EXPECT_EQ(second.Find(5)->m_surface, chipmunk::GetOrCreateSprite(5)->m_surface);
+
+    EXPECT_EQ(IntResult(15, {Int(0)}), 1);  // off: the frozen picture goes
+    EXPECT_TRUE(second.IsEmpty());
+    EXPECT_EQ(IntResult(17), 1);
+    EXPECT_TRUE(second.IsEmpty());
+}
+
+TEST_F(SpriteEngineLibraryTest, WithoutAnEngineEveryFunctionAnswersEmpty) {
+    chipmunk::Destroy();
+    int width = -1;
+    common::CStringWrapper text("A");
+    for (int function = 0; function <= 33; ++function) {
+        HLLCell result = 0;
+        std::vector<HLLCell> arguments = {Int(1), Int(1), Int(1)};
+        if (function == 7)
+            arguments = {Pointer(static_cast<IString*>(&text)), Pointer(&width)};
+        const HLLCell before = function >= 32 ? 0xDEAD : 0;
+        EXPECT_TRUE(Call(function, arguments, result, before)) << function;
+        if (function != 15) {
+            EXPECT_TRUE(result == 0 || result == 0xDEAD) << function;
+        }
+    }
+    EXPECT_EQ(width, 0);
+}
+
+TEST_F(SpriteEngineLibraryTest, TheBinderAcceptsTheDispatcher) {
+    ASSERT_TRUE(hllbinder::RegisterDispatcher("ChipmunkSpriteEngine", &chipmunk::HLLDispatch));
+    EXPECT_EQ(hllbinder::CHLLBinder("ChipmunkSpriteEngine").GetDispatcher(), &chipmunk::HLLDispatch);
+    hllbinder::RegisterDispatcher("ChipmunkSpriteEngine", nullptr);
+}
+
+// Text sprites through the engine's operations, in the style the library sets.
+TEST_F(SpriteEngineLibraryTest, TextSpritesShareTheCachedSurface) {
+    IntResult(1, {Int(256)});
+    IntResult(3, {Int(255), Int(0), Int(0)});
+    common::CStringWrapper a("A");
+    ASSERT_TRUE(chipmunk::SetSpriteText(&a, 3));
+    ASSERT_TRUE(chipmunk::SetSpriteText(&a, 4));
+    chipmunk::CSprite* sprite = chipmunk::GetOrCreateSprite(3);
+    ISurface* surface = sprite->m_surface;
+    EXPECT_EQ(chipmunk::GetOrCreateSprite(4)->m_surface, surface);
+    ASSERT_EQ(sprite->m_width, 5);  // the glyph's 20 samples
+    ASSERT_EQ(sprite->m_height, 16);
+    // Two columns of 4 samples set, then none.
+    for (int x = 0; x < 5; ++x) {
+        const std::uint8_t* p = surface->GetPixelAddress(x, 7);
+        EXPECT_EQ(p[2], 255) << x;
+        EXPECT_EQ(p[3], x < 2 ? 255 : 0) << x;
+    }
+
+    // A refused text keeps what the sprite had.
+    IntResult(2, {Int(0)});
+    EXPECT_FALSE(chipmunk::SetSpriteText(&a, 3));
+    EXPECT_FALSE(chipmunk::SetSpriteText(nullptr, 3));
+    EXPECT_EQ(sprite->m_surface, surface);
+}
+
+TEST_F(SpriteEngineLibraryTest, DashRectNeedsRoomInsideItsEdge) {
+    IntResult(5, {Float(3.0f)});
+    ASSERT_TRUE(chipmunk::CreateSpriteDashRect(40, 20, 6));
+    chipmunk::CSprite* sprite = chipmunk::GetOrCreateSprite(6);
+    ISurface* surface = sprite->m_surface;
+    EXPECT_EQ(sprite->m_width, 40);
+    EXPECT_EQ(sprite->m_height, 20);
+    // 40 - 2 x 3 leaves room; 6 - 2 x 3 does not.
+    EXPECT_FALSE(chipmunk::CreateSpriteDashRect(40, 6, 6));
+    EXPECT_EQ(sprite->m_surface, surface);
+    EXPECT_FALSE(chipmunk::CreateSpriteDashRect(0, 20, 7));
+}
+
+}  // namespace

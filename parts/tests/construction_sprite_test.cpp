@@ -1,0 +1,478 @@
+// Construction sprites: the step list, its image, and the pictures the steps
+// build, against a small CPU model of each step.
+#include "parts/construction_sprite.h"
+#include "foundation/debug_printf.h"
+#include "foundation/sjis_literal.h"
+#include "graphics/chipmunk/sprite.h"
+#include "parts/ll_parts.h"
+#include "parts/tests/part_sprite_fixture.h"
+
+#include <array>
+#include <functional>
+
+namespace partsengine::testsupport_parts {
+namespace {
+
+using Bgra = std::array<int, 4>;
+
+class ConstructionTest : public PartSpriteFixture {
+protected:
+    void SetUp() override {
+        PartSpriteFixture::SetUp();
+        common::SetDebugLogSink([this](const char* text) { m_debug.emplace_back(text); });
+    }
+    void TearDown() override {
+        common::SetDebugLogSink({});
+        PartSpriteFixture::TearDown();
+    }
+    CConstructionSprite* Make() { return new CConstructionSprite(&m_engine, &m_factory, &m_graph); }
+    static Bgra At(ISurface* s, int x, int y) {
+        const std::uint8_t* p = Pixel(s, x, y);
+        return {p[0], p[1], p[2], AlphaOf(s, x, y)};
+    }
+    // Every pixel of the picture against the model.
+    static void ExpectPicture(ISurface* s, int width, int height,
+                              const std::function<Bgra(int, int)>& model) {
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->GetWidth(), width);
+        ASSERT_EQ(s->GetHeight(), height);
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const Bgra got = At(s, x, y);
+                if (got != model(x, y) && ++wrong <= 5) {
+                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << got[0] << " " << got[1] << " "
+                                  << got[2] << " " << got[3];
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    static CConstructionSpriteData Step(int type) {
+        CConstructionSpriteData step;
+        step.m_type = type;
+        return step;
+    }
+    std::vector<std::string> m_debug;
+};
+
+TEST_F(ConstructionTest, StepList) {
+    CConstructionSprite* sprite = Make();
+    EXPECT_EQ(sprite->GetKind(), 18);
+    sprite->AddCreateStep(64, 32);
+    sprite->AddFillStep(1, 2, 3, 4, 5, 6, 7);
+    sprite->AddCreateStep(16, 16);
+    ASSERT_EQ(sprite->GetStepCount(), 1);
+    EXPECT_EQ(sprite->GetStep(0).m_type, 0);
+    EXPECT_EQ(sprite->GetStep(0).m_width, 16);
+    EXPECT_FALSE(sprite->AddCreateFromCGStep("missing"));
+    EXPECT_EQ(sprite->GetStepCount(), 0);
+    EXPECT_TRUE(sprite->AddCreateFromCGStep("cg16"));
+    EXPECT_FALSE(sprite->AddCGPartBlendStep("missing", 0, 0, 1, 1, 0, 0, 1, 1, 1));
+    EXPECT_FALSE(sprite->AddCGPartCopyStep("missing", 0, 0, 1, 1, 0, 0, 1, 1, 1));
+    EXPECT_TRUE(sprite->AddCGPartCopyStep("cg16", 0, 0, 1, 1, 0, 0, 1, 1, 1));
+    EXPECT_EQ(sprite->GetStepCount(), 2);
+    for (int n : {-1, 2}) {
+        const CConstructionSpriteData fresh = sprite->GetStep(n);
+        EXPECT_EQ(fresh.m_type, -1);
+        EXPECT_EQ(fresh.m_flag, 1);
+        EXPECT_EQ(fresh.m_style.m_fontSize, 16);
+    }
+    sprite->ClearDirty();
+    sprite->SetClipRect(0, 0, -1, 5);
+    EXPECT_FALSE(sprite->IsDirty());
+    sprite->SetClipRect(1, 2, 3, 4);
+    EXPECT_TRUE(sprite->IsDirty());
+    // Without a sprite engine no CG step is taken.
+    CConstructionSprite bare(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(bare.AddCreateFromCGStep("cg16"));
+    sprite->Release();
+}
+
+TEST_F(ConstructionTest, ImageOfEveryStepTypeSavesAgainUnchanged) {
+    CConstructionSprite* sprite = Make();
+    sprite->AddCreateStep(40, 30);
+    sprite->AddFillStep(1, 2, 3, 4, 5, 6, 7);
+    sprite->AddBlendFillStep(1, 2, 3, 4, 5, 6, 7, 8);
+    sprite->AddAlphaOnlyFillStep(1, 2, 3, 4, 9);
+    sprite->AddFillWithAlphaStep(1, 2, 3, 4, 5, 6, 7, 8);
+    sprite->AddTextBlendStep(1, 2, "AB", CCharSpriteProperty(1, 12, 1, 2, 3, 0.5f, 1.5f, 4, 5, 6), 1, 2);
+    sprite->AddTextCopyStep(3, 4, "C", CCharSpriteProperty(), 0, 0);
+    sprite->AddGradientStep(0, 0, 5, 5, 1, 2, 3, 4, 5, 6);
+    sprite->AddRectangleStep(1, 1, 5, 5, 9, 9, 9);
+    sprite->AddCGPartBlendStep("cg16", 1, 2, 3, 4, 5, 6, 7, 8, 2);
+    sprite->AddCGPartCopyStep("cg16", 1, 2, 3, 4, 5, 6, 7, 8, 1);
+    CConstructionSpriteData stretched = Step(13);
+    stretched.m_cgName = "cg42";
+    stretched.m_cutWidth = 4, stretched.m_cutHeight = 2, stretched.m_width = 8, stretched.m_height = 4;
+    sprite->AddStep(stretched);
+    stretched.m_type = 14;
+    stretched.m_flag = 2;
+    sprite->AddStep(stretched);
+    sprite->AddGrayscaleFilterStep(1, 2, 3, 4, true);
+    sprite->AddAddFilterStep(1, 2, 3, 4, 5, 6, 7, false);
+    sprite->AddMultiplyFilterStep(1, 2, 3, 4, 5, 6, 7, true);
+    sprite->AddLineStep(0, 0, 9, 5, 1, 2, 3, 4);
+    sprite->AddStep(Step(-1));
+    sprite->SetClipRect(1, 2, 30, 20);
+    ExpectRoundTrip(*sprite, [this] { return Make(); });
+    sprite->Release();
+}
+
+TEST_F(ConstructionTest, LoadRules) {
+    fileimage::CFileImageMaker image;
+    image.WriteInt(3);
+    image.WriteInt(25);  // unknown: no fields
+    image.WriteInt(7);   // text with colour 10, 20, 30 (its alpha is not kept)
+    image.WriteInt(1);
+    image.WriteInt(2);
+    image.WriteString("x");
+    for (int v : {0, 16, 10, 20, 30}) {
+        image.WriteInt(v);
+    }
+    image.WriteInt(0);  // bold 0.0f
+    for (int v : {300, -4, 5}) {
+        image.WriteInt(v);
+    }
+    image.WriteInt(0);  // edge 0.0f
+    image.WriteInt(0);
+    image.WriteInt(0);
+    image.WriteInt(0);  // create 0: 4 x 4
+    image.WriteInt(4);
+    image.WriteInt(4);
+    for (int v : {-1, 0, 10, 10}) {
+        image.WriteInt(v);
+    }
+    CConstructionSprite* sprite = Make();
+    sprite->SetClipRect(7, 7, 7, 7);
+    fileimage::CFileImageAnalyser reader(image.GetVector());
+    ASSERT_TRUE(sprite->Load(reader));
+    ASSERT_EQ(sprite->GetStepCount(), 3);
+    EXPECT_EQ(sprite->GetStep(0).m_type, -1);
+    EXPECT_EQ(sprite->GetStep(1).m_style.m_color, (CColor{10, 20, 30, 255}));
+    EXPECT_EQ(sprite->GetStep(1).m_style.m_edgeColor, (CColor{255, 0, 5, 255}));
+    // The load built the picture; a negative clip value is not restored.
+    EXPECT_TRUE(sprite->HasContent());
+    EXPECT_TRUE(sprite->GetClipRect().Equals(CRect(7, 7, 7, 7)));
+    fileimage::CFileImageMaker saved;
+    sprite->Save(saved);
+    fileimage::CFileImageAnalyser again(saved.GetVector());
+    std::int32_t count = 0, type = 0;
+    again.ReadInt(count);
+    again.ReadInt(type);
+    EXPECT_EQ(type, -1);
+
+    // A clip of zeros is restored and marks the sprite changed.
+    image.GetVector().resize(image.GetVector().size() - 16);
+    for (int i = 0; i < 4; ++i) {
+        image.WriteInt(0);
+    }
+    sprite->ClearDirty();
+    fileimage::CFileImageAnalyser zeros(image.GetVector());
+    ASSERT_TRUE(sprite->Load(zeros));
+    EXPECT_TRUE(sprite->GetClipRect().Equals(CRect()));
+    EXPECT_TRUE(sprite->IsDirty());
+    sprite->Release();
+}
+
+struct BuildCase {
+    const char* name;
+    std::function<void(CConstructionSprite&)> steps;
+    bool result;
+    int width, height;
+    std::function<Bgra(int, int)> model;
+    const char* debug;  // expected start of the one debug line, or null for none
+};
+
+class ConstructionBuild : public ConstructionTest, public ::testing::WithParamInterface<BuildCase> {};
+
+TEST_P(ConstructionBuild, PictureMatchesTheModel) {
+    const BuildCase& c = GetParam();
+    CConstructionSprite* sprite = Make();
+    c.steps(*sprite);
+    EXPECT_EQ(sprite->Build(), c.result);
+    ExpectPicture(sprite->GetPicture().GetSurface(), c.width, c.height, c.model);
+    if (c.debug) {
+        ASSERT_EQ(m_debug.size(), 1u);
+        EXPECT_EQ(m_debug[0], common::SJ(c.debug));
+    } else {
+        EXPECT_TRUE(m_debug.empty());
+    }
+    sprite->Release();
+}
+
+const Bgra kBlack{0, 0, 0, 255};
+const Bgra kRed{0, 0, 255, 255};
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ConstructionBuild,
+    ::testing::Values(
+        BuildCase{"RedSquare",
+                  [](CConstructionSprite& s) {
+                      s.AddCreateStep(100, 50);
+                      s.AddFillStep(0, 0, 10, 10, 255, 0, 0);
+                  },
+                  true, 100, 50, [](int x, int y) { return x < 10 && y < 10 ? kRed : kBlack; }, nullptr},
+        BuildCase{"FillPartlyOutside",
+                  [](CConstructionSprite& s) {
+                      s.AddCreateStep(10, 10);
+                      s.AddFillStep(5, -5, 20, 12, 255, 0, 0);
+                  },
+                  true, 10, 10, [](int x, int y) { return x >= 5 && y < 7 ? kRed : kBlack; }, nullptr},
+        BuildCase{"AlphaOnlySkipped",
+                  [](CConstructionSprite& s) {
+                      s.AddCreatePixelOnlyStep(4, 3);
+                      s.AddFillStep(0, 0, 4, 3, 1, 2, 3);
+                      s.AddAlphaOnlyFillStep(0, 1, 2, 3, 128);
+                  },
+                  true, 4, 3,
+                  [](int, int) {
+                      return Bgra{3, 2, 1, 255};
+                  },
+                  "【構築手順】サーフェイスにアルファマップが含まれていません。\n手順をスキップします。Ｘ：0 "
+                  "Ｙ：1 幅：2 高さ：3 "
+                  "Ａ：128\n"},
+        BuildCase{"FillBeforeCreate",
+                  [](CConstructionSprite& s) {
+                      s.AddStep([] {
+                          CConstructionSpriteData fill;
+                          fill.m_type = 3;
+                          fill.m_width = fill.m_height = 2;
+                          fill.m_r = 255;
+                          return fill;
+                      }());
+                      CConstructionSpriteData create;
+                      create.m_type = 0;
+                      create.m_width = create.m_height = 2;
+                      s.AddStep(create);
+                  },
+                  false, 2, 2, [](int, int) { return kBlack; }, nullptr},
+        BuildCase{"Gradient",
+                  [](CConstructionSprite& s) {
+                      s.AddCreateStep(2, 4);
+                      s.AddGradientStep(0, 0, 2, 4, 0, 0, 0, 255, 255, 255);
+                  },
+                  true, 2, 4,
+                  [](int, int y) {
+                      const int v = 255 * y / 4;
+                      return Bgra{v, v, v, 255};
+                  },
+                  nullptr},
+        BuildCase{"OnePixelOutline",
+                  [](CConstructionSprite& s) {
+                      s.AddCreateStep(3, 3);
+                      s.AddRectangleStep(1, 1, 1, 1, 0, 255, 0);
+                  },
+                  true, 3, 3,
+                  [](int x, int y) {
+                      return x == 1 && y == 1 ? Bgra{0, 255, 0, 255} : kBlack;
+                  },
+                  nullptr},
+        BuildCase{"Outline",
+                  [](CConstructionSprite& s) {
+                      s.AddCreateStep(6, 5);
+                      s.AddRectangleStep(1, 1, 4, 3, 255, 0, 0);
+                  },
+                  true, 6, 5,
+                  [](int x, int y) {
+                      const bool edge =
+                          x >= 1 && x <= 4 && y >= 1 && y <= 3 && (x == 1 || x == 4 || y == 1 || y == 3);
+                      return edge ? kRed : kBlack;
+                  },
+                  nullptr},
+        BuildCase{"PasteLoadsTheLargerSize",
+                  [](CConstructionSprite& s) {
+                      s.AddCreateStep(40, 20);
+                      s.AddCGPartCopyStep("hgauge", 2, 3, 20, 5, 0, 0, 10, 10, 1);
+                  },
+                  true, 40, 20,
+                  [](int x, int y) {
+                      return x >= 2 && x < 22 && y >= 3 && y < 13 ? Bgra{100, 0, 0, 255} : kBlack;
+                  },
+                  nullptr},
+        BuildCase{"PastePartlyOutside",
+                  [](CConstructionSprite& s) {
+                      s.AddCreateStep(8, 8);
+                      s.AddCGPartBlendStep("hgauge", 5, 6, 0, 0, 0, 0, 10, 10, 1);
+                  },
+                  // Blended as the pixel library blends: d + ((s - d) x a >> 8).
+                  true, 8, 8,
+                  [](int x, int y) {
+                      return x >= 5 && y >= 6 ? Bgra{99, 0, 0, 255} : kBlack;
+                  },
+                  nullptr},
+        BuildCase{"StretchedPaste",
+                  [](CConstructionSprite& s) {
+                      s.AddCreateStep(8, 4);
+                      CConstructionSpriteData step;
+                      step.m_type = 14;
+                      step.m_cgName = "cg42";
+                      step.m_cutWidth = 4, step.m_cutHeight = 2, step.m_width = 8, step.m_height = 4;
+                      s.AddStep(step);
+                  },
+                  true, 8, 4,
+                  [](int x, int y) {
+                      return Bgra{Distinct(x / 2, y / 2, 0), Distinct(x / 2, y / 2, 1),
+                                  Distinct(x / 2, y / 2, 2), Distinct(x / 2, y / 2, 3)};
+                  },
+                  nullptr},
+        BuildCase{"FirstFailsSecondBuilds",
+                  [](CConstructionSprite& s) {
+                      CConstructionSpriteData step;
+                      step.m_type = 2;
+                      step.m_cgName = "missing";
+                      s.AddStep(step);
+                      step.m_type = 0;
+                      step.m_width = 2;
+                      step.m_height = 1;
+                      s.AddStep(step);
+                  },
+                  false, 2, 1, [](int, int) { return kBlack; },
+                  "【構築手順】ＣＧサーフェイスの作成に失敗しました。ＣＧ名：missing\n"},
+        BuildCase{"WholePictureFilter",
+                  [](CConstructionSprite& s) {
+                      s.AddCreateStep(3, 2);
+                      s.AddAddFilterStep(5, 5, 0, 0, 10, 20, 30, true);
+                  },
+                  true, 3, 2,
+                  [](int, int) {
+                      return Bgra{30, 20, 10, 255};
+                  },
+                  nullptr},
+        BuildCase{"Line",
+                  [](CConstructionSprite& s) {
+                      s.AddCreateStep(4, 3);
+                      s.AddLineStep(0, 1, 3, 1, 255, 0, 0, 7);
+                  },
+                  true, 4, 3,
+                  [](int, int y) {
+                      return y == 1 ? Bgra{0, 0, 255, 7} : kBlack;
+                  },
+                  nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char* name;
+    CConstructionSpriteData step;
+    const char* message;
+};
+
+CConstructionSpriteData Record(int type, std::function<void(CConstructionSpriteData&)> fill) {
+    CConstructionSpriteData step;
+    step.m_type = type;
+    fill(step);
+    return step;
+}
+
+class ConstructionFailure : public ConstructionTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ConstructionFailure, OneDebugLineWithTheValues) {
+    const FailureCase& c = GetParam();
+    CConstructionSprite* sprite = Make();
+    if (c.step.m_type > 2) {
+        sprite->AddCreateStep(8, 8);
+    }
+    sprite->AddStep(c.step);
+    EXPECT_FALSE(sprite->Build());
+    ASSERT_EQ(m_debug.size(), 1u);
+    EXPECT_EQ(m_debug[0], common::SJ(c.message));
+    sprite->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ConstructionFailure,
+    ::testing::Values(FailureCase{"Create", Record(0, [](auto& s) { s.m_width = 0, s.m_height = 5; }),
+                                  "【構築手順】サーフェイスの作成に失敗しました。幅：0 高さ：5\n"},
+                      FailureCase{
+                          "CreatePixelOnly", Record(1, [](auto& s) { s.m_width = -2, s.m_height = 5; }),
+                          "【構築手順】ピクセルのみサーフェイスの作成に失敗しました。幅：-2 高さ：5\n"},
+                      FailureCase{"FromCG", Record(2, [](auto& s) { s.m_cgName = "nope"; }),
+                                  "【構築手順】ＣＧサーフェイスの作成に失敗しました。ＣＧ名：nope\n"},
+                      FailureCase{"CGPart",
+                                  Record(11,
+                                         [](auto& s) {
+                                             s.m_cgName = "nope";
+                                             s.m_cutX = 1, s.m_cutY = 2, s.m_cutWidth = 3, s.m_cutHeight = 4;
+                                             s.m_x = 5, s.m_y = 6, s.m_width = 7, s.m_height = 8;
+                                         }),
+                                  "【構築手順】画像切り貼りに失敗しました。切り取りＸ：1 切り取りＹ：2 "
+                                  "切り取り幅：3 切り取り高さ：4 "
+                                  "貼り付けＸ：5 貼り付けＹ：6 貼り付け幅：7 貼り付け高さ：8\n"},
+                      FailureCase{"StretchedCGPart",
+                                  Record(13,
+                                         [](auto& s) {
+                                             s.m_cgName = "cg42";
+                                             s.m_cutWidth = 4, s.m_cutHeight = 2;
+                                             s.m_width = 0, s.m_height = 3;
+                                         }),
+                                  "【構築手順】画像切り貼りに失敗しました。切り取りＸ：0 切り取りＹ：0 "
+                                  "切り取り幅：4 切り取り高さ：2 "
+                                  "貼り付けＸ：0 貼り付けＹ：0 貼り付け幅：0 貼り付け高さ：3\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConstructionTest, TextCellsAndBars) {
+    const CCharSpriteProperty style;
+    // The glyphs and the bar as the sprite engine makes them in this style.
+    CLLSprite& a = Handle();
+    CLLSprite& c = Handle();
+    CLLSprite& bar = Handle();
+    style.ApplyToSpriteEngine();
+    ASSERT_TRUE(a.SetText("A"));
+    ASSERT_TRUE(c.SetText("C"));
+    ASSERT_TRUE(bar.CreateDashRect(52, 16));
+    CConstructionSprite* sprite = Make();
+    sprite->AddCreateStep(100, 60);
+    sprite->AddFillWithAlphaStep(0, 0, 100, 60, 0, 0, 0, 0);
+    sprite->AddTextCopyStep(5, 5, "AB\nC", style, 2, 3);
+    sprite->AddTextCopyStep(40, 0, "\x81\x5C\x81\x5C\x81\x5C", style, 2, 0);
+    sprite->AddTextCopyStep(96, 50, "A", style, 0, 0);  // a cell partly outside
+    EXPECT_TRUE(sprite->Build());
+    EXPECT_TRUE(m_debug.empty());
+    ISurface* picture = sprite->GetPicture().GetSurface();
+    auto expectCopy = [&](ISurface* source, int px, int py, int width, int height) {
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                wrong += At(picture, px + x, py + y) != At(source, x, y);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << px << ", " << py;
+    };
+    expectCopy(a.GetSurface(), 5, 5, 8, 16);
+    // The C one cell and the line spacing lower, at the start x.
+    expectCopy(c.GetSurface(), 5, 5 + 16 + 3, 8, 16);
+    // Three bars with spacing 2 in a cell of 16: one 52-pixel bar.
+    expectCopy(bar.GetSurface(), 40, 0, 52, 16);
+    EXPECT_EQ(AlphaOf(picture, 92, 8), 0);
+    expectCopy(a.GetSurface(), 96, 50, 4, 10);
+    sprite->Release();
+}
+
+TEST_F(ConstructionTest, EmptyListKeepsThePicture) {
+    CConstructionSprite* sprite = Make();
+    sprite->AddCreateStep(3, 3);
+    ASSERT_TRUE(sprite->Build());
+    const int number = sprite->GetSpriteNumber();
+    sprite->ClearSteps();
+    sprite->ClearDirty();
+    EXPECT_TRUE(sprite->Build());
+    EXPECT_EQ(sprite->GetSpriteNumber(), number);
+    EXPECT_FALSE(sprite->IsDirty());
+    // Placement: clipped and centred.
+    sprite->SetClipRect(1, 0, 2, 3);
+    sprite->UpdateTransform(10.0f, 10.0f, 5, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, m_projection);
+    const chipmunk::CSprite* record = sprite->GetPicture().GetSprite();
+    EXPECT_EQ(record->m_x, 9.0f);
+    EXPECT_EQ(record->m_y, 9.0f);
+    EXPECT_EQ(record->m_clipRect.m_x, 1);
+    EXPECT_EQ(sprite->GetLeft(10.0f, 10.0f, 5, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, m_projection), 9);
+    EXPECT_EQ(sprite->GetWidth(), 3);
+    CLLParts* parts = new CLLParts(&m_engine, &m_factory, &m_graph, nullptr, nullptr);
+    ASSERT_NE(parts->GetConstructionSprite(1), nullptr);
+    EXPECT_EQ(parts->GetSprite(1)->GetKind(), kSpriteKindConstruction);
+    parts->Release();
+    sprite->Release();
+}
+
+}  // namespace
+}  // namespace partsengine::testsupport_parts

@@ -1,0 +1,394 @@
+// Text part sprites: segments, runs, layout, highlights, clipping and images,
+// read from the sprite engine's records. Glyphs come from the host fonts, so
+// only their cell sizes (width 8 for a one-byte character at size 16, 16 for
+// a two-byte one; height the size) enter the expectations.
+#include "parts/text_sprite.h"
+#include "graphics/chipmunk/sprite.h"
+#include "parts/char_sprite_property.h"
+#include "parts/tests/part_sprite_fixture.h"
+
+#include <memory>
+
+namespace partsengine::testsupport_parts {
+namespace {
+
+const std::string kBar = "\x81\x5C";
+
+class TextSpriteTest : public PartSpriteFixture {
+protected:
+    CTextSprite& Text() {
+        m_texts.emplace_back(new CTextSprite(&m_engine, &m_graph));
+        return *m_texts.back();
+    }
+    void Place(CTextSprite& text, float x, float y, int mode = 1) {
+        text.UpdateTransform(x, y, mode, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, m_projection);
+    }
+    static std::vector<std::string> Segments(const CTextSprite& text) {
+        std::vector<std::string> out;
+        for (const auto& segment : text.GetSegments()) {
+            out.push_back(segment->GetText());
+        }
+        return out;
+    }
+    static const chipmunk::CSprite& Glyph(const CTextSprite& text, std::size_t segment, std::size_t glyph) {
+        return *text.GetSegments()[segment]->GetGlyph(glyph).GetSprite();
+    }
+    void TearDown() override {
+        m_texts.clear();
+        PartSpriteFixture::TearDown();
+    }
+
+    struct Releaser {
+        void operator()(CTextSprite* s) const { s->Release(); }
+    };
+    std::vector<std::unique_ptr<CTextSprite, Releaser>> m_texts;
+};
+
+TEST(CharSpritePropertyTest, CellSizeAndEquality) {
+    const struct {
+        int size;
+        float bold, edge;
+        int cell;
+    } cases[] = {{16, 0.0f, 0.0f, 16}, {15, 0.0f, 0.0f, 16}, {16, 1.5f, 0.0f, 20},
+                 {16, 1.0f, 2.2f, 22}, {3, 0.0f, 10.0f, 10}, {3, 9.0f, 0.5f, 10}};
+    for (const auto& c : cases) {
+        CCharSpriteProperty style(0, c.size, 0, 0, 0, c.bold, c.edge, 0, 0, 0);
+        EXPECT_EQ(style.GetCellSize(), c.cell) << c.size << " " << c.bold << " " << c.edge;
+    }
+    const CCharSpriteProperty clamped(1, 20, -5, 300, 7, 0.5f, 1.0f, 256, -1, 9);
+    EXPECT_EQ(clamped.m_color, (CColor{0, 255, 7, 255}));
+    EXPECT_EQ(clamped.m_edgeColor, (CColor{255, 0, 9, 255}));
+    CCharSpriteProperty other = clamped;
+    EXPECT_TRUE(other.Equals(clamped));
+    other.m_boldWeight = 0.5000001f;
+    EXPECT_FALSE(other.Equals(clamped));
+    other = clamped;
+    other.m_edgeColor.a = 0;
+    EXPECT_FALSE(other.Equals(clamped));
+}
+
+TEST_F(TextSpriteTest, NewSpriteIsEmpty) {
+    CTextSprite& text = Text();
+    EXPECT_EQ(text.GetKind(), 13);
+    EXPECT_TRUE(text.IsDirty());
+    EXPECT_FALSE(text.HasContent());
+    Place(text, 12.7f, 30.2f);
+    EXPECT_TRUE(text.GetBox().Equals(CRect(12, 30, 0, 0)));
+    EXPECT_EQ(text.GetWidth(), 0);
+    EXPECT_EQ(text.GetHeight(), 0);
+    EXPECT_FALSE(text.IsRotatable());
+    EXPECT_FALSE(text.IsScalable());
+}
+
+struct CutCase {
+    const char* name;
+    bool spaceAtLineBreak;
+    std::vector<std::string> pieces;
+    std::vector<std::string> segments;
+    std::vector<std::size_t> glyphs;
+};
+
+class TextCutCases : public TextSpriteTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(TextCutCases, Segments) {
+    const CutCase& c = GetParam();
+    CTextSprite& text = Text();
+    text.SetSpaceAtLineBreak(c.spaceAtLineBreak);
+    std::string whole;
+    for (const std::string& piece : c.pieces) {
+        text.AddText(piece);
+        whole += piece;
+    }
+    EXPECT_EQ(text.GetText(), whole);
+    EXPECT_EQ(Segments(text), c.segments);
+    ASSERT_EQ(text.GetSegments().size(), c.glyphs.size());
+    for (std::size_t i = 0; i < c.glyphs.size(); ++i) {
+        EXPECT_EQ(text.GetSegments()[i]->GetGlyphCount(), c.glyphs[i]) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextCutCases,
+    ::testing::Values(
+        CutCase{"OneCall", false, {"AB\nC"}, {"AB", "\n", "C"}, {2, 0, 1}},
+        CutCase{"SpaceAtBreak", true, {"A\n\nB"}, {"A ", "\n", " ", "\n", "B"}, {2, 0, 1, 0, 1}},
+        CutCase{"Pieces", false, {"A", "B\n", "\nC"}, {"A", "B", "\n", "\n", "C"}, {1, 1, 0, 0, 1}},
+        CutCase{"BarRun", false, {"A" + kBar + kBar + kBar + "B"}, {"A" + kBar + kBar + kBar + "B"}, {3}},
+        CutCase{
+            "TwoBarRuns", false, {kBar + "\x82\xA0" + kBar + kBar}, {kBar + "\x82\xA0" + kBar + kBar}, {3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextSpriteTest, LayoutRowsFromTheRecords) {
+    CTextSprite& text = Text();
+    text.SetLineSpacing(4);
+    text.SetCharacterSpacing(1);
+    text.AddText(
+        "AB\n\x82\xA0"
+        "C");
+    Place(text, 10.5f, 20.0f);
+    // Row 1: A, B (8 x 16 each); row 2 one line height and the spacing lower.
+    EXPECT_EQ(Glyph(text, 0, 0).m_x, 10.5f);
+    EXPECT_EQ(Glyph(text, 0, 1).m_x, 19.5f);
+    EXPECT_EQ(Glyph(text, 0, 1).m_y, 20.0f);
+    EXPECT_EQ(Glyph(text, 2, 0).m_x, 10.5f);
+    EXPECT_EQ(Glyph(text, 2, 0).m_y, 40.0f);
+    EXPECT_EQ(Glyph(text, 2, 0).m_width, 16);
+    EXPECT_EQ(Glyph(text, 2, 1).m_x, 27.5f);
+    EXPECT_EQ(text.GetWidth(), 25);
+    EXPECT_EQ(text.GetHeight(), 36);
+    EXPECT_TRUE(text.GetBox().Equals(CRect(10, 20, 25, 36)));
+    // Origin mode 9 puts the right-bottom corner at the point.
+    Place(text, 100.0f, 100.0f, 9);
+    EXPECT_EQ(Glyph(text, 0, 0).m_x, 75.0f);
+    EXPECT_EQ(Glyph(text, 0, 0).m_y, 64.0f);
+    EXPECT_EQ(text.GetLeft(100.0f, 100.0f, 9, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, m_projection), 75);
+    EXPECT_EQ(text.GetTop(100.0f, 100.0f, 9, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, m_projection), 64);
+    // Box hit without the pixel test.
+    EXPECT_TRUE(text.HitTest(75, 64, 100.0f, 100.0f, 9, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, m_projection, false));
+    EXPECT_FALSE(text.HitTest(100, 64, 100.0f, 100.0f, 9, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, m_projection, false));
+}
+
+TEST_F(TextSpriteTest, TallerGlyphsBottomAlignAndEmptyLinesCount) {
+    CTextSprite& text = Text();
+    text.AddText("A");
+    text.SetBoldWeight(2.0f);  // restyles: every glyph 4 pixels larger each way
+    text.AddText("\n\nB");
+    Place(text, 0.0f, 0.0f);
+    EXPECT_EQ(Glyph(text, 0, 0).m_height, 20);
+    // Row heights 20, an empty line of the font size 16, then 20.
+    EXPECT_EQ(Glyph(text, 3, 0).m_y, 36.0f);
+    EXPECT_EQ(text.GetHeight(), 56);
+}
+
+TEST_F(TextSpriteTest, BarRunIsOneGlyphAndItsHighlightCoversIt) {
+    CTextSprite& text = Text();
+    text.SetCharacterSpacing(2);
+    text.AddText(kBar + kBar + kBar);
+    ASSERT_EQ(text.GetSegments()[0]->GetGlyphCount(), 1u);
+    // One bar measures 16 at size 16: 3 x 16 + 2 x 2.
+    EXPECT_EQ(Glyph(text, 0, 0).m_width, 52);
+    EXPECT_EQ(Glyph(text, 0, 0).m_height, 16);
+    text.SetHighlight(0, 1, 0, 0, 255);
+    Place(text, 0.0f, 0.0f);
+    ISurface* box = text.GetSegments()[0]->GetHighlightPicture().GetSurface();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetWidth(), 52);
+    EXPECT_EQ(AlphaOf(box, 51, 15), 255);
+    EXPECT_EQ(Pixel(box, 51, 0)[0], 255);
+}
+
+TEST_F(TextSpriteTest, RestyleMakesOneRun) {
+    CTextSprite& text = Text();
+    text.AddText("AB");
+    text.AddText("C\nD");
+    EXPECT_EQ(text.GetRuns().size(), 2u);
+    text.SetFontSize(24);
+    ASSERT_EQ(text.GetRuns().size(), 1u);
+    EXPECT_EQ(text.GetRuns()[0]->m_text, "ABC\nD");
+    EXPECT_EQ(text.GetRuns()[0]->m_decoration.m_style.m_fontSize, 24);
+    EXPECT_EQ(Segments(text), (std::vector<std::string>{"ABC", "\n", "D"}));
+    EXPECT_EQ(Glyph(text, 0, 2).m_height, 24);
+    EXPECT_EQ(Glyph(text, 0, 2).m_width, 12);
+    // The same style again rebuilds nothing.
+    const int number = text.GetSegments()[0]->GetGlyph(0).GetNumber();
+    text.ClearDirty();
+    text.SetFontSize(24);
+    EXPECT_FALSE(text.IsDirty());
+    EXPECT_EQ(text.GetSegments()[0]->GetGlyph(0).GetNumber(), number);
+}
+
+TEST_F(TextSpriteTest, ClipWindowShowsTheSecondRowAtThePosition) {
+    CTextSprite& text = Text();
+    text.SetLineSpacing(4);
+    text.AddText("A\nBB\nC");
+    text.SetClipRect(0, 20, 100, 20);
+    Place(text, 100.0f, 50.0f);
+    const chipmunk::CSprite& b = Glyph(text, 2, 0);
+    EXPECT_EQ(b.m_x, 100.0f);
+    EXPECT_EQ(b.m_y, 50.0f);
+    EXPECT_EQ(Glyph(text, 2, 1).m_x, 108.0f);
+    EXPECT_EQ(b.m_clipRect.m_x, 0);
+    EXPECT_EQ(b.m_clipRect.m_y, 0);
+    EXPECT_EQ(b.m_clipRect.m_width, 8);
+    EXPECT_EQ(b.m_clipRect.m_height, 16);
+    // The rows above and below keep their place behind a 1 x 1 clip beyond them.
+    const chipmunk::CSprite& a = Glyph(text, 0, 0);
+    EXPECT_EQ(a.m_y, 50.0f);
+    EXPECT_EQ(a.m_clipRect.m_x, 109);
+    EXPECT_EQ(a.m_clipRect.m_y, 67);
+    EXPECT_EQ(a.m_clipRect.m_width, 1);
+    EXPECT_EQ(a.m_clipRect.m_height, 1);
+    const chipmunk::CSprite& c = Glyph(text, 4, 0);
+    EXPECT_EQ(c.m_y, 90.0f);
+    EXPECT_EQ(c.m_clipRect.m_y, 107);
+    EXPECT_EQ(c.m_clipRect.m_width, 1);
+    EXPECT_TRUE(text.GetBox().Equals(CRect(100, 50, 16, 20)));
+    EXPECT_EQ(text.GetWidth(), 16);
+    EXPECT_EQ(text.GetHeight(), 20);
+    // Negative values are refused; the same rectangle changes nothing.
+    text.ClearDirty();
+    text.SetClipRect(0, -1, 10, 10);
+    text.SetClipRect(0, 20, 100, 20);
+    EXPECT_FALSE(text.IsDirty());
+    EXPECT_TRUE(text.GetClipRect().Equals(CRect(0, 20, 100, 20)));
+}
+
+TEST_F(TextSpriteTest, ClipWindowCutsAGlyphAcrossItsEdge) {
+    CTextSprite& text = Text();
+    text.AddText("ABCD");
+    text.SetClipRect(4, 0, 20, 16);
+    Place(text, 0.0f, 0.0f);
+    // Window (4, 0, 20, 16): A is cut on its left and moved to the start,
+    // C is cut on its right, D lies outside.
+    const chipmunk::CSprite& a = Glyph(text, 0, 0);
+    EXPECT_EQ(a.m_x, 0.0f);
+    EXPECT_EQ(a.m_clipRect.m_x, 4);
+    EXPECT_EQ(a.m_clipRect.m_width, 4);
+    EXPECT_EQ(Glyph(text, 0, 1).m_x, 4.0f);
+    // B is measured from the window's left edge (16 - 4): wider than B itself,
+    // so it shows whole.
+    EXPECT_EQ(Glyph(text, 0, 1).m_clipRect.m_width, 12);
+    const chipmunk::CSprite& c = Glyph(text, 0, 2);
+    EXPECT_EQ(c.m_x, 12.0f);
+    EXPECT_EQ(c.m_clipRect.m_width, 8);
+    EXPECT_EQ(Glyph(text, 0, 3).m_clipRect.m_width, 1);
+    EXPECT_EQ(Glyph(text, 0, 3).m_clipRect.m_x, 33);
+}
+
+TEST_F(TextSpriteTest, HighlightBoxFromGlyphTwoToFour) {
+    CTextSprite& text = Text();
+    text.SetCharacterSpacing(1);
+    text.AddText("ABCDE");
+    text.SetHighlight(2, 3, 255, 0, 0);
+    Place(text, 10.0f, 5.0f);
+    text.SetZ(7);
+    const CLLSprite& picture = text.GetSegments()[0]->GetHighlightPicture();
+    ASSERT_NE(picture.GetSprite(), nullptr);
+    EXPECT_EQ(picture.GetSprite()->m_x, 10.0f);
+    EXPECT_EQ(picture.GetSprite()->m_y, 5.0f);
+    EXPECT_EQ(picture.GetSprite()->m_depth, 7);
+    EXPECT_EQ(Glyph(text, 0, 0).m_depth, 8);
+    ISurface* box = picture.GetSurface();
+    ASSERT_EQ(box->GetWidth(), 44);  // 5 x 8 + 4 x 1
+    ASSERT_EQ(box->GetHeight(), 16);
+    // Red from the left of glyph 2 (x 18) to the right of glyph 4 plus one
+    // spacing, cut at the segment width.
+    for (int x = 0; x < 44; ++x) {
+        const bool red = x >= 18;
+        EXPECT_EQ(AlphaOf(box, x, 8), red ? 255 : 0) << x;
+        EXPECT_EQ(Pixel(box, x, 8)[2], 255) << x;
+        EXPECT_EQ(Pixel(box, x, 8)[1], red ? 0 : 255) << x;
+    }
+    std::vector<int> numbers;
+    text.GetSpriteNumbers(numbers);
+    ASSERT_EQ(numbers.size(), 6u);
+    EXPECT_EQ(numbers[5], picture.GetNumber());
+    // Without ranges the picture goes.
+    text.ClearHighlights();
+    Place(text, 10.0f, 5.0f);
+    EXPECT_EQ(picture.GetSprite(), nullptr);
+}
+
+TEST_F(TextSpriteTest, HighlightsAreSharedOutOverSegments) {
+    CTextSprite& text = Text();
+    text.AddText("AB\nCDE");
+    text.AddHighlight(1, 3, 1, 2, 3);
+    Place(text, 0.0f, 0.0f);
+    const auto& first = text.GetSegments()[0]->GetHighlights();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].m_start, 1);
+    EXPECT_EQ(first[0].m_end, 1);
+    EXPECT_EQ(first[0].m_length, 1);
+    const auto& second = text.GetSegments()[2]->GetHighlights();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].m_start, 0);
+    EXPECT_EQ(second[0].m_end, 1);
+    EXPECT_EQ(second[0].m_length, 2);
+    EXPECT_EQ(second[0].m_b, 3);
+}
+
+TEST_F(TextSpriteTest, PixelHitOnGlyphsOnly) {
+    CTextSprite& text = Text();
+    text.AddText("\x82\xA0");  // a two-byte character with blank corners
+    EXPECT_TRUE(text.HitTest(0, 0, 0.0f, 0.0f, 1, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, m_projection, false));
+    EXPECT_FALSE(text.HitTest(0, 0, 0.0f, 0.0f, 1, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, m_projection, true));
+    bool any = false;
+    for (int y = 0; y < 16 && !any; ++y) {
+        for (int x = 0; x < 16 && !any; ++x) {
+            any = text.HitTest(x, y, 0.0f, 0.0f, 1, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, m_projection, true);
+        }
+    }
+    EXPECT_TRUE(any);
+}
+
+TEST_F(TextSpriteTest, ErasedLineDoesNotComeBackOnRestyle) {
+    CTextSprite& text = Text();
+    text.AddText("L1\nL2");
+    text.AddText("\nL3");
+    text.EraseFirstLine();
+    EXPECT_EQ(Segments(text), (std::vector<std::string>{"L2", "\n", "L3"}));
+    EXPECT_EQ(text.GetText(), "L2\nL3");
+    text.SetTextColor(255, 0, 0);
+    EXPECT_EQ(Segments(text), (std::vector<std::string>{"L2", "\n", "L3"}));
+    text.EraseFirstLine();
+    text.EraseFirstLine();
+    EXPECT_EQ(text.GetText(), "");
+    EXPECT_FALSE(text.HasContent());
+    text.SetFontSize(30);
+    EXPECT_FALSE(text.HasContent());
+}
+
+TEST_F(TextSpriteTest, LoadShowsOnlyTheLoadedText) {
+    CTextSprite& source = Text();
+    source.AddText("NEW");
+    fileimage::CFileImageMaker image;
+    ASSERT_TRUE(source.Save(image));
+    CTextSprite& text = Text();
+    text.AddText("OLD\n");
+    fileimage::CFileImageAnalyser reader(image.GetVector());
+    ASSERT_TRUE(text.Load(reader));
+    EXPECT_EQ(text.GetText(), "NEW");
+    text.SetFontSize(20);
+    EXPECT_EQ(Segments(text), (std::vector<std::string>{"NEW"}));
+}
+
+TEST_F(TextSpriteTest, ColoursAreSavedBlueFirst) {
+    CTextSprite& text = Text();
+    text.SetTextColor(10, 20, 30);
+    text.AddText("x");
+    fileimage::CFileImageMaker image;
+    ASSERT_TRUE(text.Save(image));
+    fileimage::CFileImageAnalyser header(image.GetVector());
+    std::int32_t values[5] = {};
+    for (std::int32_t& v : values) {
+        ASSERT_TRUE(header.ReadInt(v));
+    }
+    EXPECT_EQ(values[2], 30);
+    EXPECT_EQ(values[3], 20);
+    EXPECT_EQ(values[4], 10);
+    CTextSprite& copy = Text();
+    fileimage::CFileImageAnalyser reader(image.GetVector());
+    ASSERT_TRUE(copy.Load(reader));
+    EXPECT_EQ(copy.GetCharSpriteProperty().m_color, (CColor{10, 20, 30, 255}));
+}
+
+TEST_F(TextSpriteTest, SaveLoadSaveIsIdentical) {
+    auto make = [&] { return new CTextSprite(&m_engine, &m_graph); };
+    CTextSprite* text = make();
+    text->SetFontSize(20);
+    text->SetEdgeColor(1, 2, 3);
+    text->SetEdgeWeight(1.5f);
+    text->SetSpaceAtLineBreak(true);
+    text->AddText("AB\n");
+    text->SetCharacterSpacing(3);
+    text->SetLineSpacing(-2);
+    text->AddText("C" + kBar + kBar);
+    text->AddHighlight(1, 2, 9, 8, 7);
+    text->AddHighlight(0, 1, 0, 0, 0);
+    text->SetClipRect(1, 2, 30, 40);
+    ExpectRoundTrip(*text, make);
+    text->Release();
+}
+
+}  // namespace
+}  // namespace partsengine::testsupport_parts
