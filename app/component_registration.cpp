@@ -10,6 +10,8 @@
 #include "graphics/surface_factory.h"
 #include "main_system/component_table.h"
 #include "script_vm/hll_binder.h"
+#include "system_libraries/clipboard_library.h"
+#include "system_libraries/ibis_input_engine.h"
 
 namespace app {
 
@@ -63,6 +65,16 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     services.makeGraphEngine = CPresentationEngineAdapter::Maker();
     services.loadMainEX = &mainex::LoadMainEX;
     services.isAllRebuilt = [] { return qpkfactory::IsAllRebuilt(); };
+    // System libraries: the input engine (bound lazily by its readers) and
+    // the clipboard. Their script dispatchers come with the libraries' own
+    // operations.
+    table.Register(
+        ComponentStep::Ibis, "ibis", [](const ComponentContext&) { return ibis::Create(); },
+        [] { ibis::Destroy(); });
+    table.Register(
+        ComponentStep::Clipboard, "clipboard", [](const ComponentContext&) { return clipboard::Create(); },
+        [] { clipboard::Destroy(); });
+
     // Sound, the parts engine, the system libraries and
     // the developer tools join their steps here as they are built.
 }

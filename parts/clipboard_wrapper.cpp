@@ -1,0 +1,18 @@
+#include "parts/clipboard_wrapper.h"
+
+#include "foundation/clipboard.h"
+#include "foundation/string_wrapper.h"
+#include "system_libraries/clipboard_library.h"
+
+namespace partsengine {
+
+void CClipboardWrapper::SetText(const std::string& text) {
+    common::CStringWrapper wrapped(text);
+    clipboard::SetText(&wrapped);
+}
+
+std::string CClipboardWrapper::GetText() {
+    return win32only::CClipboard().GetText();
+}
+
+}  // namespace partsengine

@@ -1,0 +1,818 @@
+#include "parts/gui_component.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "foundation/app.h"
+#include "foundation/sjis_literal.h"
+#include "foundation/user_notice.h"
+#include "foundation/vector_math.h"
+#include "graphics/cgmanager/cg_manager.h"
+#include "main_system/main_system_interfaces.h"
+#include "parts/alpha_clipper_manager.h"
+#include "parts/cg_sprite.h"
+#include "parts/format_int_pattern.h"
+#include "parts/gui_component_list.h"
+#include "parts/gui_view_factory.h"
+#include "parts/ll_parts.h"
+#include "parts/matrix_rotation.h"
+#include "parts/origin_pos_mode.h"
+#include "parts/parts_controller.h"
+#include "parts/sprite_geometry.h"
+
+namespace partsengine {
+
+namespace {
+
+// The game screen the projection of a new model is made for; 0 x 0 while
+// the main window cannot be reached.
+CGUIModel MakeModel() {
+    if (IMainSystem* mainSystem = mainsystem::GetMainSystem()) {
+        if (auto* window =
+                static_cast<IMainWindow2*>(mainSystem->QueryInterface(mainsystem::kIID_MainWindow2)))
+            return CGUIModel(window->GetWidth(), window->GetHeight());
+    }
+    return CGUIModel();
+}
+
+std::string FormatNumber(const std::string& pattern, std::int32_t number) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, pattern.c_str(), number);
+    return buffer;
+}
+
+}  // namespace
+
+CGUIComponent::CGUIComponent(std::int32_t number, CGUIComponentList* list, CGUIController* controller,
+                             CGUIComponent* owner)
+    : m_number(number),
+      m_sender(this),
+      m_state(this),
+      m_list(list),
+      m_owner(owner),
+      m_controller(controller),
+      m_model(MakeModel()) {
+    m_subject.SetSender(&m_sender);
+    MakePartsView();
+}
+
+CGUIComponent::~CGUIComponent() {
+    if (m_list) {
+        CAlphaClipperManager* clippers = m_list->GetClipperManager();
+        if (m_model.m_alphaClipper > 0 && clippers && clippers->Has(m_model.m_alphaClipper))
+            clippers->RemoveUse(m_model.m_alphaClipper);
+        if (CGUIComponent* parent = GetParent()) {
+            parent->m_model.RemoveChild(m_number);
+            if (m_list->Exists(m_number)) {
+                CGUIComponent* same = m_list->Find(m_number);
+                if (same && same->GetParent() == parent)
+                    same->SetParent(0);
+            }
+        }
+        ReleaseChildren();
+    }
+    ReleaseView();
+}
+
+void CGUIComponent::Release() {
+    if (--m_refCount <= 0)
+        delete this;
+}
+
+void CGUIComponent::ReleaseView() {
+    if (!m_view)
+        return;
+    m_view->RemoveObserver(this);
+    CGUIView* view = m_view;
+    m_view = nullptr;
+    view->Release();
+}
+
+// ---- Relations ---------------------------------------------------------------
+
+CGUIComponent* CGUIComponent::GetParent() {
+    // The cache is trusted only while the list still holds that part under
+    // the model's parent number (a part image may change the number, and a
+    // parent may be gone).
+    if (m_cachedParent && m_list && m_cachedParent->m_number == m_model.m_parent &&
+        m_list->Find(m_model.m_parent) == m_cachedParent)
+        return m_cachedParent;
+    m_cachedParent = nullptr;
+    if (m_model.m_parent < 1 || !m_list || !m_list->Exists(m_model.m_parent))
+        return nullptr;
+    CGUIComponent* parent = m_list->Find(m_model.m_parent);
+    if (!parent)
+        return nullptr;
+    m_cachedParent = parent;
+    parent->m_model.RemoveChild(m_number);
+    parent->m_model.m_children.push_back(m_number);
+    parent->MarkChanged();
+    return parent;
+}
+
+bool CGUIComponent::SetParent(std::int32_t number) {
+    if (CGUIComponent* old = GetParent())
+        old->m_model.RemoveChild(m_number);
+    if (m_model.m_parent != number) {
+        m_model.m_parent = number;
+        MarkChanged();
+    }
+    m_cachedParent = nullptr;
+    if (number < 1 || !m_list || !m_list->Exists(number))
+        return true;
+    CGUIComponent* parent = m_list->Find(number);
+    if (!parent)
+        return true;
+    std::set<CGUIComponent*> visited{this};
+    std::string chain = FormatNumber(common::SJ("子 %d"), m_number);
+    for (CGUIComponent* part = parent; part; part = part->GetParent()) {
+        chain += FormatNumber(" -> %d", part->m_number);
+        if (visited.count(part)) {
+            chain += common::SJ(" 親");
+            usernotice::ErrorBox(common::SJ("パーツの親子関係に循環が発生しました。\n%s").c_str(),
+                                 chain.c_str());
+            m_model.m_parent = 0;
+            MarkChanged();
+            return false;
+        }
+        visited.insert(part);
+    }
+    m_cachedParent = parent;
+    parent->m_model.RemoveChild(m_number);
+    parent->m_model.m_children.push_back(m_number);
+    parent->MarkChanged();
+    return true;
+}
+
+void CGUIComponent::ReleaseChildren() {
+    const std::vector<std::int32_t> children = m_model.m_children;
+    for (std::int32_t number : children) {
+        auto it = std::find(m_model.m_children.begin(), m_model.m_children.end(), number);
+        if (it != m_model.m_children.end()) {
+            m_model.m_children.erase(it);
+            MarkChanged();
+        }
+        if (number >= 1 && m_list && m_list->Exists(number)) {
+            CGUIComponent* child = m_list->Find(number);
+            if (child && child != this && child->GetParent() == this)
+                child->SetParent(0);
+        }
+    }
+}
+
+void CGUIComponent::RebuildChildren() {
+    const std::vector<std::int32_t> children = m_model.m_children;
+    m_model.m_children.clear();
+    for (std::int32_t number : children) {
+        if (number < 1 || !m_list || !m_list->Exists(number))
+            continue;
+        CGUIComponent* child = m_list->Find(number);
+        if (child && child->SetParent(m_number)) {
+            m_model.RemoveChild(number);
+            m_model.m_children.push_back(number);
+            MarkChanged();
+        }
+    }
+}
+
+CGUIComponent* CGUIComponent::GetRootOwner() {
+    CGUIComponent* part = this;
+    while (part->m_owner)
+        part = part->m_owner;
+    return part;
+}
+
+CGUIComponent* CGUIComponent::GetOwnChild(std::int32_t number) {
+    // Only a part whose parent is this one counts as a child: a damaged
+    // image may list parts that belong elsewhere (or this part itself).
+    if (number < 1 || number == m_number || !m_list || !m_list->Exists(number))
+        return nullptr;
+    CGUIComponent* child = m_list->Find(number);
+    return child && child->m_model.m_parent == m_number ? child : nullptr;
+}
+
+// ---- Links -------------------------------------------------------------------
+
+void CGUIComponent::SetLink(std::int32_t& field, std::int32_t number) {
+    if (field != number) {
+        field = number;
+        MarkChanged();
+    }
+}
+
+void CGUIComponent::SetAlphaClipper(std::int32_t number) {
+    if (number == m_model.m_alphaClipper)
+        return;
+    if (CAlphaClipperManager* clippers = m_list ? m_list->GetClipperManager() : nullptr) {
+        if (m_model.m_alphaClipper > 0 && clippers->Has(m_model.m_alphaClipper))
+            clippers->RemoveUse(m_model.m_alphaClipper);
+        if (number > 0)
+            clippers->AddUse(number);
+    }
+    SetLink(m_model.m_alphaClipper, number);
+}
+
+void CGUIComponent::SetFadeLink(std::int32_t number) {
+    SetLink(m_model.m_fadeLink, number);
+    if (m_model.m_fadeFactor != 0) {
+        m_model.m_fadeFactor = 0;
+        MarkChanged();
+    }
+}
+
+void CGUIComponent::SetHScrollLink(std::int32_t number) {
+    SetLink(m_model.m_hScrollLink, number);
+}
+void CGUIComponent::SetVScrollLink(std::int32_t number) {
+    SetLink(m_model.m_vScrollLink, number);
+}
+void CGUIComponent::SetAlphaLink(std::int32_t number) {
+    SetLink(m_model.m_alphaLink, number);
+}
+void CGUIComponent::SetCheckLink(std::int32_t number) {
+    SetLink(m_model.m_checkLink, number);
+}
+
+void CGUIComponent::SetAlpha(int alpha) {
+    SetLink(m_model.m_alpha, std::clamp(alpha, 0, 255));
+}
+
+CGUIView* CGUIComponent::GetLinkedView(std::int32_t link) {
+    if (link == 0 || !m_list || !m_list->Exists(link))
+        return nullptr;
+    CGUIComponent* linked = m_list->Find(link);
+    return linked ? linked->m_view : nullptr;
+}
+
+// ---- Totals ------------------------------------------------------------------
+
+float CGUIComponent::GetTotalX() {
+    CGUIComponent* parent = GetParent();
+    return (parent ? parent->GetTotalX() : 0.0f) + (static_cast<float>(m_model.m_shakeX) + m_model.m_x) -
+           static_cast<float>(m_hScrollOffset);
+}
+
+float CGUIComponent::GetTotalY() {
+    CGUIComponent* parent = GetParent();
+    return (parent ? parent->GetTotalY() : 0.0f) + (static_cast<float>(m_model.m_shakeY) + m_model.m_y) -
+           static_cast<float>(m_vScrollOffset);
+}
+
+std::int32_t CGUIComponent::GetTotalZ() {
+    CGUIComponent* parent = GetParent();
+    return (parent ? parent->GetTotalZ() : 0) + m_model.m_z;
+}
+
+std::int32_t CGUIComponent::GetMaxTreeZ() {
+    std::int32_t largest = GetTotalZ();
+    const std::vector<std::int32_t> children = m_model.m_children;
+    for (std::int32_t number : children) {
+        if (CGUIComponent* child = GetOwnChild(number))
+            largest = std::max(largest, child->GetMaxTreeZ());
+    }
+    return largest;
+}
+
+bool CGUIComponent::IsTotalShown(bool conditionSwitch) {
+    CGUIComponent* parent = GetParent();
+    if (parent && !parent->IsTotalShown(conditionSwitch))
+        return false;
+    if (!m_model.m_show)
+        return false;
+    if (m_model.m_conditionalShow && !conditionSwitch)
+        return false;
+    const std::int32_t link = m_model.m_checkLink;
+    if (link == 0 || !m_list || !m_list->Exists(link))
+        return true;
+    CGUIComponent* linked = m_list->Find(link);
+    if (!linked || !linked->m_view || linked->m_view->GetViewKind() != kViewCheckBox)
+        return true;
+    CGUIView* checkBox = linked->MakeCheckBoxView();
+    return checkBox && checkBox->GetCheckState();
+}
+
+std::int32_t CGUIComponent::GetTotalAlpha() {
+    CGUIComponent* parent = GetParent();
+    const std::int32_t parentAlpha = parent ? parent->GetTotalAlpha() : 255;
+    const float rate = GetScrollbarRate(m_model.m_alphaLink);
+    const auto own =
+        static_cast<std::int32_t>(static_cast<float>(m_model.m_alpha) * (rate * m_model.m_fadeFactor));
+    return parentAlpha * own / 255;
+}
+
+std::int32_t CGUIComponent::GetTotalAddR() {
+    CGUIComponent* parent = GetParent();
+    return std::min(m_model.m_addColor[0] + (parent ? parent->GetTotalAddR() : 0), 255);
+}
+std::int32_t CGUIComponent::GetTotalAddG() {
+    CGUIComponent* parent = GetParent();
+    return std::min(m_model.m_addColor[1] + (parent ? parent->GetTotalAddG() : 0), 255);
+}
+std::int32_t CGUIComponent::GetTotalAddB() {
+    CGUIComponent* parent = GetParent();
+    return std::min(m_model.m_addColor[2] + (parent ? parent->GetTotalAddB() : 0), 255);
+}
+std::int32_t CGUIComponent::GetTotalMultiplyR() {
+    CGUIComponent* parent = GetParent();
+    return (parent ? parent->GetTotalMultiplyR() : 255) * m_model.m_multiplyColor[0] / 255;
+}
+std::int32_t CGUIComponent::GetTotalMultiplyG() {
+    CGUIComponent* parent = GetParent();
+    return (parent ? parent->GetTotalMultiplyG() : 255) * m_model.m_multiplyColor[1] / 255;
+}
+std::int32_t CGUIComponent::GetTotalMultiplyB() {
+    CGUIComponent* parent = GetParent();
+    return (parent ? parent->GetTotalMultiplyB() : 255) * m_model.m_multiplyColor[2] / 255;
+}
+float CGUIComponent::GetTotalScaleX() {
+    CGUIComponent* parent = GetParent();
+    return m_model.m_scaleX * (parent ? parent->GetTotalScaleX() : 1.0f);
+}
+float CGUIComponent::GetTotalScaleY() {
+    CGUIComponent* parent = GetParent();
+    return m_model.m_scaleY * (parent ? parent->GetTotalScaleY() : 1.0f);
+}
+float CGUIComponent::GetTotalRotateX() {
+    CGUIComponent* parent = GetParent();
+    return m_model.m_rotationX + (parent ? parent->GetTotalRotateX() : 0.0f);
+}
+float CGUIComponent::GetTotalRotateY() {
+    CGUIComponent* parent = GetParent();
+    return m_model.m_rotationY + (parent ? parent->GetTotalRotateY() : 0.0f);
+}
+float CGUIComponent::GetTotalRotateZ() {
+    CGUIComponent* parent = GetParent();
+    return m_model.m_rotationZ + (parent ? parent->GetTotalRotateZ() : 0.0f);
+}
+
+std::int32_t CGUIComponent::GetTotalAlphaClipper() {
+    if (m_model.m_alphaClipper != 0)
+        return m_model.m_alphaClipper;
+    CGUIComponent* parent = GetParent();
+    return parent ? parent->GetTotalAlphaClipper() : 0;
+}
+
+std::int32_t CGUIComponent::GetInheritedState() {
+    CGUIComponent* parent = GetParent();
+    if (parent && parent->m_view && parent->m_view->GetViewKind() == kViewParts)
+        return parent->m_view->GetState();
+    return m_view ? m_view->GetState() : 0;
+}
+
+bool CGUIComponent::IsChangedInTree() {
+    for (CGUIComponent* part = this; part; part = part->GetParent()) {
+        if (part->m_model.m_changed)
+            return true;
+    }
+    return false;
+}
+
+bool CGUIComponent::IsAlphaClipperInTree() {
+    CAlphaClipperManager* clippers = m_list ? m_list->GetClipperManager() : nullptr;
+    if (m_number > 0 && clippers && clippers->Has(m_number))
+        return true;
+    const std::vector<std::int32_t> children = m_model.m_children;
+    for (std::int32_t number : children) {
+        CGUIComponent* child = GetOwnChild(number);
+        if (child && child->IsAlphaClipperInTree())
+            return true;
+    }
+    return false;
+}
+
+std::int32_t CGUIComponent::GetScrollbarOffset(std::int32_t link) {
+    CGUIView* view = GetLinkedView(link);
+    if (!view)
+        return 0;
+    CGUIComponent* linked = m_list->Find(link);
+    const int kind = view->GetViewKind();
+    if (kind != kViewVScrollbar && kind != kViewHScrollbar)
+        return 0;
+    CGUIView* bar = linked->MakeView(kind);
+    return bar ? bar->GetScrollOffset() : 0;
+}
+
+float CGUIComponent::GetScrollbarRate(std::int32_t link) {
+    CGUIView* view = GetLinkedView(link);
+    if (!view)
+        return 1.0f;
+    CGUIComponent* linked = m_list->Find(link);
+    const int kind = view->GetViewKind();
+    if (kind != kViewVScrollbar && kind != kViewHScrollbar)
+        return 1.0f;
+    CGUIView* bar = linked->MakeView(kind);
+    return bar ? bar->GetScrollRate() : 1.0f;
+}
+
+void CGUIComponent::GetScreenCorners(int state, float corners[8]) {
+    Update(0, false, true);
+    const float x = GetTotalX();
+    const float y = GetTotalY();
+    const int w = m_view ? m_view->GetWidth(state) : 0;
+    const int h = m_view ? m_view->GetHeight(state) : 0;
+    const float scaleX = GetTotalScaleX();
+    const float scaleY = GetTotalScaleY();
+    const float rotateX = GetTotalRotateX();
+    const float rotateY = GetTotalRotateY();
+    const float rotateZ = GetTotalRotateZ();
+    const bool rotatable = m_view && m_view->IsRotatable(state);
+    const bool scalable = m_view && m_view->IsScalable(state);
+    const bool plain = scaleX == 1.0f && scaleY == 1.0f && !IsNonTrivialAngle(rotateX) &&
+                       !IsNonTrivialAngle(rotateY) && !IsNonTrivialAngle(rotateZ);
+    if (!plain && (rotatable || scalable)) {
+        if (w < 1 || h < 1) {
+            for (int i = 0; i < 4; ++i) {
+                corners[2 * i] = x;
+                corners[2 * i + 1] = y;
+            }
+            return;
+        }
+        math::Matrix m{};
+        for (int i = 0; i < 4; ++i)
+            m.m[i][i] = 1.0f;
+        if (scalable) {
+            math::Matrix scale{};
+            scale.m[0][0] = scaleX;
+            scale.m[1][1] = scaleY;
+            scale.m[2][2] = 1.0f;
+            scale.m[3][3] = 1.0f;
+            math::MatrixMultiplyInPlace(&m, scale);
+        }
+        if (rotatable) {
+            if (rotateY != 0)
+                math::MatrixMultiplyInPlace(&m, math::MatrixRotationY(-rotateY));
+            if (rotateX != 0)
+                math::MatrixMultiplyInPlace(&m, math::MatrixRotationX(-rotateX));
+            if (rotateZ != 0)
+                math::MatrixMultiplyInPlace(&m, math::MatrixRotationZ(-rotateZ));
+        }
+        const COriginPosMode mode(m_model.m_originMode);
+        const auto ox = static_cast<float>(mode.GetXOffset(w));
+        const auto oy = static_cast<float>(mode.GetYOffset(h));
+        const auto fw = static_cast<float>(w);
+        const auto fh = static_cast<float>(h);
+        math::Vector3 quad[4] = {{ox, oy, 0}, {ox + fw, oy, 0}, {ox, oy + fh, 0}, {ox + fw, oy + fh, 0}};
+        ProjectQuadCorners(m, quad, x, y, m_model.m_projection);
+        for (int i = 0; i < 4; ++i) {
+            corners[2 * i] = quad[i].x;
+            corners[2 * i + 1] = quad[i].y;
+        }
+        return;
+    }
+    int ox = 0;
+    int oy = 0;
+    switch (m_model.m_originMode) {
+        case 2:
+        case 5:
+        case 8:
+            ox = -(w / 2);
+            break;
+        case 3:
+        case 6:
+        case 9:
+            ox = -w;
+            break;
+        default:
+            break;
+    }
+    switch (m_model.m_originMode) {
+        case 4:
+        case 5:
+        case 6:
+            oy = -(h / 2);
+            break;
+        case 7:
+        case 8:
+        case 9:
+            oy = -h;
+            break;
+        default:
+            break;
+    }
+    const float left = x + static_cast<float>(ox);
+    const float top = y + static_cast<float>(oy);
+    const float values[8] = {left,
+                             top,
+                             left + static_cast<float>(w),
+                             top,
+                             left,
+                             top + static_cast<float>(h),
+                             left + static_cast<float>(w),
+                             top + static_cast<float>(h)};
+    std::copy(values, values + 8, corners);
+}
+
+// ---- Views -------------------------------------------------------------------
+
+CGUIView* CGUIComponent::MakeView(int kind) {
+    if (m_view && m_view->GetViewKind() == kind)
+        return m_view;
+    ReleaseView();
+    m_view = CGUIViewFactory::Make(kind, this, m_list, m_controller);
+    if (m_view)
+        m_view->AddObserver(this);
+    return m_view;
+}
+
+// ---- Motion and the frame ----------------------------------------------------
+
+bool CGUIComponent::AddMotionCG(const std::string& pattern, std::int32_t first, std::int32_t count,
+                                std::int32_t start, std::int32_t end, const std::string& curve) {
+    CMotionDataInt record;
+    record.InitWithText(first, first + count, start, end, pattern, curve);
+    m_model.m_cgList.Add(record);
+    for (std::int32_t i = 0; i < count; ++i) {
+        // The pattern comes from the script: only one integer conversion is
+        // formatted, anything else names no CG.
+        std::string name;
+        if (!FormatIntPattern(pattern, first + i, name) || !cgmanager::ExistsCG(name))
+            return false;
+    }
+    return true;
+}
+
+void CGUIComponent::UpdateMotion(std::int32_t step, bool fast) {
+    m_model.AdvanceMotion(step, fast);
+    std::string name;
+    if (m_model.GetMotionCGName(name)) {
+        CGUIView* view = MakePartsView();
+        CLLParts* slots = view ? view->GetLLParts() : nullptr;
+        if (slots) {
+            const int state = view->GetState();
+            slots->SetSpriteKind(kSpriteKindCG, state);
+            if (auto* sprite = dynamic_cast<CCGSprite*>(slots->GetSprite(state)))
+                sprite->SetCG(name, sprite->GetTransform());
+        }
+    }
+    // The gauge and numeral motions join with those sprite kinds.
+}
+
+CGUIView* CGUIComponent::GetViewOrSprite(int kind, int state) {
+    if (kind >= 0 && kind < kViewParts)
+        return MakeView(kind);
+    CGUIView* view = MakePartsView();
+    if (view && view->GetLLParts())
+        view->GetLLParts()->SetSpriteKind(kind, state);
+    return view;
+}
+
+void CGUIComponent::GetSpriteNumbers(int state, std::vector<int>& numbers) {
+    if (!m_view)
+        return;
+    if (m_view->GetViewKind() == kViewParts) {
+        CLLParts* slots = m_view->GetLLParts();
+        CSprite* sprite = slots && state >= 0 && state <= 3 ? slots->GetSprite(state) : nullptr;
+        if (sprite)
+            sprite->GetSpriteNumbers(numbers);
+        return;
+    }
+    std::vector<CPartsController*> sources;
+    m_view->CollectControllers(sources);
+    for (CPartsController* source : sources) {
+        CLLParts* slots = source && source->GetView() ? source->GetView()->GetLLParts() : nullptr;
+        if (!slots)
+            continue;
+        for (int shown = 1; shown <= 3; ++shown) {
+            if (CSprite* sprite = slots->GetSprite(shown))
+                sprite->GetSpriteNumbers(numbers);
+        }
+    }
+}
+
+void CGUIComponent::UpdateLinkedFade(std::int32_t elapsed, bool fast) {
+    float factor = 1.0f;
+    const std::int32_t link = m_model.m_fadeLink;
+    if (link != 0 && m_list && m_list->Exists(link)) {
+        if (fast)
+            elapsed *= m_model.m_speedFactor;
+        CGUIComponent* linked = m_list->Find(link);
+        if (!linked)
+            return;
+        const int state = linked->m_view ? linked->m_view->GetState() : 0;
+        const float direction = (state == 2 || state == 3) ? 1.0f : -1.0f;
+        // A fade time of 0 would divide by zero: the fade is then immediate.
+        const float step = m_fadeTime != 0
+                               ? direction * static_cast<float>(elapsed) / static_cast<float>(m_fadeTime)
+                               : direction;
+        factor = std::clamp(m_model.m_fadeFactor + step, 0.0f, 1.0f);
+    }
+    if (m_model.m_fadeFactor != factor) {
+        m_model.m_fadeFactor = factor;
+        MarkChanged();
+    }
+}
+
+void CGUIComponent::UpdateLinkedCheck() {
+    bool state = true;
+    CGUIView* view = GetLinkedView(m_model.m_checkLink);
+    if (view && view->GetViewKind() == kViewCheckBox)
+        state = view->GetCheckState();
+    if (!m_checkState && state)
+        MarkChanged();
+    m_checkState = state;
+}
+
+void CGUIComponent::Update(std::int32_t elapsed, bool fast, bool conditionSwitch) {
+    UpdateLinkedFade(elapsed, fast);
+    if (m_model.m_conditionalShow && m_lastConditionSwitch != conditionSwitch) {
+        m_lastConditionSwitch = conditionSwitch;
+        MarkChanged();
+    }
+    const std::int32_t hOffset = GetScrollbarOffset(m_model.m_hScrollLink);
+    const std::int32_t vOffset = GetScrollbarOffset(m_model.m_vScrollLink);
+    if (hOffset != m_hScrollOffset || vOffset != m_vScrollOffset)
+        MarkChanged();
+    m_hScrollOffset = hOffset;
+    m_vScrollOffset = vOffset;
+    const float rate = GetScrollbarRate(m_model.m_alphaLink);
+    if (rate != m_alphaRate)
+        MarkChanged();
+    m_alphaRate = rate;
+    UpdateLinkedCheck();
+    if (m_view)
+        m_view->Update(elapsed, fast, conditionSwitch);
+    const std::vector<std::int32_t> children = m_model.m_children;
+    for (std::int32_t number : children) {
+        if (CGUIComponent* child = GetOwnChild(number))
+            child->Update(elapsed, fast, conditionSwitch);
+    }
+}
+
+// ---- Image -------------------------------------------------------------------
+
+bool CGUIComponent::Save(fileimage::CFileImageMaker& writer) {
+    if (!m_model.Save(writer) || !m_view)
+        return false;
+    writer.WriteInt(m_view->GetViewKind());
+    return m_view->Save(writer);
+}
+
+bool CGUIComponent::Load(fileimage::CFileImageAnalyser& reader, bool fresh) {
+    ReleaseView();
+    m_cachedParent = nullptr;
+    if (!m_model.Load(reader))
+        return false;
+    std::int32_t kind = 0;
+    if (!reader.ReadInt(kind))
+        return false;
+    // A kind outside the known views would leave the part without a view.
+    if (kind < 0 || kind >= kViewKindCount)
+        return false;
+    CGUIView* view = MakeView(kind);
+    if (!view || !view->Load(reader, fresh))
+        return false;
+    if (fresh) {
+        if (m_model.m_parent != 0) {
+            m_model.m_parent = 0;
+            MarkChanged();
+        }
+        m_model.m_children.clear();
+    }
+    return true;
+}
+
+// ---- Events ------------------------------------------------------------------
+
+void CGUIComponent::OnFirstUpdate(IEventSender*) {
+    m_subject.Notify(&IEventObserver::OnFirstUpdate);
+}
+void CGUIComponent::OnMouseEnter(IEventSender*, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnMouseEnter, x, y);
+}
+void CGUIComponent::OnMouseMove(IEventSender*, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnMouseMove, x, y);
+}
+void CGUIComponent::OnMouseLeave(IEventSender*, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnMouseLeave, x, y);
+}
+void CGUIComponent::OnWheel(IEventSender*, int forward, int backward) {
+    m_subject.Notify(&IEventObserver::OnWheel, forward, backward);
+}
+void CGUIComponent::OnClick(IEventSender*, int x, int y, int button) {
+    m_subject.Notify(&IEventObserver::OnClick, x, y, button);
+}
+void CGUIComponent::OnMouseOver(IEventSender*, int x, int y, int hoverTime) {
+    m_subject.Notify(&IEventObserver::OnMouseOver, x, y, hoverTime);
+}
+void CGUIComponent::OnDragBegin(IEventSender*) {
+    m_subject.Notify(&IEventObserver::OnDragBegin);
+}
+void CGUIComponent::OnDrag(IEventSender*, int startX, int startY, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnDrag, startX, startY, x, y);
+}
+void CGUIComponent::OnDragEnd(IEventSender*) {
+    m_subject.Notify(&IEventObserver::OnDragEnd);
+}
+void CGUIComponent::OnDragEnter(IEventSender*, int part) {
+    m_subject.Notify(&IEventObserver::OnDragEnter, part);
+}
+void CGUIComponent::OnDragOver(IEventSender*, int part, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnDragOver, part, x, y);
+}
+void CGUIComponent::OnDrop(IEventSender*, int part, int x, int y) {
+    m_subject.Notify(&IEventObserver::OnDrop, part, x, y);
+}
+void CGUIComponent::OnDragLeave(IEventSender*, int part) {
+    m_subject.Notify(&IEventObserver::OnDragLeave, part);
+}
+void CGUIComponent::OnKeyDown(IEventSender*, int key) {
+    m_subject.Notify(&IEventObserver::OnKeyDown, key);
+}
+void CGUIComponent::OnKeyPressing(IEventSender*, int key) {
+    m_subject.Notify(&IEventObserver::OnKeyPressing, key);
+}
+void CGUIComponent::OnKeyRepeat(IEventSender*, int key) {
+    m_subject.Notify(&IEventObserver::OnKeyRepeat, key);
+}
+void CGUIComponent::OnKeyUp(IEventSender*, int key) {
+    m_subject.Notify(&IEventObserver::OnKeyUp, key);
+}
+void CGUIComponent::OnFocusIn(IEventSender*) {
+    m_subject.Notify(&IEventObserver::OnFocusIn);
+}
+void CGUIComponent::OnFocusOut(IEventSender*) {
+    m_subject.Notify(&IEventObserver::OnFocusOut);
+}
+void CGUIComponent::OnScroll(IEventSender*, int position, int maximum) {
+    m_subject.Notify(&IEventObserver::OnScroll, position, maximum);
+}
+void CGUIComponent::OnTextChanged(IEventSender*) {
+    m_subject.Notify(&IEventObserver::OnTextChanged);
+}
+void CGUIComponent::OnCheckChanged(IEventSender*, bool checked) {
+    m_subject.Notify(&IEventObserver::OnCheckChanged, checked);
+}
+void CGUIComponent::OnItemSelected(IEventSender*, int index) {
+    m_subject.Notify(&IEventObserver::OnItemSelected, index);
+}
+
+// ---- The slots' view of the part ------------------------------------------------
+
+float CGUIComponentState::GetTotalX() const {
+    return m_part->GetTotalX();
+}
+float CGUIComponentState::GetTotalY() const {
+    return m_part->GetTotalY();
+}
+int CGUIComponentState::GetOriginPosMode() const {
+    return m_part->GetModel().m_originMode;
+}
+float CGUIComponentState::GetTotalScaleX() const {
+    return m_part->GetTotalScaleX();
+}
+float CGUIComponentState::GetTotalScaleY() const {
+    return m_part->GetTotalScaleY();
+}
+float CGUIComponentState::GetTotalRotationX() const {
+    return m_part->GetTotalRotateX();
+}
+float CGUIComponentState::GetTotalRotationY() const {
+    return m_part->GetTotalRotateY();
+}
+float CGUIComponentState::GetTotalRotationZ() const {
+    return m_part->GetTotalRotateZ();
+}
+const CProjection& CGUIComponentState::GetProjection() const {
+    return m_part->GetModel().m_projection;
+}
+int CGUIComponentState::GetTotalAlpha() const {
+    return m_part->GetTotalAlpha();
+}
+int CGUIComponentState::GetDrawFilter() const {
+    return m_part->GetModel().m_drawFilter;
+}
+void CGUIComponentState::GetAddColor(int rgb[3]) const {
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = m_part->GetModel().m_addColor[i];
+}
+void CGUIComponentState::GetParentTotalAddColor(int rgb[3]) const {
+    CGUIComponent* parent = m_part->GetParent();
+    rgb[0] = parent ? parent->GetTotalAddR() : 0;
+    rgb[1] = parent ? parent->GetTotalAddG() : 0;
+    rgb[2] = parent ? parent->GetTotalAddB() : 0;
+}
+void CGUIComponentState::GetMultiplyColor(int rgb[3]) const {
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = m_part->GetModel().m_multiplyColor[i];
+}
+void CGUIComponentState::GetParentTotalMultiplyColor(int rgb[3]) const {
+    CGUIComponent* parent = m_part->GetParent();
+    rgb[0] = parent ? parent->GetTotalMultiplyR() : 255;
+    rgb[1] = parent ? parent->GetTotalMultiplyG() : 255;
+    rgb[2] = parent ? parent->GetTotalMultiplyB() : 255;
+}
+int CGUIComponentState::GetLinearFilter() const {
+    return m_part->GetModel().m_smoothing;
+}
+bool CGUIComponentState::GetMipmap() const {
+    return m_part->GetModel().m_textureFlag;
+}
+bool CGUIComponentState::IsTotalShown(bool showFlag) const {
+    return m_part->IsTotalShown(showFlag);
+}
+bool CGUIComponentState::IsChangedInTree() const {
+    return m_part->IsChangedInTree();
+}
+
+}  // namespace partsengine

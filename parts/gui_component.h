@@ -1,0 +1,232 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/file_image_analyser.h"
+#include "foundation/file_image_maker.h"
+#include "parts/component_state.h"
+#include "parts/event_subject.h"
+#include "parts/gui_model.h"
+#include "parts/gui_view.h"
+
+namespace partsengine {
+
+class CGUIComponentList;
+class CGUIController;
+class CGUIComponent;
+
+// The sender identity of a part: what its events carry, and what the
+// message list turns back into the part.
+class CGUIComponentSender : public IEventSender {
+public:
+    explicit CGUIComponentSender(CGUIComponent* part) : m_part(part) {}
+    CGUIComponent* GetComponent() const { return m_part; }
+
+private:
+    CGUIComponent* m_part;
+};
+
+// What the state slots read of a part: its totals through the tree.
+class CGUIComponentState : public IComponentState {
+public:
+    explicit CGUIComponentState(CGUIComponent* part) : m_part(part) {}
+
+    float GetTotalX() const override;
+    float GetTotalY() const override;
+    int GetOriginPosMode() const override;
+    float GetTotalScaleX() const override;
+    float GetTotalScaleY() const override;
+    float GetTotalRotationX() const override;
+    float GetTotalRotationY() const override;
+    float GetTotalRotationZ() const override;
+    const CProjection& GetProjection() const override;
+    int GetTotalAlpha() const override;
+    int GetDrawFilter() const override;
+    void GetAddColor(int rgb[3]) const override;
+    void GetParentTotalAddColor(int rgb[3]) const override;
+    void GetMultiplyColor(int rgb[3]) const override;
+    void GetParentTotalMultiplyColor(int rgb[3]) const override;
+    int GetLinearFilter() const override;
+    bool GetMipmap() const override;
+    bool IsTotalShown(bool showFlag) const override;
+    bool IsChangedInTree() const override;
+
+private:
+    CGUIComponent* m_part;
+};
+
+// One numbered part: its model, its view, its place in the parent/child tree
+// of its list, and the totals along the parent chain that the sprites read
+// every frame. It relays every event of its view to its own observers as
+// its own. Reference-counted; made with one reference.
+class CGUIComponent : public IEventObserver {
+public:
+    CGUIComponent(std::int32_t number, CGUIComponentList* list, CGUIController* controller,
+                  CGUIComponent* owner);
+    CGUIComponent(const CGUIComponent&) = delete;
+    CGUIComponent& operator=(const CGUIComponent&) = delete;
+
+    void AddRef() { ++m_refCount; }
+    void Release();
+
+    std::int32_t GetNumber() const { return m_number; }
+    CGUIModel& GetModel() { return m_model; }
+    const CGUIModel& GetModel() const { return m_model; }
+    // Null while no view of the wanted kind could be made.
+    CGUIView* GetView() const { return m_view; }
+    CGUIComponentList* GetList() const { return m_list; }
+    CGUIController* GetController() const { return m_controller; }
+    IEventSender* GetSender() { return &m_sender; }
+    // The read-only view the state slots read the part through.
+    const IComponentState& GetComponentState() const { return m_state; }
+    CEventSubject& GetSubject() { return m_subject; }
+    void AddObserver(IEventObserver* observer) { m_subject.AddObserver(observer); }
+    void RemoveObserver(IEventObserver* observer) { m_subject.RemoveObserver(observer); }
+
+    // Relations.
+    CGUIComponent* GetParent();
+    // False when the new parent would close a cycle: the chain is shown in
+    // the error box and the part is left without a parent.
+    bool SetParent(std::int32_t number);
+    void ReleaseChildren();
+    void RebuildChildren();
+    CGUIComponent* GetRootOwner();
+
+    // Links to other parts of the list by number (0: none).
+    void SetAlphaClipper(std::int32_t number);
+    std::int32_t GetAlphaClipper() const { return m_model.m_alphaClipper; }
+    void SetFadeLink(std::int32_t number);
+    std::int32_t GetFadeLink() const { return m_model.m_fadeLink; }
+    void SetHScrollLink(std::int32_t number);
+    std::int32_t GetHScrollLink() const { return m_model.m_hScrollLink; }
+    void SetVScrollLink(std::int32_t number);
+    std::int32_t GetVScrollLink() const { return m_model.m_vScrollLink; }
+    void SetAlphaLink(std::int32_t number);
+    std::int32_t GetAlphaLink() const { return m_model.m_alphaLink; }
+    void SetCheckLink(std::int32_t number);
+    std::int32_t GetCheckLink() const { return m_model.m_checkLink; }
+    void SetAlpha(int alpha);
+    void SetFadeTime(std::int32_t time) { m_fadeTime = time; }
+
+    // Totals along the parent chain.
+    float GetTotalX();
+    float GetTotalY();
+    std::int32_t GetTotalZ();
+    std::int32_t GetMaxTreeZ();
+    bool IsTotalShown(bool conditionSwitch);
+    std::int32_t GetTotalAlpha();
+    std::int32_t GetTotalAddR();
+    std::int32_t GetTotalAddG();
+    std::int32_t GetTotalAddB();
+    std::int32_t GetTotalMultiplyR();
+    std::int32_t GetTotalMultiplyG();
+    std::int32_t GetTotalMultiplyB();
+    float GetTotalScaleX();
+    float GetTotalScaleY();
+    float GetTotalRotateX();
+    float GetTotalRotateY();
+    float GetTotalRotateZ();
+    std::int32_t GetTotalAlphaClipper();
+    std::int32_t GetInheritedState();
+    bool IsChangedInTree();
+    bool IsAlphaClipperInTree();
+    std::int32_t GetScrollbarOffset(std::int32_t link);
+    float GetScrollbarRate(std::int32_t link);
+    // Corners of the state's picture on the screen: left-top, right-top,
+    // left-bottom, right-bottom, as (x, y) pairs.
+    void GetScreenCorners(int state, float corners[8]);
+
+    // Views: the current one when it is of the kind, else a new one (null
+    // when the kind cannot be made; the part then has no view).
+    CGUIView* MakeView(int kind);
+    CGUIView* MakeButtonView() { return MakeView(kViewButton); }
+    CGUIView* MakeCheckBoxView() { return MakeView(kViewCheckBox); }
+    CGUIView* MakeVScrollbarView() { return MakeView(kViewVScrollbar); }
+    CGUIView* MakeHScrollbarView() { return MakeView(kViewHScrollbar); }
+    CGUIView* MakeTextBoxView() { return MakeView(kViewTextBox); }
+    CGUIView* MakeListBoxView() { return MakeView(kViewListBox); }
+    CGUIView* MakeComboBoxView() { return MakeView(kViewComboBox); }
+    CGUIView* MakeMultiTextBoxView() { return MakeView(kViewMultiTextBox); }
+    CGUIView* MakeLayoutBoxView() { return MakeView(kViewLayoutBox); }
+    CGUIView* MakeRadioButtonBoxView() { return MakeView(kViewRadioButtonBox); }
+    CGUIView* MakePartsView() { return MakeView(kViewParts); }
+    // Kinds 0 to 9 make that view; 10 and above the parts view with the
+    // state's slot made of that sprite kind.
+    CGUIView* GetViewOrSprite(int kind, int state);
+    // The engine sprite numbers of a state's sprite (parts view, states 0
+    // to 3), or of states 1 to 3 of every input source of a widget.
+    void GetSpriteNumbers(int state, std::vector<int>& numbers);
+
+    // Motion and the frame.
+    bool AddMotionCG(const std::string& pattern, std::int32_t first, std::int32_t count, std::int32_t start,
+                     std::int32_t end, const std::string& curve);
+    void UpdateMotion(std::int32_t step, bool fast);
+    void Update(std::int32_t elapsed, bool fast, bool conditionSwitch);
+
+    // Image: model, view kind, view image.
+    bool Save(fileimage::CFileImageMaker& writer);
+    // A view kind outside 0 to 10 (or one that cannot be made) is refused.
+    bool Load(fileimage::CFileImageAnalyser& reader, bool fresh);
+
+    // IEventObserver: every event of the view goes on to the part's
+    // observers with the part as sender.
+    void OnFirstUpdate(IEventSender*) override;
+    void OnMouseEnter(IEventSender*, int x, int y) override;
+    void OnMouseMove(IEventSender*, int x, int y) override;
+    void OnMouseLeave(IEventSender*, int x, int y) override;
+    void OnWheel(IEventSender*, int forward, int backward) override;
+    void OnClick(IEventSender*, int x, int y, int button) override;
+    void OnMouseOver(IEventSender*, int x, int y, int hoverTime) override;
+    void OnDragBegin(IEventSender*) override;
+    void OnDrag(IEventSender*, int startX, int startY, int x, int y) override;
+    void OnDragEnd(IEventSender*) override;
+    void OnDragEnter(IEventSender*, int part) override;
+    void OnDragOver(IEventSender*, int part, int x, int y) override;
+    void OnDrop(IEventSender*, int part, int x, int y) override;
+    void OnDragLeave(IEventSender*, int part) override;
+    void OnKeyDown(IEventSender*, int key) override;
+    void OnKeyPressing(IEventSender*, int key) override;
+    void OnKeyRepeat(IEventSender*, int key) override;
+    void OnKeyUp(IEventSender*, int key) override;
+    void OnFocusIn(IEventSender*) override;
+    void OnFocusOut(IEventSender*) override;
+    void OnScroll(IEventSender*, int position, int maximum) override;
+    void OnTextChanged(IEventSender*) override;
+    void OnCheckChanged(IEventSender*, bool checked) override;
+    void OnItemSelected(IEventSender*, int index) override;
+
+private:
+    ~CGUIComponent() override;
+
+    // The part of the list under the number, when it is a child of this part.
+    CGUIComponent* GetOwnChild(std::int32_t number);
+    void MarkChanged() { m_model.m_changed = true; }
+    void SetLink(std::int32_t& field, std::int32_t number);
+    void UpdateLinkedFade(std::int32_t elapsed, bool fast);
+    void UpdateLinkedCheck();
+    // The linked part's view when the link names a part of the list.
+    CGUIView* GetLinkedView(std::int32_t link);
+    void ReleaseView();
+
+    std::int32_t m_number;
+    std::int32_t m_fadeTime = 100;
+    std::int32_t m_refCount = 1;
+    bool m_lastConditionSwitch = false;
+    std::int32_t m_hScrollOffset = 0;
+    std::int32_t m_vScrollOffset = 0;
+    float m_alphaRate = 0;
+    bool m_checkState = false;
+    CGUIComponent* m_cachedParent = nullptr;
+    CGUIComponentSender m_sender;
+    CGUIComponentState m_state;
+    CEventSubject m_subject;
+    CGUIView* m_view = nullptr;
+    CGUIComponentList* m_list;
+    CGUIComponent* m_owner;
+    CGUIController* m_controller;
+    CGUIModel m_model;
+};
+
+}  // namespace partsengine

@@ -1,0 +1,266 @@
+#include "parts/gui_component_list.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "foundation/app.h"
+#include "foundation/sjis_literal.h"
+#include "parts/gui_component.h"
+#include "parts/ll_parts.h"
+#include "parts/make_gui_component.h"
+#include "script_vm/vm_interface.h"
+
+namespace partsengine {
+
+namespace {
+
+void ShowInvalidNumber(std::int32_t number) {
+    IMainSystem* mainSystem = mainsystem::GetMainSystem();
+    if (!mainSystem)
+        return;
+    auto* vm = static_cast<IVM*>(mainSystem->QueryInterface(kolm3vm::kIID_IVM));
+    if (!vm)
+        return;
+    auto* box = static_cast<IErrorMsgBox*>(vm->QueryInterface(kolm3vm::kIID_IErrorMsgBox));
+    if (!box)
+        return;
+    char text[128];
+    std::snprintf(text, sizeof text, common::SJ("無効なパーツ番号【 %d 】です\n").c_str(), number);
+    box->Show(text);
+}
+
+}  // namespace
+
+bool DrawOrderLess(CGUIComponent* a, CGUIComponent* b) {
+    CGUIComponent* parentA = a->GetParent();
+    CGUIComponent* parentB = b->GetParent();
+    const std::int64_t zA = std::int64_t{a->GetModel().m_z} + (parentA ? parentA->GetTotalZ() : 0);
+    const std::int64_t zB = std::int64_t{b->GetModel().m_z} + (parentB ? parentB->GetTotalZ() : 0);
+    if (zA != zB)
+        return zA < zB;
+    const float yA = a->GetTotalY();
+    const float yB = b->GetTotalY();
+    if (yA < yB)
+        return true;
+    if (yA > yB)
+        return false;
+    return a->GetTotalX() < b->GetTotalX();
+}
+
+CGUIComponentList::CGUIComponentList(IEventObserver* observer, CAlphaClipperManager* clippers)
+    : m_observer(observer), m_clippers(clippers) {}
+
+CGUIComponentList::~CGUIComponentList() {
+    RemoveAll();
+}
+
+bool CGUIComponentList::Exists(std::int32_t number) const {
+    if (number < 1)
+        return false;
+    return std::binary_search(m_numbers.begin(), m_numbers.end(), number);
+}
+
+CGUIComponent* CGUIComponentList::Find(std::int32_t number) const {
+    auto it = m_parts.find(number);
+    return it == m_parts.end() ? nullptr : it->second;
+}
+
+CGUIComponent* CGUIComponentList::Get(std::int32_t number) {
+    if (number < 1) {
+        ShowInvalidNumber(number);
+        return nullptr;
+    }
+    if (CGUIComponent* part = Find(number))
+        return part;
+    auto* part = new CGUIComponent(number, this, m_controller, nullptr);
+    if (m_observer)
+        part->AddObserver(m_observer);
+    m_parts.emplace(number, part);
+    m_drawList.push_back(part);
+    m_numbers.insert(std::lower_bound(m_numbers.begin(), m_numbers.end(), number), number);
+    return part;
+}
+
+void CGUIComponentList::RemovePart(std::map<std::int32_t, CGUIComponent*>::iterator it) {
+    CGUIComponent* part = it->second;
+    if (m_removalListener)
+        m_removalListener->ReleaseComponent(part);
+    m_drawList.erase(std::remove(m_drawList.begin(), m_drawList.end(), part), m_drawList.end());
+    auto number = std::lower_bound(m_numbers.begin(), m_numbers.end(), it->first);
+    if (number != m_numbers.end() && *number == it->first)
+        m_numbers.erase(number);
+    part->RemoveObserver(m_observer);
+    part->Release();
+    m_parts.erase(it);
+}
+
+void CGUIComponentList::Remove(std::int32_t number) {
+    auto it = m_parts.find(number);
+    if (it != m_parts.end())
+        RemovePart(it);
+}
+
+void CGUIComponentList::RemoveUpTo(std::int32_t highest, std::vector<std::int32_t>& userValues) {
+    userValues.clear();
+    std::vector<std::int32_t> numbers;
+    for (const auto& [number, part] : m_parts) {
+        if (number >= 0 && number <= highest)
+            numbers.push_back(number);
+    }
+    for (std::int32_t number : numbers) {
+        auto it = m_parts.find(number);
+        if (it == m_parts.end())
+            continue;
+        CGUIComponent* part = it->second;
+        if (m_removalListener)
+            m_removalListener->ReleaseComponent(part);
+        userValues.push_back(part->GetModel().m_userValue);
+        // The listener has been told already.
+        IMakeGUIComponent* listener = m_removalListener;
+        m_removalListener = nullptr;
+        RemovePart(it);
+        m_removalListener = listener;
+    }
+}
+
+void CGUIComponentList::RemoveAll() {
+    std::vector<std::int32_t> numbers;
+    for (const auto& entry : m_parts)
+        numbers.push_back(entry.first);
+    for (std::int32_t number : numbers)
+        Remove(number);
+    m_numbers.clear();
+    m_drawList.clear();
+    m_parts.clear();
+}
+
+void CGUIComponentList::CollectUserValues(std::vector<std::int32_t>& out) const {
+    out.clear();
+    for (CGUIComponent* part : m_drawList)
+        out.push_back(part->GetModel().m_userValue);
+}
+
+void CGUIComponentList::CollectInputSources(std::vector<CPartsController*>& out) const {
+    for (CGUIComponent* part : m_drawList) {
+        if (part->GetModel().m_show && part->GetModel().m_alpha != 0 && part->GetView())
+            part->GetView()->CollectControllers(out);
+    }
+}
+
+void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool conditionSwitch,
+                                    std::int32_t& depth) {
+    // Parts may be removed by what an update does; the copy holds references.
+    const std::vector<CGUIComponent*> parts = m_drawList;
+    for (CGUIComponent* part : parts)
+        part->AddRef();
+    for (CGUIComponent* part : parts) {
+        if (!part->GetParent())
+            part->Update(elapsed, fast, conditionSwitch);
+    }
+    for (CGUIComponent* part : m_drawList) {
+        if (part->GetModel().m_show && part->GetModel().m_alpha != 0 && part->GetView())
+            part->GetView()->AssignZ(depth);
+    }
+    for (CGUIComponent* part : parts) {
+        part->GetModel().m_changed = false;
+        if (part->GetView())
+            part->GetView()->ClearChanged();
+        part->Release();
+    }
+}
+
+void CGUIComponentList::SortDrawOrder() {
+    std::sort(m_drawList.begin(), m_drawList.end(), DrawOrderLess);
+}
+
+bool CGUIComponentList::SetReductionSize(int size) {
+    for (CGUIComponent* part : m_drawList) {
+        CGUIView* view = part->GetView();
+        if (view && view->GetViewKind() == kViewParts && view->GetLLParts() &&
+            !view->GetLLParts()->SetReductionSize(size))
+            return false;
+    }
+    return true;
+}
+
+bool CGUIComponentList::SetThumbnailMode(bool on) {
+    for (CGUIComponent* part : m_drawList) {
+        CGUIView* view = part->GetView();
+        if (view && view->GetViewKind() == kViewParts && view->GetLLParts() &&
+            !view->GetLLParts()->SetThumbnailMode(on))
+            return false;
+    }
+    return true;
+}
+
+bool CGUIComponentList::SaveImpl(fileimage::CFileImageMaker& writer, bool shownOnly) const {
+    writer.WriteInt(static_cast<std::int32_t>(m_parts.size()));
+    for (const auto& [number, part] : m_parts) {
+        const bool write = part->GetModel().m_saved && (!shownOnly || part->GetModel().m_show);
+        writer.WriteInt(write ? 1 : 0);
+        if (!write)
+            continue;
+        writer.WriteInt(number);
+        if (!part->Save(writer))
+            return false;
+    }
+    return true;
+}
+
+bool CGUIComponentList::Save(fileimage::CFileImageMaker& writer) const {
+    return SaveImpl(writer, false);
+}
+
+bool CGUIComponentList::SaveShown(fileimage::CFileImageMaker& writer) const {
+    return SaveImpl(writer, true);
+}
+
+bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& reader) {
+    RemoveAll();
+    std::int32_t count = 0;
+    if (!reader.ReadInt(count))
+        return false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t flag = 0;
+        if (!reader.ReadInt(flag))
+            return false;
+        if (flag == 0)
+            continue;
+        std::int32_t number = 0;
+        if (!reader.ReadInt(number))
+            return false;
+        CGUIComponent* part = Get(number);
+        if (!part || !part->Load(reader, false))
+            return false;
+    }
+    // Parent numbers come from the image unchecked: a cycle would make the
+    // totals and the update recurse without end. Each is broken as SetParent
+    // breaks one, leaving a part of the cycle without a parent.
+    // The walk reads parent numbers only, so the child order of a sound
+    // image is left as it was saved.
+    for (const auto& entry : m_parts) {
+        CGUIComponent* part = entry.second;
+        std::set<CGUIComponent*> visited{part};
+        for (CGUIComponent* walk = part;;) {
+            const std::int32_t parent = walk->GetModel().m_parent;
+            CGUIComponent* next = Exists(parent) ? Find(parent) : nullptr;
+            if (!next)
+                break;
+            if (next == part) {
+                part->SetParent(parent);
+                break;
+            }
+            if (!visited.insert(next).second)
+                break;  // a cycle further up; broken when its own parts come
+            walk = next;
+        }
+    }
+    for (const auto& entry : m_parts) {
+        if (!entry.second->GetParent())
+            entry.second->RebuildChildren();
+    }
+    return true;
+}
+
+}  // namespace partsengine

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "foundation/file_image_analyser.h"
+#include "foundation/file_image_maker.h"
+#include "parts/event_observer.h"
+
+namespace partsengine {
+
+class CAlphaClipperManager;
+class CGUIComponent;
+class CGUIController;
+class CPartsController;
+class IMakeGUIComponent;
+
+// A is drawn before B: by model Z plus the parent's total Z, then total Y,
+// then total X. Equal keys (and unordered floats) answer false both ways.
+bool DrawOrderLess(CGUIComponent* a, CGUIComponent* b);
+
+// The parts of one controller by number, in draw order, and their image.
+class CGUIComponentList {
+public:
+    // `observer` (may be null) observes every part the list creates;
+    // `clippers` holds the alpha clippers' use counts.
+    CGUIComponentList(IEventObserver* observer, CAlphaClipperManager* clippers);
+    virtual ~CGUIComponentList();
+    CGUIComponentList(const CGUIComponentList&) = delete;
+    CGUIComponentList& operator=(const CGUIComponentList&) = delete;
+
+    void SetRemovalListener(IMakeGUIComponent* listener) { m_removalListener = listener; }
+    void SetController(CGUIController* controller) { m_controller = controller; }
+    CGUIController* GetController() const { return m_controller; }
+    CAlphaClipperManager* GetClipperManager() const { return m_clippers; }
+
+    // False for a number below 1.
+    bool Exists(std::int32_t number) const;
+    // The part, made when missing. A number below 1 is reported in the
+    // script's error box and answers null.
+    CGUIComponent* Get(std::int32_t number);
+    // The part when the list has it; never makes one or reports.
+    CGUIComponent* Find(std::int32_t number) const;
+    void Remove(std::int32_t number);
+    // Removes the parts numbered 0 to `highest`, collecting their user values.
+    void RemoveUpTo(std::int32_t highest, std::vector<std::int32_t>& userValues);
+    void RemoveAll();
+    void CollectUserValues(std::vector<std::int32_t>& out) const;
+    void CollectInputSources(std::vector<CPartsController*>& out) const;
+    void UpdateParts(std::int32_t elapsed, bool fast, bool conditionSwitch, std::int32_t& depth);
+    void SortDrawOrder();
+    // Every parts view's slots; false as soon as one refuses.
+    bool SetReductionSize(int size);
+    bool SetThumbnailMode(bool on);
+
+    const std::vector<CGUIComponent*>& GetDrawList() const { return m_drawList; }
+    const std::vector<std::int32_t>& GetNumbers() const { return m_numbers; }
+    std::size_t GetCount() const { return m_parts.size(); }
+
+    // Count, then per part in ascending number order a flag (1 for a part
+    // whose "saved" flag is set) and, when 1, the number and the part image.
+    bool Save(fileimage::CFileImageMaker& writer) const;
+    // As Save, with flag 1 only for saved parts that are also shown.
+    bool SaveShown(fileimage::CFileImageMaker& writer) const;
+    // Replaces the parts with the image's. Parent cycles in the image are
+    // broken (the part is left without a parent). A failed read leaves the
+    // parts read so far and answers false.
+    bool Load(fileimage::CFileImageAnalyser& reader);
+
+private:
+    bool SaveImpl(fileimage::CFileImageMaker& writer, bool shownOnly) const;
+    void RemovePart(std::map<std::int32_t, CGUIComponent*>::iterator it);
+
+    IEventObserver* m_observer;
+    IMakeGUIComponent* m_removalListener = nullptr;
+    std::map<std::int32_t, CGUIComponent*> m_parts;
+    std::vector<CGUIComponent*> m_drawList;
+    std::vector<std::int32_t> m_numbers;
+    CGUIController* m_controller = nullptr;
+    CAlphaClipperManager* m_clippers;
+};
+
+}  // namespace partsengine

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "foundation/sjis_literal.h"
+#include "parts/tests/gui_fixture.h"
+#include "platform/dialog/box_recorder.h"
+#include "platform/text/sjis.h"
+
+namespace {
+
+using namespace partstest;
+
+class GUIComponentTest : public testing::Test, public CGUIFixture {
+protected:
+    CGUIComponent* Part(std::int32_t number) { return m_list->Get(number); }
+    platform::dialog::CBoxRecorder m_boxes;
+};
+
+// ---- Totals along the parent chain and the links ---------------------------------
+
+struct TotalCase {
+    const char* name;
+    std::function<void(CGUIComponentList&)> build;  // part 3 is the one asked
+    float x, y;
+    int z, alpha, addR, multiplyR;
+    float scaleX, rotateZ;
+};
+
+class TotalsTest : public GUIComponentTest, public testing::WithParamInterface<TotalCase> {};
+
+TEST_P(TotalsTest, AlongParentsAndLinks) {
+    const TotalCase& c = GetParam();
+    c.build(*m_list);
+    CGUIComponent* part = Part(3);
+    part->Update(0, false, true);
+    EXPECT_FLOAT_EQ(part->GetTotalX(), c.x);
+    EXPECT_FLOAT_EQ(part->GetTotalY(), c.y);
+    EXPECT_EQ(part->GetTotalZ(), c.z);
+    EXPECT_EQ(part->GetTotalAlpha(), c.alpha);
+    EXPECT_EQ(part->GetTotalAddR(), c.addR);
+    EXPECT_EQ(part->GetTotalMultiplyR(), c.multiplyR);
+    EXPECT_FLOAT_EQ(part->GetTotalScaleX(), c.scaleX);
+    EXPECT_FLOAT_EQ(part->GetTotalRotateZ(), c.rotateZ);
+}
+
+void Chain(CGUIComponentList& list) {
+    CGUIModel& root = list.Get(1)->GetModel();
+    root.m_x = 10;
+    root.m_y = 20;
+    root.m_z = 5;
+    root.m_alpha = 128;
+    root.m_addColor[0] = 200;
+    root.m_multiplyColor[0] = 128;
+    root.m_scaleX = 2;
+    root.m_rotationZ = 30;
+    CGUIModel& middle = list.Get(2)->GetModel();
+    middle.m_x = 1.5f;
+    middle.m_shakeX = 2;
+    middle.m_z = -2;
+    middle.m_addColor[0] = 100;
+    middle.m_scaleX = 0.5f;
+    CGUIModel& leaf = list.Get(3)->GetModel();
+    leaf.m_x = 0.25f;
+    leaf.m_y = 1;
+    leaf.m_z = 1;
+    leaf.m_alpha = 200;
+    leaf.m_multiplyColor[0] = 64;
+    leaf.m_rotationZ = 15;
+    list.Get(2)->SetParent(1);
+    list.Get(3)->SetParent(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TotalsTest,
+    testing::Values(TotalCase{"Root", [](CGUIComponentList& l) { l.Get(3)->GetModel().m_x = 4; }, 4, 0, 0,
+                              255, 0, 255, 1, 0},
+                    // 128 * 200 / 255 = 100; add 200 + 100 clamps; 255 * 128 / 255 * 64 / 255 = 32.
+                    TotalCase{"ThreeLevels", Chain, 13.75f, 21, 4, 100, 255, 32, 1, 45},
+                    TotalCase{"ParentMissingFromTheList",
+                              [](CGUIComponentList& l) {
+                                  l.Get(3)->GetModel().m_parent = 9;
+                                  l.Get(3)->GetModel().m_x = 1;
+                              },
+                              1, 0, 0, 255, 0, 255, 1, 0},
+                    TotalCase{"ScrollLinksSubtractOffsets",
+                              [](CGUIComponentList& l) {
+                                  Fake(l.Get(4)->MakeHScrollbarView())->m_offset = 7;
+                                  Fake(l.Get(5)->MakeVScrollbarView())->m_offset = 3;
+                                  l.Get(3)->SetHScrollLink(4);
+                                  l.Get(3)->SetVScrollLink(5);
+                              },
+                              -7, -3, 0, 255, 0, 255, 1, 0},
+                    TotalCase{"AlphaLinkAtHalfRateHalves",
+                              [](CGUIComponentList& l) {
+                                  Fake(l.Get(4)->MakeVScrollbarView())->m_rate = 0.5f;
+                                  l.Get(3)->SetAlphaLink(4);
+                              },
+                              0, 0, 0, 127, 0, 255, 1, 0},
+                    TotalCase{"AlphaLinkToAPartsViewKeepsRateOne",
+                              [](CGUIComponentList& l) {
+                                  Fake(l.Get(4)->MakePartsView())->m_rate = 0.5f;
+                                  l.Get(3)->SetAlphaLink(4);
+                              },
+                              0, 0, 0, 255, 0, 255, 1, 0},
+                    TotalCase{"FadeLinkStartsAtZero", [](CGUIComponentList& l) { l.Get(3)->SetFadeLink(4); },
+                              0, 0, 0, 255, 0, 255, 1, 0}),
+    [](const testing::TestParamInfo<TotalCase>& info) { return info.param.name; });
+
+TEST_F(GUIComponentTest, FadeLinkFollowsTheLinkedPartsHover) {
+    CGUIComponent* part = Part(3);
+    Part(4);
+    part->SetFadeLink(4);  // factor 0
+    EXPECT_EQ(part->GetTotalAlpha(), 0);
+    Fake(Part(4))->m_state = 2;
+    part->Update(50, false, true);  // half of the fade time
+    EXPECT_EQ(part->GetTotalAlpha(), 127);
+    part->Update(10, true, true);  // fast: 10 x speed 3
+    EXPECT_FLOAT_EQ(part->GetModel().m_fadeFactor, 0.8f);
+    Fake(Part(4))->m_state = 1;
+    part->Update(100, false, true);
+    EXPECT_FLOAT_EQ(part->GetModel().m_fadeFactor, 0.0f);
+}
+
+TEST_F(GUIComponentTest, CheckLinkHidesWithoutChangedMarkAndShowsWithOne) {
+    CGUIComponent* part = Part(3);
+    CFakeView* box = Fake(Part(4)->MakeCheckBoxView());
+    box->m_check = true;
+    part->SetCheckLink(4);
+    part->Update(0, false, true);
+    EXPECT_TRUE(part->IsTotalShown(true));
+    part->GetModel().m_changed = false;
+    box->m_check = false;
+    part->Update(0, false, true);
+    EXPECT_FALSE(part->IsTotalShown(true));
+    EXPECT_FALSE(part->GetModel().m_changed);
+    box->m_check = true;
+    part->Update(0, false, true);
+    EXPECT_TRUE(part->IsTotalShown(true));
+    EXPECT_TRUE(part->GetModel().m_changed);
+}
+
+TEST_F(GUIComponentTest, ShownNeedsParentFlagAndConditionSwitch) {
+    Part(2)->SetParent(1);
+    EXPECT_TRUE(Part(2)->IsTotalShown(false));
+    Part(1)->GetModel().m_conditionalShow = true;
+    EXPECT_FALSE(Part(2)->IsTotalShown(false));
+    EXPECT_TRUE(Part(2)->IsTotalShown(true));
+    Part(1)->GetModel().m_show = false;
+    EXPECT_FALSE(Part(2)->IsTotalShown(true));
+}
+
+// ---- Parents and children ---------------------------------------------------------
+
+TEST_F(GUIComponentTest, CycleIsRefusedWithTheChainText) {
+    ASSERT_TRUE(Part(2)->SetParent(1));
+    EXPECT_FALSE(Part(1)->SetParent(2));
+    EXPECT_EQ(Part(1)->GetModel().m_parent, 0);
+    EXPECT_EQ(Part(1)->GetParent(), nullptr);
+    EXPECT_FALSE(Part(5)->SetParent(5));
+    EXPECT_EQ(Part(5)->GetModel().m_parent, 0);
+    const std::vector<std::string> texts = m_boxes.RecordedTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(platform::text::Utf8ToSjis(texts[0]),
+              common::SJ("パーツの親子関係に循環が発生しました。\n子 1 -> 2 -> 1 親"));
+    EXPECT_EQ(platform::text::Utf8ToSjis(texts[1]),
+              common::SJ("パーツの親子関係に循環が発生しました。\n子 5 -> 5 親"));
+}
+
+TEST_F(GUIComponentTest, RefindingAParentMovesTheChildToTheEnd) {
+    Part(1);
+    for (int child : {2, 3, 4})
+        ASSERT_TRUE(Part(child)->SetParent(1));
+    EXPECT_EQ(Part(1)->GetModel().m_children, (std::vector<std::int32_t>{2, 3, 4}));
+    // The cache holds: asking again changes nothing.
+    Part(2)->GetParent();
+    EXPECT_EQ(Part(1)->GetModel().m_children, (std::vector<std::int32_t>{2, 3, 4}));
+    // A part image drops the cache; finding the parent again appends.
+    fileimage::CFileImageMaker image;
+    ASSERT_TRUE(Part(2)->Save(image));
+    fileimage::CFileImageAnalyser reader(image.GetVector());
+    ASSERT_TRUE(Part(2)->Load(reader, false));
+    EXPECT_EQ(Part(2)->GetParent(), Part(1));
+    EXPECT_EQ(Part(1)->GetModel().m_children, (std::vector<std::int32_t>{3, 4, 2}));
+}
+
+TEST_F(GUIComponentTest, RemovingAParentFreesItsChildren) {
+    Part(1);
+    ASSERT_TRUE(Part(2)->SetParent(1));
+    Part(3)->SetAlphaClipper(7);
+    m_list->Remove(1);
+    EXPECT_EQ(Part(2)->GetModel().m_parent, 0);
+    EXPECT_EQ(Part(2)->GetParent(), nullptr);
+    m_list->Remove(3);
+    EXPECT_EQ(m_clippers.GetCount(7), 0);
+    EXPECT_TRUE(m_clippers.Has(7));
+}
+
+// ---- Screen corners -------------------------------------------------------------
+
+TEST_F(GUIComponentTest, PlainCornersFollowTheOriginMode) {
+    CGUIComponent* part = Part(1);
+    part->GetModel().m_x = 100;
+    part->GetModel().m_y = 50;
+    part->GetModel().m_originMode = 5;
+    Fake(part)->m_width = 5;
+    Fake(part)->m_height = 9;
+    part->GetModel().m_rotationZ = 360;  // a whole turn is plain
+    Fake(part)->m_rotatable = true;
+    float corners[8];
+    part->GetScreenCorners(1, corners);
+    const float expected[8] = {98, 46, 103, 46, 98, 55, 103, 55};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ(corners[i], expected[i]) << i;
+}
+
+TEST_F(GUIComponentTest, TransformedCornersOnlyForRotatableSprites) {
+    CGUIComponent* part = Part(1);
+    part->GetModel().m_projection = CProjection(640, 480);
+    part->GetModel().m_x = 100;
+    part->GetModel().m_y = 50;
+    Fake(part)->m_width = 40;
+    Fake(part)->m_height = 20;
+    part->GetModel().m_rotationZ = 90;
+    float corners[8];
+    part->GetScreenCorners(1, corners);  // not rotatable: plain
+    EXPECT_FLOAT_EQ(corners[2], 140);
+    EXPECT_FLOAT_EQ(corners[3], 50);
+    Fake(part)->m_rotatable = true;
+    part->GetScreenCorners(1, corners);
+    // A quarter turn puts the right-top corner below the left-top one.
+    EXPECT_NEAR(corners[0], 100, 0.01);
+    EXPECT_NEAR(corners[1], 50, 0.01);
+    EXPECT_NEAR(corners[2], 100, 0.01);
+    EXPECT_NEAR(corners[3], 90, 0.01);
+    part->GetModel().m_rotationZ = 0.5f;
+    part->GetScreenCorners(1, corners);
+    EXPECT_NE(corners[3], 50.0f);
+    Fake(part)->m_width = 0;
+    part->GetScreenCorners(1, corners);
+    for (int i = 0; i < 8; i += 2) {
+        EXPECT_FLOAT_EQ(corners[i], 100);
+        EXPECT_FLOAT_EQ(corners[i + 1], 50);
+    }
+}
+
+// ---- Images and the mends ----------------------------------------------------------
+
+TEST_F(GUIComponentTest, CGMotionPatternMustBeOneIntegerConversion) {
+    // No CG manager here: every name is missing, so a good pattern stops at
+    // the first; a bad one names nothing. The record stays either way.
+    EXPECT_FALSE(Part(1)->AddMotionCG("cg%03d", 1, 2, 0, 10, ""));
+    EXPECT_FALSE(Part(1)->AddMotionCG("cg%s%n", 1, 2, 0, 10, ""));
+    EXPECT_TRUE(Part(1)->AddMotionCG("cg%s", 1, 0, 0, 10, ""));
+    EXPECT_EQ(Part(1)->GetModel().m_cgList.m_records.size(), 3u);
+}
+
+TEST_F(GUIComponentTest, PartImageWithUnknownViewKindIsRefused) {
+    fileimage::CFileImageMaker image;
+    ASSERT_TRUE(Part(1)->Save(image));
+    const std::size_t kindAt = image.GetVector().size() - 24 - 4;  // the fake view writes 24 bytes
+    ASSERT_EQ(image.GetVector()[kindAt], kViewParts);
+    for (int kind : {11, -1, 4 /* no text box yet */}) {
+        std::vector<std::uint8_t> bytes = image.GetVector();
+        bytes[kindAt] = static_cast<std::uint8_t>(kind);
+        bytes[kindAt + 1] = bytes[kindAt + 2] = bytes[kindAt + 3] = kind < 0 ? 0xFF : 0;
+        fileimage::CFileImageAnalyser reader(bytes);
+        EXPECT_FALSE(Part(2)->Load(reader, false)) << kind;
+    }
+    fileimage::CFileImageAnalyser good(image.GetVector());
+    EXPECT_TRUE(Part(2)->Load(good, true));
+}
+
+}  // namespace

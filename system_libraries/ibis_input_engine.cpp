@@ -1,0 +1,75 @@
+#include "system_libraries/ibis_input_engine.h"
+
+#include <memory>
+
+#include "foundation/app.h"
+#include "platform/window/window.h"
+
+namespace ibis {
+
+namespace {
+
+std::unique_ptr<CIbisInputEngine>& Engine() {
+    static std::unique_ptr<CIbisInputEngine> engine;
+    return engine;
+}
+
+constexpr int kFirstIgnoredKey = 121;  // F10
+constexpr int kLastIgnoredKey = 135;   // F24
+
+}  // namespace
+
+bool CIbisInputEngine::Bind() {
+    if (m_bound)
+        return true;
+    IMainSystem* mainSystem = mainsystem::GetMainSystem();
+    if (!mainSystem)
+        return false;
+    m_inputDevice = static_cast<IInputDevice*>(mainSystem->QueryInterface(mainsystem::kIID_IInputDevice));
+    m_joystick = mainSystem->QueryInterface(mainsystem::kIID_IJoystick);
+    m_mouseWheel = static_cast<IMouseWheel*>(mainSystem->QueryInterface(mainsystem::kIID_IMouseWheel));
+    m_cursorPos = static_cast<IMouseCursorPos*>(mainSystem->QueryInterface(mainsystem::kIID_IMouseCursorPos));
+    m_hideByGame = static_cast<IHideMouseCursorByGame*>(
+        mainSystem->QueryInterface(mainsystem::kIID_IHideMouseCursorByGame));
+    m_windowActive =
+        static_cast<IWindowActiveState*>(mainSystem->QueryInterface(mainsystem::kIID_IWindowActiveState));
+    if (!m_inputDevice || !m_windowActive)
+        return false;
+    m_joystickPolled = false;
+    m_bound = true;
+    return true;
+}
+
+bool Create() {
+    Engine() = std::make_unique<CIbisInputEngine>();
+    return true;
+}
+
+void Destroy() {
+    Engine().reset();
+}
+
+CIbisInputEngine* GetInputEngine() {
+    return Engine().get();
+}
+
+bool IsKeyDown(int virtualKey) {
+    CIbisInputEngine* engine = GetInputEngine();
+    if (!engine || !engine->Bind())
+        return false;
+    if (!engine->GetWindowActiveState()->IsWindowActive())
+        return false;
+    if (virtualKey >= kFirstIgnoredKey && virtualKey <= kLastIgnoredKey)
+        return false;
+    if (!(platform::window::GetKeyState(virtualKey) & 0x8000))
+        return false;
+    namespace vk = platform::window::vk;
+    if (virtualKey == vk::kLButton || virtualKey == vk::kRButton || virtualKey == vk::kMButton) {
+        int x = 0;
+        int y = 0;
+        return engine->GetInputDevice()->GetCursorPos(&x, &y);
+    }
+    return true;
+}
+
+}  // namespace ibis

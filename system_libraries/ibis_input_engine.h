@@ -1,0 +1,59 @@
+#pragma once
+
+#include "main_system/main_system_interfaces.h"
+
+namespace ibis {
+
+// The input service every reader of input shares: it binds once to the main
+// system's input interfaces and hands them out. One global engine, made by
+// the component creation (Create) and bound lazily by its users (Bind).
+class CIbisInputEngine {
+public:
+    CIbisInputEngine() = default;
+    virtual ~CIbisInputEngine() = default;
+    CIbisInputEngine(const CIbisInputEngine&) = delete;
+    CIbisInputEngine& operator=(const CIbisInputEngine&) = delete;
+
+    // True at once when bound. Otherwise asks the main system for the input
+    // device, joystick, wheel, cursor placement, hide-by-game and window
+    // activity, in that order; stays unbound (and tries again next time)
+    // without a main system, an input device or the window activity.
+    bool Bind();
+    bool IsBound() const { return m_bound; }
+
+    // Null until bound; the wheel, cursor placement and hide-by-game may
+    // stay null. Borrowed from the main system.
+    IInputDevice* GetInputDevice() const { return m_inputDevice; }
+    IMouseWheel* GetMouseWheel() const { return m_mouseWheel; }
+    IMouseCursorPos* GetMouseCursorPos() const { return m_cursorPos; }
+    IHideMouseCursorByGame* GetHideByGame() const { return m_hideByGame; }
+    IWindowActiveState* GetWindowActiveState() const { return m_windowActive; }
+    // The joystick the main system answered (its interface arrives with the
+    // joystick itself; until then nobody answers one and it stays null).
+    void* GetJoystick() const { return m_joystick; }
+    bool IsJoystickPolled() const { return m_joystickPolled; }
+
+private:
+    bool m_bound = false;
+    void* m_joystick = nullptr;
+    IInputDevice* m_inputDevice = nullptr;
+    IMouseWheel* m_mouseWheel = nullptr;
+    IMouseCursorPos* m_cursorPos = nullptr;
+    IHideMouseCursorByGame* m_hideByGame = nullptr;
+    IWindowActiveState* m_windowActive = nullptr;
+    bool m_joystickPolled = false;
+};
+
+// Component creation: replaces the global engine with a new unbound one. True.
+bool Create();
+void Destroy();
+// The global engine; null before Create and after Destroy.
+CIbisInputEngine* GetInputEngine();
+
+// The key (a virtual-key code) is down while the game window is active.
+// F10 to F24 (121 to 135) are always up, as they belong to the window's own
+// shortcuts; the mouse buttons count only while the cursor is on the game
+// screen. False while the engine cannot be bound.
+bool IsKeyDown(int virtualKey);
+
+}  // namespace ibis
