@@ -1,0 +1,112 @@
+#include "parts/activity_engine.h"
+
+#include "data_files/qpk/qpk_interface.h"
+#include "foundation/app.h"
+#include "foundation/debug_mode_interface.h"
+#include "foundation/debug_printf.h"
+#include "foundation/file_functions.h"
+#include "foundation/file_path.h"
+#include "foundation/i_memory.h"
+#include "foundation/kolm0_ini_interface.h"
+#include "foundation/path_functions.h"
+#include "foundation/sjis_literal.h"
+#include "main_system/main_system_interfaces.h"
+
+namespace partsengine {
+
+CActivityEngine::~CActivityEngine() {
+    Release();
+}
+
+void CActivityEngine::Release() {
+    if (m_factory) {
+        m_factory->Release();
+    }
+    m_factory = nullptr;
+}
+
+bool CActivityEngine::Init() {
+    Release();
+    IMainSystem* mainSystem = mainsystem::GetMainSystem();
+    if (!mainSystem) {
+        return false;
+    }
+    auto* factory = static_cast<IQPKFactory*>(mainSystem->QueryInterface(qpkfactory::kIID_IQPKFactory));
+    if (!factory) {
+        return false;
+    }
+    factory->AddRef();
+    m_factory = factory;
+    auto* debugMode = static_cast<IDebugMode*>(mainSystem->QueryInterface(mainsystem::kIID_IDebugMode));
+    m_development = debugMode != nullptr && debugMode->IsDebugMode();
+    auto* ini = static_cast<IKolm0Ini*>(mainSystem->QueryInterface(mainsystem::kIID_IKolm0Ini2));
+    if (!ini) {
+        return false;
+    }
+    filesystem::CFilePath base;
+    base.SetBaseFolder();
+    base.AddLastBackslash();
+    const char* codeName = ini->GetCodeName();
+    const std::string archiveName = common::RemoveExtension(codeName ? codeName : "") + m_archiveSuffix;
+    if (filesystem::FileExists(base.GetPath() + archiveName)) {
+        m_factory->Open(kActivityArchiveSlot, archiveName.c_str());
+    }
+    m_folder = base.GetPath() + "Data\\Activity";
+    return true;
+}
+
+bool CActivityEngine::LoosePath(const std::string& fileName, bool lowerCase, std::string& path) const {
+    // The given name is checked as well: dropping an extension can turn
+    // "../x" into "." and hide the way out.
+    std::string unused;
+    if (fileName.empty() || !filesystem::JoinInsideFolder(m_folder, fileName, unused)) {
+        return false;
+    }
+    const std::string title = common::RemoveExtension(fileName);
+    return !title.empty() && filesystem::JoinInsideFolder(
+                                 m_folder, (lowerCase ? common::ToLower(title) : title) + m_extension, path);
+}
+
+bool CActivityEngine::Load(std::vector<std::uint8_t>& bytes, const std::string& fileName) {
+    bytes.clear();
+    std::string path;
+    if (m_development && LoosePath(fileName, true, path) && filesystem::FileExists(path) &&
+        !filesystem::FolderExists(path)) {
+        return filesystem::LoadFile(path, bytes);
+    }
+    if (!m_factory) {
+        return false;
+    }
+    IQPKFile* archive = m_factory->Get(kActivityArchiveSlot);
+    if (archive && archive->Exists(fileName.c_str())) {
+        IMemory* entry = archive->Load(fileName.c_str());
+        if (!entry) {
+            return false;
+        }
+        bytes.assign(entry->GetBuffer(), entry->GetBuffer() + entry->GetSize());
+        entry->Release();
+        return true;
+    }
+    common::DebugPrintf(common::SJ("アクティビティファイルが存在しません【%s】").c_str(), fileName.c_str());
+    return false;
+}
+
+bool CActivityEngine::Exists(const std::string& fileName) {
+    if (m_development) {
+        std::string path;
+        return LoosePath(fileName, true, path) && filesystem::FileExists(path) &&
+               !filesystem::FolderExists(path);
+    }
+    IQPKFile* archive = m_factory ? m_factory->Get(kActivityArchiveSlot) : nullptr;
+    return archive && archive->Exists(fileName.c_str());
+}
+
+bool CActivityEngine::WriteFile(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
+    std::string path;
+    if (!m_development || !LoosePath(fileName, false, path)) {
+        return false;
+    }
+    return filesystem::SaveFile(bytes, path);
+}
+
+}  // namespace partsengine
