@@ -87,20 +87,11 @@ bool PackToScriptArray(const std::vector<std::uint8_t>& image, IVMArray* array) 
     if (!array || !PackImage(image, packed)) {
         return false;
     }
-    const std::size_t count = packed.size() / 4;
-    if (count > static_cast<std::size_t>(INT_MAX)) {
-        return false;
+    std::vector<std::int32_t> values(packed.size() / 4);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = GetInt(packed.data() + 4 * i);
     }
-    const int sizes[1] = {static_cast<int>(count)};
-    if (!array->Alloc(sizes, 1)) {
-        return false;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!array->SetInt(static_cast<int>(i), GetInt(packed.data() + 4 * i))) {
-            return false;
-        }
-    }
-    return true;
+    return CopyIntsToVMArray(values, array);
 }
 
 bool UnpackScriptArray(IVMArray* array, std::vector<std::uint8_t>& image) {
@@ -120,6 +111,25 @@ bool UnpackScriptArray(IVMArray* array, std::vector<std::uint8_t>& image) {
         PutInt(packed.data() + 4 * static_cast<std::size_t>(i), static_cast<std::uint32_t>(*value));
     }
     return UnpackImage(packed.data(), packed.size(), image);
+}
+
+bool CopyIntsToVMArray(const std::vector<std::int32_t>& values, IVMArray* array) {
+    if (values.empty()) {
+        return true;
+    }
+    if (!array || values.size() > static_cast<std::size_t>(INT_MAX)) {
+        return false;
+    }
+    const int sizes[1] = {static_cast<int>(values.size())};
+    if (!array->Alloc(sizes, 1)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!array->SetInt(static_cast<int>(i), values[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace partsengine

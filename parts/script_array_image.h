@@ -27,5 +27,8 @@ bool UnpackImage(const std::uint8_t* packed, std::size_t size, std::vector<std::
 bool PackToScriptArray(const std::vector<std::uint8_t>& image, IVMArray* array);
 // False for a null array, fewer than 2 elements or a refused image.
 bool UnpackScriptArray(IVMArray* array, std::vector<std::uint8_t>& image);
+// One dimension of the values' length, filled from element 0; an empty list
+// leaves the array as it is and answers true.
+bool CopyIntsToVMArray(const std::vector<std::int32_t>& values, IVMArray* array);
 
 }  // namespace partsengine

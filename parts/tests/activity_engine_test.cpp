@@ -8,12 +8,15 @@
 #include "foundation/file_path.h"
 #include "foundation/sjis_literal.h"
 #include "main_system/main_system_interfaces.h"
+#include "parts/activity_data_list.h"
+#include "parts/activity_part_store.h"
 #include "testing/qpk_writer.h"
 #include "testing/temp_folder.h"
 #include "testing/test_main_system.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +112,53 @@ TEST_F(ActivityEngineTest, InitNeedsTheArchiveFactoryAndTheSettings) {
     qpkfactory::Create();
     m_system.m_missing.push_back(mainsystem::kIID_IKolm0Ini2);
     EXPECT_FALSE(m_engine.Init());
+}
+
+// Activities without parts need nothing of the controller stack.
+class CNoParts : public IActivityPartStore {
+public:
+    bool Exists(std::int32_t) override { return false; }
+    CGUIComponent* Get(std::int32_t) override { return nullptr; }
+    std::int32_t AllocateNumber() override { return 0; }
+    void RemoveComponent(std::int32_t) override {}
+};
+
+TEST_F(ActivityEngineTest, ActivityFilesRoundTripAndDamagedOnesChangeNothing) {
+    m_system.m_debugMode = true;
+    ASSERT_TRUE(m_engine.Init());
+    CNoParts store;
+    CActivityDataList list;
+    list.SetEngine(&m_engine);
+    list.GetOrCreate("menu").m_numbers = {3, 1};
+    ASSERT_TRUE(list.SaveFile("menu", "Menu", &store));
+    const std::string file = m_folder.Read("Data/Activity/Menu.pact");
+    ASSERT_GT(file.size(), 4u);
+    EXPECT_EQ(file.size() % 4, 0u);
+    EXPECT_EQ(file[0], 24 + 8);  // the unpacked size
+    ASSERT_TRUE(list.LoadFile("copy", "menu.pact", &store));
+    EXPECT_EQ(list.Find("copy")->m_numbers, (std::set<std::int32_t>{1, 3}));
+
+    EXPECT_FALSE(list.SaveFile("menu", "..\\x", &store));
+    EXPECT_FALSE(m_folder.Exists("Data/x.pact"));
+    EXPECT_FALSE(list.SaveFile("missing", "Missing", &store));
+    EXPECT_FALSE(m_folder.Exists("Data/Activity/Missing.pact"));
+
+    struct Damage {
+        const char* name;
+        std::string bytes;
+    };
+    const Damage cases[] = {
+        {"negative size", std::string("\xFF\xFF\xFF\xFF", 4) + file.substr(4)},
+        {"largest size", std::string("\xFF\xFF\xFF\x7F", 4) + file.substr(4)},
+        {"short stream", file.substr(0, file.size() - 8)},
+        {"size only", file.substr(0, 4)},
+    };
+    for (const Damage& c : cases) {
+        ASSERT_TRUE(m_folder.Write("Data/Activity/bad.pact", c.bytes));
+        EXPECT_FALSE(list.LoadFile("bad", "bad", &store)) << c.name;
+        EXPECT_EQ(list.Find("bad"), nullptr) << c.name;
+    }
+    EXPECT_EQ(list.GetCount(), 2u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The packed image in script int arrays and activity files: layout, the
 // refusals of damaged sizes and streams, and mutated arrays.
 #include "parts/script_array_image.h"
-#include "script_vm/vm_interface.h"
+#include "parts/tests/int_array.h"
 
 #include <gtest/gtest.h>
 
@@ -13,40 +13,7 @@
 namespace partsengine {
 namespace {
 
-// A one-dimensional int array as a script owns it.
-class CIntArray : public IVMArray {
-public:
-    int GetElementType() override { return 0; }
-    const char* GetStructTypeName() override { return nullptr; }
-    int GetNumof() override { return static_cast<int>(m_values.size()); }
-    int GetRank() override { return 1; }
-    int* GetIntAddress(int i) override { return In(i) ? &m_values[i] : nullptr; }
-    float* GetFloatAddress(int) override { return nullptr; }
-    IString* GetString(int) override { return nullptr; }
-    IVMStruct* GetStruct(int) override { return nullptr; }
-    IVMArray* GetArray(int) override { return nullptr; }
-    bool SetInt(int i, int v) override { return In(i) ? (m_values[i] = v, true) : false; }
-    bool SetFloat(int, float) override { return false; }
-    bool SetString(int, const char*) override { return false; }
-    bool Alloc(const int* sizes, int count) override {
-        if (count != 1 || sizes[0] < 0 || m_failAlloc) {
-            return false;
-        }
-        m_values.assign(static_cast<std::size_t>(sizes[0]), 0);
-        return true;
-    }
-    bool Realloc(const int* sizes, int count) override { return Alloc(sizes, count); }
-    bool Free() override {
-        m_values.clear();
-        return true;
-    }
-
-    std::vector<int> m_values;
-    bool m_failAlloc = false;
-
-private:
-    bool In(int i) const { return i >= 0 && static_cast<std::size_t>(i) < m_values.size(); }
-};
+using partstest::CIntArray;
 
 using Bytes = std::vector<std::uint8_t>;
 
