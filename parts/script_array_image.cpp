@@ -102,6 +102,11 @@ bool UnpackScriptArray(IVMArray* array, std::vector<std::uint8_t>& image) {
     if (count < 2) {
         return false;
     }
+    // The declared size is checked before the stream is copied out.
+    const int* declared = array->GetIntAddress(0);
+    if (!declared || *declared < 0 || *declared > kMaxUnpackedImageSize) {
+        return false;
+    }
     std::vector<std::uint8_t> packed(static_cast<std::size_t>(count) * 4);
     for (int i = 0; i < count; ++i) {
         const int* value = array->GetIntAddress(i);
