@@ -1,15 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class IQPKFactory;
 
 namespace partsengine {
 
-// The file access of activities: the activity archive ("<code name>Pact.qpk",
-// archive 4) and, in development, the loose ".pact" files of the game's
-// "Data\Activity" folder. Reading and writing the files come with the
-// activities themselves; the engine object only initialises it.
+// Where activity files live: "<code name>Pact.qpk" (archive 4), and in
+// development mode the game folder's "Data\Activity", read first and the
+// only place written. Activity names come from scripts, so loose paths are
+// joined inside that folder; a name that would leave it is refused.
 class CActivityEngine {
 public:
     static constexpr int kActivityArchiveSlot = 4;
@@ -24,6 +26,14 @@ public:
     // folder holds it. False when the archive factory, the main system or
     // the start-up settings are missing.
     bool Init();
+    void Release();
+
+    // The loose file "<folder>\<name without extension, lower case>.pact" in
+    // development mode, else the archive entry of exactly that name.
+    bool Load(std::vector<std::uint8_t>& bytes, const std::string& fileName);
+    bool Exists(const std::string& fileName);
+    // Development mode only; the file is replaced whole or not at all.
+    bool WriteFile(const std::string& fileName, const std::vector<std::uint8_t>& bytes);
 
     IQPKFactory* GetArchive() const { return m_archive; }
     bool IsDevelopment() const { return m_development; }
@@ -33,7 +43,8 @@ public:
     const std::string& GetExtension() const { return m_extension; }
 
 private:
-    void ReleaseArchive();
+    // The loose path of the file's title, false when the name would leave the folder.
+    bool LoosePath(const std::string& fileName, bool lowerCase, std::string& path) const;
 
     std::string m_archiveSuffix = "Pact.qpk";
     std::string m_extension = ".pact";

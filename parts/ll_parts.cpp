@@ -26,6 +26,10 @@
 // Construction sprites.
 #include "parts/construction_sprite.h"
 
+// Movie and 3D-layer sprites.
+#include "parts/3d_layer_sprite.h"
+#include "parts/movie_sprite.h"
+
 namespace partsengine {
 
 namespace {
@@ -159,6 +163,16 @@ CCGDetectionSprite* CLLParts::GetCGDetectionSprite(int state) {
 
 CConstructionSprite* CLLParts::GetConstructionSprite(int state) {
     return GetTyped<CConstructionSprite>(kSpriteKindConstruction, state);
+}
+
+// Movie and 3D-layer sprites.
+
+CMovieSprite* CLLParts::GetMovieSprite(int state) {
+    return GetTyped<CMovieSprite>(kSpriteKindMovie, state);
+}
+
+C3DLayerSprite* CLLParts::Get3DLayerSprite(int state) {
+    return GetTyped<C3DLayerSprite>(kSpriteKind3DLayer, state);
 }
 
 int CLLParts::ResolveState(int state) const {

@@ -29,6 +29,8 @@ class CRectangleDetectionSprite;
 class CCGDetectionSprite;
 // Construction sprites.
 class CConstructionSprite;
+class CMovieSprite;
+class C3DLayerSprite;
 
 // The four state slots of one parts view: state 0 (held only), 1 normal,
 // 2 on-cursor, 3 key down. Each slot holds a typed part sprite (a CG sprite
@@ -78,6 +80,10 @@ public:
 
     // Construction sprites.
     CConstructionSprite* GetConstructionSprite(int state);
+
+    // Movie and 3D-layer sprites.
+    CMovieSprite* GetMovieSprite(int state);
+    C3DLayerSprite* Get3DLayerSprite(int state);
 
     // Shows the state (resolved through the fallback rule when it is on);
     // restart restarts the newly shown sprite.

@@ -17,6 +17,10 @@
 // Construction sprites.
 #include "parts/construction_sprite.h"
 
+// Movie and 3D-layer sprites.
+#include "parts/3d_layer_sprite.h"
+#include "parts/movie_sprite.h"
+
 // Each kind's row below stands apart from its neighbours, so the kinds still
 // to come each add their own row (and include) without touching the others.
 
@@ -48,8 +52,10 @@ CSprite* CreateSprite(int kind, const CSpriteServices& s) {
         case kSpriteKindFlat:
             return new CFlatSprite(s.m_soundManager, s.m_engine, s.m_factory, s.m_graph, s.m_flatEngine);
 
-            // kSpriteKind3DLayer, kSpriteKindMovie (21, 22): with the movie and
-            // 3D-layer sprites.
+        case kSpriteKind3DLayer:
+            return new C3DLayerSprite(s.m_engine, s.m_factory, s.m_graph);
+        case kSpriteKindMovie:
+            return new CMovieSprite(s.m_engine, s.m_factory, s.m_graph);
 
         default:
             if (kind >= kSpriteKindLoopCG && kind <= kSpriteKindMovie) {

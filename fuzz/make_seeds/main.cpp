@@ -5,15 +5,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "foundation/file_image_maker.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/save_script.h"
 #include "fuzz/vm_fixture.h"
+#include "parts/activity_data_list.h"
+#include "parts/activity_part_store.h"
+#include "parts/tests/gui_fixture.h"
 #include "platform/file/host_path.h"
 #include "platform/text/sjis.h"
 #include "script_vm/global_loader.h"
@@ -35,8 +39,8 @@
 #include "testing/xxi_writer.h"
 
 namespace imageseeds {
-void MakeImageSeeds(
-    const std::function<void(const std::string&, const std::string&, const std::vector<std::uint8_t>&)>& write);
+void MakeImageSeeds(const std::function<void(const std::string&, const std::string&,
+                                             const std::vector<std::uint8_t>&)>& write);
 }  // namespace imageseeds
 
 namespace {
@@ -372,6 +376,46 @@ void MakeFontPackSeeds() {
               .bytes);
 }
 
+// Activity files: an empty activity, one with values, one with three related
+// parts (the test views stand in for the widgets).
+void MakeActivitySeeds() {
+    partstest::CGUIFixture fixture;
+    struct CListStore : partsengine::IActivityPartStore {
+        explicit CListStore(partsengine::CGUIComponentList& list) : m_list(list) {}
+        bool Exists(std::int32_t number) override { return m_list.Exists(number); }
+        partsengine::CGUIComponent* Get(std::int32_t number) override { return m_list.Get(number); }
+        std::int32_t AllocateNumber() override { return m_next++; }
+        void RemoveComponent(std::int32_t number) override { m_list.Remove(number); }
+        partsengine::CGUIComponentList& m_list;
+        std::int32_t m_next = 1000001000;
+    } store(*fixture.m_list);
+    partsengine::CActivityData values;
+    values.m_stringFlags = {"open"};
+    values.m_intents["go"].m_strings = {"next", "back"};
+    values.m_funcMaps["menu"][1].m_map = {{"k", "v"}, {"e", ""}};
+    values.m_numbers = {-1, 7};
+    partsengine::CActivityData parts = values;
+    for (std::int32_t number : {5, 6, 7}) {
+        fixture.m_list->Get(number)->MakeCheckBoxView();
+        parts.RegisterPart(number, "p" + std::to_string(number));
+    }
+    fixture.m_list->Get(6)->SetParent(5);
+    fixture.m_list->Get(7)->SetParent(5);
+    fixture.m_list->Get(6)->SetFadeLink(7);
+    const partsengine::CActivityData empty;
+    int index = 0;
+    for (const partsengine::CActivityData* data :
+         std::initializer_list<const partsengine::CActivityData*>{&empty, &values, &parts}) {
+        fileimage::CFileImageMaker writer;
+        if (!data->Save(writer, &store))
+            Fail("activity seed");
+        std::vector<std::uint8_t> bytes = writer.GetVector();
+        if (!partsengine::CActivityDataList::PackFile(bytes))
+            Fail("activity seed packing");
+        Write("activity_file", "activity" + std::to_string(index++) + ".pact", bytes);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: make-seeds OUTPUT_FOLDER SAMPLE_SOURCE.vxa SAMPLE_SETTINGS.ini\n");
@@ -392,5 +436,6 @@ int main(int argc, char** argv) {
     MakeShaderArchiveSeeds();
     MakeSoundSeeds();
     MakeFontPackSeeds();
+    MakeActivitySeeds();
     return g_failed ? 1 : 0;
 }

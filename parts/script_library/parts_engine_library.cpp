@@ -206,17 +206,5 @@ std::int32_t HLLDispatchEx(std::int32_t number, IVMArray* ints, IVMArray* floats
     return 1;
 }
 
-bool CopyIntsToVMArray(const std::vector<std::int32_t>& values, IVMArray* array) {
-    if (!array)
-        return false;
-    if (values.empty())
-        return true;
-    const int size = static_cast<int>(values.size());
-    if (!array->Alloc(&size, 1))
-        return false;
-    for (int k = 0; k < size; ++k)
-        array->SetInt(k, values[static_cast<std::size_t>(k)]);
-    return true;
-}
 
 }  // namespace partsengine

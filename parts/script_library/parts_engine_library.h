@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "parts/script_array_image.h"
 #include "script_vm/hll_cell.h"
 
 class IVMArray;
@@ -52,10 +53,6 @@ bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* re
 std::int32_t HLLDispatchEx(std::int32_t number, IVMArray* ints, IVMArray* floats, IVMArray* strings,
                            bool* built = nullptr);
 
-// Hands a list of numbers back through a script array: an empty list leaves
-// the array as it was; otherwise the array becomes one dimension of the
-// list's length holding the numbers in order. False when the array is null
-// or cannot be allocated.
-bool CopyIntsToVMArray(const std::vector<std::int32_t>& values, IVMArray* array);
+// CopyIntsToVMArray (an int list handed back through a script array) lives with the script-array images.
 
 }  // namespace partsengine

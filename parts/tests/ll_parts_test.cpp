@@ -159,8 +159,8 @@ TEST_F(LLPartsTest, StatesOutsideTheSlotsAreIgnoredAndAccessorsAnswerNull) {
     EXPECT_EQ(HeldSounds(m_sounds), 0u);
 }
 
-TEST_F(LLPartsTest, KindsNotBuiltYetLeaveTheSlotEmptyAndFailSaveAndLoad) {
-    m_parts->SetSpriteKind(kSpriteKindMovie, 3);
+TEST_F(LLPartsTest, AnEmptySlotFailsSaveAndLoadAndTheOthersStillWork) {
+    m_parts->AttachSprite(3, nullptr);
     EXPECT_EQ(m_parts->GetSprite(3), nullptr);
     fileimage::CFileImageMaker writer;
     EXPECT_FALSE(m_parts->Save(writer));
@@ -170,6 +170,7 @@ TEST_F(LLPartsTest, KindsNotBuiltYetLeaveTheSlotEmptyAndFailSaveAndLoad) {
     EXPECT_EQ(depth, 2);
     m_parts->SetState(3, false);
     m_parts->Update(true, true, m_part, nullptr);
+    // A movie slot whose own data is cut short.
     const Bytes image = {1, 4, 0, 0, 0, kSpriteKindMovie, 0, 0, 0};
     fileimage::CFileImageAnalyser reader(image);
     EXPECT_FALSE(m_parts->Load(reader));

@@ -1,0 +1,49 @@
+// Activity files (".pact"): the packed layout, then the activity image into a
+// part list whose parts get the test views, so children, links and part
+// images are all reached.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/file_image_analyser.h"
+#include "fuzz/fuzz_support.h"
+#include "parts/activity_data_list.h"
+#include "parts/activity_part_store.h"
+#include "parts/tests/gui_fixture.h"
+
+namespace {
+
+class CListStore : public partsengine::IActivityPartStore {
+public:
+    explicit CListStore(partsengine::CGUIComponentList& list) : m_list(list) {}
+    bool Exists(std::int32_t number) override { return m_list.Exists(number); }
+    partsengine::CGUIComponent* Get(std::int32_t number) override { return m_list.Get(number); }
+    std::int32_t AllocateNumber() override { return m_next++; }
+    void RemoveComponent(std::int32_t number) override { m_list.Remove(number); }
+
+    partsengine::CGUIComponentList& m_list;
+    std::int32_t m_next = 1000001000;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzsupport::Init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> bytes(data, data + size);
+    if (!partsengine::CActivityDataList::UnpackFile(bytes))
+        return 0;
+    partstest::CGUIFixture fixture;
+    CListStore store(*fixture.m_list);
+    partsengine::CActivityDataList list;
+    fileimage::CFileImageAnalyser reader(bytes);
+    if (list.LoadImage("a", reader, &store)) {
+        // What loaded saves again.
+        fileimage::CFileImageMaker writer;
+        list.Find("a")->Save(writer, &store);
+    }
+    return 0;
+}
