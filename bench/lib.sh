@@ -1,8 +1,9 @@
 # Shared shell of the bench compare scripts; sourced, not run. A script sets nothing before sourcing
-# but may read, after `bench_setup NAME`:
+# but may read, after `bench_setup FILTER NAME [REPETITIONS MIN_TIME]`:
 #   root, build        repository and release build folder (BUILD_DIR, default build/ of the repository)
-#   repetitions        RUNS, else REPETITIONS, else 7: repetitions of each case (the median is printed)
-#   min_time           MIN_TIME, else 0.3: seconds each repetition runs at least
+#   repetitions        RUNS, else REPETITIONS, else 7 (or the third argument): repetitions of each
+#                      case (the median is printed)
+#   min_time           MIN_TIME, else 0.3 (or the fourth argument): seconds each repetition runs at least
 #   filter             the first argument, else "." (a case regex)
 #   work               a temporary folder removed on exit
 # Then `bench_build TARGET...` configures a missing build, refuses a non-release one and builds the
@@ -13,8 +14,8 @@
 bench_setup() {
   root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   build="${BUILD_DIR:-$root/build}"
-  repetitions="${RUNS:-${REPETITIONS:-7}}"
-  min_time="${MIN_TIME:-0.3}"
+  repetitions="${RUNS:-${REPETITIONS:-${3:-7}}}"
+  min_time="${MIN_TIME:-${4:-0.3}}"
   filter="${1:-.}"
   work="$(mktemp -d "${TMPDIR:-/tmp}/$2.XXXXXX")"
   trap 'rm -rf "$work"' EXIT
@@ -29,7 +30,7 @@ bench_build() {
     echo "$build is not a release build" >&2
     exit 1
   fi
-  cmake --build "$build" --target "$@" >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
+  cmake --build "$build" -j4 --target "$@" >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
 }
 
 bench_run_csv() {
