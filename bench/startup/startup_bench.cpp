@@ -157,7 +157,11 @@ void Baseline(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Ours)->Name("StartupFirstFrame/ours")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours)
+    ->Name("StartupFirstFrame/ours")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Baseline)
     ->Name("StartupFirstFrame/baseline")
     ->UseManualTime()
