@@ -8,53 +8,15 @@
 # Usage: bench/graphics/compare_cg.sh [CASE_REGEX]
 # Environment:
 #   BUILD_DIR     release build folder (default: build/ of the repository; configured when needed)
-#   REPETITIONS   repetitions of each case (default 7)
+#   RUNS          repetitions of each case (default 7; REPETITIONS is read too)
 #   MIN_TIME      seconds each repetition runs at least (default 0.3)
 #
 # Times are CPU microseconds per lookup (a hit case does four lookups).
 set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
+bench_setup "${1:-.}" cg-bench
+bench_build cg_bench
 
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
-repetitions="${REPETITIONS:-7}"
-min_time="${MIN_TIME:-0.3}"
-filter="${1:-.}"
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/cg-bench.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$work/build.log" 2>&1 ||
-    { cat "$work/build.log" >&2; exit 1; }
-fi
-if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
-  echo "$build is not a release build" >&2
-  exit 1
-fi
-cmake --build "$build" --target cg_bench >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
-
-"$build/bin/cg_bench" \
-  --benchmark_filter="$filter" \
-  --benchmark_repetitions="$repetitions" \
-  --benchmark_min_time="$min_time" \
-  --benchmark_enable_random_interleaving=true \
-  --benchmark_report_aggregates_only=true \
-  --benchmark_format=csv >"$work/out.csv" 2>"$work/err.txt" || { cat "$work/err.txt" >&2; exit 1; }
-
+bench_run_csv cg_bench
 echo "CG manager on 1280 x 720, median of $repetitions interleaved repetitions (CPU us per case)"
-# CSV: name,iterations,real_time,cpu_time,time_unit,...; names "CASE/ours_median", "CASE/baseline_median".
-awk -F, -v order="CacheHit CacheMiss" '
-  $1 ~ /_median"?$/ {
-    name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
-    split(name, part, "/")
-    time[part[1], part[2]] = $4
-  }
-  END {
-    n = split(order, cases, " ")
-    for (i = 1; i <= n; i++) {
-      c = cases[i]
-      if (!((c, "ours") in time) || !((c, "baseline") in time)) continue
-      o = time[c, "ours"]; b = time[c, "baseline"]
-      printf "%-28s ours=%9.1f us  baseline=%9.1f us  ratio=%.2f\n", c, o, b, (b > 0 ? o / b : 0)
-    }
-  }' "$work/out.csv"
+bench_print_pairs "CacheHit CacheMiss" us 1 4

@@ -8,18 +8,11 @@
 # built when needed), MIN_TIME (seconds per benchmark, default 0.5).
 set -euo pipefail
 
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
-min_time="${MIN_TIME:-0.5}"
+source "$(dirname "$0")/../lib.sh"
+bench_setup . compare-device 1 0.5
+bench_build device_bench
 
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" -j4 --target device_bench >/dev/null
-
-json="$(mktemp)"
-trap 'rm -f "$json"' EXIT
+json="$work/out.json"
 VELTORUN_HEADLESS=1 SDL_VIDEODRIVER=offscreen "$build/bin/device_bench" \
   --benchmark_min_time="$min_time" --benchmark_format=json >"$json"
 

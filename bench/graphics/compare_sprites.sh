@@ -11,26 +11,14 @@
 # Usage: bench/graphics/compare_sprites.sh
 # Environment: BUILD_DIR (default build/ of the repository; configured and
 # built when needed), MIN_TIME (seconds per repetition, default 0.3),
-# REPETITIONS (default 9).
+# RUNS or REPETITIONS (default 9).
 set -euo pipefail
 
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
-min_time="${MIN_TIME:-0.3}"
-repetitions="${REPETITIONS:-9}"
+source "$(dirname "$0")/../lib.sh"
+bench_setup . compare-sprites 9 0.3
+bench_build sprite_bench
 
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
-  echo "$build is not a release build" >&2
-  exit 1
-fi
-cmake --build "$build" -j4 --target sprite_bench >/dev/null
-
-json="$(mktemp)"
-trap 'rm -f "$json"' EXIT
+json="$work/out.json"
 VELTORUN_HEADLESS=1 SDL_VIDEODRIVER=offscreen "$build/bin/sprite_bench" \
   --benchmark_min_time="$min_time" --benchmark_repetitions="$repetitions" \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \

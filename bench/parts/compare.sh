@@ -22,19 +22,11 @@
 # Environment: BUILD_DIR (default build/ of the repository; configured when needed).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
-log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
-fi
-if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
-  echo "$build is not a release build" >&2
-  exit 1
-fi
+source "$here/../lib.sh"
+bench_setup . parts-bench
+log="$work/err.txt"
 for bench in "$here"/*_bench.cpp; do
   name="$(basename "$bench" .cpp)"
-  cmake --build "$build" --target "$name" >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+  bench_build "$name"
   "$build/bin/$name" "$@" 2>"$log" | grep 'ratio=' || { cat "$log" >&2; exit 1; }
 done

@@ -28,18 +28,9 @@
 # 10 MB. The longest fill must stay far below its 500 ms deadline (the half
 # second the other half plays); a few ms is normal.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
-log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
-fi
-if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
-  echo "$build is not a release build" >&2
-  exit 1
-fi
-cmake --build "$build" --target sound_mix_bench sound_stream_bench >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+source "$(dirname "$0")/../lib.sh"
+bench_setup . sound-bench
+bench_build sound_mix_bench sound_stream_bench
+log="$work/err.txt"
 "$build/bin/sound_mix_bench" "$@" 2>"$log" | grep 'ratio=' || { cat "$log" >&2; exit 1; }
 "$build/bin/sound_stream_bench" "$@" 2>"$log" | grep 'ratio=' || { cat "$log" >&2; exit 1; }

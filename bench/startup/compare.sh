@@ -1,59 +1,34 @@
 #!/usr/bin/env bash
-# Times one pass of the main window's message pump beside a bare SDL_PollEvent loop, in one run of the
-# release build's pump_bench (cases interleaved at random, each repeated): idle, and with 100 queued
-# mouse moves. Prints one line a case: the medians of ours and of the baseline, and ratio=ours/baseline.
+# Start-up figures, each side by side with a bare SDL baseline in one run of a release build (cases
+# interleaved at random, each repeated); one line a case: the medians of ours and of the baseline,
+# and ratio=ours/baseline.
+#
+# - PumpIdle, Pump100Events (pump_bench): one pass of the main window's message pump, idle and with
+#   100 queued mouse moves, against a bare SDL_PollEvent loop; CPU ns per pass (the timer pause
+#   around the queueing is included in both).
+# - StartupFirstFrame (startup_bench): wall time from starting `veltorun` on the bundled sample
+#   (build/samples/first) to its first presented frame, against bare_first_frame, a bare SDL2 +
+#   OpenGL program opening the same hidden 800 x 600 window and presenting one cleared frame. The
+#   first buffer swap is caught by first_frame_probe, preloaded into both programs; nothing in the
+#   program changes for it. A program that ends without presenting prints "failed" and ratio=n/a.
+#   Each start is a whole process: on a loaded machine expect tens of percent between runs.
 #
 # Usage: bench/startup/compare.sh [CASE_REGEX]
 # Environment:
 #   BUILD_DIR     release build folder (default: build/ of the repository; configured when needed)
-#   REPETITIONS   repetitions of each case (default 7)
-#   MIN_TIME      seconds each repetition runs at least (default 0.3)
-#
-# Times are CPU nanoseconds per pass (the timer pause around the queueing is included in both). Runs headless (offscreen video, dummy audio).
+#   RUNS          repetitions of each case (default 7; REPETITIONS is read too)
+#   MIN_TIME      seconds each pump repetition runs at least (default 0.3)
+# Runs headless (offscreen video, dummy audio).
 set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
+bench_setup "${1:-.}" startup-bench
+bench_build pump_bench startup_bench veltorun bare_first_frame first_frame_probe
 
-here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
-repetitions="${REPETITIONS:-7}"
-min_time="${MIN_TIME:-0.3}"
-filter="${1:-.}"
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/pump-bench.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$work/build.log" 2>&1 ||
-    { cat "$work/build.log" >&2; exit 1; }
-fi
-if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
-  echo "$build is not a release build" >&2
-  exit 1
-fi
-cmake --build "$build" --target pump_bench >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
-
-VELTORUN_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$build/bin/pump_bench" \
-  --benchmark_filter="$filter" \
-  --benchmark_repetitions="$repetitions" \
-  --benchmark_min_time="$min_time" \
-  --benchmark_enable_random_interleaving=true \
-  --benchmark_report_aggregates_only=true \
-  --benchmark_format=csv >"$work/out.csv" 2>"$work/err.txt" || { cat "$work/err.txt" >&2; exit 1; }
-
+echo "Load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+bench_run_csv pump_bench
 echo "Message pump, one pass, median of $repetitions interleaved repetitions (CPU ns per pass)"
-# CSV: name,iterations,real_time,cpu_time,time_unit,...; names "CASE/ours_median", "CASE/baseline_median".
-# Cases in the order of pump_bench.cpp, whatever order they ran in.
-awk -F, -v order="PumpIdle Pump100Events" '
-  $1 ~ /_median"?$/ {
-    name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
-    split(name, part, "/")
-    time[part[1], part[2]] = $4
-  }
-  END {
-    n = split(order, cases, " ")
-    for (i = 1; i <= n; i++) {
-      c = cases[i]
-      if (!((c, "ours") in time) || !((c, "baseline") in time)) continue
-      o = time[c, "ours"]; b = time[c, "baseline"]
-      printf "%-28s ours=%9.1f ns  baseline=%9.1f ns  ratio=%.2f\n", c, o, b, (b > 0 ? o / b : 0)
-    }
-  }' "$work/out.csv"
+bench_print_pairs "PumpIdle Pump100Events" ns 1 4
+
+bench_run_csv startup_bench
+echo "Start-up to the first presented frame, median of $repetitions interleaved starts (wall ms)"
+bench_print_pairs "StartupFirstFrame" ms 1 3
