@@ -25,7 +25,8 @@ TEST(WindowFocusSound, FocusLostSilencesEveryChannelAndFocusRegainedRestoresIt) 
     testsupport::CTestGame game;
     ASSERT_TRUE(game.Ok());
     testsupport::CScopedEnvironment environment(game.Environment());
-    const std::filesystem::path savedFolder = std::filesystem::current_path();
+    std::error_code noFolder;  // an earlier test in this process may have removed it
+    const std::filesystem::path savedFolder = std::filesystem::current_path(noFolder);
     const std::string savedBase = filesystem::GetBaseFolderPath();
     pw::SetBackend(pw::Backend::kInProcess);
     filesystem::SetBaseFolderPath(game.GameSystem());
@@ -70,7 +71,8 @@ TEST(WindowFocusSound, FocusLostSilencesEveryChannelAndFocusRegainedRestoresIt) 
     }
     pw::SetBackend(pw::Backend::kAuto);
     filesystem::SetBaseFolderPath(savedBase);
-    std::filesystem::current_path(savedFolder);
+    if (!noFolder)
+        std::filesystem::current_path(savedFolder);
 }
 
 }  // namespace

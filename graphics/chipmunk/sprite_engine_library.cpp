@@ -92,6 +92,13 @@ void SetFloat(kolm3vm::HLLCell* result, float value) {
 
 }  // namespace
 
+// A built view reaches the window at once: scripts have no other call that
+// presents a frame, and the window presents again on paint and resize.
+static void PresentBuiltView(CTrelEngine& engine) {
+    if (engine.m_mainWindow != nullptr)
+        engine.m_mainWindow->UpdateScreen();
+}
+
 void SetSleepFunction(SleepFunction sleep) {
     g_sleep = sleep ? sleep : &RealSleep;
 }
@@ -113,6 +120,7 @@ bool UpdateView() {
     }
     if (!BuildView())
         return false;
+    PresentBuiltView(*engine);
     MeasureWorkingSet(*engine);
     return true;
 }
@@ -193,8 +201,10 @@ bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* re
             if (engine) {
                 ++engine->m_frameCount;
                 built = BuildViewWithProgress(FloatArg(arguments, 0));
-                if (built)
+                if (built) {
+                    PresentBuiltView(*engine);
                     MeasureWorkingSet(*engine);
+                }
             }
             SetInt(result, built ? 1 : 0);
             break;
