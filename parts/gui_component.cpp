@@ -95,9 +95,16 @@ CGUIComponent* CGUIComponent::GetParent() {
     // The cache is trusted only while the list still holds that part under
     // the model's parent number (a part image may change the number, and a
     // parent may be gone).
-    if (m_cachedParent && m_list && m_cachedParent->m_number == m_model.m_parent &&
-        m_list->Find(m_model.m_parent) == m_cachedParent)
+    // While the list has added or removed no part since, the lookup would
+    // find the same part again: the frame's many total walks skip it.
+    if (m_cachedParent && m_list && m_cachedGeneration == m_list->GetGeneration() &&
+        m_cachedParent->m_number == m_model.m_parent)
         return m_cachedParent;
+    if (m_cachedParent && m_list && m_cachedParent->m_number == m_model.m_parent &&
+        m_list->Find(m_model.m_parent) == m_cachedParent) {
+        m_cachedGeneration = m_list->GetGeneration();
+        return m_cachedParent;
+    }
     m_cachedParent = nullptr;
     if (m_model.m_parent < 1 || !m_list || !m_list->Exists(m_model.m_parent))
         return nullptr;
@@ -105,6 +112,7 @@ CGUIComponent* CGUIComponent::GetParent() {
     if (!parent)
         return nullptr;
     m_cachedParent = parent;
+    m_cachedGeneration = m_list->GetGeneration();
     parent->m_model.RemoveChild(m_number);
     parent->m_model.m_children.push_back(m_number);
     parent->MarkChanged();
@@ -139,6 +147,7 @@ bool CGUIComponent::SetParent(std::int32_t number) {
         visited.insert(part);
     }
     m_cachedParent = parent;
+    m_cachedGeneration = m_list->GetGeneration();
     parent->m_model.RemoveChild(m_number);
     parent->m_model.m_children.push_back(m_number);
     parent->MarkChanged();

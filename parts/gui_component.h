@@ -219,6 +219,8 @@ private:
     float m_alphaRate = 0;
     bool m_checkState = false;
     CGUIComponent* m_cachedParent = nullptr;
+    // The list's generation when m_cachedParent was last found in it.
+    std::uint64_t m_cachedGeneration = 0;
     CGUIComponentSender m_sender;
     CGUIComponentState m_state;
     CEventSubject m_subject;

@@ -77,6 +77,7 @@ CGUIComponent* CGUIComponentList::Get(std::int32_t number) {
     if (m_observer)
         part->AddObserver(m_observer);
     m_parts.emplace(number, part);
+    ++m_generation;
     m_drawList.push_back(part);
     m_numbers.insert(std::lower_bound(m_numbers.begin(), m_numbers.end(), number), number);
     return part;
@@ -93,6 +94,7 @@ void CGUIComponentList::RemovePart(std::map<std::int32_t, CGUIComponent*>::itera
     part->RemoveObserver(m_observer);
     part->Release();
     m_parts.erase(it);
+    ++m_generation;
 }
 
 void CGUIComponentList::Remove(std::int32_t number) {
@@ -133,6 +135,7 @@ void CGUIComponentList::RemoveAll() {
     m_numbers.clear();
     m_drawList.clear();
     m_parts.clear();
+    ++m_generation;
 }
 
 void CGUIComponentList::CollectUserValues(std::vector<std::int32_t>& out) const {

@@ -57,6 +57,9 @@ public:
     const std::vector<CGUIComponent*>& GetDrawList() const { return m_drawList; }
     const std::vector<std::int32_t>& GetNumbers() const { return m_numbers; }
     std::size_t GetCount() const { return m_parts.size(); }
+    // Changes whenever a part is added or removed: a part's cached parent
+    // found under an unchanged generation is still the list's part.
+    std::uint64_t GetGeneration() const { return m_generation; }
 
     // Count, then per part in ascending number order a flag (1 for a part
     // whose "saved" flag is set) and, when 1, the number and the part image.
@@ -79,6 +82,7 @@ private:
     std::vector<std::int32_t> m_numbers;
     CGUIController* m_controller = nullptr;
     CAlphaClipperManager* m_clippers;
+    std::uint64_t m_generation = 1;
 };
 
 }  // namespace partsengine

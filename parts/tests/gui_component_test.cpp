@@ -186,6 +186,28 @@ TEST_F(GUIComponentTest, RefindingAParentMovesTheChildToTheEnd) {
     EXPECT_EQ(Part(1)->GetModel().m_children, (std::vector<std::int32_t>{3, 4, 2}));
 }
 
+TEST_F(GUIComponentTest, CachedParentFollowsTheModelAndListChanges) {
+    Part(1);
+    Part(3);
+    ASSERT_TRUE(Part(2)->SetParent(1));
+    // The parent number written straight into the model is found at once.
+    Part(2)->GetModel().m_parent = 3;
+    EXPECT_EQ(Part(2)->GetParent(), Part(3));
+    EXPECT_EQ(Part(3)->GetModel().m_children, (std::vector<std::int32_t>{2}));
+    // Parts added and removed elsewhere leave the found parent and its
+    // children as they are.
+    Part(9);
+    m_list->Remove(9);
+    EXPECT_EQ(Part(2)->GetParent(), Part(3));
+    EXPECT_EQ(Part(3)->GetModel().m_children, (std::vector<std::int32_t>{2}));
+    // A number the list does not hold yet: no parent until the part is made.
+    Part(2)->GetModel().m_parent = 12;
+    EXPECT_EQ(Part(2)->GetParent(), nullptr);
+    Part(12);
+    EXPECT_EQ(Part(2)->GetParent(), Part(12));
+    EXPECT_EQ(Part(2)->GetTotalZ(), Part(12)->GetModel().m_z + Part(2)->GetModel().m_z);
+}
+
 TEST_F(GUIComponentTest, RemovingAParentFreesItsChildren) {
     Part(1);
     ASSERT_TRUE(Part(2)->SetParent(1));

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 
 #include "foundation/m_rand.h"
 #include "foundation/sjis_literal.h"
+#include "graphics/tests/sprite_gl_support.h"
+#include "main_system/main_system_interfaces.h"
 #include "parts/gui_controller.h"
 #include "parts/gui_engine.h"
 #include "parts/tests/gui_fixture.h"
@@ -13,6 +18,7 @@
 #include "parts/tests/sprite_fixture.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/text/sjis.h"
+#include "testing/test_surface.h"
 
 namespace {
 
@@ -263,6 +269,144 @@ TEST_F(ThumbnailTest, NothingToSaveAnswersTrueAndAFrameNotDrawnFalse) {
     m_system.m_services.erase(mainsystem::kIID_MainWindow2);
     m_system.m_missing = {mainsystem::kIID_MainWindow2};
     EXPECT_TRUE(m_engine.SaveScreenThumbnail(name, 1));
+}
+
+// The same engine with a real graphics engine on a headless EGL context,
+// whose one plug-in draws a textured pattern over the whole 64 x 48 screen.
+class CGlScreen final : public graphtest::SpriteGlTest, public IDXPlugin {
+public:
+    bool Start(int width, int height) {
+        StartEngine(0, width, height);
+        if (!m_context->IsValid() || !m_engine)
+            return false;
+        auto* surface = new ::testsupport::CTestSurface(width, height, true, false);
+        surface->Fill([](int x, int y) {
+            return static_cast<std::uint32_t>(x * 3 + y * 5) << 16 |
+                   static_cast<std::uint32_t>(x * y % 251) << 8 |
+                   static_cast<std::uint32_t>((x + 7 * y) * 11 % 256);
+        });
+        m_texture = m_engine->CreateTexture();
+        const bool made = m_texture->CreateFromSurface(surface, false);
+        surface->Release();
+        return made && m_engine->AddPlugin(this);
+    }
+    void Stop() {
+        if (m_engine) {
+            m_engine->RemovePlugin(this);
+            if (m_texture)
+                m_texture->Release();
+        }
+        StopEngine();
+    }
+    IGraphEngine* Engine() { return m_engine.get(); }
+    void TestBody() override {}
+
+    int AddRef() override { return 2; }
+    int Release() override { return 1; }
+    bool Build() override { return true; }
+    bool NeedsDevice() override { return true; }
+    void ReleaseResources() override {}
+    bool Draw() override {
+        DrawTexture(m_texture, 0, 0, m_texture->GetTextureWidth(), m_texture->GetTextureHeight());
+        return !::testing::Test::HasFatalFailure();
+    }
+
+private:
+    ITexture* m_texture = nullptr;
+};
+
+class ThumbnailGlTest : public ThumbnailTest {
+protected:
+    void SetUp() override {
+        ThumbnailTest::SetUp();
+        if (!m_screen.Start(64, 48))
+            GTEST_SKIP() << "no EGL context on this machine";
+        m_system.m_services[mainsystem::kIID_IGraphEngine] = m_screen.Engine();
+    }
+    void TearDown() override {
+        m_system.m_services.erase(mainsystem::kIID_IGraphEngine);
+        m_screen.Stop();
+        ThumbnailTest::TearDown();
+    }
+    // The colour bytes (blue, green, red) of a decoded file's pixels.
+    std::vector<std::uint8_t> DecodedColours(const std::string& hostName, int& width, int& height) {
+        const std::string bytes = m_folder.Read(hostName);
+        IDecodeCG2* decoder = decodecg::GetDecodeCG();
+        ICGSurface* image = decoder->Decode(bytes.data(), static_cast<int>(bytes.size()));
+        decoder->Release();
+        std::vector<std::uint8_t> colours;
+        if (!image)
+            return colours;
+        width = image->GetWidth();
+        height = image->GetHeight();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                colours.insert(colours.end(), image->GetPixelAddress(x, y), image->GetPixelAddress(x, y) + 3);
+        image->Release();
+        return colours;
+    }
+    CGlScreen m_screen;
+};
+
+TEST_F(ThumbnailGlTest, HalfSizeIsTheAreaAverageOfTheDrawnFrame) {
+    // The frame as the engine draws it, read back.
+    std::unique_ptr<ISurface, void (*)(ISurface*)> frame(new ::testsupport::CTestSurface(64, 48, true, false),
+                                                         [](ISurface* s) { s->Release(); });
+    ASSERT_TRUE(m_screen.Engine()->DrawViewToSurface(frame.get()));
+    ASSERT_TRUE(m_engine.SaveScreenThumbnail(m_folder.System("thumb.qnt"), 2));
+    int width = 0;
+    int height = 0;
+    const std::vector<std::uint8_t> saved = DecodedColours("thumb.qnt", width, height);
+    ASSERT_EQ(width, 32);
+    ASSERT_EQ(height, 24);
+    std::vector<std::uint8_t> expected;
+    bool varied = false;
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        sum += frame->GetPixelAddress(2 * x + dx, 2 * y + dy)[c];
+                expected.push_back(static_cast<std::uint8_t>(sum / 4));
+                varied = varied || sum % 4 != 0;
+            }
+        }
+    }
+    EXPECT_TRUE(varied);  // the pattern really averages, not just copies
+    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(Sprites().Find(1), nullptr);
+}
+
+TEST_F(ThumbnailGlTest, RelativeNameUnwritablePathAndKeptOldFile) {
+    // A relative name is taken from the current folder, the game folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_folder.Host());
+    const bool relative = m_engine.SaveScreenThumbnail("relative.qnt", 4);
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(relative);
+    EXPECT_TRUE(m_folder.Exists("relative.qnt"));
+
+    // A folder that is not there cannot take the file.
+    EXPECT_FALSE(m_engine.SaveScreenThumbnail(m_folder.System("missing\\thumb.qnt"), 2));
+    EXPECT_FALSE(m_folder.Exists("missing"));
+
+    // A write that fails part-way keeps the old file whole: the file-size
+    // limit stops it, as a full disk would.
+    ASSERT_TRUE(m_engine.SaveScreenThumbnail(m_folder.System("kept.qnt"), 8));
+    const std::string old = m_folder.Read("kept.qnt");
+    ASSERT_FALSE(old.empty());
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = limit;
+    small.rlim_cur = 32;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool rewritten = m_engine.SaveScreenThumbnail(m_folder.System("kept.qnt"), 2);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(rewritten);
+    EXPECT_EQ(m_folder.Read("kept.qnt"), old);
 }
 
 }  // namespace thumbnail
