@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "parts/gui_controller_stack.h"
+#include "parts/script_library/engine_operations.h"
 #include "parts/script_library/hll_arguments.h"
 #include "parts/script_library/part_state_operations.h"
 #include "parts/script_library/sprite_operations.h"
@@ -67,6 +68,11 @@ CGUIComponent* LookUpPart(std::int32_t number) {
 
 void AddPartOperations(LibraryOperation* table, int count) {
     AddAll(table, count, std::make_integer_sequence<int, 365>{});
+
+    // ---- Engine, controller-stack and engine-motion operations (1-23) and
+    // sub-operations 0-6: no part lookup, plain entries ----
+    AddEngineOperations(table, count);
+    // ---- end of the engine operations ----
 }
 
 }  // namespace partsengine
