@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "parts/gui_controller_stack.h"
+#include "parts/script_library/construction_operations.h"
 #include "parts/script_library/engine_operations.h"
 #include "parts/script_library/hll_arguments.h"
 #include "parts/script_library/part_state_operations.h"
@@ -17,6 +18,10 @@ CGUIControllerStack* g_controllers = nullptr;
 const SPartOperationRow* FindRow(int number) {
     if (const SPartOperationRow* row = FindOperationRow(GetPartStateOperations(), number))
         return row;
+    // ---- Parts-view settings and part-record operations (341-359) ----
+    if (const SPartOperationRow* row = FindOperationRow(GetConstructionOperations(), number))
+        return row;
+    // ---- end of the parts-view settings ----
     return FindOperationRow(GetSpriteOperations(), number);
 }
 
