@@ -18,7 +18,8 @@ CGUIControllerStack* g_controllers = nullptr;
 const SPartOperationRow* FindRow(int number) {
     if (const SPartOperationRow* row = FindOperationRow(GetPartStateOperations(), number))
         return row;
-    // ---- Parts-view settings and part-record operations (341-359) ----
+    // ---- Construction steps (318-337), parts-view settings and part-record
+    // operations (341-359) ----
     if (const SPartOperationRow* row = FindOperationRow(GetConstructionOperations(), number))
         return row;
     // ---- end of the parts-view settings ----
@@ -28,6 +29,10 @@ const SPartOperationRow* FindRow(int number) {
 const SPartSubOperationRow* FindSubRow(int number) {
     if (const SPartSubOperationRow* row = FindOperationRow(GetPartStateSubOperations(), number))
         return row;
+    // ---- Construction sub-operations (158, 161) ----
+    if (const SPartSubOperationRow* row = FindOperationRow(GetConstructionSubOperations(), number))
+        return row;
+    // ---- end of the construction sub-operations ----
     return FindOperationRow(GetSpriteSubOperations(), number);
 }
 

@@ -2,6 +2,7 @@
 // the library's dispatcher.
 #include <gtest/gtest.h>
 
+#include "foundation/string_wrapper.h"
 #include "parts/gui_component.h"
 #include "parts/gui_controller_stack.h"
 #include "parts/gui_message_list.h"
@@ -10,11 +11,36 @@
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/widgets/gui_parts_view.h"
+#include "script_vm/vm_interface.h"
 
 namespace {
 
 using namespace partsengine;
 using kolm3vm::HLLCell;
+
+class CArray : public IVMArray {
+public:
+    explicit CArray(int count) : m_ints(count), m_floats(count), m_strings(count) {}
+    int GetElementType() override { return 0; }
+    const char* GetStructTypeName() override { return nullptr; }
+    int GetNumof() override { return static_cast<int>(m_ints.size()); }
+    int GetRank() override { return 1; }
+    int* GetIntAddress(int k) override { return &m_ints.at(k); }
+    float* GetFloatAddress(int k) override { return &m_floats.at(k); }
+    IString* GetString(int k) override { return &m_strings.at(k); }
+    IVMStruct* GetStruct(int) override { return nullptr; }
+    IVMArray* GetArray(int) override { return nullptr; }
+    bool SetInt(int, int) override { return false; }
+    bool SetFloat(int, float) override { return false; }
+    bool SetString(int, const char*) override { return false; }
+    bool Alloc(const int*, int) override { return false; }
+    bool Realloc(const int*, int) override { return false; }
+    bool Free() override { return false; }
+
+    std::vector<int> m_ints;
+    std::vector<float> m_floats;
+    std::vector<common::CStringWrapper> m_strings;
+};
 
 class ConstructionOperationsTest : public testing::Test, public partstest::CGUIFixture {
 public:
@@ -111,6 +137,46 @@ TEST_F(ConstructionOperationsTest, ParentFadeLinkAndViewState) {
     Op(346, {6, 2});
     EXPECT_EQ(Op(355, {6}), 2);
     EXPECT_EQ(Op(355, {0}), 0);
+}
+
+// Steps of a state slot: create steps empty the list first, a negative
+// clip value changes nothing, states outside 0..3 answer false.
+TEST_F(ConstructionOperationsTest, ConstructionStepList) {
+    auto count = [this](std::int32_t state) {
+        CArray ints(3), floats(1), strings(1);
+        ints.m_ints = {9, state, -7};
+        EXPECT_EQ(HLLDispatchEx(158, &ints, &floats, &strings), 1);
+        return ints.m_ints[2];
+    };
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(Op(322, {9, k, k, 4, 4, 255, 0, 0, 1}), 1);
+    EXPECT_EQ(count(1), 3);
+    EXPECT_EQ(Op(319, {9, 16, 16, 1}), 1);
+    EXPECT_EQ(count(1), 1);
+    EXPECT_EQ(Op(333, {9, 0, 0, 15, 15, 1, 2, 3, 4, 1}), 1);
+    EXPECT_EQ(count(1), 2);
+    EXPECT_EQ(count(2), 0);
+
+    EXPECT_EQ(Op(337, {9, 1, 2, 3, 4, 1}), 1);
+    EXPECT_EQ(Op(337, {9, 5, 6, 7, -1, 1}), 1);
+    CArray rect(6), floats(1), strings(1);
+    rect.m_ints = {9, 0, 0, 0, 0, 1};
+    HLLDispatchEx(161, &rect, &floats, &strings);
+    EXPECT_EQ(rect.m_ints, (std::vector<int>{9, 1, 2, 3, 4, 1}));
+    // No part: the rectangle elements stay.
+    rect.m_ints = {0, 8, 8, 8, 8, 1};
+    HLLDispatchEx(161, &rect, &floats, &strings);
+    EXPECT_EQ(rect.m_ints, (std::vector<int>{0, 8, 8, 8, 8, 1}));
+
+    for (std::int32_t state : {-1, 4, 2147483647}) {
+        EXPECT_EQ(Op(319, {9, 16, 16, state}), 0);
+        EXPECT_EQ(Op(318, {9, state}), 0);
+        EXPECT_EQ(count(state), 0);
+    }
+    EXPECT_EQ(count(1), 2);
+    EXPECT_EQ(Op(318, {9, 1}), 1);
+    EXPECT_EQ(count(1), 0);
+    EXPECT_EQ(Op(318, {0, 1}), 0);
 }
 
 }  // namespace
