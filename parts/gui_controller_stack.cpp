@@ -90,6 +90,9 @@ void CGUIControllerStack::PopController(int index, std::vector<std::int32_t>& us
         return;
     if (index < 0)
         index = GetCurrentIndex();
+    // The new current controller is counted from the index asked for: one
+    // past the top leaves none current.
+    const int requested = index;
     if (static_cast<std::size_t>(index) >= m_pushed.size())
         index = static_cast<int>(m_pushed.size()) - 1;
     CGUIController* controller = m_pushed[static_cast<std::size_t>(index)];
@@ -100,7 +103,7 @@ void CGUIControllerStack::PopController(int index, std::vector<std::int32_t>& us
     if (m_pushed.empty())
         PushController(AllocateNumber(), 0);
     m_current = nullptr;
-    const std::size_t below = static_cast<std::size_t>(std::max(index - 1, 0));
+    const std::size_t below = static_cast<std::size_t>(std::max(requested - 1, 0));
     if (below < m_pushed.size())
         m_current = m_pushed[below];
 }

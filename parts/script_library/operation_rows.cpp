@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "parts/gui_controller_stack.h"
+#include "parts/script_library/construction_operations.h"
+#include "parts/script_library/engine_operations.h"
 #include "parts/script_library/hll_arguments.h"
 #include "parts/script_library/part_state_operations.h"
 #include "parts/script_library/sprite_operations.h"
@@ -16,12 +18,21 @@ CGUIControllerStack* g_controllers = nullptr;
 const SPartOperationRow* FindRow(int number) {
     if (const SPartOperationRow* row = FindOperationRow(GetPartStateOperations(), number))
         return row;
+    // ---- Construction steps (318-337), parts-view settings and part-record
+    // operations (341-359) ----
+    if (const SPartOperationRow* row = FindOperationRow(GetConstructionOperations(), number))
+        return row;
+    // ---- end of the parts-view settings ----
     return FindOperationRow(GetSpriteOperations(), number);
 }
 
 const SPartSubOperationRow* FindSubRow(int number) {
     if (const SPartSubOperationRow* row = FindOperationRow(GetPartStateSubOperations(), number))
         return row;
+    // ---- Construction sub-operations (158, 161) ----
+    if (const SPartSubOperationRow* row = FindOperationRow(GetConstructionSubOperations(), number))
+        return row;
+    // ---- end of the construction sub-operations ----
     return FindOperationRow(GetSpriteSubOperations(), number);
 }
 
@@ -67,6 +78,11 @@ CGUIComponent* LookUpPart(std::int32_t number) {
 
 void AddPartOperations(LibraryOperation* table, int count) {
     AddAll(table, count, std::make_integer_sequence<int, 365>{});
+
+    // ---- Engine, controller-stack and engine-motion operations (1-23) and
+    // sub-operations 0-6: no part lookup, plain entries ----
+    AddEngineOperations(table, count);
+    // ---- end of the engine operations ----
 }
 
 }  // namespace partsengine
