@@ -15,11 +15,14 @@
 #include "parts/format_int_pattern.h"
 #include "parts/gui_component_list.h"
 #include "parts/gui_view_factory.h"
+#include "parts/h_gauge_sprite.h"
 #include "parts/ll_parts.h"
 #include "parts/matrix_rotation.h"
+#include "parts/numeral_sprite.h"
 #include "parts/origin_pos_mode.h"
 #include "parts/parts_controller.h"
 #include "parts/sprite_geometry.h"
+#include "parts/v_gauge_sprite.h"
 
 namespace partsengine {
 
@@ -554,7 +557,43 @@ void CGUIComponent::UpdateMotion(std::int32_t step, bool fast) {
                 sprite->SetCG(name, sprite->GetTransform());
         }
     }
-    // The gauge and numeral motions join with those sprite kinds.
+    const bool hGauge = !m_model.m_hGaugeAList.m_records.empty() && !m_model.m_hGaugeBList.m_records.empty();
+    const bool vGauge = !m_model.m_vGaugeAList.m_records.empty() && !m_model.m_vGaugeBList.m_records.empty();
+    const bool numeral = !m_model.m_numeralList.m_records.empty();
+    if (!hGauge && !vGauge && !numeral)
+        return;
+    CGUIView* view = MakePartsView();
+    CLLParts* slots = view ? view->GetLLParts() : nullptr;
+    if (!slots)
+        return;
+    const std::int32_t time = m_model.m_motionTime;
+    // The gauge setters mark the sprite dirty only when a value changes.
+    if (hGauge) {
+        const float numerator = m_model.m_hGaugeAList.GetValue(time);
+        const float denominator = m_model.m_hGaugeBList.GetValue(time);
+        m_model.m_changed = true;
+        if (CHGaugeSprite* gauge = slots->GetHGaugeSprite(view->GetState())) {
+            gauge->SetNumerator(numerator);
+            gauge->SetDenominator(denominator);
+        }
+    }
+    if (vGauge) {
+        const float numerator = m_model.m_vGaugeAList.GetValue(time);
+        const float denominator = m_model.m_vGaugeBList.GetValue(time);
+        m_model.m_changed = true;
+        if (CVGaugeSprite* gauge = slots->GetVGaugeSprite(view->GetState())) {
+            gauge->SetNumerator(numerator);
+            gauge->SetDenominator(denominator);
+        }
+    }
+    if (numeral) {
+        const std::int32_t value = m_model.m_numeralList.GetValue(time);
+        m_model.m_changed = true;
+        if (CNumeralSprite* sprite = slots->GetNumeralSprite(view->GetState())) {
+            sprite->SetValue(value);
+            sprite->Rebuild();
+        }
+    }
 }
 
 CGUIView* CGUIComponent::GetViewOrSprite(int kind, int state) {

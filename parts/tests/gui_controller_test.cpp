@@ -6,9 +6,11 @@
 #include "parts/gui_controller_stack.h"
 #include "parts/ll_parts.h"
 #include "parts/rectangle_detection_sprite.h"
+#include "parts/screen_size.h"
 #include "parts/sound_manager.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/tests/recording_sound_manager.h"
+#include "parts/tests/recording_sprite.h"
 #include "platform/window/messages.h"
 #include "system_libraries/ibis_input_engine.h"
 #include "testing/input_test_window.h"
@@ -18,13 +20,23 @@ namespace {
 using namespace partstest;
 namespace vk = platform::window::vk;
 
-// Kind-10 test views whose input sources belong to the controller, as a
-// parts view's do; the state sounds go to the recording sound manager.
-void RegisterControllerViews(CSoundManager* sounds) {
-    CGUIViewFactory::Register(kViewParts,
-                              [sounds](CGUIComponent* part, CGUIComponentList*, CGUIController* controller) {
-                                  return new CFakeView(kViewParts, part, controller, sounds);
-                              });
+using partsengine::testsupport_parts::CRecordingSprite;
+
+// The real parts view; its slots play through the controller's sound manager.
+void RegisterControllerViews() {
+    CGUIPartsView::Register();
+}
+
+CGUIPartsView* PartsView(CGUIComponent* part) {
+    return dynamic_cast<CGUIPartsView*>(part->GetView());
+}
+
+// A recording sprite in slot 1 of the part's parts view, to read its depth
+// and updates.
+CRecordingSprite* RecordSlot1(CGUIComponent* part) {
+    auto* sprite = new CRecordingSprite(kSpriteKindCG, true);
+    part->GetView()->GetLLParts()->AttachSprite(1, sprite);
+    return sprite;
 }
 
 void UnregisterViews() {
@@ -37,7 +49,7 @@ void UnregisterViews() {
 class ControllerStackTest : public testing::Test {
 protected:
     ControllerStackTest() {
-        RegisterControllerViews(&m_sounds);
+        RegisterControllerViews();
         m_stack.Init(nullptr, nullptr, nullptr, nullptr, &m_sounds);
     }
     ~ControllerStackTest() override {
@@ -137,12 +149,13 @@ TEST_F(ControllerStackTest, BulkRemovalKeepsTheFloorAndTheBase) {
 }
 
 TEST_F(ControllerStackTest, UpdateGivesTheBaseTheHighestDepths) {
-    CGUIComponent* pushedPart = m_stack.Get(10);
-    CGUIComponent* basePart = m_stack.GetBase()->GetList().Get(11);
+    CRecordingSprite* pushed = RecordSlot1(m_stack.Get(10));
+    CRecordingSprite* base = RecordSlot1(m_stack.GetBase()->GetList().Get(11));
     m_stack.Update(10, false, true);
-    EXPECT_EQ(Fake(pushedPart)->m_z, 1);
-    EXPECT_EQ(Fake(basePart)->m_z, 4);
-    EXPECT_EQ(Fake(basePart)->m_updates, 1);
+    // Three slots a part: the pushed part's take 1..3, the base part's 4..6.
+    EXPECT_EQ(pushed->m_z, 1);
+    EXPECT_EQ(base->m_z, 4);
+    EXPECT_EQ(std::count(base->m_log.begin(), base->m_log.end(), "Update 10"), 1);
 }
 
 TEST_F(ControllerStackTest, ImageRoundTripsAndRebuildsTheNumbers) {
@@ -194,14 +207,15 @@ TEST_F(ControllerStackTest, ImageRoundTripsAndRebuildsTheNumbers) {
 
 namespace input {
 
-// The real main window's input, a stack over it and test parts with hit
-// rectangles; one frame is a pump and an update of 10 time units.
+// The real main window's input, a stack over it and parts whose state-1
+// slot is a rectangle hit area; one frame is a pump and an update of 10
+// time units.
 class InputContext {
 public:
     bool Ready() {
         if (!m_window.Ok() || !ibis::Create())
             return false;
-        RegisterControllerViews(&m_sounds);
+        RegisterControllerViews();
         m_stack = std::make_unique<CGUIControllerStack>(&m_messages);
         m_stack->Init(nullptr, nullptr, nullptr, nullptr, &m_sounds);
         m_window.Activate(true);
@@ -220,16 +234,18 @@ public:
         m_window.Pump();
     }
 
-    // A clickable part at (x, y) of w x h, drawn above the parts made before it.
-    CFakeView* Part(std::int32_t number, float x, float y, int w, int h) {
+    // A clickable part at (x, y) of w x h, drawn above the parts made before
+    // it; it does not report clicks unless a case turns that on.
+    CGUIPartsView* Part(std::int32_t number, float x, float y, int w, int h) {
         CGUIComponent* part = m_stack->Get(number);
         part->GetModel().m_x = x;
         part->GetModel().m_y = y;
         part->GetModel().m_z = number;
-        CFakeView* view = Fake(part);
-        view->m_hitWidth = w;
-        view->m_hitHeight = h;
-        view->m_click = true;
+        CGUIPartsView* view = PartsView(part);
+        view->GetLLParts()->GetRectangleDetectionSprite(1)->SetRectangle(static_cast<float>(w),
+                                                                         static_cast<float>(h));
+        view->GetModel().SetInputOn(true);
+        view->GetModel().SetClickReport(false);
         return view;
     }
     CGUIController& Controller() { return *m_stack->GetTop(); }
@@ -308,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                  c.Frame();
                  // Hovered, but never pressed, focused or clicked.
                  EXPECT_EQ(c.Messages(), (std::vector<std::string>{"10 1"}));
-                 EXPECT_FALSE(Fake(c.m_stack->Get(10))->m_source->IsFocused());
+                 EXPECT_FALSE(PartsView(c.m_stack->Get(10))->HasFocus());
              }},
         Case{"PressOnEmptySpace",
              [](InputContext& c) {
@@ -327,9 +343,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PassThroughPartIsSkipped",
              [](InputContext& c) {
                  c.Part(10, 0, 0, 100, 100);
-                 CFakeView* cover = c.Part(11, 0, 0, 100, 100);
-                 cover->m_click = false;
-                 cover->m_passThrough = true;
+                 CGUIPartsView* cover = c.Part(11, 0, 0, 100, 100);
+                 cover->GetModel().SetInputOn(false);
+                 cover->GetModel().SetPassThrough(true);
                  c.Latch();
                  c.Move(20, 20);
                  c.Messages();
@@ -339,8 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
              }},
         Case{"DragThirtyPixelsThenRightCancel",
              [](InputContext& c) {
-                 CFakeView* view = c.Part(10, 100, 100, 50, 50);
-                 view->m_drag = true;
+                 CGUIPartsView* view = c.Part(10, 100, 100, 50, 50);
+                 view->GetModel().SetDraggable(true);
                  CGUIModel& model = c.m_stack->Get(10)->GetModel();
                  model.m_shakeX = 4;
                  c.Latch();
@@ -363,9 +379,9 @@ INSTANTIATE_TEST_SUITE_P(
              }},
         Case{"SoundsSilentForTheFirst300Units",
              [](InputContext& c) {
-                 CFakeView* view = c.Part(10, 0, 0, 100, 100);
-                 view->m_slots->SetStateSound(2, 77);
-                 view->m_slots->SetStateSound(3, 78);
+                 CGUIPartsView* view = c.Part(10, 0, 0, 100, 100);
+                 view->SetStateSound(2, 77);
+                 view->SetStateSound(3, 78);
                  c.Latch();
                  c.Move(20, 20);
                  c.Press(0, 20, 20);
@@ -418,10 +434,28 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_EQ(c.Messages(),
                            (std::vector<std::string>{"10 19", "11 18", "11 14", "11 14", "10 17"}));
              }},
+        Case{"BackgroundIsHitAnywhereOnTheScreen",
+             [](InputContext& c) {
+                 int w = 0;
+                 int h = 0;
+                 ASSERT_TRUE(GetGameScreenSize(w, h));
+                 ASSERT_GT(w, 1);
+                 ASSERT_GT(h, 1);
+                 for (CGUIController* controller : {&c.Controller(), c.m_stack->GetBase()}) {
+                     CGUIView* view = controller->GetBackground()->GetView();
+                     ASSERT_EQ(view->GetViewKind(), kViewParts);
+                     EXPECT_EQ(view->GetStateKind(1), kSpriteKindRectangleDetection);
+                     for (auto [x, y] :
+                          {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, h / 3}})
+                         EXPECT_TRUE(view->HitTest(x, y, 1)) << x << "," << y;
+                     EXPECT_FALSE(view->HitTest(w + 1, h / 2, 1));
+                     EXPECT_FALSE(view->HitTest(w / 2, -2, 1));
+                 }
+             }},
         Case{"ClickedPartForOneFrame",
              [](InputContext& c) {
-                 CFakeView* view = c.Part(10, 0, 0, 100, 100);
-                 view->m_clickReport = true;
+                 CGUIPartsView* view = c.Part(10, 0, 0, 100, 100);
+                 view->SetClickReport(true);
                  c.Latch();
                  c.Move(20, 20);
                  c.Press(0, 20, 20);

@@ -1,14 +1,22 @@
 #include "parts/widgets/gui_parts_view.h"
 
 #include "parts/alpha_clipper_manager.h"
+#include "parts/cg_detection_sprite.h"
+#include "parts/char_sprite_property.h"
 #include "parts/cg_sprite.h"
+#include "parts/construction_sprite.h"
 #include "parts/gui_component.h"
 #include "parts/gui_component_list.h"
 #include "parts/gui_controller.h"
 #include "parts/gui_view_factory.h"
+#include "parts/h_gauge_sprite.h"
 #include "parts/ll_parts.h"
+#include "parts/numeral_sprite.h"
 #include "parts/parts_controller.h"
+#include "parts/rectangle_detection_sprite.h"
 #include "parts/sprite.h"
+#include "parts/text_sprite.h"
+#include "parts/v_gauge_sprite.h"
 
 namespace partsengine {
 
@@ -254,6 +262,111 @@ bool CGUIPartsView::SetCGClipRect(int state, int x, int y, int width, int height
     if (sprite && sprite->GetKind() == kSpriteKindCG)
         static_cast<CCGSprite*>(sprite)->SetClipRect(x, y, width, height);
     return true;
+}
+
+// Each accessor first makes the slot hold its kind; the typed getters answer
+// null for a state outside 0..3, so no other slot is ever touched.
+
+bool CGUIPartsView::SetText(int state, const std::string& text) {
+    CTextSprite* sprite = m_slots ? m_slots->GetTextSprite(state) : nullptr;
+    if (!sprite)
+        return false;
+    sprite->SetText(text);
+    return true;
+}
+
+void CGUIPartsView::AddTextHighlight(int state, int start, int length, int r, int g, int b) {
+    if (CTextSprite* sprite = m_slots ? m_slots->GetTextSprite(state) : nullptr)
+        sprite->AddHighlight(start, length, r, g, b);
+}
+
+void CGUIPartsView::ClearTextHighlights(int state) {
+    if (CTextSprite* sprite = m_slots ? m_slots->GetTextSprite(state) : nullptr)
+        sprite->ClearHighlights();
+}
+
+bool CGUIPartsView::SetHGaugeCGName(int state, const std::string& name) {
+    CHGaugeSprite* sprite = m_slots ? m_slots->GetHGaugeSprite(state) : nullptr;
+    return sprite && sprite->SetCG(name);
+}
+
+std::string CGUIPartsView::GetHGaugeCGName(int state) {
+    CHGaugeSprite* sprite = m_slots ? m_slots->GetHGaugeSprite(state) : nullptr;
+    return sprite ? sprite->GetCGName() : "";
+}
+
+bool CGUIPartsView::SetVGaugeCGName(int state, const std::string& name) {
+    CVGaugeSprite* sprite = m_slots ? m_slots->GetVGaugeSprite(state) : nullptr;
+    return sprite && sprite->SetCG(name);
+}
+
+std::string CGUIPartsView::GetVGaugeCGName(int state) {
+    CVGaugeSprite* sprite = m_slots ? m_slots->GetVGaugeSprite(state) : nullptr;
+    return sprite ? sprite->GetCGName() : "";
+}
+
+bool CGUIPartsView::SetNumeralCGName(int state, const std::string& name) {
+    CNumeralSprite* sprite = m_slots ? m_slots->GetNumeralSprite(state) : nullptr;
+    if (!sprite)
+        return false;
+    // Back to one CG per character (mode 0) and rebuilt, unless nothing changes.
+    sprite->SetCG(name);
+    return true;
+}
+
+std::string CGUIPartsView::GetNumeralCGName(int state) {
+    CNumeralSprite* sprite = m_slots ? m_slots->GetNumeralSprite(state) : nullptr;
+    return sprite ? sprite->GetCGName() : "";
+}
+
+bool CGUIPartsView::SetNumeralRect(int state, int x, int y, int width, int height) {
+    CNumeralSprite* sprite = m_slots ? m_slots->GetNumeralSprite(state) : nullptr;
+    if (!sprite)
+        return false;
+    sprite->SetClipRect(x, y, width, height);
+    return true;
+}
+
+std::vector<int> CGUIPartsView::GetRectangleDetectionPoints(int state) {
+    CRectangleDetectionSprite* sprite = m_slots ? m_slots->GetRectangleDetectionSprite(state) : nullptr;
+    if (!sprite)
+        return {};
+    const float* corners = sprite->GetCorners();
+    std::vector<int> points(8);
+    for (int i = 0; i < 8; ++i)
+        points[i] = static_cast<int>(corners[i]);
+    return points;
+}
+
+std::string CGUIPartsView::GetCGDetectionCGName(int state) {
+    CCGDetectionSprite* sprite = m_slots ? m_slots->GetCGDetectionSprite(state) : nullptr;
+    return sprite ? sprite->GetCGName() : "";
+}
+
+bool CGUIPartsView::AddGradientStep(int state, int x, int y, int width, int height, int r, int g, int b,
+                                    int endR, int endG, int endB) {
+    CConstructionSprite* sprite = m_slots ? m_slots->GetConstructionSprite(state) : nullptr;
+    return sprite && sprite->AddGradientStep(x, y, width, height, r, g, b, endR, endG, endB);
+}
+
+bool CGUIPartsView::AddCGPartCopyStep(int state, const std::string& name, int x, int y, int width, int height,
+                                      int sourceX, int sourceY, int sourceWidth, int sourceHeight, int mode) {
+    CConstructionSprite* sprite = m_slots ? m_slots->GetConstructionSprite(state) : nullptr;
+    return sprite && sprite->AddCGPartCopyStep(name, x, y, width, height, sourceX, sourceY, sourceWidth,
+                                               sourceHeight, mode);
+}
+
+bool CGUIPartsView::AddTextBlendStep(int state, int x, int y, const std::string& text,
+                                     const CCharSpriteProperty& style, int characterSpacing,
+                                     int lineSpacing) {
+    CConstructionSprite* sprite = m_slots ? m_slots->GetConstructionSprite(state) : nullptr;
+    return sprite && sprite->AddTextBlendStep(x, y, text, style, characterSpacing, lineSpacing);
+}
+
+bool CGUIPartsView::AddTextCopyStep(int state, int x, int y, const std::string& text,
+                                    const CCharSpriteProperty& style, int characterSpacing, int lineSpacing) {
+    CConstructionSprite* sprite = m_slots ? m_slots->GetConstructionSprite(state) : nullptr;
+    return sprite && sprite->AddTextCopyStep(x, y, text, style, characterSpacing, lineSpacing);
 }
 
 // ---- Relay of the input source's events ---------------------------------------

@@ -12,6 +12,7 @@
 
 namespace partsengine {
 
+class CCharSpriteProperty;
 class CGUIComponentList;
 class CGUIController;
 class CLLParts;
@@ -78,6 +79,29 @@ public:
     // need. States outside 0..3 touch nothing and answer as for no part.
     std::string GetCGName(int state);
     bool SetCGClipRect(int state, int x, int y, int width, int height);
+    bool SetText(int state, const std::string& text);
+    void AddTextHighlight(int state, int start, int length, int r, int g, int b);
+    void ClearTextHighlights(int state);
+    // False, with the old name kept, when the CG cannot be loaded.
+    bool SetHGaugeCGName(int state, const std::string& name);
+    std::string GetHGaugeCGName(int state);
+    bool SetVGaugeCGName(int state, const std::string& name);
+    std::string GetVGaugeCGName(int state);
+    bool SetNumeralCGName(int state, const std::string& name);
+    std::string GetNumeralCGName(int state);
+    bool SetNumeralRect(int state, int x, int y, int width, int height);
+    // The four corners as x, y pairs, truncated; empty outside 0..3.
+    std::vector<int> GetRectangleDetectionPoints(int state);
+    std::string GetCGDetectionCGName(int state);
+    bool AddGradientStep(int state, int x, int y, int width, int height, int r, int g, int b, int endR,
+                         int endG, int endB);
+    // False when the CG does not exist.
+    bool AddCGPartCopyStep(int state, const std::string& name, int x, int y, int width, int height,
+                           int sourceX, int sourceY, int sourceWidth, int sourceHeight, int mode);
+    bool AddTextBlendStep(int state, int x, int y, const std::string& text, const CCharSpriteProperty& style,
+                          int characterSpacing, int lineSpacing);
+    bool AddTextCopyStep(int state, int x, int y, const std::string& text, const CCharSpriteProperty& style,
+                         int characterSpacing, int lineSpacing);
 
     // IUpdateEvent: the sprites pick up model changes on the next Update.
     void OnUpdate() override {}

@@ -9,7 +9,9 @@
 #include "parts/gui_message_list.h"
 #include "parts/gui_view_factory.h"
 #include "parts/ll_parts.h"
+#include "parts/numeral_sprite.h"
 #include "parts/parts_controller.h"
+#include "parts/rectangle_detection_sprite.h"
 #include "parts/tests/recording_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 
@@ -194,6 +196,56 @@ TEST_F(PartsViewTest, InputSourceEventsReachThePartsObservers) {
     View(1)->SetFocus();
     EXPECT_TRUE(View(1)->HasFocus());
     EXPECT_EQ(m_messages.GetMessages().back()->m_kind, 18);
+}
+
+// The slot accessors turn their slot into the kind they need and work on it;
+// a state outside 0..3 touches no slot.
+TEST_F(PartsViewTest, SlotAccessorsMakeTheirKindAndKeepToStatesZeroToThree) {
+    CGUIPartsView* view = View(1);
+    CLLParts* slots = view->GetLLParts();
+    // Corner points truncated toward zero.
+    slots->GetRectangleDetectionSprite(2)->SetQuad(1.9f, 2.5f, 10.2f, 0.0f, -3.7f, 8.0f, 9.0f, 9.99f);
+    EXPECT_EQ(view->GetRectangleDetectionPoints(2), (std::vector<int>{1, 2, 10, 0, -3, 8, 9, 9}));
+    EXPECT_EQ(view->GetStateKind(2), kSpriteKindRectangleDetection);
+
+    // A gauge CG that cannot be loaded answers false and keeps the old name.
+    EXPECT_FALSE(view->SetHGaugeCGName(3, "missing"));
+    EXPECT_EQ(view->GetHGaugeCGName(3), "");
+    EXPECT_EQ(view->GetStateKind(3), kSpriteKindHGauge);
+    EXPECT_TRUE(view->SetHGaugeCGName(3, ""));
+    EXPECT_FALSE(view->SetVGaugeCGName(0, "missing"));
+    EXPECT_EQ(view->GetStateKind(0), kSpriteKindVGauge);
+
+    // The stored numeral name brings a numeral in another mode back to mode 0.
+    EXPECT_TRUE(view->SetNumeralCGName(1, "num%02d"));
+    CNumeralSprite* numeral = slots->GetNumeralSprite(1);
+    numeral->SetMode(2);
+    EXPECT_TRUE(view->SetNumeralCGName(1, "num%02d"));
+    EXPECT_EQ(numeral->GetMode(), 0);
+    EXPECT_EQ(view->GetNumeralCGName(1), "num%02d");
+    EXPECT_TRUE(view->SetNumeralRect(1, 1, 2, 3, 4));
+    EXPECT_TRUE(numeral->GetClipRect().Equals(CRect(1, 2, 3, 4)));
+    EXPECT_EQ(slots->GetSprite(1), numeral);
+
+    // The hit-area CG name turns the slot into a CG hit area.
+    EXPECT_EQ(view->GetCGDetectionCGName(2), "");
+    EXPECT_EQ(view->GetStateKind(2), kSpriteKindCGDetection);
+
+    for (int state : {-1, 4}) {
+        EXPECT_FALSE(view->SetText(state, "a"));
+        view->AddTextHighlight(state, 0, 1, 1, 2, 3);
+        view->ClearTextHighlights(state);
+        EXPECT_FALSE(view->SetHGaugeCGName(state, ""));
+        EXPECT_FALSE(view->SetNumeralCGName(state, "n"));
+        EXPECT_FALSE(view->SetNumeralRect(state, 0, 0, 1, 1));
+        EXPECT_TRUE(view->GetRectangleDetectionPoints(state).empty());
+        EXPECT_EQ(view->GetCGDetectionCGName(state), "");
+        EXPECT_FALSE(view->AddGradientStep(state, 0, 0, 1, 1, 0, 0, 0, 1, 1, 1));
+    }
+    EXPECT_EQ(view->GetStateKind(0), kSpriteKindVGauge);
+    EXPECT_EQ(view->GetStateKind(1), kSpriteKindNumeral);
+    EXPECT_EQ(view->GetStateKind(2), kSpriteKindCGDetection);
+    EXPECT_EQ(view->GetStateKind(3), kSpriteKindHGauge);
 }
 
 }  // namespace
