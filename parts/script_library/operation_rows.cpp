@@ -6,6 +6,7 @@
 #include "parts/script_library/construction_operations.h"
 #include "parts/script_library/engine_operations.h"
 #include "parts/script_library/hll_arguments.h"
+#include "parts/script_library/parts_engine_library.h"
 #include "parts/script_library/part_state_operations.h"
 #include "parts/script_library/sprite_operations.h"
 
@@ -73,7 +74,8 @@ CGUIControllerStack* GetOperationControllers() {
 }
 
 CGUIComponent* LookUpPart(std::int32_t number) {
-    return g_controllers ? g_controllers->Get(number) : nullptr;
+    // Without a stack of its own (tests) the library's: the engine's, or its targets.
+    return g_controllers ? g_controllers->Get(number) : GetPart(number);
 }
 
 void AddPartOperations(LibraryOperation* table, int count) {

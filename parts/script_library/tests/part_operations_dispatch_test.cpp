@@ -69,6 +69,18 @@ TEST_F(PartOperationsDispatchTest, LookupMakesThePartAndPartZeroGivesDefaults) {
     EXPECT_TRUE(m_stack.Exists(9));
 }
 
+// The program sets no operation stack: the part comes from the library's own.
+TEST(PartOperationsLibraryStack, LookupUsesTheLibraryStackWhenNoneIsSet) {
+    CGUIMessageList queue;
+    CGUIControllerStack stack{&queue};
+    SetTargets({&queue, &stack});
+    HLLCell result = 0;
+    std::vector<HLLCell> args{7, std::bit_cast<std::uint32_t>(12.5f), std::bit_cast<std::uint32_t>(3.0f)};
+    EXPECT_TRUE(HLLDispatch(44, args.data(), &result));
+    EXPECT_TRUE(stack.Exists(7));
+    SetTargets({});
+}
+
 TEST_F(PartOperationsDispatchTest, SubOperationsLookUpI0) {
     CArray ints(3), floats(1), strings(1);
     ints.m_ints = {4, 5, 0};

@@ -8,7 +8,7 @@
 #include "parts/parts_controller.h"
 #include "parts/widgets/gui_composite_view.h"
 #include "parts/widgets/gui_parts_view.h"
-#include "parts/widgets/make_clamped_color.h"
+#include "parts/make_clamped_color.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ public:
         Notify();
     }
     void SetTextColor(int r, int g, int b) {
-        const CTextColor color = MakeClampedColor(r, g, b);
+        const CColor color = MakeClampedColor(r, g, b);
         if (color == m_color)
             return;
         m_color = color;
@@ -33,7 +33,7 @@ public:
     }
     int m_width = 10;
     int m_height = 10;
-    CTextColor m_color;
+    CColor m_color;
 };
 
 // The test composite: two inner parts, the second 20 pixels right of the first.
@@ -114,14 +114,14 @@ TEST_F(CompositeViewTest, BuiltOnceFromTheDefaultsWithInnerPartsViews) {
 
 TEST_F(CompositeViewTest, TextColourIsClampedWithFullAlphaAlsoWhenLoaded) {
     m_box->m_model.SetTextColor(-5, 300, 128);
-    EXPECT_EQ(m_box->m_model.m_color, (CTextColor{0, 255, 128, 255}));
+    EXPECT_EQ(m_box->m_model.m_color, (CColor{0, 255, 128, 255}));
     fileimage::CFileImageMaker writer;
     for (std::int32_t v : {10, 10, 128, 300, -5})  // size, then blue, green, red
         writer.WriteInt(v);
     m_box->m_model.m_color = {};
     fileimage::CFileImageAnalyser reader(writer.GetVector());
     ASSERT_TRUE(m_box->Load(reader, false));
-    EXPECT_EQ(m_box->m_model.m_color, (CTextColor{0, 255, 128, 255}));
+    EXPECT_EQ(m_box->m_model.m_color, (CColor{0, 255, 128, 255}));
 }
 
 TEST_F(CompositeViewTest, EqualValuesDoNotRefresh) {
