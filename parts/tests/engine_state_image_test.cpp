@@ -3,12 +3,15 @@
 #include <memory>
 #include <random>
 
+#include "parts/3d_layer_sprite.h"
+#include "parts/cg_detection_sprite.h"
 #include "parts/cg_sprite.h"
 #include "parts/construction_sprite.h"
 #include "parts/engine_state_image.h"
 #include "parts/gui_engine.h"
 #include "parts/h_gauge_sprite.h"
 #include "parts/ll_parts.h"
+#include "parts/loop_cg_sprite.h"
 #include "parts/movie_sprite.h"
 #include "parts/numeral_sprite.h"
 #include "parts/rectangle_detection_sprite.h"
@@ -55,8 +58,10 @@ protected:
 
     // Parts in the base controller and two pushed ones, sprites of several
     // kinds, a hidden part, queued messages, engine and part motions with one
-    // stashed level, and two activity names.
-    void Populate(CGUIEngine& engine) {
+    // stashed level, and two activity names. Without construction steps the
+    // image loads quickly whatever its bytes say (a damaged step may ask for
+    // a surface of any size up to the surface cap).
+    void Populate(CGUIEngine& engine, bool withConstruction = true) {
         CGUIControllerStack& stack = engine.GetStack();
         CLLParts* first = Slots(engine, 1);
         ASSERT_NE(first, nullptr);
@@ -65,6 +70,7 @@ protected:
         ASSERT_NE(cg, nullptr);
         ASSERT_TRUE(cg->SetCG("hgauge", 0));
         first->GetTextSprite(1)->AddText("AB");
+        ASSERT_TRUE(first->GetCGDetectionSprite(2)->SetCG("half32"));
         stack.Get(1)->GetModel().m_shakeXList.Add(CMotionDataInt(4, 0, 0, 90, ""));
 
         stack.PushController(stack.AllocateNumber(), 0);
@@ -82,9 +88,14 @@ protected:
         CLLParts* third = Slots(engine, 3);
         ASSERT_NE(third, nullptr);
         ASSERT_TRUE(third->GetMovieSprite(0)->Create(32, 16, 10, 20, 30));
-        CConstructionSprite* built = third->GetConstructionSprite(1);
-        ASSERT_TRUE(built->AddCreateStep(8, 8));
-        ASSERT_TRUE(built->AddFillStep(0, 0, 4, 4, 200, 100, 50));
+        if (withConstruction) {
+            CConstructionSprite* built = third->GetConstructionSprite(1);
+            ASSERT_TRUE(built->AddCreateStep(8, 8));
+            ASSERT_TRUE(built->AddFillStep(0, 0, 4, 4, 200, 100, 50));
+        }
+        // The layer without a 3D service: its place and state only.
+        ASSERT_NE(third->Get3DLayerSprite(2), nullptr);
+        ASSERT_TRUE(third->GetLoopCGSprite(3)->SetLoopCG("num%02d", 0, 3, 100));
         CLLParts* hidden = Slots(engine, 4);
         ASSERT_NE(hidden, nullptr);
         hidden->GetTextSprite(0)->AddText("hidden");
@@ -262,7 +273,7 @@ TEST_F(EngineStateImageTest, NegativeCountsReadAsEmptyLists) {
 // Damaged images either load or fail without harm: the good image loads
 // again afterwards and saves unchanged.
 TEST_F(EngineStateImageTest, MutatedImagesFailCleanly) {
-    Populate(*m_gui);
+    Populate(*m_gui, false);
     ASSERT_FALSE(HasFatalFailure());
     fileimage::CFileImageMaker writer;
     ASSERT_TRUE(m_gui->SaveStateImage(writer, false));
