@@ -4,10 +4,13 @@
 #include <memory>
 
 #include "foundation/app.h"
+#include "foundation/file_image_analyser.h"
+#include "foundation/file_image_maker.h"
 #include "foundation/m_rand.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
 #include "graphics/chipmunk/sprite_engine.h"
+#include "graphics/graph_engine_interface.h"
 #include "graphics/graph_interface.h"
 #include "graphics/surface_factory.h"
 #include "main_system/main_system_interfaces.h"
@@ -74,6 +77,7 @@ CGUIEngine* GetEngine() {
 }
 
 CGUIEngine::CGUIEngine() : m_noiseX(kNoiseSize), m_noiseY(kNoiseSize), m_stack(&m_messages) {
+    m_activityList.SetEngine(&m_activityEngine);
     // Seed 0: the same shake in every run.
     math::CMRand random;
     random.SetSeed(0);
@@ -324,6 +328,86 @@ bool CGUIEngine::SaveScreenThumbnail(const std::string& fileName, std::int32_t d
     if (IGraph* graph = m_graph.GetGraph())
         graph->ResizeAreaAverage(target, 0, 0, smallWidth, smallHeight, source, 0, 0, width, height);
     return m_spriteEngine.SaveSpriteCG(thumbnail.GetNumber(), fileName);
+}
+
+// ---- Whole-state image ---------------------------------------------------------------
+
+namespace {
+
+void WriteTimes(fileimage::CFileImageMaker& writer, const std::vector<std::int32_t>& times) {
+    writer.WriteInt(static_cast<std::int32_t>(times.size()));
+    for (std::int32_t time : times)
+        writer.WriteInt(time);
+}
+
+// A count of 0 or below is an empty list. Each value is read before it is
+// stored, so a huge count in a short image fails at the end of the bytes.
+bool ReadTimes(fileimage::CFileImageAnalyser& reader, std::vector<std::int32_t>& times) {
+    std::int32_t count = 0;
+    if (!reader.ReadInt(count))
+        return false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t time = 0;
+        if (!reader.ReadInt(time))
+            return false;
+        times.push_back(time);
+    }
+    return true;
+}
+
+// The graphics engine lets go of textures and buffers no sprite uses any more.
+void DropUnusedGraphicsObjects() {
+    IMainSystem* mainSystem = mainsystem::GetMainSystem();
+    if (!mainSystem)
+        return;
+    auto* engine = static_cast<IGraphEngine*>(mainSystem->QueryInterface(mainsystem::kIID_IGraphEngine));
+    if (!engine)
+        return;
+    engine->DropUnusedObjects();
+    engine->Release();
+}
+
+}  // namespace
+
+bool CGUIEngine::SaveStateImage(fileimage::CFileImageMaker& writer, bool shownOnly) {
+    writer.GetVector().push_back(m_motionOn ? 1 : 0);
+    writer.WriteInt(m_motionTime);
+    writer.WriteInt(m_motionEndTime);
+    m_shakeXList.Save(writer);
+    m_shakeYList.Save(writer);
+    m_soundCueList.Save(writer);
+    WriteTimes(writer, m_savedMotionTimes);
+    WriteTimes(writer, m_savedEndTimes);
+    if (!(shownOnly ? m_stack.SaveShown(writer) : m_stack.Save(writer)))
+        return false;
+    if (!m_messages.Save(writer))
+        return false;
+    m_activityList.SaveNames(writer);
+    return true;
+}
+
+bool CGUIEngine::LoadStateImage(fileimage::CFileImageAnalyser& reader) {
+    Clear();
+    if (chipmunk::CTrelEngine* sprites = chipmunk::GetEngine())
+        sprites->GetCurrentSprites().Clear();
+    DropUnusedGraphicsObjects();
+
+    std::uint8_t motionOn = 0;
+    if (!reader.ReadBytes(&motionOn, 1))
+        return false;
+    m_motionOn = motionOn == 1;
+    if (!reader.ReadInt(m_motionTime) || !reader.ReadInt(m_motionEndTime))
+        return false;
+    if (!m_shakeXList.Load(reader) || !m_shakeYList.Load(reader) || !m_soundCueList.Load(reader))
+        return false;
+    if (!ReadTimes(reader, m_savedMotionTimes) || !ReadTimes(reader, m_savedEndTimes))
+        return false;
+    // Cues before the stored time have already played.
+    if (m_motionOn)
+        m_cuePlayer.BuildFrom(m_motionTime, m_soundCueList, &m_soundManager);
+    if (!m_stack.Load(reader) || !m_messages.Load(reader))
+        return false;
+    return m_activityList.LoadNames(reader);
 }
 
 }  // namespace partsengine

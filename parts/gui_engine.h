@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "parts/activity_data_list.h"
 #include "parts/activity_engine.h"
 #include "parts/flat_engine.h"
 #include "parts/graph.h"
@@ -14,6 +15,11 @@
 #include "parts/sound_manager.h"
 #include "parts/sprite_engine_wrapper.h"
 #include "parts/surface_factory.h"
+
+namespace fileimage {
+class CFileImageMaker;
+class CFileImageAnalyser;
+}  // namespace fileimage
 
 namespace partsengine {
 
@@ -90,6 +96,17 @@ public:
     CGraph& GetGraph() { return m_graph; }
     CActivityEngine& GetActivityEngine() { return m_activityEngine; }
 
+    // ---- Whole-state image (engine_state_image.h packs it into script arrays) ----
+    // Engine motion, its lists and saved times, the controller stack (only
+    // shown parts when asked), the message queue and the activity names.
+    // False when the stack or the queue cannot write its piece.
+    bool SaveStateImage(fileimage::CFileImageMaker& writer, bool shownOnly);
+    // Clears the engine and the sprite engine's sprites first; a failed read
+    // answers false at once and keeps what was read so far. The motion step
+    // and the fast flag are not in the image and keep their values.
+    bool LoadStateImage(fileimage::CFileImageAnalyser& reader);
+    CActivityDataList& GetActivityList() { return m_activityList; }
+
 private:
     bool m_motionOn = false;
     std::int32_t m_motionStep = 0;
@@ -113,6 +130,8 @@ private:
     CSurfaceFactory m_surfaceFactory;
     CGraph m_graph;
     CSoundManager m_soundManager;
+    // Named activities; the whole-state image keeps their names only.
+    CActivityDataList m_activityList;
 };
 
 // The global engine: Create deletes the previous one and makes a new one.

@@ -17,6 +17,12 @@
 # same run (as many records written straight, then one sort by z, y, x).
 # Prints ms_per_frame, bare_ms and ratio=ours/bare; compare the 500 and 5,000
 # rows for the growth.
+# engine_state_bench: the whole-state image of an engine with 2,000 parts
+# (test-only parts views, no sprites) saved (written and packed) and loaded
+# (unpacked, engine cleared and read back), each beside zlib deflating or
+# inflating the same image bytes in the same run. Prints ms, zlib_ms,
+# image_bytes and ratio=ours/zlib; loading builds every part, so its ratio
+# against a bare inflate is far above 1.
 #
 # Usage: bench/parts/compare.sh [BENCHMARK FLAGS...]
 # Environment: BUILD_DIR (default build/ of the repository; configured when needed).

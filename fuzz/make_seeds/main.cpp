@@ -17,6 +17,8 @@
 #include "fuzz/vm_fixture.h"
 #include "parts/activity_data_list.h"
 #include "parts/activity_part_store.h"
+#include "parts/gui_engine.h"
+#include "parts/script_array_image.h"
 #include "parts/tests/gui_fixture.h"
 #include "platform/file/host_path.h"
 #include "platform/text/sjis.h"
@@ -416,6 +418,44 @@ void MakeActivitySeeds() {
     }
 }
 
+// Whole-state images of the parts engine, packed as the script array holds
+// them: an empty engine, and one with parts in three controllers, queued
+// messages, a playing engine motion with a stashed level and activity names.
+void MakeEngineStateSeeds() {
+    partstest::CGUIFixture fixture(false);
+    fixture.UseFakePartsView();
+    int index = 0;
+    for (bool full : {false, true}) {
+        partsengine::CGUIEngine engine;
+        partsengine::CGUIControllerStack& stack = engine.GetStack();
+        stack.Init(nullptr, nullptr, nullptr, nullptr, nullptr);
+        stack.GetTop();
+        if (full) {
+            stack.Get(1)->MakePartsView();
+            stack.PushController(stack.AllocateNumber(), -1);
+            stack.Get(2)->MakeCheckBoxView();
+            stack.Get(3)->SetParent(2);
+            stack.Get(3)->GetModel().m_shakeXList.Add(partsengine::CMotionDataInt(4, 0, 0, 90, ""));
+            stack.Get(1)->OnClick(nullptr, 8, 9, 1);
+            stack.Get(2)->OnKeyDown(nullptr, 32);
+            engine.AddScreenShake(10, 4, 0, 200);
+            engine.AddSoundCue(7, 40);
+            engine.BeginEngineMotion();
+            engine.AdvanceMotion(30, false);
+            engine.StashEngineMotion(true);
+            engine.AddScreenShake(6, 2, 5, 120);
+            engine.BeginEngineMotion();
+            engine.GetActivityList().GetOrCreate("menu");
+            engine.GetActivityList().GetOrCreate("title");
+        }
+        fileimage::CFileImageMaker writer;
+        std::vector<std::uint8_t> bytes;
+        if (!engine.SaveStateImage(writer, false) || !partsengine::PackImage(writer.GetVector(), bytes))
+            Fail("engine state seed");
+        Write("engine_state", "engine" + std::to_string(index++) + ".bin", bytes);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: make-seeds OUTPUT_FOLDER SAMPLE_SOURCE.vxa SAMPLE_SETTINGS.ini\n");
@@ -437,5 +477,6 @@ int main(int argc, char** argv) {
     MakeSoundSeeds();
     MakeFontPackSeeds();
     MakeActivitySeeds();
+    MakeEngineStateSeeds();
     return g_failed ? 1 : 0;
 }
