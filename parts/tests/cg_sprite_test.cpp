@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(writer.Save(m_folder.Host("parts-test-cg2.qpk")));
         ASSERT_TRUE(qpkfactory::GetFactory()->Open(cgmanager::kCGArchiveSlot, "parts-test-cg2"));
         m_system.m_saveRoot = m_folder.System("save\\");
-        const Bytes bmp = ::testsupport::WriteBMP(24, 3, 2, Bytes(3 * 2 * 3, 0x40));
+        const Bytes bmp = ::testsupport::WriteBMP(24, 3, 2, Bytes(3 * 2 * 4, 0x40));
         ASSERT_TRUE(m_folder.Write("save/SaveData/shot01.bmp", std::string(bmp.begin(), bmp.end())));
         ASSERT_TRUE(m_folder.Write("save/x.bmp", std::string(bmp.begin(), bmp.end())));
     }

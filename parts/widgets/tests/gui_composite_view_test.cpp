@@ -36,28 +36,32 @@ public:
     CColor m_color;
 };
 
+// Holds the model ahead of the view base, so the model outlives the base's destructor.
+struct CBoxModelHolder {
+    CBoxModel m_ownModel;
+};
+
 // The test composite: two inner parts, the second 20 pixels right of the first.
-class CBoxView : public CGUICompositeView {
+class CBoxView : public CBoxModelHolder, public CGUICompositeView {
 public:
     CBoxView(CGUIComponent* part, CGUIComponentList* list, CGUIController* controller)
-        : CGUICompositeView(kViewButton, part, list, controller, m_model) {
+        : CGUICompositeView(kViewButton, part, list, controller, m_ownModel) {
         Construct(2);
     }
-    CBoxModel m_model;
 
 protected:
     void Rebuild() override {
-        m_width = m_model.m_width;
-        m_height = m_model.m_height;
+        m_width = m_ownModel.m_width;
+        m_height = m_ownModel.m_height;
     }
     void GetSubPartOffset(int index, float& x, float& y) override {
         x = index * 20.0f;
         y = 0;
     }
     bool SaveModel(fileimage::CFileImageMaker& writer) override {
-        writer.WriteInt(m_model.m_width);
-        writer.WriteInt(m_model.m_height);
-        for (int v : {m_model.m_color.b, m_model.m_color.g, m_model.m_color.r})
+        writer.WriteInt(m_ownModel.m_width);
+        writer.WriteInt(m_ownModel.m_height);
+        for (int v : {m_ownModel.m_color.b, m_ownModel.m_color.g, m_ownModel.m_color.r})
             writer.WriteInt(v);
         return true;
     }
@@ -65,11 +69,11 @@ protected:
         std::int32_t w = 0, h = 0, b = 0, g = 0, r = 0;
         if (!reader.ReadInt(w) || !reader.ReadInt(h))
             return false;
-        m_model.m_width = w;
-        m_model.m_height = h;
+        m_ownModel.m_width = w;
+        m_ownModel.m_height = h;
         if (!reader.ReadInt(b) || !reader.ReadInt(g) || !reader.ReadInt(r))
             return false;
-        m_model.m_color = MakeClampedColor(r, g, b);
+        m_ownModel.m_color = MakeClampedColor(r, g, b);
         return true;
     }
 };
@@ -113,31 +117,31 @@ TEST_F(CompositeViewTest, BuiltOnceFromTheDefaultsWithInnerPartsViews) {
 }
 
 TEST_F(CompositeViewTest, TextColourIsClampedWithFullAlphaAlsoWhenLoaded) {
-    m_box->m_model.SetTextColor(-5, 300, 128);
-    EXPECT_EQ(m_box->m_model.m_color, (CColor{0, 255, 128, 255}));
+    m_box->m_ownModel.SetTextColor(-5, 300, 128);
+    EXPECT_EQ(m_box->m_ownModel.m_color, (CColor{0, 255, 128, 255}));
     fileimage::CFileImageMaker writer;
     for (std::int32_t v : {10, 10, 128, 300, -5})  // size, then blue, green, red
         writer.WriteInt(v);
-    m_box->m_model.m_color = {};
+    m_box->m_ownModel.m_color = {};
     fileimage::CFileImageAnalyser reader(writer.GetVector());
     ASSERT_TRUE(m_box->Load(reader, false));
-    EXPECT_EQ(m_box->m_model.m_color, (CColor{0, 255, 128, 255}));
+    EXPECT_EQ(m_box->m_ownModel.m_color, (CColor{0, 255, 128, 255}));
 }
 
 TEST_F(CompositeViewTest, EqualValuesDoNotRefresh) {
     const int before = m_box->GetRefreshCount();
-    m_box->m_model.SetSize(10, 10);
+    m_box->m_ownModel.SetSize(10, 10);
     EXPECT_EQ(m_box->GetRefreshCount(), before);
-    m_box->m_model.SetSize(11, 10);
+    m_box->m_ownModel.SetSize(11, 10);
     EXPECT_EQ(m_box->GetRefreshCount(), before + 1);
 }
 
 TEST_F(CompositeViewTest, SettersBetweenBeginAndEndRefreshOnceAtTheEnd) {
     const int before = m_box->GetRefreshCount();
     m_box->BeginUpdate();
-    m_box->m_model.SetSize(100, 40);
-    m_box->m_model.SetTextColor(1, 2, 3);
-    m_box->m_model.SetSize(120, 40);
+    m_box->m_ownModel.SetSize(100, 40);
+    m_box->m_ownModel.SetTextColor(1, 2, 3);
+    m_box->m_ownModel.SetSize(120, 40);
     EXPECT_EQ(m_box->GetRefreshCount(), before);
     EXPECT_EQ(m_box->GetWidth(1), 10);
     m_box->EndUpdate();
@@ -150,7 +154,7 @@ TEST_F(CompositeViewTest, SettersBetweenBeginAndEndRefreshOnceAtTheEnd) {
 }
 
 TEST_F(CompositeViewTest, LeftFollowsTheOriginModeOverTheWidth) {
-    m_box->m_model.SetSize(100, 30);
+    m_box->m_ownModel.SetSize(100, 30);
     m_part->GetModel().m_x = 50;
     const std::pair<int, int> cases[] = {{1, 50}, {2, 0}, {3, -50}, {5, 0}, {9, -50}, {0, 50}, {10, 50}};
     for (auto [mode, left] : cases) {
@@ -211,10 +215,10 @@ TEST_F(CompositeViewTest, ShortLoadKeepsTheModelAttached) {
     writer.WriteInt(20);
     fileimage::CFileImageAnalyser reader(writer.GetVector());
     EXPECT_FALSE(m_box->Load(reader, false));
-    EXPECT_EQ(m_box->m_model.m_width, 70);
-    EXPECT_EQ(m_box->m_model.GetUpdateObserver(), static_cast<IUpdateEvent*>(m_box));
+    EXPECT_EQ(m_box->m_ownModel.m_width, 70);
+    EXPECT_EQ(m_box->m_ownModel.GetUpdateObserver(), static_cast<IUpdateEvent*>(m_box));
     const int before = m_box->GetRefreshCount();
-    m_box->m_model.SetSize(80, 20);
+    m_box->m_ownModel.SetSize(80, 20);
     EXPECT_EQ(m_box->GetRefreshCount(), before + 1);
 }
 
