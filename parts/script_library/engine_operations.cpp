@@ -203,11 +203,7 @@ const std::vector<CSubOperation>& GetEngineSubOperations() {
 }
 
 CGUIControllerStack* GetEngineOperationStack() {
-    if (CGUIControllerStack* stack = GetOperationControllers())
-        return stack;
-    if (CGUIEngine* engine = GetEngine())
-        return &engine->GetStack();
-    return GetTargets().m_stack;
+    return GetLibraryStack();
 }
 
 void AddEngineOperations(LibraryOperation* table, int count) {

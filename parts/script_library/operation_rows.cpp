@@ -14,8 +14,6 @@ namespace partsengine {
 
 namespace {
 
-CGUIControllerStack* g_controllers = nullptr;
-
 const SPartOperationRow* FindRow(int number) {
     if (const SPartOperationRow* row = FindOperationRow(GetPartStateOperations(), number))
         return row;
@@ -65,17 +63,8 @@ void AddAll(LibraryOperation* table, int count, std::integer_sequence<int, N...>
 
 }  // namespace
 
-void SetOperationControllers(CGUIControllerStack* controllers) {
-    g_controllers = controllers;
-}
-
-CGUIControllerStack* GetOperationControllers() {
-    return g_controllers;
-}
-
 CGUIComponent* LookUpPart(std::int32_t number) {
-    // Without a stack of its own (tests) the library's: the engine's, or its targets.
-    return g_controllers ? g_controllers->Get(number) : GetPart(number);
+    return GetPart(number);
 }
 
 void AddPartOperations(LibraryOperation* table, int count) {

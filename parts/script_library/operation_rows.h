@@ -44,10 +44,6 @@ const Row* FindOperationRow(const std::vector<Row>& rows, int number) {
     return found != rows.end() && found->m_number == number ? &*found : nullptr;
 }
 
-// The controller stack parts are looked up in (null: no engine, every
-// lookup gives no part). Set with the parts engine.
-void SetOperationControllers(CGUIControllerStack* controllers);
-CGUIControllerStack* GetOperationControllers();
 
 // Getting part n: from the controller stack, made in the current controller
 // when no controller holds it; a number below 1 shows the invalid-number

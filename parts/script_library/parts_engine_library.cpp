@@ -28,11 +28,6 @@ CGUIMessageList* Messages() {
     return engine ? &engine->GetMessages() : g_targets.m_messages;
 }
 
-CGUIControllerStack* Stack() {
-    CGUIEngine* engine = GetEngine();
-    return engine ? &engine->GetStack() : g_targets.m_stack;
-}
-
 // ---- Operation 0 -------------------------------------------------------------
 
 // Marks operation 0 as built; HLLDispatch runs it itself, because a
@@ -134,6 +129,11 @@ bool InitEngine() {
     return engine && engine->Init();
 }
 
+CGUIControllerStack* GetLibraryStack() {
+    CGUIEngine* engine = GetEngine();
+    return engine ? &engine->GetStack() : g_targets.m_stack;
+}
+
 void SetTargets(const CPartsEngineTargets& targets) {
     g_targets = targets;
 }
@@ -143,12 +143,12 @@ const CPartsEngineTargets& GetTargets() {
 }
 
 CGUIComponent* GetPart(std::int32_t number) {
-    CGUIControllerStack* stack = Stack();
+    CGUIControllerStack* stack = GetLibraryStack();
     return stack ? stack->Get(number) : nullptr;
 }
 
 CGUIComponent* FindExistingPart(std::int32_t number) {
-    CGUIControllerStack* stack = Stack();
+    CGUIControllerStack* stack = GetLibraryStack();
     return stack && stack->Exists(number) ? stack->Get(number) : nullptr;
 }
 

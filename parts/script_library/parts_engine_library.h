@@ -21,6 +21,8 @@ struct CPartsEngineTargets {
     CGUIControllerStack* m_stack = nullptr;
 };
 void SetTargets(const CPartsEngineTargets& targets);
+// The stack the operations work on: the engine's, else the targets'.
+CGUIControllerStack* GetLibraryStack();
 const CPartsEngineTargets& GetTargets();
 
 // The library's start-up (the main system's component creation, again at

@@ -44,8 +44,8 @@ public:
 
 class ConstructionOperationsTest : public testing::Test, public partstest::CGUIFixture {
 public:
-    ConstructionOperationsTest() { SetOperationControllers(&m_stack); }
-    ~ConstructionOperationsTest() override { SetOperationControllers(nullptr); }
+    ConstructionOperationsTest() { SetTargets({nullptr, &m_stack}); }
+    ~ConstructionOperationsTest() override { SetTargets({}); }
 
     std::int32_t Op(int op, std::vector<std::int32_t> values) {
         std::vector<HLLCell> args;

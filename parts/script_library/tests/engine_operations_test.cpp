@@ -66,19 +66,16 @@ class EngineOperationsTest : public testing::Test, public partstest::CGUIFixture
 public:
     EngineOperationsTest() { Reset(); }
     ~EngineOperationsTest() override {
-        SetOperationControllers(nullptr);
         Destroy();
         chipmunk::Destroy();
     }
 
     // A new engine whose stack has its base controller.
     void Reset() {
-        SetOperationControllers(nullptr);
         Destroy();
         chipmunk::Create();
         Create();
         Stack().Init(nullptr, nullptr, nullptr, nullptr, &GetEngine()->GetSoundManager());
-        SetOperationControllers(&Stack());
     }
 
     static CGUIControllerStack& Stack() { return GetEngine()->GetStack(); }
@@ -292,7 +289,6 @@ TEST_F(EngineOperationsTest, ScreenShakeOffsets) {
 
 // With no engine and no stack every operation runs and gives its default.
 TEST_F(EngineOperationsTest, NoEngineGivesDefaults) {
-    SetOperationControllers(nullptr);
     Destroy();
     EXPECT_EQ(Op(4), 0);
     EXPECT_EQ(Op(5, {3}), 0);

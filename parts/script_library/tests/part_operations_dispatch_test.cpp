@@ -45,8 +45,8 @@ public:
 
 class PartOperationsDispatchTest : public testing::Test, public partstest::CGUIFixture {
 protected:
-    PartOperationsDispatchTest() { SetOperationControllers(&m_stack); }
-    ~PartOperationsDispatchTest() override { SetOperationControllers(nullptr); }
+    PartOperationsDispatchTest() { SetTargets({nullptr, &m_stack}); }
+    ~PartOperationsDispatchTest() override { SetTargets({}); }
 
     HLLCell Op(int op, std::vector<HLLCell> args) {
         HLLCell result = 0x5A5A;
