@@ -259,7 +259,8 @@ bool CActivityData::Load(fileimage::CFileImageAnalyser& reader, IActivityPartSto
             }
         }
     }
-    for (int l = 0; l < 6; ++l) {
+    for (std::size_t l = 0; l < std::size(kLinks); ++l) {
+        const auto setLink = kLinks[l].m_set;
         for (const auto& [name, linkedName] : links[l]) {
             const std::int32_t number = registered(name);
             if (number == 0) {
@@ -273,7 +274,7 @@ bool CActivityData::Load(fileimage::CFileImageAnalyser& reader, IActivityPartSto
             if (!part) {
                 return false;
             }
-            (part->*kLinks[l].m_set)(linked);
+            (part->*setLink)(linked);
         }
     }
     m_stringFlags.clear();

@@ -1,6 +1,8 @@
 #include "parts/gui_component.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 
@@ -43,6 +45,18 @@ std::string FormatNumber(const std::string& pattern, std::int32_t number) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, pattern.c_str(), number);
     return buffer;
+}
+
+// Colour and alpha totals combine a part's own value with its parent's. The
+// values can come from save images unchecked, so the sums and products are
+// taken in 64 bits and kept in range.
+std::int32_t CombineAdd(std::int32_t own, std::int32_t parentTotal) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{own} + parentTotal, INT32_MIN, 255));
+}
+
+std::int32_t CombineRate(std::int32_t parentTotal, std::int32_t own) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{parentTotal} * own / 255, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -308,34 +322,35 @@ std::int32_t CGUIComponent::GetTotalAlpha() {
     CGUIComponent* parent = GetParent();
     const std::int32_t parentAlpha = parent ? parent->GetTotalAlpha() : 255;
     const float rate = GetScrollbarRate(m_model.m_alphaLink);
-    const auto own =
-        static_cast<std::int32_t>(static_cast<float>(m_model.m_alpha) * (rate * m_model.m_fadeFactor));
-    return parentAlpha * own / 255;
+    const float own = static_cast<float>(m_model.m_alpha) * (rate * m_model.m_fadeFactor);
+    // Values restored from save images are not range-checked: keep the product in range.
+    const auto ownAlpha = std::isfinite(own) ? static_cast<std::int32_t>(std::clamp(own, -2.0e9f, 2.0e9f)) : 0;
+    return CombineRate(parentAlpha, ownAlpha);
 }
 
 std::int32_t CGUIComponent::GetTotalAddR() {
     CGUIComponent* parent = GetParent();
-    return std::min(m_model.m_addColor[0] + (parent ? parent->GetTotalAddR() : 0), 255);
+    return CombineAdd(m_model.m_addColor[0], parent ? parent->GetTotalAddR() : 0);
 }
 std::int32_t CGUIComponent::GetTotalAddG() {
     CGUIComponent* parent = GetParent();
-    return std::min(m_model.m_addColor[1] + (parent ? parent->GetTotalAddG() : 0), 255);
+    return CombineAdd(m_model.m_addColor[1], parent ? parent->GetTotalAddG() : 0);
 }
 std::int32_t CGUIComponent::GetTotalAddB() {
     CGUIComponent* parent = GetParent();
-    return std::min(m_model.m_addColor[2] + (parent ? parent->GetTotalAddB() : 0), 255);
+    return CombineAdd(m_model.m_addColor[2], parent ? parent->GetTotalAddB() : 0);
 }
 std::int32_t CGUIComponent::GetTotalMultiplyR() {
     CGUIComponent* parent = GetParent();
-    return (parent ? parent->GetTotalMultiplyR() : 255) * m_model.m_multiplyColor[0] / 255;
+    return CombineRate(parent ? parent->GetTotalMultiplyR() : 255, m_model.m_multiplyColor[0]);
 }
 std::int32_t CGUIComponent::GetTotalMultiplyG() {
     CGUIComponent* parent = GetParent();
-    return (parent ? parent->GetTotalMultiplyG() : 255) * m_model.m_multiplyColor[1] / 255;
+    return CombineRate(parent ? parent->GetTotalMultiplyG() : 255, m_model.m_multiplyColor[1]);
 }
 std::int32_t CGUIComponent::GetTotalMultiplyB() {
     CGUIComponent* parent = GetParent();
-    return (parent ? parent->GetTotalMultiplyB() : 255) * m_model.m_multiplyColor[2] / 255;
+    return CombineRate(parent ? parent->GetTotalMultiplyB() : 255, m_model.m_multiplyColor[2]);
 }
 float CGUIComponent::GetTotalScaleX() {
     CGUIComponent* parent = GetParent();

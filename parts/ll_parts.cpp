@@ -1,6 +1,7 @@
 #include "parts/ll_parts.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
@@ -236,13 +237,15 @@ void CLLParts::ApplyComponentState(int state, const IComponentState& part) {
     int own[3], parent[3], add[3], multiply[3];
     part.GetAddColor(own);
     part.GetParentTotalAddColor(parent);
+    // Colours can come from save images unchecked: combine them in 64 bits.
     for (int i = 0; i < 3; ++i)
-        add[i] = std::min(own[i] + parent[i], 255);
+        add[i] = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{own[i]} + parent[i], INT32_MIN, 255));
     sprite->SetAddColor(add[0], add[1], add[2]);
     part.GetMultiplyColor(own);
     part.GetParentTotalMultiplyColor(parent);
     for (int i = 0; i < 3; ++i)
-        multiply[i] = own[i] * parent[i] / 255;
+        multiply[i] = static_cast<int>(
+            std::clamp<std::int64_t>(std::int64_t{own[i]} * parent[i] / 255, INT32_MIN, INT32_MAX));
     sprite->SetMultiplyColor(multiply[0], multiply[1], multiply[2]);
     sprite->SetRenderFlags(part.GetLinearFilter(), part.GetMipmap());
     sprite->ClearDirty();

@@ -165,14 +165,18 @@ void CNumeralSprite::Rebuild() {
     m_totalWidth = 0;
     m_totalHeight = 0;
     m_codes = GetCharacterCodes();
+    // Cell widths and the spacing come from scripts and save images: sum in
+    // 64 bits and keep the total within what a picture's width can be.
+    std::int64_t totalWidth = 0;
     for (int code : m_codes) {
         auto handle = std::make_unique<CLLSprite>(m_engine, nullptr, nullptr);
         FillCharacter(*handle, code);
-        m_totalWidth += WidthOf(*handle);
+        totalWidth += WidthOf(*handle);
         m_totalHeight = std::max(m_totalHeight, HeightOf(*handle));
         m_characters.Add(std::move(handle));
     }
-    m_totalWidth += (static_cast<int>(m_codes.size()) - 1) * m_spacing;
+    totalWidth += (static_cast<std::int64_t>(m_codes.size()) - 1) * m_spacing;
+    m_totalWidth = static_cast<int>(std::clamp<std::int64_t>(totalWidth, INT32_MIN, INT32_MAX));
     m_dirty = true;
 }
 
@@ -197,7 +201,7 @@ void CNumeralSprite::UpdateTransform(float x, float y, int originMode, float, fl
         const int cw = std::min(WidthOf(handle), v.m_width - left);
         const int ch = std::min(HeightOf(handle), v.m_height - top);
         handle.SetClipRect(CRect(left - off, top, cw, ch));
-        p += static_cast<float>(cw + m_spacing);
+        p += static_cast<float>(cw) + static_cast<float>(m_spacing);
     }
 }
 

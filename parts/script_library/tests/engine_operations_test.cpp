@@ -245,7 +245,8 @@ TEST_F(EngineOperationsTest, IdsComeBackInCreationOrder) {
 // start to zero at its end; the offset is gone once motion ends.
 TEST_F(EngineOperationsTest, ScreenShakeOffsets) {
     ASSERT_NE(chipmunk::GetEngine(), nullptr);
-    const auto& model = chipmunk::GetEngine()->GetModel();
+    // Reset makes a new sprite engine, so the model is looked up at each use.
+    const auto model = []() -> const chipmunk::CTrelModel& { return chipmunk::GetEngine()->GetModel(); };
     Op(22, {50, 20, 0, 100});
     Op(23, {7, 60});
     Op(23, {3, 30});
@@ -258,14 +259,14 @@ TEST_F(EngineOperationsTest, ScreenShakeOffsets) {
         const float a = noise[1], b = noise[2];
         return static_cast<int>(std::trunc(((1.0f - 7.0f / 33.0f) * (b - a) + a - 0.5f) * amplitude));
     };
-    EXPECT_NEAR(model.m_drawOffsetX, expected(Engine().GetNoiseX(), 50 * 0.6f), 1);
-    EXPECT_NEAR(model.m_drawOffsetY, expected(Engine().GetNoiseY(), 20 * 0.6f), 1);
+    EXPECT_NEAR(model().m_drawOffsetX, expected(Engine().GetNoiseX(), 50 * 0.6f), 1);
+    EXPECT_NEAR(model().m_drawOffsetY, expected(Engine().GetNoiseY(), 20 * 0.6f), 1);
     EXPECT_EQ(Op(13), 1);
     // Fast: the step counts three times.
     Op(15, {20, 1});
     Op(8, {16, 0, 0});
     EXPECT_EQ(Engine().GetMotionTime(), 100);
-    EXPECT_EQ(model.m_drawOffsetX, 0);
+    EXPECT_EQ(model().m_drawOffsetX, 0);
     EXPECT_EQ(Op(13), 0);
 
     // Stash moves the motion aside and resets the offset; unstash brings it back.
@@ -276,8 +277,8 @@ TEST_F(EngineOperationsTest, ScreenShakeOffsets) {
     Op(8, {16, 0, 0});
     Sub(3, {1});
     EXPECT_FALSE(Engine().IsMotionOn());
-    EXPECT_EQ(model.m_drawOffsetX, 0);
-    EXPECT_EQ(model.m_drawOffsetY, 0);
+    EXPECT_EQ(model().m_drawOffsetX, 0);
+    EXPECT_EQ(model().m_drawOffsetY, 0);
     Sub(3, {0});
     EXPECT_TRUE(Engine().IsMotionOn());
     EXPECT_EQ(Engine().GetMotionTime(), 40);
