@@ -51,13 +51,41 @@ std::string FormatNumber(const std::string& pattern, std::int32_t number) {
 // values can come from save images unchecked, so the sums and products are
 // taken in 64 bits and kept in range.
 std::int32_t CombineAdd(std::int32_t own, std::int32_t parentTotal) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{own} + parentTotal, INT32_MIN, 255));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{own} + parentTotal, INT32_MIN, 255));
 }
 
 std::int32_t CombineRate(std::int32_t parentTotal, std::int32_t own) {
     return static_cast<std::int32_t>(
         std::clamp<std::int64_t>(std::int64_t{parentTotal} * own / 255, INT32_MIN, INT32_MAX));
 }
+
+// A part's child numbers as a walk down the tree began: what the walk calls
+// may change the list it walks. The usual few are held without a heap copy.
+class CChildNumbers {
+public:
+    explicit CChildNumbers(const std::vector<std::int32_t>& numbers) : m_size(numbers.size()) {
+        if (m_size <= kLocal) {
+            std::copy(numbers.begin(), numbers.end(), m_local);
+            m_data = m_local;
+        } else {
+            m_heap = numbers;
+            m_data = m_heap.data();
+        }
+    }
+    CChildNumbers(const CChildNumbers&) = delete;
+    CChildNumbers& operator=(const CChildNumbers&) = delete;
+
+    std::size_t size() const { return m_size; }
+    std::int32_t operator[](std::size_t index) const { return m_data[index]; }
+
+private:
+    static constexpr std::size_t kLocal = 16;
+    std::size_t m_size;
+    std::int32_t m_local[kLocal];
+    std::vector<std::int32_t> m_heap;
+    const std::int32_t* m_data;
+};
 
 }  // namespace
 
@@ -114,22 +142,23 @@ CGUIComponent* CGUIComponent::GetParent() {
     // parent may be gone).
     // While the list has added or removed no part since, the lookup would
     // find the same part again: the frame's many total walks skip it.
+    // The cached part's number is kept beside it (a part's number never
+    // changes), so the check reads only this part.
     if (m_cachedParent && m_list && m_cachedGeneration == m_list->GetGeneration() &&
-        m_cachedParent->m_number == m_model.m_parent)
+        m_cachedParentNumber == m_model.m_parent)
         return m_cachedParent;
-    if (m_cachedParent && m_list && m_cachedParent->m_number == m_model.m_parent &&
+    if (m_cachedParent && m_list && m_cachedParentNumber == m_model.m_parent &&
         m_list->Find(m_model.m_parent) == m_cachedParent) {
         m_cachedGeneration = m_list->GetGeneration();
         return m_cachedParent;
     }
     m_cachedParent = nullptr;
-    if (m_model.m_parent < 1 || !m_list || !m_list->Exists(m_model.m_parent))
+    if (m_model.m_parent < 1 || !m_list)
         return nullptr;
-    CGUIComponent* parent = m_list->Find(m_model.m_parent);
+    CGUIComponent* parent = m_list->FindListed(m_model.m_parent);
     if (!parent)
         return nullptr;
-    m_cachedParent = parent;
-    m_cachedGeneration = m_list->GetGeneration();
+    CacheParent(parent);
     parent->m_model.RemoveChild(m_number);
     parent->m_model.m_children.push_back(m_number);
     parent->MarkChanged();
@@ -144,9 +173,7 @@ bool CGUIComponent::SetParent(std::int32_t number) {
         MarkChanged();
     }
     m_cachedParent = nullptr;
-    if (number < 1 || !m_list || !m_list->Exists(number))
-        return true;
-    CGUIComponent* parent = m_list->Find(number);
+    CGUIComponent* parent = number < 1 || !m_list ? nullptr : m_list->FindListed(number);
     if (!parent)
         return true;
     std::set<CGUIComponent*> visited{this};
@@ -163,8 +190,7 @@ bool CGUIComponent::SetParent(std::int32_t number) {
         }
         visited.insert(part);
     }
-    m_cachedParent = parent;
-    m_cachedGeneration = m_list->GetGeneration();
+    CacheParent(parent);
     parent->m_model.RemoveChild(m_number);
     parent->m_model.m_children.push_back(m_number);
     parent->MarkChanged();
@@ -179,11 +205,9 @@ void CGUIComponent::ReleaseChildren() {
             m_model.m_children.erase(it);
             MarkChanged();
         }
-        if (number >= 1 && m_list && m_list->Exists(number)) {
-            CGUIComponent* child = m_list->Find(number);
-            if (child && child != this && child->GetParent() == this)
-                child->SetParent(0);
-        }
+        CGUIComponent* child = m_list ? m_list->FindListed(number) : nullptr;
+        if (child && child != this && child->GetParent() == this)
+            child->SetParent(0);
     }
 }
 
@@ -191,15 +215,19 @@ void CGUIComponent::RebuildChildren() {
     const std::vector<std::int32_t> children = m_model.m_children;
     m_model.m_children.clear();
     for (std::int32_t number : children) {
-        if (number < 1 || !m_list || !m_list->Exists(number))
-            continue;
-        CGUIComponent* child = m_list->Find(number);
+        CGUIComponent* child = m_list ? m_list->FindListed(number) : nullptr;
         if (child && child->SetParent(m_number)) {
             m_model.RemoveChild(number);
             m_model.m_children.push_back(number);
             MarkChanged();
         }
     }
+}
+
+void CGUIComponent::CacheParent(CGUIComponent* parent) {
+    m_cachedParent = parent;
+    m_cachedParentNumber = parent->m_number;
+    m_cachedGeneration = m_list->GetGeneration();
 }
 
 CGUIComponent* CGUIComponent::GetRootOwner() {
@@ -209,12 +237,32 @@ CGUIComponent* CGUIComponent::GetRootOwner() {
     return part;
 }
 
-CGUIComponent* CGUIComponent::GetOwnChild(std::int32_t number) {
+CGUIComponent* CGUIComponent::GetOwnChild(std::size_t index, std::int32_t number) {
     // Only a part whose parent is this one counts as a child: a damaged
     // image may list parts that belong elsewhere (or this part itself).
-    if (number < 1 || number == m_number || !m_list || !m_list->Exists(number))
+    if (number < 1 || number == m_number || !m_list)
         return nullptr;
-    CGUIComponent* child = m_list->Find(number);
+    // What the list holds under a number holds until it adds or removes a
+    // part: the entries found under the list's generation are reused, and
+    // the first use under a new one starts them afresh. An entry answers
+    // only for its own number, so a child list changed since (or during a
+    // walk) looks the number up again.
+    const std::uint64_t generation = m_list->GetGeneration();
+    if (m_childGeneration != generation) {
+        m_childCache.clear();
+        m_childGeneration = generation;
+    }
+    CGUIComponent* child = nullptr;
+    if (index < m_childCache.size() && m_childCache[index].m_number == number) {
+        child = m_childCache[index].m_part;
+    } else {
+        child = m_list->FindListed(number);
+        if (index < m_model.m_children.size()) {
+            if (index >= m_childCache.size())
+                m_childCache.resize(index + 1);
+            m_childCache[index] = {number, child};
+        }
+    }
     return child && child->m_model.m_parent == m_number ? child : nullptr;
 }
 
@@ -265,9 +313,7 @@ void CGUIComponent::SetAlpha(int alpha) {
 }
 
 CGUIView* CGUIComponent::GetLinkedView(std::int32_t link) {
-    if (link == 0 || !m_list || !m_list->Exists(link))
-        return nullptr;
-    CGUIComponent* linked = m_list->Find(link);
+    CGUIComponent* linked = link == 0 || !m_list ? nullptr : m_list->FindListed(link);
     return linked ? linked->m_view : nullptr;
 }
 
@@ -275,14 +321,12 @@ CGUIView* CGUIComponent::GetLinkedView(std::int32_t link) {
 
 float CGUIComponent::GetTotalX() {
     CGUIComponent* parent = GetParent();
-    return (parent ? parent->GetTotalX() : 0.0f) + (static_cast<float>(m_model.m_shakeX) + m_model.m_x) -
-           static_cast<float>(m_hScrollOffset);
+    return AddOwnX(parent ? parent->GetTotalX() : 0.0f);
 }
 
 float CGUIComponent::GetTotalY() {
     CGUIComponent* parent = GetParent();
-    return (parent ? parent->GetTotalY() : 0.0f) + (static_cast<float>(m_model.m_shakeY) + m_model.m_y) -
-           static_cast<float>(m_vScrollOffset);
+    return AddOwnY(parent ? parent->GetTotalY() : 0.0f);
 }
 
 std::int32_t CGUIComponent::GetTotalZ() {
@@ -290,11 +334,34 @@ std::int32_t CGUIComponent::GetTotalZ() {
     return (parent ? parent->GetTotalZ() : 0) + m_model.m_z;
 }
 
+const CGUIComponent::CSortTotals& CGUIComponent::GetSortTotals(std::uint64_t stamp) {
+    if (m_sortStamp == stamp)
+        return m_sortTotals;
+    // The parent is asked first and then its own chain, as the walks of
+    // GetTotalZ do: a parent found afresh moves to the end of its parent's
+    // child list, in the same order either way.
+    CSortTotals totals;
+    if (CGUIComponent* parent = GetParent()) {
+        const CSortTotals& above = parent->GetSortTotals(stamp);
+        totals.m_parentZ = above.m_z;
+        totals.m_z = above.m_z + m_model.m_z;
+        totals.m_y = AddOwnY(above.m_y);
+        totals.m_x = AddOwnX(above.m_x);
+    } else {
+        totals.m_z = 0 + m_model.m_z;
+        totals.m_y = AddOwnY(0.0f);
+        totals.m_x = AddOwnX(0.0f);
+    }
+    m_sortTotals = totals;
+    m_sortStamp = stamp;
+    return m_sortTotals;
+}
+
 std::int32_t CGUIComponent::GetMaxTreeZ() {
     std::int32_t largest = GetTotalZ();
-    const std::vector<std::int32_t> children = m_model.m_children;
-    for (std::int32_t number : children) {
-        if (CGUIComponent* child = GetOwnChild(number))
+    const CChildNumbers children(m_model.m_children);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (CGUIComponent* child = GetOwnChild(i, children[i]))
             largest = std::max(largest, child->GetMaxTreeZ());
     }
     return largest;
@@ -309,9 +376,7 @@ bool CGUIComponent::IsTotalShown(bool conditionSwitch) {
     if (m_model.m_conditionalShow && !conditionSwitch)
         return false;
     const std::int32_t link = m_model.m_checkLink;
-    if (link == 0 || !m_list || !m_list->Exists(link))
-        return true;
-    CGUIComponent* linked = m_list->Find(link);
+    CGUIComponent* linked = link == 0 || !m_list ? nullptr : m_list->FindListed(link);
     if (!linked || !linked->m_view || linked->m_view->GetViewKind() != kViewCheckBox)
         return true;
     CGUIView* checkBox = linked->MakeCheckBoxView();
@@ -324,7 +389,8 @@ std::int32_t CGUIComponent::GetTotalAlpha() {
     const float rate = GetScrollbarRate(m_model.m_alphaLink);
     const float own = static_cast<float>(m_model.m_alpha) * (rate * m_model.m_fadeFactor);
     // Values restored from save images are not range-checked: keep the product in range.
-    const auto ownAlpha = std::isfinite(own) ? static_cast<std::int32_t>(std::clamp(own, -2.0e9f, 2.0e9f)) : 0;
+    const auto ownAlpha =
+        std::isfinite(own) ? static_cast<std::int32_t>(std::clamp(own, -2.0e9f, 2.0e9f)) : 0;
     return CombineRate(parentAlpha, ownAlpha);
 }
 
@@ -399,9 +465,9 @@ bool CGUIComponent::IsAlphaClipperInTree() {
     CAlphaClipperManager* clippers = m_list ? m_list->GetClipperManager() : nullptr;
     if (m_number > 0 && clippers && clippers->Has(m_number))
         return true;
-    const std::vector<std::int32_t> children = m_model.m_children;
-    for (std::int32_t number : children) {
-        CGUIComponent* child = GetOwnChild(number);
+    const CChildNumbers children(m_model.m_children);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        CGUIComponent* child = GetOwnChild(i, children[i]);
         if (child && child->IsAlphaClipperInTree())
             return true;
     }
@@ -646,12 +712,9 @@ void CGUIComponent::GetSpriteNumbers(int state, std::vector<int>& numbers) {
 void CGUIComponent::UpdateLinkedFade(std::int32_t elapsed, bool fast) {
     float factor = 1.0f;
     const std::int32_t link = m_model.m_fadeLink;
-    if (link != 0 && m_list && m_list->Exists(link)) {
+    if (CGUIComponent* linked = link != 0 && m_list ? m_list->FindListed(link) : nullptr) {
         if (fast)
             elapsed *= m_model.m_speedFactor;
-        CGUIComponent* linked = m_list->Find(link);
-        if (!linked)
-            return;
         const int state = linked->m_view ? linked->m_view->GetState() : 0;
         const float direction = (state == 2 || state == 3) ? 1.0f : -1.0f;
         // A fade time of 0 would divide by zero: the fade is then immediate.
@@ -695,9 +758,9 @@ void CGUIComponent::Update(std::int32_t elapsed, bool fast, bool conditionSwitch
     UpdateLinkedCheck();
     if (m_view)
         m_view->Update(elapsed, fast, conditionSwitch);
-    const std::vector<std::int32_t> children = m_model.m_children;
-    for (std::int32_t number : children) {
-        if (CGUIComponent* child = GetOwnChild(number))
+    const CChildNumbers children(m_model.m_children);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (CGUIComponent* child = GetOwnChild(i, children[i]))
             child->Update(elapsed, fast, conditionSwitch);
     }
 }

@@ -132,6 +132,17 @@ public:
     std::int32_t GetInheritedState();
     bool IsChangedInTree();
     bool IsAlphaClipperInTree();
+    // The totals the draw order sorts by, each part's taken once a sort
+    // (`stamp` names the sort): the parent's total Z (0 without one) and the
+    // part's own total Z, Y and X, the values GetTotalZ, GetTotalY and
+    // GetTotalX give; the parent's are reused rather than walked again.
+    struct CSortTotals {
+        std::int32_t m_parentZ = 0;
+        std::int32_t m_z = 0;
+        float m_y = 0;
+        float m_x = 0;
+    };
+    const CSortTotals& GetSortTotals(std::uint64_t stamp);
     std::int32_t GetScrollbarOffset(std::int32_t link);
     float GetScrollbarRate(std::int32_t link);
     // Corners of the state's picture on the screen: left-top, right-top,
@@ -200,8 +211,20 @@ public:
 private:
     ~CGUIComponent() override;
 
-    // The part of the list under the number, when it is a child of this part.
-    CGUIComponent* GetOwnChild(std::int32_t number);
+    // The part of the list under the number, when it is a child of this
+    // part; `index` is the number's place in the child list, where the
+    // lookup is cached.
+    CGUIComponent* GetOwnChild(std::size_t index, std::int32_t number);
+    void CacheParent(CGUIComponent* parent);
+    // The part's own term of GetTotalX / GetTotalY on top of the parent's total.
+    float AddOwnX(float parentTotal) const {
+        return parentTotal + (static_cast<float>(m_model.m_shakeX) + m_model.m_x) -
+               static_cast<float>(m_hScrollOffset);
+    }
+    float AddOwnY(float parentTotal) const {
+        return parentTotal + (static_cast<float>(m_model.m_shakeY) + m_model.m_y) -
+               static_cast<float>(m_vScrollOffset);
+    }
     void MarkChanged() { m_model.m_changed = true; }
     void SetLink(std::int32_t& field, std::int32_t number);
     void UpdateLinkedFade(std::int32_t elapsed, bool fast);
@@ -219,8 +242,19 @@ private:
     float m_alphaRate = 0;
     bool m_checkState = false;
     CGUIComponent* m_cachedParent = nullptr;
+    std::int32_t m_cachedParentNumber = 0;
     // The list's generation when m_cachedParent was last found in it.
     std::uint64_t m_cachedGeneration = 0;
+    // The list's part under each child number (null: none), by place in the
+    // child list, found under the list's generation m_childGeneration.
+    struct CChildEntry {
+        std::int32_t m_number = 0;
+        CGUIComponent* m_part = nullptr;
+    };
+    std::vector<CChildEntry> m_childCache;
+    std::uint64_t m_childGeneration = 0;
+    std::uint64_t m_sortStamp = 0;
+    CSortTotals m_sortTotals;
     CGUIComponentSender m_sender;
     CGUIComponentState m_state;
     CEventSubject m_subject;

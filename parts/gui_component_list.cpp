@@ -66,6 +66,15 @@ CGUIComponent* CGUIComponentList::Find(std::int32_t number) const {
     return it == m_parts.end() ? nullptr : it->second;
 }
 
+CGUIComponent* CGUIComponentList::FindListed(std::int32_t number) const {
+    if (number < 1)
+        return nullptr;
+    const auto it = std::lower_bound(m_numbers.begin(), m_numbers.end(), number);
+    if (it == m_numbers.end() || *it != number)
+        return nullptr;
+    return m_numberParts[static_cast<std::size_t>(it - m_numbers.begin())];
+}
+
 CGUIComponent* CGUIComponentList::Get(std::int32_t number) {
     if (number < 1) {
         ShowInvalidNumber(number);
@@ -79,7 +88,9 @@ CGUIComponent* CGUIComponentList::Get(std::int32_t number) {
     m_parts.emplace(number, part);
     ++m_generation;
     m_drawList.push_back(part);
-    m_numbers.insert(std::lower_bound(m_numbers.begin(), m_numbers.end(), number), number);
+    const auto at = std::lower_bound(m_numbers.begin(), m_numbers.end(), number);
+    m_numberParts.insert(m_numberParts.begin() + (at - m_numbers.begin()), part);
+    m_numbers.insert(at, number);
     return part;
 }
 
@@ -89,8 +100,13 @@ void CGUIComponentList::RemovePart(std::map<std::int32_t, CGUIComponent*>::itera
         m_removalListener->ReleaseComponent(part);
     m_drawList.erase(std::remove(m_drawList.begin(), m_drawList.end(), part), m_drawList.end());
     auto number = std::lower_bound(m_numbers.begin(), m_numbers.end(), it->first);
-    if (number != m_numbers.end() && *number == it->first)
+    if (number != m_numbers.end() && *number == it->first) {
+        m_numberParts.erase(m_numberParts.begin() + (number - m_numbers.begin()));
         m_numbers.erase(number);
+    }
+    // Before the part goes as well as after: what its release does must not
+    // trust a lookup cached while the number was still listed.
+    ++m_generation;
     part->RemoveObserver(m_observer);
     part->Release();
     m_parts.erase(it);
@@ -133,6 +149,7 @@ void CGUIComponentList::RemoveAll() {
     for (std::int32_t number : numbers)
         Remove(number);
     m_numbers.clear();
+    m_numberParts.clear();
     m_drawList.clear();
     m_parts.clear();
     ++m_generation;
@@ -174,11 +191,13 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
 }
 
 void CGUIComponentList::SortDrawOrder() {
-    // The keys of DrawOrderLess taken once a part, not once a comparison:
-    // the totals walk the parent chain. The same comparisons in the same
+    // The keys of DrawOrderLess taken once a part, not once a comparison,
+    // and each part's totals once a sort, its children reusing them: the
+    // totals would walk the parent chain. The same comparisons in the same
     // order give the same order; a list of one compares nothing.
     if (m_drawList.size() < 2)
         return;
+    const std::uint64_t stamp = ++m_sortStamp;
     struct Keyed {
         std::int64_t z;
         float y;
@@ -188,9 +207,9 @@ void CGUIComponentList::SortDrawOrder() {
     std::vector<Keyed> keyed;
     keyed.reserve(m_drawList.size());
     for (CGUIComponent* part : m_drawList) {
-        CGUIComponent* parent = part->GetParent();
-        const std::int64_t z = std::int64_t{part->GetModel().m_z} + (parent ? parent->GetTotalZ() : 0);
-        keyed.push_back({z, part->GetTotalY(), part->GetTotalX(), part});
+        const CGUIComponent::CSortTotals& totals = part->GetSortTotals(stamp);
+        const std::int64_t z = std::int64_t{part->GetModel().m_z} + totals.m_parentZ;
+        keyed.push_back({z, totals.m_y, totals.m_x, part});
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.z != b.z)

@@ -42,6 +42,9 @@ public:
     CGUIComponent* Get(std::int32_t number);
     // The part when the list has it; never makes one or reports.
     CGUIComponent* Find(std::int32_t number) const;
+    // Exists and Find in one search of the number table: the part when
+    // Exists answers true, else null.
+    CGUIComponent* FindListed(std::int32_t number) const;
     void Remove(std::int32_t number);
     // Removes the parts numbered 0 to `highest`, collecting their user values.
     void RemoveUpTo(std::int32_t highest, std::vector<std::int32_t>& userValues);
@@ -80,9 +83,13 @@ private:
     std::map<std::int32_t, CGUIComponent*> m_parts;
     std::vector<CGUIComponent*> m_drawList;
     std::vector<std::int32_t> m_numbers;
+    // The part of each entry of m_numbers, at the same index.
+    std::vector<CGUIComponent*> m_numberParts;
     CGUIController* m_controller = nullptr;
     CAlphaClipperManager* m_clippers;
     std::uint64_t m_generation = 1;
+    // Stamps the totals each part keeps for one sort.
+    std::uint64_t m_sortStamp = 0;
 };
 
 }  // namespace partsengine
