@@ -92,12 +92,12 @@ private:
 CGUIComponent::CGUIComponent(std::int32_t number, CGUIComponentList* list, CGUIController* controller,
                              CGUIComponent* owner)
     : m_number(number),
+      m_list(list),
+      m_model(MakeModel()),
       m_sender(this),
       m_state(this),
-      m_list(list),
       m_owner(owner),
-      m_controller(controller),
-      m_model(MakeModel()) {
+      m_controller(controller) {
     m_subject.SetSender(&m_sender);
     MakePartsView();
 }

@@ -233,36 +233,38 @@ private:
     CGUIView* GetLinkedView(std::int32_t link);
     void ReleaseView();
 
+    // What every frame's walks read comes first, next to the model's own
+    // first fields: a frame of thousands of parts reads few lines of each.
     std::int32_t m_number;
-    std::int32_t m_fadeTime = 100;
     std::int32_t m_refCount = 1;
-    bool m_lastConditionSwitch = false;
-    std::int32_t m_hScrollOffset = 0;
-    std::int32_t m_vScrollOffset = 0;
-    float m_alphaRate = 0;
-    bool m_checkState = false;
     CGUIComponent* m_cachedParent = nullptr;
     std::int32_t m_cachedParentNumber = 0;
+    std::int32_t m_hScrollOffset = 0;
     // The list's generation when m_cachedParent was last found in it.
     std::uint64_t m_cachedGeneration = 0;
+    std::int32_t m_vScrollOffset = 0;
+    float m_alphaRate = 0;
+    std::uint64_t m_sortStamp = 0;
+    CSortTotals m_sortTotals;
+    CGUIView* m_view = nullptr;
+    CGUIComponentList* m_list;
     // The list's part under each child number (null: none), by place in the
     // child list, found under the list's generation m_childGeneration.
     struct CChildEntry {
         std::int32_t m_number = 0;
         CGUIComponent* m_part = nullptr;
     };
-    std::vector<CChildEntry> m_childCache;
     std::uint64_t m_childGeneration = 0;
-    std::uint64_t m_sortStamp = 0;
-    CSortTotals m_sortTotals;
+    std::vector<CChildEntry> m_childCache;
+    std::int32_t m_fadeTime = 100;
+    bool m_lastConditionSwitch = false;
+    bool m_checkState = false;
+    CGUIModel m_model;
     CGUIComponentSender m_sender;
     CGUIComponentState m_state;
     CEventSubject m_subject;
-    CGUIView* m_view = nullptr;
-    CGUIComponentList* m_list;
     CGUIComponent* m_owner;
     CGUIController* m_controller;
-    CGUIModel m_model;
 };
 
 }  // namespace partsengine

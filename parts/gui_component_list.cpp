@@ -171,7 +171,11 @@ void CGUIComponentList::CollectInputSources(std::vector<CPartsController*>& out)
 void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool conditionSwitch,
                                     std::int32_t& depth) {
     // Parts may be removed by what an update does; the copy holds references.
-    const std::vector<CGUIComponent*> parts = m_drawList;
+    // Its storage is the list's from the last frame (an update within an
+    // update finds none and makes its own).
+    std::vector<CGUIComponent*> parts;
+    parts.swap(m_updateParts);
+    parts.assign(m_drawList.begin(), m_drawList.end());
     for (CGUIComponent* part : parts)
         part->AddRef();
     for (CGUIComponent* part : parts) {
@@ -188,6 +192,8 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
             part->GetView()->ClearChanged();
         part->Release();
     }
+    parts.clear();
+    m_updateParts.swap(parts);
 }
 
 void CGUIComponentList::SortDrawOrder() {
@@ -198,30 +204,25 @@ void CGUIComponentList::SortDrawOrder() {
     if (m_drawList.size() < 2)
         return;
     const std::uint64_t stamp = ++m_sortStamp;
-    struct Keyed {
-        std::int64_t z;
-        float y;
-        float x;
-        CGUIComponent* part;
-    };
-    std::vector<Keyed> keyed;
+    std::vector<CSortKey>& keyed = m_sortKeys;
+    keyed.clear();
     keyed.reserve(m_drawList.size());
     for (CGUIComponent* part : m_drawList) {
         const CGUIComponent::CSortTotals& totals = part->GetSortTotals(stamp);
         const std::int64_t z = std::int64_t{part->GetModel().m_z} + totals.m_parentZ;
         keyed.push_back({z, totals.m_y, totals.m_x, part});
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.z != b.z)
-            return a.z < b.z;
-        if (a.y < b.y)
+    std::sort(keyed.begin(), keyed.end(), [](const CSortKey& a, const CSortKey& b) {
+        if (a.m_z != b.m_z)
+            return a.m_z < b.m_z;
+        if (a.m_y < b.m_y)
             return true;
-        if (a.y > b.y)
+        if (a.m_y > b.m_y)
             return false;
-        return a.x < b.x;
+        return a.m_x < b.m_x;
     });
     for (std::size_t i = 0; i < keyed.size(); ++i)
-        m_drawList[i] = keyed[i].part;
+        m_drawList[i] = keyed[i].m_part;
 }
 
 bool CGUIComponentList::SetReductionSize(int size) {

@@ -76,6 +76,12 @@ public:
 
 private:
     bool SaveImpl(fileimage::CFileImageMaker& writer, bool shownOnly) const;
+    struct CSortKey {
+        std::int64_t m_z;
+        float m_y;
+        float m_x;
+        CGUIComponent* m_part;
+    };
     void RemovePart(std::map<std::int32_t, CGUIComponent*>::iterator it);
 
     IEventObserver* m_observer;
@@ -90,6 +96,9 @@ private:
     std::uint64_t m_generation = 1;
     // Stamps the totals each part keeps for one sort.
     std::uint64_t m_sortStamp = 0;
+    // Kept from frame to frame so that a frame allocates nothing.
+    std::vector<CSortKey> m_sortKeys;
+    std::vector<CGUIComponent*> m_updateParts;
 };
 
 }  // namespace partsengine

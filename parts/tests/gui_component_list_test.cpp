@@ -82,6 +82,70 @@ TEST_F(GUIComponentListTest, DrawOrderByTotalZThenYThenX) {
     EXPECT_EQ(DrawOrder(), (std::vector<std::int32_t>{2, 6, 3, 1, 5, 4}));
 }
 
+// The sort takes each part's totals once and its children reuse them: the
+// order must be the one the walking comparison gives, frame after frame as
+// parents move, ties included.
+TEST_F(GUIComponentListTest, SortMatchesTheWalkingComparisonAsTreesMove) {
+    std::mt19937 random(7);
+    auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    constexpr int kCount = 120;
+    for (int number = 1; number <= kCount; ++number) {
+        CGUIModel& model = Part(number)->GetModel();
+        model.m_z = pick(-3, 3);
+        model.m_x = static_cast<float>(pick(0, 4)) * 0.5f;
+        model.m_y = static_cast<float>(pick(0, 4));
+        model.m_shakeX = pick(-1, 1);
+        model.m_shakeY = pick(-1, 1);
+        if (number > 1 && pick(0, 3) != 0) {
+            ASSERT_TRUE(Part(number)->SetParent(pick(1, number - 1)));
+        }
+    }
+    for (int frame = 0; frame < 4; ++frame) {
+        std::vector<CGUIComponent*> expected = m_list->GetDrawList();
+        std::sort(expected.begin(), expected.end(), DrawOrderLess);
+        m_list->SortDrawOrder();
+        ASSERT_EQ(m_list->GetDrawList(), expected) << frame;
+        // Move some parents (their subtrees follow) and lift some depths.
+        for (int i = 0; i < 10; ++i) {
+            CGUIModel& model = Part(pick(1, kCount))->GetModel();
+            model.m_y += static_cast<float>(pick(-2, 2));
+            model.m_z += pick(-1, 1);
+        }
+    }
+}
+
+// Children are looked up once while the list keeps its parts; a part
+// removed and made again under the same number, or a child list changed in
+// place, is followed at once.
+TEST_F(GUIComponentListTest, ChildLookupsFollowRemovedPartsAndChangedChildLists) {
+    UseFakePartsView();
+    Part(1);
+    ASSERT_TRUE(Part(2)->SetParent(1));
+    ASSERT_TRUE(Part(3)->SetParent(1));
+    Part(1)->Update(0, false, true);
+    EXPECT_EQ(Fake(Part(2))->m_updates, 1);
+    m_list->Remove(2);
+    ASSERT_TRUE(Part(2)->SetParent(1));  // a new part 2
+    EXPECT_EQ(Part(1)->GetModel().m_children, (std::vector<std::int32_t>{3, 2}));
+    Part(1)->Update(0, false, true);
+    EXPECT_EQ(Fake(Part(2))->m_updates, 1);
+    EXPECT_EQ(Fake(Part(3))->m_updates, 2);
+    // Same parts, a changed child list: 4 (whose parent is 1) comes in, 2 goes.
+    Part(4)->GetModel().m_parent = 1;
+    Part(1)->GetModel().m_children = {4, 3};
+    Part(1)->Update(0, false, true);
+    EXPECT_EQ(Fake(Part(4))->m_updates, 1);
+    EXPECT_EQ(Fake(Part(3))->m_updates, 3);
+    EXPECT_EQ(Fake(Part(2))->m_updates, 1);
+    // A listed child whose parent became another part is skipped.
+    Part(3)->GetModel().m_parent = 4;
+    Part(1)->Update(0, false, true);
+    EXPECT_EQ(Fake(Part(3))->m_updates, 3);
+    EXPECT_EQ(Part(1)->GetMaxTreeZ(), 0);
+}
+
 TEST_F(GUIComponentListTest, UpdateNumbersOnlyShownPartsAndClearsChanges) {
     UseFakePartsView();
     Part(1);
