@@ -110,6 +110,13 @@ public:
     void SetAlpha(int alpha);
     void SetFadeTime(std::int32_t time) { m_fadeTime = time; }
 
+    // Asks the memory for the fields a frame reads of the part (a hint only).
+    void Prefetch() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
+        __builtin_prefetch(&m_model.m_parent);
+    }
+
     // Totals along the parent chain.
     float GetTotalX();
     float GetTotalY();

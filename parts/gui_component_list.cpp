@@ -30,6 +30,15 @@ void ShowInvalidNumber(std::int32_t number) {
     box->Show(text);
 }
 
+// The walks over the draw list visit parts in draw order, scattered in
+// memory: the part a few places ahead is asked for early.
+constexpr std::size_t kPrefetchAhead = 6;
+
+void PrefetchAhead(const std::vector<CGUIComponent*>& parts, std::size_t index) {
+    if (index + kPrefetchAhead < parts.size())
+        parts[index + kPrefetchAhead]->Prefetch();
+}
+
 }  // namespace
 
 bool DrawOrderLess(CGUIComponent* a, CGUIComponent* b) {
@@ -178,15 +187,20 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     parts.assign(m_drawList.begin(), m_drawList.end());
     for (CGUIComponent* part : parts)
         part->AddRef();
-    for (CGUIComponent* part : parts) {
-        if (!part->GetParent())
-            part->Update(elapsed, fast, conditionSwitch);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        PrefetchAhead(parts, i);
+        if (!parts[i]->GetParent())
+            parts[i]->Update(elapsed, fast, conditionSwitch);
     }
-    for (CGUIComponent* part : m_drawList) {
+    for (std::size_t i = 0; i < m_drawList.size(); ++i) {
+        PrefetchAhead(m_drawList, i);
+        CGUIComponent* part = m_drawList[i];
         if (part->GetModel().m_show && part->GetModel().m_alpha != 0 && part->GetView())
             part->GetView()->AssignZ(depth);
     }
-    for (CGUIComponent* part : parts) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        PrefetchAhead(parts, i);
+        CGUIComponent* part = parts[i];
         part->GetModel().m_changed = false;
         if (part->GetView())
             part->GetView()->ClearChanged();
@@ -207,7 +221,9 @@ void CGUIComponentList::SortDrawOrder() {
     std::vector<CSortKey>& keyed = m_sortKeys;
     keyed.clear();
     keyed.reserve(m_drawList.size());
-    for (CGUIComponent* part : m_drawList) {
+    for (std::size_t i = 0; i < m_drawList.size(); ++i) {
+        PrefetchAhead(m_drawList, i);
+        CGUIComponent* part = m_drawList[i];
         const CGUIComponent::CSortTotals& totals = part->GetSortTotals(stamp);
         const std::int64_t z = std::int64_t{part->GetModel().m_z} + totals.m_parentZ;
         keyed.push_back({z, totals.m_y, totals.m_x, part});
