@@ -1,9 +1,11 @@
 // The per-frame step of the parts engine with 500 to 5,000 parts in trees of
 // depth 5 (an idle frame, and one where every part moves), against a bare
 // baseline: as many records with a position and a depth, sorted by z, y, x.
-// Until the parts view lands the parts carry the test-only parts view, which
-// draws no sprite: the figures are the core's own walk (sort, totals through
-// the tree, input pass, update), not the sprite engine's.
+// The parts carry the test-only parts view, which draws no sprite: the
+// figures are the core's own walk (sort, totals through the tree, input pass,
+// update), not the sprite engine's. Past a few thousand parts the frame's
+// fields no longer fit the CPU's second-level cache, so the time grows
+// faster than the work (count instructions with callgrind to see the work).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
