@@ -61,7 +61,8 @@ std::int32_t CombineRate(std::int32_t parentTotal, std::int32_t own) {
 }
 
 // A part's child numbers as a walk down the tree began: what the walk calls
-// may change the list it walks. The usual few are held without a heap copy.
+// may change the list it walks. The usual few are held without a heap copy
+// (few: the walk recurses once a tree level).
 class CChildNumbers {
 public:
     explicit CChildNumbers(const std::vector<std::int32_t>& numbers) : m_size(numbers.size()) {
@@ -80,7 +81,7 @@ public:
     std::int32_t operator[](std::size_t index) const { return m_data[index]; }
 
 private:
-    static constexpr std::size_t kLocal = 16;
+    static constexpr std::size_t kLocal = 4;
     std::size_t m_size;
     std::int32_t m_local[kLocal];
     std::vector<std::int32_t> m_heap;
