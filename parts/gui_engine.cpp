@@ -410,4 +410,48 @@ bool CGUIEngine::LoadStateImage(fileimage::CFileImageAnalyser& reader) {
     return m_activityList.LoadNames(reader);
 }
 
+// ---- Activities: the engine-level entry points ----------------------------------------
+
+bool CGUIEngine::ReleaseActivity(const std::string& name, IVMArray* array) {
+    return m_activityList.ReleaseActivity(name, &m_activityParts, array);
+}
+
+bool CGUIEngine::SaveActivityToArray(const std::string& name, IVMArray* array) {
+    return m_activityList.SaveToArray(name, &m_activityParts, array);
+}
+
+bool CGUIEngine::LoadActivityFromArray(IVMArray* array, const std::string& name) {
+    return array && m_activityList.LoadFromArray(array, name, &m_activityParts);
+}
+
+bool CGUIEngine::LoadActivityFile(const std::string& name, const std::string& fileName) {
+    return m_activityList.LoadFile(name, fileName, &m_activityParts);
+}
+
+bool CGUIEngine::SaveActivityFile(const std::string& name, const std::string& fileName) {
+    return m_activityList.SaveFile(name, fileName, &m_activityParts);
+}
+
+CActivityData* FindActivityData(const std::string& name) {
+    CGUIEngine* engine = GetEngine();
+    return engine ? engine->FindActivityData(name) : nullptr;
+}
+
+bool ReleaseActivity(const std::string& name, IVMArray* array) {
+    CGUIEngine* engine = GetEngine();
+    return engine && engine->ReleaseActivity(name, array);
+}
+
+bool SaveActivityToArray(const std::string& name, IVMArray* array) {
+    CGUIEngine* engine = GetEngine();
+    return engine && engine->SaveActivityToArray(name, array);
+}
+
+bool LoadActivityFromArray(IVMArray* array, const std::string& name) {
+    CGUIEngine* engine = GetEngine();
+    return engine && engine->LoadActivityFromArray(array, name);
+}
+
+// ---- End of the activity entry points ------------------------------------------------
+
 }  // namespace partsengine

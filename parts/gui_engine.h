@@ -6,6 +6,7 @@
 
 #include "parts/activity_data_list.h"
 #include "parts/activity_engine.h"
+#include "parts/activity_part_store.h"
 #include "parts/flat_engine.h"
 #include "parts/graph.h"
 #include "parts/gui_controller_stack.h"
@@ -15,6 +16,8 @@
 #include "parts/sound_manager.h"
 #include "parts/sprite_engine_wrapper.h"
 #include "parts/surface_factory.h"
+
+class IVMArray;
 
 namespace fileimage {
 class CFileImageMaker;
@@ -107,6 +110,37 @@ public:
     bool LoadStateImage(fileimage::CFileImageAnalyser& reader);
     CActivityDataList& GetActivityList() { return m_activityList; }
 
+    // ---- Activities: the engine-level entry points ----------------------------------
+    // The activity list reaches the parts through the controller stack, so an
+    // activity's parts are made in the current controller like any other.
+    CActivityData* FindActivityData(const std::string& name) { return m_activityList.Find(name); }
+    // The parts' user values in part-name order go into the array (left as it
+    // is when there were none) and the parts and the activity go. False when
+    // the name is unknown or the array cannot take the values.
+    bool ReleaseActivity(const std::string& name, IVMArray* array);
+    bool SaveActivityToArray(const std::string& name, IVMArray* array);
+    // False for a name already used or an array that does not unpack.
+    bool LoadActivityFromArray(IVMArray* array, const std::string& name);
+    bool LoadActivityFile(const std::string& name, const std::string& fileName);
+    bool SaveActivityFile(const std::string& name, const std::string& fileName);
+    IActivityPartStore& GetActivityPartStore() { return m_activityParts; }
+    CFlatEngine& GetFlatEngine() { return m_flatEngine; }
+
+private:
+    // The controller stack as activities see it.
+    class CStackPartStore : public IActivityPartStore {
+    public:
+        explicit CStackPartStore(CGUIControllerStack& stack) : m_stack(stack) {}
+        bool Exists(std::int32_t number) override { return m_stack.Exists(number); }
+        CGUIComponent* Get(std::int32_t number) override { return m_stack.Get(number); }
+        std::int32_t AllocateNumber() override { return m_stack.AllocateNumber(); }
+        void RemoveComponent(std::int32_t number) override { m_stack.RemoveComponent(number); }
+
+    private:
+        CGUIControllerStack& m_stack;
+    };
+    // ---- End of the activity entry points -------------------------------------------
+
 private:
     bool m_motionOn = false;
     std::int32_t m_motionStep = 0;
@@ -132,6 +166,8 @@ private:
     CSoundManager m_soundManager;
     // Named activities; the whole-state image keeps their names only.
     CActivityDataList m_activityList;
+    // Activities' view of m_stack (declared after it).
+    CStackPartStore m_activityParts{m_stack};
 };
 
 // The global engine: Create deletes the previous one and makes a new one.
@@ -139,5 +175,11 @@ bool Create();
 // The teardown: the engine goes with all its parts, controllers and messages.
 void Destroy();
 CGUIEngine* GetEngine();
+
+// The activity operations on the global engine; null or false without one.
+CActivityData* FindActivityData(const std::string& name);
+bool ReleaseActivity(const std::string& name, IVMArray* array);
+bool SaveActivityToArray(const std::string& name, IVMArray* array);
+bool LoadActivityFromArray(IVMArray* array, const std::string& name);
 
 }  // namespace partsengine

@@ -412,6 +412,8 @@ void MakeActivitySeeds() {
         if (!data->Save(writer, &store))
             Fail("activity seed");
         std::vector<std::uint8_t> bytes = writer.GetVector();
+        // The image harness takes the activity image before packing.
+        Write("activity_image", "activity" + std::to_string(index) + ".bin", bytes);
         if (!partsengine::CActivityDataList::PackFile(bytes))
             Fail("activity seed packing");
         Write("activity_file", "activity" + std::to_string(index++) + ".pact", bytes);
@@ -452,6 +454,8 @@ void MakeEngineStateSeeds() {
         std::vector<std::uint8_t> bytes;
         if (!engine.SaveStateImage(writer, false) || !partsengine::PackImage(writer.GetVector(), bytes))
             Fail("engine state seed");
+        // The image harness takes the image before packing.
+        Write("engine_state_image", "engine" + std::to_string(index) + ".bin", writer.GetVector());
         Write("engine_state", "engine" + std::to_string(index++) + ".bin", bytes);
     }
 }

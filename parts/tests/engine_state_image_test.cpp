@@ -8,6 +8,7 @@
 #include "parts/cg_sprite.h"
 #include "parts/construction_sprite.h"
 #include "parts/engine_state_image.h"
+#include "parts/flat_sprite.h"
 #include "parts/gui_engine.h"
 #include "parts/h_gauge_sprite.h"
 #include "parts/ll_parts.h"
@@ -45,8 +46,10 @@ protected:
         auto engine = std::make_unique<CGUIEngine>();
         engine->GetSurfaceFactory().SetFactory(surfacefactory::GetSurfaceFactory());
         engine->GetGraph().SetGraph(graph::GetGraph());
-        engine->GetStack().Init(nullptr, &engine->GetSurfaceFactory(), &engine->GetSpriteEngine(),
-                                &engine->GetGraph(), &engine->GetSoundManager());
+        // The engine's own Flat engine: Flat sprites need one, though the
+        // stand-in never loads an animation from it.
+        engine->GetStack().Init(&engine->GetFlatEngine(), &engine->GetSurfaceFactory(),
+                                &engine->GetSpriteEngine(), &engine->GetGraph(), &engine->GetSoundManager());
         return engine;
     }
 
@@ -71,6 +74,12 @@ protected:
         ASSERT_TRUE(cg->SetCG("hgauge", 0));
         first->GetTextSprite(1)->AddText("AB");
         ASSERT_TRUE(first->GetCGDetectionSprite(2)->SetCG("half32"));
+        // A Flat sprite without an animation keeps its clip and speed.
+        CFlatSprite* flat = first->GetFlatSprite(3);
+        ASSERT_NE(flat, nullptr);
+        ASSERT_TRUE(flat->SetFlatName(""));
+        flat->SetClipRect(2, 3, 40, 30);
+        flat->SetSpeed(0.75f);
         stack.Get(1)->GetModel().m_shakeXList.Add(CMotionDataInt(4, 0, 0, 90, ""));
 
         stack.PushController(stack.AllocateNumber(), 0);
@@ -174,6 +183,12 @@ TEST_F(EngineStateImageTest, SaveLoadSaveIsByteIdentical) {
     ASSERT_NE(movie->GetSprite(0), nullptr);
     EXPECT_EQ(movie->GetSprite(0)->GetKind(), kSpriteKindMovie);
     EXPECT_EQ(Slots(*m_other, 1)->GetTextSprite(1)->GetText(), "AB");
+    const CSprite* flatSlot = Slots(*m_other, 1)->GetSprite(3);
+    ASSERT_NE(flatSlot, nullptr);
+    ASSERT_EQ(flatSlot->GetKind(), kSpriteKindFlat);
+    const auto* flat = static_cast<const CFlatSprite*>(flatSlot);
+    EXPECT_TRUE(flat->GetClipRect().Equals(CRect(2, 3, 40, 30)));
+    EXPECT_EQ(flat->GetSpeed(), 0.75f);
 }
 
 TEST_F(EngineStateImageTest, WithoutHiddenPartsLeavesThemOut) {

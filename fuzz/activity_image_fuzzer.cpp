@@ -1,0 +1,53 @@
+// Activity images as they are before packing into a ".pact" file, so that
+// mutations reach the part records and the named values: the image packs and
+// unpacks to itself, then loads into a part list whose parts get the test
+// views, and is saved again when it loads.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/file_image_analyser.h"
+#include "foundation/file_image_maker.h"
+#include "fuzz/fuzz_support.h"
+#include "parts/activity_data_list.h"
+#include "parts/activity_part_store.h"
+#include "parts/tests/gui_fixture.h"
+
+namespace {
+
+class CListStore : public partsengine::IActivityPartStore {
+public:
+    explicit CListStore(partsengine::CGUIComponentList& list) : m_list(list) {}
+    bool Exists(std::int32_t number) override { return m_list.Exists(number); }
+    partsengine::CGUIComponent* Get(std::int32_t number) override { return m_list.Get(number); }
+    std::int32_t AllocateNumber() override { return m_next++; }
+    void RemoveComponent(std::int32_t number) override { m_list.Remove(number); }
+
+    partsengine::CGUIComponentList& m_list;
+    std::int32_t m_next = 1000001000;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzsupport::Init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::uint8_t> image(data, data + size);
+    std::vector<std::uint8_t> bytes = image;
+    if (!partsengine::CActivityDataList::PackFile(bytes))
+        __builtin_trap();
+    if (!image.empty() && (!partsengine::CActivityDataList::UnpackFile(bytes) || bytes != image))
+        __builtin_trap();
+    partstest::CGUIFixture fixture;
+    CListStore store(*fixture.m_list);
+    partsengine::CActivityDataList list;
+    fileimage::CFileImageAnalyser reader(image);
+    if (list.LoadImage("a", reader, &store)) {
+        fileimage::CFileImageMaker writer;
+        list.Find("a")->Save(writer, &store);
+    }
+    return 0;
+}
