@@ -151,7 +151,8 @@ TEST_F(ConstructionTest, LoadRules) {
     EXPECT_EQ(sprite->GetStep(0).m_type, -1);
     EXPECT_EQ(sprite->GetStep(1).m_style.m_color, (CColor{10, 20, 30, 255}));
     EXPECT_EQ(sprite->GetStep(1).m_style.m_edgeColor, (CColor{255, 0, 5, 255}));
-    // The load built the picture; a negative clip value is not restored.
+    // The loaded steps build the picture when it is first asked for; a
+    // negative clip value is not restored.
     EXPECT_TRUE(sprite->HasContent());
     EXPECT_TRUE(sprite->GetClipRect().Equals(CRect(7, 7, 7, 7)));
     fileimage::CFileImageMaker saved;
@@ -350,6 +351,68 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Loading reads the steps only; they run when the picture is first needed.
+// A damaged count reads the bytes after the image as steps: here they make a
+// create step at the surface size cap, which a load must not run.
+TEST_F(ConstructionTest, LoadDefersTheStepsAndRefusesACountTheBytesCannotHold) {
+    auto image = [](int count, std::initializer_list<int> after) {
+        fileimage::CFileImageMaker maker;
+        for (int v : {count, 0, 4, 2, 3, 1, 1, 1, 1, 255, 0, 0, 0, 0, 0, 0}) {
+            maker.WriteInt(v);  // create 4 x 2, fill (1, 1, 1, 1) red, clip of zeros
+        }
+        for (int v : after) {
+            maker.WriteInt(v);
+        }
+        return maker.GetVector();
+    };
+    const std::size_t before = Sprites().GetMap().size();
+
+    // Count 2 read as 4: the clip bytes and what follows become two creates,
+    // the last of 16384 x 16383 (just under the cap); the load answers true
+    // and nothing is built while the sprite is not shown.
+    CConstructionSprite* damaged = Make();
+    const std::vector<std::uint8_t> bytes = image(4, {16384, 16383, 0, 0, 0, 0});
+    fileimage::CFileImageAnalyser reader(bytes);
+    ASSERT_TRUE(damaged->Load(reader));
+    EXPECT_EQ(damaged->GetStepCount(), 4);
+    EXPECT_EQ(damaged->GetStep(3).m_width, 16384);
+    EXPECT_TRUE(damaged->IsBuildPending());
+    EXPECT_EQ(Sprites().GetMap().size(), before);
+    damaged->Release();  // the caller refuses the rest of the state
+    EXPECT_EQ(Sprites().GetMap().size(), before);
+    EXPECT_TRUE(m_debug.empty());
+
+    // A count larger than the bytes left could hold is refused before any
+    // record is read.
+    for (int count : {12, 1000, 0x7FFFFFFF}) {  // 60 bytes left: 11 types and a clip at most
+        CConstructionSprite* sprite = Make();
+        const std::vector<std::uint8_t> shortImage = image(count, {});
+        fileimage::CFileImageAnalyser shortReader(shortImage);
+        EXPECT_FALSE(sprite->Load(shortReader)) << count;
+        EXPECT_EQ(sprite->GetStepCount(), 0) << count;
+        sprite->Release();
+    }
+
+    // The valid image loads, shows its picture on first use, and a step added
+    // then keeps that picture until the next build.
+    CConstructionSprite* sprite = Make();
+    const std::vector<std::uint8_t> valid = image(2, {});
+    fileimage::CFileImageAnalyser validReader(valid);
+    ASSERT_TRUE(sprite->Load(validReader));
+    EXPECT_TRUE(sprite->IsDirty());
+    EXPECT_TRUE(sprite->IsBuildPending());
+    EXPECT_EQ(sprite->GetWidth(), 4);
+    EXPECT_FALSE(sprite->IsBuildPending());
+    ExpectPicture(sprite->GetPicture().GetSurface(), 4, 2,
+                  [](int x, int y) { return x == 1 && y == 1 ? kRed : kBlack; });
+    fileimage::CFileImageAnalyser again(valid);
+    ASSERT_TRUE(sprite->Load(again));
+    sprite->AddFillStep(0, 0, 4, 2, 0, 255, 0);
+    ExpectPicture(sprite->GetPicture().GetSurface(), 4, 2,
+                  [](int x, int y) { return x == 1 && y == 1 ? kRed : kBlack; });
+    sprite->Release();
+}
 
 struct FailureCase {
     const char* name;
