@@ -4,8 +4,10 @@
 #include "foundation/debug_printf.h"
 #include "foundation/sjis_literal.h"
 #include "graphics/chipmunk/sprite.h"
+#include "graphics/chipmunk/sprite_engine.h"
 #include "parts/ll_parts.h"
 #include "parts/tests/part_sprite_fixture.h"
+#include "testing/font_pack_writer.h"
 
 #include <array>
 #include <functional>
@@ -508,6 +510,66 @@ TEST_F(ConstructionTest, TextCellsAndBars) {
     expectCopy(bar.GetSurface(), 40, 0, 52, 16);
     EXPECT_EQ(AlphaOf(picture, 92, 8), 0);
     expectCopy(a.GetSurface(), 96, 50, 4, 10);
+    sprite->Release();
+}
+
+// The blending text step against its CPU model, with glyphs from a font pack
+// so that every glyph pixel is known: each sample row of "A" sets samples
+// 0..5 of 32 (pixel alphas 255, 127, then 0), of "B" samples 8..20 (0, 0,
+// 255, 255, 255, 63, 0, 0); the colour is the text colour throughout. The
+// picture under the text is a gradient with alpha 200, which the blend keeps:
+// each channel becomes ((256 - a) x picture + a x glyph) >> 8.
+TEST_F(ConstructionTest, BlendedTextMatchesTheModel) {
+    auto columns = [](int code, int from, int to) {
+        testsupport::FontPackGlyph glyph;
+        glyph.code = code;
+        glyph.width = 32;
+        std::string row(32, '.');
+        for (int i = from; i < to; ++i) {
+            row[i] = '#';
+        }
+        glyph.rows.assign(64, row);
+        return glyph;
+    };
+    const auto pack = testsupport::BuildFontPack({testsupport::FontPackFont{
+        {testsupport::FontPackSize{64, 0, {columns('A', 0, 6), columns('B', 8, 21)}}}}});
+    ASSERT_TRUE(m_folder.Write("PackFont.fnl", pack.bytes));
+    chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
+    engine->m_textSpriteManager.Clear();
+    engine->m_textSpriteManager.Creater().Init(engine->m_surfaceFactory, engine->m_graph,
+                                               m_folder.System("PackFont.fnl"));
+
+    const CCharSpriteProperty style(256, 16, 250, 20, 90, 0.0f, 0.0f, 0, 0, 0);
+    CConstructionSprite* sprite = Make();
+    sprite->AddCreateStep(40, 40);
+    sprite->AddGradientStep(0, 0, 40, 40, 0, 40, 255, 200, 40, 0);
+    sprite->AddAlphaOnlyFillStep(0, 0, 40, 40, 200);
+    sprite->AddTextBlendStep(3, 2, "AB\nBA", style, 1, 2);
+    sprite->AddTextBlendStep(36, 30, "B", style, 0, 0);  // a cell partly outside: 4 x 10 shown
+    EXPECT_TRUE(sprite->Build());
+    EXPECT_TRUE(m_debug.empty());
+
+    const int alphaA[8] = {255, 127, 0, 0, 0, 0, 0, 0};
+    const int alphaB[8] = {0, 0, 255, 255, 255, 63, 0, 0};
+    // Cells of 8 x 16: B one width and the spacing right of A; the second
+    // row one cell and the line spacing lower.
+    const struct {
+        int x, y;
+        const int* alpha;
+    } glyphs[] = {{3, 2, alphaA}, {12, 2, alphaB}, {3, 20, alphaB}, {12, 20, alphaA}, {36, 30, alphaB}};
+    const Bgra text{90, 20, 250, 0};
+    ExpectPicture(sprite->GetPicture().GetSurface(), 40, 40, [&](int x, int y) {
+        Bgra p{(0 - 255) * y / 40 + 255, 40, 200 * y / 40, 200};
+        for (const auto& g : glyphs) {
+            if (x >= g.x && x < g.x + 8 && y >= g.y && y < g.y + 16) {
+                const int a = g.alpha[x - g.x];
+                for (int c = 0; c < 3; ++c) {
+                    p[c] = ((256 - a) * p[c] + a * text[c]) >> 8;
+                }
+            }
+        }
+        return p;
+    });
     sprite->Release();
 }
 
