@@ -293,6 +293,16 @@ INSTANTIATE_TEST_SUITE_P(
                       return x >= 2 && x < 22 && y >= 3 && y < 13 ? Bgra{100, 0, 0, 255} : kBlack;
                   },
                   nullptr},
+        BuildCase{"BlendedPasteLoadsTheLargerSize",
+                  [](CConstructionSprite& s) {
+                      s.AddCreateStep(40, 20);
+                      s.AddCGPartBlendStep("hgauge", 2, 3, 20, 5, 0, 0, 10, 10, 1);
+                  },
+                  true, 40, 20,
+                  [](int x, int y) {
+                      return x >= 2 && x < 22 && y >= 3 && y < 13 ? Bgra{99, 0, 0, 255} : kBlack;
+                  },
+                  nullptr},
         BuildCase{"PastePartlyOutside",
                   [](CConstructionSprite& s) {
                       s.AddCreateStep(8, 8);
@@ -420,6 +430,9 @@ struct FailureCase {
     const char* name;
     CConstructionSpriteData step;
     const char* message;
+    const char* tail = "";          // Shift-JIS bytes the message ends with, as given
+    bool colourOnly = false;        // drawn on a picture without an alpha map
+    const char* warning = nullptr;  // a line written before the failure
 };
 
 CConstructionSpriteData Record(int type, std::function<void(CConstructionSpriteData&)> fill) {
@@ -435,44 +448,90 @@ TEST_P(ConstructionFailure, OneDebugLineWithTheValues) {
     const FailureCase& c = GetParam();
     CConstructionSprite* sprite = Make();
     if (c.step.m_type > 2) {
-        sprite->AddCreateStep(8, 8);
+        c.colourOnly ? sprite->AddCreatePixelOnlyStep(8, 8) : sprite->AddCreateStep(8, 8);
     }
     sprite->AddStep(c.step);
     EXPECT_FALSE(sprite->Build());
-    ASSERT_EQ(m_debug.size(), 1u);
-    EXPECT_EQ(m_debug[0], common::SJ(c.message));
+    std::vector<std::string> expected;
+    if (c.warning) {
+        expected.push_back(common::SJ(c.warning));
+    }
+    expected.push_back(common::SJ(c.message) + c.tail);
+    EXPECT_EQ(m_debug, expected);
     sprite->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ConstructionFailure,
-    ::testing::Values(FailureCase{"Create", Record(0, [](auto& s) { s.m_width = 0, s.m_height = 5; }),
-                                  "【構築手順】サーフェイスの作成に失敗しました。幅：0 高さ：5\n"},
-                      FailureCase{
-                          "CreatePixelOnly", Record(1, [](auto& s) { s.m_width = -2, s.m_height = 5; }),
-                          "【構築手順】ピクセルのみサーフェイスの作成に失敗しました。幅：-2 高さ：5\n"},
-                      FailureCase{"FromCG", Record(2, [](auto& s) { s.m_cgName = "nope"; }),
-                                  "【構築手順】ＣＧサーフェイスの作成に失敗しました。ＣＧ名：nope\n"},
-                      FailureCase{"CGPart",
-                                  Record(11,
-                                         [](auto& s) {
-                                             s.m_cgName = "nope";
-                                             s.m_cutX = 1, s.m_cutY = 2, s.m_cutWidth = 3, s.m_cutHeight = 4;
-                                             s.m_x = 5, s.m_y = 6, s.m_width = 7, s.m_height = 8;
-                                         }),
-                                  "【構築手順】画像切り貼りに失敗しました。切り取りＸ：1 切り取りＹ：2 "
-                                  "切り取り幅：3 切り取り高さ：4 "
-                                  "貼り付けＸ：5 貼り付けＹ：6 貼り付け幅：7 貼り付け高さ：8\n"},
-                      FailureCase{"StretchedCGPart",
-                                  Record(13,
-                                         [](auto& s) {
-                                             s.m_cgName = "cg42";
-                                             s.m_cutWidth = 4, s.m_cutHeight = 2;
-                                             s.m_width = 0, s.m_height = 3;
-                                         }),
-                                  "【構築手順】画像切り貼りに失敗しました。切り取りＸ：0 切り取りＹ：0 "
-                                  "切り取り幅：4 切り取り高さ：2 "
-                                  "貼り付けＸ：0 貼り付けＹ：0 貼り付け幅：0 貼り付け高さ：3\n"}),
+    ::testing::Values(
+        FailureCase{"Create", Record(0, [](auto& s) { s.m_width = 0, s.m_height = 5; }),
+                    "【構築手順】サーフェイスの作成に失敗しました。幅：0 高さ：5\n"},
+        FailureCase{"CreatePixelOnly", Record(1, [](auto& s) { s.m_width = -2, s.m_height = 5; }),
+                    "【構築手順】ピクセルのみサーフェイスの作成に失敗しました。幅：-2 高さ：5\n"},
+        FailureCase{"FromCG", Record(2, [](auto& s) { s.m_cgName = "nope"; }),
+                    "【構築手順】ＣＧサーフェイスの作成に失敗しました。ＣＧ名：nope\n"},
+        FailureCase{"CGPart",
+                    Record(11,
+                           [](auto& s) {
+                               s.m_cgName = "nope";
+                               s.m_cutX = 1, s.m_cutY = 2, s.m_cutWidth = 3, s.m_cutHeight = 4;
+                               s.m_x = 5, s.m_y = 6, s.m_width = 7, s.m_height = 8;
+                           }),
+                    "【構築手順】画像切り貼りに失敗しました。切り取りＸ：1 切り取りＹ：2 "
+                    "切り取り幅：3 切り取り高さ：4 "
+                    "貼り付けＸ：5 貼り付けＹ：6 貼り付け幅：7 貼り付け高さ：8\n"},
+        FailureCase{"StretchedCGPart",
+                    Record(13,
+                           [](auto& s) {
+                               s.m_cgName = "cg42";
+                               s.m_cutWidth = 4, s.m_cutHeight = 2;
+                               s.m_width = 0, s.m_height = 3;
+                           }),
+                    "【構築手順】画像切り貼りに失敗しました。切り取りＸ：0 切り取りＹ：0 "
+                    "切り取り幅：4 切り取り高さ：2 "
+                    "貼り付けＸ：0 貼り付けＹ：0 貼り付け幅：0 貼り付け高さ：3\n"},
+        // The drawing steps fail on an area wholly outside the 8 x 8 picture.
+        FailureCase{"Fill", Record(3, [](auto& s) { s.m_x = 8, s.m_width = s.m_height = 2, s.m_r = 1; }),
+                    "【構築手順】塗りつぶしに失敗しました。Ｘ：8 Ｙ：0 幅：2 高さ：2 Ｒ：1 Ｇ：0 Ｂ：0\n"},
+        FailureCase{"BlendFillRate",
+                    Record(4, [](auto& s) { s.m_width = s.m_height = 2, s.m_b = 3, s.m_a = 300; }),
+                    "【構築手順】ブレンド塗りつぶしに失敗しました。Ｘ：0 Ｙ：0 幅：2 高さ：2 Ｒ：0 Ｇ：0 "
+                    "Ｂ：3 Ａ：300\n"},
+        FailureCase{"AlphaOnlyFill",
+                    Record(5, [](auto& s) { s.m_y = -9, s.m_width = s.m_height = 4, s.m_a = 9; }),
+                    "【構築手順】アルファのみ塗りつぶしに失敗しました。Ｘ：0 Ｙ：-9 幅：4 高さ：4 Ａ：9\n"},
+        FailureCase{"FillWithAlpha",
+                    Record(6, [](auto& s) { s.m_x = 9, s.m_width = 1, s.m_height = 1, s.m_a = 5; }),
+                    "【構築手順】アルファ込み塗りつぶしに失敗しました。Ｘ：9 Ｙ：0 幅：1 高さ：1 Ｒ：0 "
+                    "Ｇ：0 Ｂ：0 Ａ：5\n"},
+        FailureCase{"FillWithAlphaOnAColourPicture",
+                    Record(6, [](auto& s) { s.m_x = 9, s.m_width = 1, s.m_height = 1, s.m_a = 5; }),
+                    "【構築手順】アルファ込み塗りつぶしに失敗しました。Ｘ：9 Ｙ：0 幅：1 高さ：1 Ｒ：0 "
+                    "Ｇ：0 Ｂ：0 Ａ：5\n",
+                    "", true,
+                    "【構築手順】サーフェイスにアルファマップが含まれていません。\nＡ要素を無視してアル"
+                    "ファ込み塗りつぶしを実行します。Ｘ：9 Ｙ：0 幅：1 高さ：1 Ｒ：0 Ｇ：0 Ｂ：0 Ａ：5\n"},
+        // Two bars with spacing -100 have no width.
+        FailureCase{"Text",
+                    Record(7,
+                           [](auto& s) {
+                               s.m_x = 1, s.m_y = 2, s.m_text = "\x81\x5C\x81\x5C";
+                               s.m_characterSpacing = -100;
+                           }),
+                    "【構築手順】テキスト書き込みに失敗しました。Ｘ：1 Ｙ：2 テキスト：",
+                    "\x81\x5C\x81\x5C\n"},
+        FailureCase{"Gradient", Record(9, [](auto& s) { s.m_x = 8, s.m_width = 2, s.m_height = 3; }),
+                    "【構築手順】グラデーションの書き込みに失敗しました。Ｘ：8 Ｙ：0 幅：2 高さ：3\n"},
+        FailureCase{"Outline", Record(10, [](auto& s) { s.m_y = 8, s.m_width = 2, s.m_height = 3; }),
+                    "【構築手順】矩形描画に失敗しました。Ｘ：0 Ｙ：8 幅：2 高さ：3\n"},
+        FailureCase{"Grayscale", Record(15, [](auto& s) { s.m_x = -5, s.m_width = 5, s.m_height = 1; }),
+                    "【構築手順】グレイスケールフィルタに失敗しました。Ｘ：-5 Ｙ：0 幅：5 高さ：1\n"},
+        FailureCase{"AddFilter",
+                    Record(16, [](auto& s) { s.m_x = 8, s.m_width = s.m_height = 1, s.m_g = 4; }),
+                    "【構築手順】加算フィルタに失敗しました。Ｘ：8 Ｙ：0 幅：1 高さ：1 Ｒ：0 Ｇ：4 Ｂ：0\n"},
+        FailureCase{"MultiplyFilter",
+                    Record(17, [](auto& s) { s.m_y = 8, s.m_width = s.m_height = 1, s.m_r = 6; }),
+                    "【構築手順】乗算フィルタに失敗しました。Ｘ：0 Ｙ：8 幅：1 高さ：1 Ｒ：6 Ｇ：0 Ｂ：0\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConstructionTest, TextCellsAndBars) {
