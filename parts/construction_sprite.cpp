@@ -82,34 +82,34 @@ int CConstructionSprite::Release() {
 }
 
 bool CConstructionSprite::AddCreateStep(int width, int height) {
-    m_steps.clear();
+    Steps().clear();
     CConstructionSpriteData step;
     step.m_type = 0;
     step.m_width = width;
     step.m_height = height;
-    m_steps.push_back(step);
+    Steps().push_back(step);
     return true;
 }
 
 bool CConstructionSprite::AddCreatePixelOnlyStep(int width, int height) {
-    m_steps.clear();
+    Steps().clear();
     CConstructionSpriteData step;
     step.m_type = 1;
     step.m_width = width;
     step.m_height = height;
-    m_steps.push_back(step);
+    Steps().push_back(step);
     return true;
 }
 
 bool CConstructionSprite::AddCreateFromCGStep(const std::string& name) {
-    m_steps.clear();
+    Steps().clear();
     if (!CGExists(m_engine, name)) {
         return false;
     }
     CConstructionSpriteData step;
     step.m_type = 2;
     step.m_cgName = name;
-    m_steps.push_back(step);
+    Steps().push_back(step);
     return true;
 }
 
@@ -118,7 +118,7 @@ bool CConstructionSprite::AddFillStep(int x, int y, int width, int height, int r
     step.m_type = 3;
     step.m_x = x, step.m_y = y, step.m_width = width, step.m_height = height;
     step.m_r = r, step.m_g = g, step.m_b = b;
-    m_steps.push_back(step);
+    Steps().push_back(step);
     return true;
 }
 
@@ -127,7 +127,7 @@ bool CConstructionSprite::AddBlendFillStep(int x, int y, int width, int height, 
     step.m_type = 4;
     step.m_x = x, step.m_y = y, step.m_width = width, step.m_height = height;
     step.m_r = r, step.m_g = g, step.m_b = b, step.m_a = a;
-    m_steps.push_back(step);
+    Steps().push_back(step);
     return true;
 }
 
@@ -136,7 +136,7 @@ bool CConstructionSprite::AddAlphaOnlyFillStep(int x, int y, int width, int heig
     step.m_type = 5;
     step.m_x = x, step.m_y = y, step.m_width = width, step.m_height = height;
     step.m_a = a;
-    m_steps.push_back(step);
+    Steps().push_back(step);
     return true;
 }
 
@@ -146,7 +146,7 @@ bool CConstructionSprite::AddFillWithAlphaStep(int x, int y, int width, int heig
     step.m_type = 6;
     step.m_x = x, step.m_y = y, step.m_width = width, step.m_height = height;
     step.m_r = r, step.m_g = g, step.m_b = b, step.m_a = a;
-    m_steps.push_back(step);
+    Steps().push_back(step);
     return true;
 }
 
@@ -160,7 +160,7 @@ bool CConstructionSprite::AddTextBlendStep(int x, int y, const std::string& text
     step.m_style = style;
     step.m_characterSpacing = characterSpacing;
     step.m_lineSpacing = lineSpacing;
-    m_steps.push_back(step);
+    Steps().push_back(step);
     return true;
 }
 
@@ -179,7 +179,7 @@ bool CConstructionSprite::AddGradientStep(int x, int y, int width, int height, i
     step.m_x = x, step.m_y = y, step.m_width = width, step.m_height = height;
     step.m_r = r, step.m_g = g, step.m_b = b;
     step.m_endR = endR, step.m_endG = endG, step.m_endB = endB;
-    m_steps.push_back(step);
+    Steps().push_back(step);
     return true;
 }
 
@@ -200,7 +200,7 @@ bool CConstructionSprite::AddCGPartBlendStep(const std::string& name, int x, int
     step.m_x = x, step.m_y = y, step.m_width = width, step.m_height = height;
     step.m_cutX = cutX, step.m_cutY = cutY, step.m_cutWidth = cutWidth, step.m_cutHeight = cutHeight;
     step.m_flag = flag;
-    m_steps.push_back(step);
+    Steps().push_back(step);
     return true;
 }
 
@@ -218,7 +218,7 @@ bool CConstructionSprite::AddGrayscaleFilterStep(int x, int y, int width, int he
     step.m_type = 15;
     step.m_x = x, step.m_y = y, step.m_width = width, step.m_height = height;
     step.m_wholePicture = wholePicture;
-    m_steps.push_back(step);
+    Steps().push_back(step);
     return true;
 }
 
@@ -243,7 +243,7 @@ bool CConstructionSprite::AddLineStep(int x1, int y1, int x2, int y2, int r, int
     step.m_type = 18;
     step.m_x = x1, step.m_y = y1, step.m_x2 = x2, step.m_y2 = y2;
     step.m_r = r, step.m_g = g, step.m_b = b, step.m_a = a;
-    m_steps.push_back(step);
+    Steps().push_back(step);
     return true;
 }
 
@@ -265,6 +265,7 @@ void CConstructionSprite::SetClipRect(int x, int y, int width, int height) {
 // ---- running the steps
 
 bool CConstructionSprite::Build() {
+    m_buildPending = false;
     if (m_steps.empty()) {
         return true;
     }
@@ -277,6 +278,20 @@ bool CConstructionSprite::Build() {
     }
     m_changed = true;
     return all;
+}
+
+CLLSprite& CConstructionSprite::Picture() const {
+    if (m_buildPending) {
+        // Sprites are never const objects: only the accessors are.
+        const_cast<CConstructionSprite*>(this)->Build();
+    }
+    return const_cast<CLLSprite&>(m_picture);
+}
+
+std::vector<CConstructionSpriteData>& CConstructionSprite::Steps() {
+    // The loaded steps make the picture that shows until the next Build.
+    Picture();
+    return m_steps;
 }
 
 bool CConstructionSprite::HasAlphaMap() const {
@@ -568,11 +583,11 @@ bool CConstructionSprite::RunText(const CConstructionSpriteData& s) {
 
 void CConstructionSprite::UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY,
                                           float rotX, float rotY, float rotZ, const CProjection& projection) {
-    chipmunk::CSprite* sprite = m_picture.GetSprite();
+    chipmunk::CSprite* sprite = Picture().GetSprite();
     if (!sprite) {
         return;
     }
-    m_picture.SetClipRect(m_clipRect);
+    Picture().SetClipRect(m_clipRect);
     const CRect v = GetVisibleRect(m_clipRect, sprite->m_width, sprite->m_height);
     const COriginPosMode origin(originMode);
     const int ox = origin.GetXOffset(v.m_width);
@@ -593,41 +608,41 @@ void CConstructionSprite::UpdateTransform(float x, float y, int originMode, floa
     const float u0 = static_cast<float>(v.m_x), v0 = static_cast<float>(v.m_y);
     const float u1 = u0 + static_cast<float>(v.m_width), v1 = v0 + static_cast<float>(v.m_height);
     const CTexCoord tex[4] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
-    m_picture.SetQuad(corners, tex, x, y, MakePlacementMatrix(scaleX, scaleY, rotX, rotY, rotZ), projection);
+    Picture().SetQuad(corners, tex, x, y, MakePlacementMatrix(scaleX, scaleY, rotX, rotY, rotZ), projection);
 }
 
 void CConstructionSprite::SetZ(int z) {
-    if (chipmunk::CSprite* s = m_picture.GetSprite()) {
+    if (chipmunk::CSprite* s = Picture().GetSprite()) {
         s->m_depth = z;
     }
 }
 
 void CConstructionSprite::SetShow(bool shown) {
-    if (chipmunk::CSprite* s = m_picture.GetSprite()) {
+    if (chipmunk::CSprite* s = Picture().GetSprite()) {
         s->m_shown = shown;
     }
 }
 
 void CConstructionSprite::SetAlpha(int alpha) {
-    if (chipmunk::CSprite* s = m_picture.GetSprite()) {
+    if (chipmunk::CSprite* s = Picture().GetSprite()) {
         s->m_alpha = alpha;
     }
 }
 
 void CConstructionSprite::SetDrawFilter(int filter) {
-    if (chipmunk::CSprite* s = m_picture.GetSprite()) {
+    if (chipmunk::CSprite* s = Picture().GetSprite()) {
         s->m_drawFilter = filter;
     }
 }
 
 void CConstructionSprite::SetAlphaClipper(int number) {
-    if (chipmunk::CSprite* s = m_picture.GetSprite()) {
+    if (chipmunk::CSprite* s = Picture().GetSprite()) {
         s->m_alphaClipperNumber = number;
     }
 }
 
 void CConstructionSprite::SetRenderFlags(int linearFilter, bool mipmap) {
-    if (chipmunk::CSprite* s = m_picture.GetSprite()) {
+    if (chipmunk::CSprite* s = Picture().GetSprite()) {
         s->m_linearFilter = linearFilter;
         s->m_mipmap = mipmap ? 1 : 0;
     }
@@ -637,7 +652,7 @@ bool CConstructionSprite::HitTest(int px, int py, float x, float y, int originMo
                                   float scaleY, float rotX, float rotY, float rotZ,
                                   const CProjection& projection, bool pixelTest) {
     UpdateTransform(x, y, originMode, scaleX, scaleY, rotX, rotY, rotZ, projection);
-    return HasContent() && m_picture.HitTest(px, py, pixelTest);
+    return HasContent() && Picture().HitTest(px, py, pixelTest);
 }
 
 int CConstructionSprite::GetLeft(float x, float, int originMode, float, float, float, float, float,
@@ -653,11 +668,11 @@ int CConstructionSprite::GetTop(float, float y, int originMode, float, float, fl
 }
 
 int CConstructionSprite::GetWidth() const {
-    return WidthOf(m_picture);
+    return WidthOf(Picture());
 }
 
 int CConstructionSprite::GetHeight() const {
-    return HeightOf(m_picture);
+    return HeightOf(Picture());
 }
 
 // ---- the image
@@ -731,12 +746,20 @@ bool CConstructionSprite::Save(fileimage::CFileImageMaker& writer) const {
 }
 
 bool CConstructionSprite::Load(fileimage::CFileImageAnalyser& reader) {
+    // A picture an earlier load left unbuilt is what an empty list keeps.
+    Picture();
     m_steps.clear();
     std::int32_t count = 0;
     if (!reader.ReadInt(count)) {
         return false;
     }
-    // Records are appended one by one as they are read: the count sizes nothing.
+    // Every record takes at least its type and the clip rectangle follows:
+    // a count the bytes left cannot hold is a damaged image, refused before
+    // anything is read into the list. Records are appended one by one as
+    // they are read, so the count sizes nothing either way.
+    if (count > 0 && static_cast<std::uint64_t>(count) * 4 + 16 > reader.GetRemaining()) {
+        return false;
+    }
     for (std::int32_t i = 0; i < count; ++i) {
         m_steps.emplace_back();
         CConstructionSpriteData& s = m_steps.back();
@@ -817,7 +840,15 @@ bool CConstructionSprite::Load(fileimage::CFileImageAnalyser& reader) {
             return false;
         }
     }
-    Build();
+    // The steps run when the picture is first needed, not here: a damaged
+    // image whose bytes happen to read as steps (each asking for a surface
+    // up to the size cap) costs nothing while the rest of the state is
+    // checked and refused. The old picture goes now, as a build would drop it.
+    if (!m_steps.empty()) {
+        m_picture.ReleaseSprite();
+        m_buildPending = true;
+        m_changed = true;
+    }
     if (clip[0] >= 0 && clip[1] >= 0 && clip[2] >= 0 && clip[3] >= 0) {
         m_clipRect = CRect(clip[0], clip[1], clip[2], clip[3]);
         m_changed = true;

@@ -57,8 +57,8 @@ public:
     bool AddMultiplyFilterStep(int x, int y, int width, int height, int r, int g, int b, bool wholePicture);
     bool AddLineStep(int x1, int y1, int x2, int y2, int r, int g, int b, int a);
 
-    void AddStep(const CConstructionSpriteData& step) { m_steps.push_back(step); }
-    void ClearSteps() { m_steps.clear(); }
+    void AddStep(const CConstructionSpriteData& step) { Steps().push_back(step); }
+    void ClearSteps() { Steps().clear(); }
     int GetStepCount() const { return static_cast<int>(m_steps.size()); }
     // A copy of step n, or a fresh record (type -1) outside the list.
     CConstructionSpriteData GetStep(int n) const;
@@ -69,7 +69,9 @@ public:
     // Ignored when any value is negative.
     void SetClipRect(int x, int y, int width, int height);
     const CRect& GetClipRect() const { return m_clipRect; }
-    const CLLSprite& GetPicture() const { return m_picture; }
+    const CLLSprite& GetPicture() const { return Picture(); }
+    // True after a Load until the loaded steps have run.
+    bool IsBuildPending() const { return m_buildPending; }
 
     int AddRef() override { return ++m_refCount; }
     int Release() override;
@@ -84,10 +86,10 @@ public:
     void SetAlpha(int alpha) override;
     void SetDrawFilter(int filter) override;
     void SetAlphaClipper(int number) override;
-    void SetAddColor(int r, int g, int b) override { m_picture.SetAddColor(r, g, b); }
-    void SetMultiplyColor(int r, int g, int b) override { m_picture.SetMultiplyColor(r, g, b); }
+    void SetAddColor(int r, int g, int b) override { Picture().SetAddColor(r, g, b); }
+    void SetMultiplyColor(int r, int g, int b) override { Picture().SetMultiplyColor(r, g, b); }
     void SetRenderFlags(int linearFilter, bool mipmap) override;
-    bool HasContent() const override { return m_picture.GetSprite() != nullptr; }
+    bool HasContent() const override { return Picture().GetSprite() != nullptr; }
     int GetSpriteNumber() const override { return HasContent() ? m_picture.GetNumber() : -1; }
     void GetSpriteNumbers(std::vector<int>& numbers) const override { numbers.push_back(GetSpriteNumber()); }
     bool HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY, float rotX,
@@ -106,6 +108,11 @@ public:
     bool Load(fileimage::CFileImageAnalyser& reader) override;
 
 private:
+    // The picture, after running the steps a Load left for its first use.
+    CLLSprite& Picture() const;
+    // The list for a change: a pending build runs first, so the loaded
+    // picture is the one kept until the next Build.
+    std::vector<CConstructionSpriteData>& Steps();
     bool RunStep(const CConstructionSpriteData& step);
     bool HasAlphaMap() const;
     bool RunText(const CConstructionSpriteData& step);
@@ -122,6 +129,8 @@ private:
     std::vector<CConstructionSpriteData> m_steps;
     CRect m_clipRect;
     bool m_changed = true;
+    // Load reads the steps; the picture is built when first needed.
+    bool m_buildPending = false;
 };
 
 }  // namespace partsengine

@@ -4,8 +4,10 @@
 #include "foundation/debug_printf.h"
 #include "foundation/sjis_literal.h"
 #include "graphics/chipmunk/sprite.h"
+#include "graphics/chipmunk/sprite_engine.h"
 #include "parts/ll_parts.h"
 #include "parts/tests/part_sprite_fixture.h"
+#include "testing/font_pack_writer.h"
 
 #include <array>
 #include <functional>
@@ -151,7 +153,8 @@ TEST_F(ConstructionTest, LoadRules) {
     EXPECT_EQ(sprite->GetStep(0).m_type, -1);
     EXPECT_EQ(sprite->GetStep(1).m_style.m_color, (CColor{10, 20, 30, 255}));
     EXPECT_EQ(sprite->GetStep(1).m_style.m_edgeColor, (CColor{255, 0, 5, 255}));
-    // The load built the picture; a negative clip value is not restored.
+    // The loaded steps build the picture when it is first asked for; a
+    // negative clip value is not restored.
     EXPECT_TRUE(sprite->HasContent());
     EXPECT_TRUE(sprite->GetClipRect().Equals(CRect(7, 7, 7, 7)));
     fileimage::CFileImageMaker saved;
@@ -290,6 +293,16 @@ INSTANTIATE_TEST_SUITE_P(
                       return x >= 2 && x < 22 && y >= 3 && y < 13 ? Bgra{100, 0, 0, 255} : kBlack;
                   },
                   nullptr},
+        BuildCase{"BlendedPasteLoadsTheLargerSize",
+                  [](CConstructionSprite& s) {
+                      s.AddCreateStep(40, 20);
+                      s.AddCGPartBlendStep("hgauge", 2, 3, 20, 5, 0, 0, 10, 10, 1);
+                  },
+                  true, 40, 20,
+                  [](int x, int y) {
+                      return x >= 2 && x < 22 && y >= 3 && y < 13 ? Bgra{99, 0, 0, 255} : kBlack;
+                  },
+                  nullptr},
         BuildCase{"PastePartlyOutside",
                   [](CConstructionSprite& s) {
                       s.AddCreateStep(8, 8);
@@ -351,10 +364,75 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Loading reads the steps only; they run when the picture is first needed.
+// A damaged count reads the bytes after the image as steps: here they make a
+// create step at the surface size cap, which a load must not run.
+TEST_F(ConstructionTest, LoadDefersTheStepsAndRefusesACountTheBytesCannotHold) {
+    auto image = [](int count, std::initializer_list<int> after) {
+        fileimage::CFileImageMaker maker;
+        for (int v : {count, 0, 4, 2, 3, 1, 1, 1, 1, 255, 0, 0, 0, 0, 0, 0}) {
+            maker.WriteInt(v);  // create 4 x 2, fill (1, 1, 1, 1) red, clip of zeros
+        }
+        for (int v : after) {
+            maker.WriteInt(v);
+        }
+        return maker.GetVector();
+    };
+    const std::size_t before = Sprites().GetMap().size();
+
+    // Count 2 read as 4: the clip bytes and what follows become two creates,
+    // the last of 16384 x 16383 (just under the cap); the load answers true
+    // and nothing is built while the sprite is not shown.
+    CConstructionSprite* damaged = Make();
+    const std::vector<std::uint8_t> bytes = image(4, {16384, 16383, 0, 0, 0, 0});
+    fileimage::CFileImageAnalyser reader(bytes);
+    ASSERT_TRUE(damaged->Load(reader));
+    EXPECT_EQ(damaged->GetStepCount(), 4);
+    EXPECT_EQ(damaged->GetStep(3).m_width, 16384);
+    EXPECT_TRUE(damaged->IsBuildPending());
+    EXPECT_EQ(Sprites().GetMap().size(), before);
+    damaged->Release();  // the caller refuses the rest of the state
+    EXPECT_EQ(Sprites().GetMap().size(), before);
+    EXPECT_TRUE(m_debug.empty());
+
+    // A count larger than the bytes left could hold is refused before any
+    // record is read.
+    for (int count : {12, 1000, 0x7FFFFFFF}) {  // 60 bytes left: 11 types and a clip at most
+        CConstructionSprite* sprite = Make();
+        const std::vector<std::uint8_t> shortImage = image(count, {});
+        fileimage::CFileImageAnalyser shortReader(shortImage);
+        EXPECT_FALSE(sprite->Load(shortReader)) << count;
+        EXPECT_EQ(sprite->GetStepCount(), 0) << count;
+        sprite->Release();
+    }
+
+    // The valid image loads, shows its picture on first use, and a step added
+    // then keeps that picture until the next build.
+    CConstructionSprite* sprite = Make();
+    const std::vector<std::uint8_t> valid = image(2, {});
+    fileimage::CFileImageAnalyser validReader(valid);
+    ASSERT_TRUE(sprite->Load(validReader));
+    EXPECT_TRUE(sprite->IsDirty());
+    EXPECT_TRUE(sprite->IsBuildPending());
+    EXPECT_EQ(sprite->GetWidth(), 4);
+    EXPECT_FALSE(sprite->IsBuildPending());
+    ExpectPicture(sprite->GetPicture().GetSurface(), 4, 2,
+                  [](int x, int y) { return x == 1 && y == 1 ? kRed : kBlack; });
+    fileimage::CFileImageAnalyser again(valid);
+    ASSERT_TRUE(sprite->Load(again));
+    sprite->AddFillStep(0, 0, 4, 2, 0, 255, 0);
+    ExpectPicture(sprite->GetPicture().GetSurface(), 4, 2,
+                  [](int x, int y) { return x == 1 && y == 1 ? kRed : kBlack; });
+    sprite->Release();
+}
+
 struct FailureCase {
     const char* name;
     CConstructionSpriteData step;
     const char* message;
+    const char* tail = "";          // Shift-JIS bytes the message ends with, as given
+    bool colourOnly = false;        // drawn on a picture without an alpha map
+    const char* warning = nullptr;  // a line written before the failure
 };
 
 CConstructionSpriteData Record(int type, std::function<void(CConstructionSpriteData&)> fill) {
@@ -370,44 +448,90 @@ TEST_P(ConstructionFailure, OneDebugLineWithTheValues) {
     const FailureCase& c = GetParam();
     CConstructionSprite* sprite = Make();
     if (c.step.m_type > 2) {
-        sprite->AddCreateStep(8, 8);
+        c.colourOnly ? sprite->AddCreatePixelOnlyStep(8, 8) : sprite->AddCreateStep(8, 8);
     }
     sprite->AddStep(c.step);
     EXPECT_FALSE(sprite->Build());
-    ASSERT_EQ(m_debug.size(), 1u);
-    EXPECT_EQ(m_debug[0], common::SJ(c.message));
+    std::vector<std::string> expected;
+    if (c.warning) {
+        expected.push_back(common::SJ(c.warning));
+    }
+    expected.push_back(common::SJ(c.message) + c.tail);
+    EXPECT_EQ(m_debug, expected);
     sprite->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ConstructionFailure,
-    ::testing::Values(FailureCase{"Create", Record(0, [](auto& s) { s.m_width = 0, s.m_height = 5; }),
-                                  "【構築手順】サーフェイスの作成に失敗しました。幅：0 高さ：5\n"},
-                      FailureCase{
-                          "CreatePixelOnly", Record(1, [](auto& s) { s.m_width = -2, s.m_height = 5; }),
-                          "【構築手順】ピクセルのみサーフェイスの作成に失敗しました。幅：-2 高さ：5\n"},
-                      FailureCase{"FromCG", Record(2, [](auto& s) { s.m_cgName = "nope"; }),
-                                  "【構築手順】ＣＧサーフェイスの作成に失敗しました。ＣＧ名：nope\n"},
-                      FailureCase{"CGPart",
-                                  Record(11,
-                                         [](auto& s) {
-                                             s.m_cgName = "nope";
-                                             s.m_cutX = 1, s.m_cutY = 2, s.m_cutWidth = 3, s.m_cutHeight = 4;
-                                             s.m_x = 5, s.m_y = 6, s.m_width = 7, s.m_height = 8;
-                                         }),
-                                  "【構築手順】画像切り貼りに失敗しました。切り取りＸ：1 切り取りＹ：2 "
-                                  "切り取り幅：3 切り取り高さ：4 "
-                                  "貼り付けＸ：5 貼り付けＹ：6 貼り付け幅：7 貼り付け高さ：8\n"},
-                      FailureCase{"StretchedCGPart",
-                                  Record(13,
-                                         [](auto& s) {
-                                             s.m_cgName = "cg42";
-                                             s.m_cutWidth = 4, s.m_cutHeight = 2;
-                                             s.m_width = 0, s.m_height = 3;
-                                         }),
-                                  "【構築手順】画像切り貼りに失敗しました。切り取りＸ：0 切り取りＹ：0 "
-                                  "切り取り幅：4 切り取り高さ：2 "
-                                  "貼り付けＸ：0 貼り付けＹ：0 貼り付け幅：0 貼り付け高さ：3\n"}),
+    ::testing::Values(
+        FailureCase{"Create", Record(0, [](auto& s) { s.m_width = 0, s.m_height = 5; }),
+                    "【構築手順】サーフェイスの作成に失敗しました。幅：0 高さ：5\n"},
+        FailureCase{"CreatePixelOnly", Record(1, [](auto& s) { s.m_width = -2, s.m_height = 5; }),
+                    "【構築手順】ピクセルのみサーフェイスの作成に失敗しました。幅：-2 高さ：5\n"},
+        FailureCase{"FromCG", Record(2, [](auto& s) { s.m_cgName = "nope"; }),
+                    "【構築手順】ＣＧサーフェイスの作成に失敗しました。ＣＧ名：nope\n"},
+        FailureCase{"CGPart",
+                    Record(11,
+                           [](auto& s) {
+                               s.m_cgName = "nope";
+                               s.m_cutX = 1, s.m_cutY = 2, s.m_cutWidth = 3, s.m_cutHeight = 4;
+                               s.m_x = 5, s.m_y = 6, s.m_width = 7, s.m_height = 8;
+                           }),
+                    "【構築手順】画像切り貼りに失敗しました。切り取りＸ：1 切り取りＹ：2 "
+                    "切り取り幅：3 切り取り高さ：4 "
+                    "貼り付けＸ：5 貼り付けＹ：6 貼り付け幅：7 貼り付け高さ：8\n"},
+        FailureCase{"StretchedCGPart",
+                    Record(13,
+                           [](auto& s) {
+                               s.m_cgName = "cg42";
+                               s.m_cutWidth = 4, s.m_cutHeight = 2;
+                               s.m_width = 0, s.m_height = 3;
+                           }),
+                    "【構築手順】画像切り貼りに失敗しました。切り取りＸ：0 切り取りＹ：0 "
+                    "切り取り幅：4 切り取り高さ：2 "
+                    "貼り付けＸ：0 貼り付けＹ：0 貼り付け幅：0 貼り付け高さ：3\n"},
+        // The drawing steps fail on an area wholly outside the 8 x 8 picture.
+        FailureCase{"Fill", Record(3, [](auto& s) { s.m_x = 8, s.m_width = s.m_height = 2, s.m_r = 1; }),
+                    "【構築手順】塗りつぶしに失敗しました。Ｘ：8 Ｙ：0 幅：2 高さ：2 Ｒ：1 Ｇ：0 Ｂ：0\n"},
+        FailureCase{"BlendFillRate",
+                    Record(4, [](auto& s) { s.m_width = s.m_height = 2, s.m_b = 3, s.m_a = 300; }),
+                    "【構築手順】ブレンド塗りつぶしに失敗しました。Ｘ：0 Ｙ：0 幅：2 高さ：2 Ｒ：0 Ｇ：0 "
+                    "Ｂ：3 Ａ：300\n"},
+        FailureCase{"AlphaOnlyFill",
+                    Record(5, [](auto& s) { s.m_y = -9, s.m_width = s.m_height = 4, s.m_a = 9; }),
+                    "【構築手順】アルファのみ塗りつぶしに失敗しました。Ｘ：0 Ｙ：-9 幅：4 高さ：4 Ａ：9\n"},
+        FailureCase{"FillWithAlpha",
+                    Record(6, [](auto& s) { s.m_x = 9, s.m_width = 1, s.m_height = 1, s.m_a = 5; }),
+                    "【構築手順】アルファ込み塗りつぶしに失敗しました。Ｘ：9 Ｙ：0 幅：1 高さ：1 Ｒ：0 "
+                    "Ｇ：0 Ｂ：0 Ａ：5\n"},
+        FailureCase{"FillWithAlphaOnAColourPicture",
+                    Record(6, [](auto& s) { s.m_x = 9, s.m_width = 1, s.m_height = 1, s.m_a = 5; }),
+                    "【構築手順】アルファ込み塗りつぶしに失敗しました。Ｘ：9 Ｙ：0 幅：1 高さ：1 Ｒ：0 "
+                    "Ｇ：0 Ｂ：0 Ａ：5\n",
+                    "", true,
+                    "【構築手順】サーフェイスにアルファマップが含まれていません。\nＡ要素を無視してアル"
+                    "ファ込み塗りつぶしを実行します。Ｘ：9 Ｙ：0 幅：1 高さ：1 Ｒ：0 Ｇ：0 Ｂ：0 Ａ：5\n"},
+        // Two bars with spacing -100 have no width.
+        FailureCase{"Text",
+                    Record(7,
+                           [](auto& s) {
+                               s.m_x = 1, s.m_y = 2, s.m_text = "\x81\x5C\x81\x5C";
+                               s.m_characterSpacing = -100;
+                           }),
+                    "【構築手順】テキスト書き込みに失敗しました。Ｘ：1 Ｙ：2 テキスト：",
+                    "\x81\x5C\x81\x5C\n"},
+        FailureCase{"Gradient", Record(9, [](auto& s) { s.m_x = 8, s.m_width = 2, s.m_height = 3; }),
+                    "【構築手順】グラデーションの書き込みに失敗しました。Ｘ：8 Ｙ：0 幅：2 高さ：3\n"},
+        FailureCase{"Outline", Record(10, [](auto& s) { s.m_y = 8, s.m_width = 2, s.m_height = 3; }),
+                    "【構築手順】矩形描画に失敗しました。Ｘ：0 Ｙ：8 幅：2 高さ：3\n"},
+        FailureCase{"Grayscale", Record(15, [](auto& s) { s.m_x = -5, s.m_width = 5, s.m_height = 1; }),
+                    "【構築手順】グレイスケールフィルタに失敗しました。Ｘ：-5 Ｙ：0 幅：5 高さ：1\n"},
+        FailureCase{"AddFilter",
+                    Record(16, [](auto& s) { s.m_x = 8, s.m_width = s.m_height = 1, s.m_g = 4; }),
+                    "【構築手順】加算フィルタに失敗しました。Ｘ：8 Ｙ：0 幅：1 高さ：1 Ｒ：0 Ｇ：4 Ｂ：0\n"},
+        FailureCase{"MultiplyFilter",
+                    Record(17, [](auto& s) { s.m_y = 8, s.m_width = s.m_height = 1, s.m_r = 6; }),
+                    "【構築手順】乗算フィルタに失敗しました。Ｘ：0 Ｙ：8 幅：1 高さ：1 Ｒ：6 Ｇ：0 Ｂ：0\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConstructionTest, TextCellsAndBars) {
@@ -445,6 +569,66 @@ TEST_F(ConstructionTest, TextCellsAndBars) {
     expectCopy(bar.GetSurface(), 40, 0, 52, 16);
     EXPECT_EQ(AlphaOf(picture, 92, 8), 0);
     expectCopy(a.GetSurface(), 96, 50, 4, 10);
+    sprite->Release();
+}
+
+// The blending text step against its CPU model, with glyphs from a font pack
+// so that every glyph pixel is known: each sample row of "A" sets samples
+// 0..5 of 32 (pixel alphas 255, 127, then 0), of "B" samples 8..20 (0, 0,
+// 255, 255, 255, 63, 0, 0); the colour is the text colour throughout. The
+// picture under the text is a gradient with alpha 200, which the blend keeps:
+// each channel becomes ((256 - a) x picture + a x glyph) >> 8.
+TEST_F(ConstructionTest, BlendedTextMatchesTheModel) {
+    auto columns = [](int code, int from, int to) {
+        testsupport::FontPackGlyph glyph;
+        glyph.code = code;
+        glyph.width = 32;
+        std::string row(32, '.');
+        for (int i = from; i < to; ++i) {
+            row[i] = '#';
+        }
+        glyph.rows.assign(64, row);
+        return glyph;
+    };
+    const auto pack = testsupport::BuildFontPack({testsupport::FontPackFont{
+        {testsupport::FontPackSize{64, 0, {columns('A', 0, 6), columns('B', 8, 21)}}}}});
+    ASSERT_TRUE(m_folder.Write("PackFont.fnl", pack.bytes));
+    chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
+    engine->m_textSpriteManager.Clear();
+    engine->m_textSpriteManager.Creater().Init(engine->m_surfaceFactory, engine->m_graph,
+                                               m_folder.System("PackFont.fnl"));
+
+    const CCharSpriteProperty style(256, 16, 250, 20, 90, 0.0f, 0.0f, 0, 0, 0);
+    CConstructionSprite* sprite = Make();
+    sprite->AddCreateStep(40, 40);
+    sprite->AddGradientStep(0, 0, 40, 40, 0, 40, 255, 200, 40, 0);
+    sprite->AddAlphaOnlyFillStep(0, 0, 40, 40, 200);
+    sprite->AddTextBlendStep(3, 2, "AB\nBA", style, 1, 2);
+    sprite->AddTextBlendStep(36, 30, "B", style, 0, 0);  // a cell partly outside: 4 x 10 shown
+    EXPECT_TRUE(sprite->Build());
+    EXPECT_TRUE(m_debug.empty());
+
+    const int alphaA[8] = {255, 127, 0, 0, 0, 0, 0, 0};
+    const int alphaB[8] = {0, 0, 255, 255, 255, 63, 0, 0};
+    // Cells of 8 x 16: B one width and the spacing right of A; the second
+    // row one cell and the line spacing lower.
+    const struct {
+        int x, y;
+        const int* alpha;
+    } glyphs[] = {{3, 2, alphaA}, {12, 2, alphaB}, {3, 20, alphaB}, {12, 20, alphaA}, {36, 30, alphaB}};
+    const Bgra text{90, 20, 250, 0};
+    ExpectPicture(sprite->GetPicture().GetSurface(), 40, 40, [&](int x, int y) {
+        Bgra p{(0 - 255) * y / 40 + 255, 40, 200 * y / 40, 200};
+        for (const auto& g : glyphs) {
+            if (x >= g.x && x < g.x + 8 && y >= g.y && y < g.y + 16) {
+                const int a = g.alpha[x - g.x];
+                for (int c = 0; c < 3; ++c) {
+                    p[c] = ((256 - a) * p[c] + a * text[c]) >> 8;
+                }
+            }
+        }
+        return p;
+    });
     sprite->Release();
 }
 
