@@ -21,6 +21,7 @@
 #include "sound/kiwi_sound_engine.h"
 #include "system_libraries/clipboard_library.h"
 #include "system_libraries/ibis_input_engine.h"
+#include "system_libraries/joystick.h"
 
 namespace app {
 
@@ -159,6 +160,15 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     table.Register(
         ComponentStep::Ibis, "ibis", [](const ComponentContext&) { return ibis::Create(); },
         [] { ibis::Destroy(); });
+    // ---- Input service: the window's cursor and joystick ----
+    // The window drives the engine's cursor (taken after every creation) and
+    // owns the joystick, which survives resets.
+    services.getMouseCursor = []() -> kolm0::IWindowMouseCursor* {
+        ibis::CIbisInputEngine* engine = ibis::GetInputEngine();
+        return engine ? engine->GetMouseCursor() : nullptr;
+    };
+    services.makeJoystick = []() -> kolm0::IWindowJoystick* { return new ibis::CJoystick(); };
+    // ---- end of the input service block.
     table.Register(
         ComponentStep::Clipboard, "clipboard", [](const ComponentContext&) { return clipboard::Create(); },
         [] { clipboard::Destroy(); });

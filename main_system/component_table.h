@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "main_system/presentation_engine.h"
+#include "main_system/window_joystick.h"
 #include "main_system/window_mouse_cursor.h"
 #include "platform/handles.h"
 
@@ -106,6 +107,9 @@ struct ComponentServices {
     // The input service's mouse cursor, taken after every component creation;
     // absent or null: the window drives no cursor.
     std::function<IWindowMouseCursor*()> getMouseCursor;
+    // A new joystick (reference count 1) for the window being created; absent
+    // or null: the window has none and IJoystick answers null.
+    std::function<IWindowJoystick*()> makeJoystick;
     // The debug tool of a name ("DPAnalysis", ...) made at the last step, no
     // reference added; absent or null: that tool does not exist.
     std::function<IJaffaDebugPlugin*(const std::string& name)> findDebugTool;

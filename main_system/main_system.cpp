@@ -327,9 +327,14 @@ void* CMainSystem::QueryInterface(const GUID& id) {
         return static_cast<IFullScreen*>(&m_mainWindow.GetFullScreenObject());
     if (GUIDEquals(id, kIID_IDebugMode))
         return static_cast<IDebugMode*>(&m_debugMode);
-    // The joystick comes with the input service; the window has none yet.
-    if (GUIDEquals(id, kIID_IJoystick))
-        return nullptr;
+    // The joystick comes with a reference added, which the caller releases.
+    if (GUIDEquals(id, kIID_IJoystick)) {
+        IWindowJoystick* joystick = m_mainWindow.GetJoystick();
+        if (joystick == nullptr)
+            return nullptr;
+        joystick->AddRef();
+        return static_cast<IJoystick*>(joystick);
+    }
     if (GUIDEquals(id, kIID_IMouseCursorPos))
         return static_cast<IMouseCursorPos*>(&m_cursorPos);
     if (GUIDEquals(id, kIID_IWindowSetting))

@@ -120,6 +120,26 @@ protected:
     virtual ~IMouseCursorConfig() = default;
 };
 
+// The game controllers (IJoystick). Reference-counted: the main system hands
+// it out with a reference added, which the caller releases.
+class IJoystick {
+public:
+    virtual int AddRef() = 0;
+    virtual int Release() = 0;
+    // Reads every opened controller; true.
+    virtual bool Update() = 0;
+    // Opened controllers.
+    virtual int GetNumof() = 0;
+    // State 1..4 the stick's directions (left, right, up, down), 5..36
+    // buttons 0..31; false for a controller or state out of range.
+    virtual bool IsDown(int controller, int state) = 0;
+    // Axis 0 X, 1 Y, 2 Z, 5 Z rotation, -1.0 up to 1.0; 0.0 otherwise.
+    virtual float GetAxis(int controller, int axis) = 0;
+
+protected:
+    virtual ~IJoystick() = default;
+};
+
 // Handed to the 3D engine and to plug-in libraries: the main system and a few
 // engine interfaces by GUID.
 class IComponentSupplier : public IInterface {

@@ -101,6 +101,17 @@ bool CMainWindow::Create(const std::string& title, const std::string& saveDataFo
     m_hwnd = m_window.GetHandle();
     usernotice::SetOwner(m_hwnd);
     m_inputDevice.SetCreated(true);
+    // Joystick input keeps the screensaver away; the game's start-up
+    // settings say whether joysticks are read at all.
+    const ComponentServices& services = m_mainSystem->GetServices();
+    if (m_joystick == nullptr && services.makeJoystick)
+        m_joystick = services.makeJoystick();
+    if (m_joystick != nullptr) {
+        m_joystick->SetEnabled(m_mainSystem->GetIni().GetUseJoypad());
+        m_joystick->SetScreensaverListener(&m_screensaver);
+        // No controller support only means no joystick.
+        m_joystick->CreateDevices(m_hwnd);
+    }
     m_timer.Start(m_hwnd, kTimerInterval);
     m_inputString.SetWindow(m_hwnd);
     m_processId = pw::GetWindowProcessId(m_hwnd);
@@ -166,10 +177,43 @@ void CMainWindow::OnClientSize(int width, int height) {
 }
 
 bool CMainWindow::AttachComponents() {
-    // The joystick joins with the input service.
     const ComponentServices& services = m_mainSystem->GetServices();
     m_cursor = services.getMouseCursor ? services.getMouseCursor() : nullptr;
+    m_cursorConfig.SetCursor(m_cursor);
+    m_hideCursor.SetCursor(m_cursor);
+    if (m_cursor != nullptr) {
+        if (!m_saveDataFolder.empty())
+            m_cursor->Load(m_saveDataFolder);
+        m_cursor->SetTimer(static_cast<ITimer*>(m_mainSystem->QueryInterface(mainsystem::kIID_ITimer)));
+    }
+    if (m_joystick != nullptr)
+        m_joystick->SetCursorListener(m_cursor);
     return true;
+}
+
+void CMainWindow::DetachMouseCursor() {
+    if (m_cursor != nullptr) {
+        if (!m_saveDataFolder.empty())
+            m_cursor->Save(m_saveDataFolder);
+        m_cursor->SetHideByGame(false);
+        m_cursor->ShowSystemCursor();
+    }
+    m_cursor = nullptr;
+    m_cursorConfig.SetCursor(nullptr);
+    m_hideCursor.SetCursor(nullptr);
+    // The cursor goes with the input service at a reset; the joystick stays.
+    if (m_joystick != nullptr)
+        m_joystick->SetCursorListener(nullptr);
+}
+
+void CMainWindow::ReleaseJoystick() {
+    if (m_joystick == nullptr)
+        return;
+    m_joystick->ReleaseDevices();
+    m_joystick->SetScreensaverListener(nullptr);
+    m_joystick->SetCursorListener(nullptr);
+    m_joystick->Release();
+    m_joystick = nullptr;
 }
 
 bool CMainWindow::IsResetRequested() const {
@@ -231,6 +275,7 @@ void CMainWindow::Destroy() {
     if (HasWindow())
         pw::DestroyWindow(m_hwnd);
     m_hwnd = platform::kNoWindow;
+    ReleaseJoystick();
 }
 
 void CMainWindow::SetTitle(const std::string& title) {
@@ -334,8 +379,8 @@ void CMainWindow::OrderlyEnd() {
     m_mainSystem->GetVolumeManager().Save();
     if (!m_saveDataFolder.empty())
         m_setting.Save(m_saveDataFolder);
+    DetachMouseCursor();
     SaveComponentData();
-    m_cursor = nullptr;
     const bool exclusive = m_displaySetting.m_changed &&
                            m_displaySetting.m_changedBy == win32only::CDisplaySetting::kMethodExclusive;
     if (!m_displaySetting.Restore() && exclusive)
@@ -351,9 +396,7 @@ void CMainWindow::PrepareReset() {
     if (IPresentationEngine* engine = m_presentation.PeekGraphEngine())
         engine->ReleaseAllPlugins();
     m_mainSystem->GetVolumeManager().Save();
-    if (m_cursor != nullptr)
-        m_cursor->EndGameHide();
-    m_cursor = nullptr;
+    DetachMouseCursor();
     SaveComponentData();
 }
 
@@ -377,6 +420,7 @@ void CMainWindow::OnDestroy(platform::WindowHandle window) {
     }
     pw::ReleaseCapture();
     m_captureCount = 0;
+    ReleaseJoystick();
     m_timer.Stop();
     // The engine's device lives in this window's context.
     m_presentation.ReleaseAll();
@@ -423,7 +467,7 @@ pw::LResult CMainWindow::OnMessage(platform::WindowHandle window, std::uint32_t 
             break;
         case pw::msg::kMouseMove:
             if (m_cursor != nullptr)
-                m_cursor->Update();
+                m_cursor->Update(window);
             if (m_fullScreen && pw::GetForegroundWindow() == window)
                 TrackTopHover(pw::PointY(second));
             break;
@@ -443,7 +487,7 @@ pw::LResult CMainWindow::OnMessage(platform::WindowHandle window, std::uint32_t 
         case pw::msg::kKeyDown:
             if (m_cursor != nullptr && first != pw::vk::kLButton && first != pw::vk::kRButton &&
                 first != pw::vk::kMButton && CursorInClient())
-                m_cursor->CheckIdleHide();
+                m_cursor->HideByInput();
             return 0;
         case pw::msg::kKeyUp:
             return 0;
@@ -531,8 +575,10 @@ void CMainWindow::ResetWithConfirmation() {
             platform::dialog::kBoxYes) {
         return;
     }
-    if (m_cursor != nullptr)
-        m_cursor->EndGameHide();
+    if (m_cursor != nullptr) {
+        m_cursor->SetHideByGame(false);
+        m_cursor->ShowSystemCursor();
+    }
     m_reset.Reset();
 }
 
@@ -638,15 +684,16 @@ void CMainWindow::OnActivate(platform::WindowHandle window, bool active) {
         pw::ReleaseCapture();
         m_captureCount = 0;
     }
-    // The joystick acquires and releases its devices here once the input service has one.
+    if (m_joystick != nullptr)
+        m_joystick->Acquire(active);
     const ComponentServices& services = m_mainSystem->GetServices();
     if (active && services.setWindowActive)
         services.setWindowActive(true);
 }
 
 void CMainWindow::OnTimerTick() {
-    if (m_cursor != nullptr)
-        m_cursor->Update();
+    if (m_cursor != nullptr && HasWindow())
+        m_cursor->Update(m_hwnd);
 
     // The text input's mapping from game-screen to client coordinates.
     int offsetX = 0;

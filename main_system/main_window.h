@@ -24,6 +24,7 @@
 #include "main_system/surface_updater.h"
 #include "main_system/win_msg.h"
 #include "main_system/window_active_state.h"
+#include "main_system/window_joystick.h"
 #include "main_system/window_mouse_cursor.h"
 #include "main_system/window_setting.h"
 #include "main_system/window_setting_proxy.h"
@@ -153,6 +154,9 @@ public:
     win32only::CDisplaySetting& GetDisplaySetting() { return m_displaySetting; }
     bool IsStable() const { return m_stable; }
     IWindowMouseCursor* GetMouseCursor() const { return m_cursor; }
+    // The window's joystick, no reference added; null before Create, after
+    // the window is gone, or when the program has none.
+    IWindowJoystick* GetJoystick() const { return m_joystick; }
     int GetClientWidth() const { return m_clientWidth; }
     int GetClientHeight() const { return m_clientHeight; }
 
@@ -208,6 +212,10 @@ private:
     // Back to a window with bar and frame after entering failed half-way.
     void BackToWindowed();
     bool CursorInClient();
+    // Saves the cursor's settings, ends a hide the game asked for, shows the
+    // system cursor and lets go of the cursor (a reset, the end).
+    void DetachMouseCursor();
+    void ReleaseJoystick();
 
     CMainSystem* m_mainSystem;
     win32only::CWindow m_window;
@@ -247,6 +255,8 @@ private:
     std::string m_saveDataFolder;
     CInputString m_inputString;
     IWindowMouseCursor* m_cursor = nullptr;
+    // Made when the window is created, released when it is destroyed.
+    IWindowJoystick* m_joystick = nullptr;
     bool m_fullScreen = false;
     CFullScreen m_fullScreenObject;
     CFullScreenMenu m_fullScreenMenu;

@@ -8,6 +8,7 @@
 
 #include "platform/dialog/modal_dialog.h"
 #include "platform/window/display_modes.h"
+#include "platform/window/game_controller.h"
 #include "platform/window/host_event.h"
 #include "platform/window/host_window.h"
 
@@ -22,7 +23,7 @@ namespace platform {
 // Raised whenever anything in this header changes (a function, its order, or
 // the layout of a struct here or in modal_dialog.h); a module built for
 // another value refuses to start.
-inline constexpr int kDesktopInterfaceVersion = 6;
+inline constexpr int kDesktopInterfaceVersion = 7;
 
 // The entry point the module exports, by this name, with C linkage.
 inline constexpr const char* kDesktopEntryName = "VeltorunDesktopEntry";
@@ -128,6 +129,11 @@ public:
                                 bool& chosen) = 0;
     // The screen's display modes (never null once OpenVideo succeeded).
     virtual window::IDisplayModeSource* DisplayModes() = 0;
+    // The mouse cursor over every window of the module: shown or hidden.
+    virtual void ShowCursor(bool shown) = 0;
+    // The game controllers; opens the host's controller support on the first
+    // call. Null when it cannot be opened.
+    virtual window::IGameControllerSource* GameControllers() = 0;
 
 protected:
     ~IDesktop() = default;

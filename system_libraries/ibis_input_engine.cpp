@@ -19,6 +19,17 @@ constexpr int kLastIgnoredKey = 135;   // F24
 
 }  // namespace
 
+CIbisInputEngine::~CIbisInputEngine() {
+    if (m_joystick != nullptr)
+        m_joystick->Release();
+}
+
+CMouseCursor* CIbisInputEngine::GetMouseCursor() {
+    if (!m_cursor)
+        m_cursor = std::make_unique<CMouseCursor>();
+    return m_cursor.get();
+}
+
 bool CIbisInputEngine::Bind() {
     if (m_bound)
         return true;
@@ -26,7 +37,10 @@ bool CIbisInputEngine::Bind() {
     if (!mainSystem)
         return false;
     m_inputDevice = static_cast<IInputDevice*>(mainSystem->QueryInterface(mainsystem::kIID_IInputDevice));
-    m_joystick = mainSystem->QueryInterface(mainsystem::kIID_IJoystick);
+    // A failed earlier try may have taken a reference already.
+    if (m_joystick != nullptr)
+        m_joystick->Release();
+    m_joystick = static_cast<IJoystick*>(mainSystem->QueryInterface(mainsystem::kIID_IJoystick));
     m_mouseWheel = static_cast<IMouseWheel*>(mainSystem->QueryInterface(mainsystem::kIID_IMouseWheel));
     m_cursorPos = static_cast<IMouseCursorPos*>(mainSystem->QueryInterface(mainsystem::kIID_IMouseCursorPos));
     m_hideByGame = static_cast<IHideMouseCursorByGame*>(
@@ -41,6 +55,7 @@ bool CIbisInputEngine::Bind() {
 }
 
 bool Create() {
+    Engine().reset();
     Engine() = std::make_unique<CIbisInputEngine>();
     return true;
 }

@@ -1,16 +1,21 @@
 #pragma once
 
+#include <memory>
+
 #include "main_system/main_system_interfaces.h"
+#include "system_libraries/mouse_cursor.h"
 
 namespace ibis {
 
 // The input service every reader of input shares: it binds once to the main
 // system's input interfaces and hands them out. One global engine, made by
-// the component creation (Create) and bound lazily by its users (Bind).
+// the component creation (Create) and bound lazily by its users (Bind). It
+// owns the mouse cursor that the main window drives.
 class CIbisInputEngine {
 public:
     CIbisInputEngine() = default;
-    virtual ~CIbisInputEngine() = default;
+    // Releases the joystick reference that binding took.
+    virtual ~CIbisInputEngine();
     CIbisInputEngine(const CIbisInputEngine&) = delete;
     CIbisInputEngine& operator=(const CIbisInputEngine&) = delete;
 
@@ -28,23 +33,26 @@ public:
     IMouseCursorPos* GetMouseCursorPos() const { return m_cursorPos; }
     IHideMouseCursorByGame* GetHideByGame() const { return m_hideByGame; }
     IWindowActiveState* GetWindowActiveState() const { return m_windowActive; }
-    // The joystick the main system answered (its interface arrives with the
-    // joystick itself; until then nobody answers one and it stays null).
-    void* GetJoystick() const { return m_joystick; }
+    // The main window's joystick, a reference held; null when it has none.
+    IJoystick* GetJoystick() const { return m_joystick; }
     bool IsJoystickPolled() const { return m_joystickPolled; }
+    // The engine's cursor, made on first request and deleted with the engine.
+    CMouseCursor* GetMouseCursor();
 
 private:
     bool m_bound = false;
-    void* m_joystick = nullptr;
+    IJoystick* m_joystick = nullptr;
     IInputDevice* m_inputDevice = nullptr;
     IMouseWheel* m_mouseWheel = nullptr;
     IMouseCursorPos* m_cursorPos = nullptr;
     IHideMouseCursorByGame* m_hideByGame = nullptr;
     IWindowActiveState* m_windowActive = nullptr;
     bool m_joystickPolled = false;
+    std::unique_ptr<CMouseCursor> m_cursor;
 };
 
-// Component creation: replaces the global engine with a new unbound one. True.
+// Component creation: replaces the global engine (its cursor deleted, its
+// joystick reference released) with a new unbound one without cursor. True.
 bool Create();
 void Destroy();
 // The global engine; null before Create and after Destroy.

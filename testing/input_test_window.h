@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <memory>
 
 #include "foundation/file_path.h"
@@ -17,7 +19,10 @@ namespace testsupport {
 
 class CInputTestWindow {
 public:
-    CInputTestWindow() {
+    // `extraSettings`: lines added to "VeltoStart.ini"; `configure`: the
+    // component services the window meets when it is created.
+    explicit CInputTestWindow(const std::string& extraSettings = "",
+                              const std::function<void(kolm0::ComponentServices&)>& configure = {}) {
         if (!m_game.Ok())
             return;
         m_environment = std::make_unique<CScopedEnvironment>(m_game.Environment());
@@ -25,7 +30,9 @@ public:
         filesystem::SetBaseFolderPath(m_game.GameSystem());
         if (!platform::file::SetCurrentFolder(m_game.GameSystem()))
             return;
-        m_game.WriteSettings();
+        m_game.WriteSettings(extraSettings);
+        if (configure)
+            configure(m_table.Services());
         if (!m_game.WriteScript(".function void main\n    RETURN\n.main main\n"))
             return;
         m_mainSystem = std::make_unique<kolm0::CMainSystem>(m_table);
@@ -38,10 +45,7 @@ public:
         m_ok = true;
     }
     ~CInputTestWindow() {
-        if (m_ok) {
-            Window().Shutdown();
-            m_mainSystem->Run();
-        }
+        End();
         m_mainSystem.reset();
         platform::window::SetBackend(platform::window::Backend::kAuto);
     }
@@ -50,6 +54,15 @@ public:
 
     bool Ok() const { return m_ok; }
     kolm0::CMainWindow& Window() { return m_mainSystem->GetMainWindow(); }
+    kolm0::CMainSystem& System() { return *m_mainSystem; }
+    // Ends the run as the window's close does (the orderly end) and pumps to the end.
+    void End() {
+        if (!m_ok)
+            return;
+        Window().Shutdown();
+        m_mainSystem->Run();
+        m_ok = false;
+    }
     IMainSystem* MainSystem() { return m_mainSystem.get(); }
 
     void Activate(bool active) {

@@ -94,10 +94,23 @@ public:
 
 class CRecordingCursor : public IWindowMouseCursor {
 public:
-    void Update() override { calls.push_back("Update"); }
-    void CheckIdleHide() override { calls.push_back("CheckIdleHide"); }
+    void Update(platform::WindowHandle) override { calls.push_back("Update"); }
+    void HideByInput() override { calls.push_back("HideByInput"); }
     void SetMenuOpen(bool open) override { calls.push_back(open ? "MenuOpen" : "MenuClosed"); }
-    void EndGameHide() override { calls.push_back("EndGameHide"); }
+    void SetHideByGame(bool hide) override { calls.push_back(hide ? "HideByGame" : "ShowByGame"); }
+    bool IsHiddenByGame() const override { return false; }
+    void ShowSystemCursor() override { calls.push_back("Show"); }
+    bool SetSetting(int, bool) override { return true; }
+    bool GetSetting(int, bool&) const override { return true; }
+    bool Load(const std::string&) override {
+        calls.push_back("Load");
+        return true;
+    }
+    bool Save(const std::string&) override {
+        calls.push_back("Save");
+        return true;
+    }
+    void SetTimer(ITimer*) override {}
     std::vector<std::string> calls;
 };
 
@@ -696,7 +709,7 @@ TEST_F(MainWindowTest, TickDrivesCursorSoundAndScreensaver) {
     window.OnMessage(hwnd, pw::msg::kMenuSelect, 0x00100000, 1);
     window.OnMessage(hwnd, pw::msg::kMenuSelect, 0xFFFFFFFF, 0);
     EXPECT_EQ(m_cursor.calls,
-              (std::vector<std::string>{"Update", "CheckIdleHide", "MenuOpen", "MenuClosed"}));
+              (std::vector<std::string>{"Update", "HideByInput", "MenuOpen", "MenuClosed"}));
 }
 
 struct SizeFailureCase {

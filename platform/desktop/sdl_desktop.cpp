@@ -371,6 +371,16 @@ window::IDisplayModeSource* CSdlDesktop::DisplayModes() {
     return m_videoOpen ? &m_modes : nullptr;
 }
 
+void CSdlDesktop::ShowCursor(bool shown) {
+    // The cursor belongs to the video subsystem; without it there is none to show.
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+window::IGameControllerSource* CSdlDesktop::GameControllers() {
+    return m_controllers.Open() ? &m_controllers : nullptr;
+}
+
 }  // namespace platform
 
 platform::IDesktop* VeltorunDesktopEntry(int interfaceVersion) {

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "platform/desktop/sdl_display_modes.h"
+#include "platform/desktop/sdl_game_controllers.h"
 
 #include "platform/desktop_interface.h"
 
@@ -31,6 +32,8 @@ public:
     bool ShowSaveDialog(dialog::SaveDialogRequest& request, dialog::ISaveDialogHooks& hooks,
                         bool& chosen) override;
     window::IDisplayModeSource* DisplayModes() override;
+    void ShowCursor(bool shown) override;
+    window::IGameControllerSource* GameControllers() override;
 
 private:
     bool Convert(const SDL_Event& event, window::HostEvent& out);
@@ -40,6 +43,7 @@ private:
     bool m_visible = false;
     std::deque<window::HostEvent> m_pending;
     desktop::CSdlDisplayModes m_modes;
+    desktop::CSdlGameControllers m_controllers;
 };
 
 }  // namespace platform

@@ -94,6 +94,7 @@ struct State {
     std::vector<TimerData> timers;
     std::uint8_t keys[vk::kCount] = {};  // bit 7 down, bit 0 toggled
     Point cursor;
+    int cursorCount = 0;
     WindowHandle capture = kNoWindow;
     WindowHandle foreground = kNoWindow;
     WindowHandle focus = kNoWindow;
@@ -880,6 +881,26 @@ bool ScreenToClient(WindowHandle window, Point& point) {
 
 Point GetCursorPos() {
     return S().cursor;
+}
+
+int ShowCursor(bool show) {
+    const bool wasShown = S().cursorCount >= 0;
+    S().cursorCount += show ? 1 : -1;
+    const bool shown = S().cursorCount >= 0;
+    if (shown != wasShown) {
+        bool hosted = false;
+        for (auto& [handle, data] : S().windows)
+            hosted = hosted || (data && data->host);
+        if (hosted) {
+            if (IDesktop* desktop = Desktop())
+                desktop->ShowCursor(shown);
+        }
+    }
+    return S().cursorCount;
+}
+
+int GetCursorDisplayCount() {
+    return S().cursorCount;
 }
 
 bool SetCursorPos(int x, int y) {

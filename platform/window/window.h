@@ -165,6 +165,12 @@ bool ScreenToClient(WindowHandle window, Point& point);
 // The mouse on the screen.
 Point GetCursorPos();
 bool SetCursorPos(int x, int y);
+// The cursor's display count, as the host keeps it: ShowCursor(true) raises
+// it, ShowCursor(false) lowers it; the cursor shows while it is 0 or more
+// (it starts at 0). Returns the new count. The host's cursor follows while a
+// desktop window exists; an in-process window only counts.
+int ShowCursor(bool show);
+int GetCursorDisplayCount();
 WindowHandle SetCapture(WindowHandle window);  // the previous capture
 bool ReleaseCapture();
 WindowHandle GetCapture();
