@@ -5,8 +5,8 @@
 #include <vector>
 
 // The first sample game's pictures, drawn by code: a title background of the
-// game's size and two buttons. The CG archive maker and the end-to-end tests
-// draw them from the same functions.
+// game's size, two buttons, their faces under the cursor and the second
+// screen's pictures. sample-cg-maker writes them into the game's archive.
 namespace testsupport {
 
 struct SamplePicture {
@@ -23,6 +23,11 @@ inline constexpr int kSampleScreenHeight = 720;
 
 // Background "title_bg", then "button_start" and "button_quit".
 std::vector<SamplePicture> SampleTitlePictures();
+// Every picture of the archive: the title's, the buttons under the cursor
+// ("button_start_on", "button_quit_on"), the second screen's background
+// "second_bg", the gauge "gauge_bar" and the moving pair "mover" and
+// "mover_child".
+std::vector<SamplePicture> SampleGamePictures();
 
 // Writes FOLDER/PREFIX + "CG.qpk" with the pictures as QNT files; false with
 // the reason in `error`.

@@ -122,15 +122,18 @@ protected:
     CTestGame m_game;
 };
 
-TEST_F(ProgramTest, SampleGameEndsAfterMainWithItsSettingsWritten) {
+// The sample waits for its player: a scripted click on its "quit" part (the
+// desktop module's frame events) ends it through system.Exit.
+TEST_F(ProgramTest, SampleGameEndsThroughItsQuitPartWithItsSettingsWritten) {
     const std::string sample =
         std::filesystem::absolute(testsupport::BuiltProgram("../samples/first")).string();
     ASSERT_TRUE(std::filesystem::exists(sample + "/first.vxb"));
+    const std::map<std::string, std::string> quit = {
+        {"VELTORUN_FRAME_EVENTS", "1 focus; 10 move 600 550; 12 down 600 550; 14 up 600 550"}};
     // Given as the first argument, from an unrelated folder.
-    const ProgramResult result = Run({sample});
+    const ProgramResult result = Run({sample}, quit);
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    ASSERT_FALSE(result.Boxes().empty()) << result.err;
-    EXPECT_EQ(result.Boxes().back(), kEndOfMain);
+    EXPECT_TRUE(result.Boxes().empty()) << result.err;
     const std::string saveData = m_game.Root().Host("home/Documents/Marovek/VeltoRun First Sample/SaveData/");
     EXPECT_TRUE(std::filesystem::exists(saveData + "WindowSetting.sav")) << result.err;
     EXPECT_TRUE(std::filesystem::exists(saveData + "Volume.sav"));
@@ -138,11 +141,12 @@ TEST_F(ProgramTest, SampleGameEndsAfterMainWithItsSettingsWritten) {
     // Started inside the game folder, without arguments.
     std::map<std::string, std::string> environment = m_game.Environment();
     environment["VELTORUN_HEADLESS"] = "1";
+    environment.insert(quit.begin(), quit.end());
     const ProgramResult inside =
         testsupport::RunHostProgram(testsupport::BuiltProgram("veltorun"), {}, sample, environment);
+    EXPECT_FALSE(inside.timedOut);
     EXPECT_EQ(inside.exitCode, 0) << inside.err;
-    ASSERT_FALSE(inside.Boxes().empty());
-    EXPECT_EQ(inside.Boxes().back(), kEndOfMain);
+    EXPECT_TRUE(inside.Boxes().empty()) << inside.err;
 }
 
 struct EndCase {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/desktop/frame_script.h"
 #include "platform/desktop/sdl_display_modes.h"
 
 namespace platform::desktop {
@@ -304,7 +305,12 @@ void CSdlHostWindow::SwapBuffers() {
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     }
+    CFrameScript& script = CFrameScript::Get();
+    if (script.Active())
+        script.BeforeSwap(m_window, MenuBarHeight());
     SDL_GL_SwapWindow(m_window);
+    if (script.Active())
+        script.AfterSwap(m_window, MenuBarHeight());
 }
 
 void CSdlHostWindow::GetDrawableSize(int& width, int& height) {

@@ -47,9 +47,10 @@ RunResult RunRunner(const std::string& argument, const vmtest::TempFolder& folde
     return result;
 }
 
-TEST(ScriptRunner, RunsTheSampleToTheEndOfMain) {
+TEST(ScriptRunner, RunsTheFirstStepsToTheEndOfMain) {
     const char* root = std::getenv("VELTORUN_SOURCE_DIR");
-    const std::string source = (root ? std::string(root) + "/" : std::string()) + "samples/first/first.vxa";
+    const std::string source =
+        (root ? std::string(root) + "/" : std::string()) + "script_vm/tests/first_steps.vxa";
     vmtest::TempFolder folder;
     const std::string script = folder.File("first.vxb");
     std::string error;

@@ -25,10 +25,10 @@ std::string ReadSource(const std::string& relative) {
     return text.str();
 }
 
-TEST_F(VmRun, SampleRunsToTheEndOfMain) {
-    const std::string source = ReadSource("samples/first/first.vxa");
+TEST_F(VmRun, FirstStepsRunToTheEndOfMain) {
+    const std::string source = ReadSource("script_vm/tests/first_steps.vxa");
     ASSERT_FALSE(source.empty());
-    // The sample plays sounds; without a sound engine every call answers 0.
+    // The script plays sounds; without a sound engine every call answers 0.
     hllbinder::RegisterDispatcher("KiwiSoundEngine", [](int, kolm3vm::HLLCell*, kolm3vm::HLLCell* result) {
         *result = 0;
         return true;

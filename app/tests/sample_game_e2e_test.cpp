@@ -1,0 +1,244 @@
+// The bundled sample game played end to end: the real program, headless, on
+// build/samples/first, driven through its real input path by the desktop
+// module's scripted player (SDL events queued after given presented frames,
+// given frames written as PNG files; platform/README.md). Frames are counted,
+// not timed, so the pictures are the same on a loaded machine.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "sound/direct_sound_buffer.h"
+#include "testing/sample_sound_banks.h"
+#include "testing/test_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::SampleTone;
+
+// ---- The run --------------------------------------------------------------------
+//
+// The player's script (frame numbers are presented frames, counted from 1;
+// an event is queued after its frame and read by the next frame's pump):
+//   1      the window gets the focus (a hidden window has none of itself)
+//   40     title picture
+//   50     cursor onto "start" (600, 450); 54: the hover picture
+//   60/62  left button down/up on "start": the effect plays and a 30-frame
+//          cross-fade begins (its frames are 64 to 93); 78: half-way
+//   200    the second screen with its motions done
+//   210/212 a click on the second screen's background: the voice, and back to
+//          the title
+//   220    cursor onto "quit" (600, 550); 230/232 a click on it: system.Exit
+const char* kPlayer =
+    "1 focus; 50 move 600 450; 60 down 600 450; 62 up 600 450; 210 down 100 650; 212 up 100 650; "
+    "220 move 600 550; 230 down 600 550; 232 up 600 550";
+
+struct Capture {
+    int frame;
+    const char* name;
+};
+const Capture kCaptures[] = {{40, "title"}, {54, "title-hover"}, {78, "transition-half"}, {200, "second"}};
+
+// A pixel differs when one of its channels is more than kChannelTolerance
+// away; a picture matches when at most kDifferingPixels differ. Moving the
+// smallest sprite (the 48x48 child) by one pixel changes 96 pixels, far
+// beyond either.
+constexpr int kChannelTolerance = 16;
+constexpr std::size_t kDifferingPixels = 24;
+
+// SDL's disk driver records what the output was given: 16-bit stereo.
+constexpr double kOutputRate = 44100.0;
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+bool ReadPng(const fs::path& path, Picture& picture) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+std::size_t DifferingPixels(const Picture& a, const Picture& b) {
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i + 4 <= a.rgba.size(); i += 4) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (std::abs(int{a.rgba[i + c]} - int{b.rgba[i + c]}) > kChannelTolerance) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return differing;
+}
+
+std::vector<std::int16_t> LeftChannel(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<std::int16_t> left;
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4)
+        left.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                                 (static_cast<std::uint8_t>(bytes[i + 1]) << 8)));
+    return left;
+}
+
+// The largest amplitude of the tone (fraction of full scale) over windows of
+// 0.1 s: the tone's Fourier coefficient at its pitch, which the game's other
+// tones (whole multiples of 10 Hz apart) do not reach.
+double LoudestAt(const std::vector<std::int16_t>& samples, double hertz) {
+    const std::size_t window = static_cast<std::size_t>(kOutputRate / 10);
+    double loudest = 0;
+    for (std::size_t start = 0; start + window <= samples.size(); start += window / 2) {
+        double re = 0;
+        double im = 0;
+        for (std::size_t i = 0; i < window; ++i) {
+            const double phase = 2 * std::numbers::pi * hertz * static_cast<double>(i) / kOutputRate;
+            re += samples[start + i] * std::cos(phase);
+            im += samples[start + i] * std::sin(phase);
+        }
+        loudest = std::max(loudest, 2 * std::hypot(re, im) / static_cast<double>(window) / 32767.0);
+    }
+    return loudest;
+}
+
+// The amplitude a tone has after the device level of the volume.
+double Heard(const SampleTone& tone, int volume) {
+    return tone.amplitude * std::pow(10.0, kiwi::CDirectSoundBuffer::VolumeToLevel(volume) / 2000.0);
+}
+
+class SampleGameTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_game.Ok());
+        m_sample = fs::absolute(testsupport::BuiltProgram("../samples/first")).string();
+        ASSERT_TRUE(fs::exists(m_sample + "/first.vxb"));
+    }
+
+    testsupport::ProgramResult Play(const std::string& player,
+                                    std::map<std::string, std::string> extra = {}) {
+        std::map<std::string, std::string> environment = m_game.Environment();
+        environment.merge(extra);
+        environment["VELTORUN_HEADLESS"] = "1";
+        environment["VELTORUN_FRAME_EVENTS"] = player;
+        testsupport::ProgramResult result = testsupport::RunHostProgram(
+            testsupport::BuiltProgram("veltorun"), {m_sample}, m_game.GameHost(), environment, 60);
+        EXPECT_FALSE(result.timedOut) << result.err;
+        return result;
+    }
+    std::string SaveData(const std::string& name) const {
+        return m_game.Root().Host("home/Documents/Marovek/VeltoRun First Sample/SaveData/" + name);
+    }
+
+    testsupport::CTestGame m_game;
+    std::string m_sample;
+};
+
+// The whole game: pictures of each screen against the references, the music
+// and the effect in the recorded output, and the end through "quit".
+TEST_F(SampleGameTest, PlaysThroughBothScreensAndQuits) {
+    const std::string frames = m_game.Root().Host("frames");
+    fs::create_directories(frames);
+    std::string captureList;
+    for (const Capture& capture : kCaptures)
+        captureList += std::to_string(capture.frame) + ",";
+    const std::string recording = m_game.Root().Host("output.raw");
+    const testsupport::ProgramResult result = Play(kPlayer, {{"VELTORUN_FRAME_CAPTURE", captureList},
+                                                             {"VELTORUN_FRAME_CAPTURE_DIR", frames},
+                                                             {"SDL_AUDIODRIVER", "disk"},
+                                                             {"SDL_DISKAUDIOFILE", recording}});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.Boxes().empty()) << result.err;
+    EXPECT_TRUE(fs::exists(SaveData("WindowSetting.sav"))) << result.err;
+    EXPECT_TRUE(fs::exists(SaveData("Volume.sav")));
+
+    const char* source = std::getenv("VELTORUN_SOURCE_DIR");
+    const fs::path references = fs::path(source ? source : ".") / "app/tests/reference/sample_first";
+    // Mismatches are kept in the build folder, each beside its reference.
+    const fs::path kept = (fs::path(testsupport::BuiltProgram("..")) / "e2e-frames").lexically_normal();
+    for (const Capture& capture : kCaptures) {
+        SCOPED_TRACE(capture.name);
+        Picture actual;
+        ASSERT_TRUE(ReadPng(fs::path(frames) / ("frame-" + std::to_string(capture.frame) + ".png"), actual))
+            << result.err;
+        const fs::path reference = references / (std::string(capture.name) + ".png");
+        Picture expected;
+        const bool read = ReadPng(reference, expected);
+        const bool same = read && expected.width == actual.width && expected.height == actual.height &&
+                          DifferingPixels(expected, actual) <= kDifferingPixels;
+        if (!same) {
+            fs::create_directories(kept);
+            if (read)
+                fs::copy_file(reference, kept / reference.filename(), fs::copy_options::overwrite_existing);
+            fs::copy_file(fs::path(frames) / ("frame-" + std::to_string(capture.frame) + ".png"),
+                          kept / (std::string(capture.name) + "-ACTUAL.png"),
+                          fs::copy_options::overwrite_existing);
+        }
+        EXPECT_TRUE(read) << "no reference " << reference;
+        EXPECT_TRUE(same) << "see " << (kept / (std::string(capture.name) + "-ACTUAL.png"));
+        if (read && expected.width == actual.width && expected.height == actual.height) {
+            EXPECT_LE(DifferingPixels(expected, actual), kDifferingPixels);
+        }
+    }
+
+    // The sample's groups: the whole at 80, music at 100, effects at 50. The
+    // music (group 1) plays at 80 %, the effect (group 2, only ever played by
+    // the click on "start") at 50 x 80 %; 2 % leaves room for the output's
+    // rounding.
+    const std::vector<std::int16_t> left = LeftChannel(recording);
+    ASSERT_GT(left.size(), static_cast<std::size_t>(kOutputRate / 2)) << result.err;
+    const double music = LoudestAt(left, testsupport::kSampleMusic.hertz);
+    EXPECT_NEAR(music, Heard(testsupport::kSampleMusic, 80), 0.02 * Heard(testsupport::kSampleMusic, 80));
+    const double effect = LoudestAt(left, testsupport::kSampleEffect.hertz);
+    EXPECT_NEAR(effect, Heard(testsupport::kSampleEffect, 40), 0.02 * Heard(testsupport::kSampleEffect, 40));
+    // The voice (Ogg Vorbis, played by the click back to the title); lossy, so
+    // within 10 %.
+    const double voice = LoudestAt(left, testsupport::kSampleVoice.hertz);
+    EXPECT_NEAR(voice, Heard(testsupport::kSampleVoice, 40), 0.1 * Heard(testsupport::kSampleVoice, 40));
+}
+
+// Without a click on "start" neither the effect nor the voice plays: the
+// music alone.
+TEST_F(SampleGameTest, TitleAloneHoldsTheMusicButNoEffect) {
+    const std::string recording = m_game.Root().Host("output.raw");
+    const testsupport::ProgramResult result =
+        Play("1 focus; 30 move 600 550; 40 down 600 550; 42 up 600 550",
+             {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording}});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::int16_t> left = LeftChannel(recording);
+    ASSERT_GT(left.size(), static_cast<std::size_t>(kOutputRate / 5)) << result.err;
+    EXPECT_GT(LoudestAt(left, testsupport::kSampleMusic.hertz), 0.9 * Heard(testsupport::kSampleMusic, 80));
+    EXPECT_LT(LoudestAt(left, testsupport::kSampleEffect.hertz),
+              0.05 * Heard(testsupport::kSampleEffect, 40));
+}
+
+// Closing the window ends the game as well, with both settings files written.
+TEST_F(SampleGameTest, ClosingTheWindowEndsTheGame) {
+    const testsupport::ProgramResult result = Play("1 focus; 20 close");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(SaveData("WindowSetting.sav"))) << result.err;
+    EXPECT_TRUE(fs::exists(SaveData("Volume.sav")));
+}
+
+}  // namespace

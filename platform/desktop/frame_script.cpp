@@ -1,0 +1,187 @@
+#include "platform/desktop/frame_script.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace platform::desktop {
+
+namespace {
+
+constexpr unsigned kReadFramebuffer = 0x8CA8;
+constexpr unsigned kReadFramebufferBinding = 0x8CAA;
+constexpr unsigned kBack = 0x0405;
+constexpr unsigned kReadBuffer = 0x0C02;
+constexpr unsigned kPackAlignment = 0x0D05;
+constexpr unsigned kRgba = 0x1908;
+constexpr unsigned kUnsignedByte = 0x1401;
+
+using GetIntegerv = void (*)(unsigned, int*);
+using BindFramebuffer = void (*)(unsigned, unsigned);
+using ReadBufferFn = void (*)(unsigned);
+using PixelStorei = void (*)(unsigned, int);
+using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+
+template <typename F>
+F Gl(const char* name) {
+    return reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+}  // namespace
+
+bool CFrameScript::ParseEvents(const std::string& text, std::vector<Event>& out) {
+    std::vector<Event> events;
+    std::stringstream entries(text);
+    std::string entry;
+    while (std::getline(entries, entry, ';')) {
+        std::istringstream fields(entry);
+        long long frame = 0;
+        std::string word;
+        if (!(fields >> frame)) {
+            if (entry.find_first_not_of(" \t\r\n") == std::string::npos)
+                continue;
+            return false;
+        }
+        if (frame < 0 || !(fields >> word))
+            return false;
+        Event event;
+        event.frame = static_cast<std::uint64_t>(frame);
+        if (word == "move" || word == "down" || word == "up") {
+            event.kind = word == "move" ? Kind::kMove : word == "down" ? Kind::kDown : Kind::kUp;
+            if (!(fields >> event.x >> event.y))
+                return false;
+        } else if (word == "focus") {
+            event.kind = Kind::kFocus;
+        } else if (word == "close") {
+            event.kind = Kind::kClose;
+        } else {
+            return false;
+        }
+        if (fields >> word)
+            return false;
+        events.push_back(event);
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    out = std::move(events);
+    return true;
+}
+
+CFrameScript& CFrameScript::Get() {
+    static CFrameScript script;
+    return script;
+}
+
+CFrameScript::CFrameScript() {
+    if (const char* events = std::getenv("VELTORUN_FRAME_EVENTS")) {
+        if (!ParseEvents(events, m_events))
+            std::fprintf(stderr, "[debug] VELTORUN_FRAME_EVENTS is not a list of frame events; ignored\n");
+    }
+    const char* captures = std::getenv("VELTORUN_FRAME_CAPTURE");
+    const char* folder = std::getenv("VELTORUN_FRAME_CAPTURE_DIR");
+    if (captures && folder && *folder) {
+        m_captureDir = folder;
+        std::stringstream list(captures);
+        std::string number;
+        while (std::getline(list, number, ','))
+            if (!number.empty())
+                m_captures.push_back(std::strtoull(number.c_str(), nullptr, 10));
+    }
+}
+
+void CFrameScript::BeforeSwap(SDL_Window* window, int menuBarHeight) {
+    ++m_frame;
+    if (std::find(m_captures.begin(), m_captures.end(), m_frame) != m_captures.end())
+        Capture(window, menuBarHeight);
+}
+
+void CFrameScript::Capture(SDL_Window* window, int menuBarHeight) {
+    const auto getIntegerv = Gl<GetIntegerv>("glGetIntegerv");
+    const auto bindFramebuffer = Gl<BindFramebuffer>("glBindFramebuffer");
+    const auto readBuffer = Gl<ReadBufferFn>("glReadBuffer");
+    const auto pixelStorei = Gl<PixelStorei>("glPixelStorei");
+    const auto readPixels = Gl<ReadPixels>("glReadPixels");
+    if (!getIntegerv || !bindFramebuffer || !readBuffer || !pixelStorei || !readPixels)
+        return;
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    height -= menuBarHeight;
+    if (width <= 0 || height <= 0)
+        return;
+    int boundRead = 0;
+    int boundBuffer = 0;
+    int alignment = 4;
+    getIntegerv(kReadFramebufferBinding, &boundRead);
+    getIntegerv(kReadBuffer, &boundBuffer);
+    getIntegerv(kPackAlignment, &alignment);
+    bindFramebuffer(kReadFramebuffer, 0);
+    readBuffer(kBack);
+    pixelStorei(kPackAlignment, 1);
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> pixels(row * static_cast<std::size_t>(height));
+    // The client area is the bottom rows of the drawable (the bar sits on top).
+    readPixels(0, 0, width, height, kRgba, kUnsignedByte, pixels.data());
+    pixelStorei(kPackAlignment, alignment);
+    bindFramebuffer(kReadFramebuffer, static_cast<unsigned>(boundRead));
+    if (boundRead == 0)
+        readBuffer(static_cast<unsigned>(boundBuffer));
+    // OpenGL reads bottom-up; the file is top-down.
+    std::vector<std::uint8_t> flipped(pixels.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(
+            pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(height - 1 - y)), row,
+            flipped.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+    const std::string path = m_captureDir + "/frame-" + std::to_string(m_frame) + ".png";
+    if (!WritePng(path, width, height, flipped))
+        std::fprintf(stderr, "[debug] frame %llu could not be written to %s\n",
+                     static_cast<unsigned long long>(m_frame), path.c_str());
+}
+
+void CFrameScript::AfterSwap(SDL_Window* window, int menuBarHeight) {
+    const Uint32 id = SDL_GetWindowID(window);
+    while (m_next < m_events.size() && m_events[m_next].frame <= m_frame) {
+        const Event& event = m_events[m_next++];
+        SDL_Event e = {};
+        switch (event.kind) {
+            case Kind::kMove:
+                e.type = SDL_MOUSEMOTION;
+                e.motion.windowID = id;
+                e.motion.x = event.x;
+                e.motion.y = event.y + menuBarHeight;
+                break;
+            case Kind::kDown:
+            case Kind::kUp:
+                e.type = event.kind == Kind::kDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                e.button.windowID = id;
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = event.kind == Kind::kDown ? SDL_PRESSED : SDL_RELEASED;
+                e.button.clicks = 1;
+                e.button.x = event.x;
+                e.button.y = event.y + menuBarHeight;
+                break;
+            case Kind::kFocus:
+            case Kind::kClose:
+                e.type = SDL_WINDOWEVENT;
+                e.window.windowID = id;
+                e.window.event =
+                    event.kind == Kind::kFocus ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_CLOSE;
+                break;
+        }
+        SDL_PushEvent(&e);
+    }
+}
+
+}  // namespace platform::desktop

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::desktop {
+
+// A scripted player for runs without a person: SDL events put into SDL's
+// queue after given presented frames, and given presented frames written as
+// PNG files. Inert unless its variables are set:
+//   VELTORUN_FRAME_EVENTS="N move X Y; N down X Y; N up X Y; N focus; N close"
+//     (N: the presented frame after which the event is queued; X, Y: client
+//     pixels; down/up are the left button)
+//   VELTORUN_FRAME_CAPTURE="N,N,..." and VELTORUN_FRAME_CAPTURE_DIR=FOLDER
+//     (FOLDER/frame-N.png: the client area as presented, RGBA)
+// Frames are counted over every window's swaps, from 1: the same run gives
+// the same numbers whatever the machine's speed. Window thread only.
+class CFrameScript {
+public:
+    enum class Kind { kMove, kDown, kUp, kFocus, kClose };
+    struct Event {
+        std::uint64_t frame = 0;
+        Kind kind = Kind::kMove;
+        int x = 0;
+        int y = 0;
+    };
+
+    // The process's script, read from the environment once.
+    static CFrameScript& Get();
+
+    // Parses the event list; false (and nothing kept) on a malformed entry.
+    static bool ParseEvents(const std::string& text, std::vector<Event>& out);
+
+    bool Active() const { return !m_events.empty() || !m_captures.empty(); }
+    // Before a window's swap: counts the frame and writes it when asked.
+    void BeforeSwap(SDL_Window* window, int menuBarHeight);
+    // After the swap: queues the events due after this frame.
+    void AfterSwap(SDL_Window* window, int menuBarHeight);
+
+private:
+    CFrameScript();
+    void Capture(SDL_Window* window, int menuBarHeight);
+
+    std::vector<Event> m_events;
+    std::vector<std::uint64_t> m_captures;
+    std::string m_captureDir;
+    std::uint64_t m_frame = 0;
+    std::size_t m_next = 0;
+};
+
+}  // namespace platform::desktop
