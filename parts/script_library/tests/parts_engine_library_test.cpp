@@ -70,8 +70,9 @@ void AddInts(CSubOperationArrays& arrays) {
 
 class LibraryFrameTest : public ::testing::Test {
 protected:
-    // The real entry 164 comes back afterwards for the tests that follow.
-    LibraryFrameTest() : m_saved(*CSubOperationTable::Find(164)) {
+    // The real entry 164 comes back afterwards for the tests that follow;
+    // the first call fills the table, so the test entry is put in after it.
+    LibraryFrameTest() : m_saved(FilledEntry(164)) {
         CSubOperationTable::Register(164, {&AddInts, 2, 1, 1});
         SetTargets({&m_messages});
         g_runs = 0;
@@ -79,6 +80,13 @@ protected:
     ~LibraryFrameTest() override {
         CSubOperationTable::Register(164, m_saved);
         SetTargets({});
+    }
+
+    static CSubOperation FilledEntry(int number) {
+        HLLCell args[4] = {};
+        HLLCell result = 0;
+        HLLDispatch(0, args, &result);
+        return *CSubOperationTable::Find(number);
     }
 
     // Operation 0 through the dispatcher: its result, or nothing on a false.
