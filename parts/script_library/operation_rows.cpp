@@ -37,14 +37,17 @@ const SPartSubOperationRow* FindSubRow(int number) {
 }
 
 // One dispatcher entry per number: the table holds plain function pointers.
+// The row is found once per number, not at every call.
 template <int N>
 void RunOperation(const CHLLArguments& arguments) {
-    FindRow(N)->m_body(LookUpPart(arguments.Int(0)), arguments);
+    static const PartOperationBody body = FindRow(N)->m_body;
+    body(LookUpPart(arguments.Int(0)), arguments);
 }
 
 template <int N>
 void RunSubOperation(CSubOperationArrays& arrays) {
-    FindSubRow(N)->m_body(LookUpPart(*arrays.m_ints[0]), arrays);
+    static const PartSubOperationBody body = FindSubRow(N)->m_body;
+    body(LookUpPart(*arrays.m_ints[0]), arrays);
 }
 
 template <int... N>
