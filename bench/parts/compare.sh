@@ -23,6 +23,13 @@
 # inflating the same image bytes in the same run. Prints ms, zlib_ms,
 # image_bytes and ratio=ours/zlib; loading builds every part, so its ratio
 # against a bare inflate is far above 1.
+# part_dispatch_bench: SetPos and GetX (operations 44 and 46) of 10,000 parts
+# through the "PartsEngine" dispatcher, the parts in the base controller, in
+# the top one of 100 pushed controllers or in the bottom one, beside a hash
+# map from number to part followed by the same model calls. Prints
+# ns_per_part, hash_ns and ratio=ours/hash. Each lookup asks the base list,
+# then the pushed lists from the top down (two ordered searches a list), so
+# the bottom case grows with the number of controllers above it.
 #
 # Usage: bench/parts/compare.sh [BENCHMARK FLAGS...]
 # Environment: BUILD_DIR (default build/ of the repository; configured when needed).

@@ -6,9 +6,10 @@
 #include "parts/script_library/construction_operations.h"
 #include "parts/script_library/engine_operations.h"
 #include "parts/script_library/hll_arguments.h"
-#include "parts/script_library/parts_engine_library.h"
 #include "parts/script_library/part_state_operations.h"
+#include "parts/script_library/parts_engine_library.h"
 #include "parts/script_library/sprite_operations.h"
+#include "parts/script_library/whole_state_operations.h"
 
 namespace partsengine {
 
@@ -36,14 +37,17 @@ const SPartSubOperationRow* FindSubRow(int number) {
 }
 
 // One dispatcher entry per number: the table holds plain function pointers.
+// The row is found once per number, not at every call.
 template <int N>
 void RunOperation(const CHLLArguments& arguments) {
-    FindRow(N)->m_body(LookUpPart(arguments.Int(0)), arguments);
+    static const PartOperationBody body = FindRow(N)->m_body;
+    body(LookUpPart(arguments.Int(0)), arguments);
 }
 
 template <int N>
 void RunSubOperation(CSubOperationArrays& arrays) {
-    FindSubRow(N)->m_body(LookUpPart(*arrays.m_ints[0]), arrays);
+    static const PartSubOperationBody body = FindSubRow(N)->m_body;
+    body(LookUpPart(*arrays.m_ints[0]), arrays);
 }
 
 template <int... N>
@@ -74,6 +78,12 @@ void AddPartOperations(LibraryOperation* table, int count) {
     // sub-operations 0-6: no part lookup, plain entries ----
     AddEngineOperations(table, count);
     // ---- end of the engine operations ----
+
+    // ---- Whole-state operations (360-364): the engine's or one part's image ----
+    for (const SEngineOperationRow& row : GetWholeStateOperations())
+        if (row.m_number < count)
+            table[row.m_number] = row.m_body;
+    // ---- end of the whole-state operations ----
 }
 
 }  // namespace partsengine

@@ -178,6 +178,9 @@ std::int32_t HLLDispatchEx(std::int32_t number, IVMArray* ints, IVMArray* floats
                            bool* built) {
     if (built)
         *built = true;
+    // The groups register their sub-operations when the table is made; a
+    // direct call may come before any operation did that.
+    Table();
     if (!ints || !floats || !strings)
         return -1;
     CSubOperationArrays arrays;
@@ -205,6 +208,5 @@ std::int32_t HLLDispatchEx(std::int32_t number, IVMArray* ints, IVMArray* floats
     entry->m_run(arrays);
     return 1;
 }
-
 
 }  // namespace partsengine

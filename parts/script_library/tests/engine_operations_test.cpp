@@ -2,6 +2,7 @@
 // library's dispatcher, on a fresh parts engine with its stack ready.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "parts/script_library/operation_rows.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/tests/gui_fixture.h"
+#include "parts/tests/part_sound_fixture.h"
 #include "script_vm/vm_interface.h"
 
 namespace {
@@ -286,6 +288,79 @@ TEST_F(EngineOperationsTest, ScreenShakeOffsets) {
     Op(12);
     EXPECT_EQ(Op(13), 0);
     EXPECT_EQ(Engine().GetMotionEndTime(), 0);
+}
+
+// A part's image saved by op 363 and read into another part by op 364.
+TEST_F(EngineOperationsTest, PartStateSavedAndLoadedIntoAnotherPart) {
+    CGUIComponent* source = Stack().Get(5);
+    source->GetModel().m_userValue = 42;
+    source->GetModel().m_z = 17;
+    source->GetModel().m_x = 3.5f;
+    CArray image(0);
+    EXPECT_EQ(Op(363, {5, Cell(&image)}), 1);
+    ASSERT_GE(image.m_ints.size(), 2u);
+    EXPECT_EQ(Op(364, {6, Cell(&image)}), 1);
+    const CGUIModel& loaded = Stack().Get(6)->GetModel();
+    EXPECT_EQ(loaded.m_userValue, 42);
+    EXPECT_EQ(loaded.m_z, 17);
+    EXPECT_EQ(loaded.m_x, 3.5f);
+    // Part 0, or an array without an image: false, the array untouched.
+    CArray kept(1);
+    kept.m_ints = {9};
+    EXPECT_EQ(Op(363, {0, Cell(&kept)}), 0);
+    EXPECT_EQ(kept.m_ints, (std::vector<int>{9}));
+    EXPECT_EQ(Op(364, {6, Cell(&kept)}), 0);
+    EXPECT_EQ(Op(362, {Cell(&kept)}), 0);
+    EXPECT_EQ(Op(5, {6}), 1);
+    // The whole engine: saved, then restored after the parts are gone.
+    CArray whole(0);
+    EXPECT_EQ(Op(360, {Cell(&whole)}), 1);
+    CArray ids(0);
+    Op(2, {Cell(&ids)});
+    EXPECT_EQ(Op(5, {6}), 0);
+    EXPECT_EQ(Op(362, {Cell(&whole)}), 1);
+    EXPECT_EQ(Op(5, {6}), 1);
+    EXPECT_EQ(Stack().Get(6)->GetModel().m_userValue, 42);
+}
+
+// Sound cues on the real sound engine through the dispatcher: each plays
+// once its time is reached, in time order whatever order they were added
+// in; the cues still due when motion ends never play.
+class EngineCueOperationsTest : public testsupport::PartSoundTest {
+protected:
+    void TearDown() override {
+        Destroy();
+        PartSoundTest::TearDown();
+    }
+    static void Op(int op, std::vector<HLLCell> args = {}) {
+        args.resize(4, 0);
+        HLLCell result = 0;
+        EXPECT_TRUE(HLLDispatch(op, args.data(), &result)) << op;
+    }
+};
+
+TEST_F(EngineCueOperationsTest, CuesPlayInTimeOrder) {
+    StartEngine({3, 7, 9});
+    Create();
+    GetEngine()->GetStack().Init(nullptr, nullptr, nullptr, nullptr, &GetEngine()->GetSoundManager());
+    Op(23, {7, 60});
+    Op(23, {9, 500});
+    Op(23, {3, 30});
+    Op(11);
+    Op(15, {40, 0});
+    Op(8, {16, 0, 0});
+    EXPECT_EQ(PlayingNumbers(), (std::vector<int>{3}));
+    Op(8, {16, 0, 0});
+    std::vector<int> playing = PlayingNumbers();
+    std::sort(playing.begin(), playing.end());
+    EXPECT_EQ(playing, (std::vector<int>{3, 7}));
+    Op(12);
+    Op(11);
+    Op(15, {1000, 0});
+    Op(8, {16, 0, 0});
+    playing = PlayingNumbers();
+    std::sort(playing.begin(), playing.end());
+    EXPECT_EQ(playing, (std::vector<int>{3, 7}));
 }
 
 // With no engine and no stack every operation runs and gives its default.

@@ -70,14 +70,23 @@ void AddInts(CSubOperationArrays& arrays) {
 
 class LibraryFrameTest : public ::testing::Test {
 protected:
-    LibraryFrameTest() {
+    // The real entry 164 comes back afterwards for the tests that follow;
+    // the first call fills the table, so the test entry is put in after it.
+    LibraryFrameTest() : m_saved(FilledEntry(164)) {
         CSubOperationTable::Register(164, {&AddInts, 2, 1, 1});
         SetTargets({&m_messages});
         g_runs = 0;
     }
     ~LibraryFrameTest() override {
-        CSubOperationTable::Register(164, {});
+        CSubOperationTable::Register(164, m_saved);
         SetTargets({});
+    }
+
+    static CSubOperation FilledEntry(int number) {
+        HLLCell args[4] = {};
+        HLLCell result = 0;
+        HLLDispatch(0, args, &result);
+        return *CSubOperationTable::Find(number);
     }
 
     // Operation 0 through the dispatcher: its result, or nothing on a false.
@@ -89,6 +98,7 @@ protected:
         return {ok, static_cast<std::int32_t>(result)};
     }
 
+    CSubOperation m_saved;
     CGUIMessageList m_messages;
 };
 
@@ -138,11 +148,15 @@ TEST_F(LibraryFrameTest, OperationZeroCases) {
 
 TEST_F(LibraryFrameTest, OperationsBeyondTheTableOrNotBuiltFail) {
     HLLCell args[4] = {};
-    for (int op : {365, -1, 1000, 112, 364}) {
+    for (int op : {365, -1, 1000, 112}) {
         HLLCell result = 0x77;
         EXPECT_FALSE(HLLDispatch(op, args, &result)) << op;
         EXPECT_EQ(result, 0x77u) << op;
     }
+    // The last operation of the table runs; with no engine it loads nothing.
+    HLLCell result = 0x77;
+    EXPECT_TRUE(HLLDispatch(364, args, &result));
+    EXPECT_EQ(result, 0u);
 }
 
 TEST_F(LibraryFrameTest, IntListOutput) {
