@@ -38,10 +38,12 @@ using testsupport::SampleTone;
 //   200    the second screen with its motions done
 //   210/212 a click on the second screen's background: the voice, and back to
 //          the title
-//   220    cursor onto "quit" (600, 550); 230/232 a click on it: system.Exit
+//   400    cursor onto "quit" (600, 550); 410/412 a click on it: system.Exit.
+//          Headless frames run faster than the sound device plays, so the
+//          quit waits long enough for the voice to reach the recording.
 const char* kPlayer =
     "1 focus; 50 move 600 450; 60 down 600 450; 62 up 600 450; 210 down 100 650; 212 up 100 650; "
-    "220 move 600 550; 230 down 600 550; 232 up 600 550";
+    "400 move 600 550; 410 down 600 550; 412 up 600 550";
 
 struct Capture {
     int frame;
