@@ -1,7 +1,10 @@
 // The sprite scene renderer: read back against the reference renderer on the
 // OpenGL device, device calls counted on the recording device, and the
 // vertices of flat and quad sprites checked on the CPU.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <random>
 
 #include "graphics/chipmunk/dx_plugin.h"
 #include "graphics/chipmunk/texture.h"
@@ -239,6 +242,43 @@ TEST_F(SpriteRendererCalls, HundredSpritesSharingTextureAndStateAreOneDraw) {
               (std::vector<std::string>{"DrawPrimitive 0 0 98", "PluginDraw", "DrawPrimitive 0 300 100"}));
     EXPECT_EQ(plugin.m_prepares, 1);
     chipmunk::Destroy();
+}
+
+// The list's own sort against a plain stable sort of the records: negative
+// and fractional places, -0 beside 0, many equal places (kept in number
+// order), and a rebuild after the places change.
+TEST_F(SpriteRendererCalls, DrawOrderIsDepthThenYThenXWithEqualPlacesByNumber) {
+    ISurface* shared = Solid(4, 4, 0xFF808080u);
+    std::mt19937 random(25);
+    const float places[] = {-300.5f, -2.0f, -0.0f, 0.0f, 0.25f, 1.0f, 7.0f, 7.5f, 1e6f};
+    auto place = [&] { return places[random() % std::size(places)]; };
+    for (int i = 1; i <= 600; ++i) {
+        CSprite* sprite = chipmunk::GetOrCreateSprite(i * 3);
+        sprite->SetSurface(shared);
+        sprite->m_depth = static_cast<int>(random() % 5) - 2 + (i % 97 == 0 ? 1 << 30 : 0);
+        sprite->m_y = place();
+        sprite->m_x = place();
+    }
+    shared->Release();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(chipmunk::BuildView());
+        std::vector<const CSprite*> expected;
+        for (const auto& [number, record] : Current().GetMap())
+            expected.push_back(record);
+        std::stable_sort(expected.begin(), expected.end(), [](const CSprite* a, const CSprite* b) {
+            if (a->m_depth != b->m_depth)
+                return a->m_depth < b->m_depth;
+            if (a->m_y != b->m_y)
+                return a->m_y < b->m_y;
+            return a->m_x < b->m_x;
+        });
+        const std::vector<CDXSprite*>& drawn = Renderer()->GetCurrentList().GetDrawList();
+        ASSERT_EQ(drawn.size(), expected.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            ASSERT_EQ(drawn[i]->m_record, expected[i]) << "round " << round << " place " << i;
+        for (const auto& [number, record] : Current().GetMap())
+            record->m_x = place();
+    }
 }
 
 TEST_F(SpriteRendererCalls, HiddenAndTransparentSpritesGetATextureButNoDraw) {
