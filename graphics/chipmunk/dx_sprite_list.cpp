@@ -96,6 +96,7 @@ void CDXSpriteList::Clear() {
     m_drawList.clear();
     m_batches.clear();
     m_order.clear();
+    m_withPlugin.clear();
     if (m_vertexBuffer != nullptr)
         m_vertexBuffer->Release();
     m_vertexBuffer = nullptr;
@@ -120,20 +121,31 @@ bool CDXSpriteList::Build(IGraphEngine* engine, const CSpriteList& sprites) {
     SortDrawList();
     if (!FillVertexBuffer(engine)) {
         m_drawList.clear();
+        m_batches.clear();
         return false;
     }
-    GroupBatches();
-    for (CDXSprite* sprite : m_prepared)
+    for (CDXSprite* sprite : m_withPlugin)
         if (sprite->m_drawPlugin != nullptr && !sprite->m_drawPlugin->Prepare())
             return Fail("Direct3Dプラグインのビルドに失敗しました");
     return true;
 }
 
 // Both the records and the prepared sprites ascend by number: one walk over
-// the two keeps, makes and deletes prepared sprites without a lookup.
+// the two keeps, makes and deletes prepared sprites without a lookup, and
+// notes the drawn ones with their place in the order and those holding a
+// draw plug-in.
 bool CDXSpriteList::Refresh(IGraphEngine* engine, const CSpriteList& sprites) {
     const std::map<int, CSprite*>& records = sprites.GetMap();
     m_refreshed.clear();
+    m_order.clear();
+    m_withPlugin.clear();
+    auto note = [this](CDXSprite* sprite) {
+        if (sprite->IsDrawn())
+            m_order.push_back(
+                {{OrderOf(sprite->m_depth), OrderOf(sprite->m_y), OrderOf(sprite->m_x)}, sprite});
+        if (sprite->m_drawPlugin != nullptr)
+            m_withPlugin.push_back(sprite);
+    };
     auto old = m_prepared.begin();
     const char* failure = nullptr;
     for (const auto& [number, record] : records) {
@@ -149,6 +161,7 @@ bool CDXSpriteList::Refresh(IGraphEngine* engine, const CSpriteList& sprites) {
                 failure = "Direct3Dスプライトの再構築に失敗しました";
                 break;
             }
+            note(sprite);
             continue;
         }
         auto* sprite = new (std::nothrow) CDXSprite(m_textureFactory, number);
@@ -158,6 +171,7 @@ bool CDXSpriteList::Refresh(IGraphEngine* engine, const CSpriteList& sprites) {
             break;
         }
         m_refreshed.push_back(sprite);
+        note(sprite);
     }
     // After a failure the sprites not reached stay while their records do.
     for (; old != m_prepared.end(); ++old) {
@@ -173,17 +187,15 @@ bool CDXSpriteList::Refresh(IGraphEngine* engine, const CSpriteList& sprites) {
 }
 
 void CDXSpriteList::SortDrawList() {
-    m_order.clear();
-    for (CDXSprite* sprite : m_prepared)
-        if (sprite->IsDrawn())
-            m_order.push_back(
-                {{OrderOf(sprite->m_depth), OrderOf(sprite->m_y), OrderOf(sprite->m_x)}, sprite});
     SortByKey(m_order, m_orderScratch);
     m_drawList.clear();
     for (const OrderEntry& entry : m_order)
         m_drawList.push_back(entry.m_sprite);
 }
 
+// Writes each drawn sprite's vertices and, in the same pass, groups the
+// runs of sprites that can share a call; a plug-in's sprite stands alone (a
+// plug-in dropped before the draw leaves its sprite drawn alone).
 bool CDXSpriteList::FillVertexBuffer(IGraphEngine* engine) {
     if (m_drawList.empty())
         return true;
@@ -205,26 +217,15 @@ bool CDXSpriteList::FillVertexBuffer(IGraphEngine* engine) {
     if (out == nullptr)
         return false;
     const CVertexFrame frame(engine, m_view);
-    int vertex = 0;
-    for (CDXSprite* sprite : m_drawList) {
-        // A sprite without a texture keeps its six vertices unwritten; its
-        // batch is skipped when drawn.
-        sprite->m_firstVertex = vertex;
-        sprite->WriteVertices(frame, out);
-        out += kVerticesPerSprite * kVertexFloats;
-        vertex += kVerticesPerSprite;
-    }
-    return m_vertexBuffer->Unlock();
-}
-
-// Runs of sprites that can share a call, a plug-in's sprite on its own. A
-// plug-in dropped before the draw leaves its sprite drawn alone.
-void CDXSpriteList::GroupBatches() {
-    m_batches.clear();
     const CDXSprite* first = nullptr;
     const int count = static_cast<int>(m_drawList.size());
     for (int i = 0; i < count; ++i) {
-        const CDXSprite* sprite = m_drawList[static_cast<std::size_t>(i)];
+        CDXSprite* sprite = m_drawList[static_cast<std::size_t>(i)];
+        // A sprite without a texture keeps its six vertices unwritten; its
+        // batch is skipped when drawn.
+        sprite->m_firstVertex = i * kVerticesPerSprite;
+        sprite->WriteVertices(frame, out);
+        out += kVerticesPerSprite * kVertexFloats;
         if (sprite->m_drawPlugin == nullptr && first != nullptr && first->CanJoin(*sprite)) {
             ++m_batches.back().m_count;
             continue;
@@ -232,6 +233,7 @@ void CDXSpriteList::GroupBatches() {
         m_batches.push_back({i, 1});
         first = sprite->m_drawPlugin == nullptr ? sprite : nullptr;
     }
+    return m_vertexBuffer->Unlock();
 }
 
 void CDXSpriteList::Flush(IGraphEngine* engine, const CDXSprite* first, int count) {

@@ -30,7 +30,7 @@ public:
     // Refreshes the prepared sprites from the scene's records that have a
     // surface, sorts the drawn ones (depth, then y, then x, ascending; equal
     // places by number), fills the vertex buffer, groups the batches and lets
-    // the draw plug-ins prepare. Shows its own message on failure.
+    // the draw plug-ins prepare (in number order). Shows its own message on failure.
     bool Build(IGraphEngine* engine, const CSpriteList& sprites);
     // Draws the sorted sprites in batches, the draw plug-ins at their place.
     bool Draw(IGraphEngine* engine);
@@ -60,7 +60,6 @@ private:
     bool Refresh(IGraphEngine* engine, const CSpriteList& sprites);
     void SortDrawList();
     bool FillVertexBuffer(IGraphEngine* engine);
-    void GroupBatches();
     void Flush(IGraphEngine* engine, const CDXSprite* first, int count);
 
     std::vector<CDXSprite*> m_prepared;
@@ -70,6 +69,7 @@ private:
     std::vector<CDXSprite*> m_refreshed;
     std::vector<OrderEntry> m_order;
     std::vector<OrderEntry> m_orderScratch;
+    std::vector<CDXSprite*> m_withPlugin;
     IVertexBuffer* m_vertexBuffer = nullptr;
     CViewFrame m_view;
     CTextureFactory* m_textureFactory;
