@@ -56,10 +56,12 @@ CDXSprite::~CDXSprite() {
 bool CDXSprite::Build(IGraphEngine* engine, CSprite* record) {
     if (record == nullptr)
         return false;
-    record->AddRef();
-    if (m_record != nullptr)
-        m_record->Release();
-    m_record = record;
+    if (record != m_record) {
+        record->AddRef();
+        if (m_record != nullptr)
+            m_record->Release();
+        m_record = record;
+    }
 
     const bool mipmap = (record->m_mipmap & 0xFF) != 0;
     if (record->m_surface != m_surface || m_texture == nullptr || m_texture->m_mipmap != mipmap) {
@@ -71,6 +73,11 @@ bool CDXSprite::Build(IGraphEngine* engine, CSprite* record) {
         if (m_texture != nullptr)
             m_texture->Release();
         m_texture = m_textureFactory ? m_textureFactory->Create(engine, m_surface, mipmap) : nullptr;
+        m_surfaceWidth = m_surface != nullptr ? m_surface->GetWidth() : 0;
+        m_surfaceHeight = m_surface != nullptr ? m_surface->GetHeight() : 0;
+        m_surfaceAlpha = m_surface != nullptr && m_surface->HasAlpha();
+        m_textureWidth = m_texture != nullptr ? static_cast<float>(m_texture->m_textureWidth) : 1.0f;
+        m_textureHeight = m_texture != nullptr ? static_cast<float>(m_texture->m_textureHeight) : 1.0f;
     }
     m_mipmap = mipmap;
 
@@ -107,6 +114,21 @@ bool CDXSprite::Build(IGraphEngine* engine, CSprite* record) {
             m_drawPlugin->Release();
         m_drawPlugin = record->m_drawPlugin;
     }
+
+    CBatchState& state = m_batchState;
+    state.m_texture = m_texture != nullptr ? m_texture->m_texture : nullptr;
+    state.m_quadFlag = m_quadFlag;
+    state.m_linearFilter = m_linearFilter;
+    state.m_mipmap = m_texture != nullptr && m_texture->m_mipmap;
+    state.m_integralPosition = m_integralPosition;
+    state.m_textureAlpha = m_surfaceAlpha;
+    state.m_drawFilter = m_drawFilter;
+    state.m_alpha = m_alpha;
+    state.m_alphaClipperNumber = m_alphaClipperNumber;
+    for (int i = 0; i < 4; ++i) {
+        state.m_multiplyColour[i] = m_multiplyColour[i];
+        state.m_addColour[i] = m_addColour[i];
+    }
     return true;
 }
 
@@ -118,16 +140,29 @@ bool CDXSprite::DropPlugin(IDrawD3DPlugin* plugin) {
     return true;
 }
 
+CVertexFrame::CVertexFrame(IGraphEngine* engine, const CViewFrame& view)
+    : m_offsetX(static_cast<float>(view.m_offsetX)),
+      m_offsetY(static_cast<float>(view.m_offsetY)),
+      m_width(static_cast<float>(view.m_width)),
+      m_height(static_cast<float>(view.m_height)),
+      m_halfPixel(engine == nullptr || engine->UsesHalfPixelOffset()),
+      m_scale(engine != nullptr && engine->UsesReducedTextures() ? engine->GetTextureScale() : 1.0f),
+      m_valid(view.m_width > 0 && view.m_height > 0) {}
+
 bool CDXSprite::WriteVertices(IGraphEngine* engine, const CViewFrame& view, float* out) const {
-    if (!IsDrawn() || m_texture == nullptr || m_surface == nullptr || view.m_width <= 0 || view.m_height <= 0)
+    return WriteVertices(CVertexFrame(engine, view), out);
+}
+
+bool CDXSprite::WriteVertices(const CVertexFrame& frame, float* out) const {
+    if (!IsDrawn() || m_texture == nullptr || m_surface == nullptr || !frame.m_valid)
         return false;
-    const float tw = static_cast<float>(m_texture->m_textureWidth);
-    const float th = static_cast<float>(m_texture->m_textureHeight);
-    const bool halfPixel = engine == nullptr || engine->UsesHalfPixelOffset();
-    const float scale = engine != nullptr && engine->UsesReducedTextures() ? engine->GetTextureScale() : 1.0f;
+    const float tw = m_textureWidth;
+    const float th = m_textureHeight;
+    const bool halfPixel = frame.m_halfPixel;
+    const float scale = frame.m_scale;
     const bool scaled = scale != 1.0f;
-    const float ox = static_cast<float>(view.m_offsetX), oy = static_cast<float>(view.m_offsetY);
-    const float w = static_cast<float>(view.m_width), h = static_cast<float>(view.m_height);
+    const float ox = frame.m_offsetX, oy = frame.m_offsetY;
+    const float w = frame.m_width, h = frame.m_height;
 
     if (m_quadFlag == 1) {
         const float pw = static_cast<float>(m_projectionWidth), ph = static_cast<float>(m_projectionHeight);
@@ -161,8 +196,8 @@ bool CDXSprite::WriteVertices(IGraphEngine* engine, const CViewFrame& view, floa
         drawnWidth = sw;
         drawnHeight = sh;
     } else {
-        sw = static_cast<float>(m_surface->GetWidth());
-        sh = static_cast<float>(m_surface->GetHeight());
+        sw = static_cast<float>(m_surfaceWidth);
+        sh = static_cast<float>(m_surfaceHeight);
         drawnWidth = static_cast<float>(m_width);
         drawnHeight = static_cast<float>(m_height);
     }
@@ -201,24 +236,6 @@ bool CDXSprite::WriteVertices(IGraphEngine* engine, const CViewFrame& view, floa
     return true;
 }
 
-bool CDXSprite::CanJoin(const CDXSprite& other) const {
-    if (m_texture == nullptr || other.m_texture == nullptr)
-        return false;
-    if (m_texture->m_texture != other.m_texture->m_texture ||
-        m_texture->m_mipmap != other.m_texture->m_mipmap)
-        return false;
-    if (m_quadFlag != other.m_quadFlag || m_integralPosition != other.m_integralPosition ||
-        m_linearFilter != other.m_linearFilter || m_drawFilter != other.m_drawFilter ||
-        m_alpha != other.m_alpha || m_alphaClipperNumber != other.m_alphaClipperNumber)
-        return false;
-    for (int i = 0; i < 4; ++i)
-        if (m_multiplyColour[i] != other.m_multiplyColour[i] || m_addColour[i] != other.m_addColour[i])
-            return false;
-    const bool alpha = m_surface != nullptr && m_surface->HasAlpha();
-    const bool otherAlpha = other.m_surface != nullptr && other.m_surface->HasAlpha();
-    return alpha == otherAlpha;
-}
-
 bool CDXSprite::SetShaderState(IGraphEngine* engine, const CDXSpriteList& list) const {
     if (m_texture == nullptr || m_texture->m_texture == nullptr || !m_texture->m_texture->SetToStage(0))
         return false;
@@ -238,26 +255,18 @@ bool CDXSprite::SetShaderState(IGraphEngine* engine, const CDXSpriteList& list) 
         const CViewFrame& view = list.GetView();
         left = static_cast<float>(view.m_offsetX) + clipper->m_x;
         top = static_cast<float>(view.m_offsetY) + clipper->m_y;
-        right = left + static_cast<float>(clipper->m_surface->GetWidth());
-        bottom = top + static_cast<float>(clipper->m_surface->GetHeight());
+        right = left + static_cast<float>(clipper->m_surfaceWidth);
+        bottom = top + static_cast<float>(clipper->m_surfaceHeight);
         clipTextureWidth = static_cast<float>(texture->GetTextureWidth());
         clipTextureHeight = static_cast<float>(texture->GetTextureHeight());
         clipped = true;
     }
     const CViewFrame& view = list.GetView();
     return engine->SetSpriteShader(
-        m_quadFlag == 1, m_drawFilter, m_surface != nullptr && m_surface->HasAlpha(),
+        m_quadFlag == 1, m_drawFilter, m_surfaceAlpha,
         PackColour(m_alpha, m_multiplyColour[0], m_multiplyColour[1], m_multiplyColour[2]),
         PackColour(m_addColour[3], m_addColour[0], m_addColour[1], m_addColour[2]), clipped, left, top, right,
         bottom, clipTextureWidth, clipTextureHeight, view.m_width, view.m_height);
-}
-
-bool CDXSprite::DrawsBefore(const CDXSprite* a, const CDXSprite* b) {
-    if (a->m_depth != b->m_depth)
-        return a->m_depth < b->m_depth;
-    if (a->m_y != b->m_y)
-        return a->m_y < b->m_y;
-    return a->m_x < b->m_x;
 }
 
 }  // namespace chipmunk

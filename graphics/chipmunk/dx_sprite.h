@@ -25,11 +25,38 @@ struct CViewFrame {
     int m_height = 0;
 };
 
+// What the vertices of one frame's sprites share: the view and the engine's
+// texel and scaling rules, read once a frame instead of once a sprite.
+struct CVertexFrame {
+    CVertexFrame(IGraphEngine* engine, const CViewFrame& view);
+    float m_offsetX, m_offsetY, m_width, m_height;
+    bool m_halfPixel;
+    float m_scale;
+    bool m_valid;  // the view has a size
+};
+
+// Everything that decides whether two sprites share a draw call. Sprites
+// with equal states (and a texture) join one batch.
+struct CBatchState {
+    const void* m_texture = nullptr;  // the device texture
+    int m_quadFlag = 0;
+    int m_linearFilter = 0;
+    bool m_mipmap = false;
+    bool m_integralPosition = false;
+    bool m_textureAlpha = false;
+    int m_drawFilter = 0;
+    int m_alpha = 0;
+    int m_alphaClipperNumber = -1;
+    int m_multiplyColour[4] = {};
+    int m_addColour[4] = {};
+    bool operator==(const CBatchState&) const = default;
+};
+
 // The Direct3D copy of one sprite record, kept from frame to frame and
 // refreshed from the record at every build.
 class CDXSprite {
 public:
-    explicit CDXSprite(CTextureFactory* factory) : m_textureFactory(factory) {}
+    CDXSprite(CTextureFactory* factory, int number) : m_number(number), m_textureFactory(factory) {}
     virtual ~CDXSprite();
     CDXSprite(const CDXSprite&) = delete;
     CDXSprite& operator=(const CDXSprite&) = delete;
@@ -42,15 +69,18 @@ public:
     // Writes the six vertices (kVerticesPerSprite × kVertexFloats floats);
     // false, writing nothing, for a sprite that is not drawn or has no texture.
     bool WriteVertices(IGraphEngine* engine, const CViewFrame& view, float* out) const;
+    bool WriteVertices(const CVertexFrame& frame, float* out) const;
     // Whether `other` can be drawn in the same call as this batch's first sprite.
-    bool CanJoin(const CDXSprite& other) const;
+    bool CanJoin(const CDXSprite& other) const {
+        return m_texture != nullptr && other.m_texture != nullptr && m_batchState == other.m_batchState;
+    }
     // Texture stages, filtering and the sprite shader for this sprite's batch.
     bool SetShaderState(IGraphEngine* engine, const CDXSpriteList& list) const;
-    // The draw order: depth, then y, then x, ascending.
-    static bool DrawsBefore(const CDXSprite* a, const CDXSprite* b);
     // Drops the draw plug-in when it is this one; true when it was.
     bool DropPlugin(IDrawD3DPlugin* plugin);
 
+    // The number it is prepared under (a record's own number may be rewritten).
+    const int m_number;
     CSprite* m_record = nullptr;
     ISurface* m_surface = nullptr;
     float m_x = 0.0f;
@@ -76,6 +106,14 @@ public:
     bool m_mipmap = false;
     CTexture* m_texture = nullptr;
     IDrawD3DPlugin* m_drawPlugin = nullptr;
+    // Read when the surface or the texture changes: a surface keeps its size
+    // and format for its life.
+    int m_surfaceWidth = 0;
+    int m_surfaceHeight = 0;
+    bool m_surfaceAlpha = false;
+    float m_textureWidth = 1.0f;  // the texture's power-of-two size
+    float m_textureHeight = 1.0f;
+    CBatchState m_batchState;
     CTextureFactory* m_textureFactory;
 };
 

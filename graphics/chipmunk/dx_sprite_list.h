@@ -1,6 +1,6 @@
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <vector>
 
 #include "graphics/chipmunk/dx_sprite.h"
@@ -28,8 +28,9 @@ public:
     }
     const CViewFrame& GetView() const { return m_view; }
     // Refreshes the prepared sprites from the scene's records that have a
-    // surface, sorts the drawn ones, fills the vertex buffer and lets the
-    // draw plug-ins prepare. Shows its own message on failure.
+    // surface, sorts the drawn ones (depth, then y, then x, ascending; equal
+    // places by number), fills the vertex buffer, groups the batches and lets
+    // the draw plug-ins prepare (in number order). Shows its own message on failure.
     bool Build(IGraphEngine* engine, const CSpriteList& sprites);
     // Draws the sorted sprites in batches, the draw plug-ins at their place.
     bool Draw(IGraphEngine* engine);
@@ -38,16 +39,37 @@ public:
     // Every prepared sprite holding the plug-in lets it go.
     void RemovePluginEverywhere(IDrawD3DPlugin* plugin);
 
-    const std::map<int, CDXSprite*>& GetPrepared() const { return m_prepared; }
+    // Ascending by number.
+    const std::vector<CDXSprite*>& GetPrepared() const { return m_prepared; }
     const std::vector<CDXSprite*>& GetDrawList() const { return m_drawList; }
     IVertexBuffer* GetVertexBuffer() const { return m_vertexBuffer; }
 
 private:
-    bool FillVertexBuffer(IGraphEngine* engine);
-    void Flush(IGraphEngine* engine, const CDXSprite* first, int firstVertex, int count);
+    // A run of the draw list drawn by one call, or one sprite holding a plug-in.
+    struct Batch {
+        int m_first;
+        int m_count;
+    };
+    // A drawn sprite's place in the order, as three unsigned words compared
+    // most significant first.
+    struct OrderEntry {
+        std::uint32_t m_key[3];
+        CDXSprite* m_sprite;
+    };
 
-    std::map<int, CDXSprite*> m_prepared;
+    bool Refresh(IGraphEngine* engine, const CSpriteList& sprites);
+    void SortDrawList();
+    bool FillVertexBuffer(IGraphEngine* engine);
+    void Flush(IGraphEngine* engine, const CDXSprite* first, int count);
+
+    std::vector<CDXSprite*> m_prepared;
     std::vector<CDXSprite*> m_drawList;
+    std::vector<Batch> m_batches;
+    // Kept from frame to frame so that a build allocates nothing.
+    std::vector<CDXSprite*> m_refreshed;
+    std::vector<OrderEntry> m_order;
+    std::vector<OrderEntry> m_orderScratch;
+    std::vector<CDXSprite*> m_withPlugin;
     IVertexBuffer* m_vertexBuffer = nullptr;
     CViewFrame m_view;
     CTextureFactory* m_textureFactory;

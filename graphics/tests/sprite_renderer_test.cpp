@@ -1,7 +1,10 @@
 // The sprite scene renderer: read back against the reference renderer on the
 // OpenGL device, device calls counted on the recording device, and the
 // vertices of flat and quad sprites checked on the CPU.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <random>
 
 #include "graphics/chipmunk/dx_plugin.h"
 #include "graphics/chipmunk/texture.h"
@@ -9,6 +12,7 @@
 #include "graphics/tests/sprite_renderer_support.h"
 #include "graphics/view_transition_interface.h"
 #include "platform/dialog/box_recorder.h"
+#include "testing/golden_image.h"
 
 namespace {
 
@@ -50,6 +54,21 @@ protected:
             }
         EXPECT_EQ(wrong, 0);
         return compared;
+    }
+
+    // 4 × 4 squares of 32 × 32: red growing to the right on dark blue, and
+    // light grey.
+    static ISurface* Checkerboard() {
+        ISurface* surface = MakePicture(32, 32, 0, false);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                std::uint8_t* p = surface->GetPixelAddress(x, y);
+                const bool dark = (x / 4 + y / 4) % 2 == 0;
+                p[0] = dark ? 96 : 200;
+                p[1] = dark ? 0 : 200;
+                p[2] = dark ? static_cast<std::uint8_t>(x * 8) : 200;
+            }
+        return surface;
     }
 
     // Columns alternating black and white: point sampling keeps them apart,
@@ -109,12 +128,38 @@ TEST_F(SpriteRendererGl, SceneReadsBackAsTheReferenceDrawsIt) {
         quad->m_corners[i] = {xs[i] / (kW * 0.5f), -ys[i] / (kH * 0.5f), 0.5f, 1.0f};
         quad->m_texCoords[i] = {i % 2 ? 16.0f : 0.0f, i / 2 ? 16.0f : 0.0f};
     }
+    // A quad in perspective, its right edge twice as far (w = 2) and so
+    // shorter: a checkerboard shrinking to the right, which only its
+    // reviewed picture can say. Screen corners (106, 4), (152, 12), (106, 36),
+    // (152, 28) in the top right, where nothing else is drawn.
+    CSprite* turned = Put(10, Checkerboard(), 0, 0, 7);
+    turned->m_quadFlag = 1;
+    turned->m_projectionWidth = kW;
+    turned->m_projectionHeight = kH;
+    const float tx[4] = {106, 152, 106, 152}, ty[4] = {4, 12, 36, 28}, tw[4] = {1, 2, 1, 2};
+    for (int i = 0; i < 4; ++i) {
+        // Less the draw offset (3, 2); x and y are the screen point times w.
+        turned->m_corners[i] = {(tx[i] - 3) * tw[i] / (kW * 0.5f), -(ty[i] - 2) * tw[i] / (kH * 0.5f), 0.5f,
+                                tw[i]};
+        turned->m_texCoords[i] = {i % 2 ? 32.0f : 0.0f, i / 2 ? 32.0f : 0.0f};
+    }
     const std::vector<std::uint8_t> frame = Frame();
     const int compared = ExpectMatchesReference(frame);
-    EXPECT_GT(compared, kW * kH * 9 / 10);
+    EXPECT_GT(compared, kW * kH * 8 / 10);
     // The quad's first pixel shows the first texel of its picture.
     EXPECT_TRUE(Near(PixelAt(frame, 40, 60), (Pixel{0, 0, 30, 255})));
     EXPECT_TRUE(Near(PixelAt(frame, 55, 75), (Pixel{15, 15, 30, 255})));
+    // The perspective quad's corner of the frame against its reviewed picture:
+    // every channel within 2, edge pixels aside (at most 2 % of them).
+    std::vector<std::uint8_t> corner;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 100; x < kW; ++x) {
+            const Pixel p = PixelAt(frame, x, y);
+            corner.insert(corner.end(), {p.b, p.g, p.r, p.a});
+        }
+    const testsupport::GoldenResult golden =
+        testsupport::CompareWithGolden("sprite_scene_perspective_quad", kW - 100, 40, corner, {2, 0.02});
+    EXPECT_TRUE(golden.matched) << golden.message;
 }
 
 TEST_F(SpriteRendererGl, EqualDepthsDrawBySmallerYThenSmallerX) {
@@ -239,6 +284,43 @@ TEST_F(SpriteRendererCalls, HundredSpritesSharingTextureAndStateAreOneDraw) {
               (std::vector<std::string>{"DrawPrimitive 0 0 98", "PluginDraw", "DrawPrimitive 0 300 100"}));
     EXPECT_EQ(plugin.m_prepares, 1);
     chipmunk::Destroy();
+}
+
+// The list's own sort against a plain stable sort of the records: negative
+// and fractional places, -0 beside 0, many equal places (kept in number
+// order), and a rebuild after the places change.
+TEST_F(SpriteRendererCalls, DrawOrderIsDepthThenYThenXWithEqualPlacesByNumber) {
+    ISurface* shared = Solid(4, 4, 0xFF808080u);
+    std::mt19937 random(25);
+    const float places[] = {-300.5f, -2.0f, -0.0f, 0.0f, 0.25f, 1.0f, 7.0f, 7.5f, 1e6f};
+    auto place = [&] { return places[random() % std::size(places)]; };
+    for (int i = 1; i <= 600; ++i) {
+        CSprite* sprite = chipmunk::GetOrCreateSprite(i * 3);
+        sprite->SetSurface(shared);
+        sprite->m_depth = static_cast<int>(random() % 5) - 2 + (i % 97 == 0 ? 1 << 30 : 0);
+        sprite->m_y = place();
+        sprite->m_x = place();
+    }
+    shared->Release();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(chipmunk::BuildView());
+        std::vector<const CSprite*> expected;
+        for (const auto& [number, record] : Current().GetMap())
+            expected.push_back(record);
+        std::stable_sort(expected.begin(), expected.end(), [](const CSprite* a, const CSprite* b) {
+            if (a->m_depth != b->m_depth)
+                return a->m_depth < b->m_depth;
+            if (a->m_y != b->m_y)
+                return a->m_y < b->m_y;
+            return a->m_x < b->m_x;
+        });
+        const std::vector<CDXSprite*>& drawn = Renderer()->GetCurrentList().GetDrawList();
+        ASSERT_EQ(drawn.size(), expected.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            ASSERT_EQ(drawn[i]->m_record, expected[i]) << "round " << round << " place " << i;
+        for (const auto& [number, record] : Current().GetMap())
+            record->m_x = place();
+    }
 }
 
 TEST_F(SpriteRendererCalls, HiddenAndTransparentSpritesGetATextureButNoDraw) {

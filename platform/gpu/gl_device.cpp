@@ -1231,19 +1231,42 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
             glUniform4fv(p->pixelConstants, glsl::kPixelRegisters, m_pixelConstants.data());
         p->constantsVersion = m_constantsVersion;
     }
-    glUniform2f(p->halfPixel, 1.0f / static_cast<float>(m_viewport.width),
-                1.0f / static_cast<float>(m_viewport.height));
+    const float halfPixel[2] = {1.0f / static_cast<float>(m_viewport.width),
+                                1.0f / static_cast<float>(m_viewport.height)};
+    if (halfPixel[0] != p->sentHalfPixel[0] || halfPixel[1] != p->sentHalfPixel[1]) {
+        glUniform2f(p->halfPixel, halfPixel[0], halfPixel[1]);
+        p->sentHalfPixel[0] = halfPixel[0];
+        p->sentHalfPixel[1] = halfPixel[1];
+    }
     const bool alphaTest = m_renderStates[static_cast<int>(RenderState::kAlphaTestEnable)] != 0;
-    glUniform1i(p->alphaFunc,
-                alphaTest ? static_cast<GLint>(m_renderStates[static_cast<int>(RenderState::kAlphaFunc)])
-                          : static_cast<GLint>(CompareFunc::kAlways));
-    glUniform1i(p->alphaRef,
-                static_cast<GLint>(m_renderStates[static_cast<int>(RenderState::kAlphaRef)] & 0xFF));
+    const GLint alphaFunc =
+        alphaTest ? static_cast<GLint>(m_renderStates[static_cast<int>(RenderState::kAlphaFunc)])
+                  : static_cast<GLint>(CompareFunc::kAlways);
+    if (alphaFunc != p->sentAlphaFunc) {
+        glUniform1i(p->alphaFunc, alphaFunc);
+        p->sentAlphaFunc = alphaFunc;
+    }
+    const GLint alphaRef =
+        static_cast<GLint>(m_renderStates[static_cast<int>(RenderState::kAlphaRef)] & 0xFF);
+    if (alphaRef != p->sentAlphaRef) {
+        glUniform1i(p->alphaRef, alphaRef);
+        p->sentAlphaRef = alphaRef;
+    }
 
-    bool pretransformed = false, hasColour0 = false;
-    const std::vector<VertexElement> layout = CurrentLayout(pretransformed, hasColour0);
-    if (layout.empty())
+    if (m_declaration == nullptr && m_fvf == 0)
         return false;
+    // The vertex array keeps its layout while stream, stride, layout and base
+    // vertex stay the same; the layout is only read when it is set up or the
+    // fixed-function stage needs it.
+    const LayoutKey layoutKey{m_stream, m_stride, m_declaration, m_fvf, baseVertex};
+    const bool layoutKept = m_layoutValid && layoutKey == m_layoutKey;
+    bool pretransformed = false, hasColour0 = false;
+    std::vector<VertexElement> layout;
+    if (!layoutKept || p->fixedVertex) {
+        layout = CurrentLayout(pretransformed, hasColour0);
+        if (layout.empty())
+            return false;
+    }
     if (p->fixedVertex) {
         glUniform1i(p->ffPretransformed, pretransformed ? 1 : 0);
         float wv[16], wvp[16];
@@ -1264,10 +1287,7 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
     }
 
     glBindVertexArray(m_vao);
-    // The vertex array keeps its layout while stream, stride, layout and base
-    // vertex stay the same.
-    const LayoutKey layoutKey{m_stream, m_stride, m_declaration, m_fvf, baseVertex};
-    if (m_layoutValid && layoutKey == m_layoutKey)
+    if (layoutKept)
         return true;
     glBindBuffer(GL_ARRAY_BUFFER, m_stream->m_name);
     for (int location = 0; location < glsl::kLocTexCoord0 + glsl::kMaxTexCoords; ++location)

@@ -103,6 +103,10 @@ private:
         GLint ffPretransformed = -1, ffMatrix = -1, ffViewport = -1, ffLighting = -1, ffHasColor0 = -1;
         GLint ffTFactor = -1;
         bool fixedVertex = false, fixedPixel = false;
+        // The values last sent to the per-draw uniforms (a program keeps
+        // them), so that a run of draws sends each only when it changes.
+        float sentHalfPixel[2] = {-1.0f, -1.0f};
+        GLint sentAlphaFunc = -1, sentAlphaRef = -1;
     };
 
     bool Usable() const { return m_cooperativeLevel == CooperativeLevel::kOk; }
