@@ -4,9 +4,10 @@
 # ImageMagick's `import` and cut to the client area are compared with the end-to-end tests'
 # references (app/tests/reference/sample_first/); pointer moves and clicks come from xdotool; the
 # sound goes to SDL's disk audio driver and is measured for the music and the click's effect. The
-# game is ended twice: once through its "quit" button, once by closing the window (WM_DELETE_WINDOW,
-# as a window manager's close button sends it). Each end must give status 0 and leave
-# "WindowSetting.sav" and "Volume.sav" in the save folder.
+# game is ended twice: once through its "quit" button, once by closing the window
+# (WM_DELETE_WINDOW, as a window manager's close button sends it) and answering the game's
+# question with Enter. Each end must give status 0 and leave "WindowSetting.sav" and "Volume.sav"
+# in the save folder.
 #
 # Usage: scripts/try-as-player.sh [FOLDER]
 #   FOLDER   a checkout to try as it is (its build/ is used, or made by run.sh). Without it the
@@ -17,8 +18,9 @@
 #   TOLERANCE      "CHANNEL PIXELS": a picture matches when at most PIXELS pixels have a colour
 #                  channel more than CHANNEL away from the reference (default "16 24", the
 #                  end-to-end tests' rule: a sprite one pixel off fails it)
-# Needs xvfb-run, xdotool and ImageMagick (scripts/debian-packages.txt). Prints one line a check,
-# "pass" or "FAIL", and exits with status 1 when any check failed.
+# Needs xvfb-run, xdotool, xwininfo and ImageMagick (scripts/debian-packages.txt). Prints one line
+# a check, "pass" or "FAIL", and exits with status 1 when any check failed (the run's files are then
+# kept). Not part of ./test.sh: the fresh clone's build alone takes minutes.
 set -uo pipefail
 
 if [[ "${1:-}" != "--inside" ]]; then
@@ -173,6 +175,17 @@ if [[ -n "$window" ]]; then
   wait_picture title 30
   result $? "title screen shows: $measured"
   "$check" close "$window" >/dev/null
+  # The game asks first whether to end, in a box of its own (a second top-level window; SDL's
+  # message box carries no process id): the player answers with Enter, its default answer.
+  box=""
+  for _ in $(seq 50); do
+    box="$(xwininfo -root -children | awk -v main="$(printf '0x%x' "$window")" '$1 ~ /^0x/ && $1 != main { print $1; exit }')"
+    [[ -n "$box" ]] && break
+    sleep 0.2
+  done
+  [[ -n "$box" ]]
+  result $? "closing the window asks whether to end the game"
+  [[ -n "$box" ]] && xdotool windowfocus "$box" sleep 0.2 key Return
   wait_end 20
   status=$?
   result "$status" "closing the window ends the game with status $status"
@@ -181,7 +194,7 @@ if [[ -n "$window" ]]; then
 fi
 
 if ((failures > 0)); then
-  echo "$failures check(s) failed; the run's files are in $work (KEEP=1 keeps them)"
+  echo "$failures check(s) failed; the run's files are in $work"
   exit 1
 fi
 echo "All checks passed"
