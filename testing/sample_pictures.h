@@ -5,8 +5,8 @@
 #include <vector>
 
 // The first sample game's pictures, drawn by code: a title background of the
-// game's size, two buttons, their hover faces and the second screen's pictures. The CG archive maker and the
-// end-to-end tests draw them from the same functions.
+// game's size, two buttons, their faces under the cursor and the second
+// screen's pictures. sample-cg-maker writes them into the game's archive.
 namespace testsupport {
 
 struct SamplePicture {

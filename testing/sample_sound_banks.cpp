@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "testing/ogg_vorbis_writer.h"
 #include "testing/qpk_writer.h"
 #include "testing/wav_writer.h"
 #include "testing/xxi_writer.h"
@@ -33,6 +34,22 @@ std::vector<std::uint8_t> ToneWav(const SampleTone& tone) {
     return std::vector<std::uint8_t>(image.begin(), image.end());
 }
 
+// The same tone in both channels, encoded as Ogg Vorbis (lossy: its level
+// comes back within a few per cent).
+std::vector<std::uint8_t> ToneOgg(const SampleTone& tone) {
+    const auto frames = static_cast<std::uint32_t>(tone.seconds * kRate);
+    std::vector<float> samples;
+    samples.reserve(std::size_t{frames} * 2);
+    for (std::uint32_t frame = 0; frame < frames; ++frame) {
+        const auto value = static_cast<float>(tone.amplitude *
+                                              std::sin(2.0 * std::numbers::pi * tone.hertz * frame / kRate));
+        samples.push_back(value);
+        samples.push_back(value);
+    }
+    const std::vector<char> image = BuildOggVorbis(2, kRate, samples, 0.6f);
+    return std::vector<std::uint8_t>(image.begin(), image.end());
+}
+
 bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -45,7 +62,12 @@ bool WriteSampleSoundBanks(const std::string& folder, const std::string& prefix,
     const std::string base = folder + "/" + prefix;
     CQPKWriter wave;
     wave.Add("00001", ToneWav(kSampleEffect));
-    wave.Add("00002", ToneWav(kSampleVoice));
+    const std::vector<std::uint8_t> voice = ToneOgg(kSampleVoice);
+    if (voice.empty()) {
+        error = "the Ogg Vorbis encoder refused the voice";
+        return false;
+    }
+    wave.Add("00002", voice);
     // Rows by sound number: loop count (1: once), unused, group (-1: the
     // wave bank's default, 2), volume.
     CXXIBinaryWriter waveInfo;

@@ -4,8 +4,9 @@
 
 // The sound banks of the bundled sample game, written at build time: a wave
 // bank with a short tone effect (sound 1) and a voice (sound 2), and a music
-// bank with one looping piece (sound 1). Each sound is a pure tone, 16-bit
-// stereo at 44100 Hz, so a recording of the output tells them apart by pitch.
+// bank with one looping piece (sound 1). Each sound is a pure tone, stereo at
+// 44100 Hz, so a recording of the output tells them apart by pitch: the
+// effect and the music as 16-bit WAV, the voice as Ogg Vorbis.
 namespace testsupport {
 
 struct SampleTone {

@@ -36,7 +36,8 @@ using testsupport::SampleTone;
 //   60/62  left button down/up on "start": the effect plays and a 30-frame
 //          cross-fade begins (its frames are 64 to 93); 78: half-way
 //   200    the second screen with its motions done
-//   210/212 a click on the second screen's background: back to the title
+//   210/212 a click on the second screen's background: the voice, and back to
+//          the title
 //   220    cursor onto "quit" (600, 550); 230/232 a click on it: system.Exit
 const char* kPlayer =
     "1 focus; 50 move 600 450; 60 down 600 450; 62 up 600 450; 210 down 100 650; 212 up 100 650; "
@@ -211,9 +212,14 @@ TEST_F(SampleGameTest, PlaysThroughBothScreensAndQuits) {
     EXPECT_NEAR(music, Heard(testsupport::kSampleMusic, 80), 0.02 * Heard(testsupport::kSampleMusic, 80));
     const double effect = LoudestAt(left, testsupport::kSampleEffect.hertz);
     EXPECT_NEAR(effect, Heard(testsupport::kSampleEffect, 40), 0.02 * Heard(testsupport::kSampleEffect, 40));
+    // The voice (Ogg Vorbis, played by the click back to the title); lossy, so
+    // within 10 %.
+    const double voice = LoudestAt(left, testsupport::kSampleVoice.hertz);
+    EXPECT_NEAR(voice, Heard(testsupport::kSampleVoice, 40), 0.1 * Heard(testsupport::kSampleVoice, 40));
 }
 
-// Without a click on "start" the effect never plays: the music alone.
+// Without a click on "start" neither the effect nor the voice plays: the
+// music alone.
 TEST_F(SampleGameTest, TitleAloneHoldsTheMusicButNoEffect) {
     const std::string recording = m_game.Root().Host("output.raw");
     const testsupport::ProgramResult result =
