@@ -21,8 +21,8 @@ struct Quad {
 
 // The second screen once its motions are done: the background, the full gauge, the numeral's
 // three digits (64-pixel glyphs), the box and its child.
-const Quad kQuads[] = {{0, 0, 1280, 720},   {320, 560, 640, 48},  {560, 420, 40, 64}, {600, 420, 40, 64},
-                       {640, 420, 40, 64},  {900, 200, 160, 120}, {956, 236, 48, 48}};
+const Quad kQuads[] = {{0, 0, 1280, 720},  {320, 560, 640, 48},  {560, 420, 40, 64}, {600, 420, 40, 64},
+                       {640, 420, 40, 64}, {900, 200, 160, 120}, {956, 236, 48, 48}};
 
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 position;
@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
     glAttachShader(program, Compile(GL_FRAGMENT_SHADER, kFragmentShader));
     glLinkProgram(program);
     glUseProgram(program);
-    glUniform2f(glGetUniformLocation(program, "screen"), static_cast<float>(width), static_cast<float>(height));
+    glUniform2f(glGetUniformLocation(program, "screen"), static_cast<float>(width),
+                static_cast<float>(height));
     glUniform1i(glGetUniformLocation(program, "picture"), 0);
 
     // One texture a quad, of the quad's size, translucent at the edges as the sample's pictures are.
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
         for (int y = 0; y < quad.height; ++y)
             for (int x = 0; x < quad.width; ++x)
                 pixels[static_cast<std::size_t>(y) * quad.width + x] =
-                    (x < 2 || y < 2 ? 0x80000000u : 0xFF000000u) | static_cast<std::uint32_t>(x * 7 + y * 3 + i);
+                    (x < 2 || y < 2 ? 0x80000000u : 0xFF000000u) |
+                    static_cast<std::uint32_t>(x * 7 + y * 3 + i);
         glBindTexture(GL_TEXTURE_2D, textures[i]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -105,7 +107,8 @@ int main(int argc, char** argv) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+                          reinterpret_cast<void*>(2 * sizeof(float)));
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, width, height);
@@ -120,8 +123,8 @@ int main(int argc, char** argv) {
         for (const Quad& q : kQuads) {
             const float l = static_cast<float>(q.x), t = static_cast<float>(q.y);
             const float r = l + static_cast<float>(q.width), b = t + static_cast<float>(q.height);
-            for (const float v : {l, t, 0.f, 0.f, r, t, 1.f, 0.f, l, b, 0.f, 1.f, r, t, 1.f, 0.f, r, b, 1.f, 1.f, l,
-                                  b, 0.f, 1.f})
+            for (const float v : {l, t, 0.f, 0.f, r, t, 1.f, 0.f, l, b, 0.f, 1.f,
+                                  r, t, 1.f, 0.f, r, b, 1.f, 1.f, l, b, 0.f, 1.f})
                 vertices.push_back(v);
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),

@@ -67,7 +67,11 @@ void Baseline(benchmark::State& state, const char* waitMs) {
 
 }  // namespace
 
-BENCHMARK(Ours)->Name("SecondScreenFrame/ours")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours)
+    ->Name("SecondScreenFrame/ours")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Baseline, wait, "1")
     ->Name("SecondScreenFrame/baseline")
     ->UseManualTime()

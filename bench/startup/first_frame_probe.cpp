@@ -31,7 +31,7 @@ void WriteFrameTimes(int fd, const std::vector<double>& times) {
     std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
     char line[128];
     const int length = std::snprintf(line, sizeof line, "%zu %.9f %.9f\n", intervals.size(),
-                                      times.back() - times.front(), intervals[intervals.size() / 2]);
+                                     times.back() - times.front(), intervals[intervals.size() / 2]);
     const ssize_t written = write(fd, line, static_cast<std::size_t>(length));
     _exit(written == length ? 0 : 3);
 }
@@ -58,7 +58,8 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
     ++swaps;
     if (swaps < from)
         return;
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    times.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
     if (swaps == from + count)
         WriteFrameTimes(timesFd, times);
 }

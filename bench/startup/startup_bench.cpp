@@ -22,8 +22,8 @@ constexpr int kTimeoutMs = 30000;
 double TimeFirstFrame(const std::vector<std::string>& argv, std::string& error) {
     double seconds = -1;
     std::string report;
-    if (!benchsupport::RunProbed(argv, {"FIRST_FRAME_FD=" + std::to_string(benchsupport::kProbeFd)}, kTimeoutMs,
-                                 seconds, report, error))
+    if (!benchsupport::RunProbed(argv, {"FIRST_FRAME_FD=" + std::to_string(benchsupport::kProbeFd)},
+                                 kTimeoutMs, seconds, report, error))
         return -1;
     return seconds;
 }

@@ -13,8 +13,8 @@ TEST(RecordedOutputTest, ToneIsMeasuredAtItsPitchOnly) {
     constexpr double kRate = 44100.0;
     std::vector<std::int16_t> samples(static_cast<std::size_t>(kRate / 2));
     for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>(
-            std::lround(0.5 * 32767.0 * std::sin(2 * std::numbers::pi * 330.0 * static_cast<double>(i) / kRate)));
+        samples[i] = static_cast<std::int16_t>(std::lround(
+            0.5 * 32767.0 * std::sin(2 * std::numbers::pi * 330.0 * static_cast<double>(i) / kRate)));
     EXPECT_NEAR(testsupport::LoudestToneAt(samples, kRate, 330.0), 0.5, 0.005);
     EXPECT_LT(testsupport::LoudestToneAt(samples, kRate, 340.0), 0.005);
     EXPECT_EQ(testsupport::LoudestToneAt({}, kRate, 330.0), 0.0);
