@@ -29,6 +29,7 @@ echo "Pixel operations on 1920 x 1080, median of $repetitions interleaved repeti
 bench_print_pairs "CopyRect CopyRGB CopyRGBNoAlpha FillRect BlendByRate BlendBySourceAlpha BlendBySourceAlphaNoAlpha Multiply ResizeAreaAverage BoxBlur" us 1 4
 
 bench_run_csv second_screen_bench
+echo "Load average: $(cut -d" " -f1-3 /proc/loadavg)"
 echo "Second screen at 1280 x 720, median of $repetitions interleaved runs (wall ms a frame)"
 bench_print_pairs "SecondScreenFrame SecondScreenFrameNoWait" ms 1 3
 
