@@ -12,15 +12,26 @@
 #   MIN_TIME      seconds each repetition runs at least (default 0.3)
 #
 # Times are CPU microseconds per operation on the whole frame.
+#
+# Then, from second_screen_bench: the frame time of the sample game's second screen at 1280 x 720
+# headless (the real program on build/samples/first, driven there by the scripted player, its
+# buffer swaps timed by bench/startup's first_frame_probe) against bare_quad_frames, a bare OpenGL
+# batch of the same textured quads; wall ms a frame, mean over 300 frames. Both wait 1 ms a frame
+# as the sample's script does; SecondScreenFrameNoWait times the bare batch without that wait.
 set -euo pipefail
 
 source "$(dirname "$0")/../lib.sh"
 bench_setup "${1:-.}" graph-bench
-bench_build graph_bench
+bench_build graph_bench second_screen_bench veltorun sample_first bare_quad_frames first_frame_probe
 bench_run_csv graph_bench
 
 echo "Pixel operations on 1920 x 1080, median of $repetitions interleaved repetitions (CPU us per frame)"
 bench_print_pairs "CopyRect CopyRGB CopyRGBNoAlpha FillRect BlendByRate BlendBySourceAlpha BlendBySourceAlphaNoAlpha Multiply ResizeAreaAverage BoxBlur" us 1 4
+
+bench_run_csv second_screen_bench
+echo "Load average: $(cut -d" " -f1-3 /proc/loadavg)"
+echo "Second screen at 1280 x 720, median of $repetitions interleaved runs (wall ms a frame)"
+bench_print_pairs "SecondScreenFrame SecondScreenFrameNoWait" ms 1 3
 
 # The CG manager's cache hit and miss come from their own program.
 BUILD_DIR="$build" REPETITIONS="$repetitions" MIN_TIME="$min_time" "$root/bench/graphics/compare_cg.sh" "$filter"

@@ -7,11 +7,12 @@
 #   100 queued mouse moves, against a bare SDL_PollEvent loop; CPU ns per pass (the timer pause
 #   around the queueing is included in both).
 # - StartupFirstFrame (startup_bench): wall time from starting `veltorun` on the bundled sample
-#   (build/samples/first) to its first presented frame, against bare_first_frame, a bare SDL2 +
-#   OpenGL program opening the same hidden 800 x 600 window and presenting one cleared frame. The
-#   first buffer swap is caught by first_frame_probe, preloaded into both programs; nothing in the
-#   program changes for it. A program that ends without presenting prints "failed" and ratio=n/a.
-#   Each start is a whole process: on a loaded machine expect tens of percent between runs.
+#   (build/samples/first, a 1280 x 720 game) to its first presented frame, against bare_first_frame,
+#   a bare SDL2 + OpenGL program opening the same hidden 1280 x 720 window and presenting one
+#   cleared frame. The first buffer swap is caught by first_frame_probe, preloaded into both
+#   programs; nothing in the program changes for it. A program that ends without presenting
+#   prints "failed" and ratio=n/a. Each start is a whole process: on a loaded machine expect tens
+#   of percent between runs.
 #
 # Usage: bench/startup/compare.sh [CASE_REGEX]
 # Environment:
@@ -22,7 +23,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 bench_setup "${1:-.}" startup-bench
-bench_build pump_bench startup_bench veltorun bare_first_frame first_frame_probe
+bench_build pump_bench startup_bench veltorun sample_first bare_first_frame first_frame_probe
 
 echo "Load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 bench_run_csv pump_bench

@@ -1,21 +1,65 @@
-// Preloaded into a program started by startup_bench: its first buffer swap (the first frame the
-// program presents) writes one byte to the descriptor named by FIRST_FRAME_FD and ends the process at
-// once. The program itself is not changed; a program that never swaps closes the pipe when it ends.
+// Preloaded into a program started by a start-up or frame-time benchmark; it wraps the buffer swap
+// and changes nothing else in the program. Set one of:
+//   FIRST_FRAME_FD=FD  the first swap (the first frame the program presents) writes one byte to FD
+//                      and ends the process at once.
+//   FRAME_TIMES_FD=FD FRAME_TIMES_FROM=N FRAME_TIMES_COUNT=M
+//                      the swaps after the Nth (counted from 1, all windows, as the scripted player
+//                      counts them) are timed: at swap N + M the M intervals are written to FD as one
+//                      text line "M TOTAL_SECONDS MEDIAN_SECONDS" and the process ends at once.
+// A program that never gets that far closes the descriptor when it ends.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+namespace {
+
+int Variable(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    return text != nullptr ? std::atoi(text) : fallback;
+}
+
+void WriteFrameTimes(int fd, const std::vector<double>& times) {
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < times.size(); ++i)
+        intervals.push_back(times[i] - times[i - 1]);
+    std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+    char line[128];
+    const int length = std::snprintf(line, sizeof line, "%zu %.9f %.9f\n", intervals.size(),
+                                     times.back() - times.front(), intervals[intervals.size() / 2]);
+    const ssize_t written = write(fd, line, static_cast<std::size_t>(length));
+    _exit(written == length ? 0 : 3);
+}
+
+}  // namespace
 
 extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
     using Swap = void (*)(SDL_Window*);
     static const auto real = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
     if (real != nullptr)
         real(window);
-    const char* fd = std::getenv("FIRST_FRAME_FD");
-    if (fd == nullptr)
+    if (const char* fd = std::getenv("FIRST_FRAME_FD")) {
+        const char byte = 1;
+        const ssize_t written = write(std::atoi(fd), &byte, 1);
+        _exit(written == 1 ? 0 : 3);
+    }
+    static const int timesFd = Variable("FRAME_TIMES_FD", -1);
+    if (timesFd < 0)
         return;
-    const char byte = 1;
-    const ssize_t written = write(std::atoi(fd), &byte, 1);
-    _exit(written == 1 ? 0 : 3);
+    static const int from = Variable("FRAME_TIMES_FROM", 1);
+    static const int count = std::max(1, Variable("FRAME_TIMES_COUNT", 100));
+    static int swaps = 0;
+    static std::vector<double> times;
+    ++swaps;
+    if (swaps < from)
+        return;
+    times.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    if (swaps == from + count)
+        WriteFrameTimes(timesFd, times);
 }
