@@ -4,20 +4,17 @@
 // given frames written as PNG files; platform/README.md). Frames are counted,
 // not timed, so the pictures are the same on a loaded machine.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "sound/direct_sound_buffer.h"
+#include "testing/recorded_output.h"
 #include "testing/sample_sound_banks.h"
 #include "testing/test_game.h"
 
@@ -61,68 +58,9 @@ constexpr std::size_t kDifferingPixels = 24;
 // SDL's disk driver records what the output was given: 16-bit stereo.
 constexpr double kOutputRate = 44100.0;
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-};
-
-bool ReadPng(const fs::path& path, Picture& picture) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    return true;
-}
-
-std::size_t DifferingPixels(const Picture& a, const Picture& b) {
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i + 4 <= a.rgba.size(); i += 4) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            if (std::abs(int{a.rgba[i + c]} - int{b.rgba[i + c]}) > kChannelTolerance) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    return differing;
-}
-
-std::vector<std::int16_t> LeftChannel(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::vector<std::int16_t> left;
-    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4)
-        left.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
-                                                 (static_cast<std::uint8_t>(bytes[i + 1]) << 8)));
-    return left;
-}
-
-// The largest amplitude of the tone (fraction of full scale) over windows of
-// 0.1 s: the tone's Fourier coefficient at its pitch, which the game's other
-// tones (whole multiples of 10 Hz apart) do not reach.
+// The recording's loudest 0.1 s of a tone, as a fraction of full scale.
 double LoudestAt(const std::vector<std::int16_t>& samples, double hertz) {
-    const std::size_t window = static_cast<std::size_t>(kOutputRate / 10);
-    double loudest = 0;
-    for (std::size_t start = 0; start + window <= samples.size(); start += window / 2) {
-        double re = 0;
-        double im = 0;
-        for (std::size_t i = 0; i < window; ++i) {
-            const double phase = 2 * std::numbers::pi * hertz * static_cast<double>(i) / kOutputRate;
-            re += samples[start + i] * std::cos(phase);
-            im += samples[start + i] * std::sin(phase);
-        }
-        loudest = std::max(loudest, 2 * std::hypot(re, im) / static_cast<double>(window) / 32767.0);
-    }
-    return loudest;
+    return testsupport::LoudestToneAt(samples, kOutputRate, hertz);
 }
 
 // The amplitude a tone has after the device level of the volume.
@@ -181,14 +119,16 @@ TEST_F(SampleGameTest, PlaysThroughBothScreensAndQuits) {
     const fs::path kept = (fs::path(testsupport::BuiltProgram("..")) / "e2e-frames").lexically_normal();
     for (const Capture& capture : kCaptures) {
         SCOPED_TRACE(capture.name);
-        Picture actual;
-        ASSERT_TRUE(ReadPng(fs::path(frames) / ("frame-" + std::to_string(capture.frame) + ".png"), actual))
+        testsupport::RgbaPicture actual;
+        ASSERT_TRUE(testsupport::ReadRgbaPng(
+            (fs::path(frames) / ("frame-" + std::to_string(capture.frame) + ".png")).string(), actual))
             << result.err;
         const fs::path reference = references / (std::string(capture.name) + ".png");
-        Picture expected;
-        const bool read = ReadPng(reference, expected);
-        const bool same = read && expected.width == actual.width && expected.height == actual.height &&
-                          DifferingPixels(expected, actual) <= kDifferingPixels;
+        testsupport::RgbaPicture expected;
+        const bool read = testsupport::ReadRgbaPng(reference.string(), expected);
+        const bool same =
+            read && expected.width == actual.width && expected.height == actual.height &&
+            testsupport::DifferingPixels(expected, actual, kChannelTolerance) <= kDifferingPixels;
         if (!same) {
             fs::create_directories(kept);
             if (read)
@@ -200,7 +140,7 @@ TEST_F(SampleGameTest, PlaysThroughBothScreensAndQuits) {
         EXPECT_TRUE(read) << "no reference " << reference;
         EXPECT_TRUE(same) << "see " << (kept / (std::string(capture.name) + "-ACTUAL.png"));
         if (read && expected.width == actual.width && expected.height == actual.height) {
-            EXPECT_LE(DifferingPixels(expected, actual), kDifferingPixels);
+            EXPECT_LE(testsupport::DifferingPixels(expected, actual, kChannelTolerance), kDifferingPixels);
         }
     }
 
@@ -208,7 +148,7 @@ TEST_F(SampleGameTest, PlaysThroughBothScreensAndQuits) {
     // music (group 1) plays at 80 %, the effect (group 2, only ever played by
     // the click on "start") at 50 x 80 %; 2 % leaves room for the output's
     // rounding.
-    const std::vector<std::int16_t> left = LeftChannel(recording);
+    const std::vector<std::int16_t> left = testsupport::ReadLeftChannel(recording);
     ASSERT_GT(left.size(), static_cast<std::size_t>(kOutputRate / 2)) << result.err;
     const double music = LoudestAt(left, testsupport::kSampleMusic.hertz);
     EXPECT_NEAR(music, Heard(testsupport::kSampleMusic, 80), 0.02 * Heard(testsupport::kSampleMusic, 80));
@@ -228,7 +168,7 @@ TEST_F(SampleGameTest, TitleAloneHoldsTheMusicButNoEffect) {
         Play("1 focus; 30 move 600 550; 40 down 600 550; 42 up 600 550",
              {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording}});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    const std::vector<std::int16_t> left = LeftChannel(recording);
+    const std::vector<std::int16_t> left = testsupport::ReadLeftChannel(recording);
     ASSERT_GT(left.size(), static_cast<std::size_t>(kOutputRate / 5)) << result.err;
     EXPECT_GT(LoudestAt(left, testsupport::kSampleMusic.hertz), 0.9 * Heard(testsupport::kSampleMusic, 80));
     EXPECT_LT(LoudestAt(left, testsupport::kSampleEffect.hertz),
