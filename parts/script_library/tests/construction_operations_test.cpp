@@ -9,6 +9,7 @@
 #include "parts/script_library/construction_operations.h"
 #include "parts/script_library/operation_rows.h"
 #include "parts/script_library/parts_engine_library.h"
+#include "parts/script_library/tests/cell_array.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "script_vm/vm_interface.h"
@@ -18,29 +19,7 @@ namespace {
 using namespace partsengine;
 using kolm3vm::HLLCell;
 
-class CArray : public IVMArray {
-public:
-    explicit CArray(int count) : m_ints(count), m_floats(count), m_strings(count) {}
-    int GetElementType() override { return 0; }
-    const char* GetStructTypeName() override { return nullptr; }
-    int GetNumof() override { return static_cast<int>(m_ints.size()); }
-    int GetRank() override { return 1; }
-    int* GetIntAddress(int k) override { return &m_ints.at(k); }
-    float* GetFloatAddress(int k) override { return &m_floats.at(k); }
-    IString* GetString(int k) override { return &m_strings.at(k); }
-    IVMStruct* GetStruct(int) override { return nullptr; }
-    IVMArray* GetArray(int) override { return nullptr; }
-    bool SetInt(int, int) override { return false; }
-    bool SetFloat(int, float) override { return false; }
-    bool SetString(int, const char*) override { return false; }
-    bool Alloc(const int*, int) override { return false; }
-    bool Realloc(const int*, int) override { return false; }
-    bool Free() override { return false; }
-
-    std::vector<int> m_ints;
-    std::vector<float> m_floats;
-    std::vector<common::CStringWrapper> m_strings;
-};
+using partstest::CArray;
 
 class ConstructionOperationsTest : public testing::Test, public partstest::CGUIFixture {
 public:
