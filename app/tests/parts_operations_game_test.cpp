@@ -9,8 +9,10 @@
 //
 // The thumbnail is compared with the frame the program presented once the
 // scene stood still (VELTORUN_FRAME_CAPTURE), not with the sprite-scene
-// reference renderer: that model needs the running engine's sprite list,
-// which lives in the program's process, and it cannot draw text sprites.
+// reference renderer: that model reads the running engine's sprite list,
+// which lives in the program's process. The parts whose pixels follow from
+// the script alone (fills, CGs, the gauge, the moved parent and child) are
+// also checked against values worked out here.
 #include <gtest/gtest.h>
 #include <png.h>
 
