@@ -65,23 +65,19 @@ CGUIComponentList::~CGUIComponentList() {
 }
 
 bool CGUIComponentList::Exists(std::int32_t number) const {
-    if (number < 1)
-        return false;
-    return std::binary_search(m_numbers.begin(), m_numbers.end(), number);
+    return FindListed(number) != nullptr;
 }
 
 CGUIComponent* CGUIComponentList::Find(std::int32_t number) const {
-    auto it = m_parts.find(number);
-    return it == m_parts.end() ? nullptr : it->second;
+    const auto it = m_byNumber.find(number);
+    return it == m_byNumber.end() ? nullptr : it->second.m_part;
 }
 
 CGUIComponent* CGUIComponentList::FindListed(std::int32_t number) const {
-    if (number < 1)
+    if (number < 1 || m_byNumber.empty())
         return nullptr;
-    const auto it = std::lower_bound(m_numbers.begin(), m_numbers.end(), number);
-    if (it == m_numbers.end() || *it != number)
-        return nullptr;
-    return m_numberParts[static_cast<std::size_t>(it - m_numbers.begin())];
+    const auto it = m_byNumber.find(number);
+    return it == m_byNumber.end() || !it->second.m_listed ? nullptr : it->second.m_part;
 }
 
 CGUIComponent* CGUIComponentList::Get(std::int32_t number) {
@@ -95,11 +91,10 @@ CGUIComponent* CGUIComponentList::Get(std::int32_t number) {
     if (m_observer)
         part->AddObserver(m_observer);
     m_parts.emplace(number, part);
+    m_byNumber.emplace(number, CEntry{part, true});
     ++m_generation;
     m_drawList.push_back(part);
-    const auto at = std::lower_bound(m_numbers.begin(), m_numbers.end(), number);
-    m_numberParts.insert(m_numberParts.begin() + (at - m_numbers.begin()), part);
-    m_numbers.insert(at, number);
+    m_numbers.insert(std::lower_bound(m_numbers.begin(), m_numbers.end(), number), number);
     return part;
 }
 
@@ -109,16 +104,18 @@ void CGUIComponentList::RemovePart(std::map<std::int32_t, CGUIComponent*>::itera
         m_removalListener->ReleaseComponent(part);
     m_drawList.erase(std::remove(m_drawList.begin(), m_drawList.end(), part), m_drawList.end());
     auto number = std::lower_bound(m_numbers.begin(), m_numbers.end(), it->first);
-    if (number != m_numbers.end() && *number == it->first) {
-        m_numberParts.erase(m_numberParts.begin() + (number - m_numbers.begin()));
+    if (number != m_numbers.end() && *number == it->first)
         m_numbers.erase(number);
-    }
+    const std::int32_t removed = it->first;
+    if (auto entry = m_byNumber.find(removed); entry != m_byNumber.end())
+        entry->second.m_listed = false;
     // Before the part goes as well as after: what its release does must not
     // trust a lookup cached while the number was still listed.
     ++m_generation;
     part->RemoveObserver(m_observer);
     part->Release();
     m_parts.erase(it);
+    m_byNumber.erase(removed);
     ++m_generation;
 }
 
@@ -158,7 +155,7 @@ void CGUIComponentList::RemoveAll() {
     for (std::int32_t number : numbers)
         Remove(number);
     m_numbers.clear();
-    m_numberParts.clear();
+    m_byNumber.clear();
     m_drawList.clear();
     m_parts.clear();
     ++m_generation;
@@ -311,7 +308,7 @@ bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& reader) {
         std::set<CGUIComponent*> visited{part};
         for (CGUIComponent* walk = part;;) {
             const std::int32_t parent = walk->GetModel().m_parent;
-            CGUIComponent* next = Exists(parent) ? Find(parent) : nullptr;
+            CGUIComponent* next = FindListed(parent);
             if (!next)
                 break;
             if (next == part) {

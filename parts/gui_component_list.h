@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/file_image_analyser.h"
@@ -42,8 +43,8 @@ public:
     CGUIComponent* Get(std::int32_t number);
     // The part when the list has it; never makes one or reports.
     CGUIComponent* Find(std::int32_t number) const;
-    // Exists and Find in one search of the number table: the part when
-    // Exists answers true, else null.
+    // Exists and Find in one lookup: the part when Exists answers true,
+    // else null.
     CGUIComponent* FindListed(std::int32_t number) const;
     void Remove(std::int32_t number);
     // Removes the parts numbered 0 to `highest`, collecting their user values.
@@ -89,8 +90,16 @@ private:
     std::map<std::int32_t, CGUIComponent*> m_parts;
     std::vector<CGUIComponent*> m_drawList;
     std::vector<std::int32_t> m_numbers;
-    // The part of each entry of m_numbers, at the same index.
-    std::vector<CGUIComponent*> m_numberParts;
+    // The same parts by number for the lookups: the scripts name a part by
+    // number at every call, and the ordered map above (kept for walks in
+    // number order) costs a pointer chase a level. A part being removed
+    // leaves m_numbers before its release and m_parts after it; `m_listed`
+    // follows the first, the entry itself the second.
+    struct CEntry {
+        CGUIComponent* m_part;
+        bool m_listed;
+    };
+    std::unordered_map<std::int32_t, CEntry> m_byNumber;
     CGUIController* m_controller = nullptr;
     CAlphaClipperManager* m_clippers;
     std::uint64_t m_generation = 1;

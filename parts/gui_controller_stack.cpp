@@ -147,14 +147,24 @@ CGUIController* CGUIControllerStack::FindPushedOwner(std::int32_t number) const 
 }
 
 bool CGUIControllerStack::Exists(std::int32_t number) const {
-    return (m_base && m_base->GetList().Exists(number)) || FindPushedOwner(number) != nullptr;
+    return Find(number) != nullptr;
+}
+
+CGUIComponent* CGUIControllerStack::Find(std::int32_t number) const {
+    if (number <= 0)
+        return nullptr;
+    if (m_base)
+        if (CGUIComponent* part = m_base->GetList().FindListed(number))
+            return part;
+    for (auto it = m_pushed.rbegin(); it != m_pushed.rend(); ++it)
+        if (CGUIComponent* part = (*it)->GetList().FindListed(number))
+            return part;
+    return nullptr;
 }
 
 CGUIComponent* CGUIControllerStack::Get(std::int32_t number) {
-    if (m_base && m_base->GetList().Exists(number))
-        return m_base->GetList().Find(number);
-    if (CGUIController* owner = FindPushedOwner(number))
-        return owner->GetList().Find(number);
+    if (CGUIComponent* part = Find(number))
+        return part;
     CGUIController* target = m_current ? m_current : GetTop();
     return target ? target->GetList().Get(number) : nullptr;
 }

@@ -59,6 +59,9 @@ public:
 
     // Parts.
     bool Exists(std::int32_t number) const;
+    // The part when a controller holds it (the base first, then the pushed
+    // ones from the top down), else null; never makes one. One lookup a list.
+    CGUIComponent* Find(std::int32_t number) const;
     CGUIComponent* Get(std::int32_t number);
     void RemoveComponent(std::int32_t number);
     void RemovePushedComponents(std::vector<std::int32_t>& userValues);

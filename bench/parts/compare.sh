@@ -28,8 +28,8 @@
 # the top one of 100 pushed controllers or in the bottom one, beside a hash
 # map from number to part followed by the same model calls. Prints
 # ns_per_part, hash_ns and ratio=ours/hash. Each lookup asks the base list,
-# then the pushed lists from the top down (two ordered searches a list), so
-# the bottom case grows with the number of controllers above it.
+# then the pushed lists from the top down (one hash lookup a list), so the
+# bottom case grows with the number of controllers above it.
 #
 # Usage: bench/parts/compare.sh [BENCHMARK FLAGS...]
 # Environment: BUILD_DIR (default build/ of the repository; configured when needed).

@@ -4,7 +4,8 @@
 // by the same model calls, timed in the same run. The parts sit in the base
 // controller, in the top one of 100 pushed controllers, or in the bottom
 // one: a lookup asks the base first and then the pushed controllers from the
-// top down, so the bottom case pays for 100 controllers a part.
+// top down (one hash lookup a list), so the bottom case pays for 100
+// controllers a part.
 #include <benchmark/benchmark.h>
 
 #include <bit>

@@ -149,7 +149,7 @@ CGUIComponent* GetPart(std::int32_t number) {
 
 CGUIComponent* FindExistingPart(std::int32_t number) {
     CGUIControllerStack* stack = GetLibraryStack();
-    return stack && stack->Exists(number) ? stack->Get(number) : nullptr;
+    return stack ? stack->Find(number) : nullptr;
 }
 
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {

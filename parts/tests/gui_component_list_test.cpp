@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "foundation/app.h"
 #include "foundation/sjis_literal.h"
@@ -263,6 +264,45 @@ TEST_F(GUIComponentListTest, RemoveUpToCollectsUserValues) {
     EXPECT_EQ(m_list->GetNumbers(), (std::vector<std::int32_t>{9}));
     m_list->CollectUserValues(values);
     EXPECT_EQ(values, (std::vector<std::int32_t>{900}));
+}
+
+// The number lookups against a plain set over random adds and removals:
+// Exists, Find and FindListed agree with the ordered numbers at every step.
+TEST_F(GUIComponentListTest, LookupsFollowAddsAndRemovals) {
+    std::mt19937 random(40);
+    std::set<std::int32_t> model;
+    std::vector<std::int32_t> values;
+    for (int step = 0; step < 600; ++step) {
+        const std::int32_t number = static_cast<std::int32_t>(random() % 64) + 1;
+        switch (random() % 6) {
+            case 0:
+                m_list->Remove(number);
+                model.erase(number);
+                break;
+            case 1:
+                if (step % 50 == 0) {
+                    m_list->RemoveUpTo(number / 2, values);
+                    model.erase(model.begin(), model.upper_bound(number / 2));
+                }
+                break;
+            default:
+                ASSERT_NE(Part(number), nullptr);
+                model.insert(number);
+        }
+        ASSERT_EQ(m_list->GetNumbers(), std::vector<std::int32_t>(model.begin(), model.end()));
+        for (std::int32_t n = -1; n <= 66; ++n) {
+            CGUIComponent* listed = m_list->FindListed(n);
+            ASSERT_EQ(m_list->Exists(n), model.count(n) != 0) << n;
+            ASSERT_EQ(listed != nullptr, model.count(n) != 0) << n;
+            ASSERT_EQ(m_list->Find(n), listed) << n;
+            if (listed) {
+                ASSERT_EQ(listed->GetNumber(), n);
+            }
+        }
+    }
+    m_list->RemoveAll();
+    EXPECT_EQ(m_list->FindListed(1), nullptr);
+    EXPECT_EQ(m_list->Find(1), nullptr);
 }
 
 TEST_F(GUIComponentListTest, InputSourcesOfShownPartsAndSpriteNumbers) {
