@@ -46,7 +46,7 @@ log="$work/err.txt"
 # one line a case, then the growth of each side from 500 to 5,000 parts.
 print_frame_step() {
   awk -F, '
-    $1 == "name" { for (i = 1; i <= NF; i++) column[$i] = i; next }
+    $1 == "name" { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); column[h] = i }; next }
     $0 ~ /,true,/ { print "gui_frame_bench: " $0 > "/dev/stderr"; failed = 1; next }
     $1 ~ /_median"?$/ {
       name = $1; gsub(/"/, "", name); sub(/_median$/, "", name); sub(/^BM_PartsFrame\//, "", name)
@@ -63,7 +63,7 @@ print_frame_step() {
           c = kinds[k] SUBSEP sizes[s]
           if (!(c in ours)) continue
           printf "gui_frame_%-14s ours=%9.3f ms  baseline=%9.3f ms  ratio=%.2f\n", kinds[k] "/" sizes[s],
-                 ours[c], bare[c], bare[c] > 0 ? ours[c] / bare[c] : 0
+                 ours[c], bare[c], (bare[c] > 0) ? ours[c] / bare[c] : 0
         }
       for (k = 1; k <= 2; k++) {
         a = kinds[k] SUBSEP 500; b = kinds[k] SUBSEP 5000
