@@ -15,8 +15,12 @@
 # update) with 500, 1,000, 2,000 and 5,000 parts in trees of depth 5, an idle
 # frame and one where every part moves, beside a bare baseline timed in the
 # same run (as many records written straight, then one sort by z, y, x).
-# Prints ms_per_frame, bare_ms and ratio=ours/bare; compare the 500 and 5,000
-# rows for the growth.
+# Each part carries the parts view with a CG in its normal slot, so the step
+# pushes every part into its sprite record; the baseline writes the position
+# and depth of as many sprite records straight into the sprite engine. Runs
+# RUNS (else 7) repetitions of each case, interleaved, and prints the medians:
+# one line a case (ours, baseline, ratio=ours/baseline), then the growth from
+# 500 to 5,000 parts of each side (n log n predicts x13.7).
 # engine_state_bench: the whole-state image of an engine with 2,000 parts
 # (test-only parts views, no sprites) saved (written and packed) and loaded
 # (unpacked, engine cleared and read back), each beside zlib deflating or
@@ -38,8 +42,44 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../lib.sh"
 bench_setup . parts-bench
 log="$work/err.txt"
+# The frame step's medians from the CSV (its counters are raw numbers there):
+# one line a case, then the growth of each side from 500 to 5,000 parts.
+print_frame_step() {
+  awk -F, '
+    $1 == "name" { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); column[h] = i }; next }
+    $0 ~ /,true,/ { print "gui_frame_bench: " $0 > "/dev/stderr"; failed = 1; next }
+    $1 ~ /_median"?$/ {
+      name = $1; gsub(/"/, "", name); sub(/_median$/, "", name); sub(/^BM_PartsFrame\//, "", name)
+      split(name, part, "/")
+      ours[part[1], part[2]] = $column["ms_per_frame"]
+      bare[part[1], part[2]] = $column["bare_ms"]
+    }
+    END {
+      if (failed) exit 1
+      split("idle moving", kinds, " ")
+      split("500 1000 2000 5000", sizes, " ")
+      for (k = 1; k <= 2; k++)
+        for (s = 1; s <= 4; s++) {
+          c = kinds[k] SUBSEP sizes[s]
+          if (!(c in ours)) continue
+          printf "gui_frame_%-14s ours=%9.3f ms  baseline=%9.3f ms  ratio=%.2f\n", kinds[k] "/" sizes[s],
+                 ours[c], bare[c], (bare[c] > 0) ? ours[c] / bare[c] : 0
+        }
+      for (k = 1; k <= 2; k++) {
+        a = kinds[k] SUBSEP 500; b = kinds[k] SUBSEP 5000
+        if (!(a in ours) || !(b in ours) || ours[a] <= 0 || bare[a] <= 0) continue
+        printf "gui_frame_%-14s growth 500->5000: ours=x%.1f  baseline=x%.1f\n", kinds[k], ours[b] / ours[a],
+               bare[b] / bare[a]
+      }
+    }' "$work/out.csv"
+}
 for bench in "$here"/*_bench.cpp; do
   name="$(basename "$bench" .cpp)"
   bench_build "$name"
+  if [[ "$name" == gui_frame_bench ]]; then
+    bench_run_csv "$name" "$@"
+    print_frame_step || exit 1
+    continue
+  fi
   "$build/bin/$name" "$@" 2>"$log" | grep 'ratio=' || { cat "$log" >&2; exit 1; }
 done

@@ -1,39 +1,130 @@
 // The per-frame step of the parts engine with 500 to 5,000 parts in trees of
 // depth 5 (an idle frame, and one where every part moves), against a bare
-// baseline: as many records with a position and a depth, sorted by z, y, x.
-// The parts carry the test-only parts view, which draws no sprite: the
-// figures are the core's own walk (sort, totals through the tree, input pass,
-// update), not the sprite engine's. Past a few thousand parts the frame's
-// fields no longer fit the CPU's second-level cache, so the time grows
-// faster than the work (count instructions with callgrind to see the work).
+// baseline in the same run: as many sprite records of the sprite engine,
+// their position and depth written straight each frame, then one sort by z,
+// y, x. Each part carries the real parts view with a 16 x 16 CG in its normal
+// slot, so the step includes pushing the part into its engine sprite record
+// (no drawing: the renderer is not part of the step). Past a few thousand
+// parts the frame's fields no longer fit the CPU's second-level cache, so
+// the time grows faster than the work (count instructions with callgrind to
+// see the work).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "parts/cg_sprite.h"
+#include "parts/gui_component.h"
 #include "parts/gui_controller_stack.h"
 #include "parts/gui_message_list.h"
+#include "parts/gui_view_factory.h"
+#include "parts/ll_parts.h"
 #include "parts/sound_manager.h"
-#include "parts/tests/gui_fixture.h"
+#include "parts/tests/sprite_fixture.h"
+#include "parts/widgets/gui_parts_view.h"
 
 namespace {
 
 using namespace partsengine;
 
 constexpr int kDepth = 5;
+constexpr const char* kCGName = "part16";
+
+// The services a running game gives the parts engine: the sprite engine,
+// the CG manager over a one-CG archive (made with the QPK writer and the
+// QNT encoder) and the parts-side wrappers. Made once for the whole run.
+class CServices {
+public:
+    CServices() {
+        mainsystem::Create();
+        mainsystem::Register(&m_system);
+        graph::Create();
+        surfacefactory::Create();
+        decodecg::Create();
+        qpkfactory::Create();
+        ISurfaceFactory* factory = surfacefactory::GetSurfaceFactory();
+        ISurface* picture = factory->CreateColourAlpha(16, 16, 32);
+        factory->Release();
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                std::uint8_t* p = picture->GetPixelAddress(x, y);
+                p[0] = static_cast<std::uint8_t>(16 * x);
+                p[1] = static_cast<std::uint8_t>(16 * y);
+                p[2] = 90;
+                p[3] = 255;
+            }
+        IEncodeCG* encoder = encodecg::CreateEncoder();
+        IMemory* bytes = encoder->EncodeQNT(picture, 0);
+        encoder->Release();
+        picture->Release();
+        ::testsupport::CQPKWriter writer;
+        if (bytes) {
+            writer.Add(kCGName,
+                       std::vector<std::uint8_t>(bytes->GetBuffer(), bytes->GetBuffer() + bytes->GetSize()));
+            bytes->Release();
+        }
+        filesystem::SetBaseFolderPath(m_folder.System());
+        m_ready = bytes && writer.Save(m_folder.Host("parts-bench-cg.qpk")) &&
+                  qpkfactory::GetFactory()->Open(cgmanager::kCGArchiveSlot, "parts-bench-cg");
+        cgmanager::Create();
+        m_ready = cgmanager::Init() && m_ready;
+        chipmunk::Create();
+        chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
+        engine->m_surfaceFactory = surfacefactory::GetSurfaceFactory();
+        engine->m_graph = graph::GetGraph();
+        engine->m_model.m_surfaceFactory = engine->m_surfaceFactory;
+        engine->m_model.m_graph = engine->m_graph;
+        m_factory.SetFactory(surfacefactory::GetSurfaceFactory());
+        m_graph.SetGraph(graph::GetGraph());
+    }
+    ~CServices() {
+        chipmunk::Destroy();
+        cgmanager::Destroy();
+        qpkfactory::Destroy();
+        decodecg::Destroy();
+        m_factory.SetFactory(nullptr);
+        m_graph.SetGraph(nullptr);
+        surfacefactory::Destroy();
+        graph::Destroy();
+        mainsystem::Destroy();
+        filesystem::SetBaseFolderPath("");
+    }
+    bool IsReady() const { return m_ready; }
+    static std::size_t SpriteCount() { return chipmunk::GetEngine()->GetCurrentSprites().GetMap().size(); }
+
+    ::testsupport::TempFolder m_folder{"veltorun-parts-bench"};
+    testsupport_parts::CPartsMainSystem m_system;
+    CSpriteEngineWrapper m_engine;
+    CSurfaceFactory m_factory;
+    CGraph m_graph;
+
+private:
+    bool m_ready = false;
+};
+
+CServices& Services() {
+    static CServices services;
+    return services;
+}
 
 class CFrame {
 public:
-    explicit CFrame(int count) {
-        CGUIViewFactory::Register(kViewParts, [](CGUIComponent* part, CGUIComponentList*, CGUIController* c) {
-            return new partstest::CFakeView(kViewParts, part, c);
-        });
-        m_stack.Init(nullptr, nullptr, nullptr, nullptr, &m_sounds);
+    CFrame(CServices& services, int count) {
+        CGUIPartsView::Register();
+        m_stack.Init(nullptr, &services.m_factory, &services.m_engine, &services.m_graph, &m_sounds);
         // Chains of five: each part's parent is the one before it in its chain.
         for (int i = 1; i <= count; ++i) {
             CGUIComponent* part = m_stack.Get(i);
+            auto* view = dynamic_cast<CGUIPartsView*>(part->GetView());
+            CLLParts* slots = view ? view->GetLLParts() : nullptr;
+            if (slots)
+                slots->SetSpriteKind(kSpriteKindCG, 1);
+            auto* cg = slots ? dynamic_cast<CCGSprite*>(slots->GetSprite(1)) : nullptr;
+            m_ok = m_ok && cg && cg->SetCG(kCGName, 0);
             CGUIModel& model = part->GetModel();
             model.m_x = static_cast<float>((i * 37) % 800);
             model.m_y = static_cast<float>((i * 53) % 600);
@@ -48,6 +139,8 @@ public:
         m_stack.Clear();
         CGUIViewFactory::Register(kViewParts, nullptr);
     }
+    // Every part made its CG sprite record.
+    bool IsOk(int count) const { return m_ok && CServices::SpriteCount() == static_cast<std::size_t>(count); }
     void Step(bool move) {
         if (move) {
             ++m_tick;
@@ -65,57 +158,77 @@ private:
     CGUIControllerStack m_stack{&m_messages};
     std::vector<CGUIComponent*> m_parts;
     int m_tick = 0;
+    bool m_ok = true;
 };
 
-struct Record {
-    int z;
-    float y;
-    float x;
-};
-
-// The bare baseline: the records of as many sprites written straight, then
-// one sort by z, y, x. Milliseconds per frame.
-double BareFrameMs(int count, bool move) {
-    std::vector<Record> records;
-    for (int i = 1; i <= count; ++i)
-        records.push_back(
-            {(i * 7) % 100, static_cast<float>((i * 53) % 600), static_cast<float>((i * 37) % 800)});
-    std::vector<Record*> order;
-    for (Record& r : records)
-        order.push_back(&r);
+// The bare baseline: as many sprite records of the same CG, made in the
+// sprite engine once; each frame their position and depth are written
+// straight into the records, then one sort by z, y, x. Milliseconds per
+// frame; a negative answer when a record could not be made.
+double BareFrameMs(CServices& services, int count, bool move) {
+    std::vector<chipmunk::CSprite*> records;
+    chipmunk::CSpriteList& sprites = chipmunk::GetEngine()->GetCurrentSprites();
+    for (int i = 1; i <= count; ++i) {
+        if (!services.m_engine.LoadSpriteCG(i, kCGName))
+            return -1.0;
+        records.push_back(sprites.Find(i));
+    }
+    std::vector<chipmunk::CSprite*> order = records;
     constexpr int kRounds = 200;
     const auto start = std::chrono::steady_clock::now();
     for (int tick = 1; tick <= kRounds; ++tick) {
-        for (Record& r : records) {
-            if (move)
-                r.x += (tick & 1) ? 1.0f : -1.0f;
-            benchmark::DoNotOptimize(r);
+        for (int i = 1; i <= count; ++i) {
+            chipmunk::CSprite* r = records[static_cast<std::size_t>(i - 1)];
+            const float step = move ? ((tick & 1) ? 1.0f : 0.0f) : 0.0f;
+            r->m_x = static_cast<float>((i * 37) % 800) + step;
+            r->m_y = static_cast<float>((i * 53) % 600);
+            r->m_depth = (i * 7) % 100;
+            r->m_shown = true;
         }
-        std::stable_sort(order.begin(), order.end(), [](const Record* a, const Record* b) {
-            if (a->z != b->z)
-                return a->z < b->z;
-            if (a->y != b->y)
-                return a->y < b->y;
-            return a->x < b->x;
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [](const chipmunk::CSprite* a, const chipmunk::CSprite* b) {
+                             if (a->m_depth != b->m_depth)
+                                 return a->m_depth < b->m_depth;
+                             if (a->m_y != b->m_y)
+                                 return a->m_y < b->m_y;
+                             return a->m_x < b->m_x;
+                         });
         benchmark::DoNotOptimize(order.data());
     }
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    for (int i = 1; i <= count; ++i)
+        services.m_engine.DeleteSprite(i);
     return spent.count() / kRounds;
 }
 
 void BM_PartsFrame(benchmark::State& state, bool move) {
     const int count = static_cast<int>(state.range(0));
-    CFrame frame(count);
-    std::int64_t frames = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        frame.Step(move);
-        ++frames;
+    CServices& services = Services();
+    if (!services.IsReady()) {
+        state.SkipWithError("the test CG archive could not be made or opened");
+        return;
     }
-    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    const double ours = spent.count() / static_cast<double>(std::max<std::int64_t>(frames, 1));
-    const double bare = BareFrameMs(count, move);
+    double ours = 0.0;
+    {
+        CFrame frame(services, count);
+        if (!frame.IsOk(count)) {
+            state.SkipWithError("a part's CG sprite record was not made");
+            return;
+        }
+        std::int64_t frames = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (auto _ : state) {
+            frame.Step(move);
+            ++frames;
+        }
+        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+        ours = spent.count() / static_cast<double>(std::max<std::int64_t>(frames, 1));
+    }
+    const double bare = BareFrameMs(services, count, move);
+    if (bare < 0) {
+        state.SkipWithError("a bare sprite record was not made");
+        return;
+    }
     state.counters["ms_per_frame"] = ours;
     state.counters["bare_ms"] = bare;
     state.counters["ratio"] = bare > 0 ? ours / bare : 0;
