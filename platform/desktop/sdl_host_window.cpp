@@ -3,6 +3,12 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include <imgui_internal.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -92,6 +98,8 @@ CSdlHostWindow::~CSdlHostWindow() {
         }
         ImGui::DestroyContext(m_imgui);
     }
+    if (m_fontFile != nullptr)
+        munmap(m_fontFile, m_fontFileSize);
     if (m_gl) {
         if (SDL_GL_GetCurrentContext() == m_gl)
             SDL_GL_MakeCurrent(m_window, nullptr);
@@ -217,20 +225,97 @@ bool CSdlHostWindow::EnsureImGui() {
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     ImGui::StyleColorsLight();
-    if (std::FILE* f = std::fopen(kJapaneseFont, "rb")) {
-        std::fclose(f);
-        io.Fonts->AddFontFromFileTTF(kJapaneseFont, kFontPixels, nullptr, io.Fonts->GetGlyphRangesJapanese());
-    } else {
-        ImFontConfig config;
-        config.SizePixels = kFontPixels;
-        io.Fonts->AddFontDefault(&config);
+    const int fd = open(kJapaneseFont, O_RDONLY | O_CLOEXEC);
+    struct stat status = {};
+    if (fd >= 0 && fstat(fd, &status) == 0 && status.st_size > 0) {
+        void* file = mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (file != MAP_FAILED) {
+            m_fontFile = file;
+            m_fontFileSize = static_cast<std::size_t>(status.st_size);
+        }
     }
+    if (fd >= 0)
+        close(fd);
     m_imguiReady = ImGui_ImplSDL2_InitForOpenGL(m_window, m_gl);
     if (m_imguiReady && !ImGui_ImplOpenGL3_Init("#version 330 core")) {
         ImGui_ImplSDL2_Shutdown();
         m_imguiReady = false;
     }
     return m_imguiReady;
+}
+
+void CSdlHostWindow::NeedGlyphs(const std::vector<window::MenuBarItem>& items) {
+    if (m_glyphs.empty()) {
+        // What the bar always draws: the Latin range and the fallback glyph.
+        m_glyphs.assign(0x10000, false);
+        for (unsigned c = 0x20; c <= 0xFF; ++c)
+            m_glyphs[c] = true;
+        m_glyphs[0xFFFD] = true;
+    }
+    // The font offers the Japanese set only; a code point outside it stays
+    // out, and draws as the fallback glyph as it always has.
+    static const std::vector<bool> offered = [] {
+        std::vector<bool> set(0x10000, false);
+        for (const ImWchar* range = ImGui::GetIO().Fonts->GetGlyphRangesJapanese(); range[0] != 0; range += 2)
+            for (unsigned c = range[0]; c <= range[1]; ++c)
+                set[c] = true;
+        return set;
+    }();
+    for (const window::MenuBarItem& item : items) {
+        const char* text = item.text.c_str();
+        const char* end = text + item.text.size();
+        while (text < end) {
+            unsigned int c = 0;
+            const int length = ImTextCharFromUtf8(&c, text, end);
+            if (length <= 0)
+                break;
+            text += length;
+            if (c < 0x10000 && offered[c] && !m_glyphs[c]) {
+                m_glyphs[c] = true;
+                m_fontStale = true;
+            }
+        }
+        NeedGlyphs(item.children);
+    }
+}
+
+void CSdlHostWindow::BuildFont() {
+    m_fontStale = false;
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    if (m_fontFile == nullptr) {
+        ImFontConfig config;
+        config.SizePixels = kFontPixels;
+        io.Fonts->AddFontDefault(&config);
+    } else {
+        m_glyphRanges.clear();
+        for (unsigned c = 0; c < m_glyphs.size(); ++c) {
+            if (!m_glyphs[c])
+                continue;
+            if (!m_glyphRanges.empty() && m_glyphRanges.back() + 1u == c) {
+                m_glyphRanges.back() = static_cast<ImWchar>(c);
+            } else {
+                m_glyphRanges.push_back(static_cast<ImWchar>(c));
+                m_glyphRanges.push_back(static_cast<ImWchar>(c));
+            }
+        }
+        m_glyphRanges.push_back(0);
+        ImFontConfig config;
+        config.FontData = m_fontFile;
+        config.FontDataSize = static_cast<int>(m_fontFileSize);
+        config.SizePixels = kFontPixels;
+        config.GlyphRanges = m_glyphRanges.data();
+        // Handed over as the atlas's own, or it would copy the whole file;
+        // then marked ours again, since the mapping is not its to free.
+        config.FontDataOwnedByAtlas = true;
+        io.Fonts->AddFont(&config);
+        io.Fonts->ConfigData.back().FontDataOwnedByAtlas = false;
+    }
+    // The OpenGL side builds its texture on its first frame; later rebuilds replace it.
+    if (m_fontTexture) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
 }
 
 bool CSdlHostWindow::DrawItems(const std::vector<window::MenuBarItem>& items) {
@@ -257,7 +342,13 @@ bool CSdlHostWindow::DrawItems(const std::vector<window::MenuBarItem>& items) {
 void CSdlHostWindow::SwapBuffers() {
     if ((!m_bar.empty() || !m_strip.empty() || m_popupRequested || !m_popup.empty()) && EnsureImGui()) {
         CContextScope scope(m_imgui);
+        NeedGlyphs(m_bar);
+        NeedGlyphs(m_strip);
+        NeedGlyphs(m_popup);
+        if (m_fontStale)
+            BuildFont();
         ImGui_ImplOpenGL3_NewFrame();
+        m_fontTexture = true;
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         bool open = false;

@@ -63,6 +63,10 @@ public:
 private:
     CSdlHostWindow() = default;
     bool EnsureImGui();
+    // Marks the glyphs the items' texts need that the bar's font lacks.
+    void NeedGlyphs(const std::vector<window::MenuBarItem>& items);
+    // Rebuilds the bar's font with the glyphs marked so far.
+    void BuildFont();
     // True when a sub-menu it holds is open.
     bool DrawItems(const std::vector<window::MenuBarItem>& items);
 
@@ -70,6 +74,15 @@ private:
     SDL_GLContext m_gl = nullptr;
     ImGuiContext* m_imgui = nullptr;
     bool m_imguiReady = false;
+    // The bar's font holds only the glyphs its texts use, so that the first
+    // frame does not rasterise thousands of kanji; a text with a new glyph
+    // rebuilds it. The font file is mapped, not read, for the same reason.
+    std::vector<bool> m_glyphs;
+    std::vector<unsigned short> m_glyphRanges;
+    bool m_fontStale = true;
+    bool m_fontTexture = false;  // the OpenGL side has made its font texture
+    void* m_fontFile = nullptr;
+    std::size_t m_fontFileSize = 0;
     std::vector<window::MenuBarItem> m_bar;
     std::vector<window::MenuBarItem> m_popup;
     std::vector<window::MenuBarItem> m_strip;
