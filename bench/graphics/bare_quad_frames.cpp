@@ -19,10 +19,11 @@ struct Quad {
     int x, y, width, height;
 };
 
-// The second screen once its motions are done: the background, the full gauge, the numeral's
-// three digits (64-pixel glyphs), the box and its child.
-const Quad kQuads[] = {{0, 0, 1280, 720},  {320, 560, 640, 48},  {560, 420, 40, 64}, {600, 420, 40, 64},
-                       {640, 420, 40, 64}, {900, 200, 160, 120}, {956, 236, 48, 48}};
+// The second screen once its motions are done, as the program draws it (its draws' pixel counts
+// taken once with occlusion queries): the background, the full gauge, the numeral's three digits
+// (64-pixel glyphs with a 2-pixel edge: 36 x 68), the box and its child.
+const Quad kQuads[] = {{0, 0, 1280, 720},  {320, 192, 640, 48},  {592, 280, 36, 68}, {628, 280, 36, 68},
+                       {664, 280, 36, 68}, {900, 440, 160, 120}, {956, 476, 48, 48}};
 
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 position;

@@ -511,6 +511,8 @@ bool COpenGLDevice::Initialise() {
 // ---- targets --------------------------------------------------------------
 
 bool COpenGLDevice::AttachTargets() {
+    // A waiting depth clear belongs to the surfaces attached now.
+    FlushDepthClear();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
     if (m_renderTarget != nullptr)
         m_renderTarget->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
@@ -687,28 +689,44 @@ bool COpenGLDevice::Clear(int flags, std::uint32_t colour, float depth) {
     if (!Usable())
         return false;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(m_viewport.x), static_cast<GLint>(m_viewport.y),
-              static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
-    GLbitfield mask = 0;
+    const GLint x = static_cast<GLint>(m_viewport.x), y = static_cast<GLint>(m_viewport.y);
+    const GLsizei width = static_cast<GLsizei>(m_viewport.width),
+                  height = static_cast<GLsizei>(m_viewport.height);
+    if ((flags & 2) && m_depthSurface != nullptr) {
+        PendingDepthClear& p = m_pendingDepthClear;
+        if (p.pending && (p.x != x || p.y != y || p.width != width || p.height != height))
+            FlushDepthClear();
+        p = PendingDepthClear{true, depth, x, y, width, height};
+    }
     if (flags & 1) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, width, height);
         float c[4];
         ColourToFloats(colour, c);
         glClearColor(c[0], c[1], c[2], c[3]);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        mask |= GL_COLOR_BUFFER_BIT;
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        ApplyColourMask();
     }
-    if ((flags & 2) && m_depthSurface != nullptr) {
-        glClearDepth(depth);
-        glDepthMask(GL_TRUE);
-        mask |= GL_DEPTH_BUFFER_BIT;
-    }
-    if (mask != 0)
-        glClear(mask);
-    glDisable(GL_SCISSOR_TEST);
-    ApplyColourMask();
-    ApplyDepth();
     return glGetError() == GL_NO_ERROR;
+}
+
+void COpenGLDevice::FlushDepthClear() {
+    PendingDepthClear& p = m_pendingDepthClear;
+    if (!p.pending)
+        return;
+    p.pending = false;
+    if (m_depthSurface == nullptr)
+        return;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(p.x, p.y, p.width, p.height);
+    glClearDepth(p.depth);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    ApplyDepth();
 }
 
 bool COpenGLDevice::BeginScene() {
@@ -1221,6 +1239,8 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
     Program* p = CurrentProgram();
     if (p == nullptr)
         return false;
+    if (m_renderStates[static_cast<int>(RenderState::kZEnable)] != 0)
+        FlushDepthClear();
     glUseProgram(p->program);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
 
@@ -1341,6 +1361,7 @@ void COpenGLDevice::Forget(CGlSurface* surface) {
         AttachTargets();
     }
     if (m_depthSurface == surface) {
+        m_pendingDepthClear.pending = false;
         m_depthSurface = nullptr;
         AttachTargets();
     }

@@ -117,6 +117,7 @@ private:
     void ApplyViewport();
     void ApplyBlend();
     void ApplyDepth();
+    void FlushDepthClear();
     void ApplyCull();
     void ApplyColourMask();
     void ApplySampler(int sampler);
@@ -144,6 +145,15 @@ private:
     CGlSurface* m_renderTarget = nullptr;
     CGlSurface* m_depthSurface = nullptr;
     Viewport m_viewport;
+    // A depth clear not done yet: 2D frames clear depth but never test it, so
+    // the clear waits for the first draw that tests depth or for the depth
+    // surface to be detached (then it is done on the rectangle it was asked for).
+    struct PendingDepthClear {
+        bool pending = false;
+        float depth = 1.0f;
+        GLint x = 0, y = 0;
+        GLsizei width = 0, height = 0;
+    } m_pendingDepthClear;
 
     std::array<std::uint32_t, static_cast<int>(RenderState::kCount)> m_renderStates{};
     std::array<std::array<std::uint32_t, static_cast<int>(SamplerState::kCount)>, 8> m_samplerStates{};
