@@ -12,22 +12,9 @@
 #include "parts/activity_data_list.h"
 #include "parts/activity_part_store.h"
 #include "parts/tests/gui_fixture.h"
+#include "parts/tests/list_part_store.h"
 
-namespace {
-
-class CListStore : public partsengine::IActivityPartStore {
-public:
-    explicit CListStore(partsengine::CGUIComponentList& list) : m_list(list) {}
-    bool Exists(std::int32_t number) override { return m_list.Exists(number); }
-    partsengine::CGUIComponent* Get(std::int32_t number) override { return m_list.Get(number); }
-    std::int32_t AllocateNumber() override { return m_next++; }
-    void RemoveComponent(std::int32_t number) override { m_list.Remove(number); }
-
-    partsengine::CGUIComponentList& m_list;
-    std::int32_t m_next = 1000001000;
-};
-
-}  // namespace
+using partstest::CListStore;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::Init();

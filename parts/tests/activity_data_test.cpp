@@ -7,6 +7,7 @@
 #include "parts/activity_part_store.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/tests/int_array.h"
+#include "parts/tests/list_part_store.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,6 @@ namespace {
 using namespace partstest;
 
 using Bytes = std::vector<std::uint8_t>;
-
-// One controller's part list as the activity sees the controller stack.
-class CListStore : public IActivityPartStore {
-public:
-    explicit CListStore(CGUIComponentList& list) : m_list(list) {}
-    bool Exists(std::int32_t number) override { return m_list.Exists(number); }
-    CGUIComponent* Get(std::int32_t number) override { return m_list.Get(number); }
-    std::int32_t AllocateNumber() override { return m_next++; }
-    void RemoveComponent(std::int32_t number) override { m_list.Remove(number); }
-
-    CGUIComponentList& m_list;
-    std::int32_t m_next = 1000001000;
-};
 
 class ActivityDataTest : public testing::Test, public CGUIFixture {
 protected:
