@@ -13,6 +13,7 @@
 #include "main_system/main_system_interfaces.h"
 #include "parts/gui_controller.h"
 #include "parts/gui_engine.h"
+#include "parts/tests/decoded_colours.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/tests/part_sound_fixture.h"
 #include "parts/tests/sprite_fixture.h"
@@ -330,20 +331,7 @@ protected:
     }
     // The colour bytes (blue, green, red) of a decoded file's pixels.
     std::vector<std::uint8_t> DecodedColours(const std::string& hostName, int& width, int& height) {
-        const std::string bytes = m_folder.Read(hostName);
-        IDecodeCG2* decoder = decodecg::GetDecodeCG();
-        ICGSurface* image = decoder->Decode(bytes.data(), static_cast<int>(bytes.size()));
-        decoder->Release();
-        std::vector<std::uint8_t> colours;
-        if (!image)
-            return colours;
-        width = image->GetWidth();
-        height = image->GetHeight();
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                colours.insert(colours.end(), image->GetPixelAddress(x, y), image->GetPixelAddress(x, y) + 3);
-        image->Release();
-        return colours;
+        return partstest::DecodedColours(m_folder.Read(hostName), width, height);
     }
     CGlScreen m_screen;
 };

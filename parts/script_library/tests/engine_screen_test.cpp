@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "foundation/string_wrapper.h"
-#include "graphics/decode_cg_interface.h"
-#include "graphics/decodecg/decode_cg.h"
 #include "parts/gui_engine.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/script_library/tests/cell_array.h"
+#include "parts/tests/decoded_colours.h"
 #include "parts/tests/readback_fixture.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "script_vm/vm_interface.h"
@@ -70,20 +69,7 @@ protected:
     }
     // The colour bytes (blue, green, red) of a saved file, top row first.
     std::vector<std::uint8_t> Decoded(const std::string& hostName, int& width, int& height) {
-        const std::string bytes = m_folder.Read(hostName);
-        IDecodeCG2* decoder = decodecg::GetDecodeCG();
-        ICGSurface* image = decoder->Decode(bytes.data(), static_cast<int>(bytes.size()));
-        decoder->Release();
-        std::vector<std::uint8_t> colours;
-        if (!image)
-            return colours;
-        width = image->GetWidth();
-        height = image->GetHeight();
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                colours.insert(colours.end(), image->GetPixelAddress(x, y), image->GetPixelAddress(x, y) + 3);
-        image->Release();
-        return colours;
+        return partstest::DecodedColours(m_folder.Read(hostName), width, height);
     }
 };
 
