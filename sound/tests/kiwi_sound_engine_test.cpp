@@ -46,6 +46,8 @@ TEST_F(KiwiEngineTest, EveryFunctionOfTheLibrary) {
         {1, {9}, true, 0},
         {7, {9, 0}, true, 1},  // never prepared: the channel is made
         {8, {9}, true, 0},
+        {7, {9, 3}, true, 1},
+        {8, {9}, true, 3},
         {2, {1, 3}, true, 1},
         {2, {1, 99}, true, 0},
         {15, {1}, true, 0},  // prepared, not playing
@@ -134,7 +136,9 @@ TEST_F(KiwiEngineTest, StartsFeedsVolumesAndFinalizes) {
     EXPECT_EQ(kiwi::GetWaveBank(), nullptr);
     EXPECT_EQ(kiwi::GetBGMBank(), nullptr);
     EXPECT_FALSE(kiwi::Init());
-    for (int function : {1, 2, 6, 7, 19, 20, 24, 29, 30, 32}) {
+    for (int function = 1; function <= 32; ++function) {
+        if (function == 18)
+            continue;  // arithmetic, no bank
         HLLCell arguments[4] = {2, 7, 0, 0};
         HLLCell result = kUntouched;
         EXPECT_TRUE(kiwi::HLLDispatch(function, arguments, &result));
@@ -164,8 +168,8 @@ TEST_F(KiwiEngineTest, StartsSilentWithoutADevice) {
 
 TEST_F(KiwiEngineTest, MissingServicesStopTheStart) {
     WriteBanks();
-    for (const GUID& id :
-         {mainsystem::kIID_IVolumeValancer, mainsystem::kIID_ISetCallback, mainex::kIID_MainEXFile}) {
+    for (const GUID& id : {mainsystem::kIID_ITimer, mainsystem::kIID_IVolumeValancer,
+                           mainsystem::kIID_ISetCallback, mainex::kIID_MainEXFile}) {
         m_system.m_missing = {id};
         EXPECT_FALSE(kiwi::Create());
         EXPECT_EQ(kiwi::GetWaveBank(), nullptr);
