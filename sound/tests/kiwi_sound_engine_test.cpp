@@ -58,6 +58,7 @@ TEST_F(KiwiEngineTest, EveryFunctionOfTheLibrary) {
         {13, {1}, true, 1},
         {4, {1}, true, 1},
         {6, {1}, true, 1},
+        {16, {1}, true, 1000},  // playing: the piece's length
         {9, {1}, true, 1},
         {11, {1}, true, 1},
         {10, {1}, true, 1},
@@ -65,6 +66,8 @@ TEST_F(KiwiEngineTest, EveryFunctionOfTheLibrary) {
         {14, {1}, true, 1},
         {5, {1}, true, 1},
         {6, {1}, true, 0},
+        {15, {1}, true, 0},  // stopped
+        {16, {1}, true, 0},
         {17, {1, 500}, true, 1},
         {3, {1}, true, 1},
         {3, {1}, true, 0},
