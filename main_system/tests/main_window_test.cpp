@@ -360,6 +360,55 @@ TEST_F(MainWindowTest, FailedModeChangeIsShownAndTheNextToggleWorks) {
     EXPECT_TRUE(window.IsFullScreen());
 }
 
+TEST_F(MainWindowTest, FailedRebuildAfterEnteringGoesBackToTheWindowAndItsMode) {
+    CMainWindow& window = Start();
+    UseModeChange(window);
+    TwoFrames(window);
+    m_log.failOn = "RestoreDeviceResources";
+    EXPECT_FALSE(window.EnterFullScreen());
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), "Direct3Dの再構築に失敗しました");
+    // Not left half in full screen: the window, its bar and the desktop's mode are back.
+    EXPECT_FALSE(window.IsFullScreen());
+    EXPECT_FALSE(window.GetWindowSetting().GetFullScreen());
+    EXPECT_EQ(pw::GetFullScreen(window.GetHWND()), pw::kFullScreenOff);
+    EXPECT_EQ(pw::GetMenu(window.GetHWND()), window.GetMainMenu());
+    EXPECT_EQ(m_display.current.width, m_display.desktop.width);
+    EXPECT_EQ(window.GetClientWidth(), 1280);
+    EXPECT_TRUE(window.IsStable());
+    EXPECT_FALSE(window.GetPresentation().IsRebuilding());
+    // The device got one more try at the window's size.
+    EXPECT_EQ(m_log.Count("RestoreDeviceResources"), 2);
+
+    m_log.failOn.clear();
+    m_log.calls.clear();
+    EXPECT_TRUE(window.UpdateScreen());
+    EXPECT_EQ(m_log.Count("Present"), 1);
+    PressWith(window, 0, pw::vk::kF11);
+    EXPECT_TRUE(window.IsFullScreen());
+    EXPECT_EQ(window.GetClientWidth(), 1280);
+    EXPECT_EQ(m_display.current.width, 1280);
+}
+
+TEST_F(MainWindowTest, LeavingPutsTheWindowBackWhereItWas) {
+    CMainWindow& window = Start();
+    window.GetWindowSetting().SetRestorePlacement(true);
+    const int bar = pw::GetSystemMetrics(pw::metric::kMenuHeight);
+    ASSERT_TRUE(pw::MoveWindow(window.GetHWND(), 120, 80, 1400, 800 + bar));
+    pw::Rect before;
+    ASSERT_TRUE(pw::GetWindowRect(window.GetHWND(), before));
+    ASSERT_EQ(window.GetClientWidth(), 1400);
+
+    ASSERT_TRUE(window.EnterFullScreen());
+    ASSERT_EQ(window.GetClientWidth(), 1920);
+    ASSERT_TRUE(window.LeaveFullScreen());
+    pw::Rect after;
+    ASSERT_TRUE(pw::GetWindowRect(window.GetHWND(), after));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(window.GetClientWidth(), 1400);
+    EXPECT_EQ(window.GetClientHeight(), 800);
+}
+
 TEST_F(MainWindowTest, DeactivationToAnotherProgramMinimisesWhenTheSettingSaysSo) {
     CMainWindow& window = Start();
     window.GetWindowSetting().SetMinimiseOnDeactivation(true);
