@@ -628,7 +628,17 @@ TEST_F(MainWindowTest, VanishedRememberedFolderFallsBackToScreenshot) {
 
 // ---- Text input -------------------------------------------------------------------------------
 
-TEST_F(MainWindowTest, TypedTextArrivesAsShiftJisBytesWhileAccepting) {
+// Typed text once through the desktop's events (SDL's text and editing
+// events, offscreen) and once on a window living only in this process.
+class TextInputTest : public MainWindowTest, public ::testing::WithParamInterface<pw::Backend> {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        pw::SetBackend(GetParam());
+    }
+};
+
+TEST_P(TextInputTest, TypedTextArrivesAsShiftJisBytesWhileAccepting) {
     CMainWindow& window = Start();
     CInputString& input = window.GetInputString();
     auto* queried = static_cast<CInputString*>(m_system->QueryInterface(mainsystem::kIID_InputString));
@@ -666,6 +676,12 @@ TEST_F(MainWindowTest, TypedTextArrivesAsShiftJisBytesWhileAccepting) {
     EXPECT_FALSE(input.GetCandidateList());
     EXPECT_TRUE(input.m_candidates.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, TextInputTest,
+                         ::testing::Values(pw::Backend::kDesktop, pw::Backend::kInProcess),
+                         [](const auto& info) {
+                             return info.param == pw::Backend::kDesktop ? "Desktop" : "InProcess";
+                         });
 
 TEST(InputStringTest, FontAndPositionFollowTheMapping) {
     CInputString input;
@@ -757,8 +773,7 @@ TEST_F(MainWindowTest, TickDrivesCursorSoundAndScreensaver) {
     PressWith(window, 0, 'A');
     window.OnMessage(hwnd, pw::msg::kMenuSelect, 0x00100000, 1);
     window.OnMessage(hwnd, pw::msg::kMenuSelect, 0xFFFFFFFF, 0);
-    EXPECT_EQ(m_cursor.calls,
-              (std::vector<std::string>{"Update", "HideByInput", "MenuOpen", "MenuClosed"}));
+    EXPECT_EQ(m_cursor.calls, (std::vector<std::string>{"Update", "HideByInput", "MenuOpen", "MenuClosed"}));
 }
 
 struct SizeFailureCase {
