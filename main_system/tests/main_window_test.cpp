@@ -619,11 +619,17 @@ TEST_F(MainWindowTest, VanishedRememberedFolderFallsBackToScreenshot) {
     folder.SetFolder(saveData + "gone");
     ASSERT_TRUE(folder.Save(saveData));
     CMainWindow& window = Start();
+    window.SetLocalTime(MarchEleventh);
     m_boxes.QueueAnswer(platform::dialog::kBoxCancel);
     window.SaveScreenshot();
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].find("Screenshot\\"), std::string::npos) << Boxes()[0];
     EXPECT_TRUE(std::filesystem::is_directory(SaveRootHost("Screenshot")));
+    // Alt+S opens the same dialog.
+    m_boxes.QueueAnswer(platform::dialog::kBoxCancel);
+    PressWith(window, pw::vk::kMenu, 'S');
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1], Boxes()[0]);
 }
 
 // ---- Text input -------------------------------------------------------------------------------
