@@ -816,7 +816,10 @@ bool CMainWindow::EnterFullScreen() {
         IPresentationEngine* engine = m_presentation.PeekGraphEngine();
         if (engine == nullptr || !engine->RestoreDeviceResources()) {
             usernotice::ErrorBox("%s", common::SJ("Direct3Dの再構築に失敗しました").c_str());
-            ResumeAfterFailedSwitch(false);
+            // Half in full screen with no device is no state to play in: back
+            // to the window and its mode, where the device gets one more try.
+            BackToWindowed();
+            ResumeAfterFailedSwitch(engine != nullptr);
             return false;
         }
     }

@@ -4,15 +4,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "app/presentation_engine_adapter.h"
 #include "graphics/graph_engine.h"
+#include "graphics/surface_factory.h"
 #include "main_system/bicubic_shader.h"
 #include "main_system/surface_updater.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/gpu/gl_gpu.h"
+#include "platform/image/jpeg_decoder.h"
 #include "testing/egl_test_context.h"
+#include "testing/temp_folder.h"
 #include "testing/test_surface.h"
 
 namespace {
@@ -118,7 +122,9 @@ float Reference(int filterMode, float gx, float gy, int channel) {
 
 class PresentationReadbackTest : public ::testing::TestWithParam<int> {
 protected:
-    void Run(int clientWidth, int clientHeight) {
+    // `then` runs on the updater once the picture has been presented.
+    void Run(int clientWidth, int clientHeight,
+             const std::function<void(kolm0::CSurfaceUpdater&)>& then = {}) {
         testsupport::CEglTestContext context(clientWidth, clientHeight);
         if (!context.IsValid())
             GTEST_SKIP() << "no EGL context on this machine";
@@ -140,6 +146,8 @@ protected:
             ASSERT_TRUE(updater.Present(0, GetParam()));
             ASSERT_FALSE(updater.IsFailed());
             m_pixels = context.ReadWindow();
+            if (then)
+                then(updater);
             engine->GetEngine()->RemovePlugin(plugin.get());
             plugin->ReleaseResources();
         }
@@ -199,6 +207,69 @@ TEST_P(PresentationReadbackTest, StretchedIntoATallerClientWithBlackBands) {
     }
     EXPECT_EQ(bandPixels, 0);
     EXPECT_EQ(far, 0) << "worst difference " << worst;
+}
+
+// A screenshot while the picture is stretched (as in full screen) holds the
+// game picture at its own size: the plug-ins drawn again off screen, not the
+// stretched back buffer.
+TEST_P(PresentationReadbackTest, ScreenshotsHoldTheUnscaledPictureAsBmpAndJpeg) {
+    testsupport::TempFolder folder("veltorun-shot");
+    ASSERT_TRUE(folder.Ok());
+    bool saved[2] = {false, false};
+    ASSERT_TRUE(surfacefactory::Create());
+    Run(1920, 1200, [&](kolm0::CSurfaceUpdater& updater) {
+        updater.SetSurfaceFactorySource([] { return surfacefactory::GetSurfaceFactory(); });
+        saved[0] = updater.SaveScreenshot(folder.System("shot.bmp"), 0);
+        saved[1] = updater.SaveScreenshot(folder.System("shot.jpg"), 1);
+    });
+    surfacefactory::Destroy();
+    if (m_pixels.empty())
+        return;
+    ASSERT_TRUE(saved[0]);
+    ASSERT_TRUE(saved[1]);
+
+    const std::string bmp = folder.Read("shot.bmp");
+    ASSERT_EQ(bmp.size(), 54u + std::size_t{kGameWidth} * 3 * kGameHeight);
+    int wrong = 0;
+    for (int y = 0; y < kGameHeight; ++y)
+        for (int x = 0; x < kGameWidth; ++x) {
+            std::uint8_t bgr[3];
+            PatternAt(x, y, bgr);
+            const std::size_t at =
+                54 + (std::size_t{kGameHeight} - 1 - y) * kGameWidth * 3 + std::size_t{3} * x;
+            for (int c = 0; c < 3; ++c)
+                wrong += static_cast<std::uint8_t>(bmp[at + c]) != bgr[c] ? 1 : 0;
+        }
+    EXPECT_EQ(wrong, 0);
+
+    // libjpeg-turbo reads it back. At quality 90 with 2 x 2 chroma the ramps
+    // stay within 6 levels once one 16-pixel block away from the one-pixel
+    // edges (which ring), and every channel within a mean of 3 levels;
+    // measured: at most 3 inside, means 1.5, 0.5 and 0.7.
+    const std::string jpeg = folder.Read("shot.jpg");
+    std::vector<std::uint8_t> bgrx(std::size_t{kGameWidth} * kGameHeight * 4);
+    ASSERT_TRUE(platform::image::DecodeJpegBgrx(reinterpret_cast<const std::uint8_t*>(jpeg.data()),
+                                                jpeg.size(), kGameWidth, kGameHeight, bgrx.data(),
+                                                kGameWidth * 4));
+    double mean[3] = {0, 0, 0};
+    int worstInside = 0;
+    for (int y = 0; y < kGameHeight; ++y)
+        for (int x = 0; x < kGameWidth; ++x) {
+            std::uint8_t bgr[3];
+            PatternAt(x, y, bgr);
+            const bool nearEdge = x < 16 || y < 16 || x >= kGameWidth - 16 || y >= kGameHeight - 16;
+            for (int c = 0; c < 3; ++c) {
+                const int diff = std::abs(bgrx[(std::size_t{kGameWidth} * y + x) * 4 + c] - bgr[c]);
+                mean[c] += diff;
+                if (!nearEdge)
+                    worstInside = std::max(worstInside, diff);
+            }
+        }
+    for (double& m : mean) {
+        m /= double{kGameWidth} * kGameHeight;
+        EXPECT_LT(m, 3.0) << m;
+    }
+    EXPECT_LE(worstInside, 6) << mean[0] << " " << mean[1] << " " << mean[2];
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, PresentationReadbackTest, ::testing::Values(0, 1));

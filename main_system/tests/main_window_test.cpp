@@ -360,6 +360,55 @@ TEST_F(MainWindowTest, FailedModeChangeIsShownAndTheNextToggleWorks) {
     EXPECT_TRUE(window.IsFullScreen());
 }
 
+TEST_F(MainWindowTest, FailedRebuildAfterEnteringGoesBackToTheWindowAndItsMode) {
+    CMainWindow& window = Start();
+    UseModeChange(window);
+    TwoFrames(window);
+    m_log.failOn = "RestoreDeviceResources";
+    EXPECT_FALSE(window.EnterFullScreen());
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), "Direct3Dの再構築に失敗しました");
+    // Not left half in full screen: the window, its bar and the desktop's mode are back.
+    EXPECT_FALSE(window.IsFullScreen());
+    EXPECT_FALSE(window.GetWindowSetting().GetFullScreen());
+    EXPECT_EQ(pw::GetFullScreen(window.GetHWND()), pw::kFullScreenOff);
+    EXPECT_EQ(pw::GetMenu(window.GetHWND()), window.GetMainMenu());
+    EXPECT_EQ(m_display.current.width, m_display.desktop.width);
+    EXPECT_EQ(window.GetClientWidth(), 1280);
+    EXPECT_TRUE(window.IsStable());
+    EXPECT_FALSE(window.GetPresentation().IsRebuilding());
+    // The device got one more try at the window's size.
+    EXPECT_EQ(m_log.Count("RestoreDeviceResources"), 2);
+
+    m_log.failOn.clear();
+    m_log.calls.clear();
+    EXPECT_TRUE(window.UpdateScreen());
+    EXPECT_EQ(m_log.Count("Present"), 1);
+    PressWith(window, 0, pw::vk::kF11);
+    EXPECT_TRUE(window.IsFullScreen());
+    EXPECT_EQ(window.GetClientWidth(), 1280);
+    EXPECT_EQ(m_display.current.width, 1280);
+}
+
+TEST_F(MainWindowTest, LeavingPutsTheWindowBackWhereItWas) {
+    CMainWindow& window = Start();
+    window.GetWindowSetting().SetRestorePlacement(true);
+    const int bar = pw::GetSystemMetrics(pw::metric::kMenuHeight);
+    ASSERT_TRUE(pw::MoveWindow(window.GetHWND(), 120, 80, 1400, 800 + bar));
+    pw::Rect before;
+    ASSERT_TRUE(pw::GetWindowRect(window.GetHWND(), before));
+    ASSERT_EQ(window.GetClientWidth(), 1400);
+
+    ASSERT_TRUE(window.EnterFullScreen());
+    ASSERT_EQ(window.GetClientWidth(), 1920);
+    ASSERT_TRUE(window.LeaveFullScreen());
+    pw::Rect after;
+    ASSERT_TRUE(pw::GetWindowRect(window.GetHWND(), after));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(window.GetClientWidth(), 1400);
+    EXPECT_EQ(window.GetClientHeight(), 800);
+}
+
 TEST_F(MainWindowTest, DeactivationToAnotherProgramMinimisesWhenTheSettingSaysSo) {
     CMainWindow& window = Start();
     window.GetWindowSetting().SetMinimiseOnDeactivation(true);
@@ -570,16 +619,32 @@ TEST_F(MainWindowTest, VanishedRememberedFolderFallsBackToScreenshot) {
     folder.SetFolder(saveData + "gone");
     ASSERT_TRUE(folder.Save(saveData));
     CMainWindow& window = Start();
+    window.SetLocalTime(MarchEleventh);
     m_boxes.QueueAnswer(platform::dialog::kBoxCancel);
     window.SaveScreenshot();
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].find("Screenshot\\"), std::string::npos) << Boxes()[0];
     EXPECT_TRUE(std::filesystem::is_directory(SaveRootHost("Screenshot")));
+    // Alt+S opens the same dialog.
+    m_boxes.QueueAnswer(platform::dialog::kBoxCancel);
+    PressWith(window, pw::vk::kMenu, 'S');
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1], Boxes()[0]);
 }
 
 // ---- Text input -------------------------------------------------------------------------------
 
-TEST_F(MainWindowTest, TypedTextArrivesAsShiftJisBytesWhileAccepting) {
+// Typed text once through the desktop's events (SDL's text and editing
+// events, offscreen) and once on a window living only in this process.
+class TextInputTest : public MainWindowTest, public ::testing::WithParamInterface<pw::Backend> {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        pw::SetBackend(GetParam());
+    }
+};
+
+TEST_P(TextInputTest, TypedTextArrivesAsShiftJisBytesWhileAccepting) {
     CMainWindow& window = Start();
     CInputString& input = window.GetInputString();
     auto* queried = static_cast<CInputString*>(m_system->QueryInterface(mainsystem::kIID_InputString));
@@ -617,6 +682,12 @@ TEST_F(MainWindowTest, TypedTextArrivesAsShiftJisBytesWhileAccepting) {
     EXPECT_FALSE(input.GetCandidateList());
     EXPECT_TRUE(input.m_candidates.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, TextInputTest,
+                         ::testing::Values(pw::Backend::kDesktop, pw::Backend::kInProcess),
+                         [](const auto& info) {
+                             return info.param == pw::Backend::kDesktop ? "Desktop" : "InProcess";
+                         });
 
 TEST(InputStringTest, FontAndPositionFollowTheMapping) {
     CInputString input;
@@ -708,8 +779,7 @@ TEST_F(MainWindowTest, TickDrivesCursorSoundAndScreensaver) {
     PressWith(window, 0, 'A');
     window.OnMessage(hwnd, pw::msg::kMenuSelect, 0x00100000, 1);
     window.OnMessage(hwnd, pw::msg::kMenuSelect, 0xFFFFFFFF, 0);
-    EXPECT_EQ(m_cursor.calls,
-              (std::vector<std::string>{"Update", "HideByInput", "MenuOpen", "MenuClosed"}));
+    EXPECT_EQ(m_cursor.calls, (std::vector<std::string>{"Update", "HideByInput", "MenuOpen", "MenuClosed"}));
 }
 
 struct SizeFailureCase {
