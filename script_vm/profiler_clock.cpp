@@ -9,7 +9,9 @@ namespace {
 // The performance counter every timer of the process reads.
 class CHighResolutionClock : public IProfilerClock {
 public:
-    std::uint64_t Now() override { return static_cast<std::uint64_t>(win32only::CHighResolutionTimer::Now()); }
+    std::uint64_t Now() override {
+        return static_cast<std::uint64_t>(win32only::CHighResolutionTimer::Now());
+    }
     std::uint64_t GetFrequency() override {
         return static_cast<std::uint64_t>(win32only::CHighResolutionTimer::GetFrequency());
     }
