@@ -1,25 +1,26 @@
 #include "script_vm/profiler_clock.h"
 
-#include <time.h>
+#include "foundation/high_resolution_timer.h"
 
 namespace kolm3vm {
 
 namespace {
 
-class CMonotonicClock : public IProfilerClock {
+// The performance counter every timer of the process reads.
+class CHighResolutionClock : public IProfilerClock {
 public:
     std::uint64_t Now() override {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
+        return static_cast<std::uint64_t>(win32only::CHighResolutionTimer::Now());
     }
-    std::uint64_t GetFrequency() override { return 1000000000u; }
+    std::uint64_t GetFrequency() override {
+        return static_cast<std::uint64_t>(win32only::CHighResolutionTimer::GetFrequency());
+    }
 };
 
 }  // namespace
 
 IProfilerClock& GetMonotonicProfilerClock() {
-    static CMonotonicClock clock;
+    static CHighResolutionClock clock;
     return clock;
 }
 

@@ -16,7 +16,7 @@ protected:
     virtual ~IProfilerClock() = default;
 };
 
-// The process's monotonic clock in nanoseconds.
+// The performance counter (win32only::CHighResolutionTimer).
 IProfilerClock& GetMonotonicProfilerClock();
 
 }  // namespace kolm3vm

@@ -2,7 +2,8 @@
 # Runs each benchmark program of this folder twice: as a compiled script (NAME.vxa, assembled and run
 # by the script runner of a release build) and in Lua 5.4 (NAME.lua). Both forms print their results
 # as "[global] NAME = VALUE" lines; a run counts only when its lines equal the other form's. Prints,
-# per program, the median of the runs of each form and the ratio ours / Lua.
+# per program, the median of the runs of each form and the ratio ours / Lua (repeated at the line's end
+# as ratio=R, the form every area's compare script ends its lines with).
 #
 # The program "profiler" runs fib.vxa and fib_profiled.vxa (the same with the call profiler of the
 # machine's own library on around it) by the script runner, one after the other in each round, and
@@ -140,9 +141,10 @@ profiler_pair() {
   on="$(median "${on_cpu[@]}")" off="$(median "${off_cpu[@]}")"
   echo
   printf '%-38s %10s %10s %9s %10s %10s\n' "program" "on" "off" "on/off" "on wall" "off wall"
-  printf '%-38s %10s %10s %9s %10s %10s\n' "$title" "$on" "$off" \
-    "$(awk -v o="$on" -v f="$off" 'BEGIN { printf "%.2f", o / (f > 0.001 ? f : 0.001) }')" \
-    "$(median "${on_wall[@]}")" "$(median "${off_wall[@]}")"
+  local ratio
+  ratio="$(awk -v o="$on" -v f="$off" 'BEGIN { printf "%.2f", o / (f > 0.001 ? f : 0.001) }')"
+  printf '%-38s %10s %10s %9s %10s %10s  ratio=%s\n' "$title" "$on" "$off" "$ratio" \
+    "$(median "${on_wall[@]}")" "$(median "${off_wall[@]}")" "$ratio"
 }
 
 echo "Compiled script (${build#"$root/"}/bin/script-runner) against $(lua5.4 -v 2>&1 | head -n 1)"
@@ -235,12 +237,12 @@ for p in "${programs[@]}"; do
   else
     ratio="$(awk -v o="$o" -v l="$l" 'BEGIN { printf "%.2f", o / (l > 0.001 ? l : 0.001) }')"
   fi
-  printf '%-38s %10s %10s %9s %10s %10s\n' "$title" "$o" "$l" "$ratio" "$ow" "$lw"
+  printf '%-38s %10s %10s %9s %10s %10s  ratio=%s\n' "$title" "$o" "$l" "$ratio" "$ow" "$lw" "${ratio// /}"
   if ((${#base_cpu[@]})) && [[ -z "$lua_over" ]]; then
     b="$(median "${base_cpu[@]}")"
-    printf '%-38s %10s %10s %9s %10s %10s\n' "   baseline runner" "$b" "$l" \
-      "$(awk -v o="$b" -v l="$l" 'BEGIN { printf "%.2f", o / (l > 0.001 ? l : 0.001) }')" \
-      "$(median "${base_wall[@]}")" "$lw"
+    br="$(awk -v o="$b" -v l="$l" 'BEGIN { printf "%.2f", o / (l > 0.001 ? l : 0.001) }')"
+    printf '%-38s %10s %10s %9s %10s %10s  ratio=%s\n' "   baseline runner" "$b" "$l" "$br" \
+      "$(median "${base_wall[@]}")" "$lw" "$br"
   fi
 done
 exit "$failed"

@@ -216,6 +216,15 @@ TEST_F(DebugToolsTest, DebugModeLoadsTheFiveToolsAndListsThemInTheMenu) {
     // Building again changes nothing: the pop-up is there and stays third.
     EXPECT_TRUE(mainSystem->GetMainWindow().BuildDebugMenu(mainSystem->GetDebugPlugin()));
     EXPECT_EQ(pw::GetMenuItemCount(pw::GetMenu(mainSystem->GetMainWindow().GetHWND())), 3);
+    // Full screen takes the bar away; back in the window it has the pop-up again.
+    kolm0::CMainWindow& window = mainSystem->GetMainWindow();
+    window.GetWindowSetting().SetDesktopSizeFullScreen(true);
+    window.ChangeFullScreenMethod(true);
+    ASSERT_TRUE(window.EnterFullScreen());
+    EXPECT_EQ(pw::GetMenu(window.GetHWND()), 0u);
+    ASSERT_TRUE(window.LeaveFullScreen());
+    EXPECT_EQ(DebugMenu(*mainSystem), (std::vector<std::string>{"DPAnalysis 1", "DPVariable 1",
+                                                                "DPLogViewer 1", "DPParts 1", "DPSound 1"}));
 
     // After the run every tool is closed and released, and debug mode is over
     // until a machine runs again.

@@ -260,6 +260,44 @@ TEST_F(DebuggerInterfaces, BreakWhileHaltedOnlyClearsStepping) {
     EXPECT_EQ(m_debug->GetIP(), m_labels["first"]);
 }
 
+// A tool breaks from the script's own pump: the run loop leaves the running
+// script right after that instruction, and from then on only the debug loop
+// pumps, with the instruction pointer held until the tool steps.
+TEST_F(DebuggerInterfaces, BreakFromThePumpHaltsTheRunningScript) {
+    ASSERT_TRUE(StartWithKey(42, R"(
+.keyc 42
+.global int count
+.function void main
+loop:
+    PUSHGLOBALPAGE
+    PUSH gl:count
+    INC
+    CALLSYS 20
+after:
+    JUMP loop
+.main main
+)"));
+    const int after = m_labels["after"];
+    RunWithPumps({
+        [&] {
+            EXPECT_EQ(m_vm->GetRunState(), kolm3vm::RUN_STATE_RUNNING);
+            EXPECT_EQ(GlobalSlot(0), 1);
+            EXPECT_TRUE(m_debug->Break());
+        },
+        [&] {
+            EXPECT_EQ(m_vm->GetRunState(), kolm3vm::RUN_STATE_HALTED);
+            EXPECT_EQ(m_debug->GetIP(), after);
+            EXPECT_EQ(GlobalSlot(0), 1);
+        },
+        [&] {
+            // Pumped again without a step: nothing ran.
+            EXPECT_EQ(m_debug->GetIP(), after);
+            EXPECT_EQ(GlobalSlot(0), 1);
+        },
+    });
+    EXPECT_EQ(m_vm->GetRunState(), kolm3vm::RUN_STATE_STOPPED);
+}
+
 TEST_F(DebuggerInterfaces, StepOverRunsOneInstructionAndOneTrace) {
     ASSERT_TRUE(StartWithKey(42));
     ASSERT_TRUE(m_tracer->SetTraceCallback(&m_tool));
