@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <memory>
+
+#include "platform/system/page_buffer.h"
 
 namespace decodecg {
 
@@ -206,21 +207,21 @@ bool CDecodeQNT::Decode(const InputBytes& input, CCGSurface* image) {
     // Both planes at the padded size W2 × H2, inflated whole.
     const std::int64_t paddedWidth = std::int64_t{m_width} + (m_width & 1);
     const std::int64_t area = paddedWidth * (std::int64_t{m_height} + (m_height & 1));
-    std::unique_ptr<std::uint8_t[]> colour;
-    std::unique_ptr<std::uint8_t[]> alpha;
+    platform::system::CPageBuffer colour;
+    platform::system::CPageBuffer alpha;
     if (hasPixels) {
-        colour.reset(new std::uint8_t[static_cast<std::size_t>(area) * 3]);
-        if (!Inflate(input.data + pixelStart, m_pixelSize, colour.get(), static_cast<std::size_t>(area) * 3))
+        const auto bytes = static_cast<std::size_t>(area) * 3;
+        if (!colour.Allocate(bytes) || !Inflate(input.data + pixelStart, m_pixelSize, colour.Data(), bytes))
             return false;
     }
     if (hasAlpha) {
-        alpha.reset(new std::uint8_t[static_cast<std::size_t>(area)]);
-        if (!Inflate(input.data + alphaStart, m_alphaSize, alpha.get(), static_cast<std::size_t>(area)))
+        const auto bytes = static_cast<std::size_t>(area);
+        if (!alpha.Allocate(bytes) || !Inflate(input.data + alphaStart, m_alphaSize, alpha.Data(), bytes))
             return false;
     }
     if (hasPixels || hasAlpha) {
-        const Planes planes{colour.get(),
-                            alpha.get(),
+        const Planes planes{colour.Data(),
+                            alpha.Data(),
                             area,
                             paddedWidth,
                             surface->GetPixelAddress(0, 0),
