@@ -1,15 +1,15 @@
 #include "graphics/surface.h"
 
-#include <new>
+#include <cstddef>
 
 #include "graphics/surface_size.h"
 
 namespace surfacefactory {
 
-// The heap hands out blocks aligned at least this far, so the first 8-byte
-// boundary is the block's first byte and all 40 spare bytes stay behind the
-// last row.
-static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 8);
+// Blocks come aligned at least this far (the heap's blocks; mapped ones on
+// whole pages), so the first 8-byte boundary is the block's first byte and all
+// 40 spare bytes stay behind the last row.
+static_assert(alignof(std::max_align_t) >= 8);
 
 int CSurface::AddRef() {
     return m_refs.Increment();
@@ -36,12 +36,11 @@ bool CSurface::Create(int width, int height, bool hasColour, bool hasAlpha) {
     SurfaceSize size;
     if (!ComputeSurfaceSize(width, height, size))
         return false;
-    try {
-        m_block.assign(static_cast<std::size_t>(size.blockBytes), 0);
-    } catch (const std::bad_alloc&) {
+    // Fresh pages read as zero: a decoder that fills the block touches each
+    // page once.
+    if (!m_block.Allocate(static_cast<std::size_t>(size.blockBytes)))
         return false;
-    }
-    const auto base = reinterpret_cast<std::uintptr_t>(m_block.data());
+    const auto base = reinterpret_cast<std::uintptr_t>(m_block.Data());
     m_pixels = reinterpret_cast<std::uint8_t*>((base + 7) & ~std::uintptr_t{7});
     m_width = width;
     m_height = height;

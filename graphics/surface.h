@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "foundation/ref_counter.h"
 #include "foundation/surface_interface.h"
+#include "platform/system/page_buffer.h"
 
 namespace surfacefactory {
 
@@ -35,7 +35,7 @@ public:
     bool Create(int width, int height, bool hasColour, bool hasAlpha);
 
     // One past the last byte of the pixel block.
-    const std::uint8_t* GetBlockEnd() const { return m_block.data() + m_block.size(); }
+    const std::uint8_t* GetBlockEnd() const { return m_block.Data() + m_block.Size(); }
 
 protected:
     ~CSurface() override = default;
@@ -49,7 +49,7 @@ private:
     int m_pitch = 0;
     bool m_hasColour = false;
     bool m_hasAlpha = false;
-    std::vector<std::uint8_t> m_block;
+    platform::system::CPageBuffer m_block;
     std::uint8_t* m_pixels = nullptr;
 };
 

@@ -64,7 +64,7 @@ bool CDXSprite::Build(IGraphEngine* engine, CSprite* record) {
     }
 
     const bool mipmap = (record->m_mipmap & 0xFF) != 0;
-    if (record->m_surface != m_surface || m_texture == nullptr || m_texture->m_mipmap != mipmap) {
+    if (record->m_surface != m_surface || (m_texture != nullptr && m_texture->m_mipmap != mipmap)) {
         if (record->m_surface != nullptr)
             record->m_surface->AddRef();
         if (m_surface != nullptr)
@@ -72,12 +72,11 @@ bool CDXSprite::Build(IGraphEngine* engine, CSprite* record) {
         m_surface = record->m_surface;
         if (m_texture != nullptr)
             m_texture->Release();
-        m_texture = m_textureFactory ? m_textureFactory->Create(engine, m_surface, mipmap) : nullptr;
+        m_texture = nullptr;
+        m_textureWidth = m_textureHeight = 1.0f;
         m_surfaceWidth = m_surface != nullptr ? m_surface->GetWidth() : 0;
         m_surfaceHeight = m_surface != nullptr ? m_surface->GetHeight() : 0;
         m_surfaceAlpha = m_surface != nullptr && m_surface->HasAlpha();
-        m_textureWidth = m_texture != nullptr ? static_cast<float>(m_texture->m_textureWidth) : 1.0f;
-        m_textureHeight = m_texture != nullptr ? static_cast<float>(m_texture->m_textureHeight) : 1.0f;
     }
     m_mipmap = mipmap;
 
@@ -106,6 +105,11 @@ bool CDXSprite::Build(IGraphEngine* engine, CSprite* record) {
         m_projectionHeight = record->m_projectionHeight;
     }
     m_integralPosition = IsIntegral(m_x) && IsIntegral(m_y);
+    // A hidden sprite's picture is often loaded long before it is shown (a
+    // later screen's background): its texture waits until it is shown or
+    // clips a drawn sprite, and costs nothing until then.
+    if (m_shown)
+        PrepareTexture(engine);
 
     if (record->m_drawPlugin != m_drawPlugin) {
         if (record->m_drawPlugin != nullptr)
@@ -130,6 +134,16 @@ bool CDXSprite::Build(IGraphEngine* engine, CSprite* record) {
         state.m_addColour[i] = m_addColour[i];
     }
     return true;
+}
+
+void CDXSprite::PrepareTexture(IGraphEngine* engine) {
+    if (m_texture != nullptr || m_surface == nullptr || m_textureFactory == nullptr)
+        return;
+    m_texture = m_textureFactory->Create(engine, m_surface, m_mipmap);
+    if (m_texture == nullptr)
+        return;
+    m_textureWidth = static_cast<float>(m_texture->m_textureWidth);
+    m_textureHeight = static_cast<float>(m_texture->m_textureHeight);
 }
 
 bool CDXSprite::DropPlugin(IDrawD3DPlugin* plugin) {
@@ -245,7 +259,9 @@ bool CDXSprite::SetShaderState(IGraphEngine* engine, const CDXSpriteList& list) 
 
     bool clipped = false;
     float left = 0, top = 0, right = 0, bottom = 0, clipTextureWidth = 0, clipTextureHeight = 0;
-    const CDXSprite* clipper = m_alphaClipperNumber != -1 ? list.Find(m_alphaClipperNumber) : nullptr;
+    CDXSprite* clipper = m_alphaClipperNumber != -1 ? list.Find(m_alphaClipperNumber) : nullptr;
+    if (clipper != nullptr)
+        clipper->PrepareTexture(engine);
     if (clipper != nullptr && clipper->m_texture != nullptr && clipper->m_texture->m_texture != nullptr &&
         clipper->m_surface != nullptr) {
         ITexture* texture = clipper->m_texture->m_texture;

@@ -62,8 +62,12 @@ public:
     CDXSprite& operator=(const CDXSprite&) = delete;
 
     // Copies the record; a new texture is asked for only when the surface or
-    // the mipmap choice changed. False when the record is null.
+    // the mipmap choice changed, and for a hidden sprite not before it is
+    // needed (PrepareTexture). False when the record is null.
     bool Build(IGraphEngine* engine, CSprite* record);
+    // Makes the texture of the held surface when there is none yet (a hidden
+    // sprite's, before it is shown or used as an alpha clipper).
+    void PrepareTexture(IGraphEngine* engine);
     // Shown with some alpha: it gets vertices and a draw.
     bool IsDrawn() const { return m_shown && m_alpha > 0; }
     // Writes the six vertices (kVerticesPerSprite × kVertexFloats floats);

@@ -5,32 +5,54 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <memory>
 
 namespace decodecg {
 
 namespace {
 
-// Inflates one whole stream into out in one finishing call. A stream that
-// ends early leaves the rest zero; one that is cut off, damaged or longer
-// than out fails.
-bool Inflate(const std::uint8_t* data, std::int64_t size, std::uint8_t* out, std::size_t outSize) {
-    if (size > UINT_MAX || outSize > UINT_MAX)
+// Bytes inflated at a time: small enough to stay in the cache, a multiple of
+// the four bytes of a colour block.
+constexpr std::size_t kChunkBytes = 64 << 10;
+
+// Inflates one whole stream of exactly `total` bytes, handing them to
+// `take(bytes, count)` in order, chunk by chunk, so that nothing the size of
+// the picture is held beside the surface. A stream that ends early hands
+// over less (the rest stays as it is); one that is cut off, damaged or
+// longer than `total` fails.
+template <class Take>
+bool InflateInto(const std::uint8_t* data, std::int64_t size, std::int64_t total, Take&& take) {
+    if (size > UINT_MAX)
         return false;
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return false;
     stream.next_in = const_cast<Bytef*>(data);
     stream.avail_in = static_cast<uInt>(size);
-    stream.next_out = out;
-    stream.avail_out = static_cast<uInt>(outSize);
-    const int result = inflate(&stream, Z_FINISH);
-    const std::size_t produced = stream.total_out;
+    std::uint8_t chunk[kChunkBytes];
+    std::int64_t produced = 0;
+    int result = Z_OK;
+    while (result == Z_OK && produced < total) {
+        const auto room = static_cast<uInt>(std::min<std::int64_t>(kChunkBytes, total - produced));
+        stream.next_out = chunk;
+        stream.avail_out = room;
+        result = inflate(&stream, Z_NO_FLUSH);
+        const uInt got = room - stream.avail_out;
+        take(chunk, got);
+        produced += got;
+        if (result == Z_OK && got == 0)
+            result = Z_BUF_ERROR;  // no progress: the input is cut off
+    }
+    // A full picture must be the stream's end: one more byte is a longer stream.
+    if (result == Z_OK) {
+        std::uint8_t extra;
+        stream.next_out = &extra;
+        stream.avail_out = 1;
+        result = inflate(&stream, Z_FINISH);
+        if (stream.avail_out == 0)
+            result = Z_DATA_ERROR;
+    }
     const bool ended = inflateEnd(&stream) == Z_OK;
-    if ((result != Z_STREAM_END && result != Z_OK) || !ended)
-        return false;
-    std::memset(out + produced, 0, outSize - produced);
-    return true;
+    return result == Z_STREAM_END && ended;
 }
 
 // Four channels at once, one a byte (SWAR): the halved sum and the difference
@@ -53,12 +75,10 @@ inline void Store(std::uint8_t* p, std::uint32_t v) {
     std::memcpy(p, &v, 4);
 }
 
-// The planes of one picture once inflated, and where its values go.
-struct Planes {
-    const std::uint8_t* colour;  // blue, green, red blocks of W2 × H2 bytes; null: no colour
-    const std::uint8_t* alpha;   // W2 × H2 bytes row by row; null: no alpha stream
-    std::int64_t area;           // W2 × H2
-    std::int64_t paddedWidth;    // W2
+// The surface being decoded. Its pixels first receive the stored bytes of
+// the streams (blue, green, red, alpha; absent ones zero), which Unpredict
+// then turns into values in place.
+struct Picture {
     std::uint8_t* base;
     std::int64_t pitch;
     int width;
@@ -66,25 +86,100 @@ struct Planes {
     std::uint32_t fixedAlpha;  // 0xFF000000 for colour without an alpha stream
 };
 
-// The four stored bytes of pixel (x, y): each plane's byte, in the block
-// order for colour and row order for alpha; absent planes read as zero.
-inline std::uint32_t StoredAt(const Planes& p, int x, int y) {
-    std::uint32_t v = 0;
-    if (p.colour) {
-        const std::int64_t at = (y >> 1) * p.paddedWidth * 2 + (x >> 1) * 4 + (x & 1) * 2 + (y & 1);
-        v = p.colour[at] | (p.colour[p.area + at] << 8) | (p.colour[2 * p.area + at] << 16);
+// Places the colour stream's bytes: three planes (blue, green, red) of
+// W2 × H2 bytes, each walking the 2 × 2 blocks row pair by row pair, a block's
+// bytes top-left, bottom-left, top-right, bottom-right. Bytes of an odd
+// size's padding column and row have no pixel and are dropped.
+class ColourScatter {
+public:
+    ColourScatter(const Picture& picture, std::int64_t paddedWidth)
+        : m_p(picture),
+          m_blocksPerRow(paddedWidth / 2),
+          m_blockRows((std::int64_t{picture.height} + 1) / 2) {}
+
+    void operator()(const std::uint8_t* bytes, std::size_t count) {
+        std::size_t i = 0;
+        while (i < count && m_channel < 3) {
+            const int x = static_cast<int>(m_blockX * 2);
+            const int y = static_cast<int>(m_blockRow * 2);
+            std::uint8_t* d = m_p.base + y * m_p.pitch + std::int64_t{x} * 4 + m_channel;
+            if (m_corner == 0 && count - i >= 4 && x + 1 < m_p.width && y + 1 < m_p.height) {
+                d[0] = bytes[i];
+                d[m_p.pitch] = bytes[i + 1];
+                d[4] = bytes[i + 2];
+                d[m_p.pitch + 4] = bytes[i + 3];
+                i += 4;
+                NextBlock();
+                continue;
+            }
+            const int cx = x + (m_corner >> 1), cy = y + (m_corner & 1);
+            if (cx < m_p.width && cy < m_p.height)
+                d[(m_corner & 1) * m_p.pitch + (m_corner >> 1) * 4] = bytes[i];
+            ++i;
+            if (++m_corner == 4) {
+                m_corner = 0;
+                NextBlock();
+            }
+        }
     }
-    if (p.alpha)
-        v |= static_cast<std::uint32_t>(p.alpha[y * p.paddedWidth + x]) << 24;
-    return v;
-}
+
+private:
+    void NextBlock() {
+        if (++m_blockX < m_blocksPerRow)
+            return;
+        m_blockX = 0;
+        if (++m_blockRow < m_blockRows)
+            return;
+        m_blockRow = 0;
+        ++m_channel;
+    }
+
+    Picture m_p;
+    std::int64_t m_blocksPerRow;
+    std::int64_t m_blockRows;
+    std::int64_t m_blockX = 0;
+    std::int64_t m_blockRow = 0;
+    int m_corner = 0;
+    int m_channel = 0;
+};
+
+// Places the alpha stream's bytes: W2 × H2 bytes row by row, into byte 3.
+class AlphaScatter {
+public:
+    AlphaScatter(const Picture& picture, std::int64_t paddedWidth)
+        : m_p(picture), m_paddedWidth(paddedWidth) {}
+
+    void operator()(const std::uint8_t* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count;) {
+            const std::int64_t run = std::min<std::int64_t>(m_paddedWidth - m_x, count - i);
+            if (m_y < m_p.height) {
+                std::uint8_t* d = m_p.base + m_y * m_p.pitch + 3;
+                const std::int64_t end = std::min<std::int64_t>(m_x + run, m_p.width);
+                for (std::int64_t x = m_x; x < end; ++x)
+                    d[x * 4] = bytes[i + (x - m_x)];
+            }
+            i += static_cast<std::size_t>(run);
+            m_x += run;
+            if (m_x == m_paddedWidth) {
+                m_x = 0;
+                ++m_y;
+            }
+        }
+    }
+
+private:
+    Picture m_p;
+    std::int64_t m_paddedWidth;
+    std::int64_t m_x = 0;
+    std::int64_t m_y = 0;
+};
 
 // Pixel (x, y) from its stored bytes: stored = predictor − value, the
 // predictor being nothing at (0, 0), the left value on the top row, the upper
 // value in the left column and the halved sum of both elsewhere.
-inline void EdgePixel(const Planes& p, int x, int y) {
+inline void EdgePixel(const Picture& p, int x, int y) {
     std::uint8_t* d = p.base + y * p.pitch + std::int64_t{x} * 4;
-    const std::uint32_t stored = StoredAt(p, x, y);
+    const std::uint32_t stored = Load(d);
     std::uint32_t v;
     if (y == 0)
         v = x == 0 ? stored : Subtract(Load(d - 4), stored);
@@ -96,16 +191,12 @@ inline void EdgePixel(const Planes& p, int x, int y) {
 }
 
 // Every pixel, walking the 2 × 2 blocks in stream order so that each
-// predictor is already written: one pass writing whole pixels. Values of an
-// odd size's padding column and row are never needed and never written.
-void Unpredict(const Planes& p) {
-    const std::int64_t blocksPerRow = p.paddedWidth / 2;
+// predictor is already a value: one pass, each pixel read and written once.
+void Unpredict(const Picture& p) {
     for (int y = 0; y < p.height; y += 2) {
         const bool inner = y > 0 && y + 1 < p.height;
         std::uint8_t* top = p.base + y * p.pitch;
-        const std::int64_t blockRow = (y >> 1) * p.paddedWidth * 2;
-        for (std::int64_t bx = 0; bx < blocksPerRow; ++bx) {
-            const int x = static_cast<int>(bx * 2);
+        for (int x = 0; x < p.width; x += 2) {
             if (!inner || x == 0 || x + 1 >= p.width) {
                 EdgePixel(p, x, y);
                 if (y + 1 < p.height)
@@ -117,27 +208,9 @@ void Unpredict(const Planes& p) {
                 }
                 continue;
             }
-            // Stored bytes of the block: top-left, bottom-left, top-right,
-            // bottom-right, one byte a channel.
-            std::uint32_t tl = 0, bl = 0, tr = 0, br = 0;
-            if (p.colour) {
-                const std::int64_t at = blockRow + bx * 4;
-                const std::uint32_t b = Load(p.colour + at);
-                const std::uint32_t g = Load(p.colour + p.area + at);
-                const std::uint32_t r = Load(p.colour + 2 * p.area + at);
-                tl = (b & 0xFF) | ((g & 0xFF) << 8) | ((r & 0xFF) << 16);
-                bl = ((b >> 8) & 0xFF) | (g & 0xFF00) | ((r & 0xFF00) << 8);
-                tr = ((b >> 16) & 0xFF) | ((g >> 8) & 0xFF00) | (r & 0xFF0000);
-                br = (b >> 24) | ((g >> 16) & 0xFF00) | ((r >> 8) & 0xFF0000);
-            }
-            if (p.alpha) {
-                const std::uint8_t* a = p.alpha + y * p.paddedWidth + x;
-                tl |= static_cast<std::uint32_t>(a[0]) << 24;
-                tr |= static_cast<std::uint32_t>(a[1]) << 24;
-                bl |= static_cast<std::uint32_t>(a[p.paddedWidth]) << 24;
-                br |= static_cast<std::uint32_t>(a[p.paddedWidth + 1]) << 24;
-            }
             std::uint8_t* d = top + std::int64_t{x} * 4;
+            const std::uint32_t tl = Load(d), tr = Load(d + 4);
+            const std::uint32_t bl = Load(d + p.pitch), br = Load(d + p.pitch + 4);
             const std::uint32_t vtl = Subtract(Average(Load(d - 4), Load(d - p.pitch)), tl) | p.fixedAlpha;
             const std::uint32_t vtr = Subtract(Average(vtl, Load(d + 4 - p.pitch)), tr) | p.fixedAlpha;
             const std::uint32_t vbl = Subtract(Average(Load(d + p.pitch - 4), vtl), bl) | p.fixedAlpha;
@@ -203,33 +276,20 @@ bool CDecodeQNT::Decode(const InputBytes& input, CCGSurface* image) {
         return false;
     image->SetSurface(surface);
 
-    // Both planes at the padded size W2 × H2, inflated whole.
+    // Both planes are W2 × H2, inflated straight into the surface's pixels
+    // (which start zero) and turned into values there.
     const std::int64_t paddedWidth = std::int64_t{m_width} + (m_width & 1);
     const std::int64_t area = paddedWidth * (std::int64_t{m_height} + (m_height & 1));
-    std::unique_ptr<std::uint8_t[]> colour;
-    std::unique_ptr<std::uint8_t[]> alpha;
-    if (hasPixels) {
-        colour.reset(new std::uint8_t[static_cast<std::size_t>(area) * 3]);
-        if (!Inflate(input.data + pixelStart, m_pixelSize, colour.get(), static_cast<std::size_t>(area) * 3))
-            return false;
-    }
-    if (hasAlpha) {
-        alpha.reset(new std::uint8_t[static_cast<std::size_t>(area)]);
-        if (!Inflate(input.data + alphaStart, m_alphaSize, alpha.get(), static_cast<std::size_t>(area)))
-            return false;
-    }
-    if (hasPixels || hasAlpha) {
-        const Planes planes{colour.get(),
-                            alpha.get(),
-                            area,
-                            paddedWidth,
-                            surface->GetPixelAddress(0, 0),
-                            surface->GetPitch(),
-                            m_width,
-                            m_height,
-                            hasPixels && !hasAlpha ? 0xFF000000u : 0u};
-        Unpredict(planes);
-    }
+    const Picture picture{surface->GetPixelAddress(0, 0), surface->GetPitch(), m_width, m_height,
+                          hasPixels && !hasAlpha ? 0xFF000000u : 0u};
+    if (hasPixels &&
+        !InflateInto(input.data + pixelStart, m_pixelSize, area * 3, ColourScatter(picture, paddedWidth)))
+        return false;
+    if (hasAlpha &&
+        !InflateInto(input.data + alphaStart, m_alphaSize, area, AlphaScatter(picture, paddedWidth)))
+        return false;
+    if (hasPixels || hasAlpha)
+        Unpredict(picture);
     image->SetOrigin(m_originX, m_originY);
     return true;
 }

@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, QntRoundTrip,
                          ::testing::Values(RoundTrip{Kind::ColourAlpha, 1, 1},
                                            RoundTrip{Kind::ColourAlpha, 3, 5},
                                            RoundTrip{Kind::ColourAlpha, 640, 480},
+                                           // odd sizes over many inflated chunks
+                                           RoundTrip{Kind::ColourAlpha, 641, 479},
                                            RoundTrip{Kind::Colour, 1, 1}, RoundTrip{Kind::Colour, 3, 5},
                                            RoundTrip{Kind::Colour, 640, 480}, RoundTrip{Kind::Alpha, 1, 1},
                                            RoundTrip{Kind::Alpha, 3, 5}, RoundTrip{Kind::Alpha, 640, 480}));

@@ -112,6 +112,9 @@ TEST_F(SpriteRendererGl, SceneReadsBackAsTheReferenceDrawsIt) {
     Put(4, MakePicture(32, 32, 140, false), 100, 40, 3)->m_alphaClipperNumber = 5;
     CSprite* clipper = Put(5, MakePicture(20, 20, 0, true), 106, 44, 0);
     clipper->m_alpha = 0;
+    // Clipped by a hidden sprite, whose texture is made for the clipping.
+    Put(11, MakePicture(24, 24, 170, false), 64, 48, 3)->m_alphaClipperNumber = 12;
+    Put(12, MakePicture(20, 20, 0, true), 68, 50, 0)->m_shown = false;
     // A clipper number that names no sprite: drawn without clipping.
     Put(6, Solid(10, 10, 0xFF30A050u), 140, 70, 4)->m_alphaClipperNumber = 77;
     // Subtractive and multiplying draw types.
@@ -323,18 +326,45 @@ TEST_F(SpriteRendererCalls, DrawOrderIsDepthThenYThenXWithEqualPlacesByNumber) {
     }
 }
 
-TEST_F(SpriteRendererCalls, HiddenAndTransparentSpritesGetATextureButNoDraw) {
+// A transparent sprite gets its texture at once (a fade starts from it); a
+// hidden one only when it is shown or clips a drawn sprite.
+TEST_F(SpriteRendererCalls, HiddenSpritesGetTheirTextureWhenShownOrClipping) {
     Put(1, Solid(8, 8, 0xFFFFFFFFu), 0, 0)->m_alpha = 0;
     Put(2, Solid(8, 8, 0xFFFFFFFFu), 0, 0)->m_shown = false;
+    Put(3, Solid(16, 16, 0xFFFFFFFFu, true), 0, 0)->m_shown = false;
     ASSERT_TRUE(chipmunk::BuildView());
     const chipmunk::CDXSpriteList& list = Renderer()->GetCurrentList();
     EXPECT_NE(list.Find(1)->m_texture, nullptr);
-    EXPECT_NE(list.Find(2)->m_texture, nullptr);
+    EXPECT_EQ(list.Find(2)->m_texture, nullptr);
+    EXPECT_EQ(list.Find(3)->m_texture, nullptr);
     EXPECT_TRUE(list.GetDrawList().empty());
     EXPECT_EQ(list.GetVertexBuffer(), nullptr);
     m_state->ClearLog();
     DrawFrame();
-    EXPECT_TRUE(Lines({"DrawPrimitive"}).empty());
+    EXPECT_TRUE(Lines({"DrawPrimitive", "CreateTexture"}).empty());
+
+    // Shown: textured at the next build, its vertices divide by its texture's size.
+    CSprite* shown = chipmunk::GetOrCreateSprite(2);
+    shown->m_shown = true;
+    shown->m_alphaClipperNumber = 3;
+    m_state->ClearLog();
+    ASSERT_TRUE(chipmunk::BuildView());
+    ASSERT_NE(list.Find(2)->m_texture, nullptr);
+    EXPECT_EQ(list.Find(2)->m_textureWidth, 8.0f);
+    EXPECT_EQ(Lines({"CreateTexture"}), std::vector<std::string>{"CreateTexture 8x8"});
+    // The hidden clipper's texture is made when the clipped sprite is drawn.
+    EXPECT_EQ(list.Find(3)->m_texture, nullptr);
+    m_state->ClearLog();
+    DrawFrame();
+    ASSERT_NE(list.Find(3)->m_texture, nullptr);
+    EXPECT_EQ(Lines({"CreateTexture", "DrawPrimitive"}),
+              (std::vector<std::string>{"CreateTexture 16x16", "DrawPrimitive 0 0 2"}));
+    EXPECT_EQ(Lines({"SetTexture 1"}), (std::vector<std::string>{"SetTexture 1 obj", "SetTexture 1 null"}));
+    // Hidden again, it keeps its texture.
+    const chipmunk::CTexture* texture = list.Find(2)->m_texture;
+    shown->m_shown = false;
+    ASSERT_TRUE(chipmunk::BuildView());
+    EXPECT_EQ(list.Find(2)->m_texture, texture);
 }
 
 TEST_F(SpriteRendererCalls, PreparedSpritesFollowTheRecordsAndKeepTheirTexture) {

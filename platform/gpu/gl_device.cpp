@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gpu/gl_programs.h"
+#include "platform/system/page_buffer.h"
 
 namespace platform::gpu {
 
@@ -77,12 +78,12 @@ public:
         }
         // The copy in memory keeps the pixels, so a lock always sees them.
         auto& shadow = m_shadow[level];
-        if (shadow.empty())
-            shadow.assign(static_cast<std::size_t>(w) * h * 4, 0);
+        if (shadow.Empty() && !shadow.Allocate(static_cast<std::size_t>(w) * h * 4))
+            return nullptr;
         m_locked[level] = true;
         m_lockRect[level] = r;
         pitch = w * 4;
-        return shadow.data() + (static_cast<std::size_t>(r.top) * w + r.left) * 4;
+        return shadow.Data() + (static_cast<std::size_t>(r.top) * w + r.left) * 4;
     }
 
     bool Unlock(int level) override {
@@ -96,7 +97,7 @@ public:
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexSubImage2D(GL_TEXTURE_2D, level, r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA,
                         GL_UNSIGNED_BYTE,
-                        m_shadow[level].data() + (static_cast<std::size_t>(r.top) * w + r.left) * 4);
+                        m_shadow[level].Data() + (static_cast<std::size_t>(r.top) * w + r.left) * 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         if (m_autoMipmap && level == 0 && m_levels > 1)
             glGenerateMipmap(GL_TEXTURE_2D);
@@ -111,7 +112,7 @@ public:
     TextureFormat m_format;
     bool m_renderTarget, m_autoMipmap;
     GLuint m_name = 0;
-    std::vector<std::vector<std::uint8_t>> m_shadow;
+    std::vector<platform::system::CPageBuffer> m_shadow;
     std::vector<bool> m_locked;
     std::vector<Rect> m_lockRect;
     std::unique_ptr<CGlSurface> m_level0;
