@@ -100,6 +100,13 @@ TEST_F(CGSpriteTest, SetCGLoadsArchiveCGsAndSaveFolderFilesKeepingTheName) {
     ASSERT_TRUE(cg->Save(writer));
     const std::string saved(writer.GetVector().begin(), writer.GetVector().begin() + 17);
     EXPECT_EQ(saved, std::string("<save>shot01.bmp\0", 17));
+    // The same name and type again is not reloaded, even after the file changed.
+    const Bytes larger = ::testsupport::WriteBMP(24, 5, 4, Bytes(5 * 4 * 4, 0x80));
+    ASSERT_TRUE(m_folder.Write("save/SaveData/shot01.bmp", std::string(larger.begin(), larger.end())));
+    cg->ClearDirty();
+    EXPECT_TRUE(cg->SetCG("<save>shot01.bmp", 0));
+    EXPECT_EQ(cg->GetWidth(), 3);
+    EXPECT_FALSE(cg->IsDirty());
 
     ASSERT_TRUE(cg->SetCG("c100", 1));
     EXPECT_EQ(cg->GetWidth(), 100);
