@@ -1,4 +1,6 @@
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,25 @@ TEST_F(CGSpriteTest, ThumbnailModeShowsTheEnlargedThumbnailAtTheSnappedPosition)
     ASSERT_TRUE(cg->SetCG("c100", 0));
     EXPECT_TRUE(cg->SetThumbnailMode(true));
     EXPECT_EQ(cg->GetWidth(), 100);
+}
+
+// A script may put a part anywhere: edges and thumbnail positions beyond the
+// int range hold at its ends instead of wrapping to the far side.
+TEST_F(CGSpriteTest, PlacementsBeyondTheIntRangeSaturate) {
+    CCGSprite* cg = NewCG();
+    ASSERT_TRUE(cg->SetCG("big", 0));
+    CLoopCGSprite* loop = NewLoop();
+    ASSERT_TRUE(loop->SetLoopCG("anim%02d", 0, 1, 100));
+    for (CSprite* sprite : std::initializer_list<CSprite*>{cg, loop}) {
+        EXPECT_EQ(sprite->GetLeft(3e9f, 0, 1, 1, 1, 0, 0, 0, m_projection), INT32_MAX);
+        EXPECT_EQ(sprite->GetLeft(-3e9f, 0, 1, 1, 1, 0, 0, 0, m_projection), INT32_MIN);
+        EXPECT_EQ(sprite->GetTop(0, std::nanf(""), 1, 1, 1, 0, 0, 0, m_projection), 0);
+    }
+    ASSERT_TRUE(cg->SetReductionSize(4));
+    ASSERT_TRUE(cg->SetThumbnailMode(true));
+    Place(cg, 3e9f, -3e9f, 1);
+    EXPECT_EQ(Engine(cg)->m_x, static_cast<float>(INT32_MAX - 3));
+    EXPECT_EQ(Engine(cg)->m_y, static_cast<float>(INT32_MIN));
 }
 
 TEST_F(CGSpriteTest, LoopedCGAdvancesAfterHoldingTheFirstFrame) {
