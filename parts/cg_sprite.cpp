@@ -11,6 +11,7 @@
 #include "graphics/chipmunk/sprite.h"
 #include "parts/kolm0_ini.h"
 #include "parts/kolmx_path.h"
+#include "parts/motion_walk.h"
 #include "parts/origin_pos_mode.h"
 #include "parts/part_placement.h"
 #include "parts/sprite_engine_wrapper.h"
@@ -22,13 +23,14 @@ namespace {
 
 const char* kMissingCG = "ＣＧファイルが存在しませんでした。\n【%s】\n\n";
 
-// Position of the visible picture's left (top) edge: the origin point plus
-// the origin offset; scale and rotation do not count.
-int EdgeOf(float origin, int offset) {
-    return static_cast<int>(origin + static_cast<float>(offset));
-}
-
 }  // namespace
+
+// Position of the visible picture's left (top) edge: the origin point plus
+// the origin offset; scale and rotation do not count. A script may place a
+// part anywhere: the edge saturates at the int range.
+int EdgeOf(float origin, int offset) {
+    return motionwalk::Trunc(origin + static_cast<float>(offset));
+}
 
 CRect GetCGVisibleRect(const CRect& clip, int width, int height) {
     if (clip.m_width <= 0 || clip.m_height <= 0) {
@@ -153,8 +155,9 @@ void CCGSprite::UpdateTransform(float x, float y, int originMode, float scaleX, 
     m_handle.SetClipRect(CRect());
     // Snapped toward zero onto the reduction grid, so the enlarged blocks
     // fall on the same pixels as the full picture's.
-    const int px = static_cast<int>(x) + origin.GetXOffset(sprite->m_width);
-    const int py = static_cast<int>(y) + origin.GetYOffset(sprite->m_height);
+    // In 64 bits: a position at the int range's edge plus the offset stays defined.
+    const std::int64_t px = std::int64_t{motionwalk::Trunc(x)} + origin.GetXOffset(sprite->m_width);
+    const std::int64_t py = std::int64_t{motionwalk::Trunc(y)} + origin.GetYOffset(sprite->m_height);
     sprite->m_x = static_cast<float>(px - px % m_reductionSize);
     sprite->m_y = static_cast<float>(py - py % m_reductionSize);
 }

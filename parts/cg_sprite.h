@@ -12,6 +12,10 @@ namespace partsengine {
 // the clip width or height is 0 or less, else the clip rectangle cut to it.
 CRect GetCGVisibleRect(const CRect& clip, int width, int height);
 
+// The screen edge of a picture whose origin point lies at origin and whose
+// origin offset is offset, truncated toward zero and held within the int range.
+int EdgeOf(float origin, int offset);
+
 // Places one picture in normal mode, as CG and loop CG frames are placed: the
 // clip rectangle goes to the engine sprite; untransformed (scale 1, whole
 // turns) the picture moves to the origin point plus the origin offsets of

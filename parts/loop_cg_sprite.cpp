@@ -161,8 +161,7 @@ int CLoopCGSprite::GetLeft(float x, float, int originMode, float, float, float, 
     const CLLSprite* current = Current();
     if (!current)
         return 0;
-    return static_cast<int>(
-        x + static_cast<float>(COriginPosMode(originMode).GetXOffset(VisibleRect(*current).m_width)));
+    return EdgeOf(x, COriginPosMode(originMode).GetXOffset(VisibleRect(*current).m_width));
 }
 
 int CLoopCGSprite::GetTop(float, float y, int originMode, float, float, float, float, float,
@@ -170,8 +169,7 @@ int CLoopCGSprite::GetTop(float, float y, int originMode, float, float, float, f
     const CLLSprite* current = Current();
     if (!current)
         return 0;
-    return static_cast<int>(
-        y + static_cast<float>(COriginPosMode(originMode).GetYOffset(VisibleRect(*current).m_height)));
+    return EdgeOf(y, COriginPosMode(originMode).GetYOffset(VisibleRect(*current).m_height));
 }
 
 int CLoopCGSprite::GetWidth() const {

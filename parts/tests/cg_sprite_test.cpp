@@ -1,4 +1,6 @@
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,13 @@ TEST_F(CGSpriteTest, SetCGLoadsArchiveCGsAndSaveFolderFilesKeepingTheName) {
     ASSERT_TRUE(cg->Save(writer));
     const std::string saved(writer.GetVector().begin(), writer.GetVector().begin() + 17);
     EXPECT_EQ(saved, std::string("<save>shot01.bmp\0", 17));
+    // The same name and type again is not reloaded, even after the file changed.
+    const Bytes larger = ::testsupport::WriteBMP(24, 5, 4, Bytes(5 * 4 * 4, 0x80));
+    ASSERT_TRUE(m_folder.Write("save/SaveData/shot01.bmp", std::string(larger.begin(), larger.end())));
+    cg->ClearDirty();
+    EXPECT_TRUE(cg->SetCG("<save>shot01.bmp", 0));
+    EXPECT_EQ(cg->GetWidth(), 3);
+    EXPECT_FALSE(cg->IsDirty());
 
     ASSERT_TRUE(cg->SetCG("c100", 1));
     EXPECT_EQ(cg->GetWidth(), 100);
@@ -231,6 +240,25 @@ TEST_F(CGSpriteTest, ThumbnailModeShowsTheEnlargedThumbnailAtTheSnappedPosition)
     ASSERT_TRUE(cg->SetCG("c100", 0));
     EXPECT_TRUE(cg->SetThumbnailMode(true));
     EXPECT_EQ(cg->GetWidth(), 100);
+}
+
+// A script may put a part anywhere: edges and thumbnail positions beyond the
+// int range hold at its ends instead of wrapping to the far side.
+TEST_F(CGSpriteTest, PlacementsBeyondTheIntRangeSaturate) {
+    CCGSprite* cg = NewCG();
+    ASSERT_TRUE(cg->SetCG("big", 0));
+    CLoopCGSprite* loop = NewLoop();
+    ASSERT_TRUE(loop->SetLoopCG("anim%02d", 0, 1, 100));
+    for (CSprite* sprite : std::initializer_list<CSprite*>{cg, loop}) {
+        EXPECT_EQ(sprite->GetLeft(3e9f, 0, 1, 1, 1, 0, 0, 0, m_projection), INT32_MAX);
+        EXPECT_EQ(sprite->GetLeft(-3e9f, 0, 1, 1, 1, 0, 0, 0, m_projection), INT32_MIN);
+        EXPECT_EQ(sprite->GetTop(0, std::nanf(""), 1, 1, 1, 0, 0, 0, m_projection), 0);
+    }
+    ASSERT_TRUE(cg->SetReductionSize(4));
+    ASSERT_TRUE(cg->SetThumbnailMode(true));
+    Place(cg, 3e9f, -3e9f, 1);
+    EXPECT_EQ(Engine(cg)->m_x, static_cast<float>(INT32_MAX - 3));
+    EXPECT_EQ(Engine(cg)->m_y, static_cast<float>(INT32_MIN));
 }
 
 TEST_F(CGSpriteTest, LoopedCGAdvancesAfterHoldingTheFirstFrame) {
