@@ -57,7 +57,10 @@ bool LoadPartState(CGUIEngine& engine, std::int32_t number, IVMArray* array) {
     if (!UnpackScriptArray(array, image))
         return false;
     fileimage::CFileImageAnalyser reader(image);
-    return part->Load(reader, false);
+    const bool loaded = part->Load(reader, false);
+    // The image's parent number may close a cycle through the part.
+    part->BreakParentCycle();
+    return loaded;
 }
 
 }  // namespace partsengine

@@ -225,6 +225,26 @@ void CGUIComponent::RebuildChildren() {
     }
 }
 
+void CGUIComponent::BreakParentCycle() {
+    if (!m_list)
+        return;
+    // Parent numbers only: the walk must not reorder the child lists read
+    // with the image.
+    std::set<CGUIComponent*> visited{this};
+    for (CGUIComponent* walk = this;;) {
+        CGUIComponent* next = m_list->FindListed(walk->m_model.m_parent);
+        if (!next)
+            return;
+        if (next == this) {
+            SetParent(m_model.m_parent);
+            return;
+        }
+        if (!visited.insert(next).second)
+            return;  // a cycle further up, not through this part
+        walk = next;
+    }
+}
+
 void CGUIComponent::CacheParent(CGUIComponent* parent) {
     m_cachedParent = parent;
     m_cachedParentNumber = parent->m_number;

@@ -92,6 +92,11 @@ public:
     bool SetParent(std::int32_t number);
     void ReleaseChildren();
     void RebuildChildren();
+    // After a parent number was read from an image: when the chain of parent
+    // numbers comes back to this part, its parent is dropped as SetParent
+    // drops one (with the error box). A cycle would make the totals recurse
+    // without end.
+    void BreakParentCycle();
     CGUIComponent* GetRootOwner();
 
     // Links to other parts of the list by number (0: none).

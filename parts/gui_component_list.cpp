@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 
 #include "foundation/app.h"
 #include "foundation/sjis_literal.h"
@@ -282,44 +281,34 @@ bool CGUIComponentList::SaveShown(fileimage::CFileImageMaker& writer) const {
 
 bool CGUIComponentList::Load(fileimage::CFileImageAnalyser& reader) {
     RemoveAll();
-    std::int32_t count = 0;
-    if (!reader.ReadInt(count))
-        return false;
-    for (std::int32_t i = 0; i < count; ++i) {
-        std::int32_t flag = 0;
-        if (!reader.ReadInt(flag))
+    const auto readEntries = [this, &reader] {
+        std::int32_t count = 0;
+        if (!reader.ReadInt(count))
             return false;
-        if (flag == 0)
-            continue;
-        std::int32_t number = 0;
-        if (!reader.ReadInt(number))
-            return false;
-        CGUIComponent* part = Get(number);
-        if (!part || !part->Load(reader, false))
-            return false;
-    }
+        for (std::int32_t i = 0; i < count; ++i) {
+            std::int32_t flag = 0;
+            if (!reader.ReadInt(flag))
+                return false;
+            if (flag == 0)
+                continue;
+            std::int32_t number = 0;
+            if (!reader.ReadInt(number))
+                return false;
+            CGUIComponent* part = Get(number);
+            if (!part || !part->Load(reader, false))
+                return false;
+        }
+        return true;
+    };
+    const bool read = readEntries();
     // Parent numbers come from the image unchecked: a cycle would make the
     // totals and the update recurse without end. Each is broken as SetParent
-    // breaks one, leaving a part of the cycle without a parent.
-    // The walk reads parent numbers only, so the child order of a sound
-    // image is left as it was saved.
-    for (const auto& entry : m_parts) {
-        CGUIComponent* part = entry.second;
-        std::set<CGUIComponent*> visited{part};
-        for (CGUIComponent* walk = part;;) {
-            const std::int32_t parent = walk->GetModel().m_parent;
-            CGUIComponent* next = FindListed(parent);
-            if (!next)
-                break;
-            if (next == part) {
-                part->SetParent(parent);
-                break;
-            }
-            if (!visited.insert(next).second)
-                break;  // a cycle further up; broken when its own parts come
-            walk = next;
-        }
-    }
+    // breaks one, leaving a part of the cycle without a parent, also when
+    // the image breaks off: the parts read so far stay in the list.
+    for (const auto& entry : m_parts)
+        entry.second->BreakParentCycle();
+    if (!read)
+        return false;
     for (const auto& entry : m_parts) {
         if (!entry.second->GetParent())
             entry.second->RebuildChildren();

@@ -340,5 +340,19 @@ TEST_F(EngineStateImageTest, PartStateRoundTrip) {
     EXPECT_EQ(after.m_values, second.m_values);
 }
 
+// A part image names its parent by number: loaded into that parent's own
+// parent it would close a cycle, so the part is left without a parent.
+TEST_F(EngineStateImageTest, PartStateClosingAParentCycleLosesTheParent) {
+    CGUIControllerStack& stack = m_gui->GetStack();
+    ASSERT_TRUE(stack.Get(2)->SetParent(1));
+    ASSERT_TRUE(stack.Get(3)->SetParent(2));
+    CIntArray childOfTwo;
+    ASSERT_TRUE(SavePartState(*m_gui, 3, &childOfTwo));
+    EXPECT_TRUE(LoadPartState(*m_gui, 1, &childOfTwo));
+    EXPECT_EQ(stack.Get(1)->GetModel().m_parent, 0);
+    EXPECT_EQ(stack.Get(3)->GetTotalZ(), 0);
+    m_gui->GetStack().Update(10, false, true);
+}
+
 }  // namespace
 }  // namespace partsengine::testsupport_parts

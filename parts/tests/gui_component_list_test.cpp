@@ -236,6 +236,32 @@ TEST_F(GUIComponentListTest, ParentCycleInAnImageIsBroken) {
     EXPECT_FALSE(loaded.Get(1)->IsAlphaClipperInTree());
 }
 
+// An image that breaks off after a cycle keeps the parts read so far: the
+// cycle is broken all the same, so the next frame ends.
+TEST_F(GUIComponentListTest, ImageBreakingOffAfterACycleLeavesNoCycle) {
+    Part(1)->GetModel().m_parent = 2;
+    Part(2)->GetModel().m_parent = 1;
+    Part(3);
+    std::vector<std::uint8_t> image = SaveList();
+    image.resize(image.size() - 8);  // inside part 3
+    m_boxes.ClearRecorded();
+    CGUIMessageList messages;
+    CAlphaClipperManager clippers;
+    CGUIComponentList loaded(&messages, &clippers);
+    fileimage::CFileImageAnalyser reader(image);
+    EXPECT_FALSE(loaded.Load(reader));
+    EXPECT_EQ(loaded.GetNumbers(), (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(loaded.Get(1)->GetModel().m_parent, 0);
+    EXPECT_EQ(loaded.Get(2)->GetParent(), loaded.Get(1));
+    EXPECT_EQ(m_boxes.RecordedTexts().size(), 1u);
+    loaded.SortDrawOrder();
+    std::int32_t depth = 0;
+    loaded.UpdateParts(1, false, true, depth);
+    EXPECT_EQ(loaded.Get(2)->GetTotalZ(), 0);
+    // The fixture's own list still holds the cycle it was saved from.
+    Part(1)->GetModel().m_parent = 0;
+}
+
 TEST_F(GUIComponentListTest, ChildListsFollowOnlyTrueChildren) {
     UseFakePartsView();
     Part(1);
@@ -425,14 +451,14 @@ TEST_F(GUIComponentListTest, MutatedListAndQueueImagesNeverCrash) {
             CGUIMessageList messages;
             CAlphaClipperManager clippers;
             CGUIComponentList loaded(&messages, &clippers);
-            if (loaded.Load(reader)) {
+            if (loaded.Load(reader))
                 ++loadedLists;
-                std::int32_t depth = 0;
-                loaded.SortDrawOrder();
-                loaded.UpdateParts(1, false, true, depth);
-                for (std::int32_t number : loaded.GetNumbers())
-                    loaded.Get(number)->GetMaxTreeZ();
-            }
+            // A failed load keeps the parts read so far: frames go on with them.
+            std::int32_t depth = 0;
+            loaded.SortDrawOrder();
+            loaded.UpdateParts(1, false, true, depth);
+            for (std::int32_t number : loaded.GetNumbers())
+                loaded.Get(number)->GetMaxTreeZ();
         } else {
             CGUIMessageList messages;
             messages.Load(reader);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "parts/gui_controller_stack.h"
+#include "parts/sound_manager.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/tests/recording_sprite.h"
 #include "platform/window/messages.h"
@@ -147,38 +150,61 @@ TEST(MessageQueueImageTest, TypedVariablesAndEmptyCounts) {
 
 namespace vk = platform::window::vk;
 
-// A parts view's input source over the real main window, polled a frame at
-// a time as the controller polls it (10 time units a frame).
+// The input source of a real parts view, registered with its controller,
+// over the real main window. The source is polled a frame at a time as the
+// controller's input pass polls it (10 time units a frame); the events are
+// read where the part relays them.
 class InputSourceContext {
 public:
-    InputSourceContext() {
-        m_view->m_click = true;
-        m_source.AddObserver(&m_log);
+    bool Ready() {
+        if (!m_window.Ok() || !ibis::Create())
+            return false;
+        m_stack = std::make_unique<CGUIControllerStack>(&m_messages);
+        m_stack->Init(nullptr, nullptr, nullptr, nullptr, &m_sounds);
+        CGUIComponent* part = m_stack->Get(5);
+        m_view = dynamic_cast<CGUIPartsView*>(part->GetView());
+        if (!m_view)
+            return false;
+        // Pictures in the three display states, so the state the source
+        // sets is the state shown.
+        for (int state = 1; state <= 3; ++state)
+            m_view->GetLLParts()->AttachSprite(state,
+                                               new testsupport_parts::CRecordingSprite(kSpriteKindCG, true));
+        m_view->GetModel().SetInputOn(true);
+        m_source = m_view->GetPartsController();
+        part->AddObserver(&m_log);
+        const std::vector<CPartsController*>& registered = part->GetController()->GetInputSources();
+        return std::find(registered.begin(), registered.end(), m_source) != registered.end();
     }
-    ~InputSourceContext() { m_view->Release(); }
+    ~InputSourceContext() {
+        m_stack.reset();
+        ibis::Destroy();
+    }
 
-    bool Ready() { return m_window.Ok() && ibis::Create(); }
     // One frame: the source under the mouse (or not) is polled.
     void Frame(bool over = true) {
         m_window.Pump();
         if (over)
-            m_source.MouseOver();
+            m_source->MouseOver();
         else
-            m_source.MouseOut();
-        m_source.PollWheel();
-        m_source.PollKeys();
-        m_source.AddHoverTime(10);
-        m_source.AddRepeatTime(10);
-        m_time += 10;
+            m_source->MouseOut();
+        m_source->PollWheel();
+        m_source->PollKeys();
+        m_source->AddHoverTime(10);
+        m_source->AddRepeatTime(10);
     }
-    // The log from here on, with the frame time in front.
+    // The log from here on.
     void Mark() { m_log.m_lines.clear(); }
+    int State() { return m_view->GetState(); }
 
+    CGUIFixture m_views;  // the view kinds, registered while the context lives
     testsupport::CInputTestWindow m_window;
-    CFakeView* m_view = new CFakeView(kViewParts, nullptr);
-    CPartsController& m_source = *m_view->m_source;
+    CGUIMessageList m_messages;
+    CSoundManager m_sounds;
+    std::unique_ptr<CGUIControllerStack> m_stack;
+    CGUIPartsView* m_view = nullptr;
+    CPartsController* m_source = nullptr;
     CEventLog m_log;
-    int m_time = 0;
 };
 
 struct InputCase {
@@ -190,7 +216,6 @@ struct InputCase {
 class InputSourceTest : public testing::TestWithParam<InputCase> {
 protected:
     void TearDown() override {
-        ibis::Destroy();
         if (m_context) {
             for (int key : {vk::kSpace, int{'A'}, int{'B'}})
                 m_context->m_window.KeyUp(key);
@@ -198,6 +223,7 @@ protected:
                 m_context->m_window.ButtonUp(button, 0, 0);
             m_context->m_window.Pump();
         }
+        m_context.reset();
     }
     std::unique_ptr<InputSourceContext> m_context;
 };
@@ -263,17 +289,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   c.Frame();
                                   c.m_window.ButtonDown(0, 10, 20);
                                   c.Frame();
-                                  EXPECT_EQ(c.m_view->m_state, 3);
+                                  EXPECT_EQ(c.State(), 3);
                                   c.Mark();
                                   c.m_window.MoveMouse(300, 20);
                                   c.m_window.ButtonUp(0, 300, 20);
                                   c.Frame(false);
-                                  EXPECT_EQ(c.m_view->m_state, 1);
+                                  EXPECT_EQ(c.State(), 1);
                               },
                               {"MouseLeave 300 20", "KeyUp 1"}},
                     InputCase{"RightClickOnAViewThatIsNotClickEnabled",
                               [](InputSourceContext& c) {
-                                  c.m_view->m_click = false;
+                                  c.m_view->GetModel().SetInputOn(false);
                                   c.Frame();
                                   c.Mark();
                                   c.m_window.ButtonDown(1, 10, 20);
@@ -293,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   c.Mark();
                                   c.m_window.ButtonUp(0, 10, 20);
                                   c.Frame();
-                                  EXPECT_EQ(c.m_view->m_state, 2);
+                                  EXPECT_EQ(c.State(), 2);
                               },
                               {"MouseOver 10 20 20", "Click 10 20 1", "KeyUp 1"}},
                     InputCase{"ButtonHeldOutsideOnlyPresses",
@@ -329,26 +355,25 @@ INSTANTIATE_TEST_SUITE_P(
                                "MouseOver 10 20 10", "MouseOver 10 20 20"}},
                     InputCase{"DragWithoutTheDragFlag",
                               [](InputSourceContext& c) {
-                                  c.m_source.Drag(1, 2, 3, 4);
-                                  EXPECT_TRUE(c.m_source.IsDragging());
-                                  c.m_source.EndDrag();
-                                  EXPECT_FALSE(c.m_source.IsDragging());
-                                  c.m_view->m_drag = true;
-                                  c.m_source.Drag(1, 2, 3, 4);
-                                  c.m_source.Drag(1, 2, 5, 6);
-                                  c.m_source.EndDrag();
+                                  c.m_source->Drag(1, 2, 3, 4);
+                                  EXPECT_TRUE(c.m_source->IsDragging());
+                                  c.m_source->EndDrag();
+                                  EXPECT_FALSE(c.m_source->IsDragging());
+                                  c.m_view->GetModel().SetDraggable(true);
+                                  c.m_source->Drag(1, 2, 3, 4);
+                                  c.m_source->Drag(1, 2, 5, 6);
+                                  c.m_source->EndDrag();
                               },
                               {"DragBegin", "Drag 1 2 3 4", "Drag 1 2 5 6", "DragEnd"}},
                     InputCase{"DragOverDropAndLeave",
                               [](InputSourceContext& c) {
-                                  CGUIFixture fixture;
-                                  CGUIComponent* dragged = fixture.m_list->Get(31);
+                                  CGUIComponent* dragged = c.m_stack->Get(31);
                                   CPartsController* source = dragged->GetView()->GetPartsController();
-                                  c.m_source.DragOver(source, 1, 2);
-                                  c.m_source.DragOver(source, 3, 4);
-                                  c.m_source.Drop(source, 3, 4);
-                                  c.m_source.DragLeave(source);
-                                  c.m_source.DragLeave(source);
+                                  c.m_source->DragOver(source, 1, 2);
+                                  c.m_source->DragOver(source, 3, 4);
+                                  c.m_source->Drop(source, 3, 4);
+                                  c.m_source->DragLeave(source);
+                                  c.m_source->DragLeave(source);
                               },
                               {"DragEnter 31", "DragOver 31 3 4", "Drop 31 3 4", "DragLeave 31"}}),
     [](const testing::TestParamInfo<InputCase>& info) { return info.param.name; });

@@ -17,9 +17,10 @@
 #include "parts/parts_controller.h"
 #include "parts/widgets/gui_parts_view.h"
 
-// Test-only views until the widget and parts-view classes exist: kind 10
-// with the parts view's flags and input source, kind 1 with a check state,
-// kinds 2 and 3 with a scroll offset and rate. Each reports what was done to it.
+// Test-only views: kind 1 with a check state and kinds 2 and 3 with a scroll
+// offset and rate, until those widgets exist; kind 10 with the parts view's
+// flags and input source, for tests that read what was done to a parts view
+// (the real parts view is registered otherwise). Each reports what was done to it.
 namespace partstest {
 
 using namespace partsengine;
