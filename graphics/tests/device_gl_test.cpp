@@ -113,6 +113,16 @@ TEST_F(DeviceGlTest, ClearPresentAndReadBackGiveTheColourInEveryPixel) {
     EXPECT_EQ(m_context.m_swapCount, 1);
 }
 
+// The back buffer is stored in the window's byte order; it must still keep
+// its alpha, which destination-alpha blends and read-backs see.
+TEST_F(DeviceGlTest, BackBufferKeepsATranslucentClearColourExactly) {
+    ASSERT_TRUE(m_engine->ClearTarget(0x40336699));
+    const std::vector<std::uint8_t> back = ReadBack();
+    ASSERT_EQ(back.size(), static_cast<std::size_t>(kWidth * kHeight * 4));
+    EXPECT_EQ(PixelAt(back, kWidth, 0, 0), 0x40336699u);
+    EXPECT_EQ(PixelAt(back, kWidth, kWidth - 1, kHeight - 1), 0x40336699u);
+}
+
 TEST_F(DeviceGlTest, PresentKeepsTheTopRowOnTopBelowTheMenuBar) {
     m_engine->ClearTarget(0xFF0000FF);
     IViewport* top = m_engine->CreateViewport();

@@ -22,6 +22,8 @@ public:
             m_device->Forget(this);
         if (m_renderbuffer != 0)
             glDeleteRenderbuffers(1, &m_renderbuffer);
+        if (m_ownsTexture && m_texture != 0)
+            glDeleteTextures(1, &m_texture);
     }
     int GetWidth() override { return m_width; }
     int GetHeight() override { return m_height; }
@@ -39,7 +41,8 @@ public:
     Kind m_kind;
     int m_width, m_height, m_samples;
     GLuint m_renderbuffer = 0;
-    GLuint m_texture = 0;  // kTextureLevel: the texture's name (owned by the texture)
+    GLuint m_texture = 0;        // kTextureLevel: the texture's name (owned by the texture)
+    bool m_ownsTexture = false;  // a colour buffer of the device's kept in a texture of its own
 };
 
 class CGlTexture final : public IGpuTexture {
@@ -432,6 +435,7 @@ COpenGLDevice::~COpenGLDevice() {
             if (surface != nullptr) {
                 surface->m_device = nullptr;
                 surface->m_renderbuffer = 0;
+                surface->m_texture = 0;
                 delete surface;
             }
         return;
@@ -476,8 +480,14 @@ bool COpenGLDevice::Initialise() {
     for (int i = 0; i < static_cast<int>(m_samplers.size()); ++i)
         ApplySampler(i);
 
-    m_backBuffer = std::unique_ptr<CGlSurface>(static_cast<CGlSurface*>(
-        CreateRenderTarget(width, height, TextureFormat::kA8R8G8B8, m_parameters.samples).release()));
+    // A single-sample back buffer is stored as the window is, so that Present
+    // copies memory. A multisampled one resolves into a buffer of its own
+    // format (a resolve may not convert formats everywhere), as before.
+    if (m_parameters.samples > 0)
+        m_backBuffer = std::unique_ptr<CGlSurface>(static_cast<CGlSurface*>(
+            CreateRenderTarget(width, height, TextureFormat::kA8R8G8B8, m_parameters.samples).release()));
+    else
+        m_backBuffer = CreatePresentedBuffer(width, height);
     m_backDepth = std::unique_ptr<CGlSurface>(
         static_cast<CGlSurface*>(CreateDepthStencilSurface(width, height, m_parameters.samples).release()));
     if (!m_backBuffer || !m_backDepth)
@@ -600,6 +610,25 @@ std::unique_ptr<IGpuSurface> COpenGLDevice::CreateRenderTarget(int width, int he
     glBindRenderbuffer(GL_RENDERBUFFER, surface->m_renderbuffer);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, TextureFormatInfo(format).internal, width,
                                      height);
+    if (glGetError() != GL_NO_ERROR)
+        return nullptr;
+    return surface;
+}
+
+std::unique_ptr<CGlSurface> COpenGLDevice::CreatePresentedBuffer(int width, int height) {
+    // Window framebuffers hold their bytes blue, green, red, alpha (or unused).
+    // Mesa stores a GL_RGBA8 renderbuffer red first, and copying it into the
+    // window then converts every pixel in a drawing pass; an unsized RGBA
+    // texture given bytes in window order is stored in that order, and the
+    // copy is one of memory.
+    auto surface = std::make_unique<CGlSurface>(this, CGlSurface::Kind::kTextureLevel, width, height, 0);
+    surface->m_ownsTexture = true;
+    glGenTextures(1, &surface->m_texture);
+    glBindTexture(GL_TEXTURE_2D, surface->m_texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    RestoreStageZero();
     if (glGetError() != GL_NO_ERROR)
         return nullptr;
     return surface;

@@ -23,8 +23,9 @@ class CGlShader;
 
 // The device on one window's OpenGL context. The back buffer is a
 // framebuffer of ours (colour, 16-bit depth, the requested samples); Present
-// resolves it and blits it, flipped, into the window. Every object it makes
-// must be destroyed before it.
+// resolves it and blits it, flipped, into the window (single-sample, it is
+// kept in the window's byte order so that the blit copies memory). Every
+// object it makes must be destroyed before it.
 class COpenGLDevice final : public IGpuDevice {
 public:
     COpenGLDevice(window::IGLContext* context, const PresentParameters& parameters);
@@ -111,6 +112,9 @@ private:
 
     bool Usable() const { return m_cooperativeLevel == CooperativeLevel::kOk; }
     bool AttachTargets();
+    // A single-sample colour buffer with the window's byte order (the back
+    // buffer Present copies).
+    std::unique_ptr<CGlSurface> CreatePresentedBuffer(int width, int height);
     // Puts every OpenGL state the device keeps back on the context (someone
     // else may have drawn with it).
     void RestoreGlState();
