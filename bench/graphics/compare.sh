@@ -40,3 +40,7 @@ BUILD_DIR="$build" REPETITIONS="$repetitions" MIN_TIME="$min_time" "$root/bench/
 # against a bare textured quad, from their own programs.
 BUILD_DIR="$build" "$root/bench/graphics/compare_sprites.sh"
 BUILD_DIR="$build" "$root/bench/graphics/compare_present.sh"
+
+# Text sprites: a character made from nothing at sizes 16, 32 and 64 with edges 0, 2 and 4, and a
+# cache hit, from their own program.
+BUILD_DIR="$build" "$root/bench/graphics/compare_text.sh"
