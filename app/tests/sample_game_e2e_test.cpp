@@ -183,4 +183,14 @@ TEST_F(SampleGameTest, ClosingTheWindowEndsTheGame) {
     EXPECT_TRUE(fs::exists(SaveData("Volume.sav")));
 }
 
+// Asked to end from outside (SIGTERM, as `kill` sends, or SIGINT from the
+// terminal), the game ends as when its window is closed.
+TEST_F(SampleGameTest, TerminateSignalEndsTheGameLikeClosing) {
+    const testsupport::ProgramResult result = Play("1 focus; 20 terminate");
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(SaveData("WindowSetting.sav"))) << result.err;
+    EXPECT_TRUE(fs::exists(SaveData("Volume.sav")));
+}
+
 }  // namespace

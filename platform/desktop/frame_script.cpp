@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -66,6 +67,8 @@ bool CFrameScript::ParseEvents(const std::string& text, std::vector<Event>& out)
             event.kind = Kind::kFocus;
         } else if (word == "close") {
             event.kind = Kind::kClose;
+        } else if (word == "terminate") {
+            event.kind = Kind::kTerminate;
         } else {
             return false;
         }
@@ -154,6 +157,10 @@ void CFrameScript::AfterSwap(SDL_Window* window, int menuBarHeight) {
     const Uint32 id = SDL_GetWindowID(window);
     while (m_next < m_events.size() && m_events[m_next].frame <= m_frame) {
         const Event& event = m_events[m_next++];
+        if (event.kind == Kind::kTerminate) {
+            std::raise(SIGTERM);
+            continue;
+        }
         SDL_Event e = {};
         switch (event.kind) {
             case Kind::kMove:
@@ -178,6 +185,8 @@ void CFrameScript::AfterSwap(SDL_Window* window, int menuBarHeight) {
                 e.window.windowID = id;
                 e.window.event =
                     event.kind == Kind::kFocus ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_CLOSE;
+                break;
+            case Kind::kTerminate:
                 break;
         }
         SDL_PushEvent(&e);

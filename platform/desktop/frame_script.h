@@ -11,16 +11,18 @@ namespace platform::desktop {
 // A scripted player for runs without a person: SDL events put into SDL's
 // queue after given presented frames, and given presented frames written as
 // PNG files. Inert unless its variables are set:
-//   VELTORUN_FRAME_EVENTS="N move X Y; N down X Y; N up X Y; N focus; N close"
+//   VELTORUN_FRAME_EVENTS="N move X Y; N down X Y; N up X Y; N focus; N close;
+//     N terminate"
 //     (N: the presented frame after which the event is queued; X, Y: client
-//     pixels; down/up are the left button)
+//     pixels; down/up are the left button; terminate sends the process
+//     SIGTERM, as `kill` would)
 //   VELTORUN_FRAME_CAPTURE="N,N,..." and VELTORUN_FRAME_CAPTURE_DIR=FOLDER
 //     (FOLDER/frame-N.png: the client area as presented, RGBA)
 // Frames are counted over every window's swaps, from 1: the same run gives
 // the same numbers whatever the machine's speed. Window thread only.
 class CFrameScript {
 public:
-    enum class Kind { kMove, kDown, kUp, kFocus, kClose };
+    enum class Kind { kMove, kDown, kUp, kFocus, kClose, kTerminate };
     struct Event {
         std::uint64_t frame = 0;
         Kind kind = Kind::kMove;

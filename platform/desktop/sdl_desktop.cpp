@@ -17,6 +17,9 @@ namespace platform {
 
 bool CSdlDesktop::OpenDisplay() {
     std::call_once(m_openOnce, [this] {
+        // SDL_QUIT then means only that the program was asked to end (SIGINT,
+        // SIGTERM); closing a window already says so for itself.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return;
         m_videoOpen = true;

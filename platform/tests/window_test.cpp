@@ -230,6 +230,21 @@ TEST_P(WindowRouting, CloseWithoutHandlerDestroysTheWindow) {
     EXPECT_FALSE(pw::IsWindow(m_window));
 }
 
+// A request to end the whole program (SIGINT, SIGTERM) reaches each shown
+// window as its close button; a hidden one hears nothing of it.
+TEST_P(WindowRouting, QuitRequestClosesTheShownWindows) {
+    Inject(Event(HostEventKind::kQuit));
+    Pump();
+    EXPECT_TRUE(Only({msg::kClose}).empty());
+    pw::ShowWindow(m_window, pw::kShow);
+    Pump();
+    Seen().clear();
+    Inject(Event(HostEventKind::kQuit));
+    Pump();
+    EXPECT_EQ(Only({msg::kClose}).size(), 1u);
+    EXPECT_FALSE(pw::IsWindow(m_window));
+}
+
 TEST_P(WindowRouting, TimerTicksUnderTheInjectedClock) {
     ASSERT_EQ(pw::SetTimer(m_window, 1, 200), 1u);
     Pump();

@@ -411,6 +411,11 @@ void Translate(WindowData& data, const HostEvent& e) {
             Queue(w, msg::kMenuSelect, 0xFFFFFFFFu, 0);
             break;
         case HostEventKind::kQuit:
+            // The program was asked to end: each shown window hears it as its
+            // close button, so the game ends as when the player closes it.
+            if (data.visible && !data.destroying)
+                Queue(w, msg::kClose, 0, 0);
+            break;
         case HostEventKind::kNone:
             break;
     }
@@ -433,8 +438,13 @@ void FetchHostEvents() {
         return;
     HostEvent event;
     while (desktop->PollEvent(event)) {
-        if (WindowData* data = FindByHost(event.hostWindow))
+        if (event.kind == HostEventKind::kQuit) {
+            for (auto& [handle, data] : S().windows)
+                if (data && data->host)
+                    Translate(*data, event);
+        } else if (WindowData* data = FindByHost(event.hostWindow)) {
             Translate(*data, event);
+        }
         event = HostEvent();
     }
 }
