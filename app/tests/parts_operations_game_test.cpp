@@ -14,7 +14,6 @@
 // the script alone (fills, CGs, the gauge, the moved parent and child) are
 // also checked against values worked out here.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +30,7 @@
 #include "graphics/surface_factory.h"
 #include "testing/font_pack_writer.h"
 #include "testing/qpk_writer.h"
+#include "testing/recorded_output.h"
 #include "testing/test_game.h"
 #include "testing/test_surface.h"
 
@@ -113,18 +113,12 @@ struct Picture {
 };
 
 bool ReadPng(const fs::path& path, Picture& picture) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    testsupport::RgbaPicture read;
+    if (!testsupport::ReadRgbaPng(path.string(), read))
         return false;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
+    picture.width = read.width;
+    picture.height = read.height;
+    const std::vector<std::uint8_t>& rgba = read.rgba;
     for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4)
         picture.pixels.push_back({rgba[i], rgba[i + 1], rgba[i + 2]});
     return true;

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "foundation/string_wrapper.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/chipmunk/trel_engine.h"
 #include "parts/gui_component.h"
@@ -16,6 +15,7 @@
 #include "parts/gui_engine.h"
 #include "parts/script_library/operation_rows.h"
 #include "parts/script_library/parts_engine_library.h"
+#include "parts/script_library/tests/cell_array.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/tests/part_sound_fixture.h"
 #include "script_vm/vm_interface.h"
@@ -25,24 +25,14 @@ namespace {
 using namespace partsengine;
 using kolm3vm::HLLCell;
 
-class CArray : public IVMArray {
+// The shared array, with the int writes and sizing the release operations use.
+class CArray : public partstest::CArray {
 public:
-    explicit CArray(int count) : m_ints(count), m_floats(count), m_strings(count) {}
-    int GetElementType() override { return 0; }
-    const char* GetStructTypeName() override { return nullptr; }
-    int GetNumof() override { return static_cast<int>(m_ints.size()); }
-    int GetRank() override { return 1; }
-    int* GetIntAddress(int k) override { return &m_ints.at(k); }
-    float* GetFloatAddress(int k) override { return &m_floats.at(k); }
-    IString* GetString(int k) override { return &m_strings.at(k); }
-    IVMStruct* GetStruct(int) override { return nullptr; }
-    IVMArray* GetArray(int) override { return nullptr; }
+    using partstest::CArray::CArray;
     bool SetInt(int k, int value) override {
         m_ints.at(static_cast<std::size_t>(k)) = value;
         return true;
     }
-    bool SetFloat(int, float) override { return false; }
-    bool SetString(int, const char*) override { return false; }
     bool Alloc(const int* sizes, int rank) override {
         if (rank != 1 || sizes[0] < 0)
             return false;
@@ -54,10 +44,6 @@ public:
         m_ints.clear();
         return true;
     }
-
-    std::vector<int> m_ints;
-    std::vector<float> m_floats;
-    std::vector<common::CStringWrapper> m_strings;
 };
 
 HLLCell Cell(IVMArray* array) {
