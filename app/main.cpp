@@ -6,8 +6,10 @@
 #include "app/component_registration.h"
 #include "main_system/component_table.h"
 #include "main_system/program_entry.h"
+#include "platform/system/heap_pages.h"
 
 int main(int argc, char** argv) {
+    platform::system::PrepareHeapForLargeBlocks();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     kolm0::CComponentTable table;
     app::RegisterComponents(table);

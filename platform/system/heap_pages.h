@@ -1,0 +1,19 @@
+#pragma once
+
+// The program's heap, set up for a game's memory use: start-up and every
+// scene change allocate pictures, textures and sound buffers of megabytes,
+// and each first touch of a fresh 4 KiB page costs a fault. Called once,
+// first thing in `main`: blocks up to 32 MiB then come from the heap (not from
+// maps of their own that go back to the system when freed and fault again
+// when made anew), the heap grows in steps of 64 MiB, and those steps are
+// marked for transparent huge pages, so that the kernel backs them with 2 MiB
+// pages where it allows them. Under the address sanitizer, which keeps its
+// own heap, nothing changes. Advice only: where the system refuses, the heap
+// keeps its defaults.
+namespace platform::system {
+
+// True when the heap was set up so (false under the sanitizer or where the
+// system refused the settings).
+bool PrepareHeapForLargeBlocks();
+
+}  // namespace platform::system
