@@ -1,6 +1,7 @@
 #include "graphics/texture.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/surface_interface.h"
 #include "graphics/graph_engine.h"
@@ -51,14 +52,7 @@ bool CTexture::CreateFromSurface(ISurface* surface, bool mipmap) {
         return false;
     surface->AddRef();
     m_surface = surface;
-    int pitch = 0;
-    std::uint8_t* level0 = m_texture->Lock(0, nullptr, pitch);
-    if (level0 == nullptr)
-        return false;  // nothing was bound: a lock that fails uploads nothing
-    const bool uploaded = UploadSurfacePixels(*surface, level0, pitch, m_textureWidth, m_textureHeight,
-                                              TextureUploadMode::kReplicateEdges);
-    const bool ok = m_texture->Unlock(0) && uploaded && ColourLevels();
-    if (!ok)
+    if (!UploadLevel0(*surface, TextureUploadMode::kReplicateEdges) || !ColourLevels())
         return false;
     m_marginCleared = false;
     return true;
@@ -67,24 +61,73 @@ bool CTexture::CreateFromSurface(ISurface* surface, bool mipmap) {
 bool CTexture::Refresh() {
     if (!m_texture || m_surface == nullptr)
         return true;
-    int pitch = 0;
-    std::uint8_t* pixels = nullptr;
-    TextureUploadMode mode = TextureUploadMode::kImageOnly;
-    if (!m_marginCleared) {
-        pixels = m_texture->Lock(0, nullptr, pitch);
-        mode = TextureUploadMode::kZeroMargin;
-    } else {
-        const Rect image{0, 0, m_width, m_height};
-        pixels = m_texture->Lock(0, &image, pitch);
-    }
-    if (pixels == nullptr)
-        return false;
-    const bool uploaded =
-        UploadSurfacePixels(*m_surface, pixels, pitch, m_textureWidth, m_textureHeight, mode);
-    if (!m_texture->Unlock(0) || !uploaded)
+    if (!UploadLevel0(*m_surface,
+                      m_marginCleared ? TextureUploadMode::kImageOnly : TextureUploadMode::kZeroMargin))
         return false;
     m_marginCleared = true;
     return ColourLevels();
+}
+
+bool CTexture::UploadLevel0(ISurface& surface, TextureUploadMode mode) {
+    // A chain that follows level 0 is made again on each upload of it: the
+    // level goes up whole, through a lock.
+    if (m_mipmapped)
+        return UploadLevel0Locked(surface, mode);
+    const int levelWidth = m_textureWidth, levelHeight = m_textureHeight;
+    // Refuses a surface that cannot go up before anything is written.
+    if (!UploadSurfaceBand(surface, nullptr, 0, levelWidth, levelHeight, 0, 0, mode))
+        return false;
+    const int width = surface.GetWidth(), height = surface.GetHeight();
+    const bool image = SurfaceHasImagePixels(surface);
+
+    // The rows go up in bands through one small buffer that is kept for the
+    // next texture, so no copy of the whole level is ever made.
+    const auto rowBytes = static_cast<std::size_t>(levelWidth) * 4;
+    const int bandRows = static_cast<int>(
+        std::clamp<std::size_t>(kBandBytes / rowBytes, 1, static_cast<std::size_t>(levelHeight)));
+    static thread_local std::vector<std::uint8_t> band;
+    if (band.size() < rowBytes * bandRows)
+        band.resize(rowBytes * bandRows);
+    const int pitch = static_cast<int>(rowBytes);
+    // Rows [top, bottom), columns [left, right) of what the mode writes.
+    auto writeRows = [&](int top, int bottom, int left, int right) {
+        bool marginInBand = false;  // the band already holds rows below the image
+        for (int y = top; y < bottom; y += bandRows) {
+            const int rows = std::min(bandRows, bottom - y);
+            // Rows below the image are all alike (the last row, or zero).
+            if (!(marginInBand && y >= height) &&
+                !UploadSurfaceBand(surface, band.data(), pitch, levelWidth, levelHeight, y, rows, mode))
+                return false;
+            marginInBand = y >= height;
+            if (!m_texture->Write(0, Rect{left, y, right, y + rows}, band.data() + left * 4, pitch))
+                return false;
+        }
+        return true;
+    };
+    switch (mode) {
+        case TextureUploadMode::kReplicateEdges:
+            // Without image pixels the fresh level's zeroes stay.
+            return !image || writeRows(0, levelHeight, 0, levelWidth);
+        case TextureUploadMode::kZeroMargin:
+            if (image)
+                return writeRows(0, levelHeight, 0, levelWidth);
+            return (width == levelWidth || writeRows(0, height, width, levelWidth)) &&
+                   writeRows(height, levelHeight, 0, levelWidth);
+        case TextureUploadMode::kImageOnly:
+            return !image || writeRows(0, height, 0, width);
+    }
+    return false;
+}
+
+bool CTexture::UploadLevel0Locked(ISurface& surface, TextureUploadMode mode) {
+    int pitch = 0;
+    const Rect image{0, 0, m_width, m_height};
+    std::uint8_t* pixels =
+        m_texture->Lock(0, mode == TextureUploadMode::kImageOnly ? &image : nullptr, pitch);
+    if (pixels == nullptr)
+        return false;  // nothing was bound: a lock that fails uploads nothing
+    const bool uploaded = UploadSurfacePixels(surface, pixels, pitch, m_textureWidth, m_textureHeight, mode);
+    return m_texture->Unlock(0) && uploaded;
 }
 
 bool CTexture::ColourLevels() {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "graphics/device_object_interfaces.h"
 #include "graphics/engine_object.h"
+#include "graphics/texture_upload.h"
 #include "platform/gpu/gpu_device.h"
 
 namespace graphengine {
@@ -14,6 +16,10 @@ namespace graphengine {
 // the pixels and so that it can be made again after a device rebuild.
 class CTexture final : public CEngineObject<ITexture, CTexture> {
 public:
+    // What one band of a strip upload holds at most (a level row more when
+    // a row is wider).
+    static constexpr std::size_t kBandBytes = std::size_t{256} << 10;
+
     explicit CTexture(CGraphEngine* engine) : CEngineObject(engine) {}
 
     bool CreateFromSurface(ISurface* surface, bool mipmap) override;
@@ -40,6 +46,9 @@ private:
     ~CTexture() override;
 
     bool MakeDeviceTexture(int width, int height, bool hasColour, bool hasAlpha, bool mipmap);
+    // Writes the surface into level 0 as the mode says (texture_upload.h).
+    bool UploadLevel0(ISurface& surface, TextureUploadMode mode);
+    bool UploadLevel0Locked(ISurface& surface, TextureUploadMode mode);
     void DropDeviceTexture();
     // Mip-level colouring of every level, while the engine's switch is on.
     bool ColourLevels();

@@ -1,5 +1,6 @@
 #include "graphics/texture_upload.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/surface_interface.h"
@@ -62,21 +63,31 @@ int NextPowerOfTwo(int size) {
 
 bool UploadSurfacePixels(ISurface& surface, std::uint8_t* destination, int pitch, int levelWidth,
                          int levelHeight, TextureUploadMode mode) {
+    return UploadSurfaceBand(surface, destination, pitch, levelWidth, levelHeight, 0, levelHeight, mode);
+}
+
+bool UploadSurfaceBand(ISurface& surface, std::uint8_t* destination, int pitch, int levelWidth,
+                       int levelHeight, int firstRow, int rowCount, TextureUploadMode mode) {
     if (surface.GetBitsPerPixel() != 32)
         return false;
     const int width = surface.GetWidth();
     const int height = surface.GetHeight();
     if (width <= 0 || height <= 0 || width > levelWidth || height > levelHeight)
         return false;
+    if (firstRow < 0 || rowCount < 0 || rowCount > levelHeight - firstRow)
+        return false;
     const bool colour = surface.HasColour();
     const bool alpha = surface.HasAlpha();
+    const int endRow = firstRow + rowCount;
     const auto rowBytes = static_cast<std::size_t>(levelWidth) * 4;
-    auto row = [&](int y) { return destination + static_cast<std::ptrdiff_t>(y) * pitch; };
+    auto row = [&](int y) { return destination + static_cast<std::ptrdiff_t>(y - firstRow) * pitch; };
 
-    bool written = true;
-    for (int y = 0; y < height; ++y) {
+    // Every row converts alike: either all write image pixels or none does.
+    const bool written = colour || alpha;
+    const int imageEnd = std::min(endRow, height);
+    for (int y = firstRow; y < imageEnd; ++y) {
         std::uint8_t* out = row(y);
-        written = ConvertRow(surface, y, width, colour, alpha, out);
+        ConvertRow(surface, y, width, colour, alpha, out);
         if (mode == TextureUploadMode::kImageOnly)
             continue;
         if (mode == TextureUploadMode::kZeroMargin) {
@@ -89,13 +100,37 @@ bool UploadSurfacePixels(ISurface& surface, std::uint8_t* destination, int pitch
     }
     if (mode == TextureUploadMode::kImageOnly)
         return true;
-    for (int y = height; y < levelHeight; ++y) {
-        if (mode == TextureUploadMode::kZeroMargin)
+    const int marginStart = std::max(firstRow, height);
+    if (marginStart >= endRow)
+        return true;
+    if (mode == TextureUploadMode::kZeroMargin) {
+        for (int y = marginStart; y < endRow; ++y)
             std::memset(row(y), 0, rowBytes);
-        else if (written)
-            std::memcpy(row(y), row(height - 1), rowBytes);
+        return true;
     }
+    if (!written)
+        return true;
+    // The rows below the image repeat its last row, made once in the band's
+    // first such row when the band does not hold it already.
+    const std::uint8_t* last = nullptr;
+    if (firstRow < height) {
+        last = row(height - 1);
+    } else {
+        std::uint8_t* out = row(marginStart);
+        ConvertRow(surface, height - 1, width, colour, alpha, out);
+        const std::uint32_t edge = Load(out + (width - 1) * 4);
+        for (int x = width; x < levelWidth; ++x)
+            Store(out + x * 4, edge);
+        last = out;
+    }
+    for (int y = marginStart; y < endRow; ++y)
+        if (row(y) != last)
+            std::memcpy(row(y), last, rowBytes);
     return true;
+}
+
+bool SurfaceHasImagePixels(ISurface& surface) {
+    return surface.HasColour() || surface.HasAlpha();
 }
 
 void ColourMipLevel(std::uint8_t* destination, int pitch, int levelWidth, int levelHeight, int level) {

@@ -31,6 +31,17 @@ int NextPowerOfTwo(int size);
 bool UploadSurfacePixels(ISurface& surface, std::uint8_t* destination, int pitch, int levelWidth,
                          int levelHeight, TextureUploadMode mode);
 
+// The same for the level's rows [firstRow, firstRow + rowCount) only:
+// `destination` addresses the band's first row (its first image pixel for
+// kImageOnly), and the rows written are exactly those UploadSurfacePixels
+// writes there. Lets a level be uploaded in strips through a small buffer.
+// False as UploadSurfacePixels, or for a band outside the level.
+bool UploadSurfaceBand(ISurface& surface, std::uint8_t* destination, int pitch, int levelWidth,
+                       int levelHeight, int firstRow, int rowCount, TextureUploadMode mode);
+
+// Whether the surface's flags give image pixels to write (colour, alpha or both).
+bool SurfaceHasImagePixels(ISurface& surface);
+
 // Mip-level colouring: the level's blue, green and red bytes become the
 // level's colour (0 red, 1 green, 2 blue, deeper yellow); alpha is kept.
 void ColourMipLevel(std::uint8_t* destination, int pitch, int levelWidth, int levelHeight, int level);

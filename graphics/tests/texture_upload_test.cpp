@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -114,6 +115,49 @@ TEST(TextureUpload, OnlyThirtyTwoBitSurfacesThatFit) {
     SurfaceRef wide(new CTestSurface(5, 4, true, false));
     Level level(4, 4);
     EXPECT_FALSE(level.Upload(*wide, TextureUploadMode::kReplicateEdges));
+}
+
+// A level made band by band holds exactly what one whole-level upload
+// writes, wherever the bands split it (inside the image, at its last row,
+// below it), for every mode and for surfaces that write no image pixel.
+TEST(TextureUpload, BandsTogetherWriteWhatTheWholeLevelUploadWrites) {
+    const TextureUploadMode modes[] = {TextureUploadMode::kReplicateEdges, TextureUploadMode::kZeroMargin,
+                                       TextureUploadMode::kImageOnly};
+    for (bool colour : {true, false})
+        for (TextureUploadMode mode : modes)
+            for (int bandRows : {1, 3, 7, 9, 16}) {
+                SurfaceRef surface(new CTestSurface(10, 7, colour, colour));
+                surface->Fill(Pattern);
+                Level whole(16, 16), banded(16, 16);
+                ASSERT_TRUE(whole.Upload(*surface, mode));
+                for (int top = 0; top < 16; top += bandRows) {
+                    const int rows = std::min(bandRows, 16 - top);
+                    // Each band written from a buffer of its own rows only.
+                    std::vector<std::uint8_t> band(static_cast<std::size_t>(banded.pitch) * rows);
+                    for (int y = 0; y < rows; ++y)
+                        std::memcpy(band.data() + y * banded.pitch,
+                                    banded.bytes.data() + (top + y) * banded.pitch, banded.pitch);
+                    ASSERT_TRUE(graphengine::UploadSurfaceBand(*surface, band.data(), banded.pitch, 16, 16,
+                                                               top, rows, mode));
+                    for (int y = 0; y < rows; ++y)
+                        std::memcpy(banded.bytes.data() + (top + y) * banded.pitch,
+                                    band.data() + y * banded.pitch, banded.pitch);
+                }
+                EXPECT_EQ(banded.bytes, whole.bytes)
+                    << "colour " << colour << " mode " << static_cast<int>(mode) << " bands of " << bandRows;
+            }
+}
+
+TEST(TextureUpload, BandsOutsideTheLevelWriteNothing) {
+    SurfaceRef surface(new CTestSurface(4, 4, true, false));
+    Level level(4, 8);
+    const int bands[][2] = {{-1, 2}, {7, 2}, {0, 9}, {3, -1}};
+    for (const auto& band : bands) {
+        EXPECT_FALSE(graphengine::UploadSurfaceBand(*surface, level.bytes.data(), level.pitch, 4, 8, band[0],
+                                                    band[1], TextureUploadMode::kReplicateEdges))
+            << band[0] << "+" << band[1];
+        EXPECT_EQ(level.At(0, 0), Level::kMarker);
+    }
 }
 
 TEST(TextureUpload, NextPowerOfTwo) {

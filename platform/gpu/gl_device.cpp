@@ -67,22 +67,38 @@ public:
     int GetLevelCount() override { return m_levels; }
     static int LevelSize(int size, int level) { return std::max(1, size >> level); }
 
-    std::uint8_t* Lock(int level, const Rect* rect, int& pitch) override {
-        if (m_renderTarget || m_format != TextureFormat::kA8R8G8B8 || level < 0 || level >= m_levels ||
-            m_locked[level])
-            return nullptr;
+    // Whether the texture takes Lock and Write: A8R8G8B8, not a target.
+    bool Writable(int level) const {
+        return !m_renderTarget && m_format == TextureFormat::kA8R8G8B8 && level >= 0 && level < m_levels;
+    }
+    // The rectangle (null: the whole level) if it lies inside the level and
+    // is not empty.
+    bool LevelRect(int level, const Rect* rect, Rect& out) const {
         const int w = LevelSize(m_width, level), h = LevelSize(m_height, level);
-        Rect r{0, 0, w, h};
-        if (rect != nullptr) {
-            r = *rect;
-            if (r.left < 0 || r.top < 0 || r.right > w || r.bottom > h || r.left >= r.right ||
-                r.top >= r.bottom)
-                return nullptr;
-        }
-        // The copy in memory keeps the pixels, so a lock always sees them.
-        auto& shadow = m_shadow[level];
-        if (shadow.Empty() && !shadow.Allocate(static_cast<std::size_t>(w) * h * 4))
+        out = rect != nullptr ? *rect : Rect{0, 0, w, h};
+        return out.left >= 0 && out.top >= 0 && out.right <= w && out.bottom <= h && out.left < out.right &&
+               out.top < out.bottom;
+    }
+
+    std::uint8_t* Lock(int level, const Rect* rect, int& pitch) override {
+        Rect r;
+        if (!Writable(level) || m_locked[level] || !LevelRect(level, rect, r))
             return nullptr;
+        // The copy in memory is made on the first lock only: a level written
+        // straight to the device (or made by the mipmap chain) is read back
+        // into it, a level never written since it was cleared starts as the
+        // zeroes a fresh copy holds.
+        const int w = LevelSize(m_width, level), h = LevelSize(m_height, level);
+        auto& shadow = m_shadow[level];
+        if (shadow.Empty()) {
+            if (!shadow.Allocate(static_cast<std::size_t>(w) * h * 4))
+                return nullptr;
+            if (m_onDevice[level] && !ReadBack(level)) {
+                shadow.Reset();
+                return nullptr;
+            }
+            m_onDevice[level] = false;
+        }
         m_locked[level] = true;
         m_lockRect[level] = r;
         pitch = w * 4;
@@ -95,27 +111,88 @@ public:
         m_locked[level] = false;
         const Rect& r = m_lockRect[level];
         const int w = LevelSize(m_width, level);
+        return Upload(level, r, m_shadow[level].Data() + (static_cast<std::size_t>(r.top) * w + r.left) * 4,
+                      w);
+    }
+
+    bool Write(int level, const Rect& rect, const std::uint8_t* pixels, int pitch) override {
+        Rect r;
+        if (!Writable(level) || m_locked[level] || !LevelRect(level, &rect, r) || pixels == nullptr ||
+            pitch % 4 != 0 || pitch / 4 < r.right - r.left)
+            return false;
+        // The device holds the level from now on; a copy would be stale.
+        m_shadow[level].Reset();
+        m_onDevice[level] = true;
+        return Upload(level, r, pixels, pitch / 4);
+    }
+
+    IGpuSurface* GetSurfaceLevel0() override { return m_level0.get(); }
+
+    // Uploads rows of `rowLength` pixels into the rectangle, then follows
+    // level 0 with the chain where it does so.
+    bool Upload(int level, const Rect& r, const std::uint8_t* first, int rowLength) {
         glBindTexture(GL_TEXTURE_2D, m_name);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexSubImage2D(GL_TEXTURE_2D, level, r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA,
-                        GL_UNSIGNED_BYTE,
-                        m_shadow[level].Data() + (static_cast<std::size_t>(r.top) * w + r.left) * 4);
+                        GL_UNSIGNED_BYTE, first);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        if (m_autoMipmap && level == 0 && m_levels > 1)
+        if (m_autoMipmap && level == 0 && m_levels > 1) {
             glGenerateMipmap(GL_TEXTURE_2D);
+            // The chain's copies no longer match; one that is locked is the
+            // caller's to upload.
+            for (int below = 1; below < m_levels; ++below)
+                if (!m_locked[below]) {
+                    m_shadow[below].Reset();
+                    m_onDevice[below] = true;
+                }
+        }
         m_device->RestoreStageZero();
         return glGetError() == GL_NO_ERROR;
     }
 
-    IGpuSurface* GetSurfaceLevel0() override { return m_level0.get(); }
+    // Fills the level's fresh copy from the device.
+    bool ReadBack(int level) {
+        glBindTexture(GL_TEXTURE_2D, m_name);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_BGRA, GL_UNSIGNED_BYTE, m_shadow[level].Data());
+        m_device->RestoreStageZero();
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    // Makes every level read as zero: cleared on the device where it can be,
+    // else uploaded from a small zeroed band (no copy of a whole level).
+    bool ClearLevels(bool clearTexture) {
+        if (clearTexture) {
+            for (int level = 0; level < m_levels; ++level)
+                glClearTexImage(m_name, level, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            return glGetError() == GL_NO_ERROR;
+        }
+        const int w = LevelSize(m_width, 0);
+        const auto bandRows = static_cast<int>(std::clamp<std::int64_t>(
+            (std::int64_t{256} << 10) / (std::int64_t{w} * 4), 1, LevelSize(m_height, 0)));
+        const std::vector<std::uint8_t> zeroes(static_cast<std::size_t>(w) * bandRows * 4, 0);
+        for (int level = 0; level < m_levels; ++level) {
+            const int lw = LevelSize(m_width, level), lh = LevelSize(m_height, level);
+            for (int top = 0; top < lh; top += bandRows)
+                if (!Upload(level, Rect{0, top, lw, std::min(lh, top + bandRows)}, zeroes.data(), w))
+                    return false;
+        }
+        // Uploading the zeroes is not data a copy lacks.
+        std::fill(m_onDevice.begin(), m_onDevice.end(), false);
+        return true;
+    }
 
     COpenGLDevice* m_device;
     int m_width, m_height, m_levels;
     TextureFormat m_format;
     bool m_renderTarget, m_autoMipmap;
     GLuint m_name = 0;
+    // Per level: the copy in memory (made by the first lock, kept current by
+    // the unlocks), and whether the device holds pixels no copy has.
     std::vector<platform::system::CPageBuffer> m_shadow;
+    std::vector<bool> m_onDevice;
     std::vector<bool> m_locked;
     std::vector<Rect> m_lockRect;
     std::unique_ptr<CGlSurface> m_level0;
@@ -477,6 +554,7 @@ bool COpenGLDevice::Initialise() {
                    epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     if (m_anisotropy)
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_maxAnisotropy);
+    m_clearTexture = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_clear_texture");
     for (int i = 0; i < static_cast<int>(m_samplers.size()); ++i)
         ApplySampler(i);
 
@@ -656,6 +734,7 @@ std::unique_ptr<IGpuTexture> COpenGLDevice::CreateTexture(int width, int height,
     if (glGetError() != GL_NO_ERROR)
         return nullptr;
     texture->m_shadow.resize(levels);
+    texture->m_onDevice.assign(levels, false);
     texture->m_locked.assign(levels, false);
     texture->m_lockRect.resize(levels);
     if (renderTarget) {
@@ -663,12 +742,9 @@ std::unique_ptr<IGpuTexture> COpenGLDevice::CreateTexture(int width, int height,
             std::make_unique<CGlSurface>(this, CGlSurface::Kind::kTextureLevel, width, height, 0);
         texture->m_level0->m_texture = texture->m_name;
     } else if (format == TextureFormat::kA8R8G8B8) {
-        // Fresh textures read as zero, as their copy in memory does.
-        for (int level = 0; level < levels; ++level) {
-            int pitch = 0;
-            if (texture->Lock(level, nullptr, pitch) == nullptr || !texture->Unlock(level))
-                return nullptr;
-        }
+        // Fresh textures read as zero, as a fresh copy in memory does.
+        if (!texture->ClearLevels(m_clearTexture))
+            return nullptr;
     }
     return texture;
 }

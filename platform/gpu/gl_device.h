@@ -194,6 +194,7 @@ private:
     LayoutKey m_layoutKey{};
     bool m_layoutValid = false;
     bool m_anisotropy = false;
+    bool m_clearTexture = false;  // glClearTexImage (fresh textures are cleared on the device)
     float m_maxAnisotropy = 1.0f;
 };
 

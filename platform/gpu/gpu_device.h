@@ -197,6 +197,11 @@ public:
     // pointer addresses the rectangle's first pixel. Null on failure.
     virtual std::uint8_t* Lock(int level, const Rect* rect, int& pitch) = 0;
     virtual bool Unlock(int level) = 0;
+    // Uploads a rectangle of a level from the caller's rows (bytes blue,
+    // green, red, alpha; `pitch` bytes from one row to the next, a multiple
+    // of 4) without a lock; the same textures as Lock. A later Lock sees what
+    // was written. False for a bad rectangle or while the level is locked.
+    virtual bool Write(int level, const Rect& rect, const std::uint8_t* pixels, int pitch) = 0;
     // Render-target textures: level 0 as a colour target (owned by the
     // texture). Null otherwise.
     virtual IGpuSurface* GetSurfaceLevel0() = 0;

@@ -1,6 +1,7 @@
 #include "platform/gpu/recording_gpu.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::gpu {
 namespace {
@@ -54,13 +55,30 @@ public:
     std::uint8_t* Lock(int level, const Rect* rect, int& pitch) override {
         if (m_level0 || level != 0)
             return nullptr;
+        m_locked = true;
         pitch = m_width * 4;
         const int x = rect != nullptr ? rect->left : 0, y = rect != nullptr ? rect->top : 0;
         return m_pixels.data() + (static_cast<std::size_t>(y) * m_width + x) * 4;
     }
-    bool Unlock(int) override { return true; }
+    bool Unlock(int) override {
+        m_locked = false;
+        return true;
+    }
+    // Level 0 only, as Lock; the rows land where a lock would show them.
+    bool Write(int level, const Rect& rect, const std::uint8_t* pixels, int pitch) override {
+        if (m_level0 || level != 0 || m_locked || pixels == nullptr || rect.left < 0 || rect.top < 0 ||
+            rect.right > m_width || rect.bottom > m_height || rect.left >= rect.right ||
+            rect.top >= rect.bottom || pitch % 4 != 0 || pitch < (rect.right - rect.left) * 4)
+            return false;
+        const auto rowBytes = static_cast<std::size_t>(rect.right - rect.left) * 4;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            std::memcpy(m_pixels.data() + (static_cast<std::size_t>(y) * m_width + rect.left) * 4,
+                        pixels + static_cast<std::ptrdiff_t>(y - rect.top) * pitch, rowBytes);
+        return true;
+    }
     IGpuSurface* GetSurfaceLevel0() override { return m_level0.get(); }
     int m_width, m_height, m_levels;
+    bool m_locked = false;
     std::vector<std::uint8_t> m_pixels;
     std::unique_ptr<CRecordingSurface> m_level0;
 };
