@@ -129,15 +129,15 @@ public:
     IGpuSurface* GetSurfaceLevel0() override { return m_level0.get(); }
 
     // Uploads rows of `rowLength` pixels into the rectangle, then follows
-    // level 0 with the chain where it does so.
-    bool Upload(int level, const Rect& r, const std::uint8_t* first, int rowLength) {
+    // level 0 with the chain where it does so (unless told not to).
+    bool Upload(int level, const Rect& r, const std::uint8_t* first, int rowLength, bool followChain = true) {
         glBindTexture(GL_TEXTURE_2D, m_name);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexSubImage2D(GL_TEXTURE_2D, level, r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA,
                         GL_UNSIGNED_BYTE, first);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        if (m_autoMipmap && level == 0 && m_levels > 1) {
+        if (followChain && m_autoMipmap && level == 0 && m_levels > 1) {
             glGenerateMipmap(GL_TEXTURE_2D);
             // The chain's copies no longer match; one that is locked is the
             // caller's to upload.
@@ -176,11 +176,10 @@ public:
         for (int level = 0; level < m_levels; ++level) {
             const int lw = LevelSize(m_width, level), lh = LevelSize(m_height, level);
             for (int top = 0; top < lh; top += bandRows)
-                if (!Upload(level, Rect{0, top, lw, std::min(lh, top + bandRows)}, zeroes.data(), w))
+                // Every level is zeroed here: no chain to follow.
+                if (!Upload(level, Rect{0, top, lw, std::min(lh, top + bandRows)}, zeroes.data(), w, false))
                     return false;
         }
-        // Uploading the zeroes is not data a copy lacks.
-        std::fill(m_onDevice.begin(), m_onDevice.end(), false);
         return true;
     }
 

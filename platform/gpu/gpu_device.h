@@ -200,7 +200,9 @@ public:
     // Uploads a rectangle of a level from the caller's rows (bytes blue,
     // green, red, alpha; `pitch` bytes from one row to the next, a multiple
     // of 4) without a lock; the same textures as Lock. A later Lock sees what
-    // was written. False for a bad rectangle or while the level is locked.
+    // was written; a chain that follows level 0 follows each write of it, as
+    // it does each unlock. False for a bad rectangle or while the level is
+    // locked.
     virtual bool Write(int level, const Rect& rect, const std::uint8_t* pixels, int pitch) = 0;
     // Render-target textures: level 0 as a colour target (owned by the
     // texture). Null otherwise.
