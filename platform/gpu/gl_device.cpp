@@ -84,10 +84,10 @@ public:
         Rect r;
         if (!Writable(level) || m_locked[level] || !LevelRect(level, rect, r))
             return nullptr;
-        // The copy in memory is made on the first lock only: a level written
-        // straight to the device (or made by the mipmap chain) is read back
-        // into it, a level never written since it was cleared starts as the
-        // zeroes a fresh copy holds.
+        // The copy in memory is made by a lock that finds none: a level
+        // written straight to the device (or made by the mipmap chain) is
+        // read back into it, a level never written since it was cleared
+        // starts as the zeroes a fresh copy holds.
         const int w = LevelSize(m_width, level), h = LevelSize(m_height, level);
         auto& shadow = m_shadow[level];
         if (shadow.Empty()) {
@@ -188,8 +188,9 @@ public:
     TextureFormat m_format;
     bool m_renderTarget, m_autoMipmap;
     GLuint m_name = 0;
-    // Per level: the copy in memory (made by the first lock, kept current by
-    // the unlocks), and whether the device holds pixels no copy has.
+    // Per level: the copy in memory (made by a lock, kept current by the
+    // unlocks, dropped by a write), and whether the device holds pixels no
+    // copy has.
     std::vector<platform::system::CPageBuffer> m_shadow;
     std::vector<bool> m_onDevice;
     std::vector<bool> m_locked;
