@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/gpu/gl_programs.h"
 #include "platform/system/page_buffer.h"
@@ -14,7 +15,8 @@ namespace platform::gpu {
 
 class CGlSurface final : public IGpuSurface {
 public:
-    enum class Kind { kColourBuffer, kDepthBuffer, kTextureLevel };
+    // kWindow: the window's own framebuffer, which is not attached anywhere.
+    enum class Kind { kColourBuffer, kDepthBuffer, kTextureLevel, kWindow };
     CGlSurface(COpenGLDevice* device, Kind kind, int width, int height, int samples)
         : m_device(device), m_kind(kind), m_width(width), m_height(height), m_samples(samples) {}
     ~CGlSurface() override {
@@ -31,7 +33,9 @@ public:
 
     // Attaches this surface to the bound draw or read framebuffer.
     void Attach(GLenum target, GLenum attachment) {
-        if (m_kind == Kind::kTextureLevel)
+        if (m_kind == Kind::kWindow)
+            glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, 0);
+        else if (m_kind == Kind::kTextureLevel)
             glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, m_texture, 0);
         else
             glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, m_renderbuffer);
@@ -473,6 +477,7 @@ bool COpenGLDevice::Initialise() {
     glGenFramebuffers(1, &m_readFbo);
     glGenFramebuffers(1, &m_resolveFbo);
     glGenSamplers(static_cast<GLsizei>(m_samplers.size()), m_samplers.data());
+    m_clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     m_anisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                    epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     if (m_anisotropy)
@@ -486,8 +491,10 @@ bool COpenGLDevice::Initialise() {
     if (m_parameters.samples > 0)
         m_backBuffer = std::unique_ptr<CGlSurface>(static_cast<CGlSurface*>(
             CreateRenderTarget(width, height, TextureFormat::kA8R8G8B8, m_parameters.samples).release()));
-    else
+    else if (m_backBufferOffWindow || !m_clipControl)
         m_backBuffer = CreatePresentedBuffer(width, height);
+    else
+        m_backBuffer = std::make_unique<CGlSurface>(this, CGlSurface::Kind::kWindow, width, height, 0);
     m_backDepth = std::unique_ptr<CGlSurface>(
         static_cast<CGlSurface*>(CreateDepthStencilSurface(width, height, m_parameters.samples).release()));
     if (!m_backBuffer || !m_backDepth)
@@ -510,7 +517,6 @@ bool COpenGLDevice::Initialise() {
     if (m_fixedVertex == 0)
         return false;
 
-    glFrontFace(GL_CCW);
     ApplyBlend();
     ApplyDepth();
     ApplyCull();
@@ -521,10 +527,45 @@ bool COpenGLDevice::Initialise() {
 
 // ---- targets --------------------------------------------------------------
 
+bool COpenGLDevice::OnWindow() const {
+    return m_renderTarget != nullptr && m_renderTarget->m_kind == CGlSurface::Kind::kWindow;
+}
+
+GLint COpenGLDevice::TargetY(GLint top, GLsizei height) const {
+    return OnWindow() ? m_renderTarget->m_height - top - height : top;
+}
+
+void COpenGLDevice::ApplyFrontFace() {
+    // Our targets hold their top row first, so y is negated on the way out,
+    // which turns a triangle's winding over. The window holds its bottom row
+    // first: there the clip origin moves to the upper left, which turns y
+    // over again with the same rules for which pixels an edge covers.
+    if (m_clipControl)
+        glClipControl(OnWindow() ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    glFrontFace(GL_CCW);
+}
+
 bool COpenGLDevice::AttachTargets() {
     // A waiting depth clear belongs to the surfaces attached now.
     FlushDepthClear();
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    // Bound for reading too, so that its read buffer can be set.
+    glBindFramebuffer(GL_FRAMEBUFFER, m_drawFbo);
+    ApplyFrontFace();
+    if (OnWindow()) {
+        // The window has no depth buffer: ours stays alone on our
+        // framebuffer, where its clears are done.
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+        if (m_depthSurface != nullptr)
+            m_depthSurface->Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT);
+        else
+            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return glGetError() == GL_NO_ERROR;
+    }
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
     if (m_renderTarget != nullptr)
         m_renderTarget->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     else
@@ -538,7 +579,8 @@ bool COpenGLDevice::AttachTargets() {
 
 void COpenGLDevice::ApplyViewport() {
     // Targets hold their top row first, so the viewport's y counts from the top.
-    glViewport(static_cast<GLint>(m_viewport.x), static_cast<GLint>(m_viewport.y),
+    glViewport(static_cast<GLint>(m_viewport.x),
+               TargetY(static_cast<GLint>(m_viewport.y), static_cast<GLsizei>(m_viewport.height)),
                static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
     glDepthRange(m_viewport.minZ, m_viewport.maxZ);
 }
@@ -634,6 +676,31 @@ std::unique_ptr<CGlSurface> COpenGLDevice::CreatePresentedBuffer(int width, int 
     return surface;
 }
 
+bool COpenGLDevice::MoveBackBufferOffWindow() {
+    CGlSurface* back = m_backBuffer.get();
+    std::unique_ptr<CGlSurface> moved = CreatePresentedBuffer(back->m_width, back->m_height);
+    if (!moved)
+        return false;
+    // What was drawn so far comes along, turned top row first.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFbo);
+    moved->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, back->m_height, back->m_width, 0, 0, 0, back->m_width, back->m_height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    // The back buffer object stays the one callers hold; it takes the texture.
+    back->m_kind = CGlSurface::Kind::kTextureLevel;
+    back->m_texture = std::exchange(moved->m_texture, 0);
+    back->m_ownsTexture = true;
+    m_backBufferOffWindow = true;
+    if (!AttachTargets())
+        return false;
+    ApplyViewport();
+    return glGetError() == GL_NO_ERROR;
+}
+
 std::unique_ptr<IGpuTexture> COpenGLDevice::CreateTexture(int width, int height, int levels,
                                                           TextureFormat format, bool renderTarget,
                                                           bool autoMipmap) {
@@ -679,14 +746,22 @@ bool COpenGLDevice::StretchRect(IGpuSurface* source, IGpuSurface* destination) {
     if (!Usable() || src == nullptr || dst == nullptr || src->m_kind == CGlSurface::Kind::kDepthBuffer ||
         dst->m_kind == CGlSurface::Kind::kDepthBuffer)
         return false;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
-    src->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFbo);
-    dst->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    const bool fromWindow = src->m_kind == CGlSurface::Kind::kWindow;
+    const bool toWindow = dst->m_kind == CGlSurface::Kind::kWindow;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fromWindow ? 0 : m_readFbo);
+    if (!fromWindow)
+        src->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, toWindow ? 0 : m_resolveFbo);
+    if (!toWindow)
+        dst->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, src->m_width, src->m_height, 0, 0, dst->m_width, dst->m_height,
+    // The window's rows run bottom first: a copy between it and one of ours
+    // turns the rows over.
+    const GLint srcBottom = fromWindow ? src->m_height : 0, srcTop = fromWindow ? 0 : src->m_height;
+    const GLint dstBottom = toWindow ? dst->m_height : 0, dstTop = toWindow ? 0 : dst->m_height;
+    glBlitFramebuffer(0, srcBottom, src->m_width, srcTop, 0, dstBottom, dst->m_width, dstTop,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -704,12 +779,26 @@ bool COpenGLDevice::ReadSurface(IGpuSurface* surface, std::vector<std::uint8_t>&
         }
     }
     pixels.assign(static_cast<std::size_t>(src->m_width) * src->m_height * 4, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
-    src->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    const bool fromWindow = src->m_kind == CGlSurface::Kind::kWindow;
+    if (fromWindow) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
+        src->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadPixels(0, 0, src->m_width, src->m_height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    if (fromWindow) {
+        // Bottom row first there; top row first here.
+        const std::size_t row = static_cast<std::size_t>(src->m_width) * 4;
+        for (int top = 0, bottom = src->m_height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(row * top),
+                             pixels.begin() + static_cast<std::ptrdiff_t>(row * (top + 1)),
+                             pixels.begin() + static_cast<std::ptrdiff_t>(row * bottom));
+    }
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -718,7 +807,7 @@ bool COpenGLDevice::ReadSurface(IGpuSurface* surface, std::vector<std::uint8_t>&
 bool COpenGLDevice::Clear(int flags, std::uint32_t colour, float depth) {
     if (!Usable())
         return false;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
     const GLint x = static_cast<GLint>(m_viewport.x), y = static_cast<GLint>(m_viewport.y);
     const GLsizei width = static_cast<GLsizei>(m_viewport.width),
                   height = static_cast<GLsizei>(m_viewport.height);
@@ -730,7 +819,7 @@ bool COpenGLDevice::Clear(int flags, std::uint32_t colour, float depth) {
     }
     if (flags & 1) {
         glEnable(GL_SCISSOR_TEST);
-        glScissor(x, y, width, height);
+        glScissor(x, TargetY(y, height), width, height);
         float c[4];
         ColourToFloats(colour, c);
         glClearColor(c[0], c[1], c[2], c[3]);
@@ -749,6 +838,8 @@ void COpenGLDevice::FlushDepthClear() {
     p.pending = false;
     if (m_depthSurface == nullptr)
         return;
+    // The depth buffer is ours, rows top first, on our framebuffer (alone
+    // there while the back buffer is the window).
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
     glEnable(GL_SCISSOR_TEST);
     glScissor(p.x, p.y, p.width, p.height);
@@ -757,6 +848,7 @@ void COpenGLDevice::FlushDepthClear() {
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     ApplyDepth();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
 }
 
 bool COpenGLDevice::BeginScene() {
@@ -775,6 +867,14 @@ bool COpenGLDevice::Present() {
         return false;
     if (m_context->IsMinimised())
         return true;
+    if (m_backBuffer->m_kind == CGlSurface::Kind::kWindow) {
+        // The window draws its menu bar with OpenGL's own clip origin.
+        glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        m_context->SwapBuffers();
+        // The window may draw its menu bar while swapping: take our state back.
+        RestoreGlState();
+        return true;
+    }
     CGlSurface* source = m_backBuffer.get();
     if (source->m_samples > 0) {
         if (!StretchRect(source, m_resolveBuffer.get()))
@@ -801,10 +901,10 @@ bool COpenGLDevice::Present() {
 
 void COpenGLDevice::RestoreGlState() {
     glBindVertexArray(m_vao);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_drawFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, DrawFramebuffer());
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
-    glFrontFace(GL_CCW);
+    ApplyFrontFace();
     ApplyViewport();
     ApplyBlend();
     glBlendEquation(GL_FUNC_ADD);
@@ -1231,6 +1331,7 @@ COpenGLDevice::Program* COpenGLDevice::CurrentProgram() {
     p.vertexConstants = glGetUniformLocation(p.program, "vr_vsConst");
     p.pixelConstants = glGetUniformLocation(p.program, "vr_psConst");
     p.halfPixel = glGetUniformLocation(p.program, "vr_halfPixel");
+    p.fragRow = glGetUniformLocation(p.program, "vr_fragRow");
     p.alphaFunc = glGetUniformLocation(p.program, "vr_alphaFunc");
     p.alphaRef = glGetUniformLocation(p.program, "vr_alphaRef");
     p.ffPretransformed = glGetUniformLocation(p.program, "vr_ffPretransformed");
@@ -1269,10 +1370,13 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
     Program* p = CurrentProgram();
     if (p == nullptr)
         return false;
-    if (m_renderStates[static_cast<int>(RenderState::kZEnable)] != 0)
+    if (m_renderStates[static_cast<int>(RenderState::kZEnable)] != 0) {
+        if (OnWindow() && m_depthSurface != nullptr && !MoveBackBufferOffWindow())
+            return false;
         FlushDepthClear();
+    }
     glUseProgram(p->program);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
 
     if (p->constantsVersion != m_constantsVersion) {
         if (p->vertexConstants >= 0)
@@ -1288,6 +1392,16 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
         p->sentHalfPixel[0] = halfPixel[0];
         p->sentHalfPixel[1] = halfPixel[1];
     }
+    if (p->fragRow >= 0) {
+        const float fragRow[2] = {OnWindow() ? static_cast<float>(m_renderTarget->m_height) : 0.0f,
+                                  OnWindow() ? -1.0f : 1.0f};
+        if (fragRow[0] != p->sentFragRow[0] || fragRow[1] != p->sentFragRow[1]) {
+            glUniform2f(p->fragRow, fragRow[0], fragRow[1]);
+            p->sentFragRow[0] = fragRow[0];
+            p->sentFragRow[1] = fragRow[1];
+        }
+    }
+
     const bool alphaTest = m_renderStates[static_cast<int>(RenderState::kAlphaTestEnable)] != 0;
     const GLint alphaFunc =
         alphaTest ? static_cast<GLint>(m_renderStates[static_cast<int>(RenderState::kAlphaFunc)])
