@@ -190,6 +190,28 @@ TEST_F(DeviceGlTest, StretchRectBetweenTheBackBufferAndOurTargetsKeepsRowsInOrde
     EXPECT_EQ(PixelAt(back, kWidth, 0, kHeight - 1), 0xFF000000u);
 }
 
+// A depth clear waits for a draw that tests that surface; a clear of another
+// surface does it first, on the surface it was asked for.
+TEST_F(DeviceGlTest, AWaitingDepthClearIsDoneOnItsOwnSurface) {
+    m_engine->ResetRenderStates();
+    m_engine->UseFixedFunction(false, false, false);
+    m_engine->SetColourOp(0, 2);
+    IGpuSurface* own = m_device->GetDepthStencilSurface();
+    ASSERT_NE(own, nullptr);
+    std::unique_ptr<IGpuSurface> other = m_device->CreateDepthStencilSurface(kWidth, kHeight, 0);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(m_engine->ClearTargetAndDepth(0xFF000000, 1.0f));  // waits, for `own`
+    ASSERT_TRUE(m_device->SetDepthStencilSurface(other.get()));
+    ASSERT_TRUE(m_device->Clear(2, 0, 0.0f));
+    m_engine->SetDepthTest(true);
+    DrawStrip(MakeBuffer(Quad(10, 10, 20, 20, 0xFFFFFFFF, 0.5f), {0, 4, 6}));
+    ASSERT_TRUE(m_device->SetDepthStencilSurface(own));
+    DrawStrip(MakeBuffer(Quad(50, 10, 20, 20, 0xFFFFFFFF, 0.5f), {0, 4, 6}));
+    const std::vector<std::uint8_t> back = ReadBack();
+    EXPECT_EQ(PixelAt(back, kWidth, 15, 15), 0xFF000000u);  // `other` holds 0: fails
+    EXPECT_EQ(PixelAt(back, kWidth, 55, 15), 0xFFFFFFFFu);  // `own` holds 1: passes
+}
+
 TEST_F(DeviceGlTest, AfterTheFrameResetClearTargetAndDepthStillClearsDepth) {
     m_engine->ResetRenderStates();  // depth writes off
     m_engine->UseFixedFunction(false, false, false);

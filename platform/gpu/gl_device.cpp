@@ -33,6 +33,12 @@ public:
 
     // Attaches this surface to the bound draw or read framebuffer.
     void Attach(GLenum target, GLenum attachment) {
+        if (m_storageLater) {
+            glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffer);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_DEPTH_COMPONENT16, m_width,
+                                             m_height);
+            m_storageLater = false;
+        }
         if (m_kind == Kind::kWindow)
             glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, 0);
         else if (m_kind == Kind::kTextureLevel)
@@ -47,6 +53,9 @@ public:
     GLuint m_renderbuffer = 0;
     GLuint m_texture = 0;        // kTextureLevel: the texture's name (owned by the texture)
     bool m_ownsTexture = false;  // a colour buffer of the device's kept in a texture of its own
+    // The device's own depth buffer gets its storage when it is first
+    // attached: a 2D game drawing on the window never needs it.
+    bool m_storageLater = false;
 };
 
 class CGlTexture final : public IGpuTexture {
@@ -495,8 +504,10 @@ bool COpenGLDevice::Initialise() {
         m_backBuffer = CreatePresentedBuffer(width, height);
     else
         m_backBuffer = std::make_unique<CGlSurface>(this, CGlSurface::Kind::kWindow, width, height, 0);
-    m_backDepth = std::unique_ptr<CGlSurface>(
-        static_cast<CGlSurface*>(CreateDepthStencilSurface(width, height, m_parameters.samples).release()));
+    m_backDepth = std::make_unique<CGlSurface>(this, CGlSurface::Kind::kDepthBuffer, width, height,
+                                               m_parameters.samples);
+    glGenRenderbuffers(1, &m_backDepth->m_renderbuffer);
+    m_backDepth->m_storageLater = true;
     if (!m_backBuffer || !m_backDepth)
         return false;
     if (m_parameters.samples > 0) {
@@ -546,19 +557,14 @@ void COpenGLDevice::ApplyFrontFace() {
 }
 
 bool COpenGLDevice::AttachTargets() {
-    // A waiting depth clear belongs to the surfaces attached now.
-    FlushDepthClear();
     // Bound for reading too, so that its read buffer can be set.
     glBindFramebuffer(GL_FRAMEBUFFER, m_drawFbo);
     ApplyFrontFace();
     if (OnWindow()) {
-        // The window has no depth buffer: ours stays alone on our
-        // framebuffer, where its clears are done.
+        // The window has no depth buffer; ours waits off to the side until a
+        // draw tests depth (which moves the back buffer off the window).
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-        if (m_depthSurface != nullptr)
-            m_depthSurface->Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT);
-        else
-            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -813,9 +819,10 @@ bool COpenGLDevice::Clear(int flags, std::uint32_t colour, float depth) {
                   height = static_cast<GLsizei>(m_viewport.height);
     if ((flags & 2) && m_depthSurface != nullptr) {
         PendingDepthClear& p = m_pendingDepthClear;
-        if (p.pending && (p.x != x || p.y != y || p.width != width || p.height != height))
+        if (p.pending &&
+            (p.surface != m_depthSurface || p.x != x || p.y != y || p.width != width || p.height != height))
             FlushDepthClear();
-        p = PendingDepthClear{true, depth, x, y, width, height};
+        p = PendingDepthClear{true, m_depthSurface, depth, x, y, width, height};
     }
     if (flags & 1) {
         glEnable(GL_SCISSOR_TEST);
@@ -836,17 +843,22 @@ void COpenGLDevice::FlushDepthClear() {
     if (!p.pending)
         return;
     p.pending = false;
-    if (m_depthSurface == nullptr)
+    if (p.surface == nullptr)
         return;
-    // The depth buffer is ours, rows top first, on our framebuffer (alone
-    // there while the back buffer is the window).
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    // The depth buffer alone on a framebuffer of ours (rows top first, as
+    // the rectangle counts them), whatever the colour target is.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFbo);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    p.surface->Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT);
+    glDrawBuffer(GL_NONE);
     glEnable(GL_SCISSOR_TEST);
     glScissor(p.x, p.y, p.width, p.height);
     glClearDepth(p.depth);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
     ApplyDepth();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
 }
@@ -1373,7 +1385,8 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
     if (m_renderStates[static_cast<int>(RenderState::kZEnable)] != 0) {
         if (OnWindow() && m_depthSurface != nullptr && !MoveBackBufferOffWindow())
             return false;
-        FlushDepthClear();
+        if (m_pendingDepthClear.surface == m_depthSurface)
+            FlushDepthClear();
     }
     glUseProgram(p->program);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
@@ -1504,8 +1517,9 @@ void COpenGLDevice::Forget(CGlSurface* surface) {
         m_renderTarget = surface == m_backBuffer.get() ? nullptr : m_backBuffer.get();
         AttachTargets();
     }
+    if (m_pendingDepthClear.surface == surface)
+        m_pendingDepthClear = PendingDepthClear{};
     if (m_depthSurface == surface) {
-        m_pendingDepthClear.pending = false;
         m_depthSurface = nullptr;
         AttachTargets();
     }

@@ -165,10 +165,12 @@ private:
     CGlSurface* m_depthSurface = nullptr;
     Viewport m_viewport;
     // A depth clear not done yet: 2D frames clear depth but never test it, so
-    // the clear waits for the first draw that tests depth or for the depth
-    // surface to be detached (then it is done on the rectangle it was asked for).
+    // the clear waits for the first draw that tests depth on that surface or
+    // for a clear of another rectangle or surface (then it is done on the
+    // rectangle it was asked for).
     struct PendingDepthClear {
         bool pending = false;
+        CGlSurface* surface = nullptr;
         float depth = 1.0f;
         GLint x = 0, y = 0;
         GLsizei width = 0, height = 0;
