@@ -8,9 +8,8 @@
 // sprite's texture, sampler 1 the alpha clipper's.
 vec4 PixelMain() {
 #if CLIPPED
-    // The screen position is the pixel's integer position, top row first: the
-    // device renders top row first, so it is gl_FragCoord less the centre.
-    vec2 screen = gl_FragCoord.xy - 0.5;
+    // The screen position is the pixel's integer position, top row first.
+    vec2 screen = vr_FragCoord().xy - 0.5;
     if (screen.x < vr_c[2].x || screen.x >= vr_c[2].z || screen.y < vr_c[2].y || screen.y >= vr_c[2].w)
         discard;
     float clipper = texture(vr_s1, (screen - vr_c[2].xy) * vr_c[3].xy).a;

@@ -113,8 +113,8 @@ TEST_F(DeviceGlTest, ClearPresentAndReadBackGiveTheColourInEveryPixel) {
     EXPECT_EQ(m_context.m_swapCount, 1);
 }
 
-// The back buffer is stored in the window's byte order; it must still keep
-// its alpha, which destination-alpha blends and read-backs see.
+// The back buffer keeps the alpha the window's framebuffer has (the test
+// context's has eight bits), which read-backs see.
 TEST_F(DeviceGlTest, BackBufferKeepsATranslucentClearColourExactly) {
     ASSERT_TRUE(m_engine->ClearTarget(0x40336699));
     const std::vector<std::uint8_t> back = ReadBack();
@@ -137,6 +137,79 @@ TEST_F(DeviceGlTest, PresentKeepsTheTopRowOnTopBelowTheMenuBar) {
     EXPECT_EQ(PixelAt(window, kWidth, 5, 9), 0xFFFF0000u);
     EXPECT_EQ(PixelAt(window, kWidth, 5, 10), 0xFF0000FFu);
     EXPECT_EQ(PixelAt(window, kWidth, 5, kHeight - 1), 0xFF0000FFu);
+}
+
+// The back buffer starts in the window, which has no depth buffer: the first
+// draw that tests depth moves it into a texture of ours with what it holds,
+// rows still top first, and depth then works as anywhere.
+TEST_F(DeviceGlTest, DepthTestedDrawKeepsWhatTheBackBufferHeldAndTestsDepth) {
+    m_engine->ResetRenderStates();
+    m_engine->UseFixedFunction(false, false, false);
+    m_engine->SetColourOp(0, 2);  // the vertex colour
+    ASSERT_TRUE(m_engine->ClearTargetAndDepth(0xFF000000, 1.0f));
+    DrawStrip(MakeBuffer(Quad(10, 10, 20, 20, 0xFFFF0000), {0, 4, 6}));
+    m_engine->SetDepthTest(true);
+    m_engine->SetDepthWrite(true);
+    DrawStrip(MakeBuffer(Quad(50, 10, 20, 20, 0xFF00FF00, 0.2f), {0, 4, 6}));
+    DrawStrip(MakeBuffer(Quad(50, 10, 20, 20, 0xFF0000FF, 0.6f), {0, 4, 6}));
+    const std::vector<std::uint8_t> back = ReadBack();
+    EXPECT_EQ(PixelAt(back, kWidth, 15, 15), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(back, kWidth, 15, 9), 0xFF000000u);
+    EXPECT_EQ(PixelAt(back, kWidth, 55, 15), 0xFF00FF00u);
+    ASSERT_TRUE(m_engine->Present());
+    const std::vector<std::uint8_t> window = m_context.ReadWindow();
+    EXPECT_EQ(PixelAt(window, kWidth, 15, 10), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(window, kWidth, 15, 9), 0xFF000000u);
+    EXPECT_EQ(PixelAt(window, kWidth, 69, 29), 0xFF00FF00u);
+    EXPECT_EQ(PixelAt(window, kWidth, 69, 30), 0xFF000000u);
+}
+
+// Copies between the back buffer (in the window) and a target of ours keep
+// the top row on top both ways.
+TEST_F(DeviceGlTest, StretchRectBetweenTheBackBufferAndOurTargetsKeepsRowsInOrder) {
+    m_engine->ResetRenderStates();
+    m_engine->UseFixedFunction(false, false, false);
+    m_engine->SetColourOp(0, 2);
+    ASSERT_TRUE(m_engine->ClearTarget(0xFF000000));
+    DrawStrip(MakeBuffer(Quad(0, 0, 8, 4, 0xFFFF0000), {0, 4, 6}));
+    std::unique_ptr<IGpuSurface> target =
+        m_device->CreateRenderTarget(kWidth, kHeight, TextureFormat::kA8R8G8B8, 0);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(m_device->StretchRect(m_device->GetBackBuffer(), target.get()));
+    std::vector<std::uint8_t> copied;
+    ASSERT_TRUE(m_device->ReadSurface(target.get(), copied));
+    EXPECT_EQ(PixelAt(copied, kWidth, 7, 3), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(copied, kWidth, 7, 4), 0xFF000000u);
+    EXPECT_EQ(PixelAt(copied, kWidth, 7, kHeight - 1), 0xFF000000u);
+
+    ASSERT_TRUE(m_engine->ClearTarget(0xFF0000FF));
+    ASSERT_TRUE(m_device->StretchRect(target.get(), m_device->GetBackBuffer()));
+    const std::vector<std::uint8_t> back = ReadBack();
+    EXPECT_EQ(PixelAt(back, kWidth, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(back, kWidth, 8, 0), 0xFF000000u);
+    EXPECT_EQ(PixelAt(back, kWidth, 0, kHeight - 1), 0xFF000000u);
+}
+
+// A depth clear waits for a draw that tests that surface; a clear of another
+// surface does it first, on the surface it was asked for.
+TEST_F(DeviceGlTest, AWaitingDepthClearIsDoneOnItsOwnSurface) {
+    m_engine->ResetRenderStates();
+    m_engine->UseFixedFunction(false, false, false);
+    m_engine->SetColourOp(0, 2);
+    IGpuSurface* own = m_device->GetDepthStencilSurface();
+    ASSERT_NE(own, nullptr);
+    std::unique_ptr<IGpuSurface> other = m_device->CreateDepthStencilSurface(kWidth, kHeight, 0);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(m_engine->ClearTargetAndDepth(0xFF000000, 1.0f));  // waits, for `own`
+    ASSERT_TRUE(m_device->SetDepthStencilSurface(other.get()));
+    ASSERT_TRUE(m_device->Clear(2, 0, 0.0f));
+    m_engine->SetDepthTest(true);
+    DrawStrip(MakeBuffer(Quad(10, 10, 20, 20, 0xFFFFFFFF, 0.5f), {0, 4, 6}));
+    ASSERT_TRUE(m_device->SetDepthStencilSurface(own));
+    DrawStrip(MakeBuffer(Quad(50, 10, 20, 20, 0xFFFFFFFF, 0.5f), {0, 4, 6}));
+    const std::vector<std::uint8_t> back = ReadBack();
+    EXPECT_EQ(PixelAt(back, kWidth, 15, 15), 0xFF000000u);  // `other` holds 0: fails
+    EXPECT_EQ(PixelAt(back, kWidth, 55, 15), 0xFFFFFFFFu);  // `own` holds 1: passes
 }
 
 TEST_F(DeviceGlTest, AfterTheFrameResetClearTargetAndDepthStillClearsDepth) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/gpu/gl_programs.h"
 #include "platform/system/page_buffer.h"
@@ -14,7 +15,8 @@ namespace platform::gpu {
 
 class CGlSurface final : public IGpuSurface {
 public:
-    enum class Kind { kColourBuffer, kDepthBuffer, kTextureLevel };
+    // kWindow: the window's own framebuffer, which is not attached anywhere.
+    enum class Kind { kColourBuffer, kDepthBuffer, kTextureLevel, kWindow };
     CGlSurface(COpenGLDevice* device, Kind kind, int width, int height, int samples)
         : m_device(device), m_kind(kind), m_width(width), m_height(height), m_samples(samples) {}
     ~CGlSurface() override {
@@ -31,7 +33,15 @@ public:
 
     // Attaches this surface to the bound draw or read framebuffer.
     void Attach(GLenum target, GLenum attachment) {
-        if (m_kind == Kind::kTextureLevel)
+        if (m_storageLater) {
+            glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffer);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_DEPTH_COMPONENT16, m_width,
+                                             m_height);
+            m_storageLater = false;
+        }
+        if (m_kind == Kind::kWindow)
+            glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, 0);
+        else if (m_kind == Kind::kTextureLevel)
             glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, m_texture, 0);
         else
             glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, m_renderbuffer);
@@ -43,6 +53,9 @@ public:
     GLuint m_renderbuffer = 0;
     GLuint m_texture = 0;        // kTextureLevel: the texture's name (owned by the texture)
     bool m_ownsTexture = false;  // a colour buffer of the device's kept in a texture of its own
+    // The device's own depth buffer gets its storage when it is first
+    // attached: a 2D game drawing on the window never needs it.
+    bool m_storageLater = false;
 };
 
 class CGlTexture final : public IGpuTexture {
@@ -550,6 +563,7 @@ bool COpenGLDevice::Initialise() {
     glGenFramebuffers(1, &m_readFbo);
     glGenFramebuffers(1, &m_resolveFbo);
     glGenSamplers(static_cast<GLsizei>(m_samplers.size()), m_samplers.data());
+    m_clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     m_anisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                    epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     if (m_anisotropy)
@@ -564,10 +578,14 @@ bool COpenGLDevice::Initialise() {
     if (m_parameters.samples > 0)
         m_backBuffer = std::unique_ptr<CGlSurface>(static_cast<CGlSurface*>(
             CreateRenderTarget(width, height, TextureFormat::kA8R8G8B8, m_parameters.samples).release()));
-    else
+    else if (m_backBufferOffWindow || !m_clipControl)
         m_backBuffer = CreatePresentedBuffer(width, height);
-    m_backDepth = std::unique_ptr<CGlSurface>(
-        static_cast<CGlSurface*>(CreateDepthStencilSurface(width, height, m_parameters.samples).release()));
+    else
+        m_backBuffer = std::make_unique<CGlSurface>(this, CGlSurface::Kind::kWindow, width, height, 0);
+    m_backDepth = std::make_unique<CGlSurface>(this, CGlSurface::Kind::kDepthBuffer, width, height,
+                                               m_parameters.samples);
+    glGenRenderbuffers(1, &m_backDepth->m_renderbuffer);
+    m_backDepth->m_storageLater = true;
     if (!m_backBuffer || !m_backDepth)
         return false;
     if (m_parameters.samples > 0) {
@@ -588,7 +606,6 @@ bool COpenGLDevice::Initialise() {
     if (m_fixedVertex == 0)
         return false;
 
-    glFrontFace(GL_CCW);
     ApplyBlend();
     ApplyDepth();
     ApplyCull();
@@ -599,10 +616,40 @@ bool COpenGLDevice::Initialise() {
 
 // ---- targets --------------------------------------------------------------
 
+bool COpenGLDevice::OnWindow() const {
+    return m_renderTarget != nullptr && m_renderTarget->m_kind == CGlSurface::Kind::kWindow;
+}
+
+GLint COpenGLDevice::TargetY(GLint top, GLsizei height) const {
+    return OnWindow() ? m_renderTarget->m_height - top - height : top;
+}
+
+void COpenGLDevice::ApplyFrontFace() {
+    // Our targets hold their top row first, so y is negated on the way out,
+    // which turns a triangle's winding over. The window holds its bottom row
+    // first: there the clip origin moves to the upper left, which turns y
+    // over again with the same rules for which pixels an edge covers.
+    if (m_clipControl)
+        glClipControl(OnWindow() ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    glFrontFace(GL_CCW);
+}
+
 bool COpenGLDevice::AttachTargets() {
-    // A waiting depth clear belongs to the surfaces attached now.
-    FlushDepthClear();
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    // Bound for reading too, so that its read buffer can be set.
+    glBindFramebuffer(GL_FRAMEBUFFER, m_drawFbo);
+    ApplyFrontFace();
+    if (OnWindow()) {
+        // The window has no depth buffer; ours waits off to the side until a
+        // draw tests depth (which moves the back buffer off the window).
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return glGetError() == GL_NO_ERROR;
+    }
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
     if (m_renderTarget != nullptr)
         m_renderTarget->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     else
@@ -616,7 +663,8 @@ bool COpenGLDevice::AttachTargets() {
 
 void COpenGLDevice::ApplyViewport() {
     // Targets hold their top row first, so the viewport's y counts from the top.
-    glViewport(static_cast<GLint>(m_viewport.x), static_cast<GLint>(m_viewport.y),
+    glViewport(static_cast<GLint>(m_viewport.x),
+               TargetY(static_cast<GLint>(m_viewport.y), static_cast<GLsizei>(m_viewport.height)),
                static_cast<GLsizei>(m_viewport.width), static_cast<GLsizei>(m_viewport.height));
     glDepthRange(m_viewport.minZ, m_viewport.maxZ);
 }
@@ -712,6 +760,31 @@ std::unique_ptr<CGlSurface> COpenGLDevice::CreatePresentedBuffer(int width, int 
     return surface;
 }
 
+bool COpenGLDevice::MoveBackBufferOffWindow() {
+    CGlSurface* back = m_backBuffer.get();
+    std::unique_ptr<CGlSurface> moved = CreatePresentedBuffer(back->m_width, back->m_height);
+    if (!moved)
+        return false;
+    // What was drawn so far comes along, turned top row first.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFbo);
+    moved->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, back->m_height, back->m_width, 0, 0, 0, back->m_width, back->m_height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    // The back buffer object stays the one callers hold; it takes the texture.
+    back->m_kind = CGlSurface::Kind::kTextureLevel;
+    back->m_texture = std::exchange(moved->m_texture, 0);
+    back->m_ownsTexture = true;
+    m_backBufferOffWindow = true;
+    if (!AttachTargets())
+        return false;
+    ApplyViewport();
+    return glGetError() == GL_NO_ERROR;
+}
+
 std::unique_ptr<IGpuTexture> COpenGLDevice::CreateTexture(int width, int height, int levels,
                                                           TextureFormat format, bool renderTarget,
                                                           bool autoMipmap) {
@@ -755,14 +828,22 @@ bool COpenGLDevice::StretchRect(IGpuSurface* source, IGpuSurface* destination) {
     if (!Usable() || src == nullptr || dst == nullptr || src->m_kind == CGlSurface::Kind::kDepthBuffer ||
         dst->m_kind == CGlSurface::Kind::kDepthBuffer)
         return false;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
-    src->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFbo);
-    dst->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    const bool fromWindow = src->m_kind == CGlSurface::Kind::kWindow;
+    const bool toWindow = dst->m_kind == CGlSurface::Kind::kWindow;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fromWindow ? 0 : m_readFbo);
+    if (!fromWindow)
+        src->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, toWindow ? 0 : m_resolveFbo);
+    if (!toWindow)
+        dst->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, src->m_width, src->m_height, 0, 0, dst->m_width, dst->m_height,
+    // The window's rows run bottom first: a copy between it and one of ours
+    // turns the rows over.
+    const GLint srcBottom = fromWindow ? src->m_height : 0, srcTop = fromWindow ? 0 : src->m_height;
+    const GLint dstBottom = toWindow ? dst->m_height : 0, dstTop = toWindow ? 0 : dst->m_height;
+    glBlitFramebuffer(0, srcBottom, src->m_width, srcTop, 0, dstBottom, dst->m_width, dstTop,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -780,12 +861,26 @@ bool COpenGLDevice::ReadSurface(IGpuSurface* surface, std::vector<std::uint8_t>&
         }
     }
     pixels.assign(static_cast<std::size_t>(src->m_width) * src->m_height * 4, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
-    src->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    const bool fromWindow = src->m_kind == CGlSurface::Kind::kWindow;
+    if (fromWindow) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
+        src->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadPixels(0, 0, src->m_width, src->m_height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    if (fromWindow) {
+        // Bottom row first there; top row first here.
+        const std::size_t row = static_cast<std::size_t>(src->m_width) * 4;
+        for (int top = 0, bottom = src->m_height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(row * top),
+                             pixels.begin() + static_cast<std::ptrdiff_t>(row * (top + 1)),
+                             pixels.begin() + static_cast<std::ptrdiff_t>(row * bottom));
+    }
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -794,19 +889,20 @@ bool COpenGLDevice::ReadSurface(IGpuSurface* surface, std::vector<std::uint8_t>&
 bool COpenGLDevice::Clear(int flags, std::uint32_t colour, float depth) {
     if (!Usable())
         return false;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
     const GLint x = static_cast<GLint>(m_viewport.x), y = static_cast<GLint>(m_viewport.y);
     const GLsizei width = static_cast<GLsizei>(m_viewport.width),
                   height = static_cast<GLsizei>(m_viewport.height);
     if ((flags & 2) && m_depthSurface != nullptr) {
         PendingDepthClear& p = m_pendingDepthClear;
-        if (p.pending && (p.x != x || p.y != y || p.width != width || p.height != height))
+        if (p.pending &&
+            (p.surface != m_depthSurface || p.x != x || p.y != y || p.width != width || p.height != height))
             FlushDepthClear();
-        p = PendingDepthClear{true, depth, x, y, width, height};
+        p = PendingDepthClear{true, m_depthSurface, depth, x, y, width, height};
     }
     if (flags & 1) {
         glEnable(GL_SCISSOR_TEST);
-        glScissor(x, y, width, height);
+        glScissor(x, TargetY(y, height), width, height);
         float c[4];
         ColourToFloats(colour, c);
         glClearColor(c[0], c[1], c[2], c[3]);
@@ -823,16 +919,24 @@ void COpenGLDevice::FlushDepthClear() {
     if (!p.pending)
         return;
     p.pending = false;
-    if (m_depthSurface == nullptr)
+    if (p.surface == nullptr)
         return;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    // The depth buffer alone on a framebuffer of ours (rows top first, as
+    // the rectangle counts them), whatever the colour target is.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFbo);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    p.surface->Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT);
+    glDrawBuffer(GL_NONE);
     glEnable(GL_SCISSOR_TEST);
     glScissor(p.x, p.y, p.width, p.height);
     glClearDepth(p.depth);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
     ApplyDepth();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
 }
 
 bool COpenGLDevice::BeginScene() {
@@ -851,6 +955,14 @@ bool COpenGLDevice::Present() {
         return false;
     if (m_context->IsMinimised())
         return true;
+    if (m_backBuffer->m_kind == CGlSurface::Kind::kWindow) {
+        // The window draws its menu bar with OpenGL's own clip origin.
+        glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        m_context->SwapBuffers();
+        // The window may draw its menu bar while swapping: take our state back.
+        RestoreGlState();
+        return true;
+    }
     CGlSurface* source = m_backBuffer.get();
     if (source->m_samples > 0) {
         if (!StretchRect(source, m_resolveBuffer.get()))
@@ -877,10 +989,10 @@ bool COpenGLDevice::Present() {
 
 void COpenGLDevice::RestoreGlState() {
     glBindVertexArray(m_vao);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_drawFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, DrawFramebuffer());
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
-    glFrontFace(GL_CCW);
+    ApplyFrontFace();
     ApplyViewport();
     ApplyBlend();
     glBlendEquation(GL_FUNC_ADD);
@@ -1307,6 +1419,7 @@ COpenGLDevice::Program* COpenGLDevice::CurrentProgram() {
     p.vertexConstants = glGetUniformLocation(p.program, "vr_vsConst");
     p.pixelConstants = glGetUniformLocation(p.program, "vr_psConst");
     p.halfPixel = glGetUniformLocation(p.program, "vr_halfPixel");
+    p.fragRow = glGetUniformLocation(p.program, "vr_fragRow");
     p.alphaFunc = glGetUniformLocation(p.program, "vr_alphaFunc");
     p.alphaRef = glGetUniformLocation(p.program, "vr_alphaRef");
     p.ffPretransformed = glGetUniformLocation(p.program, "vr_ffPretransformed");
@@ -1345,10 +1458,14 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
     Program* p = CurrentProgram();
     if (p == nullptr)
         return false;
-    if (m_renderStates[static_cast<int>(RenderState::kZEnable)] != 0)
-        FlushDepthClear();
+    if (m_renderStates[static_cast<int>(RenderState::kZEnable)] != 0) {
+        if (OnWindow() && m_depthSurface != nullptr && !MoveBackBufferOffWindow())
+            return false;
+        if (m_pendingDepthClear.surface == m_depthSurface)
+            FlushDepthClear();
+    }
     glUseProgram(p->program);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
 
     if (p->constantsVersion != m_constantsVersion) {
         if (p->vertexConstants >= 0)
@@ -1364,6 +1481,16 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
         p->sentHalfPixel[0] = halfPixel[0];
         p->sentHalfPixel[1] = halfPixel[1];
     }
+    if (p->fragRow >= 0) {
+        const float fragRow[2] = {OnWindow() ? static_cast<float>(m_renderTarget->m_height) : 0.0f,
+                                  OnWindow() ? -1.0f : 1.0f};
+        if (fragRow[0] != p->sentFragRow[0] || fragRow[1] != p->sentFragRow[1]) {
+            glUniform2f(p->fragRow, fragRow[0], fragRow[1]);
+            p->sentFragRow[0] = fragRow[0];
+            p->sentFragRow[1] = fragRow[1];
+        }
+    }
+
     const bool alphaTest = m_renderStates[static_cast<int>(RenderState::kAlphaTestEnable)] != 0;
     const GLint alphaFunc =
         alphaTest ? static_cast<GLint>(m_renderStates[static_cast<int>(RenderState::kAlphaFunc)])
@@ -1466,8 +1593,9 @@ void COpenGLDevice::Forget(CGlSurface* surface) {
         m_renderTarget = surface == m_backBuffer.get() ? nullptr : m_backBuffer.get();
         AttachTargets();
     }
+    if (m_pendingDepthClear.surface == surface)
+        m_pendingDepthClear = PendingDepthClear{};
     if (m_depthSurface == surface) {
-        m_pendingDepthClear.pending = false;
         m_depthSurface = nullptr;
         AttachTargets();
     }

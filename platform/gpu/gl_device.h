@@ -21,10 +21,13 @@ class CGlIndexBuffer;
 class CGlDeclaration;
 class CGlShader;
 
-// The device on one window's OpenGL context. The back buffer is a
-// framebuffer of ours (colour, 16-bit depth, the requested samples); Present
-// resolves it and blits it, flipped, into the window (single-sample, it is
-// kept in the window's byte order so that the blit copies memory). Every
+// The device on one window's OpenGL context. A single-sample back buffer is
+// the window's own framebuffer, drawn straight into (its rows run bottom
+// first; the device turns its top-first coordinates over on it, which needs
+// a movable clip origin) and shown by swapping, while no draw on it tests depth: the window has no depth
+// buffer, so the first such draw moves the back buffer, with what it holds, into a texture of ours (kept in
+// the window's byte order), which Present then blits, flipped, into the window. A multisampled back buffer is
+// a framebuffer of ours that Present resolves and blits. The depth buffer (16-bit) is always ours. Every
 // object it makes must be destroyed before it.
 class COpenGLDevice final : public IGpuDevice {
 public:
@@ -100,17 +103,29 @@ private:
         GLuint program = 0;
         GLint vertexConstants = -1, pixelConstants = -1;
         std::uint64_t constantsVersion = ~0ull;
-        GLint halfPixel = -1, alphaFunc = -1, alphaRef = -1;
+        GLint halfPixel = -1, fragRow = -1, alphaFunc = -1, alphaRef = -1;
         GLint ffPretransformed = -1, ffMatrix = -1, ffViewport = -1, ffLighting = -1, ffHasColor0 = -1;
         GLint ffTFactor = -1;
         bool fixedVertex = false, fixedPixel = false;
         // The values last sent to the per-draw uniforms (a program keeps
         // them), so that a run of draws sends each only when it changes.
         float sentHalfPixel[2] = {-1.0f, -1.0f};
+        float sentFragRow[2] = {0.0f, 0.0f};
         GLint sentAlphaFunc = -1, sentAlphaRef = -1;
     };
 
     bool Usable() const { return m_cooperativeLevel == CooperativeLevel::kOk; }
+    // Drawing goes into the window's framebuffer (the back buffer is there
+    // and is the render target).
+    bool OnWindow() const;
+    GLuint DrawFramebuffer() const { return OnWindow() ? 0 : m_drawFbo; }
+    // OpenGL's y of a rectangle on the render target whose top row is `top`
+    // (the device counts rows from the top).
+    GLint TargetY(GLint top, GLsizei height) const;
+    // Moves the back buffer out of the window into a texture of ours, its
+    // pixels with it. False when the texture cannot be made.
+    bool MoveBackBufferOffWindow();
+    void ApplyFrontFace();
     bool AttachTargets();
     // A single-sample colour buffer with the window's byte order (the back
     // buffer Present copies).
@@ -150,10 +165,12 @@ private:
     CGlSurface* m_depthSurface = nullptr;
     Viewport m_viewport;
     // A depth clear not done yet: 2D frames clear depth but never test it, so
-    // the clear waits for the first draw that tests depth or for the depth
-    // surface to be detached (then it is done on the rectangle it was asked for).
+    // the clear waits for the first draw that tests depth on that surface or
+    // for a clear of another rectangle or surface (then it is done on the
+    // rectangle it was asked for).
     struct PendingDepthClear {
         bool pending = false;
+        CGlSurface* surface = nullptr;
         float depth = 1.0f;
         GLint x = 0, y = 0;
         GLsizei width = 0, height = 0;
@@ -193,6 +210,10 @@ private:
     };
     LayoutKey m_layoutKey{};
     bool m_layoutValid = false;
+    // A draw on the back buffer tested depth: it stays in a texture of ours.
+    bool m_backBufferOffWindow = false;
+    // The clip origin can move (drawing on the window needs it).
+    bool m_clipControl = false;
     bool m_anisotropy = false;
     bool m_clearTexture = false;  // glClearTexImage (fresh textures are cleared on the device)
     float m_maxAnisotropy = 1.0f;

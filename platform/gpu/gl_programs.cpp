@@ -74,7 +74,13 @@ uniform sampler2D vr_s6;
 uniform sampler2D vr_s7;
 uniform int vr_alphaFunc;
 uniform int vr_alphaRef;
+uniform vec2 vr_fragRow;
 layout(location = 0) out vec4 vr_FragColor;
+// The pixel's window position with rows counted from the top of the render
+// target, whichever way the target stores them (vr_fragRow: y = x + y * row).
+vec4 vr_FragCoord() {
+    return vec4(gl_FragCoord.x, vr_fragRow.x + vr_fragRow.y * gl_FragCoord.y, gl_FragCoord.zw);
+}
 )";
 
 // The alpha test runs after every pixel stage, as the render states say. A

@@ -2,8 +2,9 @@
 
 // The OpenGL context of one window, as the GPU stand-in sees it. The window
 // stand-in makes it (a core 3.3 context, double-buffered, no depth buffer of
-// its own: the device draws into framebuffers it owns and presents by blitting
-// into the default one). Window thread only. The context lives as long as its
+// its own: the device draws into the default framebuffer while it needs no
+// depth there, else into framebuffers it owns that it blits into the default
+// one). Window thread only. The context lives as long as its
 // window; the GPU stand-in never owns it.
 namespace platform::window {
 
