@@ -572,9 +572,10 @@ bool COpenGLDevice::Initialise() {
     for (int i = 0; i < static_cast<int>(m_samplers.size()); ++i)
         ApplySampler(i);
 
-    // A single-sample back buffer is stored as the window is, so that Present
-    // copies memory. A multisampled one resolves into a buffer of its own
-    // format (a resolve may not convert formats everywhere), as before.
+    // A single-sample back buffer is the window's own framebuffer, or a
+    // texture stored as the window is (it left the window, or the clip
+    // origin cannot move). A multisampled one resolves into a buffer of its
+    // own format (a resolve may not convert formats everywhere).
     if (m_parameters.samples > 0)
         m_backBuffer = std::unique_ptr<CGlSurface>(static_cast<CGlSurface*>(
             CreateRenderTarget(width, height, TextureFormat::kA8R8G8B8, m_parameters.samples).release()));
@@ -635,21 +636,17 @@ void COpenGLDevice::ApplyFrontFace() {
 }
 
 bool COpenGLDevice::AttachTargets() {
-    // Bound for reading too, so that its read buffer can be set.
-    glBindFramebuffer(GL_FRAMEBUFFER, m_drawFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
     ApplyFrontFace();
     if (OnWindow()) {
         // The window has no depth buffer; ours waits off to the side until a
-        // draw tests depth (which moves the back buffer off the window).
+        // draw tests depth (which moves the back buffer off the window). Our
+        // framebuffer lets go of what it held.
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-        glDrawBuffer(GL_NONE);
-        glReadBuffer(GL_NONE);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         return glGetError() == GL_NO_ERROR;
     }
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
     if (m_renderTarget != nullptr)
         m_renderTarget->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     else
@@ -766,14 +763,8 @@ bool COpenGLDevice::MoveBackBufferOffWindow() {
     if (!moved)
         return false;
     // What was drawn so far comes along, turned top row first.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFbo);
-    moved->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, back->m_height, back->m_width, 0, 0, 0, back->m_width, back->m_height,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    if (!StretchRect(back, moved.get()))
+        return false;
     // The back buffer object stays the one callers hold; it takes the texture.
     back->m_kind = CGlSurface::Kind::kTextureLevel;
     back->m_texture = std::exchange(moved->m_texture, 0);
