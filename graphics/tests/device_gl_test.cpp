@@ -90,6 +90,13 @@ protected:
                 {r, b, z, 1, colour, 1, 1}};
     }
 
+    // Fixed function drawing the vertex colour, from the frame's reset states.
+    void UseVertexColours() {
+        m_engine->ResetRenderStates();
+        m_engine->UseFixedFunction(false, false, false);
+        m_engine->SetColourOp(0, 2);
+    }
+
     testsupport::CEglTestContext m_context{kWidth, kHeight};
     CTestDXOption m_option;
     EnginePtr m_engine;
@@ -143,9 +150,7 @@ TEST_F(DeviceGlTest, PresentKeepsTheTopRowOnTopBelowTheMenuBar) {
 // draw that tests depth moves it into a texture of ours with what it holds,
 // rows still top first, and depth then works as anywhere.
 TEST_F(DeviceGlTest, DepthTestedDrawKeepsWhatTheBackBufferHeldAndTestsDepth) {
-    m_engine->ResetRenderStates();
-    m_engine->UseFixedFunction(false, false, false);
-    m_engine->SetColourOp(0, 2);  // the vertex colour
+    UseVertexColours();
     ASSERT_TRUE(m_engine->ClearTargetAndDepth(0xFF000000, 1.0f));
     DrawStrip(MakeBuffer(Quad(10, 10, 20, 20, 0xFFFF0000), {0, 4, 6}));
     m_engine->SetDepthTest(true);
@@ -167,9 +172,7 @@ TEST_F(DeviceGlTest, DepthTestedDrawKeepsWhatTheBackBufferHeldAndTestsDepth) {
 // Copies between the back buffer (in the window) and a target of ours keep
 // the top row on top both ways.
 TEST_F(DeviceGlTest, StretchRectBetweenTheBackBufferAndOurTargetsKeepsRowsInOrder) {
-    m_engine->ResetRenderStates();
-    m_engine->UseFixedFunction(false, false, false);
-    m_engine->SetColourOp(0, 2);
+    UseVertexColours();
     ASSERT_TRUE(m_engine->ClearTarget(0xFF000000));
     DrawStrip(MakeBuffer(Quad(0, 0, 8, 4, 0xFFFF0000), {0, 4, 6}));
     std::unique_ptr<IGpuSurface> target =
@@ -193,9 +196,7 @@ TEST_F(DeviceGlTest, StretchRectBetweenTheBackBufferAndOurTargetsKeepsRowsInOrde
 // A depth clear waits for a draw that tests that surface; a clear of another
 // surface does it first, on the surface it was asked for.
 TEST_F(DeviceGlTest, AWaitingDepthClearIsDoneOnItsOwnSurface) {
-    m_engine->ResetRenderStates();
-    m_engine->UseFixedFunction(false, false, false);
-    m_engine->SetColourOp(0, 2);
+    UseVertexColours();
     IGpuSurface* own = m_device->GetDepthStencilSurface();
     ASSERT_NE(own, nullptr);
     std::unique_ptr<IGpuSurface> other = m_device->CreateDepthStencilSurface(kWidth, kHeight, 0);
@@ -213,9 +214,7 @@ TEST_F(DeviceGlTest, AWaitingDepthClearIsDoneOnItsOwnSurface) {
 }
 
 TEST_F(DeviceGlTest, AfterTheFrameResetClearTargetAndDepthStillClearsDepth) {
-    m_engine->ResetRenderStates();  // depth writes off
-    m_engine->UseFixedFunction(false, false, false);
-    m_engine->SetColourOp(0, 2);  // the vertex colour
+    UseVertexColours();  // depth writes off
     m_engine->SetDepthTest(true);
 
     // Depth cleared to 0: a quad at depth 0.5 fails the less-or-equal test.
@@ -349,9 +348,7 @@ TEST_F(DeviceGlTextureTest, ReversedWindingDrawsNothingUnderTheDefaultCullMode) 
 
 TEST_F(DeviceGlTest, FullViewClipSpaceQuadFillsExactlyItsViewport) {
     m_engine->ClearTarget(0xFF000000);
-    m_engine->ResetRenderStates();
-    m_engine->UseFixedFunction(false, false, false);
-    m_engine->SetColourOp(0, 2);
+    UseVertexColours();
     m_engine->SetLighting(false);
     IViewport* viewport = m_engine->CreateViewport();
     viewport->Set(17, 9, 300, 200, 0.0f, 1.0f);
@@ -427,9 +424,7 @@ TEST_F(DeviceGlTest, RebuildKeepsWrappersThatDrawAgainOnceRefilled) {
     std::memcpy(buffer->Lock(), quad.data(), quad.size() * sizeof(TlVertex));
     ASSERT_TRUE(buffer->Unlock());
     m_engine->ClearTarget(0xFF000000);
-    m_engine->ResetRenderStates();
-    m_engine->UseFixedFunction(false, false, false);
-    m_engine->SetColourOp(0, 2);
+    UseVertexColours();
     ASSERT_TRUE(m_engine->BeginScene());
     DrawStrip(buffer);
     ASSERT_TRUE(m_engine->EndScene());

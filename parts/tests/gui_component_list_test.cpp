@@ -37,6 +37,23 @@ public:
     std::vector<std::string> m_shown;
 };
 
+// The observer and clippers a second list needs, made before it.
+struct CListServices {
+    CGUIMessageList m_ownMessages;
+    CAlphaClipperManager m_ownClippers;
+};
+
+// A list of its own, beside the fixture's, that a saved image is loaded into.
+class CLoadedList : private CListServices, public CGUIComponentList {
+public:
+    CLoadedList() : CGUIComponentList(&m_ownMessages, &m_ownClippers) {}
+    using CGUIComponentList::Load;
+    bool Load(const std::vector<std::uint8_t>& image) {
+        fileimage::CFileImageAnalyser reader(image);
+        return Load(reader);
+    }
+};
+
 class GUIComponentListTest : public testing::Test, public CGUIFixture {
 protected:
     CGUIComponent* Part(std::int32_t number) { return m_list->Get(number); }
@@ -186,11 +203,8 @@ TEST_F(GUIComponentListTest, SavedFlagImageAndRoundTrip) {
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(number, 1);
 
-    CGUIMessageList messages;
-    CAlphaClipperManager clippers;
-    CGUIComponentList loaded(&messages, &clippers);
-    fileimage::CFileImageAnalyser again(image);
-    ASSERT_TRUE(loaded.Load(again));
+    CLoadedList loaded;
+    ASSERT_TRUE(loaded.Load(image));
     EXPECT_EQ(loaded.GetNumbers(), (std::vector<std::int32_t>{1, 3}));
     EXPECT_EQ(loaded.Get(3)->GetParent(), loaded.Get(1));
     EXPECT_EQ(Fake(loaded.Get(3))->m_width, 3);
@@ -219,11 +233,8 @@ TEST_F(GUIComponentListTest, ParentCycleInAnImageIsBroken) {
     Part(3)->GetModel().m_parent = 3;
     image = SaveList();
     m_boxes.ClearRecorded();
-    CGUIMessageList messages;
-    CAlphaClipperManager clippers;
-    CGUIComponentList loaded(&messages, &clippers);
-    fileimage::CFileImageAnalyser reader(image);
-    ASSERT_TRUE(loaded.Load(reader));
+    CLoadedList loaded;
+    ASSERT_TRUE(loaded.Load(image));
     EXPECT_EQ(loaded.Get(1)->GetModel().m_parent, 0);
     EXPECT_EQ(loaded.Get(2)->GetParent(), loaded.Get(1));
     EXPECT_EQ(loaded.Get(3)->GetModel().m_parent, 0);
@@ -245,11 +256,8 @@ TEST_F(GUIComponentListTest, ImageBreakingOffAfterACycleLeavesNoCycle) {
     std::vector<std::uint8_t> image = SaveList();
     image.resize(image.size() - 8);  // inside part 3
     m_boxes.ClearRecorded();
-    CGUIMessageList messages;
-    CAlphaClipperManager clippers;
-    CGUIComponentList loaded(&messages, &clippers);
-    fileimage::CFileImageAnalyser reader(image);
-    EXPECT_FALSE(loaded.Load(reader));
+    CLoadedList loaded;
+    EXPECT_FALSE(loaded.Load(image));
     EXPECT_EQ(loaded.GetNumbers(), (std::vector<std::int32_t>{1, 2, 3}));
     EXPECT_EQ(loaded.Get(1)->GetModel().m_parent, 0);
     EXPECT_EQ(loaded.Get(2)->GetParent(), loaded.Get(1));
@@ -448,9 +456,7 @@ TEST_F(GUIComponentListTest, MutatedListAndQueueImagesNeverCrash) {
         }
         fileimage::CFileImageAnalyser reader(bytes);
         if (isList) {
-            CGUIMessageList messages;
-            CAlphaClipperManager clippers;
-            CGUIComponentList loaded(&messages, &clippers);
+            CLoadedList loaded;
             if (loaded.Load(reader))
                 ++loadedLists;
             // A failed load keeps the parts read so far: frames go on with them.

@@ -7,16 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELTORUN_SANITIZED_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTORUN_SANITIZED_HEAP 1
-#endif
-#endif
-#ifndef VELTORUN_SANITIZED_HEAP
-#define VELTORUN_SANITIZED_HEAP 0
-#endif
+#include "platform/system/address_sanitizer.h"
 
 namespace platform::system {
 
@@ -30,7 +21,7 @@ constexpr std::size_t kGrowthStep = 64 * kMiB;
 }  // namespace
 
 bool PrepareHeapForLargeBlocks() {
-    if (VELTORUN_SANITIZED_HEAP)
+    if (kAddressSanitizer)
         return false;
     if (mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock)) == 0 ||
         mallopt(M_TOP_PAD, static_cast<int>(kGrowthStep)) == 0 ||

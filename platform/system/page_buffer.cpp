@@ -5,18 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-// Under the address sanitizer every buffer comes from the heap, where it
-// watches the bytes past the end.
-#if defined(__SANITIZE_ADDRESS__)
-#define VELTORUN_PAGE_BUFFER_HEAP_ONLY 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTORUN_PAGE_BUFFER_HEAP_ONLY 1
-#endif
-#endif
-#ifndef VELTORUN_PAGE_BUFFER_HEAP_ONLY
-#define VELTORUN_PAGE_BUFFER_HEAP_ONLY 0
-#endif
+#include "platform/system/address_sanitizer.h"
 
 namespace platform::system {
 
@@ -46,7 +35,9 @@ bool CPageBuffer::Allocate(std::size_t size) {
     Reset();
     if (size == 0 || size > (SIZE_MAX >> 1))
         return false;
-    if (size < kLargeBytes || VELTORUN_PAGE_BUFFER_HEAP_ONLY) {
+    // Under the address sanitizer every buffer comes from the heap, where it
+    // watches the bytes past the end.
+    if (size < kLargeBytes || kAddressSanitizer) {
         m_data = static_cast<std::uint8_t*>(std::calloc(size, 1));
         if (m_data == nullptr)
             return false;
