@@ -892,8 +892,15 @@ bool COpenGLDevice::Clear(int flags, std::uint32_t colour, float depth) {
         p = PendingDepthClear{true, m_depthSurface, depth, x, y, width, height};
     }
     if (flags & 1) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(x, TargetY(y, height), width, height);
+        // The whole back buffer in the window clears the window whole: its
+        // other rows are the menu bar's, drawn over before every swap. A
+        // clear of part of a framebuffer costs the driver a draw of its own.
+        const bool whole = OnWindow() && x == 0 && y == 0 && width == m_renderTarget->m_width &&
+                           height == m_renderTarget->m_height;
+        if (!whole) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x, TargetY(y, height), width, height);
+        }
         float c[4];
         ColourToFloats(colour, c);
         glClearColor(c[0], c[1], c[2], c[3]);

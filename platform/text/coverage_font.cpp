@@ -36,6 +36,18 @@ std::string FamilyFile(const char* family) {
     return file;
 }
 
+// Both families' files, asked of fontconfig once a process: its set-up (the
+// configuration and the font caches) takes milliseconds.
+struct FaceFiles {
+    std::string gothic = FamilyFile("IPAGothic");
+    std::string mincho = FamilyFile("IPAMincho");
+};
+
+const FaceFiles& Files() {
+    static const FaceFiles files;
+    return files;
+}
+
 std::uint32_t NextCodePoint(const std::string& s, std::size_t& at) {
     const unsigned char c = static_cast<unsigned char>(s[at]);
     int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
@@ -70,6 +82,10 @@ bool CCoverageFont::IsMinchoFace(std::string_view sjisFace) {
            utf8.find("MINCHO") != std::string::npos;
 }
 
+void PrepareCoverageFonts() {
+    Files();
+}
+
 bool CCoverageFont::Open(std::string_view sjisFace, int pixelHeight) {
     Close();
     if (pixelHeight < 1 || pixelHeight > 4096)
@@ -81,7 +97,7 @@ bool CCoverageFont::Open(std::string_view sjisFace, int pixelHeight) {
     const bool mincho = IsMinchoFace(sjisFace);
     FT_Face face = nullptr;
     for (const std::string& file :
-         {FamilyFile(mincho ? "IPAMincho" : "IPAGothic"), std::string(mincho ? kMinchoFile : kGothicFile),
+         {mincho ? Files().mincho : Files().gothic, std::string(mincho ? kMinchoFile : kGothicFile),
           std::string(kGothicFile)}) {
         if (!file.empty() && FT_New_Face(library, file.c_str(), 0, &face) == 0) {
             m_file = file;

@@ -10,6 +10,10 @@
 // an explicit mapping: a mincho name to IPAMincho, anything else to IPAGothic.
 namespace platform::text {
 
+// Finds the faces' files, which the first Open would otherwise do; the
+// program calls it on a thread of its own at start-up. Any thread, any time.
+void PrepareCoverageFonts();
+
 class CCoverageFont {
 public:
     CCoverageFont() = default;
