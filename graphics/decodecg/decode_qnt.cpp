@@ -1,58 +1,35 @@
 #include "graphics/decodecg/decode_qnt.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace decodecg {
 
 namespace {
 
-// Bytes inflated at a time: small enough to stay in the cache, a multiple of
-// the four bytes of a colour block.
-constexpr std::size_t kChunkBytes = 64 << 10;
-
-// Inflates one whole stream of exactly `total` bytes, handing them to
-// `take(bytes, count)` in order, chunk by chunk, so that nothing the size of
-// the picture is held beside the surface. A stream that ends early hands
-// over less (the rest stays as it is); one that is cut off, damaged or
-// longer than `total` fails.
+// Inflates one whole zlib stream of at most `total` bytes into `buffer` (room
+// for `total`), then hands the bytes produced to `take(bytes, count)`. The
+// buffer holds one stream and is reused for the next. A stream that ends early
+// hands over less (the rest of the surface stays as it is); one that is cut
+// off, damaged or longer than `total` fails. Bytes after the stream's end,
+// inside its declared size, are ignored.
 template <class Take>
-bool InflateInto(const std::uint8_t* data, std::int64_t size, std::int64_t total, Take&& take) {
-    if (size > UINT_MAX)
+bool InflateInto(libdeflate_decompressor* decompressor, const std::uint8_t* data, std::int64_t size,
+                 std::int64_t total, std::uint8_t* buffer, Take&& take) {
+    if (static_cast<std::uint64_t>(size) > SIZE_MAX || static_cast<std::uint64_t>(total) > SIZE_MAX)
         return false;
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
+    // libdeflate stops at the end of the zlib stream and checks its checksum;
+    // with the produced count asked for, a shorter stream is no error.
+    std::size_t produced = 0;
+    if (libdeflate_zlib_decompress(decompressor, data, static_cast<std::size_t>(size), buffer,
+                                   static_cast<std::size_t>(total), &produced) != LIBDEFLATE_SUCCESS)
         return false;
-    stream.next_in = const_cast<Bytef*>(data);
-    stream.avail_in = static_cast<uInt>(size);
-    std::uint8_t chunk[kChunkBytes];
-    std::int64_t produced = 0;
-    int result = Z_OK;
-    while (result == Z_OK && produced < total) {
-        const auto room = static_cast<uInt>(std::min<std::int64_t>(kChunkBytes, total - produced));
-        stream.next_out = chunk;
-        stream.avail_out = room;
-        result = inflate(&stream, Z_NO_FLUSH);
-        const uInt got = room - stream.avail_out;
-        take(chunk, got);
-        produced += got;
-        if (result == Z_OK && got == 0)
-            result = Z_BUF_ERROR;  // no progress: the input is cut off
-    }
-    // A full picture must be the stream's end: one more byte is a longer stream.
-    if (result == Z_OK) {
-        std::uint8_t extra;
-        stream.next_out = &extra;
-        stream.avail_out = 1;
-        result = inflate(&stream, Z_FINISH);
-        if (stream.avail_out == 0)
-            result = Z_DATA_ERROR;
-    }
-    const bool ended = inflateEnd(&stream) == Z_OK;
-    return result == Z_STREAM_END && ended;
+    take(buffer, produced);
+    return true;
 }
 
 // Four channels at once, one a byte (SWAR): the halved sum and the difference
@@ -276,20 +253,31 @@ bool CDecodeQNT::Decode(const InputBytes& input, CCGSurface* image) {
         return false;
     image->SetSurface(surface);
 
-    // Both planes are W2 × H2, inflated straight into the surface's pixels
-    // (which start zero) and turned into values there.
+    // Both planes are W2 × H2: each stream is inflated whole, its bytes placed
+    // into the surface's pixels (which start zero) and turned into values there.
     const std::int64_t paddedWidth = std::int64_t{m_width} + (m_width & 1);
     const std::int64_t area = paddedWidth * (std::int64_t{m_height} + (m_height & 1));
     const Picture picture{surface->GetPixelAddress(0, 0), surface->GetPitch(), m_width, m_height,
                           hasPixels && !hasAlpha ? 0xFF000000u : 0u};
-    if (hasPixels &&
-        !InflateInto(input.data + pixelStart, m_pixelSize, area * 3, ColourScatter(picture, paddedWidth)))
-        return false;
-    if (hasAlpha &&
-        !InflateInto(input.data + alphaStart, m_alphaSize, area, AlphaScatter(picture, paddedWidth)))
-        return false;
-    if (hasPixels || hasAlpha)
+    if (hasPixels || hasAlpha) {
+        const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
+            libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+        if (!decompressor)
+            return false;
+        // One stream at a time, so room for the larger one; left unfilled,
+        // as only what a stream produces is read back.
+        const std::int64_t room = hasPixels ? area * 3 : area;
+        if (static_cast<std::uint64_t>(room) > SIZE_MAX)
+            return false;
+        const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(room));
+        if (hasPixels && !InflateInto(decompressor.get(), input.data + pixelStart, m_pixelSize, area * 3,
+                                      buffer.get(), ColourScatter(picture, paddedWidth)))
+            return false;
+        if (hasAlpha && !InflateInto(decompressor.get(), input.data + alphaStart, m_alphaSize, area,
+                                     buffer.get(), AlphaScatter(picture, paddedWidth)))
+            return false;
         Unpredict(picture);
+    }
     image->SetOrigin(m_originX, m_originY);
     return true;
 }

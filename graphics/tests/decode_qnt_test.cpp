@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, QntRoundTrip,
                          ::testing::Values(RoundTrip{Kind::ColourAlpha, 1, 1},
                                            RoundTrip{Kind::ColourAlpha, 3, 5},
                                            RoundTrip{Kind::ColourAlpha, 640, 480},
-                                           // odd sizes over many inflated chunks
+                                           // odd sizes: a padding column and row
                                            RoundTrip{Kind::ColourAlpha, 641, 479},
                                            RoundTrip{Kind::Colour, 1, 1}, RoundTrip{Kind::Colour, 3, 5},
                                            RoundTrip{Kind::Colour, 640, 480}, RoundTrip{Kind::Alpha, 1, 1},
@@ -193,6 +193,12 @@ TEST_F(QntFiles, RefusedHeadersAndStreams) {
         cases.push_back({"damaged pixel stream", damaged});
     }
     {
+        // The data inflates whole but its checksum (the last four bytes) is wrong.
+        Bytes pixels = m_pixels;
+        pixels.back() ^= 0x01;
+        cases.push_back({"bad checksum", testsupport::WriteQNT(header, pixels, m_alpha)});
+    }
+    {
         // A complete stream that holds more than the picture.
         header.width = 3;
         cases.push_back({"stream longer than the picture", testsupport::WriteQNT(header, m_pixels, {})});
@@ -210,6 +216,18 @@ TEST_F(QntFiles, RefusedHeadersAndStreams) {
     }
     for (const Case& c : cases)
         EXPECT_FALSE(Decode(c.file)) << c.name;
+}
+
+TEST_F(QntFiles, BytesAfterAStreamInsideItsSizeAreIgnored) {
+    testsupport::QntHeader header;
+    header.width = 5;
+    header.height = 3;
+    Bytes pixels = m_pixels, alpha = m_alpha;
+    for (Bytes* stream : {&pixels, &alpha})
+        stream->insert(stream->end(), {0xDE, 0xAD, 0xBE, 0xEF, 0x78, 0x9C});
+    auto image = Decode(testsupport::WriteQNT(header, pixels, alpha));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(Pixels(image.image), Pixels(m_source));
 }
 
 TEST_F(QntFiles, MissingOrShortStreamsLeaveZeros) {
@@ -232,6 +250,18 @@ TEST_F(QntFiles, MissingOrShortStreamsLeaveZeros) {
         ASSERT_TRUE(image);
         EXPECT_FALSE(image->HasColour());
         EXPECT_EQ(Channel(image.image, 3), Bytes(6, 200));
+    }
+    {
+        // A colour stream that ends inside the blue plane: blue repeats its
+        // one byte, green and red stay zero, alpha is opaque.
+        header.bitsPerPixel = 24;
+        auto image = Decode(testsupport::WriteQNT(header, Zlib({200}), {}));
+        ASSERT_TRUE(image);
+        EXPECT_FALSE(image->HasAlpha());
+        EXPECT_EQ(Channel(image.image, 0), Bytes(6, 200));
+        EXPECT_EQ(Channel(image.image, 1), Bytes(6, 0));
+        EXPECT_EQ(Channel(image.image, 2), Bytes(6, 0));
+        EXPECT_EQ(Channel(image.image, 3), Bytes(6, 255));
     }
 }
 
