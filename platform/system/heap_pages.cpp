@@ -4,8 +4,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "platform/system/address_sanitizer.h"
 
@@ -17,8 +21,33 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr std::uintptr_t kHugePage = 2 * kMiB;
 constexpr std::size_t kLargestHeapBlock = 32 * kMiB;
 constexpr std::size_t kGrowthStep = 64 * kMiB;
+// About what a game's first screen takes from the heap: its decoded
+// pictures, the driver's textures and the driver's shader compiler.
+constexpr std::size_t kFaultedAhead = 40 * kMiB;
+
+std::atomic<std::size_t> g_largestBlock{0};
+
+// A fresh page's first touch makes the kernel clear it; on a virtual machine
+// whose host backs memory only when the guest first uses it, that costs up
+// to about 2 ms a megabyte, on the thread that touches. The program spends
+// its first tens of milliseconds loading libraries and the graphics driver
+// with the other cores idle, so a thread of its own faults the heap's first
+// pages in meanwhile. MADV_POPULATE_WRITE faults pages in without writing
+// them: blocks the program already got from there keep their bytes.
+void FaultIn(std::uintptr_t begin, std::uintptr_t end) {
+    for (std::uintptr_t at = begin; at < end; at += kHugePage) {
+        const std::size_t length = std::min<std::uintptr_t>(kHugePage, end - at);
+        // An older kernel refuses the advice; the pages then come at first touch.
+        if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0)
+            return;
+    }
+}
 
 }  // namespace
+
+std::size_t LargestHeapBlock() {
+    return g_largestBlock.load(std::memory_order_relaxed);
+}
 
 bool PrepareHeapForLargeBlocks() {
     if (kAddressSanitizer)
@@ -38,7 +67,15 @@ bool PrepareHeapForLargeBlocks() {
     // The block lies in the break-grown heap only when the system let it grow.
     if (reinterpret_cast<std::uintptr_t>(block) >= end || begin >= end)
         return false;
-    return madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) == 0;
+    if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) != 0)
+        return false;
+    g_largestBlock.store(kLargestHeapBlock, std::memory_order_relaxed);
+    try {
+        std::thread(FaultIn, begin, std::min<std::uintptr_t>(end, begin + kFaultedAhead)).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the pages come at first touch.
+    }
+    return true;
 }
 
 }  // namespace platform::system

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // The program's heap, set up for a game's memory use: start-up and every
 // scene change allocate pictures, textures and sound buffers of megabytes,
 // and each first touch of a fresh 4 KiB page costs a fault. Called once,
@@ -7,13 +9,18 @@
 // maps of their own that go back to the system when freed and fault again
 // when made anew), the heap grows in steps of 64 MiB, and those steps are
 // marked for transparent huge pages, so that the kernel backs them with 2 MiB
-// pages where it allows them. Under the address sanitizer, which keeps its
-// own heap, nothing changes. Advice only: where the system refuses, the heap
-// keeps its defaults.
+// pages where it allows them. The first 40 MiB of the first step are faulted
+// in on a thread of their own while the program loads (see heap_pages.cpp).
+// Under the address sanitizer, which keeps its own heap, nothing changes.
+// Advice only: where the system refuses, the heap keeps its defaults.
 namespace platform::system {
 
 // True when the heap was set up so (false under the sanitizer or where the
 // system refused the settings).
 bool PrepareHeapForLargeBlocks();
+
+// The largest block the heap hands out from its own pages once it is set
+// up; 0 before (and always under the sanitizer).
+std::size_t LargestHeapBlock();
 
 }  // namespace platform::system

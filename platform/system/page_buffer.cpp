@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/system/address_sanitizer.h"
+#include "platform/system/heap_pages.h"
 
 namespace platform::system {
 
@@ -36,8 +37,9 @@ bool CPageBuffer::Allocate(std::size_t size) {
     if (size == 0 || size > (SIZE_MAX >> 1))
         return false;
     // Under the address sanitizer every buffer comes from the heap, where it
-    // watches the bytes past the end.
-    if (size < kLargeBytes || kAddressSanitizer) {
+    // watches the bytes past the end; so does a large one the heap set up
+    // for large blocks holds, in huge pages it may have faulted in already.
+    if (size < kLargeBytes || kAddressSanitizer || size <= LargestHeapBlock()) {
         m_data = static_cast<std::uint8_t*>(std::calloc(size, 1));
         if (m_data == nullptr)
             return false;

@@ -8,9 +8,10 @@
 // picture of a few megabytes touches hundreds of them; a buffer of at least
 // kLargeBytes is therefore mapped straight from the system on a 2 MiB
 // boundary and marked for transparent huge pages, so that the kernel backs
-// it with a few large pages where it allows them. Smaller buffers come from
-// the heap. Either way the bytes start as zero and nothing is written to
-// them before the owner does.
+// it with a few large pages where it allows them, unless the heap was set up
+// for large blocks (heap_pages.h), which then holds it in pages of that kind.
+// Smaller buffers come from the heap. Either way the bytes start as zero and
+// nothing is written to them before the owner does.
 namespace platform::system {
 
 class CPageBuffer {
@@ -34,7 +35,7 @@ public:
     std::size_t Size() const { return m_size; }
     bool Empty() const { return m_size == 0; }
     // Mapped on its own (a large buffer, unless the address sanitizer watches
-    // the heap).
+    // the heap or the heap takes large blocks).
     bool IsMapped() const { return m_mapped != 0; }
 
 private:
