@@ -21,6 +21,7 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr std::uintptr_t kHugePage = 2 * kMiB;
 constexpr std::size_t kLargestHeapBlock = 32 * kMiB;
 constexpr std::size_t kGrowthStep = 64 * kMiB;
+constexpr std::size_t kTrimThreshold = 2 * kGrowthStep;
 // About what a game's first screen takes from the heap: its decoded
 // pictures, the driver's textures and the driver's shader compiler.
 constexpr std::size_t kFaultedAhead = 40 * kMiB;
@@ -31,16 +32,17 @@ std::atomic<std::size_t> g_largestBlock{0};
 // whose host backs memory only when the guest first uses it, that costs up
 // to about 2 ms a megabyte, on the thread that touches. The program spends
 // its first tens of milliseconds loading libraries and the graphics driver
-// with the other cores idle, so a thread of its own faults the heap's first
-// pages in meanwhile. MADV_POPULATE_WRITE faults pages in without writing
-// them: blocks the program already got from there keep their bytes.
+// with the other cores idle, so a thread of its own touches the heap's first
+// pages meanwhile. Each touch is an atomic add of zero: it changes no byte,
+// not even one the program is writing at that moment. (Asking the kernel to
+// fault the pages in, MADV_POPULATE_WRITE, would hold the address space's
+// lock and stall every map the loading libraries make.) The heap is not
+// trimmed until the thread is done, so every page it touches stays mapped.
 void FaultIn(std::uintptr_t begin, std::uintptr_t end) {
-    for (std::uintptr_t at = begin; at < end; at += kHugePage) {
-        const std::size_t length = std::min<std::uintptr_t>(kHugePage, end - at);
-        // An older kernel refuses the advice; the pages then come at first touch.
-        if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0)
-            return;
-    }
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (std::uintptr_t at = begin; at < end; at += page)
+        __atomic_fetch_add(reinterpret_cast<unsigned char*>(at), 0, __ATOMIC_RELAXED);
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ bool PrepareHeapForLargeBlocks() {
         return false;
     if (mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock)) == 0 ||
         mallopt(M_TOP_PAD, static_cast<int>(kGrowthStep)) == 0 ||
-        mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kGrowthStep)) == 0)
+        mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold)) == 0)
         return false;
     // A block larger than what the heap has left makes it grow by the step;
     // freeing it leaves that free space on top of the heap.
@@ -70,10 +72,13 @@ bool PrepareHeapForLargeBlocks() {
     if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) != 0)
         return false;
     g_largestBlock.store(kLargestHeapBlock, std::memory_order_relaxed);
+    // No trimming (a threshold past any heap) until the pages are touched.
+    mallopt(M_TRIM_THRESHOLD, -1);
     try {
         std::thread(FaultIn, begin, std::min<std::uintptr_t>(end, begin + kFaultedAhead)).detach();
     } catch (const std::system_error&) {
         // No thread to spare: the pages come at first touch.
+        mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
     }
     return true;
 }

@@ -77,12 +77,6 @@ std::size_t PagesOut(const std::uint8_t* from, std::size_t length) {
 }
 
 TEST(HeapPagesTest, TheHeapsFirstPagesComeInAheadAndBlocksKeepTheirBytes) {
-    void* probe = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(probe, MAP_FAILED);
-    const bool populates = madvise(probe, 4096, MADV_POPULATE_WRITE) == 0;
-    munmap(probe, 4096);
-    if (!populates)
-        GTEST_SKIP() << "this kernel cannot fault pages in ahead";
     if (!platform::system::PrepareHeapForLargeBlocks())
         GTEST_SKIP() << "the heap is not ours to set up here (address sanitizer)";
     EXPECT_EQ(platform::system::LargestHeapBlock(), 32 * kMiB);
