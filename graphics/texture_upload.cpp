@@ -21,32 +21,31 @@ void Store(std::uint8_t* p, std::uint32_t value) {
     std::memcpy(p, &value, 4);
 }
 
-// One image row into `out`; false when the surface's flags give nothing to write.
-bool ConvertRow(ISurface& surface, int y, int width, bool colour, bool alpha, std::uint8_t* out) {
+// One image row into `out`; nothing when the surface's flags give nothing to
+// write (SurfaceHasImagePixels).
+void ConvertRow(ISurface& surface, int y, int width, bool colour, bool alpha, std::uint8_t* out) {
     const std::uint8_t* source = surface.GetPixelAddress(0, y);
     const std::uint8_t* alphaPlane = surface.GetAlphaAddress(0, y);
     if (colour && alpha) {
         if (!alphaPlane) {
             std::memcpy(out, source, static_cast<std::size_t>(width) * 4);
-            return true;
+            return;
         }
         for (int x = 0; x < width; ++x)
             Store(out + x * 4, (Load(source + x * 4) & 0x00FFFFFFu) | std::uint32_t{alphaPlane[x]} << 24);
-        return true;
+        return;
     }
     if (colour) {
         for (int x = 0; x < width; ++x)
             Store(out + x * 4, Load(source + x * 4) | kOpaque);
-        return true;
+        return;
     }
     if (alpha) {
         for (int x = 0; x < width; ++x) {
             std::uint32_t a = alphaPlane ? alphaPlane[x] : source[x * 4 + 3];
             Store(out + x * 4, kOpaque | a << 16 | a << 8 | a);
         }
-        return true;
     }
-    return false;
 }
 
 }  // namespace
@@ -83,7 +82,7 @@ bool UploadSurfaceBand(ISurface& surface, std::uint8_t* destination, int pitch, 
     auto row = [&](int y) { return destination + static_cast<std::ptrdiff_t>(y - firstRow) * pitch; };
 
     // Every row converts alike: either all write image pixels or none does.
-    const bool written = colour || alpha;
+    const bool written = SurfaceHasImagePixels(surface);
     const int imageEnd = std::min(endRow, height);
     for (int y = firstRow; y < imageEnd; ++y) {
         std::uint8_t* out = row(y);

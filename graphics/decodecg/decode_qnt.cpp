@@ -20,7 +20,8 @@ namespace {
 template <class Take>
 bool InflateInto(libdeflate_decompressor* decompressor, const std::uint8_t* data, std::int64_t size,
                  std::int64_t total, std::uint8_t* buffer, Take&& take) {
-    if (static_cast<std::uint64_t>(size) > SIZE_MAX || static_cast<std::uint64_t>(total) > SIZE_MAX)
+    // `total` fits: the caller's buffer holds it.
+    if (static_cast<std::uint64_t>(size) > SIZE_MAX)
         return false;
     // libdeflate stops at the end of the zlib stream and checks its checksum;
     // with the produced count asked for, a shorter stream is no error.

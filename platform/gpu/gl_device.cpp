@@ -89,8 +89,7 @@ public:
     bool LevelRect(int level, const Rect* rect, Rect& out) const {
         const int w = LevelSize(m_width, level), h = LevelSize(m_height, level);
         out = rect != nullptr ? *rect : Rect{0, 0, w, h};
-        return out.left >= 0 && out.top >= 0 && out.right <= w && out.bottom <= h && out.left < out.right &&
-               out.top < out.bottom;
+        return RectInside(out, w, h);
     }
 
     std::uint8_t* Lock(int level, const Rect* rect, int& pitch) override {

@@ -144,6 +144,12 @@ struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// Whether the rectangle is not empty and lies inside a width x height area.
+inline bool RectInside(const Rect& r, int width, int height) {
+    return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height && r.left < r.right &&
+           r.top < r.bottom;
+}
+
 // ---- objects --------------------------------------------------------------
 
 class IGpuVertexBuffer {

@@ -66,9 +66,8 @@ public:
     }
     // Level 0 only, as Lock; the rows land where a lock would show them.
     bool Write(int level, const Rect& rect, const std::uint8_t* pixels, int pitch) override {
-        if (m_level0 || level != 0 || m_locked || pixels == nullptr || rect.left < 0 || rect.top < 0 ||
-            rect.right > m_width || rect.bottom > m_height || rect.left >= rect.right ||
-            rect.top >= rect.bottom || pitch % 4 != 0 || pitch < (rect.right - rect.left) * 4)
+        if (m_level0 || level != 0 || m_locked || pixels == nullptr || !RectInside(rect, m_width, m_height) ||
+            pitch % 4 != 0 || pitch < (rect.right - rect.left) * 4)
             return false;
         const auto rowBytes = static_cast<std::size_t>(rect.right - rect.left) * 4;
         for (int y = rect.top; y < rect.bottom; ++y)
