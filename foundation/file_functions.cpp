@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <new>
 
 #include "foundation/file.h"
@@ -9,6 +10,7 @@
 #include "foundation/find_file.h"
 #include "foundation/path_functions.h"
 #include "platform/file/host_file.h"
+#include "platform/file/host_path.h"
 
 namespace filesystem {
 namespace {
@@ -138,6 +140,50 @@ bool JoinInsideFolder(const std::string& folder, const std::string& name, std::s
     joined.Append(name);
     out = joined.GetPath();
     return true;
+}
+
+namespace {
+
+// The host path with its existing part's links and ".." names followed; ""
+// when the path does not name a host path.
+std::filesystem::path CanonicalHostPath(const std::string& sjisPath) {
+    const std::string host = platform::file::ResolvePath(sjisPath);
+    if (host.empty())
+        return {};
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(host, error);
+    if (error)
+        return {};
+    return canonical.lexically_normal();
+}
+
+}  // namespace
+
+bool IsInsideFolders(const std::string& path, std::initializer_list<std::string> folders) {
+    const std::filesystem::path target = CanonicalHostPath(path);
+    if (target.empty())
+        return false;
+    for (const std::string& folder : folders) {
+        if (folder.empty())
+            continue;
+        const std::filesystem::path root = CanonicalHostPath(folder);
+        if (root.empty())
+            continue;
+        // Name by name, so "/games/a" does not hold "/games/ab".
+        auto t = target.begin();
+        auto r = root.begin();
+        for (; r != root.end() && t != target.end(); ++r, ++t) {
+            if (r->empty())
+                continue;  // the trailing empty name of "/games/a/"
+            if (*r != *t)
+                break;
+        }
+        while (r != root.end() && r->empty())
+            ++r;
+        if (r == root.end())
+            return true;
+    }
+    return false;
 }
 
 }  // namespace filesystem

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,13 @@ bool CreateFolder(const std::string& path);
 // `out` is the folder, a backslash unless the folder is empty or ends in one,
 // and the name; on refusal `out` is untouched.
 bool JoinInsideFolder(const std::string& folder, const std::string& name, std::string& out);
+
+// Whether a path that a script gives for a write, a create or a delete lands
+// inside one of the folders (the game folder and the save root). Both sides
+// are resolved to host paths first, ".." names and links of the parts that
+// exist included, so "Save\..\..\x" or a link out of the folder does not
+// pass. A folder itself counts as inside; an empty folder is skipped. Reads
+// are not confined and need no check.
+bool IsInsideFolders(const std::string& path, std::initializer_list<std::string> folders);
 
 }  // namespace filesystem

@@ -389,3 +389,33 @@ TEST(JoinInsideFolder, KeepsNamesInsideTheFolder) {
         EXPECT_EQ(out, c.ok ? c.joined : "untouched");
     }
 }
+
+TEST_F(Files, ScriptWritesStayInsideTheGameFolderOrTheSaveRoot) {
+    m_folder.Write("game/Data/a.txt", "");
+    m_folder.Write("saves/x.sav", "");
+    m_folder.Write("gameplus/b.txt", "");
+    fs::create_directory_symlink(m_folder.Host("gameplus"), m_folder.Host("game/out"));
+    const std::string game = P("game"), save = P("saves\\");
+    struct Case {
+        std::string path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {P("game\\Data\\a.txt"), true},
+        {P("GAME\\data\\new\\b.txt"), true},  // found without case, not created yet
+        {P("game"), true},
+        {P("saves\\x.sav"), true},
+        {P("game\\Data\\..\\..\\saves\\y"), true},
+        {P("game\\..\\gameplus\\b.txt"), false},
+        {P("gameplus\\b.txt"), false},         // a shared prefix is no parent
+        {P("game\\out\\b.txt"), false},        // a link out of the folder
+        {P("game\\Data\\..\\..\\x"), false},
+        {"\\etc\\passwd", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(filesystem::IsInsideFolders(c.path, {game, save}), c.inside);
+    }
+    EXPECT_FALSE(filesystem::IsInsideFolders(P("game\\a"), {"", save}));
+}
