@@ -15,6 +15,7 @@ namespace {
 
 struct TransferContext {
     const std::function<void(const char*, std::size_t)>* write;
+    const std::function<void(std::size_t)>* expect;
     const std::function<bool()>* stop;
     std::size_t left;
 };
@@ -26,6 +27,12 @@ bool WritePiece(void* context, const char* data, std::size_t size) {
         (*transfer->write)(data, taken);
     transfer->left -= taken;
     return taken == size && transfer->left > 0;
+}
+
+void Expect(void* context, std::size_t size) {
+    auto* transfer = static_cast<TransferContext*>(context);
+    if (*transfer->expect)
+        (*transfer->expect)(size < transfer->left ? size : transfer->left);
 }
 
 bool ShouldStop(void* context) {
@@ -74,7 +81,8 @@ std::string NetModulePath() {
 
 TransferResult Transfer(const HttpRequest& request,
                         const std::function<void(const char*, std::size_t)>& write,
-                        const std::function<bool()>& stop, std::string& why) {
+                        const std::function<bool()>& stop, std::string& why,
+                        const std::function<void(std::size_t)>& expect) {
     why.clear();
     const NetTransferEntry entry = LoadEntry(why);
     if (!entry)
@@ -82,7 +90,7 @@ TransferResult Transfer(const HttpRequest& request,
     std::vector<const char*> headers;
     for (const std::string& header : request.headers)
         headers.push_back(header.c_str());
-    TransferContext context{&write, &stop, request.maxBytes};
+    TransferContext context{&write, &expect, &stop, request.maxBytes};
     char reason[256] = {};
     NetTransferRequest plain{};
     plain.version = kNetInterfaceVersion;
@@ -100,6 +108,7 @@ TransferResult Transfer(const HttpRequest& request,
     plain.lowSpeedSeconds = 60;
     plain.maxRedirects = 10;
     plain.context = &context;
+    plain.expect = &Expect;
     plain.write = &WritePiece;
     plain.shouldStop = &ShouldStop;
     plain.why = reason;

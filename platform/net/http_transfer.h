@@ -40,12 +40,14 @@ struct HttpRequest {
 enum class TransferResult { Completed, Failed, NoModule };
 
 // Runs the transfer on the calling thread, handing each piece of the body to
-// `write` as it comes (at most maxBytes in all). `stop` is asked (on this
+// `write` as it comes (at most maxBytes in all); `expect`, when set, is told
+// the announced body size (cut to maxBytes) before the first piece. `stop` is asked (on this
 // thread) at least about once a second while the transfer waits or moves;
 // once it answers true the transfer ends. `why`
 // explains a failure or a missing module (UTF-8).
 TransferResult Transfer(const HttpRequest& request,
                         const std::function<void(const char*, std::size_t)>& write,
-                        const std::function<bool()>& stop, std::string& why);
+                        const std::function<bool()>& stop, std::string& why,
+                        const std::function<void(std::size_t)>& expect = {});
 
 }  // namespace platform::net

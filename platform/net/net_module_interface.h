@@ -26,6 +26,8 @@ struct NetTransferRequest {
     long lowSpeedSeconds;  // under 1 byte/s for this long ends the transfer
     int maxRedirects;
     void* context;
+    // Told the announced body size once it is known (may be null).
+    void (*expect)(void* context, std::size_t size);
     // Takes the next piece of the body; false ends the transfer.
     bool (*write)(void* context, const char* data, std::size_t size);
     // Asked while the transfer waits or moves; true ends it at once.

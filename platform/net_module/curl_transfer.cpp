@@ -14,7 +14,8 @@ using platform::net::NetTransferRequest;
 
 struct Transfer {
     const NetTransferRequest* request;
-    bool writeEnded = false;
+    CURL* curl;
+    bool announced = false;
 };
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -22,8 +23,16 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     const std::size_t bytes = size * count;
     if (bytes == 0)
         return 0;
+    if (!transfer->announced) {
+        // The size announced by the answer, so that the body grows once.
+        transfer->announced = true;
+        curl_off_t length = -1;
+        if (transfer->request->expect &&
+            curl_easy_getinfo(transfer->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+            length > 0)
+            transfer->request->expect(transfer->request->context, static_cast<std::size_t>(length));
+    }
     if (!transfer->request->write(transfer->request->context, data, bytes)) {
-        transfer->writeEnded = true;
         return bytes == 1 ? 0 : bytes - 1;  // anything short of `bytes` ends the transfer
     }
     return bytes;
@@ -55,7 +64,7 @@ extern "C" __attribute__((visibility("default"))) int VeltorunNetTransfer(const 
         SetWhy(request, "curl_easy_init failed");
         return 0;
     }
-    Transfer transfer{request};
+    Transfer transfer{request, curl};
     curl_slist* headers = nullptr;
     for (int i = 0; i < request->headerCount; ++i)
         headers = curl_slist_append(headers, request->headers[i]);
@@ -86,6 +95,8 @@ extern "C" __attribute__((visibility("default"))) int VeltorunNetTransfer(const 
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, request->connectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request->lowSpeedSeconds);
+    // Larger reads than the default 16 KiB: fewer calls for big bodies.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);

@@ -133,11 +133,16 @@ bool HLLDispatch(int function, HLLCell* arguments, HLLCell* result) {
         case 4:
             answer = downloader ? downloader->GetResponseSize() : 0;
             break;
-        case 5:
-            answer = downloader && ChangeText(a, 0, [downloader](std::string& text) {
-                         return downloader->GetResponse(text);
-                     });
+        case 5: {
+            // Straight from the body: it may be large, and the text ends at
+            // its first zero byte anyway.
+            auto* variable = reinterpret_cast<IString*>(a[0]);
+            const char* body = downloader && variable ? downloader->GetResponse() : nullptr;
+            if (body)
+                variable->Set(body);
+            answer = body != nullptr;
             break;
+        }
         case 6:
             answer = ChangeText(a, 0, [](std::string& text) { return ConvertUtf8ToAnsi(text); });
             break;

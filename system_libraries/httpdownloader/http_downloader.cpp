@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -150,8 +151,15 @@ void CHttpDownloader::Run() {
         m_response.append(data, size);
         m_responseSize.store(m_response.size(), std::memory_order_release);
     };
+    // Reserved at most once, as announced (never above the cut).
+    const auto expect = [this](std::size_t size) {
+        try {
+            m_response.reserve(size);
+        } catch (const std::exception&) {
+        }
+    };
     std::string why;
-    if (platform::net::Transfer(request, write, stop, why) == platform::net::TransferResult::NoModule)
+    if (platform::net::Transfer(request, write, stop, why, expect) == platform::net::TransferResult::NoModule)
         common::DebugPrintf("HTTPDownloader: no network module (%s)", why.c_str());
 }
 
@@ -178,11 +186,8 @@ int CHttpDownloader::GetResponseSize() const {
     return size > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(size);
 }
 
-bool CHttpDownloader::GetResponse(std::string& text) {
-    if (IsBusy())
-        return false;
-    text.assign(m_response.c_str());
-    return true;
+const char* CHttpDownloader::GetResponse() {
+    return IsBusy() ? nullptr : m_response.c_str();
 }
 
 bool Create() {

@@ -31,9 +31,9 @@ public:
     void Stop();
     // Body bytes received so far (safe while the worker appends).
     int GetResponseSize() const;
-    // False (text untouched) while the worker runs; else the body up to its
-    // first zero byte.
-    bool GetResponse(std::string& text);
+    // Null while the worker runs; else the body, which as a text ends at its
+    // first zero byte. Valid until the next request starts.
+    const char* GetResponse();
 
     // Trusts a PEM file instead of the system store for later requests. For
     // tests against a local server only; the program never calls it.
