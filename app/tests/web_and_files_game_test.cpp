@@ -62,6 +62,20 @@ TEST(WebAndFilesGame, FetchesWritesListsAndDeletes) {
     std::ifstream out(game.GameHost("out.txt"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(out), {}), "one\r\ntwo\r\n");
     EXPECT_FALSE(fs::exists(game.GameHost("tree")));
+
+    // Without the network module every request ends with an empty body and
+    // one "[debug]" line; the rest of the game runs as before.
+    environment.insert_or_assign("VELTORUN_NET_MODULE", game.Root().Host("missing-module.so"));
+    const testsupport::ProgramResult missing = testsupport::RunHostProgram(
+        testsupport::BuiltProgram("veltorun"), {game.GameHost()}, game.GameHost(), environment, 60);
+    ASSERT_FALSE(missing.timedOut) << missing.err;
+    EXPECT_EQ(missing.exitCode, 0) << missing.err;
+    const std::vector<std::string> without = missing.Boxes();
+    ASSERT_EQ(without.size(), 7u) << missing.err;
+    EXPECT_EQ(without[0], "GET ");
+    EXPECT_EQ(without[1], "POST ");
+    EXPECT_EQ(without[5], "tree deleted 1");
+    EXPECT_NE(missing.err.find("[debug] HTTPDownloader: no network module"), std::string::npos) << missing.err;
 }
 
 }  // namespace
