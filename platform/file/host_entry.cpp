@@ -101,9 +101,13 @@ bool GetFileLocalTime(const std::string& sjisPath, EntryTime which, std::tm& loc
     const std::string host = ResolvePath(sjisPath);
     if (host.empty())
         return false;
+    // Read through a descriptor opened for reading, as the times of a file
+    // that cannot be read (or of a link) are not given.
+    FdCloser file{::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
     struct statx stx;
-    if (::statx(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW,
-                STATX_TYPE | STATX_ATIME | STATX_MTIME | STATX_BTIME, &stx) != 0 ||
+    if (file.fd < 0 ||
+        ::statx(file.fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_ATIME | STATX_MTIME | STATX_BTIME, &stx) !=
+            0 ||
         !S_ISREG(stx.stx_mode)) {
         return false;
     }

@@ -31,7 +31,8 @@ bool ListFolderNames(const std::string& sjisFolder, bool folders, std::vector<st
 bool GetNonFolderSize(const std::string& sjisPath, std::uint64_t& size, bool& readable);
 
 enum class EntryTime { Creation, LastAccess, LastWrite };
-// A regular file's time as local calendar time. The creation time is the
+// The time of a regular file that can be opened for reading (not a link),
+// as local calendar time. The creation time is the
 // birth time where the file system keeps one, else the last write time.
 bool GetFileLocalTime(const std::string& sjisPath, EntryTime which, std::tm& local);
 
