@@ -27,7 +27,7 @@ TEST(WebAndFilesGame, FetchesWritesListsAndDeletes) {
     ASSERT_TRUE(game.Ok());
     game.WriteSettings();
     const char* source = std::getenv("VELTORUN_SOURCE_DIR");
-    std::ifstream file(fs::path(source ? source : ".") / "app/tests/web_and_files_game.vxa");
+    std::ifstream file(fs::path(source ? source : ".") / "app/tests/web/web_and_files_game.vxa");
     ASSERT_TRUE(file.good());
     std::string script(std::istreambuf_iterator<char>(file), {});
     for (std::size_t at; (at = script.find("@PORT@")) != std::string::npos;)
