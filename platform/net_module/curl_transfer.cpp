@@ -16,6 +16,7 @@ struct Transfer {
     const NetTransferRequest* request;
     CURL* curl;
     bool announced = false;
+    bool wentSecure = false;
 };
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -41,6 +42,20 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* transfer = static_cast<Transfer*>(user);
     return transfer->request->shouldStop(transfer->request->context) ? 1 : 0;
+}
+
+// Before each request of the chain, the first one and every redirect: once a
+// request went over https, none may go over plain http.
+int OnRequest(void* user, char*, char*, int, int) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const char* url = nullptr;
+    if (curl_easy_getinfo(transfer->curl, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || !url)
+        return CURL_PREREQFUNC_ABORT;
+    if (std::strncmp(url, "https://", 8) == 0)
+        transfer->wentSecure = true;
+    else if (transfer->wentSecure)
+        return CURL_PREREQFUNC_ABORT;
+    return CURL_PREREQFUNC_OK;
 }
 
 void SetWhy(const NetTransferRequest* request, const char* text) {
@@ -74,8 +89,10 @@ extern "C" __attribute__((visibility("default"))) int VeltorunNetTransfer(const 
     curl_easy_setopt(curl, CURLOPT_URL, request->url);
     curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    // Redirects go on as the first request did, never from https down to http.
+    // Redirects never lead from https down to http (OnRequest checks each).
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &OnRequest);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(request->maxRedirects));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);

@@ -187,6 +187,9 @@ TEST_F(HttpDownloaderTest, HttpsChecksTheCertificate) {
     // A redirect never leads from https to http.
     EXPECT_EQ(Get(secure.BaseUrl() + "/redirect-to/" + secure.BaseUrl() + "/fixed"), "fixed body");
     EXPECT_EQ(Get(secure.BaseUrl() + "/redirect-to/" + Url("/fixed")), "");
+    // Nor further down a chain that began over plain http.
+    EXPECT_EQ(Get(Url("/redirect-to/" + secure.BaseUrl() + "/redirect-to/" + Url("/fixed"))), "");
+    EXPECT_EQ(Get(Url("/redirect-to/" + secure.BaseUrl() + "/fixed")), "fixed body");
 }
 
 TEST(HttpDownloaderText, LetterAndCodePageConversions) {
