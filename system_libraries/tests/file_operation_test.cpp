@@ -158,14 +158,15 @@ TEST_F(FileOperationTest, FileTimesInLocalCalendarFields) {
 }
 
 TEST_F(FileOperationTest, ListsAreSortedWithoutDotfilesAndFoundWithoutCase) {
-    for (const char* name :
-         {"save/b.txt", "save/a.txt", "save/.hidden", "save/C.txt", "save/d/x", "save/.e/x"})
+    for (const char* name : {"save/b.txt", "save/a.txt", "save/.hidden", "save/C.txt", "save/d/x",
+                             "save/.e/x", "save/\xC3\xA9.txt", "save/\xE3\x81\x82.txt"})
         ASSERT_TRUE(m_root.Write(name, "1"));
     ASSERT_EQ(::symlink(m_root.Host("save/d").c_str(), m_root.Host("save/link").c_str()), 0);
     CStringArray list;
     EXPECT_EQ((Call{10, {Save("")}, nullptr, &list}.Run()), 1);
     // The link is an entry of its own, listed with the files.
-    EXPECT_EQ(list.Texts(), (std::vector<std::string>{"C.txt", "a.txt", "b.txt", "link"}));
+    // "é" has no Shift-JIS form: that name is left out; "あ" is listed in Shift-JIS.
+    EXPECT_EQ(list.Texts(), (std::vector<std::string>{"C.txt", "a.txt", "b.txt", "link", "\x82\xA0.txt"}));
     EXPECT_EQ((Call{11, {"\\" + Save("").substr(1)}, nullptr, &list}.Run()), 1);
     EXPECT_EQ(list.Texts(), (std::vector<std::string>{".e", "d"}));
     EXPECT_EQ((Call{0, {m_root.System("SAVE\\A.TXT")}}.Run()), 1);
