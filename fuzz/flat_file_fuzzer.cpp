@@ -60,7 +60,7 @@ void Walk(partsengine::CFlatData& data, const partsengine::CFlatTimeLineData* ti
             g_sink = g_sink + key->m_alpha + key->m_flipVertical;
         g_sink = g_sink + static_cast<std::int64_t>(layer->m_soundKeys.size() + layer->m_scriptKeys.size());
         if (layer->GetGraphicKey(layer->m_startFrame))
-            ++g_sink;
+            g_sink = g_sink + 1;
         if (const partsengine::CFlatTimeLineData* nested = data.GetTimeLine(layer->m_resourceName))
             g_sink = g_sink + static_cast<std::int64_t>(nested->GetLayers().size());
     }
