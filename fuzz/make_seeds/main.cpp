@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine3d/scene/light_param_list.h"
 #include "foundation/file_image_maker.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/save_script.h"
@@ -460,6 +461,29 @@ void MakeEngineStateSeeds() {
     }
 }
 
+// The 3D engine's token texts (the harness's first byte picks its calls) and
+// light-parameter files.
+void MakeEngine3DSeeds() {
+    for (const char script : {'\x00', '\x1B', '\xE4'}) {
+        WriteText("token_reader", "effect" + std::to_string(static_cast<unsigned char>(script)) + ".txt",
+                  script + Sjis("// エフェクト\n"
+                                "Emitter \"火花\" {\n"
+                                "  Frame = 30 ; 秒\n"
+                                "  Color [ 0, 線形, ( 1.0, 0.5, -0.25 ) ]\n"
+                                "  Mesh * + / = -7 1.2.3 abc_1\n"
+                                "}\n"));
+    }
+    sealengine::CLightParamList list;
+    fileimage::CFileImageMaker maker;
+    list.Write(maker);
+    Write("litp", "default.litp", maker.GetVector());
+    list.Values()[23] = 0.0f;
+    list.Values()[40] = -3.5f;
+    fileimage::CFileImageMaker changed;
+    list.Write(changed);
+    Write("litp", "changed.litp", changed.GetVector());
+}
+
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: make-seeds OUTPUT_FOLDER SAMPLE_SOURCE.vxa SAMPLE_SETTINGS.ini\n");
@@ -482,5 +506,6 @@ int main(int argc, char** argv) {
     MakeFontPackSeeds();
     MakeActivitySeeds();
     MakeEngineStateSeeds();
+    MakeEngine3DSeeds();
     return g_failed ? 1 : 0;
 }
