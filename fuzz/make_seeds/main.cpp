@@ -34,6 +34,7 @@
 #include "script_vm/write_file.h"
 #include "testing/font_pack_writer.h"
 #include "testing/ogg_vorbis_writer.h"
+#include "testing/qdr_writer.h"
 #include "testing/qpk_writer.h"
 #include "testing/slk_writer.h"
 #include "testing/vxb_assembler.h"
@@ -482,6 +483,24 @@ void MakeEngine3DSeeds() {
     fileimage::CFileImageMaker changed;
     list.Write(changed);
     Write("litp", "changed.litp", changed.GetVector());
+
+    using QDREntry = testsupport::CQDRWriter::Entry;
+    const std::vector<QDREntry> entries = {
+        QDREntry("Model\\Body.pol", Bytes(40, 'm'), 0), QDREntry("Tex.png", Bytes(12, 't'), 1),
+        QDREntry(Sjis("テクスチャ\\ク.bmp"), Bytes(5, 'k'), 2), QDREntry("odd.bin", Bytes(3, 'o'), 3)};
+    for (std::uint32_t version = 0; version <= 2; ++version) {
+        std::vector<QDREntry> withLinks = entries;
+        if (version == 2) {
+            QDREntry link("Link.pol", {});
+            link.link = "MODEL\\BODY.POL";
+            withLinks.push_back(link);
+        }
+        testsupport::CQDRWriter::Layout layout;
+        layout.version = version;
+        layout.bodiesReversed = version == 1;
+        Write("qdr_archive", "v" + std::to_string(version) + ".red",
+              testsupport::CQDRWriter::Write(withLinks, layout));
+    }
 }
 
 int main(int argc, char** argv) {
