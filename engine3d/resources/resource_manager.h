@@ -69,6 +69,7 @@ public:
                                                          const std::string& alphaName);
 
     CResourceSurfaceCache& GetSurfaceCache() { return m_surfaceCache; }
+    ISurfaceFactory* GetSurfaceFactory() const { return m_factory; }
     CQDRLoader& GetLoader() { return m_loader; }
     bool IsDebug() const { return m_debug; }
 

@@ -127,7 +127,8 @@ TEST(LoadingJobs, AJobOfAVoidMemberRunsIt) {
 }
 
 TEST(LoadingJobs, ReleaseSharedDeletesAtZeroOnly) {
-    static int deleted = 0;
+    static int deleted;
+    deleted = 0;
     struct Shared : sealengine::CSharedObject {
         ~Shared() override { ++deleted; }
     };
