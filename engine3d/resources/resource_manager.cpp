@@ -5,6 +5,7 @@
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/light_param_list.h"
 #include "foundation/debug_mode_interface.h"
+#include "foundation/debug_printf.h"
 #include "foundation/file_functions.h"
 #include "foundation/file_image_analyser.h"
 #include "foundation/path_functions.h"
@@ -194,6 +195,7 @@ CLightParamList* CResourceManager::LoadLightParamList(const std::string& name) {
     auto* list = new CLightParamList();
     fileimage::CFileImageAnalyser analyser(data.GetData(), data.GetSize());
     if (!list->Read(analyser)) {
+        common::DebugPrintf("light-parameter file %s: no whole LITP block of version 0", name.c_str());
         ReleaseShared(list);
         return nullptr;
     }
@@ -232,7 +234,11 @@ ICGSurface* CResourceManager::DecodeImage(const std::string& name, bool loose, b
         missing = true;
         return nullptr;
     }
-    return m_decoder ? m_decoder->Decode(bytes.object->GetBuffer(), bytes.object->GetSize()) : nullptr;
+    ICGSurface* image =
+        m_decoder ? m_decoder->Decode(bytes.object->GetBuffer(), bytes.object->GetSize()) : nullptr;
+    if (!image)
+        common::DebugPrintf("image %s: not an image the decoder knows", name.c_str());
+    return image;
 }
 
 CResourceSurface* CResourceManager::LoadSurface(const std::string& name, const std::string* alphaName,

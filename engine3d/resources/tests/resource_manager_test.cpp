@@ -162,6 +162,8 @@ TEST_F(ResourceManagerTest, LightParamFiles) {
     EXPECT_EQ(m_manager->LoadLightParamList("cut.litp"), nullptr);
     EXPECT_EQ(m_manager->LoadLightParamList("none.litp"), nullptr);
     EXPECT_TRUE(m_recorder.RecordedTexts().empty());
+    EXPECT_EQ(m_recorder.RecordedDebugTexts(),
+              std::vector<std::string>{"light-parameter file cut.litp: no whole LITP block of version 0"});
 }
 
 TEST_F(ResourceManagerTest, SurfacesAreSharedByKey) {
@@ -293,6 +295,9 @@ TEST_F(ResourceManagerTest, MessagesOfTheSurfaceLoaders) {
                                         "アルファマップファイル【 small.png 】が存在しませんでした",
                                         "【 junk.png 】\nＣＧの展開に失敗しました",
                                         "【 junk.png 】\nＣＧの展開に失敗しました"}));
+    // Each refusal of the damaged image also names it in a debug line.
+    EXPECT_EQ(m_recorder.RecordedDebugTexts(),
+              std::vector<std::string>(4, "image junk.png: not an image the decoder knows"));
 }
 
 }  // namespace
