@@ -40,10 +40,9 @@ TEST(DualQuaternion, FromSQTToMatrixGivesBackRotationAndTranslation) {
                 ASSERT_NEAR(m.m[r][c], rotation.m[r][c], 1e-5) << i;
             ASSERT_EQ(m.m[r][3], 0.0f);
         }
-        // The translation scales with the offsets: compare relative to 10.
-        ASSERT_NEAR(m.m[3][0], sqt.m_translation.x, 1e-4) << i;
-        ASSERT_NEAR(m.m[3][1], sqt.m_translation.y, 1e-4) << i;
-        ASSERT_NEAR(m.m[3][2], sqt.m_translation.z, 1e-4) << i;
+        ASSERT_NEAR(m.m[3][0], sqt.m_translation.x, 1e-5) << i;
+        ASSERT_NEAR(m.m[3][1], sqt.m_translation.y, 1e-5) << i;
+        ASSERT_NEAR(m.m[3][2], sqt.m_translation.z, 1e-5) << i;
         ASSERT_EQ(m.m[3][3], 1.0f);
     }
 }
