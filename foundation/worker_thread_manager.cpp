@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "foundation/debug_printf.h"
+
 namespace thread {
 
 CWorkerThreadManager::CWorkerThreadManager() = default;
@@ -47,6 +49,10 @@ void CWorkerThreadManager::AddJob(IWorkerThread* job) {
 }
 
 void CWorkerThreadManager::WaitIdle() {
+    if (m_workerId.load() == std::this_thread::get_id()) {
+        common::DebugPrintf("WaitIdle called from a job on the worker thread: returning at once");
+        return;
+    }
     for (;;) {
         {
             CCriticalLock lock(&m_section);
@@ -58,7 +64,10 @@ void CWorkerThreadManager::WaitIdle() {
 }
 
 unsigned CWorkerThreadManager::WorkerMain(void* argument) {
-    static_cast<CWorkerThreadManager*>(argument)->WorkerLoop();
+    auto* manager = static_cast<CWorkerThreadManager*>(argument);
+    manager->m_workerId = std::this_thread::get_id();
+    manager->WorkerLoop();
+    manager->m_workerId = std::thread::id();
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <deque>
+#include <thread>
 
 #include "foundation/critical_section.h"
 #include "foundation/event.h"
@@ -37,7 +38,9 @@ public:
     // runs waits in the queue.
     void AddJob(IWorkerThread* job);
     // Returns once the queue is empty and no job runs. With jobs queued and no
-    // worker started it never returns: start the manager first.
+    // worker started it never returns: start the manager first. Called from a
+    // job on the worker it would wait for itself, so there it returns at once
+    // (no other job can be running) and says so in one debug line.
     void WaitIdle();
 
 private:
@@ -51,6 +54,8 @@ private:
     CThread m_worker;
     // Set under the lock when a job is taken, cleared by the worker without it.
     std::atomic<bool> m_busy{false};
+    // The running worker's id; none while no worker runs.
+    std::atomic<std::thread::id> m_workerId{};
 };
 
 }  // namespace thread

@@ -14,6 +14,7 @@
 #include "foundation/i_memory.h"
 #include "foundation/thread.h"
 #include "foundation/worker_thread_manager.h"
+#include "platform/dialog/box_recorder.h"
 
 namespace {
 
@@ -225,6 +226,44 @@ TEST(WorkerThreadManager, ShutdownFinishesTheRunningAndQueuedJobs) {
     opener.join();
     EXPECT_EQ(log.ran, Sequence(0, 7));
     EXPECT_EQ(log.released, 7);
+}
+
+// A job that waits for its own manager would wait for itself.
+TEST(WorkerThreadManager, WaitIdleFromAJobReturnsAtOnceWithADebugLine) {
+    class WaitingJob : public IWorkerThread {
+    public:
+        WaitingJob(thread::CWorkerThreadManager* manager, std::atomic<bool>* returned)
+            : m_manager(manager), m_returned(returned) {}
+        int AddRef() override { return ++m_refs; }
+        int Release() override {
+            const int count = --m_refs;
+            if (count == 0)
+                delete this;
+            return count;
+        }
+        void Run() override {
+            m_manager->WaitIdle();
+            *m_returned = true;
+        }
+
+    private:
+        thread::CWorkerThreadManager* m_manager;
+        std::atomic<bool>* m_returned;
+        std::atomic<int> m_refs{1};
+    };
+
+    platform::dialog::CBoxRecorder recorder;
+    JobLog log;
+    std::atomic<bool> returned{false};
+    thread::CWorkerThreadManager manager;
+    ASSERT_TRUE(manager.Start());
+    manager.AddJob(new WaitingJob(&manager, &returned));
+    manager.AddJob(new RecordingJob(&log, 1));
+    manager.WaitIdle();  // on the window thread it still waits for both
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(log.ran, Sequence(1, 1));
+    EXPECT_EQ(recorder.RecordedDebugTexts(),
+              std::vector<std::string>{"WaitIdle called from a job on the worker thread: returning at once"});
 }
 
 TEST(WorkerThreadManager, ShutdownWithoutWorkerReleasesQueuedJobsUnrun) {

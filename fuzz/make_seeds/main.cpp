@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine3d/scene/light_param_list.h"
 #include "foundation/file_image_maker.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/save_script.h"
@@ -35,6 +36,7 @@
 #include "testing/font_pack_writer.h"
 #include "testing/image_writers.h"
 #include "testing/ogg_vorbis_writer.h"
+#include "testing/qdr_writer.h"
 #include "testing/qpk_writer.h"
 #include "testing/slk_writer.h"
 #include "testing/vxb_assembler.h"
@@ -491,6 +493,47 @@ void MakeFlatSeeds() {
     }
 }
 
+// The 3D engine's token texts (the harness's first byte picks its calls) and
+// light-parameter files.
+void MakeEngine3DSeeds() {
+    for (const char script : {'\x00', '\x1B', '\xE4'}) {
+        WriteText("token_reader", "effect" + std::to_string(static_cast<unsigned char>(script)) + ".txt",
+                  script + Sjis("// エフェクト\n"
+                                "Emitter \"火花\" {\n"
+                                "  Frame = 30 ; 秒\n"
+                                "  Color [ 0, 線形, ( 1.0, 0.5, -0.25 ) ]\n"
+                                "  Mesh * + / = -7 1.2.3 abc_1\n"
+                                "}\n"));
+    }
+    sealengine::CLightParamList list;
+    fileimage::CFileImageMaker maker;
+    list.Write(maker);
+    Write("litp", "default.litp", maker.GetVector());
+    list.Values()[23] = 0.0f;
+    list.Values()[40] = -3.5f;
+    fileimage::CFileImageMaker changed;
+    list.Write(changed);
+    Write("litp", "changed.litp", changed.GetVector());
+
+    using QDREntry = testsupport::CQDRWriter::Entry;
+    const std::vector<QDREntry> entries = {
+        QDREntry("Model\\Body.pol", Bytes(40, 'm'), 0), QDREntry("Tex.png", Bytes(12, 't'), 1),
+        QDREntry(Sjis("テクスチャ\\ク.bmp"), Bytes(5, 'k'), 2), QDREntry("odd.bin", Bytes(3, 'o'), 3)};
+    for (std::uint32_t version = 0; version <= 2; ++version) {
+        std::vector<QDREntry> withLinks = entries;
+        if (version == 2) {
+            QDREntry link("Link.pol", {});
+            link.link = "MODEL\\BODY.POL";
+            withLinks.push_back(link);
+        }
+        testsupport::CQDRWriter::Layout layout;
+        layout.version = version;
+        layout.bodiesReversed = version == 1;
+        Write("qdr_archive", "v" + std::to_string(version) + ".red",
+              testsupport::CQDRWriter::Write(withLinks, layout));
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: make-seeds OUTPUT_FOLDER SAMPLE_SOURCE.vxa SAMPLE_SETTINGS.ini\n");
@@ -514,5 +557,6 @@ int main(int argc, char** argv) {
     MakeActivitySeeds();
     MakeEngineStateSeeds();
     MakeFlatSeeds();
+    MakeEngine3DSeeds();
     return g_failed ? 1 : 0;
 }

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <string>
+
+#include "foundation/debug_mode_interface.h"
+#include "graphics/decode_cg_interface.h"
+#include "testing/test_surface.h"
+
+// Image stand-ins for the resource tests: the decoder turns the bytes "IMG"
+// and a name into the test surface registered under that name.
+namespace engine3dtest {
+
+using testsupport::CTestSurface;
+
+class FakeDebugMode : public IDebugMode {
+public:
+    bool IsDebugMode() override { return m_debug; }
+    bool m_debug = false;
+};
+
+// A decoded image over a test surface.
+class TestImage : public ICGSurface {
+public:
+    explicit TestImage(CTestSurface* surface) : m_surface(surface) { m_surface->AddRef(); }
+    int AddRef() override { return ++m_refs; }
+    int Release() override {
+        const int count = --m_refs;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+    std::uint8_t* GetPixelAddress(int x, int y) override { return m_surface->GetPixelAddress(x, y); }
+    std::uint8_t* GetAlphaAddress(int x, int y) override { return m_surface->GetAlphaAddress(x, y); }
+    int GetWidth() override { return m_surface->GetWidth(); }
+    int GetHeight() override { return m_surface->GetHeight(); }
+    int GetBitsPerPixel() override { return m_surface->GetBitsPerPixel(); }
+    int GetPitch() override { return m_surface->GetPitch(); }
+    int GetAlphaPitch() override { return m_surface->GetAlphaPitch(); }
+    bool HasColour() override { return m_surface->HasColour(); }
+    bool HasAlpha() override { return m_surface->HasAlpha(); }
+    int GetReserved(int) override { return 0; }
+    int GetOriginX() override { return 0; }
+    int GetOriginY() override { return 0; }
+
+private:
+    ~TestImage() override { m_surface->Release(); }
+    CTestSurface* m_surface;
+    std::atomic<int> m_refs{1};
+};
+
+// "Image files" are the bytes "IMG" and a name; the decoder hands out the
+// test surface registered under that name, and counts its decodes.
+class FakeDecoder : public IDecodeCG {
+public:
+    ~FakeDecoder() override {
+        for (auto& [name, surface] : m_images)
+            surface->Release();
+    }
+    int AddRef() override { return ++m_refs; }
+    int Release() override {
+        const int count = --m_refs;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+    ICGSurface* Decode(const void* data, int size) override {
+        const std::string text(static_cast<const char*>(data), static_cast<std::size_t>(size));
+        ++m_decodes;
+        if (text.rfind("IMG", 0) != 0)
+            return nullptr;
+        const auto found = m_images.find(text.substr(3));
+        return found == m_images.end() ? nullptr : new TestImage(found->second);
+    }
+    void Register(const std::string& name, CTestSurface* surface) { m_images[name] = surface; }
+
+    std::atomic<int> m_decodes{0};
+
+private:
+    std::map<std::string, CTestSurface*> m_images;
+    std::atomic<int> m_refs{1};
+};
+
+inline std::string File(const std::string& imageName) {
+    return "IMG" + imageName;
+}
+
+}  // namespace engine3dtest
