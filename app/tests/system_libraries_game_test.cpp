@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "app/component_registration.h"
 #include "foundation/m_rand.h"
+#include "main_system/component_table.h"
 #include "platform/system/registry_store.h"
+#include "system_libraries/marmot/marmot_model_engine.h"
 #include "testing/test_game.h"
 
 namespace {
@@ -76,6 +79,18 @@ TEST(SystemLibrariesGame, BindsAllSixLibrariesAndSavesTheMarkedLogTab) {
     const std::string saveRoot = game.Root().Host("home/Documents/Marovek/" + game.GameName());
     EXPECT_EQ(ReadHost(saveRoot + "/LOG/mylog.txt"), "first line\r\nsecond line\r\n\r\n");
     EXPECT_FALSE(fs::exists(saveRoot + "/outside.txt"));
+}
+
+// The supplier's model-update row answers the engine of the current creation.
+TEST(SystemLibrariesGame, TheSupplierHandsOutTheModelUpdateService) {
+    kolm0::CComponentTable table;
+    app::RegisterComponents(table);
+    EXPECT_EQ(table.GetSupplierSource(kolm0::SupplierSource::MarmotModelEngine), nullptr);
+    ASSERT_TRUE(marmot::Create());
+    EXPECT_EQ(table.GetSupplierSource(kolm0::SupplierSource::MarmotModelEngine),
+              static_cast<IMarmotModelEngine*>(marmot::GetEngine()));
+    marmot::Destroy();
+    EXPECT_EQ(table.GetSupplierSource(kolm0::SupplierSource::MarmotModelEngine), nullptr);
 }
 
 }  // namespace

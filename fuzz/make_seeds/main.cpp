@@ -45,6 +45,11 @@ void MakeImageSeeds(const std::function<void(const std::string&, const std::stri
                                              const std::vector<std::uint8_t>&)>& write);
 }  // namespace imageseeds
 
+namespace libraryseeds {
+void MakeLibrarySeeds(const std::function<void(const std::string&, const std::string&,
+                                               const std::vector<std::uint8_t>&)>& write);
+}  // namespace libraryseeds
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -482,5 +487,6 @@ int main(int argc, char** argv) {
     MakeFontPackSeeds();
     MakeActivitySeeds();
     MakeEngineStateSeeds();
+    libraryseeds::MakeLibrarySeeds(Write);
     return g_failed ? 1 : 0;
 }
