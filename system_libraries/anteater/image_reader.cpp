@@ -15,13 +15,19 @@ bool CImageReader::Count(std::int32_t& value) {
 
 bool CImageReader::Text(std::string& text) {
     text.clear();
+    // The bytes form a C string: an element whose low byte is 0 ends the
+    // text, though the elements up to the 0 element still belong to it.
+    bool ended = false;
     for (;;) {
         std::int32_t element = 0;
         if (!Int(element))
             return false;
         if (element == 0)
             return true;
-        text += static_cast<char>(static_cast<std::uint8_t>(element & 0xFF));
+        const char byte = static_cast<char>(static_cast<std::uint8_t>(element & 0xFF));
+        ended = ended || byte == '\0';
+        if (!ended)
+            text += byte;
     }
 }
 

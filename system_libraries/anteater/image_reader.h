@@ -17,7 +17,7 @@ public:
     // A count: present and not negative.
     bool Count(std::int32_t& value);
     // A text stored one element per byte up to a 0 element; each byte is the
-    // element's low byte.
+    // element's low byte, and the text ends at the first byte that is 0.
     bool Text(std::string& text);
     // The five header elements.
     bool Header(const std::int32_t (&expected)[5]);

@@ -188,6 +188,12 @@ TEST_F(AnteaterLog, ImagesRoundTripWithSignedBytesAndALeadingEmptyEntry) {
     again.insert(again.begin() + 6, {1, 0, 0});
     EXPECT_EQ(SaveLog(), again);
 
+    // A text ends at its first 0 byte (here 256's low byte), as a C string
+    // does; it is not carried on into a later save.
+    CScriptIntArray nulByte({65, 68, 76, 0, 0, 1, 1, 97, 256, 98, 0, 0, 1, -99});
+    EXPECT_EQ(Call(13, {Cell(&nulByte)}), 1);
+    EXPECT_EQ(Entries(), (std::vector<std::vector<std::string>>{{}, {"a"}}));
+
     // A stored entry without lines gets its one empty line.
     CScriptIntArray noLines({65, 68, 76, 0, 0, 1, 0, 0, 1, -99});
     EXPECT_EQ(Call(13, {Cell(&noLines)}), 1);
@@ -231,6 +237,19 @@ TEST_F(AnteaterLog, DamagedImagesFailAndChangeNothing) {
     CScriptIntArray failing;
     failing.m_failAlloc = true;
     EXPECT_EQ(Call(12, {Cell(&failing)}), 0);
+}
+
+TEST(AnteaterSceneImage, ATextEndsAtItsFirstZeroByteAndSavesAgainAsRead) {
+    // One scene: member 0, the text "a" + 0x100 + "b", no messages, members
+    // 3-7, empty lists 8 and 9.
+    const std::vector<std::int32_t> image = {65, 68, 83, 0, 3, 1, 9, 97, 256, 98, 0, 0, 1, 2, 3, 4, 5, 0, 0};
+    anteater::CADVSceneKeeper keeper;
+    ASSERT_TRUE(keeper.LoadImage(image));
+    EXPECT_EQ(keeper.Scene(0).m_text, "a");
+    const std::vector<std::int32_t> saved = keeper.MakeImage();
+    anteater::CADVSceneKeeper again;
+    ASSERT_TRUE(again.LoadImage(saved));
+    EXPECT_EQ(again.MakeImage(), saved);
 }
 
 // ---- The scene keeper over the machine's own structs.
