@@ -22,12 +22,15 @@
 #include "sound/kiwi_sound_engine.h"
 #include "system_libraries/anteater/anteater_adv_engine.h"
 #include "system_libraries/clipboard_library.h"
+#include "system_libraries/fileoperation/file_operation.h"
+#include "system_libraries/httpdownloader/http_downloader.h"
 #include "system_libraries/ibis_input_engine.h"
 #include "system_libraries/installinfo/install_info.h"
 #include "system_libraries/joystick.h"
 #include "system_libraries/marmot/marmot_model_engine.h"
 #include "system_libraries/math/math_library.h"
 #include "system_libraries/outputlog/output_log_library.h"
+#include "system_libraries/textfilewriter/text_file_writer.h"
 
 namespace app {
 
@@ -252,6 +255,33 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     // The second phase: the engine takes the pixel library the graphics
     // block registered by its id.
     services.initPartsEngine = [] { return partsengine::InitEngine(); };
+
+    // ---- Files and web requests for scripts: HTTPDownloader (a request
+    // running at a reset is stopped and waited for), TextFileWriter (a writer
+    // left open is deleted at the teardown) and the stateless FileOperation.
+    table.Register(
+        ComponentStep::HttpDownloader, "httpdownloader",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("HTTPDownloader", &httpdownloader::HLLDispatch);
+            return httpdownloader::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("HTTPDownloader", nullptr);
+            httpdownloader::Destroy();
+        });
+    table.Register(
+        ComponentStep::TextFileWriter, "textfilewriter",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("TextFileWriter", &textfilewriter::HLLDispatch);
+            hllbinder::RegisterDispatcher("FileOperation", &fileoperation::HLLDispatch);
+            return true;
+        },
+        [] {
+            hllbinder::RegisterDispatcher("FileOperation", nullptr);
+            hllbinder::RegisterDispatcher("TextFileWriter", nullptr);
+            textfilewriter::Destroy();
+        });
+    // ---- end of the files and web requests block.
 
     // The rest of the system libraries and
     // the developer tools join their steps here as they are built.

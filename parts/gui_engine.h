@@ -7,7 +7,7 @@
 #include "parts/activity_data_list.h"
 #include "parts/activity_engine.h"
 #include "parts/activity_part_store.h"
-#include "parts/flat_engine.h"
+#include "parts/flat/flat_engine.h"
 #include "parts/graph.h"
 #include "parts/gui_controller_stack.h"
 #include "parts/gui_message_list.h"

@@ -7,7 +7,7 @@
 #include "foundation/file_image_maker.h"
 #include "parts/cg_sprite.h"
 #include "parts/component_state.h"
-#include "parts/flat_sprite.h"
+#include "parts/flat/flat_sprite.h"
 #include "parts/gui_model.h"
 #include "parts/loop_cg_sprite.h"
 #include "parts/sound.h"

@@ -1,7 +1,7 @@
 #include "parts/sprite_factory.h"
 
 #include "parts/cg_sprite.h"
-#include "parts/flat_sprite.h"
+#include "parts/flat/flat_sprite.h"
 #include "parts/loop_cg_sprite.h"
 
 // Text, gauge and numeral sprites.

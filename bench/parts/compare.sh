@@ -34,6 +34,10 @@
 # ns_per_part, hash_ns and ratio=ours/hash. Each lookup asks the base list,
 # then the pushed lists from the top down (one hash lookup a list), so the
 # bottom case grows with the number of controllers above it.
+# flat_load_bench (case flat_load): parsing a ".flat" animation of about
+# 2 MB (200 graphic layers of 600 frames, packed, eight PNG images) beside
+# inflating its timeline body and decoding its images alone, alternating in
+# one run; medians of processor time, ratio=ours/baseline (target <= 1.3).
 #
 # Usage: bench/parts/compare.sh [BENCHMARK FLAGS...]
 # Environment: BUILD_DIR (default build/ of the repository; configured when needed).

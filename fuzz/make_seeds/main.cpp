@@ -31,7 +31,9 @@
 #include "script_vm/resume_manager.h"
 #include "script_vm/resume_save.h"
 #include "script_vm/write_file.h"
+#include "testing/flat_writer.h"
 #include "testing/font_pack_writer.h"
+#include "testing/image_writers.h"
 #include "testing/ogg_vorbis_writer.h"
 #include "testing/qpk_writer.h"
 #include "testing/slk_writer.h"
@@ -465,6 +467,35 @@ void MakeEngineStateSeeds() {
     }
 }
 
+void MakeFlatSeeds() {
+    using namespace testsupport;
+    const Bytes png = WritePNG(4, 2, 6, 8, RandomBytes(32, 5));
+    for (int version : {0, 3, 6, 7}) {
+        CFlatWriter w(version);
+        FlatHeader header;
+        header.version = version;
+        header.longForm = version != 0;
+        header.spriteLayers = 3;
+        w.AddHeader(header);
+        FlatEmitter emitter;
+        emitter.resource = "img";
+        FlatLayer sound;
+        sound.kind = 4;
+        sound.resource = "se";
+        sound.count = 4;
+        sound.soundFrames = {0, 2};
+        FlatLayer script;
+        script.kind = 5;
+        script.count = 4;
+        script.scriptKeys = {{1, {2, 0}}, {3, {1, 0, 0}}};
+        w.AddLibrary({w.Image("img", png, 1), CFlatWriter::Sound("se", {1, 2, 3}),
+                      CFlatWriter::StopMotion("dir/sm", {"img", 2, 1}), w.Emitter("em", emitter),
+                      w.TimeLineEntry("tl", {{FlatGraphicLayer("img", 0, 2), FlatGraphicLayer("em", 0, 1)}})});
+        w.AddTimeLine({{FlatGraphicLayer("tl", 0, 3), FlatGraphicLayer("dir\\sm", 2, 2), sound, script}});
+        Write("flat_file", "v" + std::to_string(version) + ".flat", w.Build());
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: make-seeds OUTPUT_FOLDER SAMPLE_SOURCE.vxa SAMPLE_SETTINGS.ini\n");
@@ -488,5 +519,6 @@ int main(int argc, char** argv) {
     MakeActivitySeeds();
     MakeEngineStateSeeds();
     libraryseeds::MakeLibrarySeeds(Write);
+    MakeFlatSeeds();
     return g_failed ? 1 : 0;
 }

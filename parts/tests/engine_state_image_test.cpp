@@ -8,7 +8,7 @@
 #include "parts/cg_sprite.h"
 #include "parts/construction_sprite.h"
 #include "parts/engine_state_image.h"
-#include "parts/flat_sprite.h"
+#include "parts/flat/flat_sprite.h"
 #include "parts/gui_engine.h"
 #include "parts/h_gauge_sprite.h"
 #include "parts/ll_parts.h"

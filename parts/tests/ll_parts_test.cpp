@@ -6,7 +6,7 @@
 
 #include "parts/cg_sprite.h"
 #include "parts/component_state.h"
-#include "parts/flat_sprite.h"
+#include "parts/flat/flat_sprite.h"
 #include "parts/gui_model.h"
 #include "parts/ll_parts.h"
 #include "parts/loop_cg_sprite.h"

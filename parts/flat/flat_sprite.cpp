@@ -1,4 +1,4 @@
-#include "parts/flat_sprite.h"
+#include "parts/flat/flat_sprite.h"
 
 #include <cstring>
 

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "parts/flat/flat_ref_counted.h"
+
+namespace partsengine {
+
+class CFlatData;
+class CFlatKeyDataGraphicMatrix;
+class CFlatProxyData;
+class CGraph;
+class CLLSprite;
+class CProjection;
+class CSpriteEngineWrapper;
+class CSurfaceFactory;
+
+// The low-level sprites of one image, or of the images of one stop-motion
+// sequence, and the choice of the one a frame shows.
+class CFlatSpriteView : public CFlatRefCounted {
+public:
+    static constexpr int kModeOnce = 0;
+    static constexpr int kModeLoop = 1;
+    static constexpr int kModePingPong = 2;
+    static constexpr int kModeSingle = 3;
+
+    // The services and the projection are borrowed; so is the proxy data,
+    // which may be null.
+    CFlatSpriteView(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph,
+                    const CProjection* projection, CFlatProxyData* proxy);
+
+    // Mode 3: one sprite of the named image. Other modes: the named image,
+    // then "<base>_01.<ext>", "<base>_02.<ext>", ... up to the first missing
+    // one; nothing when frames per image is below 1. Each image is looked
+    // for among the substitutes first, then in the Flat data.
+    void Build(int playMode, CFlatData* data, const std::string& name, int framesPerImage);
+    // Shows the sprite of the frame with the state's transform, colours,
+    // alpha, filter, clip and flips; hides the others.
+    void Draw(int frame, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& state);
+    void HideAll();
+    // Null without data or sprites. A stored mode other than 0, 1 and 2
+    // shows the first image.
+    CLLSprite* GetSpriteForFrame(int frame) const;
+    // Gives each sprite named so the image now found under the name.
+    void ApplyImageProxy(const std::string& name);
+    void CollectSpriteNumbers(std::vector<int>& numbers) const;
+    void SetDepth(int depth);
+
+    int GetSpriteCount() const { return static_cast<int>(m_sprites.size()); }
+    const std::vector<std::string>& GetNames() const { return m_names; }
+    int GetLastFrame() const { return m_lastFrame; }
+    int GetPlayMode() const { return m_playMode; }
+    int GetFramesPerImage() const { return m_framesPerImage; }
+
+private:
+    ~CFlatSpriteView() override;
+    void Clear();
+    // The surface of the name: the substitute, else the animation's image.
+    bool AddSprite(const std::string& name);
+    void Bind(CLLSprite& sprite, const std::string& name);
+
+    CSpriteEngineWrapper* m_engine;
+    CSurfaceFactory* m_factory;
+    CGraph* m_graph;
+    const CProjection* m_projection;
+    CFlatData* m_data = nullptr;
+    CFlatProxyData* m_proxy;
+    std::vector<std::unique_ptr<CLLSprite>> m_sprites;
+    std::vector<std::string> m_names;
+    int m_framesPerImage = 1;
+    int m_lastFrame = 0;
+    int m_playMode = kModeSingle;
+};
+
+}  // namespace partsengine
