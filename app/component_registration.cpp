@@ -6,6 +6,7 @@
 #include "data_files/qpk/qpk_factory.h"
 #include "foundation/app.h"
 #include "foundation/m_rand.h"
+#include "foundation/output_log.h"
 #include "graphics/cgmanager/cg_manager.h"
 #include "graphics/chipmunk/draw_d3d_plugin_interface.h"
 #include "graphics/chipmunk/sprite_engine.h"
@@ -19,11 +20,16 @@
 #include "parts/script_library/parts_engine_library.h"
 #include "script_vm/hll_binder.h"
 #include "sound/kiwi_sound_engine.h"
+#include "system_libraries/anteater/anteater_adv_engine.h"
 #include "system_libraries/clipboard_library.h"
 #include "system_libraries/fileoperation/file_operation.h"
 #include "system_libraries/httpdownloader/http_downloader.h"
 #include "system_libraries/ibis_input_engine.h"
+#include "system_libraries/installinfo/install_info.h"
 #include "system_libraries/joystick.h"
+#include "system_libraries/marmot/marmot_model_engine.h"
+#include "system_libraries/math/math_library.h"
+#include "system_libraries/outputlog/output_log_library.h"
 #include "system_libraries/textfilewriter/text_file_writer.h"
 
 namespace app {
@@ -119,6 +125,10 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     table.Register(
         ComponentStep::GlobalRand, "globalrand",
         [](const ComponentContext&) { return math::CreateGlobalRand(); }, [] { math::DestroyGlobalRand(); });
+    // "Math" works on the generator and "InstallInfo" on no object: bound for
+    // the whole program.
+    hllbinder::RegisterDispatcher("Math", &math::HLLDispatch);
+    hllbinder::RegisterDispatcher("InstallInfo", &installinfo::HLLDispatch);
 
     table.Register(
         ComponentStep::SurfaceFactory, "surfacefactory",
@@ -173,8 +183,53 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     services.makeJoystick = []() -> kolm0::IWindowJoystick* { return new ibis::CJoystick(); };
     // ---- end of the input service block.
     table.Register(
-        ComponentStep::Clipboard, "clipboard", [](const ComponentContext&) { return clipboard::Create(); },
-        [] { clipboard::Destroy(); });
+        ComponentStep::Clipboard, "clipboard",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("Clipboard", &clipboard::HLLDispatch);
+            return clipboard::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("Clipboard", nullptr);
+            clipboard::Destroy();
+        });
+    // ---- Model updates, the adventure stores and the log viewer ----
+    // The 3D engine's scenes register their models with the model-update
+    // service, which the supplier hands out.
+    table.Register(
+        ComponentStep::Marmot, "marmot",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("MarmotModelEngine", &marmot::HLLDispatch);
+            return marmot::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("MarmotModelEngine", nullptr);
+            marmot::Destroy();
+        });
+    table.SetSupplierSource(kolm0::SupplierSource::MarmotModelEngine,
+                            []() -> void* { return static_cast<IMarmotModelEngine*>(marmot::GetEngine()); });
+    table.Register(
+        ComponentStep::Anteater, "anteater",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("AnteaterADVEngine", &anteater::HLLDispatch);
+            return anteater::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("AnteaterADVEngine", nullptr);
+            anteater::Destroy();
+        });
+    // The log viewer exists in every run, debug mode or not: tab 0 takes the
+    // debug output, "OutputLog" makes and writes the others.
+    table.Register(
+        ComponentStep::DebugTools, "dplogviewer",
+        [](const ComponentContext& context) {
+            hllbinder::RegisterDispatcher("OutputLog", &outputlog::HLLDispatch);
+            return dplogviewer::Create(context.instance);
+        },
+        [] {
+            hllbinder::RegisterDispatcher("OutputLog", nullptr);
+            dplogviewer::Destroy();
+        });
+    // ---- end of model updates, adventure stores and log viewer ----
 
     // ---- Debug mode ----
     // The profiler hot keys count only while the input engine can be bound.

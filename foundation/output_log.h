@@ -1,32 +1,73 @@
 #pragma once
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/log_wnd.h"
+#include "platform/handles.h"
 
 namespace dplogviewer {
 
-// The log viewer's one object, present while the tool exists: its tabs in
-// creation order and the tab that takes the program's debug output (the
-// first it creates; out of range means none). Window thread only.
+// The log viewer's one object: its tabs in creation order, tab 0 "Ouri"
+// taking the program's debug output. It exists in every run, from Create at
+// the last component step to its last Release; the tabs' lines live as long.
+// Tab numbers outside 0 to GetTabCount() - 1 name no tab. Window thread only.
 class COutputLog {
 public:
-    COutputLog() = default;
+    explicit COutputLog(platform::InstanceHandle instance = 0);
+    // Saves the tabs marked to save on close, in order (failures are silent).
     virtual ~COutputLog();
     COutputLog(const COutputLog&) = delete;
     COutputLog& operator=(const COutputLog&) = delete;
 
+    int AddRef() { return ++m_refCount; }
+    // Destroys the object when the count reaches 0 (then 0).
+    int Release();
+
     // The tool's object, or null while there is none.
     static COutputLog* GetInstance();
-    // Set by the tool when it is created, and null when it ends (the
-    // destructor clears it for an object that is still the instance).
+    // Set by Create; the destructor clears it for an object that is still
+    // the instance.
     static void SetInstance(COutputLog* log);
 
+    // A new tab of that name (names need not be unique); its number.
+    int CreateTab(const char* name);
+    int GetTabCount() const { return static_cast<int>(m_tabs.size()); }
+    // Null for a number that names no tab.
+    CLogWnd* GetTab(int tab) const;
     // The tab for debug output, or null.
-    CLogWnd* DebugTab() const;
+    CLogWnd* DebugTab() const { return GetTab(m_defaultTab); }
 
-    std::vector<CLogWnd*> m_tabs;  // not owned
-    int m_debugTab = -1;
+    // Erases the tab's lines.
+    void Clear(int tab);
+    // Writes the tab's lines with CR LF line ends, whole or not at all. An
+    // absolute name is taken as it is; a relative one is joined inside the
+    // tab's LOG folder (created when missing), and a name that would leave
+    // it, or a path outside the game folder and the save root, gives false.
+    bool SaveLog(const char* fileName, int tab, bool absolute);
+    // Marks the tab to be saved (relative) when the log viewer goes; false
+    // for a tab number out of range or a name the save would refuse.
+    bool SetSaveOnClose(int tab, const char* fileName);
+    bool ClearSaveOnClose(int tab);
+
+    platform::InstanceHandle Instance() const { return m_instance; }
+
+private:
+    int m_refCount = 1;
+    platform::InstanceHandle m_instance = 0;
+    std::vector<std::unique_ptr<CLogWnd>> m_tabs;
+    int m_defaultTab = 0;
 };
+
+// The main system's last creation step, in every run: releases an existing
+// log viewer and makes a new one the instance. True.
+bool Create(platform::InstanceHandle instance);
+// The teardown: releases the instance and clears it.
+void Destroy();
+
+// The folder of relative log saves: the main system's save root followed
+// directly by "LOG"; empty without a main system or its path service.
+std::string GetLogFolder();
 
 }  // namespace dplogviewer

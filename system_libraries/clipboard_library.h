@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "script_vm/hll_cell.h"
+
 class IString;
 
 // The "Clipboard" script library's component: the desktop clipboard as plain
@@ -16,5 +18,9 @@ void Destroy();
 void SetText(IString* text);
 // The clipboard's text; empty when it holds none.
 std::string GetText();
+
+// The script library: operation 0 puts a text on the clipboard, operation 1
+// sets a reference string to the clipboard's text; false for any other number.
+bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace clipboard

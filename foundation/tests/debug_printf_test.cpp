@@ -272,11 +272,9 @@ TEST_F(DebugPrintf, SilentIDEFailsTheSendWithinSecondsWithOneLine) {
 }
 
 TEST_F(DebugPrintf, OtherThreadsTextsReachTheDebugTabInOrderAtTheNextPump) {
-    dplogviewer::CLogWnd other;
-    dplogviewer::CLogWnd debugTab;
     dplogviewer::COutputLog log;
-    log.m_tabs = {&debugTab, &other};
-    log.m_debugTab = 0;
+    dplogviewer::CLogWnd& debugTab = *log.GetTab(0);
+    dplogviewer::CLogWnd& other = *log.GetTab(log.CreateTab("other"));
     dplogviewer::COutputLog::SetInstance(&log);
     platform::dialog::CBoxRecorder recorder;  // keeps stderr quiet
 
@@ -299,11 +297,10 @@ TEST_F(DebugPrintf, OtherThreadsTextsReachTheDebugTabInOrderAtTheNextPump) {
     EXPECT_TRUE(other.Lines().empty());
     EXPECT_TRUE(debugTab.m_scrollToEnd);
 
-    // A tab index out of range means no tab.
-    log.m_debugTab = 2;
+    // Without a log viewer the text goes nowhere.
+    dplogviewer::COutputLog::SetInstance(nullptr);
     common::DebugPrintf("nowhere");
     EXPECT_EQ(debugTab.Lines().size(), 5u);
-    dplogviewer::COutputLog::SetInstance(nullptr);
 }
 
 TEST(LogWnd, SplitsAtLineFeedsKeepingDoubleByteCharactersWhole) {

@@ -49,6 +49,11 @@ void MakeImageSeeds(const std::function<void(const std::string&, const std::stri
                                              const std::vector<std::uint8_t>&)>& write);
 }  // namespace imageseeds
 
+namespace libraryseeds {
+void MakeLibrarySeeds(const std::function<void(const std::string&, const std::string&,
+                                               const std::vector<std::uint8_t>&)>& write);
+}  // namespace libraryseeds
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -556,6 +561,7 @@ int main(int argc, char** argv) {
     MakeFontPackSeeds();
     MakeActivitySeeds();
     MakeEngineStateSeeds();
+    libraryseeds::MakeLibrarySeeds(Write);
     MakeFlatSeeds();
     MakeEngine3DSeeds();
     return g_failed ? 1 : 0;

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/output_log.h"
+
+namespace {
+
+using dplogviewer::CLogWnd;
+using dplogviewer::COutputLog;
+
+TEST(OutputLog, CreateMakesTheOneLogViewerWithItsDebugTab) {
+    ASSERT_TRUE(dplogviewer::Create(7));
+    COutputLog* first = COutputLog::GetInstance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Instance(), 7u);
+    ASSERT_EQ(first->GetTabCount(), 1);
+    EXPECT_EQ(first->DebugTab(), first->GetTab(0));
+    EXPECT_EQ(first->GetTab(0)->Name(), "Ouri");
+    EXPECT_EQ(first->GetTab(1), nullptr);
+    EXPECT_EQ(first->GetTab(-1), nullptr);
+    // Without a main system there is no LOG folder, so nothing relative saves.
+    EXPECT_EQ(first->GetTab(0)->LogFolder(), "");
+    EXPECT_FALSE(first->SaveLog("x.txt", 0, false));
+    EXPECT_FALSE(first->SetSaveOnClose(0, "x.txt"));
+
+    // A second creation releases the first; a holder keeps it alive.
+    first->AddRef();
+    first->GetTab(0)->AddText("kept");
+    ASSERT_TRUE(dplogviewer::Create(8));
+    EXPECT_NE(COutputLog::GetInstance(), first);
+    EXPECT_EQ(first->GetTab(0)->Lines(), std::vector<std::string>{"kept"});
+    EXPECT_EQ(first->Release(), 0);
+
+    dplogviewer::Destroy();
+    EXPECT_EQ(COutputLog::GetInstance(), nullptr);
+    dplogviewer::Destroy();  // nothing left to release
+}
+
+TEST(OutputLog, TabsKeepLinesTheLongestLineAndTheirFileImage) {
+    CLogWnd tab("t");
+    tab.AddText("");
+    EXPECT_TRUE(tab.Lines().empty());
+    EXPECT_TRUE(tab.MakeFileImage().empty());
+    tab.AddText("abc\r\n\tx");
+    tab.AddText("yz\n");
+    EXPECT_EQ(tab.Lines(), (std::vector<std::string>{"abc\r", "\txyz", ""}));
+    EXPECT_EQ(tab.LongestLine(), 4u);
+    const std::string image = "abc\r\r\n\txyz\r\n\r\n";
+    EXPECT_EQ(tab.MakeFileImage(), std::vector<std::uint8_t>(image.begin(), image.end()));
+
+    tab.Clear();
+    EXPECT_TRUE(tab.Lines().empty());
+    EXPECT_EQ(tab.LongestLine(), 0u);
+    // A lead byte before the end stands alone.
+    tab.AddText("\x82");
+    EXPECT_EQ(tab.Lines(), std::vector<std::string>{"\x82"});
+
+    COutputLog log;
+    EXPECT_EQ(log.CreateTab("a"), 1);
+    EXPECT_EQ(log.CreateTab("a"), 2);
+    log.GetTab(2)->AddText("x");
+    log.Clear(2);
+    log.Clear(3);  // no such tab: nothing
+    EXPECT_TRUE(log.GetTab(2)->Lines().empty());
+    EXPECT_FALSE(log.SetSaveOnClose(3, "x.txt"));
+    EXPECT_FALSE(log.ClearSaveOnClose(3));
+    EXPECT_TRUE(log.ClearSaveOnClose(2));
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "script_vm/hll_cell.h"
+
+// The "OutputLog" script library: named log tabs of the log viewer
+// (foundation/output_log.h), written, cleared and saved by the script. With
+// no log viewer, or a tab number that names no tab, an operation does nothing
+// and gives its failure value (-1 or 0).
+namespace outputlog {
+
+// Operations 0 to 5; false for any other number.
+bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
+
+}  // namespace outputlog
