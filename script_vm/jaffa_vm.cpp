@@ -512,6 +512,9 @@ void CJaffaVM::RunDebugLoop() {
                 m_runState = RUN_STATE_STOPPED;
                 return;
             }
+            // A pause asked for during the pump holds before the next instruction.
+            if (!m_debuggerRunning)
+                continue;
         }
         if (m_runFlag)
             ExecuteInstruction();

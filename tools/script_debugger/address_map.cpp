@@ -1,0 +1,65 @@
+#include "tools/script_debugger/address_map.h"
+
+#include <algorithm>
+
+namespace dpanalysis {
+
+void CAddressMap::Set(std::vector<std::int32_t> lines) {
+    m_lines = std::move(lines);
+    m_lowest = 0xFFFFFFFFu;
+    m_highest = 0;
+    for (std::int32_t address : m_lines) {
+        const auto u = static_cast<std::uint32_t>(address);
+        m_lowest = std::min(m_lowest, u);
+        m_highest = std::max(m_highest, u);
+    }
+    m_ranges.clear();
+    m_ordered = true;
+    std::int32_t previous = -1;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i] == -1)
+            continue;
+        if (previous >= 0) {
+            const auto begin = static_cast<std::uint32_t>(m_lines[static_cast<std::size_t>(previous)]);
+            const auto end = static_cast<std::uint32_t>(m_lines[i]);
+            if (begin < end) {
+                if (!m_ranges.empty() && m_ranges.back().end > begin)
+                    m_ordered = false;
+                m_ranges.push_back({begin, end, previous});
+            }
+        }
+        previous = static_cast<std::int32_t>(i);
+    }
+}
+
+std::int32_t CAddressMap::FindLine(std::uint32_t address) const {
+    if (m_lines.empty() || address < m_lowest || address > m_highest)
+        return -1;
+    if (m_ordered) {
+        auto it = std::upper_bound(m_ranges.begin(), m_ranges.end(), address,
+                                   [](std::uint32_t a, const Range& r) { return a < r.begin; });
+        if (it == m_ranges.begin())
+            return -1;
+        --it;
+        return address < it->end ? it->line : -1;
+    }
+    for (const Range& range : m_ranges) {
+        if (range.begin <= address && address < range.end)
+            return range.line;
+    }
+    return -1;
+}
+
+bool CAddressMap::FindAddress(std::int32_t line, std::int32_t& address) const {
+    if (line < 0 || static_cast<std::size_t>(line) >= m_lines.size())
+        return false;
+    for (std::int32_t i = line; i >= 0; --i) {
+        if (m_lines[static_cast<std::size_t>(i)] != -1) {
+            address = m_lines[static_cast<std::size_t>(i)];
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace dpanalysis
