@@ -14,7 +14,6 @@ void CAddressMap::Set(std::vector<std::int32_t> lines) {
         m_highest = std::max(m_highest, u);
     }
     m_ranges.clear();
-    m_ordered = true;
     std::int32_t previous = -1;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         if (m_lines[i] == -1)
@@ -22,23 +21,28 @@ void CAddressMap::Set(std::vector<std::int32_t> lines) {
         if (previous >= 0) {
             const auto begin = static_cast<std::uint32_t>(m_lines[static_cast<std::size_t>(previous)]);
             const auto end = static_cast<std::uint32_t>(m_lines[i]);
-            if (begin < end) {
-                if (!m_ranges.empty() && m_ranges.back().end > begin)
-                    m_ordered = false;
+            if (begin < end)
                 m_ranges.push_back({begin, end, previous});
-            }
         }
         previous = static_cast<std::int32_t>(i);
+    }
+    m_byAddress = m_ranges;
+    std::sort(m_byAddress.begin(), m_byAddress.end(),
+              [](const Range& a, const Range& b) { return a.begin < b.begin; });
+    m_disjoint = true;
+    for (std::size_t i = 1; i < m_byAddress.size(); ++i) {
+        if (m_byAddress[i - 1].end > m_byAddress[i].begin)
+            m_disjoint = false;
     }
 }
 
 std::int32_t CAddressMap::FindLine(std::uint32_t address) const {
     if (m_lines.empty() || address < m_lowest || address > m_highest)
         return -1;
-    if (m_ordered) {
-        auto it = std::upper_bound(m_ranges.begin(), m_ranges.end(), address,
+    if (m_disjoint) {
+        auto it = std::upper_bound(m_byAddress.begin(), m_byAddress.end(), address,
                                    [](std::uint32_t a, const Range& r) { return a < r.begin; });
-        if (it == m_ranges.begin())
+        if (it == m_byAddress.begin())
             return -1;
         --it;
         return address < it->end ? it->line : -1;

@@ -34,11 +34,12 @@ private:
     std::vector<std::int32_t> m_lines;
     std::uint32_t m_lowest = 0xFFFFFFFFu;
     std::uint32_t m_highest = 0;
-    // The non-empty line ranges in line order; when they are also sorted and
-    // disjoint a lookup is a binary search (the usual case: addresses grow
-    // with the lines).
+    // The non-empty line ranges in line order. When no two of them overlap
+    // (always so where addresses grow with the lines) at most one holds an
+    // address, and a lookup is a binary search over them sorted by address.
     std::vector<Range> m_ranges;
-    bool m_ordered = true;
+    std::vector<Range> m_byAddress;
+    bool m_disjoint = true;
 };
 
 }  // namespace dpanalysis

@@ -7,6 +7,7 @@
 #include "foundation/sjis_literal.h"
 #include "foundation/string_functions.h"
 #include "testing/debug_info_writer.h"
+#include "tools/script_debugger/address_map.h"
 #include "tools/script_debugger/breakpoint_list.h"
 #include "tools/script_debugger/debug_info.h"
 #include "tools/script_debugger/file_list_rows.h"
@@ -162,6 +163,31 @@ TEST_F(DebugInfoTest, DamagedFilesAreRefused) {
     D longer = Valid();
     longer.unpackedSize = static_cast<std::int32_t>(testsupport::BuildDebugBody(longer).size()) + 64;
     EXPECT_TRUE(Load(longer));
+}
+
+TEST(DebuggerAddressMap, LinesWhoseAddressesDoNotGrow) {
+    struct Case {
+        std::vector<std::int32_t> lines;
+        std::uint32_t address;
+        std::int32_t line;
+    };
+    const Case cases[] = {
+        // Ranges [50, 60) of line 0 and [10, 20) of line 2: apart, out of order.
+        {{50, 60, 10, 20}, 55, 0},
+        {{50, 60, 10, 20}, 15, 2},
+        {{50, 60, 10, 20}, 30, -1},
+        // Line 1 covers [20, 60); line 2's [60, 40) is empty.
+        {{0, 20, 60, 40}, 45, 1},
+        // Overlapping ranges: [0, 50) of line 0 and [10, 30) of line 2; the
+        // first in line order wins.
+        {{0, 50, 10, 30}, 15, 0},
+        {{0, -1, 0, 8}, 4, 2},  // line 0's range [0, 0) is empty
+    };
+    for (const Case& c : cases) {
+        CAddressMap map;
+        map.Set(c.lines);
+        EXPECT_EQ(map.FindLine(c.address), c.line) << c.address;
+    }
 }
 
 TEST(DebuggerNames, TypeNamesAndDisplayNames) {
