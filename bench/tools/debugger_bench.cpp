@@ -2,7 +2,7 @@
 // the program's own message pump on a hidden window as the traced loop does:
 // - fib and loop: the callback installed (run mode 0, no breakpoint) against
 //   the same script run without it;
-// - breakpoints: 1,000 enabled breakpoints that are never reached against none;
+// - breakpoints: 1,000 enabled breakpoints on lines that never run against none;
 // - linestep: line stepping (mode 1) through a 10,000-line source against
 //   mode 0 on the same script.
 #include <benchmark/benchmark.h>
@@ -184,8 +184,17 @@ void Run(benchmark::State& state, const Script& (*scriptOf)(), Mode mode) {
             app.Start();
             app.LoadDebugInfo(dpanalysis::CApp::GetDebugInfoPath(script.path));
             if (mode == Mode::kBreakpoints) {
-                for (int i = 0; i < 1000; ++i)
-                    app.GetBreakpoints().ToggleBreakpoint(0, 0x40000000 + i * 4, i);
+                // On lines of the function the script never calls.
+                for (std::int32_t line = 0; line < 1000; ++line) {
+                    std::int32_t address = 0;
+                    if (app.FindAddress(line, 0, address))
+                        app.GetBreakpoints().ToggleBreakpoint(0, address, line);
+                }
+                if (app.GetBreakpoints().GetCount() != 1000) {
+                    state.SkipWithError("no line to break on");
+                    vm->Release();
+                    return;
+                }
             }
             if (mode == Mode::kLineStep)
                 app.OnCommand(dpanalysis::kCommandLineStep);
@@ -216,10 +225,10 @@ BENCHMARK_CAPTURE(Run, loop_ours, Loop, Mode::kTraced)
 BENCHMARK_CAPTURE(Run, loop_base, Loop, Mode::kPlain)
     ->Name("traced_loop/baseline")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Run, bp_ours, Fib, Mode::kBreakpoints)
+BENCHMARK_CAPTURE(Run, bp_ours, Long, Mode::kBreakpoints)
     ->Name("breakpoints_1000/ours")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Run, bp_base, Fib, Mode::kTraced)
+BENCHMARK_CAPTURE(Run, bp_base, Long, Mode::kTraced)
     ->Name("breakpoints_1000/baseline")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Run, step_ours, Long, Mode::kLineStep)

@@ -37,15 +37,29 @@ void CAddressMap::Set(std::vector<std::int32_t> lines) {
 }
 
 std::int32_t CAddressMap::FindLine(std::uint32_t address) const {
+    std::uint32_t begin = 0, end = 0;
+    return FindLine(address, begin, end);
+}
+
+std::int32_t CAddressMap::FindLine(std::uint32_t address, std::uint32_t& begin, std::uint32_t& end) const {
+    begin = end = 0;
     if (m_lines.empty() || address < m_lowest || address > m_highest)
         return -1;
     if (m_disjoint) {
+        if (m_last < m_byAddress.size() && m_byAddress[m_last].begin <= address &&
+            address < m_byAddress[m_last].end)
+            return m_byAddress[m_last].line;
         auto it = std::upper_bound(m_byAddress.begin(), m_byAddress.end(), address,
                                    [](std::uint32_t a, const Range& r) { return a < r.begin; });
         if (it == m_byAddress.begin())
             return -1;
         --it;
-        return address < it->end ? it->line : -1;
+        if (address >= it->end)
+            return -1;
+        m_last = static_cast<std::size_t>(it - m_byAddress.begin());
+        begin = it->begin;
+        end = it->end;
+        return it->line;
     }
     for (const Range& range : m_ranges) {
         if (range.begin <= address && address < range.end)

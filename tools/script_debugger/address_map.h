@@ -20,6 +20,8 @@ public:
 
     // The first line, in line order, whose range holds the address; -1 for none.
     std::int32_t FindLine(std::uint32_t address) const;
+    // The same with the addresses [begin, end) that surely give that line.
+    std::int32_t FindLine(std::uint32_t address, std::uint32_t& begin, std::uint32_t& end) const;
     // The address of the line or of the nearest earlier coded line; false when
     // the line is outside the file or no line up to it has code.
     bool FindAddress(std::int32_t line, std::int32_t& address) const;
@@ -40,6 +42,8 @@ private:
     std::vector<Range> m_ranges;
     std::vector<Range> m_byAddress;
     bool m_disjoint = true;
+    // The range of the last lookup: stepping stays in one line for a while.
+    mutable std::size_t m_last = 0;
 };
 
 }  // namespace dpanalysis

@@ -70,11 +70,18 @@ bool CApp::OnTrace(std::uint32_t address) {
             UpdateView(true);
             return true;
         case kRunLineStep:
-        case kRunLineStepSystem:
-            FindLine(address, file, line);
-            if (file == -1 || line == -1 || (file == m_savedFile && line == m_savedLine))
+        case kRunLineStepSystem: {
+            std::uint32_t begin = 0, end = 0;
+            m_info.FindLine(address, file, line, begin, end);
+            if (file == -1 || line == -1)
                 return true;
+            if (file == m_savedFile && line == m_savedLine) {
+                m_stepBegin = begin;
+                m_stepEnd = end;
+                return true;
+            }
             break;
+        }
         case kRunToReturn:
             if (CallDepth() >= m_savedDepth)
                 return true;
@@ -148,7 +155,8 @@ void CApp::UpdateView(bool follow) {
 }
 
 void CApp::SaveLine() {
-    FindLine(static_cast<std::uint32_t>(CurrentIP()), m_savedFile, m_savedLine);
+    m_info.FindLine(static_cast<std::uint32_t>(CurrentIP()), m_savedFile, m_savedLine, m_stepBegin,
+                    m_stepEnd);
 }
 
 bool CApp::OnCommand(int command) {

@@ -64,7 +64,17 @@ public:
     void Start();
 
     // The machine's trace callback: after each instruction in the traced loop.
-    bool Trace(int codeOffset) override { return OnTrace(static_cast<std::uint32_t>(codeOffset)); }
+    bool Trace(int codeOffset) override {
+        // Running to breakpoints, most instructions need one bit test.
+        const auto address = static_cast<std::uint32_t>(codeOffset);
+        if (m_runMode == kRunToBreakpoint && !m_breakpoints.MayStopAt(address))
+            return true;
+        // A line step inside the line it started on runs on.
+        if ((m_runMode == kRunLineStep || m_runMode == kRunLineStepSystem) &&
+            address - m_stepBegin < m_stepEnd - m_stepBegin)
+            return true;
+        return OnTrace(address);
+    }
     bool OnTrace(std::uint32_t address);
     // Title, marker, follow and repaint for where the machine stands.
     void UpdateView(bool follow);
@@ -104,6 +114,9 @@ private:
     std::int32_t m_savedLine = -1;
     std::int32_t m_savedDepth = 0;
     std::int32_t m_lastFollowedFile = 0;
+    // Addresses known to belong to the saved line while line stepping.
+    std::uint32_t m_stepBegin = 0;
+    std::uint32_t m_stepEnd = 0;
 };
 
 }  // namespace dpanalysis

@@ -22,7 +22,7 @@ void CBreakpointList::ToggleBreakpoint(std::int32_t source, std::int32_t address
     if (it != m_breakpoints.end()) {
         m_breakpoints.erase(it);
         m_selection = -1;
-        RebuildFilter();
+        RebuildIndex();
         return;
     }
     SBreakpoint breakpoint;
@@ -34,7 +34,7 @@ void CBreakpointList::ToggleBreakpoint(std::int32_t source, std::int32_t address
     m_widest = 0;
     for (const SBreakpoint& b : m_breakpoints)
         m_widest = std::max(m_widest, static_cast<std::int32_t>(b.m_text.size()));
-    RebuildFilter();
+    RebuildIndex();
 }
 
 bool CBreakpointList::HasBreakpoint(std::int32_t line, std::int32_t source) const {
@@ -45,20 +45,20 @@ bool CBreakpointList::HasBreakpoint(std::int32_t line, std::int32_t source) cons
 bool CBreakpointList::FindEnabled(std::int32_t address, std::int32_t& source, std::int32_t& line) const {
     if (!MayStopAt(static_cast<std::uint32_t>(address)))
         return false;
-    for (const SBreakpoint& b : m_breakpoints) {
-        if (b.m_enabled && b.m_address == address) {
-            source = b.m_source;
-            line = b.m_line;
-            return true;
-        }
-    }
-    return false;
+    auto it = std::lower_bound(m_enabledByAddress.begin(), m_enabledByAddress.end(),
+                               std::make_pair(address, std::int32_t{-1}));
+    if (it == m_enabledByAddress.end() || it->first != address)
+        return false;
+    const SBreakpoint& b = m_breakpoints[static_cast<std::size_t>(it->second)];
+    source = b.m_source;
+    line = b.m_line;
+    return true;
 }
 
 void CBreakpointList::DeleteAll() {
     m_breakpoints.clear();
     m_selection = -1;
-    RebuildFilter();
+    RebuildIndex();
 }
 
 void CBreakpointList::ToggleSelectedEnabled() {
@@ -67,22 +67,27 @@ void CBreakpointList::ToggleSelectedEnabled() {
     SBreakpoint& breakpoint = m_breakpoints[static_cast<std::size_t>(m_selection)];
     breakpoint.m_enabled = !breakpoint.m_enabled;
     breakpoint.m_text = RowText(breakpoint);
-    RebuildFilter();
+    RebuildIndex();
 }
 
 void CBreakpointList::DeleteSelected() {
     if (!IsValidRow(m_selection))
         return;
     m_breakpoints.erase(m_breakpoints.begin() + m_selection);
-    RebuildFilter();
+    RebuildIndex();
 }
 
-void CBreakpointList::RebuildFilter() {
+void CBreakpointList::RebuildIndex() {
     m_enabledAddresses.reset();
-    for (const SBreakpoint& b : m_breakpoints) {
-        if (b.m_enabled)
-            m_enabledAddresses.set(static_cast<std::uint32_t>(b.m_address) & kFilterMask);
+    m_enabledByAddress.clear();
+    for (std::size_t i = 0; i < m_breakpoints.size(); ++i) {
+        const SBreakpoint& b = m_breakpoints[i];
+        if (!b.m_enabled)
+            continue;
+        m_enabledAddresses.set(static_cast<std::uint32_t>(b.m_address) & kFilterMask);
+        m_enabledByAddress.emplace_back(b.m_address, static_cast<std::int32_t>(i));
     }
+    std::sort(m_enabledByAddress.begin(), m_enabledByAddress.end());
 }
 
 }  // namespace dpanalysis

@@ -3,6 +3,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dpanalysis {
@@ -48,13 +49,16 @@ private:
     static constexpr std::uint32_t kFilterBits = 1u << 16;
     static constexpr std::uint32_t kFilterMask = kFilterBits - 1;
 
-    void RebuildFilter();
+    void RebuildIndex();
 
     std::vector<SBreakpoint> m_breakpoints;
     std::int32_t m_widest = 0;
     std::int32_t m_selection = -1;
     // Enabled addresses folded into 64 Ki bits: a clear bit proves no stop.
     std::bitset<kFilterBits> m_enabledAddresses;
+    // (address, row) of the enabled breakpoints, sorted: the first row of an
+    // address is the first in list order.
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_enabledByAddress;
 };
 
 }  // namespace dpanalysis

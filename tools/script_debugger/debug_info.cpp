@@ -178,16 +178,29 @@ bool CDebugInfo::Load(const std::uint8_t* bytes, std::size_t size, CFunctionList
 }
 
 void CDebugInfo::FindLine(std::uint32_t address, std::int32_t& source, std::int32_t& line) const {
+    std::uint32_t begin = 0, end = 0;
+    FindLine(address, source, line, begin, end);
+}
+
+void CDebugInfo::FindLine(std::uint32_t address, std::int32_t& source, std::int32_t& line,
+                          std::uint32_t& begin, std::uint32_t& end) const {
     for (std::size_t i = 0; i < m_addressMaps.size(); ++i) {
-        const std::int32_t found = m_addressMaps[i].FindLine(address);
-        if (found >= 0) {
-            source = static_cast<std::int32_t>(i);
-            line = found;
-            return;
+        const std::int32_t found = m_addressMaps[i].FindLine(address, begin, end);
+        if (found < 0)
+            continue;
+        source = static_cast<std::int32_t>(i);
+        line = found;
+        // An earlier file whose span meets the range could claim part of it.
+        for (std::size_t k = 0; k < i; ++k) {
+            const CAddressMap& earlier = m_addressMaps[k];
+            if (!earlier.GetLines().empty() && earlier.GetLowest() < end && begin <= earlier.GetHighest())
+                begin = end = 0;
         }
+        return;
     }
     source = -1;
     line = -1;
+    begin = end = 0;
 }
 
 bool CDebugInfo::FindAddress(std::int32_t line, std::int32_t source, std::int32_t& address) const {
