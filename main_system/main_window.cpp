@@ -229,8 +229,9 @@ bool CMainWindow::PumpMessages() {
     if (m_quitSeen || IsResetRequested())
         return false;
     const bool scriptRunning = m_mainSystem->GetVMHolder().IsScriptRunning();
-    // Nobody can close this window: once the script has halted the run is over.
-    if (!scriptRunning && m_winMsg.GetRunning() && HasWindow() && !CanUserClose())
+    // Nobody can close this window: once the script has ended the run is over.
+    // A script the debugger holds paused has not ended.
+    if (m_mainSystem->GetVMHolder().HasScriptEnded() && m_winMsg.GetRunning() && HasWindow() && !CanUserClose())
         Shutdown();
     bool& took = m_lastPassTook;
     took = false;

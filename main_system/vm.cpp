@@ -46,7 +46,19 @@ bool CVM::IsDebugMode() {
 
 bool CVM::IsScriptRunning() const {
     const kolm3vm::CJaffaVM* vm = kolm3vm::GetVM();
-    return m_inRun && m_vm && vm && vm->GetRunState() == kolm3vm::RUN_STATE_RUNNING;
+    if (!m_inRun || !m_vm || !vm)
+        return false;
+    const auto state = vm->GetRunState();
+    return state == kolm3vm::RUN_STATE_RUNNING ||
+           (state == kolm3vm::RUN_STATE_HALTED && vm->GetDebuggerRunning() && vm->GetRunFlag());
+}
+
+bool CVM::HasScriptEnded() const {
+    const kolm3vm::CJaffaVM* vm = kolm3vm::GetVM();
+    if (!m_inRun || !m_vm || !vm)
+        return true;
+    const auto state = vm->GetRunState();
+    return state == kolm3vm::RUN_STATE_STOPPED || (state == kolm3vm::RUN_STATE_HALTED && !vm->GetRunFlag());
 }
 
 bool CVM::Run() {

@@ -33,7 +33,12 @@ public:
     // The machine's debug mode; false without a machine.
     bool IsDebugMode();
     // True while IVM::Run runs the script and it has not halted or stopped.
+    // The script executes instructions now: the fast loop, or the traced
+    // loop while the debugger lets it run.
     bool IsScriptRunning() const;
+    // The script is over: main returned, it exited or an error halted it (or
+    // it is not being run). A script the debugger holds paused is not over.
+    bool HasScriptEnded() const;
     // Runs the held machine's script (IVM::Run); false without a machine.
     bool Run();
     // Where each machine made from now on reads the profiler hot keys.

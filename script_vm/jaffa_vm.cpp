@@ -498,7 +498,7 @@ bool CJaffaVM::Run() {
 }
 
 void CJaffaVM::RunDebugLoop() {
-    int counter = 0;
+    m_traceCounter = 0;
     while (m_runState == RUN_STATE_HALTED) {
         while (!m_debuggerRunning) {
             if (!m_winMsg || !m_winMsg->PumpMessages()) {
@@ -506,15 +506,23 @@ void CJaffaVM::RunDebugLoop() {
                 return;
             }
         }
-        if (++counter >= 32) {
-            counter = 0;
+        if (m_traceCounter >= kTracePumpInterval) {
+            m_traceCounter = 0;
             if (!m_winMsg || !m_winMsg->PumpMessages()) {
                 m_runState = RUN_STATE_STOPPED;
                 return;
             }
+            // A pause asked for during the pump holds before the next instruction.
+            if (!m_debuggerRunning)
+                continue;
         }
-        if (m_runFlag)
-            ExecuteInstruction();
+        if (m_runFlag) {
+            // Instructions and their callbacks until the pump's turn or a stop.
+            RunTraced();
+            continue;
+        }
+        // The script is over: the debugger is still called, nothing runs.
+        ++m_traceCounter;
         if (IVMTraceCallback* callback = m_traceHolder.GetCallback())
             callback->Trace(GetCodeOffset());
         if (m_singleStep)

@@ -272,7 +272,9 @@ private:
     void RunLoop();
     // Fetch and dispatch: one instruction, or a loop while running, or a loop
     // of a nested run. One body, so each loop keeps its dispatch inline.
-    enum { kInterpretOne, kInterpretRunning, kInterpretNested };
+    // Traced: one instruction at a time with the debugger's callback after
+    // each, until the next message pump, a pause or the script's end.
+    enum { kInterpretOne, kInterpretRunning, kInterpretNested, kInterpretTraced };
     template <int Mode>
     void Interpret();
     // The run loop's plain calls and returns (jaffa_vm_dispatch.cpp, where
@@ -285,6 +287,10 @@ private:
     [[gnu::noinline]] CallStep EnterPlainCall(const std::uint8_t* ip, std::int32_t* sp);
     [[gnu::always_inline]] inline const std::uint8_t* ReturnFromPlainCall();
     void RunDebugLoop();
+    void RunTraced();
+    // The traced loop pumps the window messages once per this many instructions.
+    static constexpr int kTracePumpInterval = 32;
+    int m_traceCounter = 0;
     // Every code offset's step kind is worked out again on its next run (the
     // run loop's calls and returns depend on the profiler).
     void ForgetStepKinds();

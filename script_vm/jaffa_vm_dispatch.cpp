@@ -330,7 +330,7 @@ void CJaffaVM::Interpret() {
 #define VM_DISPATCH()                                                                                        \
     do {                                                                                                     \
         std::uint8_t kind_;                                                                                  \
-        if constexpr (Mode == kInterpretOne)                                                                 \
+        if constexpr (Mode == kInterpretOne || Mode == kInterpretTraced)                                     \
             kind_ = kOpcodeKinds.kind[CodeAt(ip)];                                                           \
         else                                                                                                 \
             kind_ = *reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(ip) + stepBias); \
@@ -340,13 +340,15 @@ void CJaffaVM::Interpret() {
 // The opcode of the instruction whose operands start at ip.
 #define VM_OPCODE() CodeAt(ip - 2)
 // The end of a step that called nothing: on to the next one.
-#define VM_NEXT()                              \
-    do {                                       \
-        if constexpr (Mode == kInterpretOne) { \
-            goto leave;                        \
-        } else {                               \
-            VM_DISPATCH();                     \
-        }                                      \
+#define VM_NEXT()                                        \
+    do {                                                 \
+        if constexpr (Mode == kInterpretOne) {           \
+            goto leave;                                  \
+        } else if constexpr (Mode == kInterpretTraced) { \
+            goto traced;                                 \
+        } else {                                         \
+            VM_DISPATCH();                               \
+        }                                                \
     } while (0)
 // Runs code outside the loop (an error report, a handler), then reads the
 // locals again and tests the run state.
@@ -370,6 +372,8 @@ resume:
     stepBias = reinterpret_cast<std::uintptr_t>(m_steps.get()) - reinterpret_cast<std::uintptr_t>(codeBase);
     if constexpr (Mode == kInterpretOne) {
         goto leave;
+    } else if constexpr (Mode == kInterpretTraced) {
+        goto traced;
     } else if constexpr (Mode == kInterpretRunning) {
         if (m_runState != RUN_STATE_RUNNING)
             goto leave;
@@ -379,7 +383,26 @@ resume:
     }
     VM_DISPATCH();
 
+    // Each mode reaches only some of the labels below.
+traced:
+    __attribute__((unused));
+    // After each instruction of a traced run: the debugger's callback with
+    // the next instruction's offset, then on unless a pause, a single step,
+    // the end of the script or the message pump's turn stops the run.
+    if constexpr (Mode == kInterpretTraced) {
+        VM_SYNC();
+        m_traceHolder.GetCallback()->Trace(GetCodeOffset());
+        if (m_singleStep)
+            m_debuggerRunning = false;
+        if (++m_traceCounter >= kTracePumpInterval || !m_debuggerRunning || !m_runFlag ||
+            m_runState != RUN_STATE_HALTED) {
+            return;
+        }
+        VM_DISPATCH();
+    }
+
 leave:
+    __attribute__((unused));
     VM_SYNC();
     return;
 
@@ -970,7 +993,7 @@ op_SH_IF_MEM_Z : {
 
 op_CALLFUNC : {
     // Stepping one at a time takes no step kinds: the profiler is tested here.
-    if constexpr (Mode == kInterpretOne) {
+    if constexpr (Mode == kInterpretOne || Mode == kInterpretTraced) {
         if (m_profilerActive)
             VM_HANDLER();
     }
@@ -982,7 +1005,7 @@ op_CALLFUNC : {
     VM_NEXT();
 }
 op_RETURN : {
-    if constexpr (Mode == kInterpretOne) {
+    if constexpr (Mode == kInterpretOne || Mode == kInterpretTraced) {
         if (m_profilerActive)
             VM_HANDLER();
     }
@@ -1110,6 +1133,10 @@ const std::uint8_t* CJaffaVM::ReturnFromPlainCall() {
 
 void CJaffaVM::ExecuteInstruction() {
     Interpret<kInterpretOne>();
+}
+
+void CJaffaVM::RunTraced() {
+    Interpret<kInterpretTraced>();
 }
 
 void CJaffaVM::RunLoop() {

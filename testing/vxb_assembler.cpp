@@ -199,8 +199,8 @@ bool ParseType(std::string text, TypeRef& out) {
 
 class CAssembly {
 public:
-    CAssembly(VxbImage& image, std::map<std::string, std::int32_t>& labels)
-        : m_image(image), m_labels(labels) {}
+    CAssembly(VxbImage& image, std::map<std::string, std::int32_t>& labels, std::vector<SourceLineMark>& marks)
+        : m_image(image), m_labels(labels), m_marks(marks) {}
 
     bool Run(const std::string& source, std::string& error);
 
@@ -247,6 +247,8 @@ private:
 
     VxbImage& m_image;
     std::map<std::string, std::int32_t>& m_labels;
+    std::vector<SourceLineMark>& m_marks;
+    std::string m_source;  // last .source
     std::string m_error;
     int m_line = 0;
     std::vector<std::uint8_t> m_code;
@@ -529,6 +531,16 @@ bool CAssembly::Directive(const std::vector<Token>& tokens) {
             return Fail(".case takes a value and a label in .switch");
         m_cases.push_back({m_record, {tokens[1], tokens[2]}});
         m_caseLines.push_back(m_line);
+    } else if (name == ".source") {
+        if (!needs(2))
+            return Fail(".source takes a name");
+        m_source = tokens[1].text;
+    } else if (name == ".line") {
+        if (!needs(2) || !ParseInt(tokens[1].text, number) || number < 1)
+            return Fail(".line takes a line number from 1");
+        if (m_source.empty())
+            return Fail(".line before .source");
+        m_marks.push_back({m_source, number - 1, static_cast<std::int32_t>(m_code.size())});
     } else if (name == ".bytes") {
         for (std::size_t i = 1; i < tokens.size(); ++i) {
             std::int32_t byte = 0;
@@ -799,7 +811,8 @@ bool CAssembly::Run(const std::string& source, std::string& error) {
 bool CVxbAssembler::Assemble(const std::string& source, VxbImage& image, std::string& error) {
     image = VxbImage{};
     m_labels.clear();
-    CAssembly assembly(image, m_labels);
+    m_marks.clear();
+    CAssembly assembly(image, m_labels, m_marks);
     return assembly.Run(source, error);
 }
 

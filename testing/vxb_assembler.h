@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "testing/vxb_writer.h"
 
@@ -24,6 +25,8 @@
 //   .string NAME "text"  .file "text"  .message "text"
 //   .switch NAME int|string [default=LABEL]  .case VALUE LABEL ...  .endswitch
 //   .bytes B ...                raw code bytes (hex)
+//   .source NAME                the source file the following lines belong to
+//   .line N                     the next instruction begins line N (from 1) of it
 //   LABEL:                      a code address
 //   MNEMONIC OPERAND ...        an instruction with its operand count
 //
@@ -37,6 +40,13 @@
 // which gives two operands (library, function).
 namespace testsupport {
 
+// Where a source line begins in the code: the marks of ".source" and ".line".
+struct SourceLineMark {
+    std::string source;   // UTF-8, as written after .source
+    std::int32_t line;    // from 0
+    std::int32_t address;
+};
+
 class CVxbAssembler {
 public:
     // False with `error` set ("line N: ...") when the source is wrong.
@@ -44,9 +54,12 @@ public:
 
     // Addresses of labels and function entries after a successful Assemble.
     const std::map<std::string, std::int32_t>& GetLabels() const { return m_labels; }
+    // The line marks in source order, after a successful Assemble.
+    const std::vector<SourceLineMark>& GetLineMarks() const { return m_marks; }
 
 private:
     std::map<std::string, std::int32_t> m_labels;
+    std::vector<SourceLineMark> m_marks;
 };
 
 // Assembles a source file (host path) into a VXB file (host path).

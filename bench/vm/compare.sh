@@ -7,7 +7,8 @@
 #
 # The program "profiler" runs fib.vxa and fib_profiled.vxa (the same with the call profiler of the
 # machine's own library on around it) by the script runner, one after the other in each round, and
-# prints the medians and the ratio profiler on / off.
+# prints the medians and the ratio profiler on / off. The program "debugger" runs debugger.sh beside
+# this script: the script debugger's trace callback, breakpoints and line stepping, ours / baseline.
 #
 # Usage: bench/vm/compare.sh [PROGRAM ...]      (default: every program, in the order below)
 # Environment:
@@ -35,8 +36,9 @@ declare -A titles=(
   [sort_builtin]="4a sort 10^6 ints, built-in order"
   [sort_compare]="4b sort 10^5 ints, compare function"
   [profiler]="5  fib(30), profiler on / off"
+  [debugger]="6  the script debugger's trace callback"
 )
-all=(fib loop strings sort_builtin sort_compare profiler)
+all=(fib loop strings sort_builtin sort_compare profiler debugger)
 programs=("$@")
 ((${#programs[@]})) || programs=("${all[@]}")
 for p in "${programs[@]}"; do
@@ -155,6 +157,11 @@ for p in "${programs[@]}"; do
   title="${titles[$p]}"
   if [[ "$p" == profiler ]]; then
     profiler_pair "$title"
+    continue
+  fi
+  if [[ "$p" == debugger ]]; then
+    echo
+    BUILD_DIR="$build" RUNS="$runs" "$here/debugger.sh" || failed=1
     continue
   fi
   if ! "$build/bin/vxb-asm" "$here/$p.vxa" "$work/$p.vxb" 2>"$work/asm.err"; then

@@ -33,6 +33,7 @@
 #include "script_vm/resume_save.h"
 #include "script_vm/write_file.h"
 #include "testing/flat_writer.h"
+#include "testing/debug_info_writer.h"
 #include "testing/font_pack_writer.h"
 #include "testing/image_writers.h"
 #include "testing/ogg_vorbis_writer.h"
@@ -160,6 +161,24 @@ void MakeScriptSeeds(const std::string& sampleSource) {
 void MakeDebugSeeds() {
     Write("debug_file", "head.DebugA", testsupport::BuildDebugInfoHead(77));
     Write("debug_file", "old.DebugA", testsupport::BuildDebugInfoHead(-1, 2));
+    // Whole files for the debugger: two sources, functions, a class and
+    // variable records of both versions.
+    testsupport::DebugInfoDescription info;
+    info.sources = {{"main.txt", "void main() {\n  f();\n}\n", {}}, {"sub\\lib.txt", "int f() {\r\n\treturn 1;\r\n}", {}}};
+    info.addressMaps = {{0, -1, 12, 20}, {30, 38, 46}};
+    testsupport::DebugFunction function;
+    function.name = "Pt@move";
+    function.arguments = {{10, 0, "", "dx"}, {17, 1, "Pt", "list"}};
+    function.file = "sub\\lib.txt";
+    info.functions = {function};
+    info.classes = {{"Pt", "sub\\lib.txt", 1, {function}}};
+    testsupport::DebugVarSource variable;
+    variable.name = "x";
+    variable.stringValue = "text";
+    info.varSources = {{variable, variable}, {variable}};
+    Write("debug_info", "v1.DebugA", testsupport::BuildDebugInfo(info));
+    info.varVersion = 0;
+    Write("debug_info", "v0.DebugA", testsupport::BuildDebugInfo(info));
 }
 
 void MakeSaveSeeds() {
