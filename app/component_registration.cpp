@@ -20,6 +20,8 @@
 #include "script_vm/hll_binder.h"
 #include "sound/kiwi_sound_engine.h"
 #include "system_libraries/clipboard_library.h"
+#include "system_libraries/crayfish/crayfish_log_viewer.h"
+#include "system_libraries/filedialog/file_dialog_library.h"
 #include "system_libraries/ibis_input_engine.h"
 #include "system_libraries/joystick.h"
 
@@ -197,6 +199,20 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     // The second phase: the engine takes the pixel library the graphics
     // block registered by its id.
     services.initPartsEngine = [] { return partsengine::InitEngine(); };
+
+    // The game's own log window, given the instance handle.
+    table.Register(
+        ComponentStep::Crayfish, "crayfish",
+        [](const ComponentContext& context) {
+            hllbinder::RegisterDispatcher("CrayfishLogViewer", &crayfish::HLLDispatch);
+            return crayfish::Create(context.instance);
+        },
+        [] {
+            hllbinder::RegisterDispatcher("CrayfishLogViewer", nullptr);
+            crayfish::Destroy();
+        });
+    // The file dialogs keep no state: their library is there from the start.
+    hllbinder::RegisterDispatcher("FileDialog", &filedialog::HLLDispatch);
 
     // The rest of the system libraries and
     // the developer tools join their steps here as they are built.

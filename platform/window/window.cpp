@@ -18,6 +18,8 @@
 #include "platform/window/display_modes.h"
 #include "platform/window/host_window.h"
 #include "platform/window/menu_bar.h"
+#include "platform/window/scroll_bar.h"
+#include "platform/window/tool_window.h"
 
 namespace platform::window {
 namespace {
@@ -575,6 +577,8 @@ bool DestroyWindow(WindowHandle window) {
     // The system menu belongs to the window; the bar's menu to its owner.
     if (data->systemMenu)
         DestroyMenu(data->systemMenu);
+    detail::ForgetScrollBars(window);
+    detail::ForgetCanvas(window);
     S().windows.erase(window);
     return true;
 }

@@ -1,0 +1,111 @@
+#include "platform/window/tool_window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace platform::window {
+namespace {
+
+struct Canvas {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    int version = 0;
+    bool placed = false;
+    Rect normal;  // the last rectangle seen while neither minimised nor maximised
+};
+
+std::unordered_map<WindowHandle, Canvas>& Canvases() {
+    static std::unordered_map<WindowHandle, Canvas> canvases;
+    return canvases;
+}
+
+Canvas* Find(WindowHandle window) {
+    if (!IsWindow(window))
+        return nullptr;
+    return &Canvases()[window];
+}
+
+void NotePlacement(WindowHandle window, Canvas& canvas) {
+    Rect rect;
+    if (!IsIconic(window) && !IsZoomed(window) && GetWindowRect(window, rect)) {
+        canvas.normal = rect;
+        canvas.placed = true;
+    }
+}
+
+// Follows the client size, keeping what overlaps.
+void Fit(WindowHandle window, Canvas& canvas) {
+    Rect client;
+    GetClientRect(window, client);
+    const int width = std::max(0, client.Width());
+    const int height = std::max(0, client.Height());
+    if (width == canvas.width && height == canvas.height)
+        return;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xFFFFFFFFu);
+    for (int row = 0; row < std::min(height, canvas.height); ++row)
+        std::copy_n(canvas.pixels.begin() + static_cast<std::ptrdiff_t>(row) * canvas.width,
+                    std::min(width, canvas.width), pixels.begin() + static_cast<std::ptrdiff_t>(row) * width);
+    canvas.pixels = std::move(pixels);
+    canvas.width = width;
+    canvas.height = height;
+}
+
+}  // namespace
+
+bool CopyToWindowCanvas(WindowHandle window, const std::uint8_t* pixels, int pitch, int width, int height,
+                        int x, int y) {
+    Canvas* canvas = Find(window);
+    if (!canvas || !pixels || width < 1 || height < 1)
+        return false;
+    NotePlacement(window, *canvas);
+    Fit(window, *canvas);
+    const int left = std::max(0, x);
+    const int top = std::max(0, y);
+    const int right = std::min(canvas->width, x + width);
+    const int bottom = std::min(canvas->height, y + height);
+    for (int row = top; row < bottom; ++row) {
+        const std::uint8_t* from = pixels + static_cast<std::ptrdiff_t>(row - y) * pitch + (left - x) * 4;
+        if (right > left)
+            std::memcpy(&canvas->pixels[static_cast<std::size_t>(row) * canvas->width + left], from,
+                        static_cast<std::size_t>(right - left) * 4);
+    }
+    ++canvas->version;
+    return true;
+}
+
+bool ReadWindowCanvas(WindowHandle window, std::vector<std::uint32_t>& pixels, int& width, int& height) {
+    Canvas* canvas = Find(window);
+    if (!canvas)
+        return false;
+    Fit(window, *canvas);
+    pixels = canvas->pixels;
+    width = canvas->width;
+    height = canvas->height;
+    return true;
+}
+
+int WindowCanvasVersion(WindowHandle window) {
+    Canvas* canvas = Find(window);
+    return canvas ? canvas->version : 0;
+}
+
+bool GetWindowPlacement(WindowHandle window, Rect& normal) {
+    Canvas* canvas = Find(window);
+    if (!canvas)
+        return false;
+    NotePlacement(window, *canvas);
+    if (!canvas->placed)
+        return GetWindowRect(window, normal);
+    normal = canvas->normal;
+    return true;
+}
+
+namespace detail {
+void ForgetCanvas(WindowHandle window) {
+    Canvases().erase(window);
+}
+}  // namespace detail
+
+}  // namespace platform::window
