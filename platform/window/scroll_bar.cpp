@@ -88,7 +88,8 @@ int GetScrollPos(WindowHandle window, int bar) {
 
 bool IsScrollBarShown(WindowHandle window, int bar) {
     ScrollInfo* held = Find(window, bar);
-    return held && static_cast<long long>(held->max) - held->min + 1 > static_cast<long long>(held->page);
+    return held && held->max > held->min &&
+           static_cast<long long>(held->max) - held->min + 1 > static_cast<long long>(held->page);
 }
 
 namespace detail {

@@ -61,7 +61,7 @@ bool GetScrollInfo(WindowHandle window, int bar, ScrollInfo& info);
 // Sets the position (clamped as above) and returns the previous one.
 int SetScrollPos(WindowHandle window, int bar, int pos);
 int GetScrollPos(WindowHandle window, int bar);
-// Whether the bar shows: a range wider than the page.
+// Whether the bar shows: a range of more than one value, wider than the page.
 bool IsScrollBarShown(WindowHandle window, int bar);
 
 // Called by DestroyWindow.

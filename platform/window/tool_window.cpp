@@ -56,20 +56,41 @@ void Fit(WindowHandle window, Canvas& canvas) {
 
 bool CopyToWindowCanvas(WindowHandle window, const std::uint8_t* pixels, int pitch, int width, int height,
                         int x, int y) {
-    Canvas* canvas = Find(window);
-    if (!canvas || !pixels || width < 1 || height < 1)
+    if (!IsWindow(window) || !pixels || width < 1 || height < 1)
         return false;
-    NotePlacement(window, *canvas);
-    Fit(window, *canvas);
-    const int left = std::max(0, x);
-    const int top = std::max(0, y);
-    const int right = std::min(canvas->width, x + width);
-    const int bottom = std::min(canvas->height, y + height);
-    for (int row = top; row < bottom; ++row) {
-        const std::uint8_t* from = pixels + static_cast<std::ptrdiff_t>(row - y) * pitch + (left - x) * 4;
-        if (right > left)
-            std::memcpy(&canvas->pixels[static_cast<std::size_t>(row) * canvas->width + left], from,
-                        static_cast<std::size_t>(right - left) * 4);
+    // A child draws into its top-level window's canvas, clipped to itself and
+    // to every ancestor's client area.
+    WindowHandle top = window;
+    Rect clip{-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
+    for (WindowHandle w = window; w != kNoWindow; w = GetParent(w)) {
+        Rect client;
+        GetClientRect(w, client);
+        Point origin;
+        ClientToScreen(w, origin);
+        clip = {std::max(clip.left, origin.x), std::max(clip.top, origin.y),
+                std::min(clip.right, origin.x + client.Width()),
+                std::min(clip.bottom, origin.y + client.Height())};
+        top = w;
+    }
+    if (top != window && !IsWindowShown(window))
+        return true;  // a hidden child shows nothing
+    Canvas* canvas = Find(top);
+    NotePlacement(top, *canvas);
+    Fit(top, *canvas);
+    Point topOrigin;
+    ClientToScreen(top, topOrigin);
+    Point at{x, y};
+    ClientToScreen(window, at);
+    const int dx = at.x - topOrigin.x;  // the picture's top-left in the canvas
+    const int dy = at.y - topOrigin.y;
+    const int left = std::max({0, dx, clip.left - topOrigin.x});
+    const int top_ = std::max({0, dy, clip.top - topOrigin.y});
+    const int right = std::min({canvas->width, dx + width, clip.right - topOrigin.x});
+    const int bottom = std::min({canvas->height, dy + height, clip.bottom - topOrigin.y});
+    for (int row = top_; row < bottom && right > left; ++row) {
+        const std::uint8_t* from = pixels + static_cast<std::ptrdiff_t>(row - dy) * pitch + (left - dx) * 4;
+        std::memcpy(&canvas->pixels[static_cast<std::size_t>(row) * canvas->width + left], from,
+                    static_cast<std::size_t>(right - left) * 4);
     }
     ++canvas->version;
     return true;

@@ -14,12 +14,14 @@ namespace platform::window {
 
 // Copies a width x height picture (rows `pitch` bytes apart) into the
 // window's canvas with its top-left at client (x, y), clipped to the client
-// area; the canvas follows the client size and marks itself changed. False
-// for an unknown window or a picture below 1 x 1.
+// area; the canvas follows the client size and marks itself changed. A child
+// window (window.h) copies into its top-level window's canvas, clipped to
+// its own and every ancestor's client area, and only while it is shown.
+// False for an unknown window or a picture below 1 x 1.
 bool CopyToWindowCanvas(WindowHandle window, const std::uint8_t* pixels, int pitch, int width, int height,
                         int x, int y);
-// The canvas as it stands (client size; white where nothing was copied).
-// False for an unknown window.
+// The canvas of a top-level window as it stands (client size; white where
+// nothing was copied). False for an unknown window.
 bool ReadWindowCanvas(WindowHandle window, std::vector<std::uint32_t>& pixels, int& width, int& height);
 // How many times the canvas changed since the window was made.
 int WindowCanvasVersion(WindowHandle window);
