@@ -33,6 +33,7 @@
 #include "script_vm/write_file.h"
 #include "testing/font_pack_writer.h"
 #include "testing/ogg_vorbis_writer.h"
+#include "system_libraries/crayfish/window_pos_file.h"
 #include "testing/qpk_writer.h"
 #include "testing/slk_writer.h"
 #include "testing/vxb_assembler.h"
@@ -482,5 +483,7 @@ int main(int argc, char** argv) {
     MakeFontPackSeeds();
     MakeActivitySeeds();
     MakeEngineStateSeeds();
+    Write("window_pos", "default.sav", crayfish::WriteWindowPos({0, 0, 640, 480}));
+    Write("window_pos", "placed.sav", crayfish::WriteWindowPos({100, 50, 600, 450}));
     return g_failed ? 1 : 0;
 }

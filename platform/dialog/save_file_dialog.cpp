@@ -76,7 +76,8 @@ FileDialogRequest& LastRequest() {
 
 bool ShowFileDialog(const FileDialogRequest& request, std::string& chosen) {
     LastRequest() = request;
-    std::string proposed = request.name;
+    // Without a name, the folder alone is what was proposed.
+    std::string proposed = request.name.empty() ? request.folder : request.name;
     if (!request.folder.empty() && !request.name.empty()) {
         const char end = request.folder.back();
         proposed = request.folder + (end == '\\' || end == '/' ? "" : "\\") + request.name;

@@ -51,8 +51,8 @@ struct FileDialogRequest {
 // True when the person chose a file: `chosen` then holds its system path.
 // False on Cancel or when no dialog could be shown.
 // Headless, under a CBoxRecorder, or without a screen: writes "[box] " and
-// the proposed path (the folder joined to the name) and answers OK with it,
-// or Cancel when no name was proposed (a queued answer of 2 cancels too).
+// the proposed path (the folder joined to the name; the folder alone without
+// a name) and answers OK with it, or Cancel when no name was proposed (a queued answer of 2 cancels too).
 bool ShowFileDialog(const FileDialogRequest& request, std::string& chosen);
 // The last request ShowFileDialog received in this process (for tests).
 FileDialogRequest LastFileDialogRequest();
