@@ -1,3 +1,4 @@
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -282,6 +283,62 @@ TEST_F(ChildWindows, ScrollPositionAndCodes) {
     // The bars go with their window.
     pw::DestroyWindow(m_top);
     EXPECT_EQ(pw::GetScrollPos(m_top, pw::kScrollBarHorizontal), 0);
+}
+
+// ---- Presenting on the desktop (SDL's offscreen driver when headless) ---------
+
+TEST(CanvasPresent, ShowsTheCanvasAndLeavesTheGameContextCurrent) {
+    pw::SetBackend(pw::Backend::kDesktop);
+    ASSERT_TRUE(pw::RegisterWindowClass("PresentTest", &Recording));
+    pw::CreateWindowParams params;
+    params.className = "PresentTest";
+    params.x = 0;
+    params.y = 0;
+    params.width = 64;
+    params.height = 48;
+    const WindowHandle game = pw::CreateWindow(params);
+    params.width = 96;
+    params.height = 40;
+    const WindowHandle tool = pw::CreateWindow(params);
+    pw::SetBackend(pw::Backend::kAuto);
+    if (!game || !tool || !pw::GetGLContext(game)) {
+        pw::DestroyWindow(game);
+        pw::DestroyWindow(tool);
+        pw::UnregisterWindowClass("PresentTest");
+        GTEST_SKIP() << "no desktop window here";
+    }
+    ASSERT_TRUE(pw::GetGLContext(game)->MakeCurrent());
+
+    // A picture whose every pixel differs, copied in two halves.
+    std::vector<std::uint32_t> picture(96 * 40);
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    ASSERT_TRUE(pw::CopyToWindowCanvas(tool, reinterpret_cast<const std::uint8_t*>(picture.data()), 96 * 4,
+                                       96, 20, 0, 0));
+    ASSERT_TRUE(pw::CopyToWindowCanvas(tool, reinterpret_cast<const std::uint8_t*>(picture.data() + 96 * 20),
+                                       96 * 4, 96, 20, 0, 20));
+    std::vector<std::uint32_t> shown;
+    ASSERT_TRUE(pw::PresentWindowCanvas(tool, &shown));
+    EXPECT_EQ(shown, picture);
+    EXPECT_FALSE(pw::PresentWindowCanvas(game + 0x7777));
+
+    // The game's device draws on in its own context: a clear reads back there.
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 64);
+    EXPECT_EQ(viewport[3], 48);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::uint8_t rgba[4] = {};
+    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    EXPECT_EQ(rgba[0], 0);
+    EXPECT_EQ(rgba[1], 255);
+    EXPECT_EQ(rgba[2], 0);
+
+    pw::DestroyWindow(tool);
+    pw::DestroyWindow(game);
+    Pump();
+    pw::UnregisterWindowClass("PresentTest");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/window/host_window.h"
+
 namespace platform::window {
 namespace {
 
@@ -12,6 +14,7 @@ struct Canvas {
     int height = 0;
     std::vector<std::uint32_t> pixels;
     int version = 0;
+    int presented = 0;  // the version last shown on the desktop
     bool placed = false;
     Rect normal;  // the last rectangle seen while neither minimised nor maximised
 };
@@ -123,9 +126,35 @@ bool GetWindowPlacement(WindowHandle window, Rect& normal) {
     return true;
 }
 
+bool PresentWindowCanvas(WindowHandle window, std::vector<std::uint32_t>* readBack) {
+    IHostWindow* host = detail::HostWindowOf(window);
+    Canvas* canvas = host && GetParent(window) == kNoWindow ? Find(window) : nullptr;
+    if (!canvas)
+        return false;
+    Fit(window, *canvas);
+    if (canvas->width < 1 || canvas->height < 1)
+        return false;
+    if (readBack)
+        readBack->assign(canvas->pixels.size(), 0);
+    canvas->presented = canvas->version;
+    return host->PresentPicture(canvas->pixels.data(), canvas->width, canvas->height,
+                                readBack ? readBack->data() : nullptr);
+}
+
 namespace detail {
 void ForgetCanvas(WindowHandle window) {
     Canvases().erase(window);
+}
+
+void PresentChangedCanvases() {
+    std::vector<WindowHandle> changed;
+    for (const auto& [window, canvas] : Canvases())
+        if (canvas.version != canvas.presented)
+            changed.push_back(window);
+    for (WindowHandle window : changed) {
+        if (!PresentWindowCanvas(window))
+            Canvases()[window].presented = Canvases()[window].version;  // in process: nothing to show
+    }
 }
 }  // namespace detail
 

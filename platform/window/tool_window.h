@@ -30,9 +30,22 @@ int WindowCanvasVersion(WindowHandle window);
 // returns to from minimised or maximised. False for an unknown window.
 bool GetWindowPlacement(WindowHandle window, Rect& normal);
 
+// Shows the canvas of a top-level desktop window 1:1 under its bar now (the
+// pump does this once per pass for each canvas that changed), leaving the
+// current OpenGL context current. `readBack`, when given, receives what was
+// drawn (client size). False for a window in process, a child or an unknown
+// window.
+bool PresentWindowCanvas(WindowHandle window, std::vector<std::uint32_t>* readBack = nullptr);
+
+class IHostWindow;
+
 namespace detail {
 // Called by DestroyWindow.
 void ForgetCanvas(WindowHandle window);
+// Called by PeekMessage once per pass.
+void PresentChangedCanvases();
+// The host window of a window of the desktop module; null otherwise.
+IHostWindow* HostWindowOf(WindowHandle window);
 }  // namespace detail
 
 }  // namespace platform::window

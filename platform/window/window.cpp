@@ -792,6 +792,8 @@ bool PeekMessage(Message& message) {
     const auto hooks = S().hooks;
     for (const auto& [id, hook] : hooks)
         hook();
+    // What the hooks painted is shown once per pass.
+    detail::PresentChangedCanvases();
     FetchHostEvents();
     {
         std::lock_guard<std::mutex> lock(S().postMutex);
@@ -1453,6 +1455,13 @@ bool InjectEvent(WindowHandle window, const HostEvent& event) {
     Translate(*data, event);
     return true;
 }
+
+namespace detail {
+IHostWindow* HostWindowOf(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data ? data->host.get() : nullptr;
+}
+}  // namespace detail
 
 WindowHandle GetParent(WindowHandle window) {
     WindowData* data = Find(window);
