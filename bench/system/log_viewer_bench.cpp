@@ -90,8 +90,8 @@ void BM_VectorAndOnePaint(benchmark::State& state) {
         for (int row = 0; first + row < static_cast<int>(lines.size()) && row <= 461 / 16; ++row) {
             const std::string& text = lines[static_cast<std::size_t>(first + row)];
             for (std::size_t i = 0; i < text.size(); ++i)
-                font.TextOut(surface, 4 + 8 * static_cast<int>(i), row * 16, std::string_view(text).substr(i, 1),
-                             0);
+                font.TextOut(surface, 4 + 8 * static_cast<int>(i), row * 16,
+                             std::string_view(text).substr(i, 1), 0);
         }
         for (int y = 0; y < 461; ++y)
             std::copy_n(reinterpret_cast<const std::uint32_t*>(surface.GetPixelAddress(0, y)), 640,

@@ -47,7 +47,8 @@ std::vector<Entry> List(const fs::path& folder, const std::string& pattern) {
 }  // namespace
 
 bool RunSaveDialog(SaveDialogRequest& request, ISaveDialogHooks& hooks, bool& chosen) {
-    SDL_Window* window = SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 560, 380, 0);
+    SDL_Window* window =
+        SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 560, 380, 0);
     if (!window)
         return false;
     if (request.owner)
