@@ -22,6 +22,8 @@
 #include "sound/kiwi_sound_engine.h"
 #include "system_libraries/anteater/anteater_adv_engine.h"
 #include "system_libraries/clipboard_library.h"
+#include "system_libraries/crayfish/crayfish_log_viewer.h"
+#include "system_libraries/filedialog/file_dialog_library.h"
 #include "system_libraries/fileoperation/file_operation.h"
 #include "system_libraries/httpdownloader/http_downloader.h"
 #include "system_libraries/ibis_input_engine.h"
@@ -282,6 +284,19 @@ void RegisterComponents(kolm0::CComponentTable& table) {
             textfilewriter::Destroy();
         });
     // ---- end of the files and web requests block.
+    // The game's own log window, given the instance handle.
+    table.Register(
+        ComponentStep::Crayfish, "crayfish",
+        [](const ComponentContext& context) {
+            hllbinder::RegisterDispatcher("CrayfishLogViewer", &crayfish::HLLDispatch);
+            return crayfish::Create(context.instance);
+        },
+        [] {
+            hllbinder::RegisterDispatcher("CrayfishLogViewer", nullptr);
+            crayfish::Destroy();
+        });
+    // The file dialogs keep no state: their library is there from the start.
+    hllbinder::RegisterDispatcher("FileDialog", &filedialog::HLLDispatch);
 
     // The rest of the system libraries and
     // the developer tools join their steps here as they are built.

@@ -23,7 +23,7 @@ namespace platform {
 // Raised whenever anything in this header changes (a function, its order, or
 // the layout of a struct here or in modal_dialog.h); a module built for
 // another value refuses to start.
-inline constexpr int kDesktopInterfaceVersion = 7;
+inline constexpr int kDesktopInterfaceVersion = 8;
 
 // The entry point the module exports, by this name, with C linkage.
 inline constexpr const char* kDesktopEntryName = "VeltorunDesktopEntry";
@@ -73,6 +73,9 @@ struct SaveDialogRequest {
     int filterIndex = 1;                                       // 1-based; the choice on return
     std::string path;                                          // host path: proposed, then chosen
     bool overwritePrompt = true;
+    // Open mode: only an existing file is accepted, nothing is asked.
+    bool openMode = false;
+    std::string title;  // the window's title; empty for the default
 };
 
 // The caller's rename when the person picks another type: the name (no

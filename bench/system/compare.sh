@@ -12,14 +12,26 @@
 # small steps. The peak memory of ours holds the body twice (the library's
 # copy and the script's string).
 #
+# logviewer-addtext: 10,000 AddText calls of an 80-byte line into the log
+# window, open in process (headless), and one pump that paints it once,
+# against the same lines appended to a vector of strings and one paint of
+# the last page with the same font, side by side in one process. The log
+# keeps owned line objects and moves the window's scroll bars on each call,
+# so it costs somewhat more than the vector; a ratio above 2 means a call
+# paints (or remakes the surface) where only the pump should.
+#
 # Usage: bench/system/compare.sh [CASE_REGEX]
 # Environment: BUILD_DIR, RUNS/REPETITIONS (default 7), MIN_TIME (default 0.3).
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 bench_setup "${1:-.}" system-bench
-bench_build http_bench veltorun_net
+bench_build http_bench veltorun_net log_viewer_bench
 bench_run_csv http_bench
 bench_print_pairs "http-50mb" ms 1 3
+if [[ "logviewer-addtext" =~ ${filter} ]]; then
+  VELTORUN_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$build/bin/log_viewer_bench" 2>"$work/err.txt" |
+    grep 'ratio=' || { cat "$work/err.txt" >&2; exit 1; }
+fi
 for side in ours baseline; do
   VELTORUN_HEADLESS=1 "$build/bin/http_bench" --benchmark_filter="http-50mb/$side" \
     --benchmark_repetitions=1 --benchmark_min_time=0 >/dev/null 2>"$work/err.txt" &

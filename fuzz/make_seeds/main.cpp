@@ -34,6 +34,7 @@
 #include "script_vm/write_file.h"
 #include "testing/flat_writer.h"
 #include "testing/debug_info_writer.h"
+#include "system_libraries/crayfish/window_pos_file.h"
 #include "testing/font_pack_writer.h"
 #include "testing/image_writers.h"
 #include "testing/ogg_vorbis_writer.h"
@@ -583,5 +584,7 @@ int main(int argc, char** argv) {
     libraryseeds::MakeLibrarySeeds(Write);
     MakeFlatSeeds();
     MakeEngine3DSeeds();
+    Write("window_pos", "default.sav", crayfish::WriteWindowPos({0, 0, 640, 480}));
+    Write("window_pos", "placed.sav", crayfish::WriteWindowPos({100, 50, 600, 450}));
     return g_failed ? 1 : 0;
 }

@@ -47,7 +47,8 @@ std::vector<Entry> List(const fs::path& folder, const std::string& pattern) {
 }  // namespace
 
 bool RunSaveDialog(SaveDialogRequest& request, ISaveDialogHooks& hooks, bool& chosen) {
-    SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 560, 380, 0);
+    SDL_Window* window =
+        SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 560, 380, 0);
     if (!window)
         return false;
     if (request.owner)
@@ -83,6 +84,7 @@ bool RunSaveDialog(SaveDialogRequest& request, ISaveDialogHooks& hooks, bool& ch
     std::vector<Entry> entries = List(folder, pattern());
     bool done = false;
     bool askOverwrite = false;
+    bool missing = false;  // open mode: the name typed names no file
     std::vector<SDL_Event> others;
     SDL_ShowWindow(window);
     while (!done) {
@@ -149,9 +151,14 @@ bool RunSaveDialog(SaveDialogRequest& request, ISaveDialogHooks& hooks, bool& ch
             if (ImGui::Button("いいえ"))
                 askOverwrite = false;
         } else {
-            if (ImGui::Button("保存", ImVec2(80, 0)) && !name.empty()) {
+            if (missing)
+                ImGui::TextUnformatted((name + " が見つかりません。").c_str());
+            if (ImGui::Button(request.openMode ? "開く" : "保存", ImVec2(80, 0)) && !name.empty()) {
                 std::error_code error;
-                if (request.overwritePrompt && fs::exists(folder / name, error)) {
+                if (request.openMode) {
+                    missing = !fs::is_regular_file(folder / name, error);
+                    chosen = done = !missing;
+                } else if (request.overwritePrompt && fs::exists(folder / name, error)) {
                     askOverwrite = true;
                 } else {
                     chosen = true;

@@ -445,4 +445,22 @@ bool CSdlHostWindow::TakeForBar(const SDL_Event& e) {
     }
 }
 
+bool CSdlHostWindow::PresentPicture(const std::uint32_t* pixels, int width, int height,
+                                    std::uint32_t* readBack) {
+    SDL_GLContext previous = SDL_GL_GetCurrentContext();
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    if (!MakeCurrent())
+        return false;
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(m_window, &drawableWidth, &drawableHeight);
+    const bool drawn = m_presenter.Draw(drawableHeight, MenuBarHeight(), pixels, width, height, readBack);
+    if (drawn)
+        SwapBuffers();
+    // The game's device keeps drawing into its own context after this.
+    if (previous && previous != m_gl)
+        SDL_GL_MakeCurrent(previousWindow, previous);
+    return drawn;
+}
+
 }  // namespace platform::desktop

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/desktop/canvas_presenter.h"
 #include "platform/window/host_window.h"
 
 struct ImGuiContext;
@@ -47,6 +48,7 @@ public:
     window::IGLContext* GLContext() override { return this; }
     void SetTextInputRect(int x, int y, int width, int height) override;
     void AllowScreenSaver(bool allowed) override;
+    bool PresentPicture(const std::uint32_t* pixels, int width, int height, std::uint32_t* readBack) override;
 
     bool MakeCurrent() override;
     void SwapBuffers() override;
@@ -91,7 +93,8 @@ private:
     int m_popupX = 0;
     int m_popupY = 0;
     Uint32 m_barButtons = 0;
-    bool m_menuOpen = false;  // buttons pressed over the bar and not yet released
+    bool m_menuOpen = false;       // buttons pressed over the bar and not yet released
+    CCanvasPresenter m_presenter;  // the client canvas of a tool window
 };
 
 }  // namespace platform::desktop

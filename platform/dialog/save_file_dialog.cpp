@@ -67,4 +67,61 @@ bool ShowSaveFileDialog(SaveFileRequest& request) {
     return answer != kBoxCancel;
 }
 
+namespace {
+FileDialogRequest& LastRequest() {
+    static FileDialogRequest last;
+    return last;
+}
+}  // namespace
+
+bool ShowFileDialog(const FileDialogRequest& request, std::string& chosen) {
+    LastRequest() = request;
+    // Without a name, the folder alone is what was proposed.
+    std::string proposed = request.name.empty() ? request.folder : request.name;
+    if (!request.folder.empty() && !request.name.empty()) {
+        const char end = request.folder.back();
+        proposed = request.folder + (end == '\\' || end == '/' ? "" : "\\") + request.name;
+    }
+    const bool recording = detail::RecorderActive();
+    if (IDesktop* desktop = recording ? nullptr : system::GetVisibleDesktop()) {
+        SaveDialogRequest shown;
+        shown.owner = window::HostWindowId(request.owner);
+        for (const auto& [description, pattern] : request.filters)
+            shown.filters.emplace_back(text::SjisToUtf8(description), text::SjisToUtf8(pattern));
+        shown.path = request.name.empty()
+                         ? file::ResolvePath(request.folder.empty() ? "." : request.folder) + "/"
+                         : file::ResolvePath(proposed);
+        shown.overwritePrompt = request.overwritePrompt && !request.open;
+        shown.openMode = request.open;
+        shown.title = text::SjisToUtf8(request.title);
+        CTypeChangeBridge bridge(nullptr);
+        bool ok = false;
+        if (desktop->ShowSaveDialog(shown, bridge, ok)) {
+            if (!ok)
+                return false;
+            return file::HostPathToSjis(shown.path, chosen);
+        }
+    }
+    WriteHeadlessLine("[box] ", proposed);
+    std::intptr_t answer = request.name.empty() ? kBoxCancel : kBoxOk;
+    detail::TakeQueuedAnswer(answer);
+    if (recording) {
+        BoxRecord record;
+        record.kind = BoxRecord::Kind::kDialog;
+        record.owner = request.owner;
+        record.caption = text::SjisToUtf8(request.title);
+        record.text = text::SjisToUtf8(proposed);
+        record.answer = answer;
+        detail::Record(std::move(record));
+    }
+    if (answer == kBoxCancel || request.name.empty())
+        return false;
+    chosen = proposed;
+    return true;
+}
+
+FileDialogRequest LastFileDialogRequest() {
+    return LastRequest();
+}
+
 }  // namespace platform::dialog

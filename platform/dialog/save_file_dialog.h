@@ -36,4 +36,25 @@ struct SaveFileRequest {
 // the proposed path, and answers OK with it (a queued answer of 2 cancels).
 bool ShowSaveFileDialog(SaveFileRequest& request);
 
+// An open or save dialog with a title and a first folder, as the script
+// libraries ask for it. Texts in Shift-JIS.
+struct FileDialogRequest {
+    WindowHandle owner = kNoWindow;
+    std::string title;                                         // empty: the dialog's own
+    std::string folder;                                        // first folder; empty: the current one
+    std::string name;                                          // proposed file name (or a path)
+    std::vector<std::pair<std::string, std::string>> filters;  // description, pattern
+    bool open = false;                                         // open: only an existing file is accepted
+    bool overwritePrompt = true;                               // save: asks before replacing a file
+};
+
+// True when the person chose a file: `chosen` then holds its system path.
+// False on Cancel or when no dialog could be shown.
+// Headless, under a CBoxRecorder, or without a screen: writes "[box] " and
+// the proposed path (the folder joined to the name; the folder alone without
+// a name) and answers OK with it, or Cancel when no name was proposed (a queued answer of 2 cancels too).
+bool ShowFileDialog(const FileDialogRequest& request, std::string& chosen);
+// The last request ShowFileDialog received in this process (for tests).
+FileDialogRequest LastFileDialogRequest();
+
 }  // namespace platform::dialog

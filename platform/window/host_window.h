@@ -58,6 +58,13 @@ public:
     // Whether the screen may blank while this window runs (the host's
     // screensaver is one for the whole display).
     virtual void AllowScreenSaver(bool allowed) = 0;
+    // Shows a 32-bit client picture (B, G, R, A bytes, rows top to bottom)
+    // 1:1 at the client's top-left, under the bar, and swaps; the OpenGL
+    // context current before stays current. `readBack` (width x height, or
+    // null) receives the client rows as drawn, just before the swap. False
+    // when it cannot be drawn.
+    virtual bool PresentPicture(const std::uint32_t* pixels, int width, int height,
+                                std::uint32_t* readBack) = 0;
 };
 
 }  // namespace platform::window

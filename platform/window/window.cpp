@@ -18,6 +18,8 @@
 #include "platform/window/display_modes.h"
 #include "platform/window/host_window.h"
 #include "platform/window/menu_bar.h"
+#include "platform/window/scroll_bar.h"
+#include "platform/window/tool_window.h"
 
 namespace platform::window {
 namespace {
@@ -60,6 +62,10 @@ struct WindowData {
     bool screenSaverAllowed = true;
     MenuHandle strip = 0;
     int stripY = 0;
+    // A child window: x, y are in its parent's client coordinates; it has no
+    // host window of its own and is drawn into its top-level window's canvas.
+    WindowHandle parent = kNoWindow;
+    std::vector<WindowHandle> children;  // in creation order: the last on top
 };
 
 struct TimerData {
@@ -170,6 +176,77 @@ int BarHeight(const WindowData& data) {
 
 void Queue(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
     S().events.push_back({window, message, first, second});
+}
+
+bool IsSelfOrDescendant(WindowHandle window, WindowHandle ancestor) {
+    for (WindowData* data = Find(window); data; data = Find(data->parent)) {
+        if (data->handle == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// The deepest visible child under the client point, the point turned into
+// its client coordinates; the window itself when no child is there.
+WindowHandle ChildAt(WindowHandle window, int& x, int& y) {
+    WindowData* data = Find(window);
+    while (data) {
+        WindowData* hit = nullptr;
+        for (auto it = data->children.rbegin(); it != data->children.rend(); ++it) {
+            WindowData* child = Find(*it);
+            if (child && child->visible && x >= child->x && y >= child->y && x < child->x + child->width &&
+                y < child->y + child->height) {
+                hit = child;
+                break;
+            }
+        }
+        if (!hit)
+            return data->handle;
+        x -= hit->x;
+        y -= hit->y;
+        data = hit;
+    }
+    return window;
+}
+
+// The client point of `window` in the client coordinates of its top-level
+// window.
+void ToTopLevel(const WindowData* data, int& x, int& y) {
+    for (; data && data->parent; data = Find(data->parent)) {
+        x += data->x;
+        y += data->y;
+    }
+}
+
+WindowData* TopLevelOf(WindowData* data) {
+    while (data && data->parent)
+        data = Find(data->parent);
+    return data;
+}
+
+// Where a mouse event of the top-level window goes: the capture when it is
+// this window or one of its children, else the deepest child under it.
+WindowHandle MouseTarget(WindowData& top, int& x, int& y) {
+    const WindowHandle capture = S().capture;
+    if (capture != kNoWindow && capture != top.handle && IsSelfOrDescendant(capture, top.handle)) {
+        int cx = 0;
+        int cy = 0;
+        ToTopLevel(Find(capture), cx, cy);
+        x -= cx;
+        y -= cy;
+        return capture;
+    }
+    if (capture == top.handle)
+        return top.handle;
+    return ChildAt(top.handle, x, y);
+}
+
+// Keys and the wheel go to the focused window when it lies in this one.
+WindowHandle KeyTarget(const WindowData& top) {
+    const WindowHandle focus = S().focus;
+    if (focus != kNoWindow && focus != top.handle && IsSelfOrDescendant(focus, top.handle))
+        return focus;
+    return top.handle;
 }
 
 std::vector<MenuBarItem> BarItems(MenuHandle menu, int depth = 0) {
@@ -340,7 +417,7 @@ void Translate(WindowData& data, const HostEvent& e) {
                 second |= LParam{1} << 29;
             const std::uint32_t message =
                 down ? (system ? msg::kSysKeyDown : msg::kKeyDown) : (system ? msg::kSysKeyUp : msg::kKeyUp);
-            Queue(w, message, static_cast<WParam>(e.key), second);
+            Queue(KeyTarget(data), message, static_cast<WParam>(e.key), second);
             break;
         }
         case HostEventKind::kText: {
@@ -354,7 +431,7 @@ void Translate(WindowData& data, const HostEvent& e) {
                 std::string sjis;
                 if (text::TryUtf8ToSjis(character, sjis)) {
                     for (unsigned char byte : sjis)
-                        Queue(w, msg::kChar, byte, 1);
+                        Queue(KeyTarget(data), msg::kChar, byte, 1);
                 } else {
                     dialog::WriteDebugOutput("typed character without a Shift-JIS code dropped: U+" +
                                              CodePointHex(character));
@@ -369,10 +446,14 @@ void Translate(WindowData& data, const HostEvent& e) {
         case HostEventKind::kEditEnd:
             Queue(w, msg::kImeEndComposition, 0, 0);
             break;
-        case HostEventKind::kMouseMove:
+        case HostEventKind::kMouseMove: {
             S().cursor = {data.x + e.x, data.y + e.y};
-            Queue(w, msg::kMouseMove, HeldButtons(), MakePoint(e.x, e.y));
+            int x = e.x;
+            int y = e.y;
+            const WindowHandle target = MouseTarget(data, x, y);
+            Queue(target, msg::kMouseMove, HeldButtons(), MakePoint(x, y));
             break;
+        }
         case HostEventKind::kButtonDown:
         case HostEventKind::kButtonUp: {
             static constexpr int kKeys[3] = {vk::kLButton, vk::kRButton, vk::kMButton};
@@ -384,14 +465,17 @@ void Translate(WindowData& data, const HostEvent& e) {
             const bool down = e.kind == HostEventKind::kButtonDown;
             S().cursor = {data.x + e.x, data.y + e.y};
             SetKey(kKeys[e.button], down);
-            Queue(w, down ? kDown[e.button] : kUp[e.button], HeldButtons(), MakePoint(e.x, e.y));
+            int x = e.x;
+            int y = e.y;
+            const WindowHandle target = MouseTarget(data, x, y);
+            Queue(target, down ? kDown[e.button] : kUp[e.button], HeldButtons(), MakePoint(x, y));
             break;
         }
         case HostEventKind::kWheel: {
             const int delta = e.wheel * kWheelDelta;
             const WParam first =
                 (static_cast<WParam>(static_cast<std::uint16_t>(delta)) << 16) | HeldButtons();
-            Queue(w, msg::kMouseWheel, first, MakePoint(S().cursor.x, S().cursor.y));
+            Queue(KeyTarget(data), msg::kMouseWheel, first, MakePoint(S().cursor.x, S().cursor.y));
             break;
         }
         case HostEventKind::kCommand: {
@@ -501,6 +585,31 @@ WindowHandle CreateWindow(const CreateWindowParams& params) {
     data->className = params.className;
     data->proc = cls->second;
     data->title = params.title;
+    WindowData* parent = Find(params.parent);
+    if (parent) {
+        // A child: parent client coordinates, no bar, no host window.
+        data->parent = parent->handle;
+        data->x = params.x == kUseDefault ? 0 : params.x;
+        data->y = params.y == kUseDefault ? 0 : params.y;
+        data->width = params.width == kUseDefault ? 0 : std::max(0, params.width);
+        data->height = params.height == kUseDefault ? 0 : std::max(0, params.height);
+        data->backend = parent->backend;
+        const WindowHandle handle = data->handle;
+        parent->children.push_back(handle);
+        S().windows.emplace(handle, std::move(data));
+        CreateBlock block{&params};
+        const LParam second = reinterpret_cast<LParam>(&block);
+        if (SendMessage(handle, msg::kNcCreate, 0, second) == 0 ||
+            SendMessage(handle, msg::kCreate, 0, second) == -1) {
+            DestroyWindow(handle);
+            return kNoWindow;
+        }
+        if (!IsWindow(handle))
+            return kNoWindow;
+        if (params.visible)
+            ShowWindow(handle, kShow);
+        return handle;
+    }
     data->menu = IsMenu(params.menu) ? params.menu : 0;
     const int outerWidth = params.width == kUseDefault ? kDefaultWidth : std::max(1, params.width);
     const int outerHeight = params.height == kUseDefault ? kDefaultHeight : std::max(1, params.height);
@@ -556,7 +665,18 @@ bool DestroyWindow(WindowHandle window) {
     if (!data || data->destroying)
         return false;
     data->destroying = true;
+    // Children die with their parent, after it heard kDestroy, the last made first.
     SendMessage(window, msg::kDestroy, 0, 0);
+    if ((data = Find(window)) != nullptr) {
+        const std::vector<WindowHandle> children = data->children;
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            DestroyWindow(*it);
+    }
+    data = Find(window);
+    if (WindowData* parent = data ? Find(data->parent) : nullptr) {
+        auto& list = parent->children;
+        list.erase(std::remove(list.begin(), list.end(), window), list.end());
+    }
     SendMessage(window, msg::kNcDestroy, 0, 0);
     auto& timers = S().timers;
     timers.erase(
@@ -575,6 +695,8 @@ bool DestroyWindow(WindowHandle window) {
     // The system menu belongs to the window; the bar's menu to its owner.
     if (data->systemMenu)
         DestroyMenu(data->systemMenu);
+    detail::ForgetScrollBars(window);
+    detail::ForgetCanvas(window);
     S().windows.erase(window);
     return true;
 }
@@ -584,8 +706,18 @@ bool IsWindow(WindowHandle window) {
     return data != nullptr;
 }
 
-LResult DefWindowProc(WindowHandle window, std::uint32_t message, WParam first, LParam) {
+LResult DefWindowProc(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
     switch (message) {
+        case msg::kKeyDown:
+        case msg::kKeyUp:
+        case msg::kSysKeyDown:
+        case msg::kSysKeyUp:
+        case msg::kChar:
+        case msg::kMouseWheel:
+            // A child leaves these to its parent.
+            if (WindowData* data = Find(window); data && data->parent)
+                return SendMessage(data->parent, message, first, second);
+            return 0;
         case msg::kNcCreate:
             return 1;
         case msg::kClose:
@@ -660,6 +792,8 @@ bool PeekMessage(Message& message) {
     const auto hooks = S().hooks;
     for (const auto& [id, hook] : hooks)
         hook();
+    // What the hooks painted is shown once per pass.
+    detail::PresentChangedCanvases();
     FetchHostEvents();
     {
         std::lock_guard<std::mutex> lock(S().postMutex);
@@ -791,6 +925,12 @@ bool GetWindowRect(WindowHandle window, Rect& rect) {
     WindowData* data = Find(window);
     if (!data)
         return false;
+    if (data->parent) {
+        Point origin{data->x, data->y};
+        ClientToScreen(data->parent, origin);
+        rect = {origin.x, origin.y, origin.x + data->width, origin.y + data->height};
+        return true;
+    }
     const int bar = BarHeight(*data);
     rect = {data->x, data->y - bar, data->x + data->width, data->y + data->height};
     return true;
@@ -875,8 +1015,10 @@ bool ClientToScreen(WindowHandle window, Point& point) {
     WindowData* data = Find(window);
     if (!data)
         return false;
-    point.x += data->x;
-    point.y += data->y;
+    for (; data; data = Find(data->parent)) {
+        point.x += data->x;
+        point.y += data->y;
+    }
     return true;
 }
 
@@ -884,8 +1026,10 @@ bool ScreenToClient(WindowHandle window, Point& point) {
     WindowData* data = Find(window);
     if (!data)
         return false;
-    point.x -= data->x;
-    point.y -= data->y;
+    for (; data; data = Find(data->parent)) {
+        point.x -= data->x;
+        point.y -= data->y;
+    }
     return true;
 }
 
@@ -1302,8 +1446,34 @@ bool InjectEvent(WindowHandle window, const HostEvent& event) {
         IDesktop* desktop = Desktop();
         return desktop && desktop->PushEvent(copy);
     }
+    if (data->parent) {
+        // A child's events arrive through its top-level window.
+        HostEvent copy = event;
+        ToTopLevel(data, copy.x, copy.y);
+        return InjectEvent(TopLevelOf(data)->handle, copy);
+    }
     Translate(*data, event);
     return true;
+}
+
+namespace detail {
+IHostWindow* HostWindowOf(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data ? data->host.get() : nullptr;
+}
+}  // namespace detail
+
+WindowHandle GetParent(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data ? data->parent : kNoWindow;
+}
+
+bool IsWindowShown(WindowHandle window) {
+    for (WindowData* data = Find(window); data; data = Find(data->parent)) {
+        if (!data->visible || data->minimised)
+            return false;
+    }
+    return Find(window) != nullptr;
 }
 
 int AddPumpHook(std::function<void()> hook) {

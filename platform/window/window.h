@@ -326,6 +326,20 @@ bool InjectEvent(WindowHandle window, const HostEvent& event);
 // queue is read), e.g. to append texts other threads queued. Returns an id
 // for RemovePumpHook.
 int AddPumpHook(std::function<void()> hook);
+
+// ---- Child windows ----------------------------------------------------------------
+// A window created with a parent is a child: its rectangle is in the parent's
+// client coordinates, it has no bar and no host window, and it is drawn into
+// its top-level window's canvas (tool_window.h). Later children lie above
+// earlier ones. Mouse events go to the deepest visible child under the point
+// (or to the capture) in its client coordinates; keys, typed characters and
+// the wheel to the focused window, which passes them on to its parent when
+// it leaves them to DefWindowProc. Children are destroyed with their parent.
+
+// The parent; kNoWindow for a top-level or unknown window.
+WindowHandle GetParent(WindowHandle window);
+// Visible with every ancestor, none minimised.
+bool IsWindowShown(WindowHandle window);
 void RemovePumpHook(int id);
 
 }  // namespace platform::window

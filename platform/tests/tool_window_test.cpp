@@ -1,0 +1,344 @@
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/window/scroll_bar.h"
+#include "platform/window/tool_window.h"
+#include "platform/window/window.h"
+
+namespace {
+
+namespace pw = platform::window;
+using platform::WindowHandle;
+using pw::HostEvent;
+using pw::HostEventKind;
+namespace msg = pw::msg;
+
+std::vector<pw::Message>& Seen() {
+    static std::vector<pw::Message> seen;
+    return seen;
+}
+
+pw::LResult Recording(WindowHandle window, std::uint32_t message, pw::WParam first, pw::LParam second) {
+    Seen().push_back({window, message, first, second});
+    return pw::DefWindowProc(window, message, first, second);
+}
+
+void Pump() {
+    pw::Message m;
+    while (pw::PeekMessage(m))
+        pw::DispatchMessage(m);
+}
+
+// A 320 x 240 window in process with two overlapping children: A at
+// (10, 10) and B, made later, at (50, 50), both 100 x 100.
+class ChildWindows : public testing::Test {
+protected:
+    void SetUp() override {
+        pw::SetBackend(pw::Backend::kInProcess);
+        ASSERT_TRUE(pw::RegisterWindowClass("ChildTest", &Recording));
+        m_top = Make(platform::kNoWindow, 0, 0, 320, 240);
+        m_a = Make(m_top, 10, 10, 100, 100);
+        m_b = Make(m_top, 50, 50, 100, 100);
+        ASSERT_TRUE(m_top && m_a && m_b);
+        Seen().clear();
+    }
+    void TearDown() override {
+        if (pw::IsWindow(m_top))
+            pw::DestroyWindow(m_top);
+        pw::ReleaseCapture();
+        Pump();
+        pw::UnregisterWindowClass("ChildTest");
+        pw::SetBackend(pw::Backend::kAuto);
+        Seen().clear();
+    }
+    static WindowHandle Make(WindowHandle parent, int x, int y, int width, int height) {
+        pw::CreateWindowParams params;
+        params.className = "ChildTest";
+        params.parent = parent;
+        params.x = x;
+        params.y = y;
+        params.width = width;
+        params.height = height;
+        params.visible = true;
+        return pw::CreateWindow(params);
+    }
+    void Click(int x, int y) {
+        HostEvent e;
+        e.kind = HostEventKind::kButtonDown;
+        e.x = x;
+        e.y = y;
+        ASSERT_TRUE(pw::InjectEvent(m_top, e));
+        Pump();
+    }
+    static std::vector<pw::Message> Only(std::uint32_t kind) {
+        std::vector<pw::Message> out;
+        for (const pw::Message& m : Seen())
+            if (m.message == kind)
+                out.push_back(m);
+        return out;
+    }
+
+    WindowHandle m_top = platform::kNoWindow;
+    WindowHandle m_a = platform::kNoWindow;
+    WindowHandle m_b = platform::kNoWindow;
+};
+
+TEST_F(ChildWindows, AClickReachesTheDeepestVisibleChildInItsCoordinates) {
+    struct Case {
+        int x, y;
+        bool hideB;
+        int target;  // 0 the top, 1 A, 2 B
+        int tx, ty;
+    };
+    const Case cases[] = {
+        {60, 60, false, 2, 10, 10},                                 // the overlap: the later child
+        {20, 20, false, 1, 10, 10},                                 // A alone
+        {5, 5, false, 0, 5, 5},                                     // no child
+        {149, 149, false, 2, 99, 99},                               // B's last pixel
+        {150, 150, false, 0, 150, 150}, {60, 60, true, 1, 50, 50},  // B hidden
+    };
+    for (const Case& c : cases) {
+        pw::ShowWindow(m_b, c.hideB ? pw::kShowHide : pw::kShow);
+        Seen().clear();
+        Click(c.x, c.y);
+        const auto downs = Only(msg::kLButtonDown);
+        ASSERT_EQ(downs.size(), 1u) << c.x << "," << c.y;
+        const WindowHandle windows[3] = {m_top, m_a, m_b};
+        EXPECT_EQ(downs[0].window, windows[c.target]) << c.x << "," << c.y;
+        EXPECT_EQ(pw::PointX(downs[0].lParam), c.tx);
+        EXPECT_EQ(pw::PointY(downs[0].lParam), c.ty);
+    }
+}
+
+TEST_F(ChildWindows, TheCaptureTakesTheMouseWherever) {
+    pw::SetCapture(m_a);
+    Click(200, 200);
+    const auto downs = Only(msg::kLButtonDown);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].window, m_a);
+    EXPECT_EQ(pw::PointX(downs[0].lParam), 190);
+    EXPECT_EQ(pw::PointY(downs[0].lParam), 190);
+}
+
+TEST_F(ChildWindows, KeysAndTheWheelGoToTheFocusThenToItsParent) {
+    pw::SetFocus(m_b);
+    HostEvent key;
+    key.kind = HostEventKind::kKeyDown;
+    key.key = pw::vk::kDown;
+    ASSERT_TRUE(pw::InjectEvent(m_top, key));
+    HostEvent wheel;
+    wheel.kind = HostEventKind::kWheel;
+    wheel.wheel = 1;
+    ASSERT_TRUE(pw::InjectEvent(m_top, wheel));
+    Pump();
+    // B leaves both to the default, which hands them to the parent.
+    const auto keys = Only(msg::kKeyDown);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].window, m_b);
+    EXPECT_EQ(keys[1].window, m_top);
+    const auto wheels = Only(msg::kMouseWheel);
+    ASSERT_EQ(wheels.size(), 2u);
+    EXPECT_EQ(wheels[0].window, m_b);
+    EXPECT_EQ(wheels[1].window, m_top);
+    key.kind = HostEventKind::kKeyUp;  // leave the key state as found
+    ASSERT_TRUE(pw::InjectEvent(m_top, key));
+    Pump();
+}
+
+TEST_F(ChildWindows, ChildrenDieWithTheirParent) {
+    const WindowHandle grandchild = Make(m_a, 0, 0, 10, 10);
+    ASSERT_TRUE(grandchild);
+    EXPECT_EQ(pw::GetParent(grandchild), m_a);
+    Seen().clear();
+    pw::DestroyWindow(m_top);
+    EXPECT_FALSE(pw::IsWindow(m_a));
+    EXPECT_FALSE(pw::IsWindow(m_b));
+    EXPECT_FALSE(pw::IsWindow(grandchild));
+    const auto destroys = Only(msg::kDestroy);
+    ASSERT_EQ(destroys.size(), 4u);
+    EXPECT_EQ(destroys[0].window, m_top);
+    EXPECT_EQ(destroys[1].window, m_b);  // the last made first
+    EXPECT_EQ(destroys[2].window, m_a);
+    EXPECT_EQ(destroys[3].window, grandchild);
+}
+
+TEST_F(ChildWindows, PlacesInParentCoordinates) {
+    pw::MoveWindow(m_top, 100, 200, 320, 240);
+    pw::Rect rect;
+    ASSERT_TRUE(pw::GetWindowRect(m_b, rect));
+    EXPECT_EQ(rect, (pw::Rect{150, 250, 250, 350}));
+    pw::MoveWindow(m_b, 5, 6, 7, 8);
+    ASSERT_TRUE(pw::GetClientRect(m_b, rect));
+    EXPECT_EQ(rect, (pw::Rect{0, 0, 7, 8}));
+    pw::Point p{1, 1};
+    pw::ClientToScreen(m_b, p);
+    EXPECT_EQ(p, (pw::Point{106, 207}));
+}
+
+std::vector<std::uint32_t> Solid(int width, int height, std::uint32_t color) {
+    return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, color);
+}
+
+// Copies land in the top-level canvas, clipped to the child and every ancestor.
+TEST_F(ChildWindows, ClippedCopies) {
+    const std::uint32_t red = 0xFFFF0000u;
+    const std::uint32_t green = 0xFF00FF00u;
+    pw::MoveWindow(m_b, 250, 200, 100, 100);  // runs off the parent's 320 x 240
+    const auto redPixels = Solid(100, 100, red);
+    ASSERT_TRUE(pw::CopyToWindowCanvas(m_b, reinterpret_cast<const std::uint8_t*>(redPixels.data()), 400, 100,
+                                       100, 0, 0));
+    // A grandchild of A larger than A, drawn at -5, -5 in its own client.
+    const WindowHandle grandchild = Make(m_a, 90, 90, 50, 50);
+    const auto greenPixels = Solid(50, 50, green);
+    ASSERT_TRUE(pw::CopyToWindowCanvas(grandchild, reinterpret_cast<const std::uint8_t*>(greenPixels.data()),
+                                       200, 50, 50, -5, -5));
+    std::vector<std::uint32_t> canvas;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(pw::ReadWindowCanvas(m_top, canvas, width, height));
+    ASSERT_EQ(width, 320);
+    ASSERT_EQ(height, 240);
+    const auto at = [&](int x, int y) { return canvas[static_cast<std::size_t>(y) * width + x]; };
+    EXPECT_EQ(at(249, 199), 0xFFFFFFFFu);
+    EXPECT_EQ(at(250, 200), red);
+    EXPECT_EQ(at(319, 239), red);
+    // The grandchild: from A's (90, 90) to A's edge at (110, 110) in the top's client.
+    EXPECT_EQ(at(99, 99), 0xFFFFFFFFu);
+    EXPECT_EQ(at(100, 100), green);
+    EXPECT_EQ(at(109, 109), green);
+    EXPECT_EQ(at(110, 110), 0xFFFFFFFFu);
+    // A hidden child draws nothing.
+    pw::ShowWindow(m_a, pw::kShowHide);
+    const auto bluePixels = Solid(100, 100, 0xFF0000FFu);
+    ASSERT_TRUE(pw::CopyToWindowCanvas(m_a, reinterpret_cast<const std::uint8_t*>(bluePixels.data()), 400,
+                                       100, 100, 0, 0));
+    ASSERT_TRUE(pw::ReadWindowCanvas(m_top, canvas, width, height));
+    EXPECT_EQ(at(20, 20), 0xFFFFFFFFu);
+}
+
+// ---- Scroll bars -----------------------------------------------------------------
+
+struct ScrollCase {
+    const char* label;
+    std::uint32_t mask;
+    int min, max;
+    unsigned page;
+    int pos;
+    int wantPos;
+    unsigned wantPage;
+};
+
+class ScrollBars : public ChildWindows, public testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(ScrollBars, ClampAsTheHostDoes) {
+    const ScrollCase& c = GetParam();
+    pw::ScrollInfo start;
+    start.mask = pw::scrollmask::kRange | pw::scrollmask::kPage | pw::scrollmask::kPos;
+    start.min = 0;
+    start.max = 99;
+    start.page = 10;
+    start.pos = 5;
+    pw::SetScrollInfo(m_top, pw::kScrollBarVertical, start);
+    pw::ScrollInfo info;
+    info.mask = c.mask;
+    info.min = c.min;
+    info.max = c.max;
+    info.page = c.page;
+    info.pos = c.pos;
+    EXPECT_EQ(pw::SetScrollInfo(m_top, pw::kScrollBarVertical, info), c.wantPos);
+    pw::ScrollInfo back;
+    ASSERT_TRUE(pw::GetScrollInfo(m_top, pw::kScrollBarVertical, back));
+    EXPECT_EQ(back.pos, c.wantPos);
+    EXPECT_EQ(back.page, c.wantPage);
+}
+
+namespace sm = pw::scrollmask;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScrollBars,
+    testing::Values(ScrollCase{"pos_inside", sm::kPos, 0, 0, 0, 50, 50, 10},
+                    ScrollCase{"pos_past_page_end", sm::kPos, 0, 0, 0, 95, 90, 10},
+                    ScrollCase{"pos_below_min", sm::kPos, 0, 0, 0, -3, 0, 10},
+                    ScrollCase{"page_larger_than_range", sm::kPage, 0, 0, 500, 0, 0, 100},
+                    ScrollCase{"page_zero_allows_max", sm::kPage | sm::kPos, 0, 0, 0, 99, 99, 0},
+                    ScrollCase{"new_range_moves_pos", sm::kRange, 10, 20, 0, 0, 10, 10},
+                    ScrollCase{"empty_range", sm::kRange | sm::kPos, 0, -1, 0, 7, 0, 0}),
+    [](const testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.label); });
+
+TEST_F(ChildWindows, ScrollPositionAndCodes) {
+    pw::ScrollInfo info;
+    info.min = 0;
+    info.max = 9;
+    info.page = 1;
+    pw::SetScrollInfo(m_top, pw::kScrollBarHorizontal, info);
+    EXPECT_EQ(pw::SetScrollPos(m_top, pw::kScrollBarHorizontal, 4), 0);
+    EXPECT_EQ(pw::SetScrollPos(m_top, pw::kScrollBarHorizontal, 40), 4);
+    EXPECT_EQ(pw::GetScrollPos(m_top, pw::kScrollBarHorizontal), 9);
+    EXPECT_TRUE(pw::IsScrollBarShown(m_top, pw::kScrollBarHorizontal));
+    EXPECT_FALSE(pw::IsScrollBarShown(m_top, pw::kScrollBarVertical));
+    EXPECT_EQ(pw::SetScrollPos(m_top, 2, 1), 0);  // no such bar
+    EXPECT_FALSE(pw::GetScrollInfo(0x1, pw::kScrollBarHorizontal, info));
+    // The bars go with their window.
+    pw::DestroyWindow(m_top);
+    EXPECT_EQ(pw::GetScrollPos(m_top, pw::kScrollBarHorizontal), 0);
+}
+
+// ---- Presenting on the desktop (SDL's offscreen driver when headless) ---------
+
+TEST(CanvasPresent, ShowsTheCanvasAndLeavesTheGameContextCurrent) {
+    pw::SetBackend(pw::Backend::kDesktop);
+    ASSERT_TRUE(pw::RegisterWindowClass("PresentTest", &Recording));
+    pw::CreateWindowParams params;
+    params.className = "PresentTest";
+    params.x = 0;
+    params.y = 0;
+    params.width = 64;
+    params.height = 48;
+    const WindowHandle game = pw::CreateWindow(params);
+    params.width = 96;
+    params.height = 40;
+    const WindowHandle tool = pw::CreateWindow(params);
+    pw::SetBackend(pw::Backend::kAuto);
+    if (!game || !tool || !pw::GetGLContext(game)) {
+        pw::DestroyWindow(game);
+        pw::DestroyWindow(tool);
+        pw::UnregisterWindowClass("PresentTest");
+        GTEST_SKIP() << "no desktop window here";
+    }
+    ASSERT_TRUE(pw::GetGLContext(game)->MakeCurrent());
+
+    // A picture whose every pixel differs, copied in two halves.
+    std::vector<std::uint32_t> picture(96 * 40);
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    ASSERT_TRUE(pw::CopyToWindowCanvas(tool, reinterpret_cast<const std::uint8_t*>(picture.data()), 96 * 4,
+                                       96, 20, 0, 0));
+    ASSERT_TRUE(pw::CopyToWindowCanvas(tool, reinterpret_cast<const std::uint8_t*>(picture.data() + 96 * 20),
+                                       96 * 4, 96, 20, 0, 20));
+    std::vector<std::uint32_t> shown;
+    ASSERT_TRUE(pw::PresentWindowCanvas(tool, &shown));
+    EXPECT_EQ(shown, picture);
+    EXPECT_FALSE(pw::PresentWindowCanvas(game + 0x7777));
+
+    // The game's device draws on in its own context: a clear reads back there.
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 64);
+    EXPECT_EQ(viewport[3], 48);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::uint8_t rgba[4] = {};
+    glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    EXPECT_EQ(rgba[0], 0);
+    EXPECT_EQ(rgba[1], 255);
+    EXPECT_EQ(rgba[2], 0);
+
+    pw::DestroyWindow(tool);
+    pw::DestroyWindow(game);
+    Pump();
+    pw::UnregisterWindowClass("PresentTest");
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/handles.h"
+#include "platform/window/messages.h"
+
+// Window scroll bars: the horizontal and the vertical bar of a window, kept
+// with the window, with the host's clamping. The bars are 16 pixels wide and
+// drawn by the platform; only the window's own handler moves the position
+// (a click on a bar sends kHScroll / kVScroll with a code, nothing more).
+// Window thread only.
+namespace platform::window {
+
+namespace msg {
+inline constexpr std::uint32_t kHScroll = 0x0114;  // first: code | thumb position << 16
+inline constexpr std::uint32_t kVScroll = 0x0115;
+}  // namespace msg
+
+// The request codes in the low word of kHScroll / kVScroll.
+namespace scroll {
+inline constexpr int kLineUp = 0;  // also line left
+inline constexpr int kLineDown = 1;
+inline constexpr int kPageUp = 2;
+inline constexpr int kPageDown = 3;
+inline constexpr int kThumbPosition = 4;
+inline constexpr int kThumbTrack = 5;
+inline constexpr int kTop = 6;
+inline constexpr int kBottom = 7;
+inline constexpr int kEndScroll = 8;
+}  // namespace scroll
+
+inline constexpr int kScrollBarHorizontal = 0;
+inline constexpr int kScrollBarVertical = 1;
+inline constexpr int kScrollBarSize = 16;  // pixels
+
+// Which members of ScrollInfo a call sets or reads.
+namespace scrollmask {
+inline constexpr std::uint32_t kRange = 0x01;
+inline constexpr std::uint32_t kPage = 0x02;
+inline constexpr std::uint32_t kPos = 0x04;
+inline constexpr std::uint32_t kTrackPos = 0x10;
+inline constexpr std::uint32_t kAll = kRange | kPage | kPos | kTrackPos;
+}  // namespace scrollmask
+
+struct ScrollInfo {
+    std::uint32_t mask = scrollmask::kAll;
+    int min = 0;
+    int max = 0;
+    unsigned page = 0;
+    int pos = 0;
+    int trackPos = 0;  // the thumb while it is dragged
+};
+
+// Sets the members the mask names, then clamps as the host does: the page to
+// 0 .. max - min + 1, the position to min .. max - max(page - 1, 0). Returns
+// the position; 0 for an unknown window or bar.
+int SetScrollInfo(WindowHandle window, int bar, const ScrollInfo& info);
+// Fills the members the mask names; false for an unknown window or bar.
+bool GetScrollInfo(WindowHandle window, int bar, ScrollInfo& info);
+// Sets the position (clamped as above) and returns the previous one.
+int SetScrollPos(WindowHandle window, int bar, int pos);
+int GetScrollPos(WindowHandle window, int bar);
+// Whether the bar shows: a range of more than one value, wider than the page.
+bool IsScrollBarShown(WindowHandle window, int bar);
+
+// Called by DestroyWindow.
+namespace detail {
+void ForgetScrollBars(WindowHandle window);
+}
+
+}  // namespace platform::window

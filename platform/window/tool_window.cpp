@@ -1,0 +1,161 @@
+#include "platform/window/tool_window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/window/host_window.h"
+
+namespace platform::window {
+namespace {
+
+struct Canvas {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    int version = 0;
+    int presented = 0;  // the version last shown on the desktop
+    bool placed = false;
+    Rect normal;  // the last rectangle seen while neither minimised nor maximised
+};
+
+std::unordered_map<WindowHandle, Canvas>& Canvases() {
+    static std::unordered_map<WindowHandle, Canvas> canvases;
+    return canvases;
+}
+
+Canvas* Find(WindowHandle window) {
+    if (!IsWindow(window))
+        return nullptr;
+    return &Canvases()[window];
+}
+
+void NotePlacement(WindowHandle window, Canvas& canvas) {
+    Rect rect;
+    if (!IsIconic(window) && !IsZoomed(window) && GetWindowRect(window, rect)) {
+        canvas.normal = rect;
+        canvas.placed = true;
+    }
+}
+
+// Follows the client size, keeping what overlaps.
+void Fit(WindowHandle window, Canvas& canvas) {
+    Rect client;
+    GetClientRect(window, client);
+    const int width = std::max(0, client.Width());
+    const int height = std::max(0, client.Height());
+    if (width == canvas.width && height == canvas.height)
+        return;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xFFFFFFFFu);
+    for (int row = 0; row < std::min(height, canvas.height); ++row)
+        std::copy_n(canvas.pixels.begin() + static_cast<std::ptrdiff_t>(row) * canvas.width,
+                    std::min(width, canvas.width), pixels.begin() + static_cast<std::ptrdiff_t>(row) * width);
+    canvas.pixels = std::move(pixels);
+    canvas.width = width;
+    canvas.height = height;
+}
+
+}  // namespace
+
+bool CopyToWindowCanvas(WindowHandle window, const std::uint8_t* pixels, int pitch, int width, int height,
+                        int x, int y) {
+    if (!IsWindow(window) || !pixels || width < 1 || height < 1)
+        return false;
+    // A child draws into its top-level window's canvas, clipped to itself and
+    // to every ancestor's client area.
+    WindowHandle top = window;
+    Rect clip{-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
+    for (WindowHandle w = window; w != kNoWindow; w = GetParent(w)) {
+        Rect client;
+        GetClientRect(w, client);
+        Point origin;
+        ClientToScreen(w, origin);
+        clip = {std::max(clip.left, origin.x), std::max(clip.top, origin.y),
+                std::min(clip.right, origin.x + client.Width()),
+                std::min(clip.bottom, origin.y + client.Height())};
+        top = w;
+    }
+    if (top != window && !IsWindowShown(window))
+        return true;  // a hidden child shows nothing
+    Canvas* canvas = Find(top);
+    NotePlacement(top, *canvas);
+    Fit(top, *canvas);
+    Point topOrigin;
+    ClientToScreen(top, topOrigin);
+    Point at{x, y};
+    ClientToScreen(window, at);
+    const int dx = at.x - topOrigin.x;  // the picture's top-left in the canvas
+    const int dy = at.y - topOrigin.y;
+    const int left = std::max({0, dx, clip.left - topOrigin.x});
+    const int top_ = std::max({0, dy, clip.top - topOrigin.y});
+    const int right = std::min({canvas->width, dx + width, clip.right - topOrigin.x});
+    const int bottom = std::min({canvas->height, dy + height, clip.bottom - topOrigin.y});
+    for (int row = top_; row < bottom && right > left; ++row) {
+        const std::uint8_t* from = pixels + static_cast<std::ptrdiff_t>(row - dy) * pitch + (left - dx) * 4;
+        std::memcpy(&canvas->pixels[static_cast<std::size_t>(row) * canvas->width + left], from,
+                    static_cast<std::size_t>(right - left) * 4);
+    }
+    ++canvas->version;
+    return true;
+}
+
+bool ReadWindowCanvas(WindowHandle window, std::vector<std::uint32_t>& pixels, int& width, int& height) {
+    Canvas* canvas = Find(window);
+    if (!canvas)
+        return false;
+    Fit(window, *canvas);
+    pixels = canvas->pixels;
+    width = canvas->width;
+    height = canvas->height;
+    return true;
+}
+
+int WindowCanvasVersion(WindowHandle window) {
+    Canvas* canvas = Find(window);
+    return canvas ? canvas->version : 0;
+}
+
+bool GetWindowPlacement(WindowHandle window, Rect& normal) {
+    Canvas* canvas = Find(window);
+    if (!canvas)
+        return false;
+    NotePlacement(window, *canvas);
+    if (!canvas->placed)
+        return GetWindowRect(window, normal);
+    normal = canvas->normal;
+    return true;
+}
+
+bool PresentWindowCanvas(WindowHandle window, std::vector<std::uint32_t>* readBack) {
+    IHostWindow* host = detail::HostWindowOf(window);
+    Canvas* canvas = host && GetParent(window) == kNoWindow ? Find(window) : nullptr;
+    if (!canvas)
+        return false;
+    Fit(window, *canvas);
+    if (canvas->width < 1 || canvas->height < 1)
+        return false;
+    if (readBack)
+        readBack->assign(canvas->pixels.size(), 0);
+    canvas->presented = canvas->version;
+    return host->PresentPicture(canvas->pixels.data(), canvas->width, canvas->height,
+                                readBack ? readBack->data() : nullptr);
+}
+
+namespace detail {
+void ForgetCanvas(WindowHandle window) {
+    Canvases().erase(window);
+}
+
+void PresentChangedCanvases() {
+    std::vector<WindowHandle> changed;
+    for (const auto& [window, canvas] : Canvases())
+        if (canvas.version != canvas.presented)
+            changed.push_back(window);
+    for (WindowHandle window : changed) {
+        if (!PresentWindowCanvas(window))
+            Canvases()[window].presented = Canvases()[window].version;  // in process: nothing to show
+    }
+}
+}  // namespace detail
+
+}  // namespace platform::window
