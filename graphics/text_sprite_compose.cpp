@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "graphics/surface_size.h"
 
@@ -107,25 +109,49 @@ void Downsample(CSurface8bpp& samples, int width, int height, ISurface* out) {
     const int ow = out->GetWidth();
     const int oh = out->GetHeight();
     const bool hasSamples = samples.GetPixelAddress(0, 0) != nullptr;
+    // Only the columns under the output are read.
+    const int used = hasSamples ? std::clamp(width, 0, kScale * std::max(ow, 0)) : 0;
+    // Per output row, the column sums of its sample rows, then groups of four.
+    thread_local std::vector<std::uint16_t> sums;
+    thread_local std::vector<std::uint8_t> values;
+    sums.assign(static_cast<std::size_t>(used), 0);
+    values.resize(static_cast<std::size_t>(std::max(ow, 0)));
+    std::uint16_t* sum = sums.data();
+    std::uint8_t* value = values.data();
     for (int y = 0; y < oh; ++y) {
-        for (int x = 0; x < ow; ++x) {
-            unsigned sum = 0;
-            if (hasSamples && kScale * x < width) {
-                for (int j = 0; j < kScale; ++j) {
-                    const int sy = kScale * y + j;
-                    if (sy >= height)
-                        break;
-                    const std::uint8_t* row = samples.Row(sy) + kScale * x;
-                    const int columns = std::min(kScale, width - kScale * x);
-                    for (int i = 0; i < columns; ++i)
-                        sum += row[i];
-                }
-            }
-            std::uint8_t* alpha = out->GetAlphaAddress(x, y);
-            if (!alpha)
-                alpha = out->GetPixelAddress(x, y) + 3;
-            *alpha = static_cast<std::uint8_t>(sum >> kShift);
+        std::fill(sum, sum + used, std::uint16_t{0});
+        for (int j = 0; j < kScale && used > 0; ++j) {
+            const int sy = kScale * y + j;
+            if (sy >= height)
+                break;
+            const std::uint8_t* row = samples.Row(sy);
+            for (int i = 0; i < used; ++i)
+                sum[i] = static_cast<std::uint16_t>(sum[i] + row[i]);
         }
+        static_assert(kScale == 4, "four samples a pixel in a row");
+        const int whole = used / kScale;
+        for (int x = 0; x < whole; ++x) {
+            const std::uint16_t* four = sum + kScale * x;
+            value[x] = static_cast<std::uint8_t>((four[0] + four[1] + four[2] + four[3]) >> kShift);
+        }
+        for (int x = whole; x < ow; ++x) {
+            unsigned total = 0;
+            for (int i = kScale * x; i < std::min(kScale * x + kScale, used); ++i)
+                total += sum[i];
+            value[x] = static_cast<std::uint8_t>(total >> kShift);
+        }
+        if (ow <= 0)
+            continue;
+        if (out->GetAlphaAddress(0, y) != nullptr) {
+            for (int x = 0; x < ow; ++x)
+                *out->GetAlphaAddress(x, y) = value[x];
+            continue;
+        }
+        // Pixels of a row lie evenly spaced, alpha the fourth byte.
+        std::uint8_t* alpha = out->GetPixelAddress(0, y) + 3;
+        const std::ptrdiff_t step = ow > 1 ? out->GetPixelAddress(1, y) - (alpha - 3) : 4;
+        for (int x = 0; x < ow; ++x, alpha += step)
+            *alpha = value[x];
     }
 }
 
