@@ -114,19 +114,26 @@ void Downsample(CSurface8bpp& samples, int width, int height, ISurface* out) {
     // Per output row, the column sums of its sample rows, then groups of four.
     thread_local std::vector<std::uint16_t> sums;
     thread_local std::vector<std::uint8_t> values;
-    sums.assign(static_cast<std::size_t>(used), 0);
+    sums.resize(static_cast<std::size_t>(used));
     values.resize(static_cast<std::size_t>(std::max(ow, 0)));
     std::uint16_t* sum = sums.data();
     std::uint8_t* value = values.data();
     for (int y = 0; y < oh; ++y) {
-        std::fill(sum, sum + used, std::uint16_t{0});
-        for (int j = 0; j < kScale && used > 0; ++j) {
+        for (int j = 0; j < kScale; ++j) {
             const int sy = kScale * y + j;
-            if (sy >= height)
+            if (sy >= height || used == 0) {
+                if (j == 0)
+                    std::fill(sum, sum + used, std::uint16_t{0});
                 break;
+            }
             const std::uint8_t* row = samples.Row(sy);
-            for (int i = 0; i < used; ++i)
-                sum[i] = static_cast<std::uint16_t>(sum[i] + row[i]);
+            if (j == 0) {
+                for (int i = 0; i < used; ++i)
+                    sum[i] = row[i];
+            } else {
+                for (int i = 0; i < used; ++i)
+                    sum[i] = static_cast<std::uint16_t>(sum[i] + row[i]);
+            }
         }
         static_assert(kScale == 4, "four samples a pixel in a row");
         const int whole = used / kScale;

@@ -175,8 +175,6 @@ void CCoverageFont::TextOutCoverage(std::uint8_t* samples, int pitch, int width,
             // Whole bytes of eight columns: each set bit ORs 255 into its sample.
             for (; column + 8 <= end; column += 8) {
                 const unsigned char byte = bits[column >> 3];
-                if (byte == 0)
-                    continue;
                 std::uint64_t eight = 0;
                 std::memcpy(&eight, out + column, sizeof(eight));
                 eight |= expanded[byte];
