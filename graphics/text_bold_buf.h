@@ -32,6 +32,8 @@ public:
 
 private:
     void MakeDisc(float radius);
+    void DilateRuns(CSurface8bpp& coverage, int width, int height);
+    void DilateRows(CSurface8bpp& coverage, int width, int height);
 
     CSurface8bpp m_surface;
     int m_width = 0;
@@ -43,6 +45,12 @@ private:
     // Per disc row, the first and one past the last set column: the disc is
     // convex, so ORing it is filling one span a row.
     std::vector<std::pair<int, int>> m_spans;
+    // Per disc row, its span's half width when every span is centred.
+    std::vector<int> m_halfWidths;
+    bool m_symmetric = false;
+    // Bit rows of the buffer, two working rows and a run of equal rows
+    // widened by each half width.
+    std::vector<std::uint64_t> m_rows, m_wide, m_next, m_levels;
 };
 
 }  // namespace chipmunk

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "graphics/surface_size.h"
 
@@ -107,25 +109,106 @@ void Downsample(CSurface8bpp& samples, int width, int height, ISurface* out) {
     const int ow = out->GetWidth();
     const int oh = out->GetHeight();
     const bool hasSamples = samples.GetPixelAddress(0, 0) != nullptr;
+    // Only the columns under the output are read.
+    const int used = hasSamples ? std::clamp(width, 0, kScale * std::max(ow, 0)) : 0;
+    // Per output row, the column sums of its sample rows, then groups of four.
+    thread_local std::vector<std::uint16_t> sums;
+    thread_local std::vector<std::uint8_t> values;
+    sums.resize(static_cast<std::size_t>(used));
+    values.resize(static_cast<std::size_t>(std::max(ow, 0)));
+    std::uint16_t* sum = sums.data();
+    std::uint8_t* value = values.data();
     for (int y = 0; y < oh; ++y) {
-        for (int x = 0; x < ow; ++x) {
-            unsigned sum = 0;
-            if (hasSamples && kScale * x < width) {
-                for (int j = 0; j < kScale; ++j) {
-                    const int sy = kScale * y + j;
-                    if (sy >= height)
-                        break;
-                    const std::uint8_t* row = samples.Row(sy) + kScale * x;
-                    const int columns = std::min(kScale, width - kScale * x);
-                    for (int i = 0; i < columns; ++i)
-                        sum += row[i];
-                }
+        for (int j = 0; j < kScale; ++j) {
+            const int sy = kScale * y + j;
+            if (sy >= height || used == 0) {
+                if (j == 0)
+                    std::fill(sum, sum + used, std::uint16_t{0});
+                break;
             }
-            std::uint8_t* alpha = out->GetAlphaAddress(x, y);
-            if (!alpha)
-                alpha = out->GetPixelAddress(x, y) + 3;
-            *alpha = static_cast<std::uint8_t>(sum >> kShift);
+            const std::uint8_t* row = samples.Row(sy);
+            if (j == 0) {
+                for (int i = 0; i < used; ++i)
+                    sum[i] = row[i];
+            } else {
+                for (int i = 0; i < used; ++i)
+                    sum[i] = static_cast<std::uint16_t>(sum[i] + row[i]);
+            }
         }
+        static_assert(kScale == 4, "four samples a pixel in a row");
+        const int whole = used / kScale;
+        for (int x = 0; x < whole; ++x) {
+            const std::uint16_t* four = sum + kScale * x;
+            value[x] = static_cast<std::uint8_t>((four[0] + four[1] + four[2] + four[3]) >> kShift);
+        }
+        for (int x = whole; x < ow; ++x) {
+            unsigned total = 0;
+            for (int i = kScale * x; i < std::min(kScale * x + kScale, used); ++i)
+                total += sum[i];
+            value[x] = static_cast<std::uint8_t>(total >> kShift);
+        }
+        if (ow <= 0)
+            continue;
+        if (out->GetAlphaAddress(0, y) != nullptr) {
+            for (int x = 0; x < ow; ++x)
+                *out->GetAlphaAddress(x, y) = value[x];
+            continue;
+        }
+        // Pixels of a row lie evenly spaced, alpha the fourth byte.
+        std::uint8_t* alpha = out->GetPixelAddress(0, y) + 3;
+        const std::ptrdiff_t step = ow > 1 ? out->GetPixelAddress(1, y) - (alpha - 3) : 4;
+        for (int x = 0; x < ow; ++x, alpha += step)
+            *alpha = value[x];
+    }
+}
+
+void DownsampleBits(const std::uint64_t* rows, int wordsPerRow, int width, int height, ISurface* out) {
+    static_assert(kScale == 4 && kShift == 4, "4 x 4 samples a pixel");
+    const int ow = out->GetWidth();
+    const int oh = out->GetHeight();
+    // Only the columns under the output are counted; bits past the width are
+    // clear.
+    const int words = std::clamp((std::min(width, kScale * std::max(ow, 0)) + 63) / 64, 0, wordsPerRow);
+    thread_local std::vector<std::uint8_t> values;
+    values.resize(static_cast<std::size_t>(std::max(ow, 16 * words)));
+    std::uint8_t* value = values.data();
+    for (int y = 0; y < oh; ++y) {
+        std::fill(value, value + ow, std::uint8_t{0});
+        for (int w = 0; w < words; ++w) {
+            // Per word, the set bits of each group of four columns (one
+            // output pixel), summed over the pixel's sample rows: even groups
+            // in the low half of each byte, odd ones in the high half.
+            std::uint64_t even = 0, odd = 0;
+            for (int j = 0; j < kScale; ++j) {
+                const int sy = kScale * y + j;
+                if (sy >= height)
+                    break;
+                std::uint64_t v = rows[static_cast<std::ptrdiff_t>(sy) * wordsPerRow + w];
+                v -= (v >> 1) & 0x5555555555555555u;
+                v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+                even += v & 0x0F0F0F0F0F0F0F0Fu;
+                odd += (v >> 4) & 0x0F0F0F0F0F0F0F0Fu;
+            }
+            if ((even | odd) == 0)
+                continue;
+            std::uint8_t* group = value + 16 * w;
+            for (int k = 0; k < 8; ++k) {
+                group[2 * k] = static_cast<std::uint8_t>((255u * ((even >> (8 * k)) & 0xFF)) >> kShift);
+                group[2 * k + 1] = static_cast<std::uint8_t>((255u * ((odd >> (8 * k)) & 0xFF)) >> kShift);
+            }
+        }
+        if (ow <= 0)
+            continue;
+        if (out->GetAlphaAddress(0, y) != nullptr) {
+            for (int x = 0; x < ow; ++x)
+                *out->GetAlphaAddress(x, y) = value[x];
+            continue;
+        }
+        // Pixels of a row lie evenly spaced, alpha the fourth byte.
+        std::uint8_t* alpha = out->GetPixelAddress(0, y) + 3;
+        const std::ptrdiff_t step = ow > 1 ? out->GetPixelAddress(1, y) - (alpha - 3) : 4;
+        for (int x = 0; x < ow; ++x, alpha += step)
+            *alpha = value[x];
     }
 }
 

@@ -31,6 +31,8 @@ void CTextSpriteCreater::Reset() {
     m_boldBuffer.Reset();
     m_edgeBuffer.Reset();
     m_coverage.Reset();
+    m_coverageBits.clear();
+    m_coverageBits.shrink_to_fit();
     textsprite::HoldServices(m_factory, m_graph, nullptr, nullptr);
 }
 
@@ -39,10 +41,7 @@ bool CTextSpriteCreater::OpenFontPack() {
     return m_fontPack.IsOpen() || m_fontPack.Open(m_fontPackPath);
 }
 
-bool CTextSpriteCreater::DrawHostText(const CTextSpriteProperty& property, std::string_view text,
-                                      int cellWidth, int cellHeight) {
-    if (!m_coverage.Size(textsprite::kScale * cellWidth, textsprite::kScale * cellHeight))
-        return false;
+bool CTextSpriteCreater::OpenHostFont(const CTextSpriteProperty& property) {
     const int height = textsprite::kScale * property.m_size;
     if (!m_font.IsOpen() || m_fontKeyType != property.m_fontType || m_fontKeyHeight != height) {
         m_fontKeyType = -1;
@@ -52,6 +51,15 @@ bool CTextSpriteCreater::DrawHostText(const CTextSpriteProperty& property, std::
         m_fontKeyType = property.m_fontType;
         m_fontKeyHeight = height;
     }
+    return true;
+}
+
+bool CTextSpriteCreater::DrawHostText(const CTextSpriteProperty& property, std::string_view text,
+                                      int cellWidth, int cellHeight) {
+    if (!m_coverage.Size(textsprite::kScale * cellWidth, textsprite::kScale * cellHeight))
+        return false;
+    if (!OpenHostFont(property))
+        return false;
     if (m_coverage.UsedWidth() > 0 && m_coverage.UsedHeight() > 0)
         m_font.TextOutCoverage(m_coverage.Samples().Row(0), m_coverage.Samples().GetPitch(),
                                m_coverage.UsedWidth(), m_coverage.UsedHeight(), text);
@@ -100,6 +108,8 @@ ISurface* CTextSpriteCreater::Create(const CTextSpriteProperty& property, std::s
         return nullptr;
     int cw = textsprite::CellWidth(text, property.m_size);
     int ch = textsprite::CellHeight(text, property.m_size);
+    if (property.m_fontType < kFirstPackFont && m.bold < 1 && m.edge < 1)
+        return CreatePlainHostText(property, text, cw, ch);
     if (property.m_fontType < kFirstPackFont) {
         if (!DrawHostText(property, text, cw, ch))
             return nullptr;
@@ -130,6 +140,29 @@ ISurface* CTextSpriteCreater::Create(const CTextSpriteProperty& property, std::s
         out->Release();
         return nullptr;
     }
+    return out;
+}
+
+ISurface* CTextSpriteCreater::CreatePlainHostText(const CTextSpriteProperty& property, std::string_view text,
+                                                  int cellWidth, int cellHeight) {
+    // Neither bold nor edge: the coverage goes from the font to the average as
+    // bits, which is what the samples would hold (0 or 255), without the
+    // bytes between.
+    const int width = textsprite::kScale * cellWidth;
+    const int height = textsprite::kScale * cellHeight;
+    const int words = (width + 63) / 64;
+    m_coverageBits.assign(static_cast<std::size_t>(words) * static_cast<std::size_t>(std::max(height, 0)), 0);
+    if (!OpenHostFont(property))
+        return nullptr;
+    if (width > 0 && height > 0)
+        m_font.TextOutCoverageBits(m_coverageBits.data(), words, width, height, text);
+    ISurface* out = m_factory->CreateColourAlpha(cellWidth, cellHeight, 32);
+    if (!out)
+        return nullptr;
+    const std::uint32_t colour = property.m_textColor;
+    m_graph->FillRect(out, 0, 0, out->GetWidth(), out->GetHeight(), CTextSpriteProperty::Red(colour),
+                      CTextSpriteProperty::Green(colour), CTextSpriteProperty::Blue(colour), 0);
+    textsprite::DownsampleBits(m_coverageBits.data(), words, width, height, out);
     return out;
 }
 

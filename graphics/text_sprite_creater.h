@@ -38,6 +38,9 @@ public:
     CExternalFontPack& FontPack() { return m_fontPack; }
 
 private:
+    bool OpenHostFont(const CTextSpriteProperty& property);
+    ISurface* CreatePlainHostText(const CTextSpriteProperty& property, std::string_view text, int cellWidth,
+                                  int cellHeight);
     bool DrawHostText(const CTextSpriteProperty& property, std::string_view text, int cellWidth,
                       int cellHeight);
     bool DrawPackGlyph(const CTextSpriteProperty& property, std::string_view text, int margin, int& cellWidth,
@@ -46,6 +49,7 @@ private:
     ISurfaceFactory* m_factory = nullptr;
     IGraph* m_graph = nullptr;
     textsprite::CCoverageBitmap m_coverage;
+    std::vector<std::uint64_t> m_coverageBits;
     CTextBoldBuf m_boldBuffer;
     CTextBoldBuf m_edgeBuffer;
     platform::text::CCoverageFont m_font;

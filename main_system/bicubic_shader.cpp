@@ -13,10 +13,16 @@ const std::string& BicubicShaderSource() {
     w[1] = 1.0 + t * t * (-2.5 + 1.5 * t);
     w[2] = t * (0.5 + t * (2.0 - 1.5 * t));
     w[3] = t * t * (-0.5 + 0.5 * t);
+    // One texel's step (c12 holds the tap one right and one down); the
+    // other taps are whole multiples of it. Sizes are powers of two, so the
+    // products equal the constants c2 to c17 exactly, without reading them
+    // tap by tap, which costs the software rasteriser as much as the taps.
+    vec2 texel = vr_c[12].xy;
+    vec2 last = vr_c[1].xy;
     vec4 sum = vec4(0.0);
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column) {
-            vec2 uv = clamp(centre + vr_c[2 + 4 * row + column].xy, vec2(0.0), vr_c[1].xy);
+            vec2 uv = clamp(centre + vec2(column - 1, row - 1) * texel, vec2(0.0), last);
             sum += texture(vr_s0, uv) * (w[column].x * w[row].y);
         }
     }

@@ -67,7 +67,10 @@ class CChildNumbers {
 public:
     explicit CChildNumbers(const std::vector<std::int32_t>& numbers) : m_size(numbers.size()) {
         if (m_size <= kLocal) {
-            std::copy(numbers.begin(), numbers.end(), m_local);
+            // A plain loop: a call to memmove for a few numbers cost more
+            // than the copy on every part of every frame.
+            for (std::size_t i = 0; i < m_size; ++i)
+                m_local[i] = numbers[i];
             m_data = m_local;
         } else {
             m_heap = numbers;

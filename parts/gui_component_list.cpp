@@ -224,7 +224,7 @@ void CGUIComponentList::SortDrawOrder() {
         const std::int64_t z = std::int64_t{part->GetModel().m_z} + totals.m_parentZ;
         keyed.push_back({z, totals.m_y, totals.m_x, part});
     }
-    std::sort(keyed.begin(), keyed.end(), [](const CSortKey& a, const CSortKey& b) {
+    const auto less = [](const CSortKey& a, const CSortKey& b) {
         if (a.m_z != b.m_z)
             return a.m_z < b.m_z;
         if (a.m_y < b.m_y)
@@ -232,7 +232,16 @@ void CGUIComponentList::SortDrawOrder() {
         if (a.m_y > b.m_y)
             return false;
         return a.m_x < b.m_x;
-    });
+    };
+    // Keys already strictly increasing (a frame where nothing moved) have
+    // one sorted order, the one they are in: the sort could only keep it.
+    // Equal keys still go through the sort, which decides their order.
+    bool increasing = true;
+    for (std::size_t i = 1; i < keyed.size() && increasing; ++i)
+        increasing = less(keyed[i - 1], keyed[i]);
+    if (increasing)
+        return;
+    std::sort(keyed.begin(), keyed.end(), less);
     for (std::size_t i = 0; i < keyed.size(); ++i)
         m_drawList[i] = keyed[i].m_part;
 }

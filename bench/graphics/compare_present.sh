@@ -3,7 +3,8 @@
 # release build headless: a 1280 x 720 game frame presented into a
 # 1920 x 1080 client in filter modes 0 (bilinear) and 1 (bicubic), against a
 # bare OpenGL textured quad doing the same stretch, each frame ending with
-# glFinish; ratio=R is our frame time over the baseline's (interleaved,
+# glFinish (mode 1 against the same 16-tap bicubic filter in a bare program);
+# ratio=R is our frame time over the baseline's (interleaved,
 # repeated, medians).
 #
 # Usage: bench/graphics/compare_present.sh

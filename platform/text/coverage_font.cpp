@@ -1,5 +1,10 @@
 #include "platform/text/coverage_font.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -58,6 +63,22 @@ std::uint32_t NextCodePoint(const std::string& s, std::size_t& at) {
         code = (code << 6) | (static_cast<unsigned char>(s[at + i]) & 0x3F);
     at += length;
     return code;
+}
+
+// Per byte of a monochrome row (first column in the top bit), its eight
+// samples in memory order: 255 for a set bit, 0 for a clear one.
+const std::array<std::uint64_t, 256>& ExpandedBits() {
+    static const std::array<std::uint64_t, 256> table = [] {
+        std::array<std::uint64_t, 256> made{};
+        for (int byte = 0; byte < 256; ++byte) {
+            std::uint8_t samples[8];
+            for (int b = 0; b < 8; ++b)
+                samples[b] = (byte & (0x80 >> b)) ? 255 : 0;
+            std::memcpy(&made[static_cast<std::size_t>(byte)], samples, sizeof(samples));
+        }
+        return made;
+    }();
+    return table;
 }
 
 }  // namespace
@@ -122,6 +143,7 @@ void CCoverageFont::TextOutCoverage(std::uint8_t* samples, int pitch, int width,
     if (!face || !samples)
         return;
     const std::string utf8 = SjisToUtf8(sjis);
+    const std::array<std::uint64_t, 256>& expanded = ExpandedBits();
     int penX = 0;
     for (std::size_t at = 0; at < utf8.size() && penX < width;) {
         const std::uint32_t code = NextCodePoint(utf8, at);
@@ -130,20 +152,100 @@ void CCoverageFont::TextOutCoverage(std::uint8_t* samples, int pitch, int width,
         const FT_Bitmap& bitmap = face->glyph->bitmap;
         const int left = penX + face->glyph->bitmap_left;
         const int top = m_ascender - face->glyph->bitmap_top;
-        for (int row = 0; row < static_cast<int>(bitmap.rows); ++row) {
+        // The columns inside the buffer, once a glyph.
+        const int first = std::max(0, -left);
+        const int end = std::min(static_cast<int>(bitmap.width), width - left);
+        for (int row = 0; row < static_cast<int>(bitmap.rows) && first < end; ++row) {
             const int y = top + row;
             if (y < 0 || y >= height)
                 continue;
             const unsigned char* bits = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-            for (int column = 0; column < static_cast<int>(bitmap.width); ++column) {
-                const int x = left + column;
-                if (x < 0 || x >= width)
+            // Indexed by glyph column: out[column] is buffer column left + column.
+            std::uint8_t* out = samples + static_cast<std::ptrdiff_t>(y) * pitch;
+            out += left;
+            if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
+                for (int column = first; column < end; ++column)
+                    if (bits[column] >= 128)
+                        out[column] = 255;
+                continue;
+            }
+            int column = first;
+            for (; column < end && (column & 7) != 0; ++column)
+                if (bits[column >> 3] & (0x80 >> (column & 7)))
+                    out[column] = 255;
+            // Whole bytes of eight columns: each set bit ORs 255 into its sample.
+            for (; column + 8 <= end; column += 8) {
+                const unsigned char byte = bits[column >> 3];
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, out + column, sizeof(eight));
+                eight |= expanded[byte];
+                std::memcpy(out + column, &eight, sizeof(eight));
+            }
+            for (; column < end; ++column)
+                if (bits[column >> 3] & (0x80 >> (column & 7)))
+                    out[column] = 255;
+        }
+        penX += static_cast<int>(face->glyph->advance.x >> 6);
+    }
+}
+
+static_assert(std::endian::native == std::endian::little, "rows of bits are read as little-endian words");
+
+void CCoverageFont::TextOutCoverageBits(std::uint64_t* rows, int wordsPerRow, int width, int height,
+                                        std::string_view sjis) {
+    FT_Face face = static_cast<FT_Face>(m_face);
+    if (!face || !rows || wordsPerRow <= 0)
+        return;
+    width = std::min(width, 64 * wordsPerRow);
+    const std::string utf8 = SjisToUtf8(sjis);
+    int penX = 0;
+    for (std::size_t at = 0; at < utf8.size() && penX < width;) {
+        const std::uint32_t code = NextCodePoint(utf8, at);
+        if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
+            continue;
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        const int left = penX + face->glyph->bitmap_left;
+        const int top = m_ascender - face->glyph->bitmap_top;
+        // The columns inside the buffer, once a glyph.
+        const int first = std::max(0, -left);
+        const int end = std::min(static_cast<int>(bitmap.width), width - left);
+        for (int row = 0; row < static_cast<int>(bitmap.rows) && first < end; ++row) {
+            const int y = top + row;
+            if (y < 0 || y >= height)
+                continue;
+            const unsigned char* bits = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+            std::uint64_t* out = rows + static_cast<std::ptrdiff_t>(y) * wordsPerRow;
+            auto set = [out](int x) { out[x >> 6] |= std::uint64_t{1} << (x & 63); };
+            if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
+                for (int column = first; column < end; ++column)
+                    if (bits[column] >= 128)
+                        set(left + column);
+                continue;
+            }
+            int column = first;
+            for (; column < end && (column & 7) != 0; ++column)
+                if (bits[column >> 3] & (0x80 >> (column & 7)))
+                    set(left + column);
+            // Up to 64 columns at a time: the row's bytes (first column in
+            // each byte's top bit) turned to bits in column order, placed at
+            // once; columns past the end are masked off.
+            const int rowBytes = (static_cast<int>(bitmap.width) + 7) / 8;
+            for (; column < end; column += 64) {
+                std::uint64_t v = 0;
+                const int from = column >> 3;
+                std::memcpy(&v, bits + from, static_cast<std::size_t>(std::min(8, rowBytes - from)));
+                v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
+                v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
+                v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
+                const int count = std::min(64, end - column);
+                if (count < 64)
+                    v &= (std::uint64_t{1} << count) - 1;
+                if (v == 0)
                     continue;
-                const bool set = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
-                                     ? (bits[column >> 3] & (0x80 >> (column & 7)))
-                                     : bits[column] >= 128;
-                if (set)
-                    samples[static_cast<std::ptrdiff_t>(y) * pitch + x] = 255;
+                const int x = left + column;
+                out[x >> 6] |= v << (x & 63);
+                if ((x & 63) != 0 && (x >> 6) + 1 < wordsPerRow)
+                    out[(x >> 6) + 1] |= v >> (64 - (x & 63));
             }
         }
         penX += static_cast<int>(face->glyph->advance.x >> 6);

@@ -34,6 +34,12 @@ public:
     // baseline lies the face's ascent below the top; every covered sample of
     // the width x height buffer becomes 255, the rest is left alone.
     void TextOutCoverage(std::uint8_t* samples, int pitch, int width, int height, std::string_view sjis);
+    // The same coverage as bits: in each of the `height` rows of
+    // `wordsPerRow` words, bit x (64 columns a word, the first in the lowest
+    // bit) is set for each covered sample x below `width`; the rest is left
+    // alone.
+    void TextOutCoverageBits(std::uint64_t* rows, int wordsPerRow, int width, int height,
+                             std::string_view sjis);
 
 private:
     void* m_library = nullptr;  // FT_Library
