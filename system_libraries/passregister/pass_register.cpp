@@ -123,6 +123,9 @@ bool CPassRegister::Save() {
     std::vector<std::uint8_t> file;
     if (!savedata::PackSaveFile(MakeImage(), kMagic, file))
         return false;
+    // The save folder is made by the main system's first save of its own; a
+    // register written before that would otherwise lose its change.
+    filesystem::CreateFolder(common::GetFolder(path));
     if (!filesystem::SaveFile(file, path))
         return usernotice::ErrorBox(common::SJ("セーブファイル【 %s 】\nの保存に失敗しました").c_str(),
                                     path.c_str());

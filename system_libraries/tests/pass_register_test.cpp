@@ -154,8 +154,7 @@ TEST_F(PassRegisterTest, NamesLeavingTheSaveFolderAreRefused) {
     EXPECT_TRUE(Boxes().empty());
     EXPECT_FALSE(m_folder.Exists("elsewhere/r.psr"));
     EXPECT_FALSE(m_folder.Exists("save/r.psr"));
-    // A sub-folder inside stays allowed.
-    fs::create_directories(m_folder.Host("save/SaveData/sub"));
+    // A sub-folder inside stays allowed; a missing one is made.
     Psr(0, Slots().Int(2).Text("sub\\r.psr"));
     EXPECT_EQ(Psr(1, Slots().Int(2).Int(5)), 1);
     EXPECT_TRUE(m_folder.Exists("save/SaveData/sub/r.psr"));
