@@ -4,7 +4,8 @@
 // The first run writes CommonSystemData, a pass register, read marks and a
 // value file, and takes an activity through a script array and the
 // whole-state image; the test reads the files between the runs; the second
-// run reads them all back.
+// run reads them all back; a third run finds the values file damaged and
+// keeps it as ".bak".
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -96,6 +97,25 @@ TEST(KeptDataGame, TwoRunsKeepValuesRegistersMarksFilesAndActivities) {
         "read 6 0",     "read 7 1",   "read 8 1",     "open read 1", "bool 1",         "int -2",
         "float 1.50",   "string abc", "more 0",       "end"};
     EXPECT_EQ(second.Boxes(), expected2) << second.err;
+
+    // A damaged CommonSystemData file does not load; the end of the run
+    // writes the store anew and keeps the player's file as ".bak".
+    Bytes damaged = ReadBytes(game.GameHost("system.csd"));
+    damaged[4] = 2;
+    {
+        std::ofstream out(game.GameHost("system.csd"), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(damaged.data()),
+                  static_cast<std::streamsize>(damaged.size()));
+    }
+    const testsupport::ProgramResult third = RunGame(game);
+    ASSERT_FALSE(third.timedOut) << third.err;
+    EXPECT_EQ(third.exitCode, 0) << third.err;
+    ASSERT_FALSE(third.Boxes().empty());
+    EXPECT_EQ(third.Boxes()[0], "load 0");
+    EXPECT_EQ(ReadBytes(game.GameHost("system.csd.bak")), damaged);
+    const Bytes rewritten = ReadBytes(game.GameHost("system.csd"));
+    ASSERT_GE(rewritten.size(), 8u);
+    EXPECT_EQ(Bytes(rewritten.begin(), rewritten.begin() + 8), (Bytes{'C', 'S', 'D', 0, 0, 0, 0, 0}));
 }
 
 }  // namespace
