@@ -3,10 +3,10 @@
 // kept_data_game.vxa, nine messages, a main EX with the save-file prefix,
 // a debug file for development mode and "Data\Activity").
 // The first run writes CommonSystemData, a pass register, read marks and a
-// value file, and takes an activity through a script array and the
-// whole-state image, and writes and reads an activity file; the test reads the files between the runs; the second
-// run reads them all back; a third run finds the values file damaged and
-// keeps it as ".bak".
+// value file, takes an activity through a script array and the whole-state
+// image, and writes and reads an activity file; the test reads the files
+// between the runs; the second run reads them all back; a third run finds
+// the values file damaged and keeps it as ".bak".
 #include <gtest/gtest.h>
 
 #include <cstdint>
