@@ -22,6 +22,7 @@
 #include "sound/kiwi_sound_engine.h"
 #include "system_libraries/anteater/anteater_adv_engine.h"
 #include "system_libraries/clipboard_library.h"
+#include "system_libraries/commonsystemdata/common_system_data.h"
 #include "system_libraries/crayfish/crayfish_log_viewer.h"
 #include "system_libraries/filedialog/file_dialog_library.h"
 #include "system_libraries/fileoperation/file_operation.h"
@@ -31,8 +32,11 @@
 #include "system_libraries/joystick.h"
 #include "system_libraries/marmot/marmot_model_engine.h"
 #include "system_libraries/math/math_library.h"
+#include "system_libraries/msgskip/msg_skip.h"
 #include "system_libraries/outputlog/output_log_library.h"
+#include "system_libraries/passregister/manager.h"
 #include "system_libraries/textfilewriter/text_file_writer.h"
+#include "system_libraries/vsfile/vs_file.h"
 
 namespace app {
 
@@ -297,6 +301,54 @@ void RegisterComponents(kolm0::CComponentTable& table) {
         });
     // The file dialogs keep no state: their library is there from the start.
     hllbinder::RegisterDispatcher("FileDialog", &filedialog::HLLDispatch);
+    // ---- Kept data: read messages, pass registers, value files and the
+    // common system data. The main system saves CommonSystemData and MsgSkip
+    // at every reset and at the end; registers write themselves at each
+    // change; a value file left open is written when its object goes.
+    table.Register(
+        ComponentStep::MsgSkip, "msgskip",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("MsgSkip", &msgskip::HLLDispatch);
+            return msgskip::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("MsgSkip", nullptr);
+            msgskip::Destroy();
+        });
+    table.Register(
+        ComponentStep::PassRegister, "passregister",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("PassRegister", &passregister::HLLDispatch);
+            return passregister::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("PassRegister", nullptr);
+            passregister::Destroy();
+        });
+    table.Register(
+        ComponentStep::VSFile, "vsfile",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("VSFile", &vsfile::HLLDispatch);
+            return vsfile::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("VSFile", nullptr);
+            vsfile::Destroy();
+        });
+    table.Register(
+        ComponentStep::CommonSystemData, "commonsystemdata",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("CommonSystemData", &commonsystemdata::HLLDispatch);
+            return commonsystemdata::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("CommonSystemData", nullptr);
+            commonsystemdata::Destroy();
+        });
+    services.initMsgSkip = [](int count, const std::string& path) { return msgskip::Init(count, path); };
+    services.saveMsgSkip = [] { msgskip::Save(); };
+    services.saveCommonSystemData = [] { commonsystemdata::Save(); };
+    // ---- end of the kept data block.
 
     // The rest of the system libraries and
     // the developer tools join their steps here as they are built.

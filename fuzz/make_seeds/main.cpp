@@ -14,6 +14,7 @@
 #include "engine3d/scene/light_param_list.h"
 #include "foundation/file_image_maker.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/kept_data_fixture.h"
 #include "fuzz/save_script.h"
 #include "fuzz/vm_fixture.h"
 #include "parts/activity_data_list.h"
@@ -32,9 +33,13 @@
 #include "script_vm/resume_manager.h"
 #include "script_vm/resume_save.h"
 #include "script_vm/write_file.h"
-#include "testing/flat_writer.h"
-#include "testing/debug_info_writer.h"
+#include "system_libraries/commonsystemdata/common_system_data.h"
 #include "system_libraries/crayfish/window_pos_file.h"
+#include "system_libraries/msgskip/msg_skip.h"
+#include "system_libraries/passregister/pass_register.h"
+#include "system_libraries/vsfile/vs_file.h"
+#include "testing/debug_info_writer.h"
+#include "testing/flat_writer.h"
 #include "testing/font_pack_writer.h"
 #include "testing/image_writers.h"
 #include "testing/ogg_vorbis_writer.h"
@@ -559,6 +564,76 @@ void MakeEngine3DSeeds() {
     }
 }
 
+// The kept-data files as the libraries write them: CommonSystemData with a
+// value of each type and an empty one, a register with both sets, read marks
+// of 9 messages, and a value file of each tag.
+void MakeKeptDataSeeds() {
+    fuzzsupport::RegisterKeptDataMainSystem();
+    const std::string folder = fuzzsupport::ScratchFolder() + "\\";
+    const std::string host = fuzzsupport::ScratchHostFolder() + "/";
+    auto copy = [&](const std::string& harness, const std::string& file, const std::string& name) {
+        std::string text;
+        if (!ReadHostFile(host + file, text))
+            Fail("kept data seed " + file);
+        Write(harness, name, Bytes(text.begin(), text.end()));
+    };
+    for (int filled = 0; filled < 2; ++filled) {
+        commonsystemdata::Create();
+        commonsystemdata::CCommonSystemData* csd = commonsystemdata::GetCommonSystemData();
+        csd->SetFileName(folder + "seed.csd");
+        if (filled) {
+            commonsystemdata::CProperty value;
+            value.m_type = commonsystemdata::CProperty::kInt;
+            value.m_int = -5;
+            csd->Set("count", value);
+            value.m_type = commonsystemdata::CProperty::kFloat;
+            value.m_float = 0.5f;
+            csd->Set("rate", value);
+            value.m_type = commonsystemdata::CProperty::kString;
+            value.m_string = "name";
+            csd->Set("player", value);
+            value.m_type = commonsystemdata::CProperty::kFlag;
+            value.m_flag = true;
+            csd->Set("seen", value);
+        }
+        if (!csd->Save())
+            Fail("CommonSystemData seed");
+        copy("common_system_data", "seed.csd", "csd" + std::to_string(filled) + ".csd");
+    }
+    commonsystemdata::Destroy();
+
+    passregister::CPassRegister reg;
+    reg.m_fileName = "seed.psr";
+    reg.m_loaded = true;
+    reg.m_numbers = {-3, 7, 100};
+    reg.m_texts = {"a", "route"};
+    if (!reg.Save())
+        Fail("PassRegister seed");
+    copy("pass_register", "SaveData/seed.psr", "register.psr");
+
+    {
+        msgskip::CMsgSkip skip;
+        skip.Init(9, folder + "seed.msk");
+        skip.SetRead(7);
+        skip.SetRead(8);
+        if (!skip.Save())
+            Fail("MsgSkip seed");
+    }
+    copy("msg_skip", "seed.msk", "MsgSkip.msk");
+
+    {
+        vsfile::CVSFile file;
+        file.OpenWrite(folder + "seed.vsf");
+        file.WriteBool(1);
+        file.WriteInt(-2);
+        file.WriteFloat(1.5f);
+        file.WriteString("abc");
+        if (!file.Close())
+            Fail("VSFile seed");
+    }
+    copy("vs_file", "seed.vsf", "values.vsf");
+}
+
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: make-seeds OUTPUT_FOLDER SAMPLE_SOURCE.vxa SAMPLE_SETTINGS.ini\n");
@@ -586,5 +661,6 @@ int main(int argc, char** argv) {
     MakeEngine3DSeeds();
     Write("window_pos", "default.sav", crayfish::WriteWindowPos({0, 0, 640, 480}));
     Write("window_pos", "placed.sav", crayfish::WriteWindowPos({100, 50, 600, 450}));
+    MakeKeptDataSeeds();
     return g_failed ? 1 : 0;
 }

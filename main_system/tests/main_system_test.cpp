@@ -154,6 +154,30 @@ TEST_F(MainSystemTest, ResetRebuildsEveryComponentAndRunsTheScriptAgain) {
     ReleaseSuppliers();
 }
 
+// The kept data (CommonSystemData, MsgSkip) is saved once before the reset
+// takes the components down and once at the end, before the last teardown.
+TEST_F(MainSystemTest, KeptDataIsSavedOnceAtTheResetAndOnceAtTheEnd) {
+    ASSERT_TRUE(m_game.WriteScript(kResetsOnce));
+    RecordAllSteps();
+    m_table.Services().saveCommonSystemData = [this] { m_log.push_back(100); };
+    m_table.Services().saveMsgSkip = [this] { m_log.push_back(101); };
+    {
+        kolm0::CMainSystem mainSystem(m_table);
+        mainSystem.SetFreeSpaceQuery(m_freeSpace);
+        ASSERT_TRUE(mainSystem.Init("", 1)) << testing::PrintToString(m_boxes.RecordedTexts());
+        EXPECT_EQ(mainSystem.Run(), 0);
+        EXPECT_EQ(m_log, Concat({Round(false),
+                                 Round(true),
+                                 {100, 101},
+                                 Round(false),
+                                 Round(false),
+                                 Round(true),
+                                 {100, 101},
+                                 Round(false)}));
+    }
+    ReleaseSuppliers();
+}
+
 TEST_F(MainSystemTest, FailingComponentStopsStartUpWithItsMessage) {
     ASSERT_TRUE(m_game.WriteScript(kMainReturns));
     RecordAllSteps(9);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "parts/gui_controller_stack.h"
+#include "parts/script_library/activity_operations.h"
 #include "parts/script_library/construction_operations.h"
 #include "parts/script_library/engine_operations.h"
 #include "parts/script_library/hll_arguments.h"
@@ -84,6 +85,10 @@ void AddPartOperations(LibraryOperation* table, int count) {
         if (row.m_number < count)
             table[row.m_number] = row.m_body;
     // ---- end of the whole-state operations ----
+
+    // ---- Activity operations (24-26) and sub-operations 7-39 ----
+    AddActivityOperations(table, count);
+    // ---- end of the activity operations ----
 }
 
 }  // namespace partsengine

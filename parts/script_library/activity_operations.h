@@ -1,0 +1,19 @@
+#pragma once
+
+#include <vector>
+
+#include "parts/script_library/engine_operations.h"
+
+namespace partsengine {
+
+// The "PartsEngine" operations on activities (named screens of parts and the
+// script's bookkeeping for them): 24 to 26 move an activity with its parts
+// into and out of a script array, sub-operations 7 to 39 read and change one
+// activity, load and save activity files. Each names the activity first; with
+// no activity of that name (or no engine) the outputs get 0 and empty texts.
+const std::vector<SEngineOperationRow>& GetActivityOperations();
+
+// Puts the rows into the dispatcher's table and registers sub-operations 7 to 39.
+void AddActivityOperations(LibraryOperation* table, int count);
+
+}  // namespace partsengine
