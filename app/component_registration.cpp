@@ -21,7 +21,9 @@
 #include "sound/kiwi_sound_engine.h"
 #include "system_libraries/clipboard_library.h"
 #include "system_libraries/ibis_input_engine.h"
+#include "system_libraries/inputstring/app.h"
 #include "system_libraries/joystick.h"
+#include "system_libraries/systemservice/app.h"
 
 namespace app {
 
@@ -158,8 +160,37 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     // the clipboard. Their script dispatchers come with the libraries' own
     // operations.
     table.Register(
-        ComponentStep::Ibis, "ibis", [](const ComponentContext&) { return ibis::Create(); },
-        [] { ibis::Destroy(); });
+        ComponentStep::Ibis, "ibis",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("IbisInputEngine", &ibis::HLLDispatch);
+            return ibis::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("IbisInputEngine", nullptr);
+            ibis::Destroy();
+        });
+    // ---- SystemService and InputString: the main system's services and text input ----
+    table.Register(
+        ComponentStep::SystemService, "systemservice",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("SystemService", &systemservice::HLLDispatch);
+            return systemservice::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("SystemService", nullptr);
+            systemservice::Destroy();
+        });
+    table.Register(
+        ComponentStep::InputString, "inputstring",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("InputString", &inputstring::HLLDispatch);
+            return inputstring::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("InputString", nullptr);
+            inputstring::Destroy();
+        });
+    // ---- end of SystemService and InputString.
     // ---- Input service: the window's cursor and joystick ----
     // The window drives the engine's cursor (taken after every creation) and
     // owns the joystick, which survives resets.
