@@ -161,7 +161,15 @@ struct Fixture {
         systemservice::Create();
         bareContext.MakeCurrent();
         MakeBaseline();
+        DrawBaseline();
         context.MakeCurrent();
+        // The first frame compiles the shaders and makes the device objects: not timed.
+        partstest::CIntArray pixels;
+        kolm3vm::HLLCell arguments[2] = {reinterpret_cast<kolm3vm::HLLCell>(static_cast<IVMArray*>(&pixels)),
+                                         2};
+        kolm3vm::HLLCell result = 0;
+        systemservice::HLLDispatch(19, arguments, &result);
+        systemservice::HLLDispatch(20, arguments, &result);
     }
     ~Fixture() {
         if (engine) {
@@ -182,6 +190,18 @@ struct Fixture {
             glDeleteBuffers(1, &vbo);
             glDeleteTextures(1, &texture);
         }
+    }
+    // The same quads drawn bare and read back into a vector the size of the screen.
+    void DrawBaseline() {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glUseProgram(program);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindVertexArray(vao);
+        glDrawArrays(GL_TRIANGLES, 0, kColumns * kRows * 6);
+        readBack.assign(static_cast<std::size_t>(kWidth) * kHeight, 0);
+        glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, readBack.data());
     }
     bool Ready() const { return engine != nullptr && program != 0; }
 
@@ -264,15 +284,7 @@ void CaptureBaseline(benchmark::State& state) {
     }
     f.bareContext.MakeCurrent();
     for (auto _ : state) {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glUseProgram(f.program);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, f.texture);
-        glBindVertexArray(f.vao);
-        glDrawArrays(GL_TRIANGLES, 0, kColumns * kRows * 6);
-        f.readBack.resize(static_cast<std::size_t>(kWidth) * kHeight);
-        glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, f.readBack.data());
+        f.DrawBaseline();
         benchmark::DoNotOptimize(f.readBack.data());
     }
     f.context.MakeCurrent();
