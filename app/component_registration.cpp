@@ -28,6 +28,7 @@
 #include "system_libraries/fileoperation/file_operation.h"
 #include "system_libraries/httpdownloader/http_downloader.h"
 #include "system_libraries/ibis_input_engine.h"
+#include "system_libraries/inputstring/app.h"
 #include "system_libraries/installinfo/install_info.h"
 #include "system_libraries/joystick.h"
 #include "system_libraries/marmot/marmot_model_engine.h"
@@ -35,6 +36,7 @@
 #include "system_libraries/msgskip/msg_skip.h"
 #include "system_libraries/outputlog/output_log_library.h"
 #include "system_libraries/passregister/manager.h"
+#include "system_libraries/systemservice/app.h"
 #include "system_libraries/textfilewriter/text_file_writer.h"
 #include "system_libraries/vsfile/vs_file.h"
 
@@ -177,8 +179,37 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     // the clipboard. Their script dispatchers come with the libraries' own
     // operations.
     table.Register(
-        ComponentStep::Ibis, "ibis", [](const ComponentContext&) { return ibis::Create(); },
-        [] { ibis::Destroy(); });
+        ComponentStep::Ibis, "ibis",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("IbisInputEngine", &ibis::HLLDispatch);
+            return ibis::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("IbisInputEngine", nullptr);
+            ibis::Destroy();
+        });
+    // ---- SystemService and InputString: the main system's services and text input ----
+    table.Register(
+        ComponentStep::SystemService, "systemservice",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("SystemService", &systemservice::HLLDispatch);
+            return systemservice::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("SystemService", nullptr);
+            systemservice::Destroy();
+        });
+    table.Register(
+        ComponentStep::InputString, "inputstring",
+        [](const ComponentContext&) {
+            hllbinder::RegisterDispatcher("InputString", &inputstring::HLLDispatch);
+            return inputstring::Create();
+        },
+        [] {
+            hllbinder::RegisterDispatcher("InputString", nullptr);
+            inputstring::Destroy();
+        });
+    // ---- end of SystemService and InputString.
     // ---- Input service: the window's cursor and joystick ----
     // The window drives the engine's cursor (taken after every creation) and
     // owns the joystick, which survives resets.

@@ -6,7 +6,7 @@
 #include "foundation/m_rand.h"
 #include "parts/format_int_pattern.h"
 #include "parts/motion_walk.h"
-#include "parts/systemservice/app.h"
+#include "system_libraries/systemservice/app.h"
 
 namespace partsengine {
 
@@ -74,10 +74,7 @@ void WriteFloat(fileimage::CFileImageMaker& writer, float value) {
 }
 
 std::pair<int, int> BoundScreenSize() {
-    systemservice::CApp& app = systemservice::GetApp();
-    if (!app.Bind())
-        return {0, 0};
-    return {app.GetScreenWidth(), app.GetScreenHeight()};
+    return systemservice::GetScreenSize();
 }
 
 }  // namespace

@@ -54,6 +54,16 @@ bool CIbisInputEngine::Bind() {
     return true;
 }
 
+IJoystick* CIbisInputEngine::PolledJoystick() {
+    if (!m_bound || m_joystick == nullptr)
+        return nullptr;
+    if (!m_joystickPolled) {
+        m_joystick->Update();
+        m_joystickPolled = true;
+    }
+    return m_joystick;
+}
+
 bool Create() {
     Engine().reset();
     Engine() = std::make_unique<CIbisInputEngine>();

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "script_vm/hll_cell.h"
+
 #include "main_system/main_system_interfaces.h"
 #include "system_libraries/mouse_cursor.h"
 
@@ -36,6 +38,11 @@ public:
     // The main window's joystick, a reference held; null when it has none.
     IJoystick* GetJoystick() const { return m_joystick; }
     bool IsJoystickPolled() const { return m_joystickPolled; }
+    // The next joystick read polls the controllers again.
+    void NewJoystickFrame() { m_joystickPolled = false; }
+    // The joystick, polled once a frame: the first read after binding or
+    // NewJoystickFrame updates it. Null when unbound or there is none.
+    IJoystick* PolledJoystick();
     // The engine's cursor, made on first request and deleted with the engine.
     CMouseCursor* GetMouseCursor();
 
@@ -63,5 +70,9 @@ CIbisInputEngine* GetInputEngine();
 // shortcuts; the mouse buttons count only while the cursor is on the game
 // screen. False while the engine cannot be bound.
 bool IsKeyDown(int virtualKey);
+
+// The "IbisInputEngine" script library: cursor, wheel, keys and joysticks,
+// operations 0 to 11; false for any other number.
+bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace ibis

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <string>
 #include <memory>
+#include <string>
 
 #include "foundation/file_path.h"
 #include "main_system/component_table.h"
@@ -85,6 +85,18 @@ public:
         event.kind = platform::window::HostEventKind::kWheel;
         event.wheel = notches;
         Send(event);
+    }
+
+    // Text as the input method hands it over (UTF-8); composition start and end.
+    void Text(const std::string& utf8) {
+        platform::window::HostEvent event;
+        event.kind = platform::window::HostEventKind::kText;
+        event.text = utf8;
+        Send(event);
+    }
+    void Composition(bool start) {
+        Inject(start ? platform::window::HostEventKind::kEditStart
+                     : platform::window::HostEventKind::kEditEnd);
     }
 
     // Routes every event injected so far to the window (one event a pass).

@@ -41,8 +41,10 @@ void* CTestMainSystem::QueryInterface(const GUID& id) {
         return it->second;
     if (void* component = ComponentOf(id))
         return component;
-    if (common::GUIDEquals(id, kIID_MainWindow4))
-        return static_cast<IMainWindow*>(&m_mainWindow);
+    if (!common::GUIDEquals(id, kIID_IVolumeValancer)) {
+        if (void* recorded = m_recorded.Find(id))
+            return recorded;
+    }
     if (common::GUIDEquals(id, kIID_IDebugMode))
         return static_cast<IDebugMode*>(&m_debugModeService);
     if (common::GUIDEquals(id, kIID_ISetCallback))

@@ -9,10 +9,11 @@
 
 #include "foundation/debug_mode_interface.h"
 #include "foundation/main_system_interface.h"
-#include "main_system/volume_valancer_interface.h"
 #include "main_system/main_system_interfaces.h"
 #include "main_system/set_callback.h"
+#include "main_system/volume_valancer_interface.h"
 #include "script_vm/main_system_services.h"
+#include "testing/recording_services.h"
 
 // A main system for tests and the script runner: it answers the interface ids
 // the virtual machine asks for with small objects whose answers a test sets.
@@ -66,6 +67,10 @@ public:
     std::vector<std::string> m_openedUrls;
     std::vector<std::string> m_openedFiles;
     std::uint32_t m_time = 0;
+    // Recording window, full-screen, display-option, window-setting, cursor
+    // and screensaver services, handed out by id (the volumes only through
+    // m_volume, which a test points at m_recorded.VolumeValancer()).
+    CRecordingServices m_recorded;
 
 private:
     class CWinMsg : public IWinMsg2 {
@@ -155,13 +160,6 @@ private:
         CTestMainSystem* m_owner;
     };
 
-    class CMainWindow : public IMainWindow {
-    public:
-        platform::WindowHandle GetHWND() override { return platform::kNoWindow; }
-        bool ResetWindowPosition() override { return true; }
-        bool IsWindowActive() override { return true; }
-        bool UpdateScreen() override { return false; }
-    };
     class CDebugMode : public IDebugMode {
     public:
         explicit CDebugMode(CTestMainSystem* owner) : m_owner(owner) {}
@@ -186,7 +184,6 @@ private:
     CTimer m_timer;
     COpenWeb m_openWeb;
     CGameVersion m_version;
-    CMainWindow m_mainWindow;
     CDebugMode m_debugModeService;
 };
 

@@ -44,3 +44,6 @@ BUILD_DIR="$build" "$root/bench/graphics/compare_present.sh"
 # Text sprites: a character made from nothing at sizes 16, 32 and 64 with edges 0, 2 and 4, and a
 # cache hit, from their own program.
 BUILD_DIR="$build" "$root/bench/graphics/compare_text.sh"
+
+# Capture: "SystemService" ops 19 and 20 against a bare draw and glReadPixels, from their own program.
+BUILD_DIR="$build" "$root/bench/graphics/compare_capture.sh"

@@ -11,12 +11,13 @@
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
 #include "foundation/file_path.h"
+#include "graphics/graph.h"
 #include "main_system/main_system_interfaces.h"
 #include "parts/flat/flat_engine.h"
 #include "parts/flat/flat_sprite.h"
 #include "parts/gui_model.h"
 #include "parts/projection.h"
-#include "parts/systemservice/app.h"
+#include "system_libraries/systemservice/app.h"
 #include "testing/qpk_writer.h"
 #include "testing/temp_folder.h"
 #include "testing/test_main_system.h"
@@ -166,34 +167,34 @@ TEST_F(MainSystemTest, FlatEngineMountsTheFlatArchiveWhenItExists) {
     EXPECT_FALSE(engine.Init());
 }
 
-class CSizedWindow : public IMainWindow2 {
-public:
-    platform::WindowHandle GetHWND() override { return platform::kNoWindow; }
-    bool ResetWindowPosition() override { return true; }
-    bool IsWindowActive() override { return true; }
-    bool UpdateScreen() override { return true; }
-    int GetInitialWidth() override { return 1; }
-    int GetInitialHeight() override { return 1; }
-    int GetWidth() override { return 800; }
-    int GetHeight() override { return 600; }
-};
-
 TEST_F(MainSystemTest, PartModelsTakeTheScreenSizeFromTheSystemService) {
+    // No library object yet: 0 x 0.
+    CGUIModel none;
+    EXPECT_EQ(none.m_projection.m_screenWidth, 0);
+
+    ASSERT_TRUE(systemservice::Create());
+    graph::Create();
+    m_system.m_missing = {mainsystem::kIID_IVolumeValancer};
     CGUIModel unbound;
     EXPECT_EQ(unbound.m_projection.m_screenWidth, 0);
-    EXPECT_FALSE(systemservice::GetApp().IsBound());
+    EXPECT_FALSE(systemservice::GetApp()->IsBound());
 
-    CSizedWindow window;
-    m_system.m_services[mainsystem::kIID_MainWindow2] = static_cast<IMainWindow2*>(&window);
+    m_system.m_missing.clear();
+    m_system.m_volume = m_system.m_recorded.VolumeValancer();
+    m_system.m_recorded.m_width = 800;
+    m_system.m_recorded.m_height = 600;
     CGUIModel model;
     EXPECT_EQ(model.m_projection.m_screenWidth, 800);
     EXPECT_EQ(model.m_projection.m_screenHeight, 600);
-    EXPECT_EQ(systemservice::GetApp().GetScreenWidth(), 800);
 
+    // A reset makes a new, unbound object; without a main system it stays so.
     mainsystem::Destroy();
+    ASSERT_TRUE(systemservice::Create());
     CGUIModel gone;
     EXPECT_EQ(gone.m_projection.m_screenWidth, 0);
-    EXPECT_FALSE(systemservice::GetApp().IsBound());
+    EXPECT_FALSE(systemservice::GetApp()->IsBound());
+    systemservice::Destroy();
+    graph::Destroy();
 }
 
 }  // namespace

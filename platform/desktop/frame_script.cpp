@@ -6,7 +6,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
+
+#include "platform/desktop/key_codes.h"
 
 namespace platform::desktop {
 
@@ -69,6 +72,29 @@ bool CFrameScript::ParseEvents(const std::string& text, std::vector<Event>& out)
             event.kind = Kind::kClose;
         } else if (word == "terminate") {
             event.kind = Kind::kTerminate;
+        } else if (word == "key") {
+            std::string state;
+            if (!(fields >> event.x >> state) || (state != "down" && state != "up"))
+                return false;
+            if (SdlKeyOf(event.x) == SDLK_UNKNOWN)
+                return false;
+            event.kind = state == "down" ? Kind::kKeyDown : Kind::kKeyUp;
+        } else if (word == "text") {
+            // The rest of the entry, one separating blank skipped.
+            std::string rest;
+            std::getline(fields, rest);
+            if (!rest.empty() && rest.front() == ' ')
+                rest.erase(0, 1);
+            if (rest.empty())
+                return false;
+            event.kind = Kind::kText;
+            event.text = rest;
+            events.push_back(event);
+            continue;
+        } else if (word == "wheel") {
+            if (!(fields >> event.x) || event.x == 0)
+                return false;
+            event.kind = Kind::kWheel;
         } else {
             return false;
         }
@@ -153,6 +179,24 @@ void CFrameScript::Capture(SDL_Window* window, int menuBarHeight) {
                      static_cast<unsigned long long>(m_frame), path.c_str());
 }
 
+void CFrameScript::PushText(Uint32 id, const std::string& text) {
+    // SDL carries at most 31 bytes an event: whole characters only.
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = std::min(text.size(), start + SDL_TEXTINPUTEVENT_TEXT_SIZE - 1);
+        while (end > start && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        if (end == start)
+            return;
+        SDL_Event e = {};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = id;
+        std::memcpy(e.text.text, text.data() + start, end - start);
+        SDL_PushEvent(&e);
+        start = end;
+    }
+}
+
 void CFrameScript::AfterSwap(SDL_Window* window, int menuBarHeight) {
     const Uint32 id = SDL_GetWindowID(window);
     while (m_next < m_events.size() && m_events[m_next].frame <= m_frame) {
@@ -185,6 +229,24 @@ void CFrameScript::AfterSwap(SDL_Window* window, int menuBarHeight) {
                 e.window.windowID = id;
                 e.window.event =
                     event.kind == Kind::kFocus ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_CLOSE;
+                break;
+            case Kind::kKeyDown:
+            case Kind::kKeyUp:
+                e.type = event.kind == Kind::kKeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+                e.key.windowID = id;
+                e.key.state = event.kind == Kind::kKeyDown ? SDL_PRESSED : SDL_RELEASED;
+                e.key.keysym.sym = SdlKeyOf(event.x);
+                e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+                break;
+            case Kind::kText:
+                PushText(id, event.text);
+                continue;
+            case Kind::kWheel:
+                e.type = SDL_MOUSEWHEEL;
+                e.wheel.windowID = id;
+                e.wheel.y = event.x;
+                e.wheel.preciseY = static_cast<float>(event.x);
+                e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
                 break;
             case Kind::kTerminate:
                 break;

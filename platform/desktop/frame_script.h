@@ -12,22 +12,26 @@ namespace platform::desktop {
 // queue after given presented frames, and given presented frames written as
 // PNG files. Inert unless its variables are set:
 //   VELTORUN_FRAME_EVENTS="N move X Y; N down X Y; N up X Y; N focus; N close;
-//     N terminate"
+//     N terminate; N key VK down|up; N text UTF8; N wheel STEPS"
 //     (N: the presented frame after which the event is queued; X, Y: client
 //     pixels; down/up are the left button; terminate sends the process
-//     SIGTERM, as `kill` would)
+//     SIGTERM, as `kill` would; key presses or releases the key of virtual-key
+//     code VK; text types the rest of the entry, UTF-8, as the input method
+//     would hand it over; wheel turns the wheel by STEPS notches of 120,
+//     positive away from the user, negative towards)
 //   VELTORUN_FRAME_CAPTURE="N,N,..." and VELTORUN_FRAME_CAPTURE_DIR=FOLDER
 //     (FOLDER/frame-N.png: the client area as presented, RGBA)
 // Frames are counted over every window's swaps, from 1: the same run gives
 // the same numbers whatever the machine's speed. Window thread only.
 class CFrameScript {
 public:
-    enum class Kind { kMove, kDown, kUp, kFocus, kClose, kTerminate };
+    enum class Kind { kMove, kDown, kUp, kFocus, kClose, kTerminate, kKeyDown, kKeyUp, kText, kWheel };
     struct Event {
         std::uint64_t frame = 0;
         Kind kind = Kind::kMove;
-        int x = 0;
+        int x = 0;  // the virtual key of kKeyDown/kKeyUp, the steps of kWheel
         int y = 0;
+        std::string text;  // kText
     };
 
     // The process's script, read from the environment once.
@@ -45,6 +49,7 @@ public:
 private:
     CFrameScript();
     void Capture(SDL_Window* window, int menuBarHeight);
+    static void PushText(Uint32 windowId, const std::string& text);
 
     std::vector<Event> m_events;
     std::vector<std::uint64_t> m_captures;

@@ -1,0 +1,187 @@
+#include "system_libraries/systemservice/app.h"
+
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "foundation/app.h"
+#include "foundation/dx_option_interface.h"
+#include "foundation/file_functions.h"
+#include "foundation/string_wrapper.h"
+#include "foundation/surface_interface.h"
+#include "graphics/graph_engine_interface.h"
+#include "graphics/graph_interface.h"
+#include "graphics/surface_factory.h"
+#include "main_system/main_system_interfaces.h"
+#include "main_system/volume_valancer_interface.h"
+#include "main_system/window_setting_interface.h"
+#include "script_vm/vm_interface.h"
+
+namespace systemservice {
+
+namespace {
+
+std::unique_ptr<CApp>& Global() {
+    static std::unique_ptr<CApp> app;
+    return app;
+}
+
+template <typename T>
+T* Query(IMainSystem* mainSystem, const GUID& id) {
+    return static_cast<T*>(mainSystem->QueryInterface(id));
+}
+
+struct SurfaceRelease {
+    void operator()(IInterface* object) const {
+        if (object)
+            object->Release();
+    }
+};
+using SurfaceHolder = std::unique_ptr<ISurface, SurfaceRelease>;
+
+// The main system's graphics engine, with the reference it hands out.
+std::unique_ptr<IGraphEngine, SurfaceRelease> TakeGraphEngine() {
+    IMainSystem* mainSystem = mainsystem::GetMainSystem();
+    if (!mainSystem)
+        return nullptr;
+    return std::unique_ptr<IGraphEngine, SurfaceRelease>(
+        Query<IGraphEngine>(mainSystem, mainsystem::kIID_IGraphEngine));
+}
+
+}  // namespace
+
+bool CApp::Bind() {
+    if (m_bound)
+        return true;
+    IMainSystem* mainSystem = mainsystem::GetMainSystem();
+    if (!mainSystem)
+        return false;
+    // In table order; the first one missing ends the try.
+    if (!(m_volume = Query<IVolumeValancer>(mainSystem, mainsystem::kIID_IVolumeValancer)))
+        return false;
+    if (!(m_gameVersion = Query<IGameVersion>(mainSystem, mainsystem::kIID_IGameVersion)))
+        return false;
+    if (!(m_graph = Query<IGraph>(mainSystem, graph::kIID_IGraph)))
+        return false;
+    if (!(m_fullScreen = Query<IFullScreen>(mainSystem, mainsystem::kIID_IFullScreen)))
+        return false;
+    if (!(m_dxOption = Query<IDXOption>(mainSystem, mainsystem::kIID_IDXOption)))
+        return false;
+    if (!(m_ini = Query<IKolm0Ini>(mainSystem, mainsystem::kIID_IKolm0Ini)))
+        return false;
+    if (!(m_path = Query<IKolmxPath>(mainSystem, mainsystem::kIID_IKolmxPath)))
+        return false;
+    if (!(m_windowSetting = Query<IWindowSetting>(mainSystem, mainsystem::kIID_IWindowSetting)))
+        return false;
+    if (!(m_cursorConfig = Query<IMouseCursorConfig>(mainSystem, mainsystem::kIID_IMouseCursorConfig)))
+        return false;
+    if (!(m_screensaver = Query<IDisableScreensaver>(mainSystem, mainsystem::kIID_IDisableScreensaver)))
+        return false;
+    if (!(m_mainWindow = Query<IMainWindow3>(mainSystem, mainsystem::kIID_MainWindow4)))
+        return false;
+    if (!(m_openWeb = Query<IOpenWeb>(mainSystem, mainsystem::kIID_IOpenWeb)))
+        return false;
+    if (!(m_reset = Query<IReset2>(mainSystem, mainsystem::kIID_IReset2)))
+        return false;
+    m_events.clear();
+    m_bound = true;
+    return true;
+}
+
+int CApp::GetScreenWidth() const {
+    return m_bound ? m_mainWindow->GetWidth() : 0;
+}
+
+int CApp::GetScreenHeight() const {
+    return m_bound ? m_mainWindow->GetHeight() : 0;
+}
+
+bool CApp::IsVolumeIndex(int index) {
+    return index >= 0 && index < m_volume->GetNumof();
+}
+
+std::string CApp::GetManualPath() {
+    if (!Bind())
+        return "";
+    const char* folder = m_path->GetGamePath();
+    std::string path = folder ? folder : "";
+    if (!path.empty() && path.back() != '\\')
+        path += '\\';
+    return path + "Manual\\index.html";
+}
+
+bool CApp::CaptureScreen(IVMArray* pixels, int divisor) {
+    if (!Bind() || divisor <= 0 || (divisor & (divisor - 1)) != 0 || pixels == nullptr)
+        return false;
+    const int width = m_mainWindow->GetWidth();
+    const int height = m_mainWindow->GetHeight();
+    if (width <= 0 || height <= 0)
+        return false;
+    const int reducedWidth = width / divisor;
+    const int reducedHeight = height / divisor;
+    // A divisor past the screen's size leaves nothing to copy.
+    if (reducedWidth <= 0 || reducedHeight <= 0)
+        return false;
+    SurfaceHolder full;
+    SurfaceHolder reduced;
+    {
+        ISurfaceFactory* factory = surfacefactory::GetSurfaceFactory();
+        if (!factory)
+            return false;
+        full.reset(factory->CreateColour(width, height, 32));
+        if (full && divisor != 1)
+            reduced.reset(factory->CreateColour(reducedWidth, reducedHeight, 32));
+        factory->Release();
+    }
+    if (!full || (divisor != 1 && !reduced))
+        return false;
+    {
+        auto engine = TakeGraphEngine();
+        if (!engine || !engine->DrawViewToSurface(full.get()))
+            return false;
+    }
+    if (divisor != 1) {
+        m_graph->StretchBilinear(reduced.get(), 0.0f, 0.0f, static_cast<float>(reducedWidth),
+                                 static_cast<float>(reducedHeight), full.get(), 0.0f, 0.0f,
+                                 static_cast<float>(width), static_cast<float>(height));
+        full = std::move(reduced);
+    }
+    const int count = reducedWidth * reducedHeight;
+    if (!pixels->Alloc(&count, 1))
+        return false;
+    int* target = pixels->GetIntAddress(0);
+    if (target == nullptr || pixels->GetNumof() < count)
+        return false;
+    const std::size_t row = static_cast<std::size_t>(reducedWidth) * 4;
+    for (int y = 0; y < reducedHeight; ++y)
+        std::memcpy(target + static_cast<std::size_t>(y) * reducedWidth, full->GetPixelAddress(0, y), row);
+    return true;
+}
+
+bool Create() {
+    Global() = std::make_unique<CApp>();
+    return true;
+}
+
+void Destroy() {
+    Global().reset();
+}
+
+CApp* GetApp() {
+    return Global().get();
+}
+
+std::pair<int, int> GetScreenSize() {
+    CApp* app = GetApp();
+    if (!app || !app->Bind())
+        return {0, 0};
+    return {app->GetScreenWidth(), app->GetScreenHeight()};
+}
+
+bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
+    CApp* app = GetApp();
+    return app != nullptr && app->Dispatch(function, arguments, result);
+}
+
+}  // namespace systemservice

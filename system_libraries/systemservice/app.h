@@ -1,0 +1,90 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <utility>
+
+#include "script_vm/hll_cell.h"
+
+class IDisableScreensaver;
+class IDXOption;
+class IFullScreen;
+class IGameVersion;
+class IGraph;
+class IKolm0Ini;
+class IKolmxPath;
+class IMainWindow3;
+class IMouseCursorConfig;
+class IOpenWeb;
+class IReset2;
+class IVMArray;
+class IVolumeValancer;
+class IWindowSetting;
+
+// The "SystemService" script library: the script's way to the main system's
+// services (volumes, version, window and screen, capture, date and time,
+// reset, manual, screensaver, window, cursor and texture settings). It keeps
+// no game data: every operation forwards to an interface the main system
+// hands out, with range checks and defaults around it. The parts engine's
+// models read the screen size through it too.
+namespace systemservice {
+
+class CApp {
+public:
+    CApp() = default;
+    virtual ~CApp() = default;
+    CApp(const CApp&) = delete;
+    CApp& operator=(const CApp&) = delete;
+
+    // True at once when bound. Otherwise takes the fourteen interfaces anew;
+    // any one missing (or no main system) leaves the object unbound, and the
+    // next call tries again. The interfaces are borrowed, never released.
+    bool Bind();
+    bool IsBound() const { return m_bound; }
+
+    // The current screen size; 0 while unbound.
+    int GetScreenWidth() const;
+    int GetScreenHeight() const;
+
+    // Runs operation 0 to 45; false for any other number.
+    bool Dispatch(int op, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
+
+    // Capture of the current view into the array, reduced by the divisor (a
+    // power of two); false with the array untouched on any failure.
+    bool CaptureScreen(IVMArray* pixels, int divisor);
+    // "<game folder>Manual\index.html"; empty while unbound.
+    std::string GetManualPath();
+
+private:
+    bool IsVolumeIndex(int index);
+
+    bool m_bound = false;
+    IVolumeValancer* m_volume = nullptr;
+    IGameVersion* m_gameVersion = nullptr;
+    IGraph* m_graph = nullptr;
+    IFullScreen* m_fullScreen = nullptr;
+    IDXOption* m_dxOption = nullptr;
+    IKolm0Ini* m_ini = nullptr;
+    IKolmxPath* m_path = nullptr;
+    IWindowSetting* m_windowSetting = nullptr;
+    IMouseCursorConfig* m_cursorConfig = nullptr;
+    IDisableScreensaver* m_screensaver = nullptr;
+    IMainWindow3* m_mainWindow = nullptr;
+    IOpenWeb* m_openWeb = nullptr;
+    IReset2* m_reset = nullptr;
+    // Event codes; nothing in this system produces any.
+    std::deque<int> m_events;
+};
+
+// Component creation: replaces the library object with a new unbound one. True.
+bool Create();
+void Destroy();
+// The library object; null before Create and after Destroy.
+CApp* GetApp();
+// The library object's screen size once bound; 0 x 0 without one or unbound.
+std::pair<int, int> GetScreenSize();
+
+// The script library's dispatcher.
+bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
+
+}  // namespace systemservice
