@@ -42,6 +42,10 @@ std::string WithoutCarriageReturns(const std::string& text) {
 
 // Everything the box made, released in reverse order whatever way it ends.
 struct CBoxResources {
+    // The renderer's GL context becomes current while the box runs; the
+    // game's own must be current again after it, before its next GL call.
+    SDL_Window* glWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext glContext = SDL_GL_GetCurrentContext();
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     ImGuiContext* previous = nullptr;
@@ -62,6 +66,8 @@ struct CBoxResources {
             SDL_DestroyRenderer(renderer);
         if (window)
             SDL_DestroyWindow(window);
+        if (glContext)
+            SDL_GL_MakeCurrent(glWindow, glContext);
     }
 };
 
@@ -82,20 +88,8 @@ bool RunMessageBox(std::uint32_t owner, const std::string& caption, const std::s
     }
     const std::string body = WithoutCarriageReturns(text);
 
+    // The font first: the window is made at the size its text needs.
     CBoxResources box;
-    box.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320, 160,
-                                  SDL_WINDOW_HIDDEN);
-    if (!box.window) {
-        why = std::string("no window for the box: ") + SDL_GetError();
-        return false;
-    }
-    box.renderer = SDL_CreateRenderer(box.window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!box.renderer)
-        box.renderer = SDL_CreateRenderer(box.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!box.renderer) {
-        why = std::string("no renderer for the box: ") + SDL_GetError();
-        return false;
-    }
     box.previous = ImGui::GetCurrentContext();
     box.context = ImGui::CreateContext();
     ImGui::SetCurrentContext(box.context);
@@ -113,11 +107,12 @@ bool RunMessageBox(std::uint32_t owner, const std::string& caption, const std::s
     style.Colors[ImGuiCol_Button] = ImVec4(0.88f, 0.88f, 0.88f, 1.0f);
     style.Colors[ImGuiCol_ButtonHovered] = ImVec4(0.80f, 0.88f, 0.97f, 1.0f);
     style.Colors[ImGuiCol_ButtonActive] = ImVec4(0.70f, 0.80f, 0.95f, 1.0f);
-    // Japanese and every character of the text (marks such as ※ lie outside
-    // ImGui's Japanese ranges); kept until the atlas is built.
+    // Only the characters the box shows (marks such as ※ lie outside ImGui's
+    // Japanese ranges, and rendering those whole would delay the box); kept
+    // until the atlas is built.
     ImVector<ImWchar> ranges;
     ImFontGlyphRangesBuilder glyphs;
-    glyphs.AddRanges(io.Fonts->GetGlyphRangesJapanese());
+    glyphs.AddRanges(io.Fonts->GetGlyphRangesDefault());
     glyphs.AddText(body.c_str());
     for (const Button& button : row)
         glyphs.AddText(button.label);
@@ -128,7 +123,7 @@ bool RunMessageBox(std::uint32_t owner, const std::string& caption, const std::s
         font = io.Fonts->AddFontFromFileTTF(kJapaneseFont, kFontPixels, nullptr, ranges.Data);
     }
     if (!font) {
-        std::fprintf(stderr, "[debug] message box: %s is missing; the box's Japanese shows as '?'\n",
+        std::fprintf(stderr, "[debug] message box: %s is missing; its Japanese shows as '?'\n",
                      kJapaneseFont);
         font = io.Fonts->AddFontDefault();
     }
@@ -139,10 +134,21 @@ bool RunMessageBox(std::uint32_t owner, const std::string& caption, const std::s
     const float buttonsWidth = row.size() * kButtonWidth + (row.size() - 1) * 10.0f;
     const int width = static_cast<int>(std::max({textSize.x, buttonsWidth, kMinWidth}) + 2 * kMargin);
     const int height = static_cast<int>(textSize.y + kButtonHeight + 3 * kMargin);
-    SDL_SetWindowSize(box.window, width, height);
-    SDL_SetWindowPosition(box.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    box.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                  height, SDL_WINDOW_HIDDEN);
+    if (!box.window) {
+        why = std::string("no window for the box: ") + SDL_GetError();
+        return false;
+    }
     if (SDL_Window* parent = owner ? SDL_GetWindowFromID(owner) : nullptr)
         SDL_SetWindowModalFor(box.window, parent);
+    box.renderer = SDL_CreateRenderer(box.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!box.renderer)
+        box.renderer = SDL_CreateRenderer(box.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!box.renderer) {
+        why = std::string("no renderer for the box: ") + SDL_GetError();
+        return false;
+    }
 
     box.sdlBackend = ImGui_ImplSDL2_InitForSDLRenderer(box.window);
     box.rendererBackend = box.sdlBackend && ImGui_ImplSDLRenderer_Init(box.renderer);

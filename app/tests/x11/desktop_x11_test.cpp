@@ -29,10 +29,14 @@ using namespace std::chrono_literals;
 using testsupport::CTestGame;
 using testsupport::ProgramResult;
 
-// Waits for its player: the window stays until it is closed.
+// Waits for its player, drawing its (empty) scene every frame: the window
+// stays until it is closed.
 const char* kWaits = R"(
+.hll ChipmunkSpriteEngine int UpdateView
 .function void main
 loop:
+    CALLHLL hll:ChipmunkSpriteEngine.UpdateView
+    POP
     CALLSYS 20
     JUMP loop
 .main main
@@ -81,25 +85,24 @@ protected:
             m_run.join();
     }
 
-    // Starts the game on the display, in a thread of its own.
-    void Launch(int timeoutSeconds) {
+    // Starts the game (with the arguments) on the display, in a thread of its own.
+    void Launch(int timeoutSeconds, std::vector<std::string> arguments = {}) {
         std::map<std::string, std::string> environment = m_game.Environment();
         environment["VELTORUN_HEADLESS"] = "0";
         environment["SDL_VIDEODRIVER"] = "x11";
         environment["SDL_AUDIODRIVER"] = "dummy";
-        m_run = std::thread([this, environment, timeoutSeconds] {
-            m_result = testsupport::RunHostProgram(testsupport::BuiltProgram("veltorun"), {},
+        m_run = std::thread([this, environment, timeoutSeconds, arguments] {
+            m_result = testsupport::RunHostProgram(testsupport::BuiltProgram("veltorun"), arguments,
                                                    m_game.GameHost(), environment, timeoutSeconds);
             m_ended = std::chrono::steady_clock::now();
             m_done = true;
         });
     }
 
-    // The game's visible top-level windows (its own and its boxes carry the
-    // game's name), oldest first.
+    // The program's visible top-level windows on this test's own display
+    // (its window and its boxes), oldest first.
     std::vector<std::string> Windows() const {
-        std::istringstream ids(
-            Output("xdotool search --onlyvisible --name '^" + m_game.GameName() + "$' 2>/dev/null"));
+        std::istringstream ids(Output("xdotool search --onlyvisible --class veltorun 2>/dev/null"));
         std::vector<std::string> out;
         for (std::string id; ids >> id;)
             out.push_back(id);
@@ -138,7 +141,11 @@ protected:
 // going, Enter ends it with its settings saved. The box's picture shows the
 // question in legible Japanese.
 TEST_F(DesktopX11Test, MessageBoxAsksBeforeTheGameEndsAndTakesItsAnswersFromTheKeyboard) {
-    Launch(60);
+    // The sample: a game that draws, so that its drawing after the box and its
+    // teardown find their own GL context.
+    const std::string sample = fs::absolute(testsupport::BuiltProgram("../samples/first")).string();
+    ASSERT_TRUE(fs::exists(sample + "/first.vxb"));
+    Launch(60, {sample});
     ASSERT_TRUE(WaitForWindows(1, 30s)) << "no game window";
     const std::string main = Windows().front();
 
@@ -178,8 +185,9 @@ TEST_F(DesktopX11Test, MessageBoxAsksBeforeTheGameEndsAndTakesItsAnswersFromTheK
     m_run.join();
     EXPECT_FALSE(m_result.timedOut) << m_result.err;
     EXPECT_EQ(m_result.exitCode, 0) << m_result.err;
-    EXPECT_TRUE(fs::exists(m_game.SaveDataHost("WindowSetting.sav"))) << m_result.err;
-    EXPECT_TRUE(fs::exists(m_game.SaveDataHost("Volume.sav"))) << m_result.err;
+    const std::string saveData = m_game.Root().Host("home/Documents/Marovek/VeltoRun First Sample/SaveData/");
+    EXPECT_TRUE(fs::exists(saveData + "WindowSetting.sav")) << m_result.err;
+    EXPECT_TRUE(fs::exists(saveData + "Volume.sav")) << m_result.err;
     // Shown on the desktop, the box is not printed for a headless run.
     EXPECT_EQ(m_result.err.find("[box]"), std::string::npos) << m_result.err;
 }
