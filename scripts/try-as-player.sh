@@ -18,7 +18,7 @@
 #   TOLERANCE      "CHANNEL PIXELS": a picture matches when at most PIXELS pixels have a colour
 #                  channel more than CHANNEL away from the reference (default "16 24", the
 #                  end-to-end tests' rule: a sprite one pixel off fails it)
-# Needs xvfb-run, xdotool, xwininfo and ImageMagick (scripts/debian-packages.txt). Prints one line
+# Needs xvfb-run, xdotool and ImageMagick (scripts/debian-packages.txt). Prints one line
 # a check, "pass" or "FAIL", and exits with status 1 when any check failed (the run's files are then
 # kept). Not part of ./test.sh: the fresh clone's build alone takes minutes.
 set -uo pipefail
@@ -175,11 +175,11 @@ if [[ -n "$window" ]]; then
   wait_picture title 30
   result $? "title screen shows: $measured"
   "$check" close "$window" >/dev/null
-  # The game asks first whether to end, in a box of its own (a second top-level window; SDL's
-  # message box carries no process id): the player answers with Enter, its default answer.
+  # The game asks first whether to end, in a box of its own (a second visible window of the
+  # game's process): the player answers with Enter, its default answer.
   box=""
   for _ in $(seq 50); do
-    box="$(xwininfo -root -children | awk -v main="$(printf '0x%x' "$window")" '$1 ~ /^0x/ && $1 != main { print $1; exit }')"
+    box="$(xdotool search --onlyvisible --pid "$game" 2>/dev/null | grep -vx "$window" | head -n1)"
     [[ -n "$box" ]] && break
     sleep 0.2
   done

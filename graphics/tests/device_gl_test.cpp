@@ -2,6 +2,7 @@
 // drawn is read back and compared pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -275,6 +276,123 @@ TEST_F(DeviceGlTextureTest, QuadAtAnOddPositionReadsBackTexelForPixel) {
                 << x << "," << y;
         }
 }
+
+// Pre-transformed quads at every quarter-pixel position, point and linear
+// sampled, against the Direct3D 9 rule worked out here: a pixel is drawn when
+// its centre (integer coordinates) lies inside the quad, left and top edges
+// included; its texture coordinate is the one at its centre; point sampling
+// takes texel floor(u × size), linear sampling blends the four texels around
+// u × size − 0.5 (clamped at the edges).
+struct SamplingCase {
+    float fx, fy;
+    int scale;  // the quad's size over the texture's
+    bool linear;
+};
+
+class DevicePretransformedSamplingTest : public DeviceGlTest,
+                                         public ::testing::WithParamInterface<SamplingCase> {
+protected:
+    static constexpr int kTw = 7, kTh = 5;
+    static std::uint32_t Texel(int x, int y) {
+        return 0xFF000000u | static_cast<std::uint32_t>(x * 37 + 11) << 16 |
+               static_cast<std::uint32_t>(y * 53 + 7) << 8 |
+               static_cast<std::uint32_t>((x * 5 + y * 9) * 6 % 256);
+    }
+    static int Channel(std::uint32_t colour, int shift) { return static_cast<int>(colour >> shift & 0xFF); }
+    // The expected colour at pixel (i, j), or -1 when the quad does not cover it.
+    static std::int64_t Expected(const SamplingCase& c, float x0, float y0, int i, int j, int shift) {
+        const float w = static_cast<float>(kTw * c.scale), h = static_cast<float>(kTh * c.scale);
+        if (!(i >= x0 && i < x0 + w && j >= y0 && j < y0 + h))
+            return -1;
+        const double u = (i - static_cast<double>(x0)) / w * kTw, v = (j - static_cast<double>(y0)) / h * kTh;
+        auto clampX = [](int x) { return std::clamp(x, 0, kTw - 1); };
+        auto clampY = [](int y) { return std::clamp(y, 0, kTh - 1); };
+        if (!c.linear)
+            return Channel(
+                Texel(clampX(static_cast<int>(std::floor(u))), clampY(static_cast<int>(std::floor(v)))),
+                shift);
+        const double a = u - 0.5, b = v - 0.5;
+        const int tx = static_cast<int>(std::floor(a)), ty = static_cast<int>(std::floor(b));
+        const double wx = a - tx, wy = b - ty;
+        auto at = [&](int x, int y) {
+            return static_cast<double>(Channel(Texel(clampX(x), clampY(y)), shift));
+        };
+        const double top = at(tx, ty) * (1 - wx) + at(tx + 1, ty) * wx;
+        const double bottom = at(tx, ty + 1) * (1 - wx) + at(tx + 1, ty + 1) * wx;
+        return std::llround(top * (1 - wy) + bottom * wy);
+    }
+};
+
+TEST_P(DevicePretransformedSamplingTest, EveryPixelFollowsTheDirect3D9Rule) {
+    const SamplingCase c = GetParam();
+    std::unique_ptr<IGpuTexture> texture =
+        m_device->CreateTexture(kTw, kTh, 1, TextureFormat::kA8R8G8B8, false, false);
+    ASSERT_NE(texture, nullptr);
+    int pitch = 0;
+    std::uint8_t* bits = texture->Lock(0, nullptr, pitch);
+    ASSERT_NE(bits, nullptr);
+    for (int y = 0; y < kTh; ++y)
+        for (int x = 0; x < kTw; ++x) {
+            const std::uint32_t texel = Texel(x, y);
+            std::memcpy(bits + y * pitch + x * 4, &texel, 4);
+        }
+    ASSERT_TRUE(texture->Unlock(0));
+    m_engine->ResetRenderStates();
+    m_engine->ClearTarget(0xFF000000);
+    m_engine->UseFixedFunction(false, false, false);
+    ASSERT_TRUE(m_engine->GetStateCache().SetTexture(0, texture.get()));
+    m_engine->SetSamplerFilter(0, c.linear ? 1 : 0, false);
+    m_engine->SetTextureClamp(0, true);
+    // Two quads: at an even and at an odd whole position, plus the fraction.
+    const float origins[2][2] = {{20 + c.fx, 12 + c.fy}, {61 + c.fx, 33 + c.fy}};
+    for (const auto& o : origins) {
+        const float l = o[0], t = o[1], r = l + kTw * c.scale, b = t + kTh * c.scale;
+        DrawStrip(MakeBuffer(std::vector<TlVertex>{{l, t, 0, 1, 0xFFFFFFFF, 0, 0},
+                                                   {r, t, 0, 1, 0xFFFFFFFF, 1, 0},
+                                                   {l, b, 0, 1, 0xFFFFFFFF, 0, 1},
+                                                   {r, b, 0, 1, 0xFFFFFFFF, 1, 1}},
+                             {0, 4, 6}));
+    }
+    const std::vector<std::uint8_t> pixels = ReadBack();
+    int wrong = 0;
+    for (const auto& o : origins)
+        for (int j = static_cast<int>(o[1]) - 2; j < static_cast<int>(o[1]) + kTh * c.scale + 2; ++j)
+            for (int i = static_cast<int>(o[0]) - 2; i < static_cast<int>(o[0]) + kTw * c.scale + 2; ++i) {
+                const std::uint32_t got = PixelAt(pixels, kWidth, i, j);
+                for (int shift : {0, 8, 16}) {
+                    const std::int64_t want = Expected(c, o[0], o[1], i, j, shift);
+                    const int have = Channel(got, shift);
+                    // Linear weights are quantised by the rasteriser: one level either way.
+                    const bool ok = want < 0   ? have == 0
+                                    : c.linear ? std::abs(have - want) <= 1
+                                               : have == want;
+                    if (!ok && ++wrong <= 5)
+                        ADD_FAILURE() << "pixel " << i << "," << j << " channel " << shift << ": " << have
+                                      << ", the rule gives " << want;
+                }
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
+std::vector<SamplingCase> SamplingCases() {
+    std::vector<SamplingCase> cases;
+    for (bool linear : {false, true})
+        for (int scale : {1, 2})
+            for (float f : {0.0f, 0.25f, 0.5f, 0.75f}) {
+                cases.push_back({f, f, scale, linear});
+                cases.push_back({f, 0.75f - f, scale, linear});
+            }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fractions, DevicePretransformedSamplingTest, ::testing::ValuesIn(SamplingCases()),
+                         [](const auto& info) {
+                             const SamplingCase& c = info.param;
+                             return std::string(c.linear ? "Linear" : "Point") + "X" +
+                                    std::to_string(static_cast<int>(c.fx * 100)) + "Y" +
+                                    std::to_string(static_cast<int>(c.fy * 100)) + "Scale" +
+                                    std::to_string(c.scale);
+                         });
 
 TEST_F(DeviceGlTextureTest, MakingAndUploadingAnotherTextureLeavesStageZeroAlone) {
     m_engine->UseFixedFunction(false, false, false);

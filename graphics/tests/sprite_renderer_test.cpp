@@ -193,6 +193,43 @@ TEST_F(SpriteRendererGl, FractionalPositionsAreFilteredLinearlyOnBothSidesOfZero
     }
 }
 
+// A cross-fade from one rectangle to another at odd and even positions: its
+// first frame is the old scene as the view drew it, its last the new scene as
+// the view draws it after the transition, pixel for pixel.
+TEST_F(SpriteRendererGl, TransitionEndsAreTheScenesAsTheViewDrawsThem) {
+    Put(1, Solid(80, 48, 0xFFE01010u), 20, 17);
+    const std::vector<std::uint8_t> before = Frame();
+    ASSERT_TRUE(chipmunk::CopyToSecondScene());
+    chipmunk::GetOrCreateSprite(1)->SetSurface(nullptr);
+    Put(2, Solid(61, 39, 0xFF1020E0u), 75, 40);
+    ASSERT_TRUE(chipmunk::StartTransition(1));
+    ASSERT_TRUE(chipmunk::BuildViewWithProgress(0.0f));
+    const std::vector<std::uint8_t> start = DrawFrame();
+    ASSERT_TRUE(chipmunk::BuildViewWithProgress(1.0f));
+    const std::vector<std::uint8_t> end = DrawFrame();
+    ASSERT_TRUE(chipmunk::EndTransition());
+    const std::vector<std::uint8_t> after = Frame();
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const Pixel s = PixelAt(start, x, y), b = PixelAt(before, x, y);
+            const Pixel e = PixelAt(end, x, y), a = PixelAt(after, x, y);
+            if ((s.r != b.r || s.g != b.g || s.b != b.b) && ++wrong <= 3)
+                ADD_FAILURE() << "at 0, (" << x << ", " << y << ") " << testing::PrintToString(s) << " not "
+                              << testing::PrintToString(b);
+            if ((e.r != a.r || e.g != a.g || e.b != a.b) && ++wrong <= 3)
+                ADD_FAILURE() << "at 1, (" << x << ", " << y << ") " << testing::PrintToString(e) << " not "
+                              << testing::PrintToString(a);
+        }
+    EXPECT_EQ(wrong, 0);
+    // The rectangles themselves, edges included.
+    EXPECT_EQ(PixelAt(after, 75, 40).b, 0xE0);
+    EXPECT_EQ(PixelAt(after, 74, 40).b, 0);
+    EXPECT_EQ(PixelAt(before, 20, 17).r, 0xE0);
+    EXPECT_EQ(PixelAt(before, 99, 64).r, 0xE0);
+    EXPECT_EQ(PixelAt(before, 100, 64).r, 0);
+}
+
 TEST_F(SpriteRendererGl, TransitionRunsFromTheFrozenSceneToTheCurrentOne) {
     Put(1, Solid(kW, kH, 0xFFC04010u), 0, 0);
     ASSERT_TRUE(chipmunk::CopyToSecondScene());

@@ -40,9 +40,9 @@ void CDXTransitionBlind::AddStripes(bool columns, float progress) {
     auto add = [&](int from, int to) {
         const float a = static_cast<float>(from), b = static_cast<float>(to);
         if (columns)
-            AddRect(m_stripes, a, 0, b, h, a / l, 0, b / l, 1);
+            AddRect(m_stripes, a, 0, b, h, Fraction(a, l), 0, Fraction(b, l), 1);
         else
-            AddRect(m_stripes, 0, a, w, b, 0, a / l, 1, b / l);
+            AddRect(m_stripes, 0, a, w, b, 0, Fraction(a, l), 1, Fraction(b, l));
     };
     for (int k = 0; k < 15; ++k) {
         const int start = head + 16 * k;

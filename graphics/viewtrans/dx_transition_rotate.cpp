@@ -41,7 +41,8 @@ void CDXTransitionRotate::Build(float progress) {
     for (int i = 0; i < 4; ++i) {
         const double sx = i & 1 ? w : 0.0, sy = i & 2 ? h : 0.0;
         // Back through the projection at the middle depth.
-        double x = (2.0 * sx / w - 1.0) * depth, y = (1.0 - 2.0 * sy / h) * depth / ys, z = depth;
+        double x = (Fraction(2.0 * sx, w) - 1.0) * depth, y = (1.0 - Fraction(2.0 * sy, h)) * depth / ys,
+               z = depth;
         if (m_horizontal) {
             const double ny = y * c, nz = depth + y * s;
             y = ny;

@@ -50,11 +50,11 @@ void CDXTransitionSoftWipe::Build(float progress) {
         const std::uint32_t colour = White(alpha[i]);
         float pos = m_from == From::kBottom ? h - d : m_from == From::kRight ? w - d : d;
         if (vertical) {
-            m_wipe.push_back({0, pos, 0.5f, 1, colour, 0, pos / h});
-            m_wipe.push_back({w, pos, 0.5f, 1, colour, 1, pos / h});
+            m_wipe.push_back({0, pos, 0.5f, 1, colour, 0, Fraction(pos, h)});
+            m_wipe.push_back({w, pos, 0.5f, 1, colour, 1, Fraction(pos, h)});
         } else {
-            m_wipe.push_back({pos, 0, 0.5f, 1, colour, pos / w, 0});
-            m_wipe.push_back({pos, h, 0.5f, 1, colour, pos / w, 1});
+            m_wipe.push_back({pos, 0, 0.5f, 1, colour, Fraction(pos, w), 0});
+            m_wipe.push_back({pos, h, 0.5f, 1, colour, Fraction(pos, w), 1});
         }
     }
 }

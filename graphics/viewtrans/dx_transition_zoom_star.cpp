@@ -78,7 +78,7 @@ void CDXTransitionZoomStar::Build(float progress) {
     m_star.clear();
     for (const Point& c : corners)
         m_star.push_back({static_cast<float>(c.x), static_cast<float>(c.y), 0.5f, 1,
-                          static_cast<float>(c.x / w), static_cast<float>(c.y / h)});
+                          static_cast<float>(Fraction(c.x, w)), static_cast<float>(Fraction(c.y, h))});
 }
 
 bool CDXTransitionZoomStar::Draw(IGraphEngine* engine, IRenderTexture* a, IRenderTexture* b, float progress) {

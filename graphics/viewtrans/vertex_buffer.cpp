@@ -29,6 +29,7 @@ bool CVertexBuffer::Create(IGraphEngine* engine, int count, Layout layout) {
     }
     m_count = count;
     m_layout = layout;
+    m_pixelOffset = layout != Layout::kWorld && engine->UsesHalfPixelOffset() ? -0.5f : 0.0f;
     return true;
 }
 

@@ -37,6 +37,10 @@ public:
     int GetStripTriangleCount() const { return m_count - 2; }
     int GetQuadCount() const { return m_count / 2; }
     bool HasColour() const { return m_layout == Layout::kColour; }
+    // What is added to every screen-space x and y as they are written: -0.5
+    // when the engine reports the half-pixel offset, so that each screen
+    // pixel samples its own texel.
+    float GetPixelOffset() const { return m_pixelOffset; }
     // Binds the buffer and draws it whole, as a list or a strip.
     bool DrawList();
     bool DrawStrip();
@@ -45,6 +49,7 @@ private:
     IVertexBuffer* m_buffer = nullptr;
     int m_count = 0;
     Layout m_layout = Layout::kPlain;
+    float m_pixelOffset = 0.0f;
 };
 
 }  // namespace viewtrans

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "graphics/device_object_interfaces.h"
@@ -22,7 +23,8 @@ public:
 
     void* Data() const { return m_data; }
 
-    // Copies the vertices into a buffer of at least their count.
+    // Copies the vertices into a buffer of at least their count, screen
+    // positions moved by the buffer's pixel offset.
     template <class T>
     static bool Write(CVertexBuffer& buffer, const std::vector<T>& vertices) {
         if (static_cast<int>(vertices.size()) > buffer.GetCount())
@@ -30,6 +32,18 @@ public:
         CWriteVB lock(buffer);
         if (lock.Data() == nullptr)
             return false;
+        if constexpr (std::is_same_v<T, PlainVertex> || std::is_same_v<T, ColourVertex>) {
+            const float offset = buffer.GetPixelOffset();
+            if (offset != 0.0f) {
+                T* out = static_cast<T*>(lock.Data());
+                for (std::size_t i = 0; i < vertices.size(); ++i) {
+                    out[i] = vertices[i];
+                    out[i].x += offset;
+                    out[i].y += offset;
+                }
+                return true;
+            }
+        }
         std::memcpy(lock.Data(), vertices.data(), vertices.size() * sizeof(T));
         return true;
     }

@@ -47,6 +47,16 @@ std::vector<Entry> List(const fs::path& folder, const std::string& pattern) {
 }  // namespace
 
 bool RunSaveDialog(SaveDialogRequest& request, ISaveDialogHooks& hooks, bool& chosen) {
+    // The renderer's GL context becomes current while the dialog runs; the
+    // game's own must be current again after it.
+    struct CRestoreGl {
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        SDL_GLContext context = SDL_GL_GetCurrentContext();
+        ~CRestoreGl() {
+            if (context)
+                SDL_GL_MakeCurrent(window, context);
+        }
+    } restoreGl;
     SDL_Window* window =
         SDL_CreateWindow(request.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 560, 380, 0);
     if (!window)

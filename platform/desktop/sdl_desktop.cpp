@@ -2,18 +2,53 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "platform/desktop/dialog_view.h"
 #include "platform/desktop/key_codes.h"
+#include "platform/desktop/message_box_view.h"
 #include "platform/desktop/save_dialog_view.h"
 #include "platform/desktop/sdl_host_window.h"
 #include "platform/dialog/message_box.h"
 
 namespace platform {
+namespace {
+
+// The status of a process whose display went away.
+constexpr int kDisplayLostStatus = 3;
+
+// Xlib calls this when the connection to the X server breaks, from inside
+// whatever X call found it; returning would make Xlib call exit(), whose
+// teardown then runs over half-done X and heap state and can abort. Saves are
+// written whole and renamed into place, so nothing half-written remains:
+// leave at once.
+int OnDisplayLost(void* /*display*/) {
+    static const char kLine[] = "[debug] the connection to the display was lost; the game ends\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    ::_exit(kDisplayLostStatus);
+}
+
+// Xlib is SDL's, loaded by it: its handler is set through the loaded library,
+// so that a module on another driver links no X library.
+void CatchDisplayLoss() {
+    void* xlib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (xlib == nullptr)
+        return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(xlib, "XSetIOErrorHandler")))
+        set(OnDisplayLost);
+    ::dlclose(xlib);
+}
+
+}  // namespace
 
 bool CSdlDesktop::OpenDisplay() {
     std::call_once(m_openOnce, [this] {
@@ -25,47 +60,21 @@ bool CSdlDesktop::OpenDisplay() {
         m_videoOpen = true;
         const char* driver = SDL_GetCurrentVideoDriver();
         m_visible = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+        if (driver && std::strcmp(driver, "x11") == 0)
+            CatchDisplayLoss();
     });
     return m_visible;
 }
 
 bool CSdlDesktop::ShowMessageBox(std::uint32_t owner, const std::string& caption, const std::string& text,
                                  int buttons, int& answer) {
-    using dialog::kBoxCancel;
-    using dialog::kBoxNo;
-    using dialog::kBoxOk;
-    using dialog::kBoxYes;
-    SDL_MessageBoxButtonData data[2] = {};
-    int count = 0;
-    int closed = kBoxOk;
-    if (buttons == 2) {
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kBoxYes, "はい"};
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kBoxNo, "いいえ"};
-        closed = kBoxNo;
-    } else if (buttons == 1) {
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kBoxOk, "OK"};
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kBoxCancel, "キャンセル"};
-        closed = kBoxCancel;
-    } else {
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
-                         kBoxOk, "OK"};
-    }
-    SDL_MessageBoxData box = {};
-    box.flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    box.window = owner ? SDL_GetWindowFromID(owner) : nullptr;
-    box.title = caption.c_str();
-    box.message = text.c_str();
-    box.numbuttons = count;
-    box.buttons = data;
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0)
-        return false;
-    answer = closed;
-    for (int i = 0; i < count; ++i) {
-        if (pressed == data[i].buttonid)
-            answer = pressed;
-    }
-    return true;
+    std::string why;
+    if (dialog::RunMessageBox(owner, caption, text, buttons, answer, why))
+        return true;
+    // The caller then prints the box and takes its default answer; say why a
+    // person at this desktop saw no box.
+    std::fprintf(stderr, "[debug] the message box could not be shown (%s)\n", why.c_str());
+    return false;
 }
 
 std::unique_ptr<dialog::IDialogView> CSdlDesktop::OpenDialog(dialog::IRunningDialog& dialog) {

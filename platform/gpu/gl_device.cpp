@@ -1140,6 +1140,10 @@ bool COpenGLDevice::SetSamplerState(int sampler, SamplerState state, std::uint32
     if (sampler < 0 || sampler >= static_cast<int>(m_samplers.size()) || index < 0 ||
         index >= static_cast<int>(SamplerState::kCount))
         return false;
+    if (m_samplerStates[sampler][index] != value && sampler < 3 &&
+        (state == SamplerState::kMagFilter || state == SamplerState::kMinFilter ||
+         state == SamplerState::kMipFilter))
+        m_fixedPixelDirty = true;  // point sampling is part of the stage table
     m_samplerStates[sampler][index] = value;
     ApplySampler(sampler);
     return true;
@@ -1347,7 +1351,12 @@ void COpenGLDevice::FixedPixelTable(int colourOps[9], int alphaOps[9], int bound
             disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kAlphaArg1)]);
         alphaOps[stage * 3 + 2] =
             disabled ? 0 : static_cast<int>(s[static_cast<int>(StageState::kAlphaArg2)]);
-        bound[stage] = !disabled && m_textures[stage] != nullptr ? 1 : 0;
+        const auto& sampler = m_samplerStates[stage];
+        const bool point =
+            static_cast<Filter>(sampler[static_cast<int>(SamplerState::kMagFilter)]) == Filter::kPoint &&
+            static_cast<Filter>(sampler[static_cast<int>(SamplerState::kMinFilter)]) == Filter::kPoint &&
+            static_cast<Filter>(sampler[static_cast<int>(SamplerState::kMipFilter)]) == Filter::kNone;
+        bound[stage] = disabled || m_textures[stage] == nullptr ? 0 : point ? 2 : 1;
     }
 }
 

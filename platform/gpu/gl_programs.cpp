@@ -145,11 +145,20 @@ vec4 VertexMain() {
 // so that each configuration compiles to only the work it does.
 constexpr const char* kFixedPixel = R"(
 uniform vec4 vr_ffTFactor;
+// Point sampling takes texel floor(u × size). A pixel whose coordinate lies
+// on a texel edge (a quad whose corners sit on pixel centres) would get the
+// texel before it whenever interpolation lands a hair short, so the
+// coordinate is first rounded to 1/256 of a texel, the sub-texel precision of
+// Direct3D 9 hardware, and then sampled at its texel's centre.
+vec2 vr_PointTexel(sampler2D s, vec2 uv) {
+    vec2 size = vec2(textureSize(s, 0));
+    return (floor(floor(uv * size * 256.0 + 0.5) / 256.0) + 0.5) / size;
+}
 vec4 vr_FFSample(int stage) {
     if (vr_ffTexBound[stage] == 0) return vec4(1.0);
-    if (stage == 0) return texture(vr_s0, vr_T0.xy);
-    if (stage == 1) return texture(vr_s1, vr_T1.xy);
-    return texture(vr_s2, vr_T2.xy);
+    if (stage == 0) return texture(vr_s0, vr_ffTexBound[0] == 2 ? vr_PointTexel(vr_s0, vr_T0.xy) : vr_T0.xy);
+    if (stage == 1) return texture(vr_s1, vr_ffTexBound[1] == 2 ? vr_PointTexel(vr_s1, vr_T1.xy) : vr_T1.xy);
+    return texture(vr_s2, vr_ffTexBound[2] == 2 ? vr_PointTexel(vr_s2, vr_T2.xy) : vr_T2.xy);
 }
 vec4 vr_FFArg(int arg, vec4 current, vec4 tex) {
     int kind = arg & 15;

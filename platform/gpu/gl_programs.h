@@ -30,7 +30,8 @@ std::string PixelStage(const std::string& body, bool alphaTest = true);
 
 // Bodies of the fixed-function emulation. The pixel body is made for one
 // stage table: per stage (operation, argument 1, argument 2) of colour and
-// of alpha, and whether a texture is bound.
+// of alpha, and whether a texture is bound (0 none, 1 bound, 2 bound and
+// point-sampled without mipmaps).
 const char* FixedVertexBody();
 std::string FixedPixelBody(const int colourOps[9], const int alphaOps[9], const int textureBound[3]);
 

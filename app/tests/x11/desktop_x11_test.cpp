@@ -1,0 +1,249 @@
+// The program on a real X display (a virtual one of xvfb-run): the box that
+// asks before the game ends, answered from the keyboard, and the end of the
+// game when the display goes away. Run by ctest under xvfb-run only; skipped
+// elsewhere.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/golden_image.h"
+#include "testing/test_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testsupport::CTestGame;
+using testsupport::ProgramResult;
+
+// Waits for its player, drawing its (empty) scene every frame: the window
+// stays until it is closed.
+const char* kWaits = R"(
+.hll ChipmunkSpriteEngine int UpdateView
+.function void main
+loop:
+    CALLHLL hll:ChipmunkSpriteEngine.UpdateView
+    POP
+    CALLSYS 20
+    JUMP loop
+.main main
+)";
+
+// Ends at once through system.Exit, writing the settings files.
+const char* kExits = R"(
+.function void main
+    PUSH 0
+    CALLSYS 0
+loop:
+    CALLSYS 20
+    JUMP loop
+.main main
+)";
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class DesktopX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("VELTORUN_X_TESTS") || !std::getenv("DISPLAY"))
+            GTEST_SKIP() << "runs under xvfb-run from ctest";
+        ASSERT_TRUE(m_game.Ok());
+        m_game.WriteSettings();
+        ASSERT_TRUE(m_game.WriteScript(kWaits));
+    }
+    void TearDown() override {
+        if (m_run.joinable())
+            m_run.join();
+    }
+
+    // Starts the game (with the arguments) on the display, in a thread of its own.
+    void Launch(int timeoutSeconds, std::vector<std::string> arguments = {}) {
+        std::map<std::string, std::string> environment = m_game.Environment();
+        environment["VELTORUN_HEADLESS"] = "0";
+        environment["SDL_VIDEODRIVER"] = "x11";
+        environment["SDL_AUDIODRIVER"] = "dummy";
+        m_run = std::thread([this, environment, timeoutSeconds, arguments] {
+            m_result = testsupport::RunHostProgram(testsupport::BuiltProgram("veltorun"), arguments,
+                                                   m_game.GameHost(), environment, timeoutSeconds);
+            m_ended = std::chrono::steady_clock::now();
+            m_done = true;
+        });
+    }
+
+    // The program's visible top-level windows on this test's own display
+    // (its window and its boxes), oldest first.
+    std::vector<std::string> Windows() const {
+        std::istringstream ids(Output("xdotool search --onlyvisible --class veltorun 2>/dev/null"));
+        std::vector<std::string> out;
+        for (std::string id; ids >> id;)
+            out.push_back(id);
+        std::sort(out.begin(), out.end(),
+                  [](const std::string& a, const std::string& b) { return std::stoul(a) < std::stoul(b); });
+        return out;
+    }
+    bool WaitForWindows(std::size_t count, std::chrono::seconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until && !m_done) {
+            if (Windows().size() == count)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    // Asks a window to close as a window manager's close button does.
+    static void Close(const std::string& window) {
+        EXPECT_EQ(
+            std::system(
+                (testsupport::BuiltProgram("player-check") + " close " + window + " >/dev/null").c_str()),
+            0);
+    }
+    static void Key(const std::string& window, const std::string& key) {
+        EXPECT_EQ(std::system(("xdotool windowfocus --sync " + window + " sleep 0.2 key " + key).c_str()), 0);
+    }
+
+    CTestGame m_game;
+    std::thread m_run;
+    ProgramResult m_result;
+    std::atomic<bool> m_done{false};
+    std::chrono::steady_clock::time_point m_ended;
+};
+
+// Closing the window asks first in a box of our own: Escape keeps the game
+// going, Enter ends it with its settings saved. The box's picture shows the
+// question in legible Japanese.
+TEST_F(DesktopX11Test, MessageBoxAsksBeforeTheGameEndsAndTakesItsAnswersFromTheKeyboard) {
+    // The sample: a game that draws, so that its drawing after the box and its
+    // teardown find their own GL context.
+    const std::string sample = fs::absolute(testsupport::BuiltProgram("../samples/first")).string();
+    ASSERT_TRUE(fs::exists(sample + "/first.vxb"));
+    Launch(60, {sample});
+    ASSERT_TRUE(WaitForWindows(1, 30s)) << "no game window";
+    const std::string main = Windows().front();
+
+    Close(main);
+    ASSERT_TRUE(WaitForWindows(2, 10s)) << "no question after closing the window";
+    std::string box = Windows().back();
+    // The box's first frames may still be on their way: take pictures until
+    // one matches the reviewed reference.
+    const std::string shot =
+        (fs::path(std::getenv("VELTORUN_BUILD_DIR") ? std::getenv("VELTORUN_BUILD_DIR") : "build") /
+         "message-box-shot.png")
+            .string();
+    testsupport::GoldenResult compared;
+    for (int attempt = 0; attempt < 20 && !compared.matched; ++attempt) {
+        std::this_thread::sleep_for(200ms);
+        ASSERT_EQ(std::system(("import -silent -window " + box + " png:" + shot).c_str()), 0);
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> pixels;
+        ASSERT_TRUE(testsupport::ReadPNGFile(shot, width, height, pixels));
+        // ImageMagick leaves the alpha of a window picture as it finds it.
+        for (std::size_t i = 3; i < pixels.size(); i += 4)
+            pixels[i] = 0xFF;
+        compared =
+            testsupport::CompareWithGolden("message_box_quit_question", width, height, pixels, {8, 0.002});
+    }
+    EXPECT_TRUE(compared.matched) << compared.message;
+
+    Key(box, "Escape");
+    EXPECT_TRUE(WaitForWindows(1, 10s)) << "the box stayed after Escape";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(m_done) << "the game ended on Escape: " << m_result.err;
+
+    Close(main);
+    ASSERT_TRUE(WaitForWindows(2, 10s)) << "no question after closing the window again";
+    box = Windows().back();
+    Key(box, "Return");
+    m_run.join();
+    EXPECT_FALSE(m_result.timedOut) << m_result.err;
+    EXPECT_EQ(m_result.exitCode, 0) << m_result.err;
+    const std::string saveData = m_game.Root().Host("home/Documents/Marovek/VeltoRun First Sample/SaveData/");
+    EXPECT_TRUE(fs::exists(saveData + "WindowSetting.sav")) << m_result.err;
+    EXPECT_TRUE(fs::exists(saveData + "Volume.sav")) << m_result.err;
+    // Shown on the desktop, the box is not printed for a headless run.
+    EXPECT_EQ(m_result.err.find("[box]"), std::string::npos) << m_result.err;
+}
+
+// The display server dies while the game runs: the game ends within 5 s with
+// a non-zero status and no abort, and the settings files it had stay as
+// they were.
+TEST_F(DesktopX11Test, DisplayLossEndsTheGameQuietlyWithItsFilesIntact) {
+    // Settings from an earlier, normal end.
+    ASSERT_TRUE(m_game.WriteScript(kExits));
+    const ProgramResult first =
+        testsupport::RunHostProgram(testsupport::BuiltProgram("veltorun"), {}, m_game.GameHost(), [&] {
+            auto environment = m_game.Environment();
+            environment["VELTORUN_HEADLESS"] = "1";
+            environment["SDL_VIDEODRIVER"] = "offscreen";
+            environment["SDL_AUDIODRIVER"] = "dummy";
+            return environment;
+        }());
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    std::map<std::string, std::string> before;
+    for (const auto& entry : fs::directory_iterator(m_game.SaveDataHost()))
+        before[entry.path().filename().string()] = ReadFile(entry.path().string());
+    ASSERT_TRUE(before.count("WindowSetting.sav") && before.count("Volume.sav"));
+    ASSERT_TRUE(m_game.WriteScript(kWaits));
+
+    // xvfb-run's server: its lock file names its process.
+    std::string display = std::getenv("DISPLAY");
+    display = display.substr(display.find(':') + 1);
+    display = display.substr(0, display.find('.'));
+    std::istringstream lock(ReadFile("/tmp/.X" + display + "-lock"));
+    pid_t server = 0;
+    lock >> server;
+    ASSERT_GT(server, 0);
+
+    Launch(30);
+    ASSERT_TRUE(WaitForWindows(1, 30s)) << "no game window";
+    std::this_thread::sleep_for(500ms);  // drawing and pumping events
+    const auto killed = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(server, SIGKILL), 0);
+    m_run.join();
+    EXPECT_FALSE(m_result.timedOut);
+    EXPECT_LE(m_ended - killed, 5s);
+    EXPECT_NE(m_result.exitCode, 0) << m_result.err;
+    EXPECT_NE(m_result.exitCode, -1) << "ended by a signal: " << m_result.err;
+    for (const char* abort : {"malloc", "free(", "corrupted", "abort", "Abort", "core dumped"})
+        EXPECT_EQ(m_result.err.find(abort), std::string::npos) << m_result.err;
+    // Every settings file is as it was: the window's is read and deleted at
+    // start-up and written again only at a normal end, so it may be gone, but
+    // nothing is half-written and no temporary file is left.
+    for (const auto& [name, bytes] : before) {
+        if (name == "WindowSetting.sav" && !fs::exists(m_game.SaveDataHost(name)))
+            continue;
+        EXPECT_EQ(ReadFile(m_game.SaveDataHost(name)), bytes) << name;
+    }
+    for (const auto& entry : fs::directory_iterator(m_game.SaveDataHost()))
+        EXPECT_TRUE(before.count(entry.path().filename().string())) << "left behind: " << entry.path();
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform::dialog {
+
+// A message box drawn with Dear ImGui in a window of its own, since the
+// host's own boxes need X core fonts that many desktops lack and show no
+// Japanese: the caption as the window's title, the text, the buttons of its
+// kind (0 OK, 1 OK and Cancel, 2 Yes and No). Enter answers the first
+// button; Escape and closing the box give the cancel answer (Cancel, No, or
+// OK on an OK box). False, with `why`, when its window cannot be made.
+bool RunMessageBox(std::uint32_t owner, const std::string& caption, const std::string& text, int buttons,
+                   int& answer, std::string& why);
+
+}  // namespace platform::dialog
