@@ -43,6 +43,7 @@
 #include "testing/font_pack_writer.h"
 #include "testing/image_writers.h"
 #include "testing/ogg_vorbis_writer.h"
+#include "testing/pol_writer.h"
 #include "testing/qdr_writer.h"
 #include "testing/qpk_writer.h"
 #include "testing/slk_writer.h"
@@ -562,6 +563,52 @@ void MakeEngine3DSeeds() {
         Write("qdr_archive", "v" + std::to_string(version) + ".red",
               testsupport::CQDRWriter::Write(withLinks, layout));
     }
+
+    // A model of every POL version: a material with a child, an empty slot,
+    // an object with all its tables, two bones.
+    using POL = testsupport::CPOLWriter;
+    for (std::uint32_t version = 0; version <= 5; ++version) {
+        POL::Model model;
+        model.version = version;
+        model.materials = {
+            POL::Material{"Mat", 1, {{"a.png", 1, 0.5f, 2.0f}}, {POL::Material{"Sub", 0, {}, {}, {}}}, {}}};
+        POL::Object object;
+        object.name = "Body";
+        object.vertices = {
+            {1, 5, 0, {{10, 0.25f}, {11, 0.75f}}, {}}, {2, 4, 0, {{11, 1}}, {}}, {3, 6, 0, {{10, 1}}, {}}};
+        object.uvs[0] = {{0, 0.5f}, {1, 0.5f}, {0.5f, 1}};
+        if (version >= 1)
+            object.uvs[1] = {{0.25f, 0.25f}};
+        if (version >= 3) {
+            object.uvs[2] = {{0.75f, 0.75f}};
+            object.extras = {7, 9};
+        }
+        if (version >= 2) {
+            object.colours = {0x11223344u, 0x55667788u};
+            object.alphas = {0x80};
+        } else {
+            object.floatColours = {{1, 0.5f, 0}};
+            object.trailingObjects = {POL::Object{}};
+        }
+        POL::Face face;
+        face.uv[0] = {0, 1, 2};
+        face.uv[1] = {3, 3, 3};
+        face.uv[2] = {4, 4, 4};
+        face.extra = {1, 0, 1};
+        object.faces = {face, face};
+        POL::Object empty;
+        empty.marker = 0xFFFFFFFFu;
+        model.objects = {empty, object};
+        model.bones = {{"root", 10, -1, {1, 2, 3}, {1, 0, 0, 0}}, {"arm", 11, 10, {0, 1, 0}, {1, 0, 0, 0}}};
+        Write("pol", "v" + std::to_string(version) + ".pol", POL::Write(model));
+    }
+    WriteText("prp", "mesh.opr", "Mesh = \"Body\"\nDrawShadow = false\nSpecularColor = (1, 0.5, 0)\n");
+    WriteText("prp", "part.opr",
+              "MeshPart = \"Bo\" UVScroll = (0, 1) BlendMode = Add Edge = (1,2,3) // c\n; c\n");
+    WriteText(
+        "prp", "keys.opr",
+        "ZWrite = true SkyDome = true HeightDetection = false MeshCombinable = false ParallaxScale = 0.2 "
+        "ReliefScale = 1 SpecularPower = 3 Unknown = 1");
 }
 
 // The kept-data files as the libraries write them: CommonSystemData with a
