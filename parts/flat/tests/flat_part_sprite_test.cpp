@@ -12,6 +12,7 @@
 #include "parts/flat/flat_sprite.h"
 #include "parts/flat/flat_sprite_view.h"
 #include "parts/flat/flat_view.h"
+#include "parts/ll_parts.h"
 #include "parts/ll_sprite.h"
 #include "parts/projection.h"
 #include "parts/tests/recording_sound_manager.h"
@@ -222,6 +223,34 @@ TEST_F(FlatPartSpriteTest, SaveLoadSaveIsByteIdenticalAndLandsAtTheEnd) {
     const FlatBytes cut(first.begin(), first.end() - 2);
     fileimage::CFileImageAnalyser shortReader(cut);
     EXPECT_FALSE(Sprite()->Load(shortReader));
+}
+
+TEST_F(FlatPartSpriteTest, ACountThreeSpriteInSlotTwoTakesThreeDepthsFirstLayerHighest) {
+    CFlatWriter w(6);
+    FlatHeader header;
+    header.version = 6;
+    w.AddHeader(header);
+    w.AddLibrary({w.Image("a", Solid(2, 2)), w.TimeLineEntry("t1", {{FlatGraphicLayer("a", 0, 5)}})});
+    w.AddTimeLine(FlatTimeLine(
+        {FlatGraphicLayer("a", 0, 5), FlatGraphicLayer("t1", 0, 5), FlatGraphicLayer("a", 0, 5)}));
+    ASSERT_TRUE(WriteHostFile(m_folder.Host("Data/Flat/three.flat"), w.Build()));
+    CLLParts* parts = new CLLParts(&m_engine, &m_factory, &m_graph, &m_sounds, &m_flat);
+    CFlatSprite* flat = parts->GetFlatSprite(2);
+    ASSERT_NE(flat, nullptr);
+    ASSERT_TRUE(flat->SetFlatName("three"));
+    EXPECT_EQ(flat->GetSpriteCount(), 3);
+    flat->ClearDirty();  // the nested timeline's view is built at its first draw
+    int depth = 10;
+    parts->AssignZ(depth);
+    EXPECT_EQ(depth, 15);  // slots 1, 2, 3 at 10, 11 and 14
+    const auto& layers = flat->GetView()->GetRootLayerView()->GetGraphicViews();
+    auto depthOf = [](const CFlatSpriteView* view) {
+        return view->GetSpriteForFrame(0)->GetSprite()->m_depth;
+    };
+    EXPECT_EQ(depthOf(layers[0]->GetSpriteView()), 13);
+    EXPECT_EQ(depthOf(layers[1]->GetNestedView()->GetGraphicViews().front()->GetSpriteView()), 12);
+    EXPECT_EQ(depthOf(layers[2]->GetSpriteView()), 11);
+    parts->Release();
 }
 
 }  // namespace
