@@ -51,7 +51,7 @@ int VerticalPivot(int originMode, int height) {
 
 CFlatSprite::CFlatSprite(CSoundManager* soundManager, CSpriteEngineWrapper* engine, CSurfaceFactory* factory,
                          CGraph* graph, CFlatEngine* flatEngine)
-    : m_engine(engine), m_proxy(soundManager), m_flatEngine(flatEngine), m_soundManager(soundManager) {
+    : m_proxy(soundManager), m_flatEngine(flatEngine) {
     CFlatViewServices services;
     services.m_engine = engine;
     services.m_factory = factory;

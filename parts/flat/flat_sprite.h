@@ -88,13 +88,11 @@ private:
 
     int m_refs = 1;
     std::string m_name;
-    CSpriteEngineWrapper* m_engine;
     bool m_dirty = true;
     CRect m_clip;
     CFlatProxyData m_proxy;
     CFlatEngine* m_flatEngine;
     CFlatView* m_view;
-    CSoundManager* m_soundManager;
 };
 
 }  // namespace partsengine
