@@ -1,5 +1,6 @@
 #include "parts/flat/flat_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -166,7 +167,9 @@ void CFlatView::Update() {
     const std::int64_t due = GetDueFrame();
     const CFlatKeyDataGraphicMatrix state = MakeState();
     if (m_seekPending && m_seekCount >= 1) {
-        for (int i = 0; i < m_seekCount - 1; ++i)
+        // A seek count the script wrote is capped like the catch-up.
+        const std::int64_t skipped = std::min<std::int64_t>(m_seekCount - 1, kMaxCatchUpSteps);
+        for (std::int64_t i = 0; i < skipped; ++i)
             m_root->Step(m_shown, m_alphaClipper, true, this, nullptr);
         m_root->Step(m_shown, m_alphaClipper, true, this, &state);
     } else if (m_restart && !m_seekPending) {

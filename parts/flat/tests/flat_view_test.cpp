@@ -320,6 +320,14 @@ TEST_F(FlatViewTest, ClockMends) {
     EXPECT_EQ(view->m_lastFrameIndex,
               static_cast<std::int64_t>(static_cast<__int128>(std::numeric_limits<std::int64_t>::max()) * 30 /
                                         1000));
+
+    // A seek of the largest count ends too, on the end frame.
+    DataPtr longer = Make({FlatGraphicLayer("a", 0, 50)});
+    ViewPtr seeking = View(longer.get());
+    seeking->m_seekPending = true;
+    seeking->m_seekCount = std::numeric_limits<int>::max();
+    seeking->Update();
+    EXPECT_EQ(seeking->GetRootLayerView()->GetCurrentFrame(), 49);
 }
 
 TEST_F(FlatViewTest, SkipToEndOfSavedStopsBeforeTheEndOrAtAScript) {
