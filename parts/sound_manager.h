@@ -38,7 +38,8 @@ public:
     // Virtual so that a recording manager can stand in where no sound engine runs.
     virtual CSound* GetForData(std::int32_t number);
     // A new memory sound holding the wave image; null when it cannot load.
-    CSound* CreateFromMemory(const void* image, int size);
+    // Virtual for the same recording manager.
+    virtual CSound* CreateFromMemory(const void* image, int size);
     // Frees every sound of the list held by the manager alone and not playing.
     void ReleaseFinished(List list);
     void ReleaseAll();

@@ -521,6 +521,7 @@ void MakeFlatSeeds() {
                       w.TimeLineEntry("tl", {{FlatGraphicLayer("img", 0, 2), FlatGraphicLayer("em", 0, 1)}})});
         w.AddTimeLine({{FlatGraphicLayer("tl", 0, 3), FlatGraphicLayer("dir\\sm", 2, 2), sound, script}});
         Write("flat_file", "v" + std::to_string(version) + ".flat", w.Build());
+        Write("flat_play", "v" + std::to_string(version) + ".flat", w.Build());
     }
 }
 

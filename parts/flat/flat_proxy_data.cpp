@@ -96,4 +96,18 @@ CSound* CFlatProxyData::GetSoundObject(const std::string& resourceName) const {
     return found == m_sounds.end() ? nullptr : found->second.m_sound;
 }
 
+std::vector<std::pair<std::string, std::string>> CFlatProxyData::GetImageList() const {
+    std::vector<std::pair<std::string, std::string>> list;
+    for (const auto& [name, record] : m_images)
+        list.emplace_back(name, record.m_cgName);
+    return list;
+}
+
+std::vector<std::pair<std::string, std::int32_t>> CFlatProxyData::GetSoundList() const {
+    std::vector<std::pair<std::string, std::int32_t>> list;
+    for (const auto& [name, record] : m_sounds)
+        list.emplace_back(name, record.m_number);
+    return list;
+}
+
 }  // namespace partsengine

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class ISurface;
 
@@ -41,6 +43,10 @@ public:
     void RemoveSound(const std::string& resourceName);
     void ClearSounds();
     CSound* GetSoundObject(const std::string& resourceName) const;
+
+    // The records in map order: normalised resource name and CG name or sound number.
+    std::vector<std::pair<std::string, std::string>> GetImageList() const;
+    std::vector<std::pair<std::string, std::int32_t>> GetSoundList() const;
 
     float m_speed = 1.0f;
 

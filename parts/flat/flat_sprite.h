@@ -1,26 +1,23 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 
+#include "parts/flat/flat_proxy_data.h"
 #include "parts/rect.h"
 #include "parts/sprite.h"
 
 namespace partsengine {
 
 class CFlatEngine;
+class CFlatView;
 class CGraph;
 class CSoundManager;
 class CSpriteEngineWrapper;
 class CSurfaceFactory;
 
-// Kind 20: a Flat animation. Stand-in until the Flat player lands: it has a
-// view but never Flat data, so it answers as a Flat sprite without an
-// animation (no engine sprites, no content, size 0, no hit), keeps its clip
-// rectangle, substitutions and speed, and writes and reads the Flat save
-// piece unchanged. Only the empty name can be set: an image naming an
-// animation fails its load rather than losing the name.
+// Kind 20: a part state that plays a Flat animation through a Flat view,
+// with the part's image and sound substitutes and its playback speed.
 class CFlatSprite : public CSprite {
 public:
     CFlatSprite(CSoundManager* soundManager, CSpriteEngineWrapper* engine, CSurfaceFactory* factory,
@@ -28,69 +25,74 @@ public:
     CFlatSprite(const CFlatSprite&) = delete;
     CFlatSprite& operator=(const CFlatSprite&) = delete;
 
-    // False without a Flat engine; the stored name again or the empty name
-    // succeed; any animation fails (none can be loaded yet).
+    // False without a Flat engine or for an animation that cannot be loaded
+    // (the sprite unchanged); the stored name again changes nothing; the
+    // empty name drops the animation; another starts from its beginning.
     bool SetFlatName(const std::string& name);
     const std::string& GetFlatName() const { return m_name; }
     // Ignored when any value is negative.
     void SetClipRect(int x, int y, int width, int height);
     const CRect& GetClipRect() const { return m_clip; }
-    float GetSpeed() const { return m_speed; }
-    void SetSpeed(float speed) { m_speed = speed; }
+    float GetSpeed() const { return m_proxy.m_speed; }
+    void SetSpeed(float speed) { m_proxy.m_speed = speed; }
     // Elapsed animation time, scaled by the speed.
-    std::int64_t GetElapsed() const { return m_elapsed; }
+    std::int64_t GetElapsed() const;
+    // The substitutes: set or remove in the proxy data, then apply the name.
+    CFlatProxyData& GetProxyData() { return m_proxy; }
+    void ApplyImageProxy(const std::string& name);
+    void ApplySoundProxy(const std::string& name);
+    void RemoveImageProxy(const std::string& name);
+    void ResetImageProxies();
+    void ResetSoundProxies();
+    std::string GetInfoText() const;
+    CFlatView* GetView() const { return m_view; }
 
     int AddRef() override { return ++m_refs; }
     int Release() override;
     int GetKind() const override { return kSpriteKindFlat; }
-    int GetSpriteCount() const override { return 0; }
+    int GetSpriteCount() const override;
     bool IsDirty() const override { return m_dirty; }
-    void ClearDirty() override { m_dirty = false; }
-    void UpdateTransform(float, float, int, float, float, float, float, float, const CProjection&) override {}
-    void SetZ(int) override {}
-    void SetShow(bool) override {}
-    void SetAlpha(int) override {}
-    void SetDrawFilter(int) override {}
-    void SetAlphaClipper(int) override {}
-    void SetAddColor(int, int, int) override {}
-    void SetMultiplyColor(int, int, int) override {}
+    // Advances and draws the animation.
+    void ClearDirty() override;
+    void UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY, float rotationX,
+                         float rotationY, float rotationZ, const CProjection& projection) override;
+    void SetZ(int z) override;
+    void SetShow(bool shown) override;
+    void SetAlpha(int alpha) override;
+    void SetDrawFilter(int filter) override;
+    void SetAlphaClipper(int spriteNumber) override;
+    void SetAddColor(int r, int g, int b) override;
+    void SetMultiplyColor(int r, int g, int b) override;
     void SetRenderFlags(int, bool) override {}
-    bool HasContent() const override { return false; }
+    bool HasContent() const override;
     int GetSpriteNumber() const override { return -1; }
-    void GetSpriteNumbers(std::vector<int>&) const override {}
-    bool HitTest(int, int, float, float, int, float, float, float, float, float, const CProjection&,
-                 bool) override {
-        return false;
-    }
-    // Without animation data the part size is 0: the origin point itself.
-    int GetLeft(float x, float, int, float, float, float, float, float, const CProjection&) const override {
-        return static_cast<int>(x);
-    }
-    int GetTop(float, float y, int, float, float, float, float, float, const CProjection&) const override {
-        return static_cast<int>(y);
-    }
-    int GetWidth() const override { return 0; }
-    int GetHeight() const override { return 0; }
+    void GetSpriteNumbers(std::vector<int>& numbers) const override;
+    bool HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY,
+                 float rotationX, float rotationY, float rotationZ, const CProjection& projection,
+                 bool pixelTest) override;
+    int GetLeft(float x, float y, int originMode, float scaleX, float scaleY, float rotationX,
+                float rotationY, float rotationZ, const CProjection& projection) const override;
+    int GetTop(float x, float y, int originMode, float scaleX, float scaleY, float rotationX, float rotationY,
+               float rotationZ, const CProjection& projection) const override;
+    int GetWidth() const override;
+    int GetHeight() const override;
     void Update(int elapsed) override;
-    void Restart() override {}
+    void Restart() override;
     bool IsRotatable() const override { return true; }
     bool IsScalable() const override { return true; }
     bool Save(fileimage::CFileImageMaker& writer) const override;
     bool Load(fileimage::CFileImageAnalyser& reader) override;
 
 private:
-    ~CFlatSprite() override = default;
+    ~CFlatSprite() override;
 
     int m_refs = 1;
     std::string m_name;
     bool m_dirty = true;
     CRect m_clip;
-    // Substitutions by resource name: CG names and sound numbers.
-    std::map<std::string, std::string> m_imageProxies;
-    std::map<std::string, std::int32_t> m_soundProxies;
-    float m_speed = 1.0f;
-    std::int64_t m_elapsed = 0;
+    CFlatProxyData m_proxy;
     CFlatEngine* m_flatEngine;
+    CFlatView* m_view;
 };
 
 }  // namespace partsengine

@@ -60,7 +60,7 @@ Bytes Piece(const std::string& name, std::vector<std::pair<std::string, std::str
     return writer.GetVector();
 }
 
-TEST(FlatSpriteStandIn, AnswersAsAFlatSpriteWithoutAnimation) {
+TEST(FlatSpriteWithoutAnimation, AnswersWithSizeZeroAndKeepsClipAndSpeed) {
     CFlatEngine engine;
     FlatSpritePtr flat = NewFlat(&engine);
     const CProjection projection(640, 480);
@@ -87,7 +87,7 @@ TEST(FlatSpriteStandIn, AnswersAsAFlatSpriteWithoutAnimation) {
     EXPECT_TRUE(flat->GetClipRect().Equals(CRect(1, 2, 3, 4)));
 }
 
-TEST(FlatSpriteStandIn, OnlyTheEmptyNameCanBeSet) {
+TEST(FlatSpriteWithoutAnimation, AnAnimationThatCannotLoadLeavesTheNameAlone) {
     EXPECT_FALSE(NewFlat(nullptr)->SetFlatName(""));
     CFlatEngine engine;
     FlatSpritePtr flat = NewFlat(&engine);
@@ -96,7 +96,7 @@ TEST(FlatSpriteStandIn, OnlyTheEmptyNameCanBeSet) {
     EXPECT_EQ(flat->GetFlatName(), "");
 }
 
-TEST(FlatSpriteStandIn, SavePieceRoundTripsAndAnAnimationNameFailsTheLoad) {
+TEST(FlatSpriteWithoutAnimation, SavePieceRoundTripsAndAnAnimationNameFailsTheLoad) {
     CFlatEngine engine;
     // Written in ascending order of the resource names, as Save writes them.
     const Bytes piece = Piece("", {{"arm", "cg_arm"}, {"face", "cg_face"}}, {{"step", 7}}, 0.5f);

@@ -1,0 +1,156 @@
+// ".flat" animations played: the file parsed and shown by a Flat part sprite
+// over the sprite engine model (no device) with recording sounds: 300
+// updates of 37 ms with a seek back and forward, a restart, substitutes, a
+// hit test and depth numbers, then a save and a load into a second sprite.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data_files/qpk/qpk_factory.h"
+#include "data_files/qpk/qpk_interface.h"
+#include "foundation/app.h"
+#include "foundation/file_image_analyser.h"
+#include "foundation/file_image_maker.h"
+#include "foundation/file_path.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/image_fuzz.h"
+#include "graphics/cgmanager/cg_manager.h"
+#include "graphics/chipmunk/sprite_engine.h"
+#include "graphics/graph.h"
+#include "graphics/surface_factory.h"
+#include "parts/flat/flat_data.h"
+#include "parts/flat/flat_engine.h"
+#include "parts/flat/flat_layer_view.h"
+#include "parts/flat/flat_sprite.h"
+#include "parts/flat/flat_view.h"
+#include "parts/graph.h"
+#include "parts/projection.h"
+#include "parts/sprite_engine_wrapper.h"
+#include "parts/surface_factory.h"
+#include "parts/tests/recording_sound_manager.h"
+#include "testing/test_main_system.h"
+
+namespace {
+
+// Lends the capped decoder as the program's main system lends its own; the
+// loose "Data\Flat" folder is read as in development mode.
+class CFuzzMainSystem : public testsupport::CTestMainSystem {
+public:
+    void* QueryInterface(const GUID& id) override {
+        if (common::GUIDEquals(id, decodecg::kIID_IDecodeCG2))
+            return static_cast<IDecodeCG2*>(imagefuzz::Decoder());
+        if (common::GUIDEquals(id, qpkfactory::kIID_IQPKFactory))
+            return static_cast<IQPKFactory*>(qpkfactory::GetFactory());
+        return testsupport::CTestMainSystem::QueryInterface(id);
+    }
+};
+
+volatile std::int64_t g_sink = 0;
+
+struct Services {
+    partsengine::CSpriteEngineWrapper engine;
+    partsengine::CSurfaceFactory factory;
+    partsengine::CGraph graph;
+    partstest::CRecordingSoundManager sounds;
+};
+
+Services* g_services = nullptr;
+
+partsengine::CFlatSprite* NewSprite(partsengine::CFlatEngine& flat) {
+    return new partsengine::CFlatSprite(&g_services->sounds, &g_services->engine, &g_services->factory,
+                                        &g_services->graph, &flat);
+}
+
+void Play(partsengine::CFlatSprite& sprite) {
+    const partsengine::CProjection projection(640, 480);
+    partsengine::CFlatView* view = sprite.GetView();
+    for (int i = 0; i < 300; ++i) {
+        if (i == 100) {
+            if (partsengine::CFlatLayerView* root = view->GetRootLayerView())
+                root->SetFrame(root->GetCurrentFrame() / 2);
+        } else if (i == 150) {
+            view->m_seekPending = true;
+            view->m_seekCount = 5;
+        } else if (i == 200) {
+            sprite.Restart();
+        }
+        sprite.UpdateTransform(320.0f, 240.0f, 1 + i % 9, 1.0f + static_cast<float>(i % 3), 1.0f, 0.0f, 0.0f,
+                               static_cast<float>(i), projection);
+        sprite.Update(37);
+        sprite.ClearDirty();
+        int depth = 10;
+        sprite.SetZ(depth);
+    }
+    g_sink =
+        g_sink + sprite.HitTest(320, 240, 320.0f, 240.0f, 5, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, projection, true);
+    std::vector<int> numbers;
+    sprite.GetSpriteNumbers(numbers);
+    g_sink =
+        g_sink + static_cast<std::int64_t>(numbers.size()) + sprite.GetSpriteCount() + sprite.HasContent();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzsupport::Init();
+    mainsystem::Create();
+    static CFuzzMainSystem system;
+    system.m_debugMode = true;
+    mainsystem::Register(&system);
+    graph::Create();
+    surfacefactory::Create();
+    qpkfactory::Create();
+    filesystem::SetBaseFolderPath(fuzzsupport::ScratchFolder());
+    std::filesystem::create_directories(std::filesystem::path(fuzzsupport::ScratchHostFolder()) / "Data" /
+                                        "Flat");
+    // No CG archive: image substitutes keep their names and draw nothing.
+    cgmanager::Create();
+    cgmanager::Init();
+    chipmunk::Create();
+    chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
+    engine->m_surfaceFactory = surfacefactory::GetSurfaceFactory();
+    engine->m_graph = graph::GetGraph();
+    engine->m_model.m_surfaceFactory = engine->m_surfaceFactory;
+    engine->m_model.m_graph = engine->m_graph;
+    g_services = new Services();
+    g_services->factory.SetFactory(surfacefactory::GetSurfaceFactory());
+    g_services->graph.SetGraph(graph::GetGraph());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    if (fuzzsupport::WriteScratchFile("Data/Flat/play.flat", bytes, size).empty())
+        return 0;
+    partsengine::CFlatEngine flat;
+    flat.Init();
+    partsengine::CFlatSprite* sprite = NewSprite(flat);
+    // Substitutes before the animation, for its first image and sound.
+    if (partsengine::CFlatData* data = flat.Load("play")) {
+        std::vector<std::string> images, sounds;
+        data->GetImageNameList(images);
+        data->GetSoundNameList(sounds);
+        if (!images.empty())
+            sprite->GetProxyData().SetImageCG("nocg", images.front());
+        if (!sounds.empty())
+            sprite->GetProxyData().SetSound(sounds.back(), 3);
+        data->Release();
+    }
+    sprite->SetSpeed(1.5f);
+    if (sprite->SetFlatName("play")) {
+        Play(*sprite);
+        sprite->ResetImageProxies();
+        sprite->ResetSoundProxies();
+        fileimage::CFileImageMaker writer;
+        sprite->Save(writer);
+        partsengine::CFlatSprite* loaded = NewSprite(flat);
+        fileimage::CFileImageAnalyser reader(writer.GetVector());
+        if (loaded->Load(reader))
+            loaded->ClearDirty();
+        loaded->Release();
+    }
+    sprite->Release();
+    g_services->sounds.ClearPlayed();
+    return 0;
+}

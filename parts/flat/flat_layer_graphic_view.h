@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "parts/flat/flat_graphic_layer.h"
+#include "parts/flat/flat_view_services.h"
+
+namespace partsengine {
+
+class CFlatData;
+class CFlatKeyDataGraphicMatrix;
+class CFlatLayerData;
+class CFlatLayerView;
+class CFlatSpriteView;
+
+// One graphic layer: its image or stop-motion sprites, a nested timeline's
+// layer view, or (later) a particle emitter, drawn with the layer's key of
+// the frame folded into the state handed down.
+class CFlatLayerGraphicView : public IFlatGraphicLayer {
+public:
+    CFlatLayerGraphicView(const CFlatViewServices& services, int nesting);
+    CFlatLayerGraphicView(const CFlatLayerGraphicView&) = delete;
+    CFlatLayerGraphicView& operator=(const CFlatLayerGraphicView&) = delete;
+
+    int AddRef() override { return ++m_refs; }
+    int Release() override;
+    CFlatKeyDataGraphic* GetKey(int frame) override;
+    IFlatGraphicLayer* GetParent() override { return m_parent; }
+    int GetFrame() override { return m_frame; }
+    int GetStartFrame() override;
+    int GetFrameCount() override;
+
+    // Chooses the resource by the layer's resource name.
+    void Bind(CFlatData* data, CFlatLayerData* layer);
+    void Draw(int frame, bool shown, int alphaClipper, bool playSounds, bool advance,
+              IFlatGraphicLayer* parent, const CFlatKeyDataGraphicMatrix* state);
+    void ApplyImageProxy(const std::string& name);
+    void ApplySoundProxy(const std::string& name);
+    void AssignDepth(int& counter);
+    bool HasContent() const;
+    void CollectSpriteNumbers(std::vector<int>& numbers) const;
+    bool HitTest(int x, int y, bool pixelTest) const;
+
+    bool IsImage() const { return m_isImage; }
+    bool IsNested() const { return m_isNested; }
+    bool IsEmitter() const { return m_isEmitter; }
+    CFlatSpriteView* GetSpriteView() const { return m_spriteView; }
+    CFlatLayerView* GetNestedView() const { return m_nestedView; }
+
+private:
+    ~CFlatLayerGraphicView() override;
+    void Clear();
+    void ReleaseNested();
+
+    int m_refs = 1;
+    CFlatViewServices m_services;
+    int m_nesting;
+    CFlatData* m_data = nullptr;
+    CFlatLayerData* m_layer = nullptr;
+    CFlatSpriteView* m_spriteView = nullptr;
+    CFlatLayerView* m_nestedView = nullptr;
+    bool m_isImage = false;
+    bool m_isNested = false;
+    bool m_isEmitter = false;
+    int m_frame = -1;
+    IFlatGraphicLayer* m_parent = nullptr;
+    // Whether the last draw found a key: a layer outside its span is not hit.
+    bool m_keyed = false;
+    // The first depth number given; a nested view rebuilt later takes it again.
+    int m_depth = -1;
+};
+
+}  // namespace partsengine
