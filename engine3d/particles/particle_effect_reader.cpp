@@ -76,7 +76,7 @@ bool ReadMilliseconds(CTokenFile& tokens, float& frames) {
     int ms = 0;
     if (!ReadInt(tokens, ms))
         return false;
-    frames = static_cast<float>(static_cast<long long>(ms) * 30) * 0.001f;
+    frames = static_cast<float>(static_cast<float>(static_cast<long long>(ms) * 30) * 0.001);
     return true;
 }
 
