@@ -5,6 +5,7 @@
 
 #include "engine3d/particles/particle_effect.h"
 #include "foundation/file_image_maker.h"
+#include "foundation/path_functions.h"
 #include "foundation/sjis_literal.h"
 
 namespace sealengine {
@@ -25,9 +26,19 @@ std::string Int(int value) {
     return std::to_string(value);
 }
 
-// "%s" stops at the first NUL byte.
+// "%s" stops at the first NUL byte. A lead byte left without its trail byte
+// by that cut is dropped too: it would swallow the closing quote.
 std::string Text(const std::string& text) {
-    return std::string(text.c_str());
+    std::string cut(text.c_str());
+    std::size_t i = 0;
+    while (i < cut.size()) {
+        const std::size_t width = common::IsLeadByte(static_cast<unsigned char>(cut[i])) ? 2 : 1;
+        if (i + width > cut.size())
+            break;
+        i += width;
+    }
+    cut.resize(i);
+    return cut;
 }
 
 class CWriter {

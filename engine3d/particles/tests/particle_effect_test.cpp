@@ -499,6 +499,14 @@ TEST(ParticleEffectReadTest, OutsideInputEndsWithAMessageOrReads) {
     CParticleEffect nul("None", "None\\None.3de");
     ASSERT_TRUE(ReadText(nul, SJ("オブジェクト ") + std::string("\"a\0b\"", 5) + " = { }"));
     EXPECT_EQ(nul.GetEmitter(0)->m_name, std::string("a\0b", 3));
+    // The writer cuts at the NUL; a lead byte the cut leaves alone goes too,
+    // so the closing quote survives and the text reads back.
+    nul.GetEmitter(0)->m_name = std::string("ab\x83\0\x40", 5);
+    const std::string saved = Bytes(nul);
+    EXPECT_EQ(saved.rfind(SJ("オブジェクト \"ab\" = {\r\n"), 0), 0u);
+    CParticleEffect back("None", "None\\None.3de");
+    ASSERT_TRUE(ReadText(back, saved));
+    EXPECT_EQ(Bytes(back), saved);
 }
 
 class FakeDebugMode : public IDebugMode {
