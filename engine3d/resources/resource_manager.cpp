@@ -1,7 +1,9 @@
 #include "engine3d/resources/resource_manager.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "engine3d/particles/particle_effect.h"
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/light_param_list.h"
 #include "foundation/debug_mode_interface.h"
@@ -200,6 +202,31 @@ CLightParamList* CResourceManager::LoadLightParamList(const std::string& name) {
         return nullptr;
     }
     return list;
+}
+
+CParticleEffect* CResourceManager::LoadParticleEffect(const std::string& name) {
+    const std::string fileName = MakeEffectFileName(name);
+    IMemory* text = nullptr;
+    if (!LoadResourceMemory(fileName, text) || !text)
+        return nullptr;
+    CParticleEffect* effect = new CParticleEffect(name, fileName, m_baseFolder);
+    const bool read = effect->Read(text->GetBuffer(), static_cast<std::size_t>(std::max(text->GetSize(), 0)));
+    text->Release();
+    if (!read) {
+        ReleaseShared(effect);
+        return nullptr;
+    }
+    const std::string soundName = common::ChangeExtension(fileName, ".wav");
+    IMemory* sound = nullptr;
+    if (!LoadResourceMemory(soundName, sound)) {
+        ReleaseShared(effect);
+        return nullptr;
+    }
+    if (sound) {
+        effect->SetSound(sound, soundName);
+        sound->Release();
+    }
+    return effect;
 }
 
 CResourceSurface* CResourceManager::GetSurface(const std::string& name) {

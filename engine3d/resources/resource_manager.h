@@ -16,6 +16,7 @@ class ISurfaceFactory;
 namespace sealengine {
 
 class CLightParamList;
+class CParticleEffect;
 
 // The one door through which the 3D engine reads its data. For each name it
 // takes a loose file under the game folder (debug mode only; it wins over
@@ -58,6 +59,11 @@ public:
 
     // A new list, or null when the file is missing, empty or unreadable.
     CLightParamList* LoadLightParamList(const std::string& name);
+    // The effect of the ".3de" file built from the name, with its ".wav"
+    // beside it when there is one; null when the text is missing or does not
+    // read, or the sound exists and cannot be read. One reference for the caller.
+    CParticleEffect* LoadParticleEffect(const std::string& name);
+    const std::string& GetBaseFolder() const { return m_baseFolder; }
 
     // Cached surfaces with a reference for the caller, or null. Keys: the
     // resolved name, "/" and the resolved alpha name with an alpha map, and

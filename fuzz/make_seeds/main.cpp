@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine3d/particles/particle_effect.h"
 #include "engine3d/scene/light_param_list.h"
 #include "foundation/file_image_maker.h"
 #include "fuzz/fuzz_support.h"
@@ -546,6 +547,35 @@ void MakeEngine3DSeeds() {
     fileimage::CFileImageMaker changed;
     list.Write(changed);
     Write("litp", "changed.litp", changed.GetVector());
+
+    // Particle effect texts, one per reader case, and what the writer makes of the fullest.
+    const char* const effects[] = {
+        "",
+        "ループ開始フレーム = 5 ループ終了フレーム = 9",
+        "オブジェクト \"a\" = { }",
+        "オブジェクト \"a\" = { 開始サイズ = 2, 0.5 アルファフェードイン時間 = 1000 テクスチャアニメ時間 = 100 "
+        "Ｘ軸自転角度 = 10, 20 Ｙ軸公転距離 = 3, 4.5 姿勢タイプ = 1 方向タイプ = 任意平面 }",
+        "オブジェクト \"b\" = { 種類 = カメラ振動 移動タイプ = ベジェ 生成位置タイプ = 球 "
+        "位置リスト = { 0, 1, 2, 3, なし }, { 10, 4, 5, 6 } 位置 = { 20, 1, 1, 1, 球面線形, 7, 8 } "
+        "サイズリスト = { 0, 1 }, { 5, 2, 線形 } Ｘサイズリスト = { 1, 1 } Ｙサイズリスト = { 2, 2, なし } "
+        "回転リスト = { 0, 10, 20, 30, 球面線形 } アルファリスト = { 0, 0.5 } "
+        "乗算カラーリスト = { 0, 0.5, 0.25, 1, 線形 } 加算カラーリスト = { 3, 1, 1, 1, なし } "
+        "テクスチャ = \"spark\", \"x\" ブレンドタイプ = 標準 ポリゴン = \"p\" フレーム参照 = ターゲット[ 3 ] "
+        "個数 = 4 子フレーム = 30 速度 = 1, 2 自由落下 = 1 質量 = 2 空気抵抗係数 = 0.1 方向 = 1, 0, 0 "
+        "方向角度 = 15 ターゲット名 = \"t\" エミッタ連動タイプ = 2 ダメージ = 1, 2, 3 ソフトフォグエッジ = 0 "
+        "カーブＸ距離 = 5 停止フレーム = 3 }",
+        "オブジェクト \"c\" = { ブレンドタイプ = 乗算 }",
+        "オブジェクト \"d\" = { 回転リスト = { 0, 1, 2, 3 } }",
+    };
+    int effectIndex = 0;
+    for (const char* text : effects) {
+        const std::string sj = Sjis(text);
+        WriteText("particle_effect", "case" + std::to_string(effectIndex++) + ".3de", sj);
+        sealengine::CParticleEffect effect("NoSuchFuzzFolder\\Effect", "Effect.3de");
+        std::vector<std::uint8_t> saved;
+        if (effect.Read(sj.data(), sj.size()) && effect.Write(saved) && !saved.empty())
+            Write("particle_effect", "saved" + std::to_string(effectIndex) + ".3de", saved);
+    }
 
     using QDREntry = testsupport::CQDRWriter::Entry;
     const std::vector<QDREntry> entries = {
