@@ -656,12 +656,21 @@ void CGraph::StretchBilinear(ISurface* dst, float dx, float dy, float dw, float 
         rowTap[i] = makeTap(Scale(rows.first + i, SH, DH) + fy0, SY, SH, loY, hiY);
 
     auto lerp = [](int p, int q, int f) { return p + (((q - p) * f) >> 8); };
+    // A weight of 0 takes the first sample as it is: where every weight of a
+    // row is 0 (a reduction by a whole factor), its pixels are plain copies.
+    const bool columnsWhole =
+        std::all_of(colTap.begin(), colTap.end(), [](const Tap& t) { return t.f == 0; });
     for (int i = 0; i < rows.Count(); ++i) {
         const Tap& ty = rowTap[i];
         const std::uint8_t* top = src->GetPixelAddress(0, ty.first);
         const std::uint8_t* bottom = src->GetPixelAddress(0, ty.second);
         std::uint8_t* d =
             dst->GetPixelAddress(static_cast<int>(DX + cols.first), static_cast<int>(DY + rows.first + i));
+        if (columnsWhole && ty.f == 0) {
+            for (int j = 0; j < cols.Count(); ++j)
+                std::memmove(d + j * 4, top + colTap[j].first * 4, 4);
+            continue;
+        }
         for (int j = 0; j < cols.Count(); ++j) {
             const Tap& tx = colTap[j];
             for (int c = 0; c < 4; ++c) {

@@ -59,6 +59,7 @@ CGraphEngine::CGraphEngine(platform::InstanceHandle module, platform::WindowHand
       m_option(option) {}
 
 CGraphEngine::~CGraphEngine() {
+    DropCaptureTarget();
     m_spriteShader->ReleaseAll();
     m_textureManager->ReleaseAll();
     m_pixelShaders.ReleaseAll();
@@ -197,6 +198,8 @@ bool CGraphEngine::WaitForDeviceReset() {
 }
 
 bool CGraphEngine::ReleaseDeviceResources() {
+    // Made again on the next capture, not by the rebuild.
+    DropCaptureTarget();
     m_vertexBuffers.ReleaseDeviceObjects();
     m_indexBuffers.ReleaseDeviceObjects();
     m_textures.ReleaseDeviceObjects();
@@ -368,13 +371,22 @@ bool CGraphEngine::Present() {
 bool CGraphEngine::DrawViewToSurface(ISurface* surface) {
     if (surface == nullptr || !BuildAllPlugins())
         return false;
-    IRenderTexture* target = CreateRenderTexture();
-    if (target == nullptr ||
-        !target->Create(surface->GetWidth(), surface->GetHeight(), 1, 1, GetAntiAliasingMode(), true)) {
-        if (target != nullptr)
-            target->Release();
-        return Fail("レンダーターゲットの作成に失敗しました");
+    const int width = surface->GetWidth(), height = surface->GetHeight();
+    const int multisampleKind = GetAntiAliasingMode();
+    // A capture from inside a capture's draw gets a target of its own.
+    const bool nested = m_capturing;
+    IRenderTexture* target =
+        nested ? CreateRenderTexture() : TakeCaptureTarget(width, height, multisampleKind);
+    if (nested && !target->Create(width, height, 1, 1, multisampleKind, true)) {
+        target->Release();
+        target = nullptr;
+    } else if (!nested && target != nullptr) {
+        // Held through the draw, should a plug-in rebuild the device.
+        target->AddRef();
     }
+    if (target == nullptr)
+        return Fail("レンダーターゲットの作成に失敗しました");
+    m_capturing = true;
     bool ok = target->BeginRender();
     if (ok) {
         ClearTargetAndDepth(0, 1.0f);
@@ -387,8 +399,33 @@ bool CGraphEngine::DrawViewToSurface(ISurface* surface) {
         ok = target->EndRender() && ok;
         ok = ok && target->CopyToSurface(surface);
     }
+    m_capturing = nested;
     target->Release();
     return ok;
+}
+
+CRenderTexture* CGraphEngine::TakeCaptureTarget(int width, int height, int multisampleKind) {
+    CRenderTexture* target = m_captureTarget;
+    if (target != nullptr && target->IsCreated() && target->GetWidth() == width &&
+        target->GetHeight() == height && target->GetMultisampleKind() == multisampleKind)
+        return target;
+    if (target == nullptr)
+        target = m_captureTarget = static_cast<CRenderTexture*>(CreateRenderTexture());
+    // Create lets go of the earlier size first.
+    if (!target->Create(width, height, 1, 1, multisampleKind, true)) {
+        DropCaptureTarget();
+        return nullptr;
+    }
+    return target;
+}
+
+void CGraphEngine::DropCaptureTarget() {
+    if (m_captureTarget == nullptr)
+        return;
+    // Emptied first, so that a rebuild before the registry lets it go makes nothing.
+    m_captureTarget->Destroy();
+    m_captureTarget->Release();
+    m_captureTarget = nullptr;
 }
 
 // ---- capabilities ---------------------------------------------------------

@@ -138,6 +138,10 @@ public:
 private:
     ~CGraphEngine() override;
     bool CheckMultiSample(int samples);
+    // The kept capture target, made again when the size or sampling differs;
+    // null when it cannot be made.
+    CRenderTexture* TakeCaptureTarget(int width, int height, int multisampleKind);
+    void DropCaptureTarget();
     bool ReadCaps(platform::gpu::DeviceCaps& caps);
     int GetOption(int index);
 
@@ -164,6 +168,11 @@ private:
     IDXOption* m_option;
     std::vector<IDXPlugin*> m_plugins;
     bool m_mipmapColouring = false;
+    // DrawViewToSurface's target with its depth surface, kept between
+    // captures: a fresh one costs the driver a fill of every byte. Let go
+    // with the device's resources and with the engine.
+    CRenderTexture* m_captureTarget = nullptr;
+    bool m_capturing = false;
 };
 
 }  // namespace graphengine

@@ -1,5 +1,6 @@
 #include "graphics/render_texture.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -106,6 +107,7 @@ void CRenderTexture::Destroy() {
     m_width = m_height = m_levels = m_formatKind = m_multisampleKind = 0;
     m_withDepth = m_created = false;
     m_estimate = 0;
+    m_readBack = {};
 }
 
 bool CRenderTexture::BeginRender() {
@@ -171,15 +173,32 @@ bool CRenderTexture::CopyToSurface(ISurface* surface) {
     const int bytesPerPixel = surface->GetBitsPerPixel() / 8;
     if (bytesPerPixel < 3 || m_formatKind != 1)
         return false;
-    std::vector<std::uint8_t> pixels;
+    // The buffer stays for the next read-back: a fresh one of a screen's
+    // size costs a page fault every few kilobytes.
+    std::vector<std::uint8_t>& pixels = m_readBack;
+    const std::size_t rowBytes = static_cast<std::size_t>(m_width) * 4;
     if (!device->ReadSurface(m_level0, pixels) ||
-        pixels.size() != static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4)
+        pixels.size() != rowBytes * static_cast<std::size_t>(m_height))
         return false;
     for (int y = 0; y < m_height; ++y) {
-        const std::uint8_t* in = pixels.data() + static_cast<std::size_t>(y) * m_width * 4;
+        const std::uint8_t* in = pixels.data() + static_cast<std::size_t>(y) * rowBytes;
         std::uint8_t* out = surface->GetPixelAddress(0, y);
-        for (int x = 0; x < m_width; ++x, in += 4, out += bytesPerPixel)
-            std::memcpy(out, in, 3);
+        if (bytesPerPixel == 4) {
+            // Whole pixels, the alpha byte taken from the surface: one pass the
+            // compiler can widen.
+            constexpr auto kColour =
+                std::bit_cast<std::uint32_t>(std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0});
+            for (std::size_t x = 0; x < rowBytes; x += 4) {
+                std::uint32_t colour, kept;
+                std::memcpy(&colour, in + x, 4);
+                std::memcpy(&kept, out + x, 4);
+                const std::uint32_t merged = (colour & kColour) | (kept & ~kColour);
+                std::memcpy(out + x, &merged, 4);
+            }
+        } else {
+            for (int x = 0; x < m_width; ++x, in += 4, out += bytesPerPixel)
+                std::memcpy(out, in, 3);
+        }
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "graphics/device_object_interfaces.h"
 #include "graphics/engine_object.h"
@@ -24,6 +25,7 @@ public:
     bool EndRender() override;
     int GetWidth() override { return m_width; }
     int GetHeight() override { return m_height; }
+    int GetMultisampleKind() const { return m_multisampleKind; }
     bool SetToStage(int stage) override;
     bool ClearStage(int stage) override;
     bool CopyToSurface(ISurface* surface) override;
@@ -63,6 +65,8 @@ private:
     bool m_withDepth = false;
     bool m_created = false;
     std::uint64_t m_estimate = 0;
+    // CopyToSurface's read-back, kept for the next one.
+    std::vector<std::uint8_t> m_readBack;
 };
 
 }  // namespace graphengine

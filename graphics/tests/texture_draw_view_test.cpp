@@ -1,6 +1,7 @@
 // DrawViewToSurface on the OpenGL device: the plug-ins' frame rendered off
 // screen lands in the surface as its colour bytes, with and without
-// anti-aliasing, and the surface's alpha bytes stay as they were.
+// anti-aliasing, and the surface's alpha bytes stay as they were. The target
+// kept between captures shows each new frame and survives a rebuild.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -68,7 +69,7 @@ protected:
                 if (!engine->SetSpriteShader(false, s.drawType, s.textureAlpha, s.multiply, s.add, false, 0,
                                              0, 0, 0, 1, 1, kViewWidth, kViewHeight))
                     return false;
-                m_test->DrawQuad(s.x, s.y, s.w, s.h, 1.0f, 1.0f, kViewWidth, kViewHeight);
+                m_test->DrawQuad(s.x + m_test->m_shift, s.y, s.w, s.h, 1.0f, 1.0f, kViewWidth, kViewHeight);
             }
             return !::testing::Test::HasFatalFailure();
         }
@@ -79,39 +80,82 @@ protected:
 
     ITexture* m_texture = nullptr;
     CPlugin m_plugin{this};
+
+    // A surface of the view's size whose alpha bytes are a pattern.
+    static CTestSurface* PatternSurface() {
+        auto* surface = new CTestSurface(kViewWidth, kViewHeight, true, true);
+        surface->Fill(
+            [](int x, int y) { return static_cast<std::uint32_t>((x * 7 + y) & 0xFF) << 24 | 0x00ABCDEFu; });
+        return surface;
+    }
+
+    // The surface holds the frame drawn on the back buffer, with its alpha pattern kept.
+    void ExpectFrame(CTestSurface* surface) {
+        m_engine->ResetRenderStates();
+        m_engine->ClearTargetAndDepth(0, 1.0f);
+        ASSERT_TRUE(m_engine->BeginScene());
+        ASSERT_TRUE(m_engine->DrawAllPlugins());
+        ASSERT_TRUE(m_engine->EndScene());
+        const std::vector<std::uint8_t> frame = ReadTarget();
+        ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth * kViewHeight * 4));
+        int mismatches = 0;
+        for (int y = 0; y < kViewHeight; ++y) {
+            for (int x = 0; x < kViewWidth; ++x) {
+                const std::uint32_t got = surface->Get(x, y);
+                const testsupport::Pixel want = PixelAt(frame, kViewWidth, x, y);
+                const std::uint32_t expected = static_cast<std::uint32_t>((x * 7 + y) & 0xFF) << 24 |
+                                               std::uint32_t{want.r} << 16 | std::uint32_t{want.g} << 8 |
+                                               want.b;
+                if (got != expected && ++mismatches <= 5)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << got << " != " << expected;
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+
+    int m_shift = 0;
 };
 
 TEST_P(DrawViewTest, ReadsBackTheColourBytesOfTheFrameAndKeepsAlpha) {
-    auto* surface = new CTestSurface(kViewWidth, kViewHeight, true, true);
-    surface->Fill(
-        [](int x, int y) { return static_cast<std::uint32_t>((x * 7 + y) & 0xFF) << 24 | 0x00ABCDEFu; });
+    CTestSurface* surface = PatternSurface();
     ASSERT_TRUE(m_engine->DrawViewToSurface(surface));
-
-    // The same frame on the back buffer.
-    m_engine->ResetRenderStates();
-    m_engine->ClearTargetAndDepth(0, 1.0f);
-    ASSERT_TRUE(m_engine->BeginScene());
-    ASSERT_TRUE(m_engine->DrawAllPlugins());
-    ASSERT_TRUE(m_engine->EndScene());
-    const std::vector<std::uint8_t> frame = ReadTarget();
-    ASSERT_EQ(frame.size(), static_cast<std::size_t>(kViewWidth * kViewHeight * 4));
-
-    int mismatches = 0;
-    for (int y = 0; y < kViewHeight; ++y) {
-        for (int x = 0; x < kViewWidth; ++x) {
-            const std::uint32_t got = surface->Get(x, y);
-            const testsupport::Pixel want = PixelAt(frame, kViewWidth, x, y);
-            const std::uint32_t expected = static_cast<std::uint32_t>((x * 7 + y) & 0xFF) << 24 |
-                                           std::uint32_t{want.r} << 16 | std::uint32_t{want.g} << 8 | want.b;
-            if (got != expected && ++mismatches <= 5)
-                ADD_FAILURE() << x << "," << y << ": " << std::hex << got << " != " << expected;
-        }
-    }
-    EXPECT_EQ(mismatches, 0);
+    ExpectFrame(surface);
     // Something was drawn: the opaque sprite's corner texel.
     EXPECT_EQ(surface->Get(10, 10) & 0x00FFFFFFu, 0u);
     EXPECT_EQ(surface->Get(11, 10) & 0x00FF0000u, 0x00040000u);
     surface->Release();
+}
+
+TEST_P(DrawViewTest, KeptTargetShowsEachFrameAndSurvivesARebuild) {
+    const auto capture = [&] {
+        CTestSurface* surface = PatternSurface();
+        EXPECT_TRUE(m_engine->DrawViewToSurface(surface));
+        ExpectFrame(surface);
+        surface->Release();
+    };
+    capture();
+    // The sprites move: the next capture shows them where they are now, in the same target.
+    m_shift = 3;
+    capture();
+    // Kept with its depth surface while nothing else holds them.
+    m_engine->DropUnusedObjects();
+    EXPECT_EQ(m_engine->GetRenderTextures().GetCount(), 1u);
+    EXPECT_EQ(m_engine->GetDepthSurfaces().GetCount(), 1u);
+    // A smaller surface takes a target of its size; the view's size is back after.
+    auto* small = new CTestSurface(kViewWidth / 2, kViewHeight / 2, true, true);
+    EXPECT_TRUE(m_engine->DrawViewToSurface(small));
+    small->Release();
+    capture();
+    // A rebuild lets the target go (the texture comes back by itself); the
+    // next capture makes it again.
+    ASSERT_TRUE(m_engine->ReleaseDeviceResources());
+    ASSERT_TRUE(m_engine->RestoreDeviceResources());
+    m_engine->DropUnusedObjects();
+    EXPECT_EQ(m_engine->GetRenderTextures().GetCount(), 0u);
+    EXPECT_EQ(m_engine->GetDepthSurfaces().GetCount(), 0u);
+    m_engine->ResetRenderStates();
+    m_shift = 5;
+    capture();
 }
 
 INSTANTIATE_TEST_SUITE_P(AntiAliasing, DrawViewTest, ::testing::Values(0, 1),

@@ -32,24 +32,44 @@ T* Query(IMainSystem* mainSystem, const GUID& id) {
     return static_cast<T*>(mainSystem->QueryInterface(id));
 }
 
-struct SurfaceRelease {
+struct InterfaceRelease {
     void operator()(IInterface* object) const {
         if (object)
             object->Release();
     }
 };
-using SurfaceHolder = std::unique_ptr<ISurface, SurfaceRelease>;
 
 // The main system's graphics engine, with the reference it hands out.
-std::unique_ptr<IGraphEngine, SurfaceRelease> TakeGraphEngine() {
+std::unique_ptr<IGraphEngine, InterfaceRelease> TakeGraphEngine() {
     IMainSystem* mainSystem = mainsystem::GetMainSystem();
     if (!mainSystem)
         return nullptr;
-    return std::unique_ptr<IGraphEngine, SurfaceRelease>(
+    return std::unique_ptr<IGraphEngine, InterfaceRelease>(
         Query<IGraphEngine>(mainSystem, mainsystem::kIID_IGraphEngine));
 }
 
 }  // namespace
+
+CApp::~CApp() {
+    for (ISurface* surface : {m_captureFrame, m_captureReduced})
+        if (surface != nullptr)
+            surface->Release();
+}
+
+ISurface* CApp::CaptureSurface(ISurface*& kept, int width, int height) {
+    if (kept != nullptr && kept->GetWidth() == width && kept->GetHeight() == height)
+        return kept;
+    if (kept != nullptr) {
+        kept->Release();
+        kept = nullptr;
+    }
+    ISurfaceFactory* factory = surfacefactory::GetSurfaceFactory();
+    if (factory == nullptr)
+        return nullptr;
+    kept = factory->CreateColour(width, height, 32);
+    factory->Release();
+    return kept;
+}
 
 bool CApp::Bind() {
     if (m_bound)
@@ -123,30 +143,19 @@ bool CApp::CaptureScreen(IVMArray* pixels, int divisor) {
     // A divisor past the screen's size leaves nothing to copy.
     if (reducedWidth <= 0 || reducedHeight <= 0)
         return false;
-    SurfaceHolder full;
-    SurfaceHolder reduced;
-    {
-        ISurfaceFactory* factory = surfacefactory::GetSurfaceFactory();
-        if (!factory)
-            return false;
-        full.reset(factory->CreateColour(width, height, 32));
-        if (full && divisor != 1)
-            reduced.reset(factory->CreateColour(reducedWidth, reducedHeight, 32));
-        factory->Release();
-    }
-    if (!full || (divisor != 1 && !reduced))
+    ISurface* frame = CaptureSurface(m_captureFrame, width, height);
+    ISurface* reduced = divisor != 1 ? CaptureSurface(m_captureReduced, reducedWidth, reducedHeight) : frame;
+    if (frame == nullptr || reduced == nullptr)
         return false;
     {
         auto engine = TakeGraphEngine();
-        if (!engine || !engine->DrawViewToSurface(full.get()))
+        if (!engine || !engine->DrawViewToSurface(frame))
             return false;
     }
-    if (divisor != 1) {
-        m_graph->StretchBilinear(reduced.get(), 0.0f, 0.0f, static_cast<float>(reducedWidth),
-                                 static_cast<float>(reducedHeight), full.get(), 0.0f, 0.0f,
+    if (divisor != 1)
+        m_graph->StretchBilinear(reduced, 0.0f, 0.0f, static_cast<float>(reducedWidth),
+                                 static_cast<float>(reducedHeight), frame, 0.0f, 0.0f,
                                  static_cast<float>(width), static_cast<float>(height));
-        full = std::move(reduced);
-    }
     const int count = reducedWidth * reducedHeight;
     if (!pixels->Alloc(&count, 1))
         return false;
@@ -155,7 +164,7 @@ bool CApp::CaptureScreen(IVMArray* pixels, int divisor) {
         return false;
     const std::size_t row = static_cast<std::size_t>(reducedWidth) * 4;
     for (int y = 0; y < reducedHeight; ++y)
-        std::memcpy(target + static_cast<std::size_t>(y) * reducedWidth, full->GetPixelAddress(0, y), row);
+        std::memcpy(target + static_cast<std::size_t>(y) * reducedWidth, reduced->GetPixelAddress(0, y), row);
     return true;
 }
 

@@ -17,6 +17,7 @@ class IMainWindow3;
 class IMouseCursorConfig;
 class IOpenWeb;
 class IReset2;
+class ISurface;
 class IVMArray;
 class IVolumeValancer;
 class IWindowSetting;
@@ -32,7 +33,7 @@ namespace systemservice {
 class CApp {
 public:
     CApp() = default;
-    virtual ~CApp() = default;
+    virtual ~CApp();
     CApp(const CApp&) = delete;
     CApp& operator=(const CApp&) = delete;
 
@@ -57,6 +58,9 @@ public:
 
 private:
     bool IsVolumeIndex(int index);
+    // The kept surface when it has the size, else a new one kept in its
+    // place; null when none can be made.
+    static ISurface* CaptureSurface(ISurface*& kept, int width, int height);
 
     bool m_bound = false;
     IVolumeValancer* m_volume = nullptr;
@@ -74,6 +78,12 @@ private:
     IReset2* m_reset = nullptr;
     // Event codes; nothing in this system produces any.
     std::deque<int> m_events;
+    // The capture's frame and its reduction, kept for the next capture of the
+    // same size: fresh ones cost a page fault every few kilobytes. The
+    // engine writes the frame's colour bytes only, so the alpha bytes of both
+    // stay the zeroes they were made with, as in fresh ones.
+    ISurface* m_captureFrame = nullptr;
+    ISurface* m_captureReduced = nullptr;
 };
 
 // Component creation: replaces the library object with a new unbound one. True.
