@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "foundation/app.h"
 #include "foundation/file_functions.h"
 #include "foundation/i_memory.h"
+#include "foundation/main_system_interface.h"
 #include "foundation/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 #include "script_vm/delegate_instructions.h"
@@ -217,6 +219,30 @@ protected:
         ASSERT_TRUE(kolm3vm::addDelegateMethod(*delegate, g, 5, Pages().GetPage(g)->m_serial));
     }
 };
+
+// The main system as the document finds it: it hands out the machine or nothing.
+class MachineHost : public IMainSystem {
+public:
+    void* QueryInterface(const GUID& id) override {
+        return common::GUIDEquals(id, kolm3vm::kIID_IVM) ? m_vm : nullptr;
+    }
+    void* m_vm = nullptr;
+};
+
+TEST_F(VarDocument, AttachFindsTheMachineThroughTheMainSystem) {
+    CVarDocument doc;
+    mainsystem::Destroy();
+    EXPECT_FALSE(doc.Attach());
+    ASSERT_TRUE(mainsystem::Create());
+    MachineHost host;
+    ASSERT_TRUE(mainsystem::Register(&host));
+    EXPECT_FALSE(doc.Attach());  // no machine
+    host.m_vm = static_cast<IVM*>(m_vm);
+    ASSERT_TRUE(doc.Attach());
+    EXPECT_EQ(doc.GetDebug(), m_app.GetDebugVM().GetDebug());
+    EXPECT_EQ(doc.GetGlobalCount(), 16);
+    mainsystem::Destroy();
+}
 
 TEST_F(VarDocument, TypeNamesValueTextsAndPageTexts) {
     BuildHeap();
