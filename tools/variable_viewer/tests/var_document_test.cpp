@@ -108,6 +108,7 @@ recurse:
 .line 7
     SH_GLOBALREF gl:myHP
     I_STRING
+.line 9
     CALLSYS 7
     S_POP
     SH_LOCALREF lc:p
@@ -421,6 +422,7 @@ TEST_F(VarDocument, CurrentFunctionStackEditsAndLeakCheckAtPausePoints) {
     Break(0, 10);  // inside the method
     Break(0, 2);   // each call of r
     Break(0, 7);   // before main shows its values
+    Break(0, 9);   // with a temporary string on the stack
     Break(0, 8);   // after: the run ends there
     std::string report;
     int rHits = 0;
@@ -504,6 +506,19 @@ TEST_F(VarDocument, CurrentFunctionStackEditsAndLeakCheckAtPausePoints) {
         EXPECT_FALSE(m_doc.SetGlobalValue(16, 1));
         EXPECT_EQ(GlobalSlot(kHidden), 0);
         EXPECT_EQ(GlobalSlot(kMyHP), 77);
+        Resume();
+    });
+    steps.push_back([&] {
+        // The text of myHP waits on the value stack for the box. The check's
+        // roots are the variables' stacks only, so it names that page alone.
+        EXPECT_FALSE(m_doc.CheckPageLeaks(report));
+        int temporary = -1, refs = -1, counted = -1;
+        ASSERT_EQ(std::sscanf(report.c_str(), "Page %d : Ref %d != %d\r\n", &temporary, &refs, &counted), 3)
+            << report;
+        char line[64];
+        std::snprintf(line, sizeof line, "Page %d : Ref 1 != 0\r\n", temporary);
+        EXPECT_EQ(report, line);
+        EXPECT_EQ(m_doc.GetPageText(temporary), "\"77\"");
         Resume();
     });
     platform::dialog::CBoxRecorder recorder;
