@@ -50,6 +50,7 @@ const char* kScript = R"(
 .global void ri_at
 .global int myHP
 .global int hidden
+.global int ソHP
 .gset gf 1.5
 .gset gs "hi"
 .gset gb 2
@@ -142,7 +143,8 @@ enum Global {
     kRi,
     kRiAt,
     kMyHP,
-    kHidden
+    kHidden,
+    kSoHP
 };
 
 // The page view with the global page taken away.
@@ -241,7 +243,7 @@ TEST_F(VarDocument, AttachFindsTheMachineThroughTheMainSystem) {
     host.m_vm = static_cast<IVM*>(m_vm);
     ASSERT_TRUE(doc.Attach());
     EXPECT_EQ(doc.GetDebug(), m_app.GetDebugVM().GetDebug());
-    EXPECT_EQ(doc.GetGlobalCount(), 16);
+    EXPECT_EQ(doc.GetGlobalCount(), 17);
     mainsystem::Destroy();
 }
 
@@ -499,11 +501,11 @@ TEST_F(VarDocument, CurrentFunctionStackEditsAndLeakCheckAtPausePoints) {
         // Out of range: false and nothing written.
         const std::int32_t global = m_app.GetDebugVM().GetPage()->GetGlobalPageIndex();
         const std::int32_t slots = m_doc.GetSlotCount(global);
-        EXPECT_EQ(slots, 16);
+        EXPECT_EQ(slots, 17);
         EXPECT_FALSE(m_doc.SetSlotValue(global, slots, 1));
         EXPECT_FALSE(m_doc.SetSlotValue(global, -1, 1));
         EXPECT_FALSE(m_doc.SetLocalValue(2, 1));
-        EXPECT_FALSE(m_doc.SetGlobalValue(16, 1));
+        EXPECT_FALSE(m_doc.SetGlobalValue(17, 1));
         EXPECT_EQ(GlobalSlot(kHidden), 0);
         EXPECT_EQ(GlobalSlot(kMyHP), 77);
         Resume();
@@ -563,7 +565,8 @@ DebugGroupsDescription Groups() {
                  {"rs", battle},
                  {"ri", battle},
                  {"ri_at", battle},
-                 {"myHP", battle}};
+                 {"myHP", battle},
+                 {common::SJ("ソHP"), "x.jaf"}};
     return d;
 }
 
@@ -624,17 +627,20 @@ TEST_F(VarDocument, GroupsAndFilter) {
         return rows;
     };
     using Rows = std::vector<std::int32_t>;
-    EXPECT_EQ(shown(), (Rows{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
-    EXPECT_EQ(m_doc.GetShownGlobal(15), -1);
+    EXPECT_EQ(shown(), (Rows{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16}));
+    EXPECT_EQ(m_doc.GetShownGlobal(16), -1);
+    EXPECT_EQ(m_doc.GetGlobalValueWidth(), 9);  // "<      N>"
     struct FilterCase {
         const char* filter;
         Rows rows;
     };
     const FilterCase filters[] = {
-        {"HP", {kHPmax, kMyHP}},  // name order: "HPmax" before "myHP"
+        {"HP", {kHPmax, kMyHP, kSoHP}},  // name order
+        {"\\", {}},                      // the trail byte of ソ is not a character start
+        {common::SJ("ソ").c_str(), {kSoHP}},
         {"hp", {}},
         {"g", {kDg, kG, kGb, kGf, kGrid, kGs}},
-        {"", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+        {"", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16}},
     };
     for (const FilterCase& c : filters) {
         m_doc.SetFilter(std::string(c.filter));
@@ -644,17 +650,17 @@ TEST_F(VarDocument, GroupsAndFilter) {
     const std::int32_t battle = m_doc.FindGroupOfName("gs");
     m_doc.GetGroupSwitches()[static_cast<std::size_t>(battle)] = 0;
     m_doc.SetFilter();
-    EXPECT_EQ(shown(), (Rows{kHPmax, kGf, kGb, kFz, kFr}));
+    EXPECT_EQ(shown(), (Rows{kHPmax, kGf, kGb, kFz, kFr, kSoHP}));
     m_doc.SetFilter(std::string("HP"));
-    EXPECT_EQ(shown(), (Rows{kHPmax}));
+    EXPECT_EQ(shown(), (Rows{kHPmax, kSoHP}));
     m_doc.GetGroupSwitches()[static_cast<std::size_t>(battle)] = 1;
 
     // The filter outlives a reload: Load lists everything, the set-up's
     // SetFilter without a text applies the old filter again.
     ASSERT_TRUE(m_doc.Load(m_folder.System("code.DebugV")));
-    EXPECT_EQ(m_doc.GetShownGlobalCount(), 15);
+    EXPECT_EQ(m_doc.GetShownGlobalCount(), 16);
     m_doc.SetFilter();
-    EXPECT_EQ(shown(), (Rows{kHPmax, kMyHP}));
+    EXPECT_EQ(shown(), (Rows{kHPmax, kMyHP, kSoHP}));
     EXPECT_EQ(m_doc.GetFilter(), "HP");
     // The group file is read once per document.
     ASSERT_TRUE(m_doc.Load(m_folder.System("missing.DebugV")));
