@@ -39,6 +39,7 @@
 #include "system_libraries/msgskip/msg_skip.h"
 #include "system_libraries/passregister/pass_register.h"
 #include "system_libraries/vsfile/vs_file.h"
+#include "testing/debug_groups_writer.h"
 #include "testing/debug_info_writer.h"
 #include "testing/flat_writer.h"
 #include "testing/font_pack_writer.h"
@@ -187,6 +188,12 @@ void MakeDebugSeeds() {
     Write("debug_info", "v1.DebugA", testsupport::BuildDebugInfo(info));
     info.varVersion = 0;
     Write("debug_info", "v0.DebugA", testsupport::BuildDebugInfo(info));
+    // Variable groups: root, a folder group and one whose name holds a trail byte 0x5C.
+    testsupport::DebugGroupsDescription groups;
+    groups.entries = {{"hp", "a.txt"}, {"mp", "src\\battle\\b.txt"}, {"x", "src\\\x83\x5C\\c.txt"}};
+    Write("debug_groups", "groups.DebugV", testsupport::BuildDebugGroups(groups));
+    groups.extraCount = 2;
+    Write("debug_groups", "short.DebugV", testsupport::BuildDebugGroups(groups));
 }
 
 void MakeSaveSeeds() {
