@@ -18,10 +18,10 @@
 #include "graphics/graph_engine.h"
 #include "graphics/surface_factory.h"
 #include "graphics/tests/engine_test_support.h"
-#include "parts/tests/int_array.h"
 #include "platform/gpu/gl_gpu.h"
 #include "system_libraries/systemservice/app.h"
 #include "testing/egl_test_context.h"
+#include "testing/script_int_array.h"
 #include "testing/test_main_system.h"
 #include "testing/test_surface.h"
 
@@ -164,7 +164,7 @@ struct Fixture {
         DrawBaseline();
         context.MakeCurrent();
         // The first frame compiles the shaders and makes the device objects: not timed.
-        partstest::CIntArray pixels;
+        testsupport::CScriptIntArray pixels;
         kolm3vm::HLLCell arguments[2] = {reinterpret_cast<kolm3vm::HLLCell>(static_cast<IVMArray*>(&pixels)),
                                          2};
         kolm3vm::HLLCell result = 0;
@@ -262,7 +262,7 @@ void CaptureOurs(benchmark::State& state) {
     }
     f.context.MakeCurrent();
     const int divisor = static_cast<int>(state.range(0));
-    partstest::CIntArray pixels;
+    testsupport::CScriptIntArray pixels;
     kolm3vm::HLLCell arguments[2] = {reinterpret_cast<kolm3vm::HLLCell>(static_cast<IVMArray*>(&pixels)),
                                      static_cast<kolm3vm::HLLCell>(divisor)};
     for (auto _ : state) {

@@ -6,8 +6,8 @@
 #include "parts/activity_data_list.h"
 #include "parts/activity_part_store.h"
 #include "parts/tests/gui_fixture.h"
-#include "parts/tests/int_array.h"
 #include "parts/tests/list_part_store.h"
+#include "testing/script_int_array.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@ namespace partsengine {
 namespace {
 
 using namespace partstest;
+using CIntArray = testsupport::CScriptIntArray;
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -16,14 +16,14 @@
 #include "parts/gui_component.h"
 #include "parts/gui_engine.h"
 #include "parts/tests/gui_fixture.h"
-#include "parts/tests/int_array.h"
+#include "testing/script_int_array.h"
 #include "testing/temp_folder.h"
 #include "testing/test_main_system.h"
 
 namespace partsengine {
 namespace {
 
-using partstest::CIntArray;
+using CIntArray = testsupport::CScriptIntArray;
 
 class ActivityOperationsTest : public ::testing::Test {
 protected:

@@ -17,15 +17,15 @@
 #include "parts/numeral_sprite.h"
 #include "parts/rectangle_detection_sprite.h"
 #include "parts/tests/gui_fixture.h"
-#include "parts/tests/int_array.h"
 #include "parts/tests/part_sprite_fixture.h"
 #include "parts/text_sprite.h"
 #include "parts/v_gauge_sprite.h"
+#include "testing/script_int_array.h"
 
 namespace partsengine::testsupport_parts {
 namespace {
 
-using partstest::CIntArray;
+using CIntArray = testsupport::CScriptIntArray;
 
 class EngineStateImageTest : public PartSpriteFixture {
 protected:

@@ -1,7 +1,7 @@
 // The packed image in script int arrays and activity files: layout, the
 // refusals of damaged sizes and streams, and mutated arrays.
 #include "parts/script_array_image.h"
-#include "parts/tests/int_array.h"
+#include "testing/script_int_array.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace partsengine {
 namespace {
 
-using partstest::CIntArray;
+using CIntArray = testsupport::CScriptIntArray;
 
 using Bytes = std::vector<std::uint8_t>;
 

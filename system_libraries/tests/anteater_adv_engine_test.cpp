@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "foundation/string_wrapper.h"
-#include "script_int_array.h"
 #include "script_vm/tests/vm_test_support.h"
 #include "system_libraries/anteater/anteater_adv_engine.h"
+#include "testing/script_int_array.h"
 
 namespace {
 
 using kolm3vm::HLLCell;
-using syslibtest::CScriptIntArray;
+using testsupport::CScriptIntArray;
 
 HLLCell Cell(int value) {
     return static_cast<HLLCell>(static_cast<std::uint32_t>(value));

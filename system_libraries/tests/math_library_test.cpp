@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "foundation/m_rand.h"
-#include "script_int_array.h"
 #include "system_libraries/math/math_library.h"
+#include "testing/script_int_array.h"
 
 namespace {
 
 using kolm3vm::HLLCell;
-using syslibtest::CScriptIntArray;
+using testsupport::CScriptIntArray;
 
 HLLCell I(int value) {
     return static_cast<HLLCell>(static_cast<std::uint32_t>(value));

@@ -18,8 +18,8 @@
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "graphics/tests/sprite_gl_support.h"
-#include "parts/tests/int_array.h"
 #include "system_libraries/systemservice/app.h"
+#include "testing/script_int_array.h"
 #include "testing/temp_folder.h"
 #include "testing/test_main_system.h"
 #include "testing/test_surface.h"
@@ -394,7 +394,7 @@ protected:
 };
 
 TEST_F(SystemServiceCaptureTest, RefusedDivisorsLeaveTheArray) {
-    partstest::CIntArray pixels;
+    testsupport::CScriptIntArray pixels;
     pixels.m_values = {1, 2, 3};
     for (int divisor : {0, 3, -2, 128}) {
         ASSERT_TRUE(Run(20, {Ref(static_cast<IVMArray*>(&pixels)), Int(divisor)}));
@@ -414,7 +414,7 @@ TEST_F(SystemServiceCaptureTest, RefusedDivisorsLeaveTheArray) {
 
 TEST_F(SystemServiceCaptureTest, ReducedCapturesAreTheBilinearReductionOfTheFrame) {
     for (int divisor : {1, 2, 4}) {
-        partstest::CIntArray pixels;
+        testsupport::CScriptIntArray pixels;
         if (divisor == 1)
             ASSERT_TRUE(Run(19, {Ref(static_cast<IVMArray*>(&pixels))}));
         else

@@ -21,9 +21,9 @@
 #include "parts/gui_engine.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/tests/gui_fixture.h"
-#include "parts/tests/int_array.h"
 #include "script_vm/vm_interface.h"
 #include "testing/qpk_writer.h"
+#include "testing/script_int_array.h"
 #include "testing/temp_folder.h"
 #include "testing/test_main_system.h"
 
@@ -31,7 +31,7 @@ namespace {
 
 using namespace partsengine;
 using kolm3vm::HLLCell;
-using partstest::CIntArray;
+using CIntArray = testsupport::CScriptIntArray;
 
 // The three arrays of operation 0, sized for every activity sub-operation.
 struct SubArrays {

@@ -1,16 +1,20 @@
 #pragma once
 
-// A one-dimensional script int array for tests of what engines keep in them.
-#include "script_vm/vm_interface.h"
-
+// A one-dimensional script int array for tests of what engines and libraries
+// keep in script arrays (images, points).
 #include <cstddef>
 #include <vector>
 
-namespace partstest {
+#include "script_vm/vm_interface.h"
 
-class CIntArray : public IVMArray {
+namespace testsupport {
+
+class CScriptIntArray : public IVMArray {
 public:
-    int GetElementType() override { return 0; }
+    CScriptIntArray() = default;
+    explicit CScriptIntArray(std::vector<int> values) : m_values(std::move(values)) {}
+
+    int GetElementType() override { return 10; }
     const char* GetStructTypeName() override { return nullptr; }
     int GetNumof() override { return static_cast<int>(m_values.size()); }
     int GetRank() override { return 1; }
@@ -46,4 +50,4 @@ private:
     bool In(int i) const { return i >= 0 && static_cast<std::size_t>(i) < m_values.size(); }
 };
 
-}  // namespace partstest
+}  // namespace testsupport
