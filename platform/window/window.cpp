@@ -534,6 +534,8 @@ void FetchHostEvents() {
 }
 
 bool TakeDueTimer(Message& message) {
+    if (S().timers.empty())
+        return false;
     const std::uint64_t now = Now();
     for (TimerData& timer : S().timers) {
         if (now >= timer.due) {
@@ -788,10 +790,12 @@ bool PeekMessage(Message& message) {
     }
     for (auto& job : work)
         job();
-    // A hook may remove itself or another: walk a copy.
-    const auto hooks = S().hooks;
-    for (const auto& [id, hook] : hooks)
-        hook();
+    // A hook may remove itself or another: walk a copy (none most passes).
+    if (!S().hooks.empty()) {
+        const auto hooks = S().hooks;
+        for (const auto& [id, hook] : hooks)
+            hook();
+    }
     // What the hooks painted is shown once per pass.
     detail::PresentChangedCanvases();
     FetchHostEvents();
