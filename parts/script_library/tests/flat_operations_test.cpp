@@ -2,6 +2,7 @@
 // parts whose Flat sprites load a real animation from the game folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -10,14 +11,18 @@
 
 #include "foundation/debug_printf.h"
 #include "foundation/string_wrapper.h"
+#include "foundation/surface_interface.h"
 #include "parts/flat/flat_engine.h"
+#include "parts/flat/flat_layer_graphic_view.h"
 #include "parts/flat/flat_layer_view.h"
 #include "parts/flat/flat_sprite.h"
+#include "parts/flat/flat_sprite_view.h"
 #include "parts/flat/flat_view.h"
 #include "parts/gui_controller_stack.h"
 #include "parts/gui_engine.h"
 #include "parts/gui_message_list.h"
 #include "parts/ll_parts.h"
+#include "parts/ll_sprite.h"
 #include "parts/script_library/flat_operations.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/script_library/sprite_operations.h"
@@ -119,6 +124,27 @@ protected:
         CFlatSprite* sprite = FlatOf(part, 1);
         sprite->Update(ms);
         sprite->ClearDirty();
+    }
+
+    int Frame(std::int32_t part) { return Op(305, {I(part), I(1)}); }
+    // The width of image layer "a"'s picture at the current frame.
+    int ImageWidth(std::int32_t part) {
+        CFlatLayerView* root = FlatOf(part, 1)->GetView()->GetRootLayerView();
+        CLLSprite* sprite = root->GetGraphicViews()[0]->GetSpriteView()->GetSpriteForFrame(0);
+        return sprite && sprite->GetSurface() ? sprite->GetSurface()->GetWidth() : -1;
+    }
+    std::vector<int> SubInts(int number, std::vector<int> ints, const std::string& text = "",
+                             float f = 0.0f) {
+        CArray floats(2), strings(2);
+        floats.m_floats = {f, 0.0f};
+        strings.m_strings[0].Set(text.c_str());
+        return Sub(number, std::move(ints), floats, strings);
+    }
+    std::string SubText(int number, std::vector<int> ints, const std::string& text = "", int out = 0) {
+        CArray floats(2), strings(2);
+        strings.m_strings[0].Set(text.c_str());
+        Sub(number, std::move(ints), floats, strings);
+        return strings.m_strings[static_cast<std::size_t>(out)].Get();
     }
 
     CFlatEngine m_flat;
@@ -229,6 +255,141 @@ TEST_F(FlatOperationsTest, EveryRowOnEveryKindOfSlot) {
         // Every row turns the CG slot into a Flat slot.
         EXPECT_EQ(Slots(cg)->GetSprite(1)->GetKind(), kSpriteKindFlat);
     }
+}
+
+// Playback control: seeks back and forward, the end, stop and resume, 309.
+TEST_F(FlatOperationsTest, SeekStopAndEnd) {
+    ASSERT_EQ(Op(303, {I(1), S("dance"), I(1)}), 1);
+    Advance(1, 0);
+    ASSERT_EQ(Frame(1), 0);
+    for (int k = 0; k < 6; ++k)
+        Advance(1, 40);
+    EXPECT_EQ(Frame(1), 6);
+
+    // Back: at once, and the next update holds the frame.
+    EXPECT_EQ(Op(312, {I(1), I(2), I(1)}), 1);
+    EXPECT_EQ(Frame(1), 2);
+    Advance(1, 0);
+    EXPECT_EQ(Frame(1), 2);
+    // Forward: counted at once, played over on the next update.
+    EXPECT_EQ(Op(312, {I(1), I(9), I(1)}), 1);
+    EXPECT_EQ(Frame(1), 9);
+    EXPECT_EQ(FlatOf(1, 1)->GetView()->GetRootLayerView()->GetCurrentFrame(), 2);
+    Advance(1, 0);
+    EXPECT_EQ(Frame(1), 9);
+    EXPECT_EQ(Op(304, {I(1), I(1)}), 0);
+    // A target far past the end counts as the end frame.
+    EXPECT_EQ(Op(312, {I(1), I(2147483647), I(1)}), 1);
+    EXPECT_EQ(Frame(1), 24);
+    EXPECT_EQ(FlatOf(1, 1)->GetView()->m_seekCount, 15);
+    Advance(1, 0);
+    EXPECT_EQ(Frame(1), 24);
+    EXPECT_EQ(Op(304, {I(1), I(1)}), 1);
+    // Below 0: frame 0.
+    EXPECT_EQ(Op(312, {I(1), I(-5), I(1)}), 1);
+    EXPECT_EQ(Frame(1), 0);
+
+    // Stopped: time passes, the frame stays; resumed: it moves on.
+    Advance(1, 0);
+    EXPECT_EQ(Op(310, {I(1), I(1)}), 1);
+    EXPECT_EQ(SubInts(143, {1, 1, -1})[2], 1);
+    Advance(1, 200);
+    EXPECT_EQ(Frame(1), 0);
+    EXPECT_EQ(Op(311, {I(1), I(1)}), 1);
+    EXPECT_EQ(SubInts(143, {1, 1, -1})[2], 0);
+    Advance(1, 40);
+    EXPECT_GT(Frame(1), 0);
+
+    // 307 to the end; 306 back to the first frame.
+    EXPECT_EQ(Op(307, {I(1), I(1)}), 1);
+    EXPECT_EQ(Frame(1), 24);
+    EXPECT_EQ(Op(306, {I(1), I(1)}), 1);
+    Advance(1, 0);
+    EXPECT_EQ(Frame(1), 0);
+
+    // 309 on the name shown: stopped where it stands, no restart.
+    for (int k = 0; k < 3; ++k)
+        Advance(1, 40);
+    const int at = Frame(1);
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(Op(309, {I(1), S("dance"), I(1)}), 1);
+    Advance(1, 40);
+    EXPECT_EQ(Frame(1), at);
+    EXPECT_EQ(SubInts(143, {1, 1, -1})[2], 1);
+    // 309 with a name that cannot load: false, the byte as it was.
+    EXPECT_EQ(Op(311, {I(1), I(1)}), 1);
+    EXPECT_EQ(Op(309, {I(1), S("none"), I(1)}), 0);
+    EXPECT_EQ(SubInts(143, {1, 1, -1})[2], 0);
+    EXPECT_EQ(SubText(142, {1, 1}), "dance");
+}
+
+// Substitutes: images and sounds by name, kept by an empty slot for the
+// animation to come; the speed.
+TEST_F(FlatOperationsTest, SubstitutesAndSpeed) {
+    // Set on an empty Flat slot: kept, and shown once "dance" loads.
+    ASSERT_EQ(SubText(142, {2, 1}), "");
+    Op(316, {I(2), S("a"), S("hgauge"), I(1)});
+    EXPECT_EQ(SubText(147, {2, 1}, "a", 1), "hgauge");
+    ASSERT_EQ(Op(303, {I(2), S("dance"), I(1)}), 1);
+    Advance(2, 0);
+    EXPECT_EQ(ImageWidth(2), 200);
+    // 148 brings back the animation's own image; 149 drops every substitute.
+    SubInts(148, {2, 1}, "a");
+    EXPECT_EQ(SubText(147, {2, 1}, "a", 1), "");
+    EXPECT_EQ(ImageWidth(2), 20);
+    Op(316, {I(2), S("a"), S("hgauge"), I(1)});
+    Op(316, {I(2), S("b"), S("vgauge"), I(1)});
+    EXPECT_EQ(ImageWidth(2), 200);
+    SubInts(149, {2, 1});
+    EXPECT_EQ(SubText(147, {2, 1}, "a", 1), "");
+    EXPECT_EQ(SubText(147, {2, 1}, "b", 1), "");
+    EXPECT_EQ(ImageWidth(2), 20);
+
+    // Sounds: the part sound plays in place of "se" at frame 3 until removed.
+    Op(317, {I(2), S("se"), I(7), I(1)});
+    EXPECT_EQ(SubInts(152, {2, 1, -1}, "se")[2], 7);
+    m_sounds.ClearPlayed();
+    for (int k = 0; k < 4; ++k)
+        Advance(2, 40);
+    EXPECT_EQ(m_sounds.GetPlayed(), std::vector<std::int32_t>{7});
+    const auto& memory = m_sounds.GetPlayedMemory();
+    EXPECT_EQ(std::count(memory.begin(), memory.end(), "se"), 0);
+    SubInts(153, {2, 1}, "se");
+    EXPECT_EQ(SubInts(152, {2, 1, -1}, "se")[2], 0);
+    Op(317, {I(2), S("se"), I(8), I(1)});
+    SubInts(154, {2, 1});
+    EXPECT_EQ(SubInts(152, {2, 1, -1}, "se")[2], 0);
+    m_sounds.ClearPlayed();
+    ASSERT_EQ(Op(306, {I(2), I(1)}), 1);
+    for (int k = 0; k < 5; ++k)
+        Advance(2, 40);
+    // The effect from the first frame, then the animation's own sound.
+    EXPECT_TRUE(m_sounds.GetPlayed().empty());
+    EXPECT_EQ(m_sounds.GetPlayedMemory(), (std::vector<std::string>{"fx", "se"}));
+
+    // Speed 0.5: one frame every two updates of 40 ms.
+    SubInts(155, {2, 1}, "", 0.5f);
+    CArray floats(2), strings(2);
+    Sub(156, {2, 1}, floats, strings);
+    EXPECT_EQ(floats.m_floats[0], 0.5f);
+    const int from = Frame(2);
+    Advance(2, 40);
+    EXPECT_EQ(Frame(2), from);
+    Advance(2, 40);
+    EXPECT_EQ(Frame(2), from + 1);
+}
+
+// 314 asks the engine's Flat engine for a name alone.
+TEST_F(FlatOperationsTest, ExistsFlatFileNeedsNoPart) {
+    ASSERT_TRUE(partsengine::Create());
+    ASSERT_TRUE(GetEngine()->GetFlatEngine().Init());
+    EXPECT_EQ(Op(314, {S("DANCE.flat")}), 1);
+    EXPECT_EQ(Op(314, {S("dance")}), 1);
+    EXPECT_EQ(Op(314, {S("..\\gameFlat")}), 0);
+    EXPECT_EQ(Op(314, {S("none")}), 0);
+    partsengine::Destroy();
+    // Without an engine: false.
+    EXPECT_EQ(Op(314, {S("dance")}), 0);
 }
 
 }  // namespace
