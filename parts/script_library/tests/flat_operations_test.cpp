@@ -379,6 +379,26 @@ TEST_F(FlatOperationsTest, SubstitutesAndSpeed) {
     EXPECT_EQ(Frame(2), from + 1);
 }
 
+// An animation that does not parse: false, one debug line, the part keeps
+// what it shows.
+TEST_F(FlatOperationsTest, ABrokenFileKeepsTheAnimationShown) {
+    CFlatWriter w(6);
+    w.AddHeader();
+    FlatEntry entry = CFlatWriter::Sound("se", FlatBytes{'s', 'e'});
+    entry.dataSize = 4096;
+    w.AddLibrary({entry});
+    w.AddTimeLine(FlatTimeLine({FlatGraphicLayer("a", 0, 2)}));
+    ASSERT_TRUE(WriteHostFile(m_folder.Host("Data/Flat/bad.flat"), w.Build()));
+
+    ASSERT_EQ(Op(303, {I(1), S("dance"), I(1)}), 1);
+    m_debug.clear();
+    EXPECT_EQ(Op(303, {I(1), S("bad"), I(1)}), 0);
+    ASSERT_EQ(m_debug.size(), 1u);
+    EXPECT_NE(m_debug[0].find("bad"), std::string::npos) << m_debug[0];
+    EXPECT_EQ(SubText(142, {1, 1}), "dance");
+    EXPECT_EQ(Op(313, {I(1), I(1)}), 24);
+}
+
 // 314 asks the engine's Flat engine for a name alone.
 TEST_F(FlatOperationsTest, ExistsFlatFileNeedsNoPart) {
     ASSERT_TRUE(partsengine::Create());
