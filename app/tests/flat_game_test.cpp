@@ -2,8 +2,10 @@
 // runs a game made here (script assembled from flat_game.vxa, "dance" in the
 // game's Flat archive) that plays the animation in a part and reports, each
 // frame, the frame the operations give until the animation reaches its end.
+// One presented frame is captured and checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +26,10 @@ namespace fs = std::filesystem;
 using testsupport::CFlatWriter;
 using testsupport::FlatBytes;
 
-// "dance": 25 frames a second, one opaque 20 x 10 image on frames 0 to 24.
+constexpr int kCapturedFrame = 10;
+
+// "dance": 25 frames a second, one opaque 20 x 10 image of (200, 50, 50) on
+// frames 0 to 24, standing at the part's point.
 FlatBytes Dance() {
     CFlatWriter w(6);
     testsupport::FlatHeader header;
@@ -33,9 +38,14 @@ FlatBytes Dance() {
     header.partWidth = 20;
     header.partHeight = 10;
     w.AddHeader(header);
-    FlatBytes pixels(20 * 10 * 4, 255);
+    FlatBytes pixels;
+    for (int k = 0; k < 20 * 10; ++k)
+        pixels.insert(pixels.end(), {200, 50, 50, 255});
     w.AddLibrary({w.Image("a", testsupport::WritePNG(20, 10, 6, 8, pixels))});
-    w.AddTimeLine(testsupport::FlatTimeLine({testsupport::FlatGraphicLayer("a", 0, 25)}));
+    testsupport::FlatLayer layer = testsupport::FlatGraphicLayer("a", 0, 25);
+    for (testsupport::FlatGraphicKey& key : layer.keys)
+        key.x = 0.0f;
+    w.AddTimeLine(testsupport::FlatTimeLine({layer}));
     return w.Build();
 }
 
@@ -51,8 +61,12 @@ TEST(FlatGame, PlaysTheAnimationFrameByFrameToItsEnd) {
     archive.Add("dance", Dance());
     ASSERT_TRUE(archive.Save(game.GameHost("gameFlat.qpk")));
 
+    const std::string frames = game.Root().Host("frames");
+    fs::create_directories(frames);
     std::map<std::string, std::string> environment = game.Environment();
     environment["VELTORUN_HEADLESS"] = "1";
+    environment["VELTORUN_FRAME_CAPTURE"] = std::to_string(kCapturedFrame);
+    environment["VELTORUN_FRAME_CAPTURE_DIR"] = frames;
     const testsupport::ProgramResult result = testsupport::RunHostProgram(
         testsupport::BuiltProgram("veltorun"), {game.GameHost()}, game.GameHost(), environment, 60);
     ASSERT_FALSE(result.timedOut) << result.err;
@@ -64,6 +78,24 @@ TEST(FlatGame, PlaysTheAnimationFrameByFrameToItsEnd) {
         expected.push_back("frame " + std::to_string(frame));
     expected.push_back("exists 1 0");
     EXPECT_EQ(result.Boxes(), expected) << result.err;
+
+    // The captured frame: the image at the part's point, the rest black.
+    testsupport::RgbaPicture picture;
+    ASSERT_TRUE(testsupport::ReadRgbaPng(
+        (fs::path(frames) / ("frame-" + std::to_string(kCapturedFrame) + ".png")).string(), picture));
+    ASSERT_EQ(picture.width, 1280);
+    ASSERT_EQ(picture.height, 720);
+    int wrong = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* p = &picture.rgba[(static_cast<std::size_t>(y) * picture.width + x) * 4];
+            const bool inside = x >= 100 && x < 120 && y >= 80 && y < 90;
+            const int want[3] = {inside ? 200 : 0, inside ? 50 : 0, inside ? 50 : 0};
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(p[c] - want[c]) > 1 && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << " channel " << c << ": " << int(p[c]);
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
