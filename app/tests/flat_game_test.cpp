@@ -72,10 +72,10 @@ bool WriteGame(testsupport::CTestGame& game) {
 
 testsupport::ProgramResult RunGame(const testsupport::CTestGame& game, const std::string& frames = "") {
     std::map<std::string, std::string> environment = game.Environment();
-    environment["VELTORUN_HEADLESS"] = "1";
+    environment.insert_or_assign("VELTORUN_HEADLESS", std::string("1"));
     if (!frames.empty()) {
-        environment["VELTORUN_FRAME_CAPTURE"] = kCapturedFrame;
-        environment["VELTORUN_FRAME_CAPTURE_DIR"] = frames;
+        environment.insert_or_assign("VELTORUN_FRAME_CAPTURE", std::string(kCapturedFrame));
+        environment.insert_or_assign("VELTORUN_FRAME_CAPTURE_DIR", frames);
     }
     return testsupport::RunHostProgram(testsupport::BuiltProgram("veltorun"), {game.GameHost()},
                                        game.GameHost(), environment, 60);
