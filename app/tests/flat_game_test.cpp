@@ -86,6 +86,10 @@ std::vector<std::string> ExpectedBoxes() {
     std::vector<std::string> expected = {"load 1", "bad 0", "end frame 24"};
     for (int frame = 0; frame <= 24; ++frame)
         expected.push_back(std::string("frame ").append(std::to_string(frame)));
+    // Seeks: back at once and held; stopped, then resumed; forward counted at
+    // once and reached on the next frame.
+    for (const char* frame : {"5", "5", "6", "20", "20"})
+        expected.push_back(std::string("frame ").append(frame));
     expected.push_back("exists 1 0 0");
     return expected;
 }
