@@ -6,6 +6,7 @@
 #include "parts/script_library/activity_operations.h"
 #include "parts/script_library/construction_operations.h"
 #include "parts/script_library/engine_operations.h"
+#include "parts/script_library/flat_operations.h"
 #include "parts/script_library/hll_arguments.h"
 #include "parts/script_library/part_state_operations.h"
 #include "parts/script_library/parts_engine_library.h"
@@ -24,6 +25,8 @@ const SPartOperationRow* FindRow(int number) {
     if (const SPartOperationRow* row = FindOperationRow(GetConstructionOperations(), number))
         return row;
     // ---- end of the parts-view settings ----
+    if (const SPartOperationRow* row = FindOperationRow(GetFlatOperations(), number))
+        return row;
     return FindOperationRow(GetSpriteOperations(), number);
 }
 
@@ -34,6 +37,8 @@ const SPartSubOperationRow* FindSubRow(int number) {
     if (const SPartSubOperationRow* row = FindOperationRow(GetConstructionSubOperations(), number))
         return row;
     // ---- end of the construction sub-operations ----
+    if (const SPartSubOperationRow* row = FindOperationRow(GetFlatSubOperations(), number))
+        return row;
     return FindOperationRow(GetSpriteSubOperations(), number);
 }
 
@@ -85,6 +90,12 @@ void AddPartOperations(LibraryOperation* table, int count) {
         if (row.m_number < count)
             table[row.m_number] = row.m_body;
     // ---- end of the whole-state operations ----
+
+    // ---- Flat file test (314): a name, no part ----
+    for (const SEngineOperationRow& row : GetFlatEngineOperations())
+        if (row.m_number < count)
+            table[row.m_number] = row.m_body;
+    // ---- end of the Flat file test ----
 
     // ---- Activity operations (24-26) and sub-operations 7-39 ----
     AddActivityOperations(table, count);

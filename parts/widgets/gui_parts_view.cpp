@@ -1,10 +1,15 @@
 #include "parts/widgets/gui_parts_view.h"
 
+#include <algorithm>
+
 #include "parts/alpha_clipper_manager.h"
 #include "parts/cg_detection_sprite.h"
-#include "parts/char_sprite_property.h"
 #include "parts/cg_sprite.h"
+#include "parts/char_sprite_property.h"
 #include "parts/construction_sprite.h"
+#include "parts/flat/flat_layer_view.h"
+#include "parts/flat/flat_sprite.h"
+#include "parts/flat/flat_view.h"
 #include "parts/gui_component.h"
 #include "parts/gui_component_list.h"
 #include "parts/gui_controller.h"
@@ -427,6 +432,49 @@ void CGUIPartsView::OnFocusIn(IEventSender*) {
 }
 void CGUIPartsView::OnFocusOut(IEventSender*) {
     m_subject.Notify(&IEventObserver::OnFocusOut);
+}
+
+// Flat slots.
+
+std::string CGUIPartsView::GetFlatName(int state) {
+    CFlatSprite* sprite = m_slots ? m_slots->GetFlatSprite(state) : nullptr;
+    return sprite ? sprite->GetFlatName() : "";
+}
+
+bool CGUIPartsView::IsFlatPlaybackEnd(int state) {
+    CFlatSprite* sprite = m_slots ? m_slots->GetFlatSprite(state) : nullptr;
+    CFlatView* view = sprite ? sprite->GetView() : nullptr;
+    if (!view)
+        return false;
+    CFlatLayerView* root = view->GetRootLayerView();
+    if (!root || !root->GetData())
+        return true;
+    return root->GetCurrentFrame() == root->GetEndFrame();
+}
+
+bool CGUIPartsView::SeekFlatFrame(int state, int frame) {
+    CFlatSprite* sprite = m_slots ? m_slots->GetFlatSprite(state) : nullptr;
+    CFlatView* view = sprite ? sprite->GetView() : nullptr;
+    CFlatLayerView* root = view ? view->GetRootLayerView() : nullptr;
+    if (!root)
+        return false;
+    const int current = root->GetCurrentFrame();
+    if (frame < current) {
+        root->SetFrame(frame);
+        view->m_restart = true;
+        return true;
+    }
+    // A far target would otherwise make the next update step that many times.
+    const int end = root->GetEndFrame();
+    const int target = std::max(std::min(frame, end), current);
+    view->m_seekCount = target - current;
+    view->m_seekPending = true;
+    return true;
+}
+
+std::string CGUIPartsView::GetFlatInfoText(int state) {
+    CFlatSprite* sprite = m_slots ? m_slots->GetFlatSprite(state) : nullptr;
+    return sprite ? sprite->GetInfoText() : "";
 }
 
 }  // namespace partsengine

@@ -102,6 +102,15 @@ public:
                           int characterSpacing, int lineSpacing);
     bool AddTextCopyStep(int state, int x, int y, const std::string& text, const CCharSpriteProperty& style,
                          int characterSpacing, int lineSpacing);
+    // Flat slot: the animation name; empty outside 0..3.
+    std::string GetFlatName(int state);
+    // True once the root layer view stands on its timeline's end frame, and
+    // also when no animation is shown.
+    bool IsFlatPlaybackEnd(int state);
+    // Back: jumps at once. At or ahead: the frames in between are played on
+    // the next update. Frames past the end count as the end frame.
+    bool SeekFlatFrame(int state, int frame);
+    std::string GetFlatInfoText(int state);
 
     // IUpdateEvent: the sprites pick up model changes on the next Update.
     void OnUpdate() override {}
