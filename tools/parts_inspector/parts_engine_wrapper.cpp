@@ -278,4 +278,34 @@ std::string CPartsEngineWrapper::GetCGDetectionCGName(std::int32_t part, std::in
     return sprite ? sprite->GetCGName() : std::string();
 }
 
+std::int32_t CPartsEngineWrapper::GetCGTransformType(std::int32_t part, std::int32_t state) {
+    const CCGSprite* sprite = FindSprite<CCGSprite>(part, state, kSpriteKindCG);
+    return sprite ? sprite->GetTransform() : 0;
+}
+
+std::int32_t CPartsEngineWrapper::GetX(std::int32_t part) {
+    CGUIComponent* component = FindPart(part);
+    return component ? static_cast<std::int32_t>(component->GetModel().m_x) : 0;
+}
+
+std::int32_t CPartsEngineWrapper::GetY(std::int32_t part) {
+    CGUIComponent* component = FindPart(part);
+    return component ? static_cast<std::int32_t>(component->GetModel().m_y) : 0;
+}
+
+std::int32_t CPartsEngineWrapper::GetWidth(std::int32_t part, std::int32_t state) {
+    CGUIComponent* component = FindPart(part);
+    return component && component->GetView() ? component->GetView()->GetWidth(state) : 0;
+}
+
+std::int32_t CPartsEngineWrapper::GetHeight(std::int32_t part, std::int32_t state) {
+    CGUIComponent* component = FindPart(part);
+    return component && component->GetView() ? component->GetView()->GetHeight(state) : 0;
+}
+
+void CPartsEngineWrapper::GetSpriteNumbers(std::int32_t part, std::int32_t state, std::vector<int>& numbers) {
+    if (CGUIComponent* component = FindPart(part))
+        component->GetSpriteNumbers(state, numbers);
+}
+
 }  // namespace dpparts

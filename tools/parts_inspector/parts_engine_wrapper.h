@@ -76,6 +76,17 @@ public:
     static bool GetNumeralCGWidths(std::int32_t part, std::vector<std::int32_t>& widths, std::int32_t state);
     static std::string GetFlatName(std::int32_t part, std::int32_t state);
     static std::string GetCGDetectionCGName(std::int32_t part, std::int32_t state);
+
+    // What the report reads besides: the CG sprite's transform type, the
+    // part's own position truncated toward zero, and the view's size for a
+    // state; 0 when the part (or for the transform, the kind) does not fit.
+    static std::int32_t GetCGTransformType(std::int32_t part, std::int32_t state);
+    static std::int32_t GetX(std::int32_t part);
+    static std::int32_t GetY(std::int32_t part);
+    static std::int32_t GetWidth(std::int32_t part, std::int32_t state);
+    static std::int32_t GetHeight(std::int32_t part, std::int32_t state);
+    // The engine sprite numbers the state shows (empty for no part).
+    static void GetSpriteNumbers(std::int32_t part, std::int32_t state, std::vector<int>& numbers);
 };
 
 }  // namespace dpparts

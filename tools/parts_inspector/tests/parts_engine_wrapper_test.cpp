@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "foundation/sjis_literal.h"
 #include "main_system/main_system.h"
 #include "parts/engine_state_image.h"
 #include "parts/gui_component.h"
@@ -18,6 +20,7 @@
 #include "parts/text_sprite.h"
 #include "parts/v_gauge_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
+#include "tools/parts_inspector/part_report.h"
 #include "tools/parts_inspector/parts_engine_wrapper.h"
 
 namespace {
@@ -35,7 +38,8 @@ enum : int {
     kNumeralPart = 6,
     kRectanglePart = 7,
     kEmptyPart = 8,
-    kMissingPart = 9,
+    kFontNumeralPart = 9,
+    kMissingPart = 10,
 };
 
 // A scene on the global engine: one widget part and one part per sprite kind
@@ -80,10 +84,14 @@ protected:
         vgauge->SetDenominator(8.0f);
 
         CNumeralSprite* numeral = Slots(kNumeralPart)->GetNumeralSprite(1);
+        numeral->SetCutCG("digits", {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
         numeral->SetValue(1234);
         numeral->SetSpacing(3);
+        Slots(kFontNumeralPart)->GetNumeralSprite(1)->SetMode(2);
 
         Slots(kRectanglePart)->GetRectangleDetectionSprite(1);
+        Stack().Get(kRectanglePart)->GetModel().m_x = 12.75f;
+        Stack().Get(kRectanglePart)->GetModel().m_y = -3.5f;
         Stack().Get(kEmptyPart);
 
         auto* view = static_cast<CGUIPartsView*>(Stack().Get(kTextPart)->GetView());
@@ -352,8 +360,22 @@ TEST_F(PartsEngineWrapperTest, ReadingChangesNothing) {
     GetEngine()->GetAllPartNumbers(numbersBefore);
 
     for (int part = -2; part <= kMissingPart + 2; ++part)
-        for (int state = -1; state <= 4; ++state)
+        for (int state = -1; state <= 4; ++state) {
             ReadEverything(part, state);
+            // Every section, whatever the part shows.
+            dpparts::CPartReport report;
+            report.ReportState(part, state);
+            for (int kind = 0; kind <= 9; ++kind)
+                report.ReportWidget(part, state, kind);
+            report.ReportCG(part, state);
+            report.ReportLoopCG(part, state);
+            report.ReportText(part, state);
+            report.ReportHGauge(part, state);
+            report.ReportVGauge(part, state);
+            report.ReportNumeral(part, state);
+            report.ReportRectangleDetection(part, state);
+            report.ReportCGDetection(part, state);
+        }
 
     partstest::CIntArray after;
     ASSERT_TRUE(SaveEngineState(*GetEngine(), &after));
@@ -362,6 +384,139 @@ TEST_F(PartsEngineWrapperTest, ReadingChangesNothing) {
     std::vector<std::int32_t> numbersAfter;
     GetEngine()->GetAllPartNumbers(numbersAfter);
     EXPECT_EQ(numbersAfter, numbersBefore);
+}
+
+std::vector<std::string> Sjis(const std::vector<std::string>& utf8) {
+    std::vector<std::string> out;
+    for (const std::string& line : utf8)
+        out.push_back(common::SJ(line.c_str()));
+    return out;
+}
+
+std::vector<std::string> TextStyleBlock(const std::string& font, int size, int r, int g, int b,
+                                        const char* bold, const char* edge, int er, int eg, int eb,
+                                        int spacing, int lineSpacing) {
+    auto n = [](int v) { return std::to_string(v); };
+    return {"フォント   : " + font + "1",
+            "サイズ     : " + n(size) + "1",
+            "文字色  赤 : " + n(r) + "1",
+            "文字色  緑 : " + n(g) + "1",
+            "文字色  青 : " + n(b) + "1",
+            std::string("文字幅     : ") + bold + "1",
+            std::string("縁取り幅   : ") + edge + "1",
+            "縁取り色赤 : " + n(er) + "1",
+            "縁取り色緑 : " + n(eg) + "1",
+            "縁取り色青 : " + n(eb) + "1",
+            "文字間     : " + n(spacing) + "1",
+            "行間       : " + n(lineSpacing) + "1"};
+}
+
+TEST_F(PartsEngineWrapperTest, ReportSectionsOfEachKind) {
+    const std::vector<std::string> style =
+        TextStyleBlock("明朝", 20, 200, 100, 50, "0.500000", "1.500000", 10, 20, 30, 2, 4);
+    std::vector<std::string> text{"種類       : テキスト1", "1", "----- フォント情報 -----1"};
+    text.insert(text.end(), style.begin(), style.end());
+    text.push_back("1");
+    const char* runs[3] = {"a", "bc", "def"};
+    for (int r = 0; r < 3; ++r) {
+        text.push_back("----- テキスト" + std::to_string(r + 1) + "情報 -----1");
+        text.push_back(std::string("テキスト　 : ") + runs[r] + "1");
+        text.insert(text.end(), style.begin(), style.end());
+        text.push_back("1");
+    }
+    // One block per engine sprite number of the state (pictures without an
+    // engine read as -1).
+    auto blocks = [](std::vector<std::string>& lines, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            char head[32];
+            std::snprintf(head, sizeof(head), "----- %3d 枚目 -----1", static_cast<int>(i + 1));
+            lines.insert(lines.end(), {"1", head, "スプライト番号   : -11"});
+        }
+    };
+    std::vector<int> textNumbers;
+    CPartsEngineWrapper::GetSpriteNumbers(kTextPart, 1, textNumbers);
+    ASSERT_GE(textNumbers.size(), 3u);
+    blocks(text, textNumbers.size());
+    std::vector<std::string> numeral{
+        "種類             : 数字1",  "数値             : 12341",  "コンマ           : 表示1",
+        "文字間隔         : 31",     "トータルサイズ   : 0 x 01", "ＣＧ名           : digits1",
+        "ＣＧタイプ       : 一枚1",  "===== 各ＣＧ幅 =====1",     "0                : 5 px1",
+        "1                : 6 px1",  "2                : 7 px1",  "3                : 8 px1",
+        "4                : 9 px1",  "5                : 10 px1", "6                : 11 px1",
+        "7                : 12 px1", "8                : 13 px1", "9                : 14 px1",
+        "-                : 15 px1", ",                : 16 px1"};
+    blocks(numeral, 1);
+    std::vector<std::string> fontNumeral{"種類             : 数字1",  "数値             : 01",
+                                         "コンマ           : 表示1",  "文字間隔         : 01",
+                                         "トータルサイズ   : 0 x 01", "ＣＧ名           : 1"};
+    blocks(fontNumeral, 1);
+    struct Case {
+        int part;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {kCheckBoxPart, {"種類             : チェックボックス1"}},
+        {kLoopPart,
+         {"種類             : ループＣＧ1", "切り替わり間隔   : 40 CG/秒1", "ＣＧ枚数         : 01"}},
+        {kTextPart, text},
+        {kHGaugePart,
+         {"種類             : 水平ゲージ1", "ＣＧ名           : 1", "スプライト番号   : -11",
+          "分子             : 3.0000001", "分母             : 4.0000001", "1"}},
+        {kVGaugePart,
+         {"種類             : 垂直ゲージ1", "ＣＧ名           : 1", "スプライト番号   : -11",
+          "分子             : 1.0000001", "分母             : 8.0000001", "1"}},
+        {kNumeralPart, numeral},
+        {kFontNumeralPart, fontNumeral},
+        {kRectanglePart,
+         {"種類        : 矩形判定1", "Ｘ          : 121", "Ｙ          : -31", "幅          : 01",
+          "高さ        : 01"}},
+        {kEmptyPart,
+         {"種類             : ＣＧ1", "ＣＧ名           : 1", "スプライト番号   : -11",
+          "変形タイプ       : 通常1"}},
+    };
+    for (const Case& c : cases) {
+        for (int state = 1; state <= 3; ++state) {
+            SCOPED_TRACE(std::to_string(c.part) + " state " + std::to_string(state));
+            dpparts::CPartReport report;
+            report.m_spriteCount = 9;
+            report.m_firstSprite = 9;
+            report.ReportState(c.part, state);
+            // Only state 1 of the sprite parts holds a sprite; the others
+            // show a CG slot.
+            if (state == 1 || c.part == kCheckBoxPart)
+                EXPECT_EQ(report.m_lines, Sjis(c.lines));
+            else
+                EXPECT_EQ(report.m_lines, Sjis(cases.back().lines));
+        }
+    }
+    // Sprite counts: a widget with no inner sprites, a CG slot without a
+    // picture (count 1, number 0), sections without sprite blocks.
+    dpparts::CPartReport widget;
+    widget.ReportState(kCheckBoxPart, 2);
+    EXPECT_EQ(widget.m_spriteCount, 1);
+    EXPECT_EQ(widget.m_firstSprite, 0);
+    dpparts::CPartReport textReport;
+    textReport.ReportState(kTextPart, 1);
+    EXPECT_EQ(textReport.m_spriteCount, static_cast<int>(textNumbers.size()));
+    EXPECT_EQ(textReport.m_firstSprite, -1);
+    dpparts::CPartReport loop;
+    loop.ReportState(kLoopPart, 1);
+    EXPECT_EQ(loop.m_spriteCount, 0);
+
+    dpparts::CPartReport layout;
+    layout.ReportWidget(kCheckBoxPart, 1, 8);
+    EXPECT_EQ(layout.m_lines, Sjis({"種類             : レイアウトボックス1"}));
+    EXPECT_EQ(layout.m_spriteCount, 0);
+    // Missing parts and states outside 1..3 read as kind 0 of nothing.
+    dpparts::CPartReport missing;
+    missing.ReportState(kMissingPart, 1);
+    EXPECT_EQ(missing.m_lines, Sjis({"種類             : ボタン1"}));
+
+    EXPECT_EQ(dpparts::CPartReport::GetFontTypeName(2), common::SJ("不明"));
+    EXPECT_EQ(dpparts::CPartReport::GetFontTypeName(-1), common::SJ("不明"));
+    EXPECT_EQ(dpparts::CPartReport::GetFontTypeName(255), common::SJ("不明"));
+    EXPECT_EQ(dpparts::CPartReport::GetFontTypeName(256), common::SJ("外部フォント"));
+    EXPECT_EQ(dpparts::CPartReport::GetFontTypeName(0), common::SJ("ゴシック"));
 }
 
 }  // namespace
