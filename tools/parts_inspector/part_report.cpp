@@ -5,6 +5,7 @@
 
 #include "foundation/sjis_literal.h"
 #include "foundation/string_functions.h"
+#include "parts/construction_sprite_data.h"
 
 namespace dpparts {
 
@@ -81,6 +82,9 @@ void CPartReport::ReportState(std::int32_t part, std::int32_t state) {
             break;
         case 17:
             ReportRectangleDetection(part, state);
+            break;
+        case 18:
+            ReportConstruction(part, state);
             break;
         case 19:
             ReportCGDetection(part, state);
@@ -264,6 +268,183 @@ void CPartReport::ReportCGDetection(std::int32_t part, std::int32_t state) {
     AddFormat("Ｙ          : %d1", W::GetY(part));
     AddFormat("幅          : %d1", fits ? W::GetWidth(part, state) : 0);
     AddFormat("高さ        : %d1", fits ? W::GetHeight(part, state) : 0);
+}
+
+void CPartReport::ReportConstruction(std::int32_t part, std::int32_t state) {
+    const std::int32_t count =
+        W::IsConstructionSprite(part, state) ? W::GetConstructionStepCount(part, state) : 0;
+    const std::int32_t number = W::GetSpriteNumber(part, state);
+    m_spriteCount = 1;
+    m_firstSprite = number;
+    Add("種類           : 構築1");
+    AddFormat("スプライト番号 : %d1", number);
+    AddFormat("工程数         : %d1", count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        Add("1");
+        AddFormat("===== 工程：%d1", i + 1);
+        partsengine::CConstructionSpriteData step;
+        // A part that stopped showing the sprite ends the section.
+        if (!W::GetConstructionStep(part, state, i, step))
+            return;
+        ReportConstructionStep(step);
+    }
+}
+
+void CPartReport::AddRegion(const partsengine::CConstructionSpriteData& s) {
+    AddFormat("Ｘ        ：%d1", s.m_x);
+    AddFormat("Ｙ        ：%d1", s.m_y);
+    AddFormat("幅        ：%d1", s.m_width);
+    AddFormat("高さ      ：%d1", s.m_height);
+}
+
+void CPartReport::AddColour(const partsengine::CConstructionSpriteData& s) {
+    AddFormat("赤        ：%d1", s.m_r);
+    AddFormat("緑        ：%d1", s.m_g);
+    AddFormat("青        ：%d1", s.m_b);
+}
+
+void CPartReport::AddFilterRegion(const partsengine::CConstructionSpriteData& s) {
+    AddFormat("Ｘ          ：%d1", s.m_x);
+    AddFormat("Ｙ          ：%d1", s.m_y);
+    AddFormat("幅          ：%d1", s.m_width);
+    AddFormat("高さ        ：%d1", s.m_height);
+}
+
+void CPartReport::AddFilterColour(const partsengine::CConstructionSpriteData& s) {
+    AddFormat("赤          ：%d1", s.m_r);
+    AddFormat("緑          ：%d1", s.m_g);
+    AddFormat("青          ：%d1", s.m_b);
+}
+
+// The CG steps keep the paste rectangle in x, y, width, height and the cut
+// rectangle in the cut fields.
+void CPartReport::AddScaledCGPart(const partsengine::CConstructionSpriteData& s) {
+    AddFormat("貼り付け先Ｘ  ：%d1", s.m_x);
+    AddFormat("貼り付け先Ｙ  ：%d1", s.m_y);
+    AddFormat("貼り付け先幅  ：%d1", s.m_width);
+    AddFormat("貼り付け先高さ：%d1", s.m_height);
+    AddFormat("切り取り元Ｘ  ：%d1", s.m_cutX);
+    AddFormat("切り取り元Ｙ  ：%d1", s.m_cutY);
+    AddFormat("切り取り元幅  ：%d1", s.m_cutWidth);
+    AddFormat("切り取り元高さ：%d1", s.m_cutHeight);
+}
+
+void CPartReport::ReportConstructionStep(const partsengine::CConstructionSpriteData& s) {
+    switch (s.m_type) {
+        case 0:
+            Add("工程名    ：作成1");
+            AddFormat("幅        ：%d1", s.m_width);
+            AddFormat("高さ      ：%d1", s.m_height);
+            Add("赤        ：01");
+            Add("緑        ：01");
+            Add("青        ：01");
+            Add("α        ：2551");
+            break;
+        case 1:
+            Add("工程名    ：ピクセル作成1");
+            AddFormat("幅        ：%d1", s.m_width);
+            AddFormat("高さ      ：%d1", s.m_height);
+            break;
+        case 2:
+            Add("工程名    ：ＣＧ設定1");
+            AddFormat("ＣＧ名     ：%s1", s.m_cgName.c_str());
+            break;
+        case 3:
+        case 10:
+            Add(s.m_type == 3 ? "工程名    ：色塗り1" : "工程名    ：矩形1");
+            AddRegion(s);
+            AddColour(s);
+            break;
+        case 4:
+        case 6:
+            Add(s.m_type == 4 ? "工程名    ：アルファ塗り1" : "工程名    ：ブレンド塗り1");
+            AddRegion(s);
+            AddColour(s);
+            AddFormat("α        ：%d1", s.m_a);
+            break;
+        case 5:
+            Add("工程名    ：アルファマップ塗り1");
+            AddRegion(s);
+            AddFormat("α        ：%d1", s.m_a);
+            break;
+        case 7:
+        case 8: {
+            Add(s.m_type == 7 ? "工程名    ：テキストブレンド1" : "工程名    ：テキストコピー1");
+            AddFormat("Ｘ        ：%d1", s.m_x);
+            AddFormat("Ｙ        ：%d1", s.m_y);
+            AddFormat("テキスト  ：%s1", s.m_text.c_str());
+            CTextStyleValues v;
+            v.m_fontType = s.m_style.m_fontType;
+            v.m_size = s.m_style.m_fontSize;
+            v.m_colorR = s.m_style.m_color.r;
+            v.m_colorG = s.m_style.m_color.g;
+            v.m_colorB = s.m_style.m_color.b;
+            v.m_boldWeight = s.m_style.m_boldWeight;
+            v.m_edgeWidth = s.m_style.m_edgeWidth;
+            v.m_edgeR = s.m_style.m_edgeColor.r;
+            v.m_edgeG = s.m_style.m_edgeColor.g;
+            v.m_edgeB = s.m_style.m_edgeColor.b;
+            v.m_characterSpacing = s.m_characterSpacing;
+            v.m_lineSpacing = s.m_lineSpacing;
+            ReportTextStyle(v);
+            break;
+        }
+        case 9:
+            Add("工程名    ：ブレンド塗り1");
+            AddRegion(s);
+            AddFormat("開始赤    ：%d1", s.m_r);
+            AddFormat("開始緑    ：%d1", s.m_g);
+            AddFormat("開始青    ：%d1", s.m_b);
+            AddFormat("終了赤    ：%d1", s.m_endR);
+            AddFormat("終了緑    ：%d1", s.m_endG);
+            AddFormat("終了青    ：%d1", s.m_endB);
+            break;
+        case 11:
+        case 12:
+            Add(s.m_type == 11 ? "工程名    ：ＣＧ部分ブレンド1" : "工程名    ：ＣＧ部分コピー1");
+            AddFormat("ＣＧ名      ：%s1", s.m_cgName.c_str());
+            AddFormat("貼り付け先Ｘ：%d1", s.m_x);
+            AddFormat("貼り付け先Ｙ：%d1", s.m_y);
+            AddFormat("切り取り元Ｘ：%d1", s.m_cutX);
+            AddFormat("切り取り元Ｙ：%d1", s.m_cutY);
+            AddFormat("幅          ：%d1", s.m_cutWidth);
+            AddFormat("高さ        ：%d1", s.m_cutHeight);
+            break;
+        case 13:
+            Add("工程名    ：ＣＧ部分拡大縮小ブレンド1");
+            AddFormat("ＣＧ名        ：%s1", s.m_cgName.c_str());
+            AddScaledCGPart(s);
+            break;
+        case 14:
+            Add("工程名    ：ＣＧ部分拡大縮小コピー1");
+            AddFormat("ＣＧ名      ：%s1", s.m_cgName.c_str());
+            AddScaledCGPart(s);
+            break;
+        case 15:
+            Add(s.m_wholePicture ? "工程名    ：白黒フィルタ全1" : "工程名    ：白黒フィルタ1");
+            AddFilterRegion(s);
+            break;
+        case 16:
+        case 17:
+            if (s.m_type == 16)
+                Add(s.m_wholePicture ? "工程名    ：加算フィルタ全1" : "工程名    ：加算フィルタ1");
+            else
+                Add(s.m_wholePicture ? "工程名    ：乗算フィルタ全1" : "工程名    ：乗算フィルタ1");
+            AddFilterRegion(s);
+            AddFilterColour(s);
+            break;
+        case 18:
+            Add("工程名    ：線1");
+            AddFormat("開始Ｘ      ：%d1", s.m_x);
+            AddFormat("開始Ｙ      ：%d1", s.m_y);
+            AddFormat("終了Ｘ      ：%d1", s.m_x2);
+            AddFormat("終了Ｙ      ：%d1", s.m_y2);
+            AddFilterColour(s);
+            AddFormat("α          ：%d1", s.m_a);
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace dpparts

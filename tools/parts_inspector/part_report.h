@@ -6,6 +6,10 @@
 
 #include "tools/parts_inspector/parts_engine_wrapper.h"
 
+namespace partsengine {
+class CConstructionSpriteData;
+}
+
 namespace dpparts {
 
 // The property report of one part in one display state: lines in the
@@ -28,6 +32,9 @@ public:
     void ReportNumeral(std::int32_t part, std::int32_t state);
     void ReportRectangleDetection(std::int32_t part, std::int32_t state);
     void ReportCGDetection(std::int32_t part, std::int32_t state);
+    void ReportConstruction(std::int32_t part, std::int32_t state);
+    // One step's block by its type; a type outside 0..18 writes nothing.
+    void ReportConstructionStep(const partsengine::CConstructionSpriteData& step);
     void ReportTextStyle(const CTextStyleValues& values);
     static std::string GetFontTypeName(std::int32_t fontType);
 
@@ -40,6 +47,11 @@ private:
     void AddFormat(const char* utf8, ...);
     // "1", "----- %3d 枚目 -----1", "スプライト番号   : %d1" per number.
     void AddSpriteBlocks(const std::vector<int>& numbers);
+    void AddRegion(const partsengine::CConstructionSpriteData& step);
+    void AddColour(const partsengine::CConstructionSpriteData& step);
+    void AddFilterRegion(const partsengine::CConstructionSpriteData& step);
+    void AddFilterColour(const partsengine::CConstructionSpriteData& step);
+    void AddScaledCGPart(const partsengine::CConstructionSpriteData& step);
 };
 
 }  // namespace dpparts

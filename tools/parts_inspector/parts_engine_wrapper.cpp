@@ -2,6 +2,7 @@
 
 #include "parts/cg_detection_sprite.h"
 #include "parts/cg_sprite.h"
+#include "parts/construction_sprite.h"
 #include "parts/flat/flat_sprite.h"
 #include "parts/gui_component.h"
 #include "parts/gui_engine.h"
@@ -301,6 +302,20 @@ std::int32_t CPartsEngineWrapper::GetWidth(std::int32_t part, std::int32_t state
 std::int32_t CPartsEngineWrapper::GetHeight(std::int32_t part, std::int32_t state) {
     CGUIComponent* component = FindPart(part);
     return component && component->GetView() ? component->GetView()->GetHeight(state) : 0;
+}
+
+std::int32_t CPartsEngineWrapper::GetConstructionStepCount(std::int32_t part, std::int32_t state) {
+    const CConstructionSprite* sprite = FindSprite<CConstructionSprite>(part, state, kSpriteKindConstruction);
+    return sprite ? sprite->GetStepCount() : 0;
+}
+
+bool CPartsEngineWrapper::GetConstructionStep(std::int32_t part, std::int32_t state, std::int32_t index,
+                                              CConstructionSpriteData& step) {
+    const CConstructionSprite* sprite = FindSprite<CConstructionSprite>(part, state, kSpriteKindConstruction);
+    if (!sprite || index < 0 || index >= sprite->GetStepCount())
+        return false;
+    step = sprite->GetStep(index);
+    return true;
 }
 
 void CPartsEngineWrapper::GetSpriteNumbers(std::int32_t part, std::int32_t state, std::vector<int>& numbers) {

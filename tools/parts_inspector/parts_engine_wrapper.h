@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace partsengine {
+class CConstructionSpriteData;
+}
+
 namespace dpparts {
 
 // The ten style values of a text as the inspector shows them, then the text
@@ -85,6 +89,11 @@ public:
     static std::int32_t GetY(std::int32_t part);
     static std::int32_t GetWidth(std::int32_t part, std::int32_t state);
     static std::int32_t GetHeight(std::int32_t part, std::int32_t state);
+    // The construction sprite's step count (0 when the part or kind does
+    // not fit) and a copy of one step (false then, or for an index outside).
+    static std::int32_t GetConstructionStepCount(std::int32_t part, std::int32_t state);
+    static bool GetConstructionStep(std::int32_t part, std::int32_t state, std::int32_t index,
+                                    partsengine::CConstructionSpriteData& step);
     // The engine sprite numbers the state shows (empty for no part).
     static void GetSpriteNumbers(std::int32_t part, std::int32_t state, std::vector<int>& numbers);
 };

@@ -6,6 +6,8 @@
 
 #include "foundation/sjis_literal.h"
 #include "main_system/main_system.h"
+#include "parts/construction_sprite.h"
+#include "parts/construction_sprite_data.h"
 #include "parts/engine_state_image.h"
 #include "parts/gui_component.h"
 #include "parts/gui_engine.h"
@@ -40,6 +42,7 @@ enum : int {
     kEmptyPart = 8,
     kFontNumeralPart = 9,
     kMissingPart = 10,
+    kConstructionPart = 11,
 };
 
 // A scene on the global engine: one widget part and one part per sprite kind
@@ -93,6 +96,7 @@ protected:
         Stack().Get(kRectanglePart)->GetModel().m_x = 12.75f;
         Stack().Get(kRectanglePart)->GetModel().m_y = -3.5f;
         Stack().Get(kEmptyPart);
+        Slots(kConstructionPart)->SetSpriteKind(18, 1);
 
         auto* view = static_cast<CGUIPartsView*>(Stack().Get(kTextPart)->GetView());
         view->SetStateSound(2, 17);
@@ -375,6 +379,7 @@ TEST_F(PartsEngineWrapperTest, ReadingChangesNothing) {
             report.ReportNumeral(part, state);
             report.ReportRectangleDetection(part, state);
             report.ReportCGDetection(part, state);
+            report.ReportConstruction(part, state);
         }
 
     partstest::CIntArray after;
@@ -517,6 +522,117 @@ TEST_F(PartsEngineWrapperTest, ReportSectionsOfEachKind) {
     EXPECT_EQ(dpparts::CPartReport::GetFontTypeName(255), common::SJ("不明"));
     EXPECT_EQ(dpparts::CPartReport::GetFontTypeName(256), common::SJ("外部フォント"));
     EXPECT_EQ(dpparts::CPartReport::GetFontTypeName(0), common::SJ("ゴシック"));
+}
+
+// A step of the type with every field distinct.
+CConstructionSpriteData Step(int type, bool whole = false) {
+    CConstructionSpriteData s;
+    s.m_type = type;
+    s.m_x = 1, s.m_y = 2, s.m_x2 = 3, s.m_y2 = 4, s.m_width = 5, s.m_height = 6;
+    s.m_cutX = 7, s.m_cutY = 8, s.m_cutWidth = 9, s.m_cutHeight = 10;
+    s.m_r = 11, s.m_g = 12, s.m_b = 13, s.m_a = 14, s.m_endR = 15, s.m_endG = 16, s.m_endB = 17;
+    s.m_characterSpacing = 18, s.m_lineSpacing = 19;
+    s.m_style.m_fontType = 1;
+    s.m_style.m_edgeColor = {10, 20, 30, 255};
+    s.m_text = "txt";
+    s.m_cgName = "pic";
+    s.m_wholePicture = whole;
+    return s;
+}
+
+TEST_F(PartsEngineWrapperTest, ConstructionStepBlocks) {
+    const std::vector<std::string> region{"Ｘ        ：11", "Ｙ        ：21", "幅        ：51",
+                                          "高さ      ：61"};
+    const std::vector<std::string> colour{"赤        ：111", "緑        ：121", "青        ：131"};
+    const std::vector<std::string> filter{"Ｘ          ：11", "Ｙ          ：21", "幅          ：51",
+                                          "高さ        ：61"};
+    const std::vector<std::string> filterColour{"赤          ：111", "緑          ：121",
+                                                "青          ：131"};
+    const std::vector<std::string> scaled{"貼り付け先Ｘ  ：11", "貼り付け先Ｙ  ：21", "貼り付け先幅  ：51",
+                                          "貼り付け先高さ：61", "切り取り元Ｘ  ：71", "切り取り元Ｙ  ：81",
+                                          "切り取り元幅  ：91", "切り取り元高さ：101"};
+    auto join = [](std::vector<std::string> head, std::initializer_list<std::vector<std::string>> parts) {
+        for (const auto& part : parts)
+            head.insert(head.end(), part.begin(), part.end());
+        return head;
+    };
+    std::vector<std::string> textStyle =
+        TextStyleBlock("明朝", 16, 255, 255, 255, "0.000000", "0.000000", 10, 20, 30, 18, 19);
+    struct Case {
+        CConstructionSpriteData step;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {Step(0),
+         {"工程名    ：作成1", "幅        ：51", "高さ      ：61", "赤        ：01", "緑        ：01",
+          "青        ：01", "α        ：2551"}},
+        {Step(1), {"工程名    ：ピクセル作成1", "幅        ：51", "高さ      ：61"}},
+        {Step(2), {"工程名    ：ＣＧ設定1", "ＣＧ名     ：pic1"}},
+        {Step(3), join({"工程名    ：色塗り1"}, {region, colour})},
+        {Step(4), join({"工程名    ：アルファ塗り1"}, {region, colour, {"α        ：141"}})},
+        {Step(5), join({"工程名    ：アルファマップ塗り1"}, {region, {"α        ：141"}})},
+        {Step(6), join({"工程名    ：ブレンド塗り1"}, {region, colour, {"α        ：141"}})},
+        {Step(7),
+         join({"工程名    ：テキストブレンド1", "Ｘ        ：11", "Ｙ        ：21", "テキスト  ：txt1"},
+              {textStyle})},
+        {Step(8),
+         join({"工程名    ：テキストコピー1", "Ｘ        ：11", "Ｙ        ：21", "テキスト  ：txt1"},
+              {textStyle})},
+        {Step(9),
+         join({"工程名    ：ブレンド塗り1"}, {region,
+                                              {"開始赤    ：111", "開始緑    ：121", "開始青    ：131",
+                                               "終了赤    ：151", "終了緑    ：161", "終了青    ：171"}})},
+        {Step(10), join({"工程名    ：矩形1"}, {region, colour})},
+        {Step(11),
+         {"工程名    ：ＣＧ部分ブレンド1", "ＣＧ名      ：pic1", "貼り付け先Ｘ：11", "貼り付け先Ｙ：21",
+          "切り取り元Ｘ：71", "切り取り元Ｙ：81", "幅          ：91", "高さ        ：101"}},
+        {Step(12),
+         {"工程名    ：ＣＧ部分コピー1", "ＣＧ名      ：pic1", "貼り付け先Ｘ：11", "貼り付け先Ｙ：21",
+          "切り取り元Ｘ：71", "切り取り元Ｙ：81", "幅          ：91", "高さ        ：101"}},
+        {Step(13), join({"工程名    ：ＣＧ部分拡大縮小ブレンド1", "ＣＧ名        ：pic1"}, {scaled})},
+        {Step(14), join({"工程名    ：ＣＧ部分拡大縮小コピー1", "ＣＧ名      ：pic1"}, {scaled})},
+        {Step(15), join({"工程名    ：白黒フィルタ1"}, {filter})},
+        {Step(15, true), join({"工程名    ：白黒フィルタ全1"}, {filter})},
+        {Step(16), join({"工程名    ：加算フィルタ1"}, {filter, filterColour})},
+        {Step(16, true), join({"工程名    ：加算フィルタ全1"}, {filter, filterColour})},
+        {Step(17), join({"工程名    ：乗算フィルタ1"}, {filter, filterColour})},
+        {Step(17, true), join({"工程名    ：乗算フィルタ全1"}, {filter, filterColour})},
+        {Step(18), join({"工程名    ：線1", "開始Ｘ      ：11", "開始Ｙ      ：21", "終了Ｘ      ：31",
+                         "終了Ｙ      ：41"},
+                        {filterColour, {"α          ：141"}})},
+        {Step(19), {}},
+        {Step(-1), {}},
+    };
+    auto* sprite = static_cast<CConstructionSprite*>(Slots(kConstructionPart)->GetSprite(1));
+    ASSERT_EQ(sprite->GetKind(), 18);
+
+    dpparts::CPartReport empty;
+    empty.ReportState(kConstructionPart, 1);
+    EXPECT_EQ(empty.m_lines, Sjis({"種類           : 構築1", "スプライト番号 : -11", "工程数         : 01"}));
+    EXPECT_EQ(empty.m_spriteCount, 1);
+    EXPECT_EQ(empty.m_firstSprite, -1);
+
+    std::vector<std::string> all{"種類           : 構築1", "スプライト番号 : -11",
+                                 "工程数         : " + std::to_string(cases.size()) + "1"};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        dpparts::CPartReport block;
+        block.ReportConstructionStep(cases[i].step);
+        EXPECT_EQ(block.m_lines, Sjis(cases[i].lines));
+        sprite->AddStep(cases[i].step);
+        all.push_back("1");
+        all.push_back("===== 工程：" + std::to_string(i + 1) + "1");
+        all.insert(all.end(), cases[i].lines.begin(), cases[i].lines.end());
+    }
+    dpparts::CPartReport whole;
+    whole.ReportState(kConstructionPart, 1);
+    EXPECT_EQ(whole.m_lines, Sjis(all));
+
+    // Another part asked for the section: no steps, and nothing changes.
+    dpparts::CPartReport other;
+    other.ReportConstruction(kTextPart, 1);
+    EXPECT_EQ(other.m_lines[2], common::SJ("工程数         : 01"));
+    EXPECT_EQ(CPartsEngineWrapper::GetStateKind(kTextPart, 1), 13);
 }
 
 }  // namespace
