@@ -635,4 +635,16 @@ TEST_F(PartsEngineWrapperTest, ConstructionStepBlocks) {
     EXPECT_EQ(CPartsEngineWrapper::GetStateKind(kTextPart, 1), 13);
 }
 
+TEST_F(PartsEngineWrapperTest, LayerAndMovieWriteNothing) {
+    for (int kind : {21, 22}) {
+        SCOPED_TRACE(kind);
+        Slots(kMissingPart + 2)->SetSpriteKind(kind, 1);
+        ASSERT_EQ(CPartsEngineWrapper::GetStateKind(kMissingPart + 2, 1), kind);
+        dpparts::CPartReport report;
+        report.ReportState(kMissingPart + 2, 1);
+        EXPECT_TRUE(report.m_lines.empty());
+        EXPECT_EQ(report.m_spriteCount, 0);
+    }
+}
+
 }  // namespace
