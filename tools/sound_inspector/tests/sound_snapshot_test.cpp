@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data_files/exstore/main_ex_file.h"
 #include "foundation/sjis_literal.h"
+#include "sound/direct_sound.h"
 #include "sound/kiwi_sound_engine.h"
 #include "sound/tests/engine_fixture.h"
 #include "sound/trel_sound.h"
@@ -140,6 +143,37 @@ TEST_F(SoundSnapshotTest, MasterWithoutParentStandsTwice) {
     m_snapshot.BuildRows(m_bgm, m_wave);
     ASSERT_EQ(m_wave.size(), 1u);
     EXPECT_EQ(m_wave[0].m_groupChain, (std::vector<std::int32_t>{12, 2, 0, 0}));
+}
+
+TEST_F(SoundSnapshotTest, SnapshotsWhileTheMixerPlaysBothBanks) {
+    WriteBanks();
+    WriteGroupTable(0);
+    ASSERT_TRUE(kiwi::Create());
+    ASSERT_TRUE(kiwi::PrepareBGM(4, 3));
+    ASSERT_TRUE(kiwi::PrepareWave(9, 7));
+    ASSERT_TRUE(kiwi::GetBGMBank()->Play(4));
+    ASSERT_TRUE(kiwi::PlayWave(9));
+    platform::audio::CAudioDevice* device = kiwi::GetEngine()->GetDevice()->GetDevice();
+    ASSERT_NE(device, nullptr);
+
+    std::atomic<bool> done{false};
+    std::thread mixer([&] {
+        std::vector<std::int16_t> out(2 * 256);
+        while (!done)
+            device->Mix(out.data(), 256);
+    });
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(m_snapshot.TakeChannelNumbers());
+        m_snapshot.BuildRows(m_bgm, m_wave);
+        ASSERT_EQ(m_bgm.size(), 1u);
+        ASSERT_EQ(m_wave.size(), 1u);
+        EXPECT_EQ(m_bgm[0].m_dataNumber, 3);
+        EXPECT_EQ(m_wave[0].m_dataNumber, 7);
+        EXPECT_EQ(m_wave[0].m_groupChain, (std::vector<std::int32_t>{12, 2, 0}));
+        EXPECT_LE(m_wave[0].m_position, m_wave[0].m_length);
+    }
+    done = true;
+    mixer.join();
 }
 
 }  // namespace
