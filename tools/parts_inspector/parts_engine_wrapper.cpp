@@ -1,0 +1,326 @@
+#include "tools/parts_inspector/parts_engine_wrapper.h"
+
+#include "parts/cg_detection_sprite.h"
+#include "parts/cg_sprite.h"
+#include "parts/construction_sprite.h"
+#include "parts/flat/flat_sprite.h"
+#include "parts/gui_component.h"
+#include "parts/gui_engine.h"
+#include "parts/h_gauge_sprite.h"
+#include "parts/ll_parts.h"
+#include "parts/loop_cg_sprite.h"
+#include "parts/numeral_sprite.h"
+#include "parts/sprite.h"
+#include "parts/text_sprite.h"
+#include "parts/v_gauge_sprite.h"
+#include "parts/widgets/gui_parts_view.h"
+
+namespace dpparts {
+
+namespace {
+
+using namespace partsengine;
+
+// The part, or null: numbers below 1 never reach the engine, and Get (which
+// would not make a part anyway) is asked only for a number that exists.
+CGUIComponent* FindPart(std::int32_t part) {
+    if (part < 1)
+        return nullptr;
+    CGUIEngine* engine = GetEngine();
+    if (!engine || !engine->GetStack().Exists(part))
+        return nullptr;
+    return engine->GetStack().Get(part);
+}
+
+bool HasPart(std::int32_t part) {
+    return part >= 1 && GetEngine() && GetEngine()->GetStack().Exists(part);
+}
+
+// The parts view of the part, without making one.
+CGUIPartsView* FindPartsView(std::int32_t part) {
+    CGUIComponent* component = FindPart(part);
+    if (!component || !component->GetView() || component->GetView()->GetViewKind() != kViewParts)
+        return nullptr;
+    return static_cast<CGUIPartsView*>(component->GetView());
+}
+
+// The state's sprite when it is of the kind; the slot is only read.
+template <typename T>
+T* FindSprite(std::int32_t part, std::int32_t state, int kind) {
+    CGUIPartsView* view = FindPartsView(part);
+    if (!view || !view->GetLLParts())
+        return nullptr;
+    CSprite* sprite = view->GetLLParts()->GetSprite(state);
+    if (!sprite || sprite->GetKind() != kind)
+        return nullptr;
+    return static_cast<T*>(sprite);
+}
+
+bool IsKind(std::int32_t part, std::int32_t state, int kind) {
+    return HasPart(part) && CPartsEngineWrapper::GetStateKind(part, state) == kind;
+}
+
+void FillStyle(const CCharSpriteProperty& style, CTextStyleValues& out) {
+    out.m_fontType = style.m_fontType;
+    out.m_size = style.m_fontSize;
+    out.m_colorR = style.m_color.r;
+    out.m_colorG = style.m_color.g;
+    out.m_colorB = style.m_color.b;
+    out.m_boldWeight = style.m_boldWeight;
+    out.m_edgeWidth = style.m_edgeWidth;
+    out.m_edgeR = style.m_edgeColor.r;
+    out.m_edgeG = style.m_edgeColor.g;
+    out.m_edgeB = style.m_edgeColor.b;
+}
+
+// A parts widget (kind above 10) has a parts view.
+CGUIPartsView* FindPartsWidget(std::int32_t part) {
+    return CPartsEngineWrapper::GetKind(part) > 10 ? FindPartsView(part) : nullptr;
+}
+
+}  // namespace
+
+std::int32_t CPartsEngineWrapper::GetStateKind(std::int32_t part, std::int32_t state) {
+    if (!HasPart(part))
+        return 0;
+    CGUIComponent* component = FindPart(part);
+    if (!component)
+        return -1;
+    CGUIView* view = component->GetView();
+    return view ? view->GetStateKind(state) : 0;
+}
+
+std::int32_t CPartsEngineWrapper::GetKind(std::int32_t part) {
+    return GetStateKind(part, 1);
+}
+
+void CPartsEngineWrapper::GetAddColor(std::int32_t part, std::int32_t& r, std::int32_t& g, std::int32_t& b) {
+    if (!HasPart(part))
+        return;
+    CGUIComponent* component = FindPart(part);
+    const std::int32_t* rgb = component ? component->GetModel().m_addColor : nullptr;
+    r = rgb ? rgb[0] : 0;
+    g = rgb ? rgb[1] : 0;
+    b = rgb ? rgb[2] : 0;
+}
+
+void CPartsEngineWrapper::GetMulColor(std::int32_t part, std::int32_t& r, std::int32_t& g, std::int32_t& b) {
+    if (!HasPart(part))
+        return;
+    CGUIComponent* component = FindPart(part);
+    const std::int32_t* rgb = component ? component->GetModel().m_multiplyColor : nullptr;
+    r = rgb ? rgb[0] : 0;
+    g = rgb ? rgb[1] : 0;
+    b = rgb ? rgb[2] : 0;
+}
+
+std::int32_t CPartsEngineWrapper::GetOnCursorSound(std::int32_t part) {
+    CGUIPartsView* view = FindPartsWidget(part);
+    return view ? view->GetModel().GetSound(2) : 0;
+}
+
+std::int32_t CPartsEngineWrapper::GetClickSound(std::int32_t part) {
+    CGUIPartsView* view = FindPartsWidget(part);
+    return view ? view->GetModel().GetSound(3) : 0;
+}
+
+bool CPartsEngineWrapper::IsHitPixel(std::int32_t part) {
+    CGUIPartsView* view = FindPartsWidget(part);
+    return view && view->GetModel().IsExactHit();
+}
+
+bool CPartsEngineWrapper::IsPassCursor(std::int32_t part) {
+    CGUIPartsView* view = FindPartsWidget(part);
+    return view && view->GetModel().IsPassThrough();
+}
+
+bool CPartsEngineWrapper::IsClick(std::int32_t part) {
+    CGUIPartsView* view = FindPartsWidget(part);
+    return view && view->GetModel().IsInputOn();
+}
+
+std::int32_t CPartsEngineWrapper::GetSpriteNumber(std::int32_t part, std::int32_t state) {
+    CGUIComponent* component = FindPart(part);
+    if (!component)
+        return 0;
+    std::vector<int> numbers;
+    component->GetSpriteNumbers(state, numbers);
+    return numbers.empty() ? 0 : numbers.front();
+}
+
+bool CPartsEngineWrapper::IsCGSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindCG);
+}
+bool CPartsEngineWrapper::IsLoopCGSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindLoopCG);
+}
+bool CPartsEngineWrapper::IsTextSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindText);
+}
+bool CPartsEngineWrapper::IsHGaugeSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindHGauge);
+}
+bool CPartsEngineWrapper::IsVGaugeSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindVGauge);
+}
+bool CPartsEngineWrapper::IsNumeralSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindNumeral);
+}
+bool CPartsEngineWrapper::IsRectangleDetectionSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindRectangleDetection);
+}
+bool CPartsEngineWrapper::IsConstructionSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindConstruction);
+}
+bool CPartsEngineWrapper::IsCGDetectionSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindCGDetection);
+}
+bool CPartsEngineWrapper::IsFlatSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindFlat);
+}
+
+std::string CPartsEngineWrapper::GetCGName(std::int32_t part, std::int32_t state) {
+    const CCGSprite* sprite = FindSprite<CCGSprite>(part, state, kSpriteKindCG);
+    return sprite ? sprite->GetCGName() : std::string();
+}
+
+void CPartsEngineWrapper::GetLoopCGNames(std::int32_t part, std::int32_t state,
+                                         std::vector<std::string>& names) {
+    if (const CLoopCGSprite* sprite = FindSprite<CLoopCGSprite>(part, state, kSpriteKindLoopCG))
+        sprite->GetCGNames(names);
+}
+
+std::int32_t CPartsEngineWrapper::GetLoopCGInterval(std::int32_t part, std::int32_t state) {
+    const CLoopCGSprite* sprite = FindSprite<CLoopCGSprite>(part, state, kSpriteKindLoopCG);
+    return sprite ? sprite->GetTimePerFrame() : 0;
+}
+
+bool CPartsEngineWrapper::GetTextProperty(std::int32_t part, std::int32_t state, CTextStyleValues& out) {
+    const CTextSprite* sprite = FindSprite<CTextSprite>(part, state, kSpriteKindText);
+    if (!sprite)
+        return false;
+    FillStyle(sprite->GetCharSpriteProperty(), out);
+    out.m_characterSpacing = sprite->GetCharacterSpacing();
+    out.m_lineSpacing = sprite->GetLineSpacing();
+    return true;
+}
+
+bool CPartsEngineWrapper::GetTextRun(std::int32_t part, std::int32_t state, std::int32_t run,
+                                     CTextStyleValues& out, std::string& text) {
+    const CTextSprite* sprite = FindSprite<CTextSprite>(part, state, kSpriteKindText);
+    // A negative index is past the front of the runs, not a run.
+    if (!sprite || run < 0 || static_cast<std::size_t>(run) >= sprite->GetRuns().size())
+        return false;
+    const CDecoratedText& decorated = *sprite->GetRuns()[static_cast<std::size_t>(run)];
+    FillStyle(decorated.m_decoration.m_style, out);
+    out.m_characterSpacing = sprite->GetCharacterSpacing();
+    out.m_lineSpacing = sprite->GetLineSpacing();
+    text = decorated.m_text;
+    return true;
+}
+
+std::string CPartsEngineWrapper::GetHGaugeCGName(std::int32_t part, std::int32_t state) {
+    const CHGaugeSprite* sprite = FindSprite<CHGaugeSprite>(part, state, kSpriteKindHGauge);
+    return sprite ? sprite->GetCGName() : std::string();
+}
+float CPartsEngineWrapper::GetHGaugeNumerator(std::int32_t part, std::int32_t state) {
+    const CHGaugeSprite* sprite = FindSprite<CHGaugeSprite>(part, state, kSpriteKindHGauge);
+    return sprite ? sprite->GetNumerator() : 0.0f;
+}
+float CPartsEngineWrapper::GetHGaugeDenominator(std::int32_t part, std::int32_t state) {
+    const CHGaugeSprite* sprite = FindSprite<CHGaugeSprite>(part, state, kSpriteKindHGauge);
+    return sprite ? sprite->GetDenominator() : 0.0f;
+}
+std::string CPartsEngineWrapper::GetVGaugeCGName(std::int32_t part, std::int32_t state) {
+    const CVGaugeSprite* sprite = FindSprite<CVGaugeSprite>(part, state, kSpriteKindVGauge);
+    return sprite ? sprite->GetCGName() : std::string();
+}
+float CPartsEngineWrapper::GetVGaugeNumerator(std::int32_t part, std::int32_t state) {
+    const CVGaugeSprite* sprite = FindSprite<CVGaugeSprite>(part, state, kSpriteKindVGauge);
+    return sprite ? sprite->GetNumerator() : 0.0f;
+}
+float CPartsEngineWrapper::GetVGaugeDenominator(std::int32_t part, std::int32_t state) {
+    const CVGaugeSprite* sprite = FindSprite<CVGaugeSprite>(part, state, kSpriteKindVGauge);
+    return sprite ? sprite->GetDenominator() : 0.0f;
+}
+
+std::int32_t CPartsEngineWrapper::GetNumeralValue(std::int32_t part, std::int32_t state) {
+    const CNumeralSprite* sprite = FindSprite<CNumeralSprite>(part, state, kSpriteKindNumeral);
+    return sprite ? sprite->GetValue() : 0;
+}
+std::int32_t CPartsEngineWrapper::GetNumeralMode(std::int32_t part, std::int32_t state) {
+    const CNumeralSprite* sprite = FindSprite<CNumeralSprite>(part, state, kSpriteKindNumeral);
+    return sprite ? sprite->GetMode() : 0;
+}
+std::int32_t CPartsEngineWrapper::GetNumeralSpacing(std::int32_t part, std::int32_t state) {
+    const CNumeralSprite* sprite = FindSprite<CNumeralSprite>(part, state, kSpriteKindNumeral);
+    return sprite ? sprite->GetSpacing() : 0;
+}
+std::string CPartsEngineWrapper::GetNumeralCGName(std::int32_t part, std::int32_t state) {
+    const CNumeralSprite* sprite = FindSprite<CNumeralSprite>(part, state, kSpriteKindNumeral);
+    return sprite ? sprite->GetCGName() : std::string();
+}
+bool CPartsEngineWrapper::GetNumeralCGWidths(std::int32_t part, std::vector<std::int32_t>& widths,
+                                             std::int32_t state) {
+    const CNumeralSprite* sprite = FindSprite<CNumeralSprite>(part, state, kSpriteKindNumeral);
+    if (!sprite)
+        return false;
+    widths.assign(sprite->GetCellWidths().begin(), sprite->GetCellWidths().end());
+    return true;
+}
+
+std::string CPartsEngineWrapper::GetFlatName(std::int32_t part, std::int32_t state) {
+    const CFlatSprite* sprite = FindSprite<CFlatSprite>(part, state, kSpriteKindFlat);
+    return sprite ? sprite->GetFlatName() : std::string();
+}
+
+std::string CPartsEngineWrapper::GetCGDetectionCGName(std::int32_t part, std::int32_t state) {
+    const CCGDetectionSprite* sprite = FindSprite<CCGDetectionSprite>(part, state, kSpriteKindCGDetection);
+    return sprite ? sprite->GetCGName() : std::string();
+}
+
+std::int32_t CPartsEngineWrapper::GetCGTransformType(std::int32_t part, std::int32_t state) {
+    const CCGSprite* sprite = FindSprite<CCGSprite>(part, state, kSpriteKindCG);
+    return sprite ? sprite->GetTransform() : 0;
+}
+
+std::int32_t CPartsEngineWrapper::GetX(std::int32_t part) {
+    CGUIComponent* component = FindPart(part);
+    return component ? static_cast<std::int32_t>(component->GetModel().m_x) : 0;
+}
+
+std::int32_t CPartsEngineWrapper::GetY(std::int32_t part) {
+    CGUIComponent* component = FindPart(part);
+    return component ? static_cast<std::int32_t>(component->GetModel().m_y) : 0;
+}
+
+std::int32_t CPartsEngineWrapper::GetWidth(std::int32_t part, std::int32_t state) {
+    CGUIComponent* component = FindPart(part);
+    return component && component->GetView() ? component->GetView()->GetWidth(state) : 0;
+}
+
+std::int32_t CPartsEngineWrapper::GetHeight(std::int32_t part, std::int32_t state) {
+    CGUIComponent* component = FindPart(part);
+    return component && component->GetView() ? component->GetView()->GetHeight(state) : 0;
+}
+
+std::int32_t CPartsEngineWrapper::GetConstructionStepCount(std::int32_t part, std::int32_t state) {
+    const CConstructionSprite* sprite = FindSprite<CConstructionSprite>(part, state, kSpriteKindConstruction);
+    return sprite ? sprite->GetStepCount() : 0;
+}
+
+bool CPartsEngineWrapper::GetConstructionStep(std::int32_t part, std::int32_t state, std::int32_t index,
+                                              CConstructionSpriteData& step) {
+    const CConstructionSprite* sprite = FindSprite<CConstructionSprite>(part, state, kSpriteKindConstruction);
+    if (!sprite || index < 0 || index >= sprite->GetStepCount())
+        return false;
+    step = sprite->GetStep(index);
+    return true;
+}
+
+void CPartsEngineWrapper::GetSpriteNumbers(std::int32_t part, std::int32_t state, std::vector<int>& numbers) {
+    if (CGUIComponent* component = FindPart(part))
+        component->GetSpriteNumbers(state, numbers);
+}
+
+}  // namespace dpparts
