@@ -135,9 +135,21 @@ protected:
         pw::GetWindowRect(Window(), rect);
         return rect;
     }
-    // Sizes the window so that its text area is width x height.
+    // Sizes the window so that its text area is width x height: the menu bar
+    // and the scroll bars the window shows take their rows and columns from
+    // the window (a bar can come or go with the size, so settle it).
     static void SetTextArea(int width, int height) {
         pw::MoveWindow(Window(), 0, 0, width, height + pw::kMenuBarHeight);
+        for (int i = 0; i < 3; ++i) {
+            pw::Rect client;
+            pw::GetClientRect(Window(), client);
+            const pw::Rect outer = Outer();
+            pw::MoveWindow(Window(), 0, 0, width + outer.Width() - client.Width(),
+                           height + outer.Height() - client.Height());
+        }
+        pw::Rect client;
+        pw::GetClientRect(Window(), client);
+        EXPECT_EQ(client, (pw::Rect{0, 0, width, height}));
     }
     static int VPos() { return pw::GetScrollPos(Window(), pw::kScrollBarVertical); }
     static int HPos() { return pw::GetScrollPos(Window(), pw::kScrollBarHorizontal); }
@@ -325,20 +337,23 @@ private:
 
 TEST_F(CrayfishTest, PaintsOncePerPumpIntoTheCanvas) {
     ASSERT_EQ(Call(0), 1);
-    SetTextArea(320, 96);
     Command(crayfish::kCommandAutoScroll);  // off: the first line stays at the top
-    Pump();
-    const int before = pw::WindowCanvasVersion(Window());
     Add("A" + Str("あ") + "A\n");
     Add("A\n");
     Add("AB\n");
-    Add(std::string(100, '.'));                            // room to scroll sideways
+    Add(std::string(60, '.'));  // room to scroll sideways: the horizontal bar shows
+    SetTextArea(320, 96);
+    Pump();
+    const int before = pw::WindowCanvasVersion(Window());
+    for (int i = 0; i < 4; ++i)
+        Add(std::string(10, '.'));                         // the long line grows, the bars stay
     EXPECT_EQ(pw::WindowCanvasVersion(Window()), before);  // nothing until the pump
     Pump();
-    EXPECT_EQ(pw::WindowCanvasVersion(Window()), before + 1);
+    EXPECT_EQ(pw::WindowCanvasVersion(Window()), before + 2);  // the bars once, the text once
     const Canvas canvas(Window());
     ASSERT_EQ(canvas.Width(), 320);
-    ASSERT_EQ(canvas.Height(), 96);
+    ASSERT_EQ(canvas.Height(), 96 + pw::kScrollBarSize);  // the text area and the bar below it
+    EXPECT_TRUE(canvas.AnyInk(0, 320, 96, 96 + pw::kScrollBarSize));
     EXPECT_FALSE(canvas.AnyInk(0, 4, 0, 96));   // the margin
     EXPECT_TRUE(canvas.AnyInk(4, 12, 0, 16));   // "A" in its 8-pixel cell
     EXPECT_TRUE(canvas.AnyInk(12, 28, 0, 16));  // "あ": 16 pixels
