@@ -152,6 +152,8 @@ void DrawBar(std::vector<std::uint32_t>& pixels, const Layout& layout, bool pres
 struct Drawn {
     bool shown[2] = {};
     Rect rect[2];
+    bool corner = false;
+    Rect cornerRect;
 };
 std::unordered_map<WindowHandle, Drawn>& DrawnBars() {
     static std::unordered_map<WindowHandle, Drawn> drawn;
@@ -283,6 +285,12 @@ void DrawScrollBars(WindowHandle window) {
             drawn.shown[bar] = false;
         }
     }
+    if (drawn.corner && !(drawn.shown[0] && drawn.shown[1])) {
+        const std::vector<std::uint32_t> white(kScrollBarSize * kScrollBarSize, 0xFFFFFFFFu);
+        PaintWindowInterior(window, white.data(), kScrollBarSize, kScrollBarSize, drawn.cornerRect.left,
+                            drawn.cornerRect.top);
+        drawn.corner = false;
+    }
     Layout layouts[2];
     bool shown[2] = {};
     for (int bar : {kScrollBarHorizontal, kScrollBarVertical}) {
@@ -317,6 +325,9 @@ void DrawScrollBars(WindowHandle window) {
         const std::vector<std::uint32_t> corner(kScrollBarSize * kScrollBarSize, kFaceColour);
         PaintWindowInterior(window, corner.data(), kScrollBarSize, kScrollBarSize, layouts[1].rect.left,
                             layouts[0].rect.top);
+        drawn.corner = true;
+        drawn.cornerRect = {layouts[1].rect.left, layouts[0].rect.top, layouts[1].rect.right,
+                            layouts[0].rect.bottom};
     }
 }
 
@@ -358,11 +369,14 @@ bool ScrollBarMouse(WindowHandle window, BarMouse kind, int x, int y, std::vecto
         ScrollBarMargins(window, right, bottom);
         Rect client;
         GetClientRect(window, client);
-        return right && bottom && x >= client.right && y >= client.bottom;
+        if (!right || !bottom || x < client.right || y < client.bottom)
+            return false;
+        press = {window, -1, kNone, 0};
+        return true;
     }
     if (press.window != window)
         return false;
-    ScrollInfo* held = Find(window, press.bar);
+    ScrollInfo* held = press.bar >= 0 ? Find(window, press.bar) : nullptr;
     Layout layout;
     const bool laid = held && LayOut(window, press.bar, *held, held->pos, layout);
     if (press.part == kThumb && laid) {
@@ -377,9 +391,10 @@ bool ScrollBarMouse(WindowHandle window, BarMouse kind, int x, int y, std::vecto
         }
     }
     if (kind == BarMouse::kUp) {
-        const int bar = press.bar;
+        const Press ended = press;
         press = Press{};
-        send(bar, scroll::kEndScroll, 0);
+        if (ended.part != kNone)
+            send(ended.bar, scroll::kEndScroll, 0);
     }
     DrawScrollBars(window);
     return true;
