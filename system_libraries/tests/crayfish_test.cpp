@@ -326,6 +326,7 @@ public:
             ink.push_back(Ink(x, y));
         return ink;
     }
+    std::uint32_t Pixel(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_width + x]; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
@@ -374,6 +375,53 @@ TEST_F(CrayfishTest, PaintsOncePerPumpIntoTheCanvas) {
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(shifted.Column(4 + x, 32, 48), unshifted.Column(12 + x, 32, 48)) << x;
     EXPECT_FALSE(shifted.AnyInk(0, 4, 0, 96));
+}
+
+// The window's own bars, pressed with the mouse: 101 lines of 120 columns in
+// a 640 x 480 text area; the vertical bar right of it (x 640-655), the
+// horizontal below it (y 480-495).
+TEST_F(CrayfishTest, ItsScrollBarsShowAndScrollTheLog) {
+    for (int i = 0; i < 100; ++i)
+        Add(std::string(120, 'x') + "\n");
+    ASSERT_EQ(Call(0), 1);
+    Command(crayfish::kCommandAutoScroll);  // off
+    SetTextArea(640, 480);
+    pw::SetScrollPos(Window(), pw::kScrollBarVertical, 0);
+    Pump();
+    const auto mouse = [](pw::HostEventKind kind, int x, int y) {
+        pw::HostEvent e;
+        e.kind = kind;
+        e.x = x;
+        e.y = y;
+        ASSERT_TRUE(pw::InjectEvent(Window(), e));
+        Pump();
+    };
+    const auto click = [&](int x, int y) {
+        mouse(pw::HostEventKind::kButtonDown, x, y);
+        mouse(pw::HostEventKind::kButtonUp, x, y);
+    };
+    click(648, 470);  // the down arrow
+    EXPECT_EQ(VPos(), 1);
+    click(648, 400);  // the track below the thumb: a page
+    EXPECT_EQ(VPos(), 31);
+    click(630, 488);  // the right arrow
+    EXPECT_EQ(HPos(), 1);
+    // The thumb (133 pixels, at y 153 for line 31) dragged to the end.
+    mouse(pw::HostEventKind::kButtonDown, 648, 160);
+    mouse(pw::HostEventKind::kMouseMove, 648, 160 + 200);
+    mouse(pw::HostEventKind::kMouseMove, 648, 479);
+    mouse(pw::HostEventKind::kButtonUp, 648, 479);
+    EXPECT_EQ(VPos(), 71);
+
+    // The canvas shows both bars beside the text, the vertical thumb at its end.
+    const Canvas canvas(Window());
+    ASSERT_EQ(canvas.Width(), 640 + pw::kScrollBarSize);
+    ASSERT_EQ(canvas.Height(), 480 + pw::kScrollBarSize);
+    EXPECT_TRUE(canvas.AnyInk(640, 656, 0, 480));
+    EXPECT_TRUE(canvas.AnyInk(0, 640, 480, 496));
+    EXPECT_EQ(canvas.Pixel(648, 200), canvas.Pixel(648, 40));   // the empty track
+    EXPECT_NE(canvas.Pixel(648, 400), canvas.Pixel(648, 200));  // the thumb at the end
+    EXPECT_TRUE(canvas.AnyInk(4, 12, 0, 16));                   // the text, scrolled
 }
 
 // ---- Menu commands ------------------------------------------------------------------
