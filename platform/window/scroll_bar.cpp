@@ -171,7 +171,8 @@ void Changed(WindowHandle window, const Rect& before) {
     // A bar that comes or goes changes the client area, as a resize does.
     if (!(after == before) && depth < 4 && !IsIconic(window)) {
         ++depth;
-        SendMessage(window, msg::kSize, kSizeRestored, MakePoint(after.Width(), after.Height()));
+        SendMessage(window, msg::kSize, IsZoomed(window) ? kSizeMaximised : kSizeRestored,
+                    MakePoint(after.Width(), after.Height()));
         --depth;
     }
     if (IsWindow(window))
