@@ -37,6 +37,15 @@ void Clamp(ScrollInfo& info) {
         static_cast<int>(std::clamp<long long>(info.pos, info.min, std::max<long long>(top, info.min)));
 }
 
+bool Shown(const ScrollInfo& info) {
+    return info.max > info.min &&
+           static_cast<long long>(info.max) - info.min + 1 > static_cast<long long>(info.page);
+}
+
+bool SameState(const ScrollInfo& a, const ScrollInfo& b) {
+    return a.min == b.min && a.max == b.max && a.page == b.page && a.pos == b.pos;
+}
+
 Rect ClientOf(WindowHandle window) {
     Rect client;
     GetClientRect(window, client);
@@ -165,14 +174,18 @@ std::unordered_set<WindowHandle>& Pending() {
     return pending;
 }
 
-void Changed(WindowHandle window, const Rect& before) {
-    const Rect after = ClientOf(window);
+// After a bar's state changed from `was`: a bar that comes or goes changes
+// the client area, as a resize does; the bars are drawn at the next pump.
+void Changed(WindowHandle window, int bar, const ScrollInfo& was) {
+    const ScrollInfo& now = AllBars()[window][bar];
+    if (SameState(was, now))
+        return;
     static int depth = 0;
-    // A bar that comes or goes changes the client area, as a resize does.
-    if (!(after == before) && depth < 4 && !IsIconic(window)) {
+    if (Shown(was) != Shown(now) && depth < 4 && !IsIconic(window)) {
+        const Rect client = ClientOf(window);
         ++depth;
         SendMessage(window, msg::kSize, IsZoomed(window) ? kSizeMaximised : kSizeRestored,
-                    MakePoint(after.Width(), after.Height()));
+                    MakePoint(client.Width(), client.Height()));
         --depth;
     }
     if (IsWindow(window))
@@ -195,7 +208,7 @@ int SetScrollInfo(WindowHandle window, int bar, const ScrollInfo& info) {
     ScrollInfo* held = Find(window, bar);
     if (!held)
         return 0;
-    const Rect before = ClientOf(window);
+    const ScrollInfo was = *held;
     if (info.mask & scrollmask::kRange) {
         held->min = info.min;
         held->max = info.max;
@@ -206,7 +219,7 @@ int SetScrollInfo(WindowHandle window, int bar, const ScrollInfo& info) {
         held->pos = info.pos;
     Clamp(*held);
     const int pos = held->pos;
-    Changed(window, before);
+    Changed(window, bar, was);
     return pos;
 }
 
@@ -232,11 +245,11 @@ int SetScrollPos(WindowHandle window, int bar, int pos) {
     ScrollInfo* held = Find(window, bar);
     if (!held)
         return 0;
-    const Rect before = ClientOf(window);
+    const ScrollInfo was = *held;
     const int previous = held->pos;
     held->pos = pos;
     Clamp(*held);
-    Changed(window, before);
+    Changed(window, bar, was);
     return previous;
 }
 
@@ -247,8 +260,7 @@ int GetScrollPos(WindowHandle window, int bar) {
 
 bool IsScrollBarShown(WindowHandle window, int bar) {
     ScrollInfo* held = Find(window, bar);
-    return held && held->max > held->min &&
-           static_cast<long long>(held->max) - held->min + 1 > static_cast<long long>(held->page);
+    return held && Shown(*held);
 }
 
 namespace detail {
