@@ -285,6 +285,233 @@ TEST_F(ChildWindows, ScrollPositionAndCodes) {
     EXPECT_EQ(pw::GetScrollPos(m_top, pw::kScrollBarHorizontal), 0);
 }
 
+// ---- The bars on the screen: client area, presses, drags, pixels ---------------
+
+// The top window with a vertical bar of 0..99, page 10 at `pos` and, when
+// asked, a horizontal bar of the same.
+void SetBars(WindowHandle window, bool vertical, bool horizontal, int pos) {
+    for (int bar : {pw::kScrollBarVertical, pw::kScrollBarHorizontal}) {
+        const bool on = bar == pw::kScrollBarVertical ? vertical : horizontal;
+        pw::ScrollInfo info;
+        info.min = 0;
+        info.max = on ? 99 : 0;
+        info.page = 10;
+        info.pos = pos;
+        pw::SetScrollInfo(window, bar, info);
+    }
+}
+
+class ScrollBarMouse : public ChildWindows {
+protected:
+    void Mouse(HostEventKind kind, int x, int y) {
+        HostEvent e;
+        e.kind = kind;
+        e.x = x;
+        e.y = y;
+        ASSERT_TRUE(pw::InjectEvent(m_top, e));
+        Pump();
+    }
+    // The scroll messages seen, as (vertical, code, position) triples.
+    struct Sent {
+        bool vertical;
+        int code;
+        int pos;
+        bool operator==(const Sent&) const = default;
+    };
+    static std::vector<Sent> Scrolls() {
+        std::vector<Sent> out;
+        for (const pw::Message& m : Seen())
+            if (m.message == msg::kHScroll || m.message == msg::kVScroll)
+                out.push_back({m.message == msg::kVScroll, static_cast<int>(m.wParam & 0xFFFF),
+                               static_cast<int>(m.wParam >> 16)});
+        return out;
+    }
+};
+
+TEST_F(ScrollBarMouse, EachShownBarTakesSixteenPixelsFromTheClientArea) {
+    struct Case {
+        bool vertical, horizontal;
+        pw::Rect client;
+    };
+    const Case cases[] = {{false, false, {0, 0, 320, 240}},
+                          {true, false, {0, 0, 304, 240}},
+                          {false, true, {0, 0, 320, 224}},
+                          {true, true, {0, 0, 304, 224}}};
+    for (const Case& c : cases) {
+        SetBars(m_top, c.vertical, c.horizontal, 0);
+        pw::Rect client;
+        ASSERT_TRUE(pw::GetClientRect(m_top, client));
+        EXPECT_EQ(client, c.client) << c.vertical << c.horizontal;
+        pw::Rect bar;
+        EXPECT_EQ(pw::GetScrollBarRect(m_top, pw::kScrollBarVertical, bar), c.vertical);
+        if (c.vertical) {
+            EXPECT_EQ(bar, (pw::Rect{c.client.right, 0, c.client.right + 16, c.client.bottom}));
+        }
+        // The canvas covers the client area and its bars.
+        std::vector<std::uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(pw::ReadWindowCanvas(m_top, pixels, width, height));
+        EXPECT_EQ(width, 320);
+        EXPECT_EQ(height, 240);
+    }
+    // A bar coming or going tells the window its new client size.
+    const auto sizes = Only(msg::kSize);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(pw::PointX(sizes.back().lParam), 304);
+    EXPECT_EQ(pw::PointY(sizes.back().lParam), 224);
+    // The outer rectangle stays: the bars come out of the client area.
+    pw::Rect outer;
+    pw::GetWindowRect(m_top, outer);
+    EXPECT_EQ(outer, (pw::Rect{0, 0, 320, 240}));
+}
+
+// Both bars at 45 of 0..99, page 10, in a 320 x 240 window: the vertical bar
+// at x 304-319, y 0-223 (thumb 19 pixels at y 102), the horizontal at y
+// 224-239, x 0-303 (thumb 27 pixels at x 138).
+TEST_F(ScrollBarMouse, APressSendsItsPartsCodeAndTheReleaseEndsIt) {
+    namespace sc = pw::scroll;
+    struct Case {
+        int x, y;
+        std::vector<Sent> want;  // empty: no bar message
+        bool clientGetsIt;
+    };
+    const Case cases[] = {
+        {310, 5, {{true, sc::kLineUp, 0}, {true, sc::kEndScroll, 0}}, false},
+        {310, 220, {{true, sc::kLineDown, 0}, {true, sc::kEndScroll, 0}}, false},
+        {310, 60, {{true, sc::kPageUp, 0}, {true, sc::kEndScroll, 0}}, false},
+        {310, 200, {{true, sc::kPageDown, 0}, {true, sc::kEndScroll, 0}}, false},
+        {310,
+         110,
+         {{true, sc::kThumbTrack, 45}, {true, sc::kThumbPosition, 45}, {true, sc::kEndScroll, 0}},
+         false},
+        {5, 230, {{false, sc::kLineUp, 0}, {false, sc::kEndScroll, 0}}, false},
+        {300, 230, {{false, sc::kLineDown, 0}, {false, sc::kEndScroll, 0}}, false},
+        {100, 230, {{false, sc::kPageUp, 0}, {false, sc::kEndScroll, 0}}, false},
+        {250, 230, {{false, sc::kPageDown, 0}, {false, sc::kEndScroll, 0}}, false},
+        {150,
+         230,
+         {{false, sc::kThumbTrack, 45}, {false, sc::kThumbPosition, 45}, {false, sc::kEndScroll, 0}},
+         false},
+        {310, 230, {}, false},  // the corner between the bars
+        {200, 200, {}, true},   // the client area
+    };
+    SetBars(m_top, true, true, 45);
+    for (const Case& c : cases) {
+        Seen().clear();
+        Mouse(HostEventKind::kButtonDown, c.x, c.y);
+        Mouse(HostEventKind::kButtonUp, c.x, c.y);
+        EXPECT_EQ(Scrolls(), c.want) << c.x << "," << c.y;
+        EXPECT_EQ(Only(msg::kLButtonDown).size(), c.clientGetsIt ? 1u : 0u) << c.x << "," << c.y;
+        EXPECT_EQ(Only(msg::kLButtonUp).size(), c.clientGetsIt ? 1u : 0u) << c.x << "," << c.y;
+        // Only the window's handler moves the position.
+        EXPECT_EQ(pw::GetScrollPos(m_top, pw::kScrollBarVertical), 45);
+        EXPECT_EQ(pw::GetScrollPos(m_top, pw::kScrollBarHorizontal), 45);
+    }
+}
+
+// The vertical bar alone at 0 of 0..99, page 10: track y 16-223 (208
+// pixels), thumb 20 pixels, so 188 pixels of travel for 90 positions.
+TEST_F(ScrollBarMouse, DraggingTheThumbTracksUntilTheRelease) {
+    namespace sc = pw::scroll;
+    SetBars(m_top, true, false, 0);
+    Seen().clear();
+    Mouse(HostEventKind::kButtonDown, 310, 20);  // 4 pixels into the thumb
+    Mouse(HostEventKind::kMouseMove, 310, 20 + 94);
+    pw::ScrollInfo info;
+    ASSERT_TRUE(pw::GetScrollInfo(m_top, pw::kScrollBarVertical, info));
+    EXPECT_EQ(info.trackPos, 45);
+    EXPECT_EQ(info.pos, 0);
+    Mouse(HostEventKind::kMouseMove, 200, 400);  // far below and off the bar: the end
+    Mouse(HostEventKind::kMouseMove, 200, 401);  // no change, no message
+    Mouse(HostEventKind::kButtonUp, 200, 400);
+    const std::vector<Sent> want = {{true, sc::kThumbTrack, 0},
+                                    {true, sc::kThumbTrack, 45},
+                                    {true, sc::kThumbTrack, 90},
+                                    {true, sc::kThumbPosition, 90},
+                                    {true, sc::kEndScroll, 0}};
+    EXPECT_EQ(Scrolls(), want);
+    // The drag kept the mouse: the window saw no moves or buttons.
+    EXPECT_TRUE(Only(msg::kMouseMove).empty());
+    EXPECT_TRUE(Only(msg::kLButtonUp).empty());
+    EXPECT_EQ(pw::GetScrollPos(m_top, pw::kScrollBarVertical), 0);
+    // After the release the mouse is the window's again.
+    Mouse(HostEventKind::kMouseMove, 100, 100);
+    EXPECT_EQ(Only(msg::kMouseMove).size(), 1u);
+    // The thumb pulled back above its start gives the minimum.
+    Seen().clear();
+    Mouse(HostEventKind::kButtonDown, 310, 20);
+    Mouse(HostEventKind::kMouseMove, 310, -50);
+    Mouse(HostEventKind::kButtonUp, 310, -50);
+    const std::vector<Sent> back = {
+        {true, sc::kThumbTrack, 0}, {true, sc::kThumbPosition, 0}, {true, sc::kEndScroll, 0}};
+    EXPECT_EQ(Scrolls(), back);
+}
+
+TEST_F(ScrollBarMouse, BarsAreDrawnIntoTheCanvasAndFollowThePosition) {
+    const auto read = [&](std::vector<std::uint32_t>& pixels) {
+        int width = 0;
+        int height = 0;
+        pw::ReadWindowCanvas(m_top, pixels, width, height);
+        ASSERT_EQ(width, 320);
+        ASSERT_EQ(height, 240);
+    };
+    const auto at = [](const std::vector<std::uint32_t>& pixels, int x, int y) {
+        return pixels[static_cast<std::size_t>(y) * 320 + x] | 0xFF000000u;
+    };
+    constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+    SetBars(m_top, true, true, 45);
+    Pump();
+    std::vector<std::uint32_t> pixels;
+    read(pixels);
+    const std::uint32_t track = at(pixels, 312, 60);
+    const std::uint32_t thumb = at(pixels, 312, 110);
+    EXPECT_NE(track, kWhite);
+    EXPECT_NE(thumb, kWhite);
+    EXPECT_NE(thumb, track);
+    EXPECT_EQ(at(pixels, 312, 200), track);
+    EXPECT_EQ(at(pixels, 150, 232), thumb);  // the horizontal thumb
+    EXPECT_EQ(at(pixels, 60, 232), track);
+    EXPECT_NE(at(pixels, 312, 232), kWhite);  // the corner between the bars
+    EXPECT_EQ(at(pixels, 200, 200), kWhite);  // the client, drawn by nobody
+    // Each arrow has a dark head in its middle.
+    const auto head = [&](int x0, int y0) {
+        int dark = 0;
+        for (int y = y0; y < y0 + 16; ++y)
+            for (int x = x0; x < x0 + 16; ++x)
+                dark += (at(pixels, x, y) & 0xFFFFFF) == 0;
+        return dark;
+    };
+    EXPECT_GT(head(304, 0), 8);
+    EXPECT_GT(head(304, 208), 8);
+    EXPECT_GT(head(0, 224), 8);
+    EXPECT_GT(head(288, 224), 8);
+
+    // The thumb follows the position at the next pump pass.
+    pw::SetScrollPos(m_top, pw::kScrollBarVertical, 90);
+    Pump();
+    read(pixels);
+    EXPECT_EQ(at(pixels, 312, 110), track);
+    EXPECT_EQ(at(pixels, 312, 200), thumb);
+
+    // A bar that goes leaves white behind and gives its strip to the client.
+    SetBars(m_top, false, false, 0);
+    Pump();
+    read(pixels);
+    for (int y = 0; y < 240; y += 7)
+        EXPECT_EQ(at(pixels, 312, y), kWhite) << y;
+    EXPECT_EQ(at(pixels, 100, 232), kWhite);
+    // A child's copies stop at its parent's bars.
+    SetBars(m_top, true, false, 0);
+    pw::MoveWindow(m_b, 250, 50, 100, 100);
+    const std::vector<std::uint32_t> red(100 * 100, 0xFFFF0000u);
+    pw::CopyToWindowCanvas(m_b, reinterpret_cast<const std::uint8_t*>(red.data()), 400, 100, 100, 0, 0);
+    Pump();
+    read(pixels);
+    EXPECT_EQ(at(pixels, 303, 60), 0xFFFF0000u);
+    EXPECT_EQ(at(pixels, 305, 60), track);
+}
+
 // ---- Presenting on the desktop (SDL's offscreen driver when headless) ---------
 
 TEST(CanvasPresent, ShowsTheCanvasAndLeavesTheGameContextCurrent) {

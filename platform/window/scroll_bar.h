@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/handles.h"
 #include "platform/window/messages.h"
@@ -64,9 +65,38 @@ int GetScrollPos(WindowHandle window, int bar);
 // Whether the bar shows: a range of more than one value, wider than the page.
 bool IsScrollBarShown(WindowHandle window, int bar);
 
-// Called by DestroyWindow.
+struct Rect;
+
+// Where a shown bar lies, in the window's client coordinates: right of or
+// below the client area, which it takes 16 pixels from. False when the bar
+// is hidden or unknown.
+bool GetScrollBarRect(WindowHandle window, int bar, Rect& rect);
+
 namespace detail {
+// Called by DestroyWindow.
 void ForgetScrollBars(WindowHandle window);
-}
+// The pixels the shown bars take from the right and the bottom of the window.
+void ScrollBarMargins(WindowHandle window, int& right, int& bottom);
+// The window's area below its menu bar: the client area and its bars.
+bool GetInteriorRect(WindowHandle window, Rect& rect);
+// Draws both bars (and the corner between them) into the canvas now.
+void DrawScrollBars(WindowHandle window);
+// Draws the bars whose state changed since: once per pump pass, so that many
+// changes in a row cost one drawing.
+void DrawPendingScrollBars();
+
+// A left-button event of the mouse, in the window's client coordinates.
+// Returns true when a bar takes it (a press on a shown bar, or any move or
+// release while a press on a bar lasts) and fills `sent` with the kHScroll /
+// kVScroll messages the window is to get, in order.
+enum class BarMouse { kDown, kMove, kUp };
+struct BarMessage {
+    std::uint32_t message = 0;
+    WParam first = 0;
+};
+bool ScrollBarMouse(WindowHandle window, BarMouse kind, int x, int y, std::vector<BarMessage>& sent);
+// The window a press on a bar lasts in; kNoWindow when none does.
+WindowHandle ScrollBarPressWindow();
+}  // namespace detail
 
 }  // namespace platform::window

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/window/host_window.h"
+#include "platform/window/scroll_bar.h"
 
 namespace platform::window {
 namespace {
@@ -38,10 +39,10 @@ void NotePlacement(WindowHandle window, Canvas& canvas) {
     }
 }
 
-// Follows the client size, keeping what overlaps.
+// Follows the size of the client area and its bars, keeping what overlaps.
 void Fit(WindowHandle window, Canvas& canvas) {
     Rect client;
-    GetClientRect(window, client);
+    detail::GetInteriorRect(window, client);
     const int width = std::max(0, client.Width());
     const int height = std::max(0, client.Height());
     if (width == canvas.width && height == canvas.height)
@@ -53,21 +54,25 @@ void Fit(WindowHandle window, Canvas& canvas) {
     canvas.pixels = std::move(pixels);
     canvas.width = width;
     canvas.height = height;
+    detail::DrawScrollBars(window);
 }
 
-}  // namespace
-
-bool CopyToWindowCanvas(WindowHandle window, const std::uint8_t* pixels, int pitch, int width, int height,
-                        int x, int y) {
+// Copies the picture at (x, y) of the window's client coordinates into its
+// top-level window's canvas, clipped to the window's client area (or, with
+// `interior`, to its client area and bars) and its ancestors' client areas;
+// pixels inside `except` (client coordinates) are left alone.
+bool Paint(WindowHandle window, const std::uint8_t* pixels, int pitch, int width, int height, int x, int y,
+           bool interior, const Rect* except) {
     if (!IsWindow(window) || !pixels || width < 1 || height < 1)
         return false;
-    // A child draws into its top-level window's canvas, clipped to itself and
-    // to every ancestor's client area.
     WindowHandle top = window;
     Rect clip{-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
     for (WindowHandle w = window; w != kNoWindow; w = GetParent(w)) {
         Rect client;
-        GetClientRect(w, client);
+        if (w == window && interior)
+            detail::GetInteriorRect(w, client);
+        else
+            GetClientRect(w, client);
         Point origin;
         ClientToScreen(w, origin);
         clip = {std::max(clip.left, origin.x), std::max(clip.top, origin.y),
@@ -92,17 +97,37 @@ bool CopyToWindowCanvas(WindowHandle window, const std::uint8_t* pixels, int pit
     const int bottom = std::min({canvas->height, dy + height, clip.bottom - topOrigin.y});
     for (int row = top_; row < bottom && right > left; ++row) {
         const std::uint8_t* from = pixels + static_cast<std::ptrdiff_t>(row - dy) * pitch + (left - dx) * 4;
-        std::memcpy(&canvas->pixels[static_cast<std::size_t>(row) * canvas->width + left], from,
-                    static_cast<std::size_t>(right - left) * 4);
+        std::uint32_t* to = &canvas->pixels[static_cast<std::size_t>(row) * canvas->width + left];
+        if (!except) {
+            std::memcpy(to, from, static_cast<std::size_t>(right - left) * 4);
+            continue;
+        }
+        // `except` in the window's client coordinates: the picture's pixel
+        // (row - dy, column - dx) lies at client (x + column - dx, y + row - dy).
+        const int cy = y + row - dy;
+        for (int column = left; column < right; ++column) {
+            const int cx = x + column - dx;
+            if (cx >= except->left && cx < except->right && cy >= except->top && cy < except->bottom)
+                continue;
+            std::memcpy(to + (column - left), from + static_cast<std::ptrdiff_t>(column - left) * 4, 4);
+        }
     }
     ++canvas->version;
     return true;
+}
+
+}  // namespace
+
+bool CopyToWindowCanvas(WindowHandle window, const std::uint8_t* pixels, int pitch, int width, int height,
+                        int x, int y) {
+    return Paint(window, pixels, pitch, width, height, x, y, false, nullptr);
 }
 
 bool ReadWindowCanvas(WindowHandle window, std::vector<std::uint32_t>& pixels, int& width, int& height) {
     Canvas* canvas = Find(window);
     if (!canvas)
         return false;
+    detail::DrawPendingScrollBars();
     Fit(window, *canvas);
     pixels = canvas->pixels;
     width = canvas->width;
@@ -142,6 +167,12 @@ bool PresentWindowCanvas(WindowHandle window, std::vector<std::uint32_t>* readBa
 }
 
 namespace detail {
+void PaintWindowInterior(WindowHandle window, const std::uint32_t* pixels, int width, int height, int x,
+                         int y, const Rect* except) {
+    Paint(window, reinterpret_cast<const std::uint8_t*>(pixels), width * 4, width, height, x, y, true,
+          except);
+}
+
 void ForgetCanvas(WindowHandle window) {
     Canvases().erase(window);
 }

@@ -20,8 +20,9 @@ namespace platform::window {
 // False for an unknown window or a picture below 1 x 1.
 bool CopyToWindowCanvas(WindowHandle window, const std::uint8_t* pixels, int pitch, int width, int height,
                         int x, int y);
-// The canvas of a top-level window as it stands (client size; white where
-// nothing was copied). False for an unknown window.
+// The canvas of a top-level window as it stands: the client area with the
+// window's scroll bars right of and below it (white where nothing was
+// copied). False for an unknown window.
 bool ReadWindowCanvas(WindowHandle window, std::vector<std::uint32_t>& pixels, int& width, int& height);
 // How many times the canvas changed since the window was made.
 int WindowCanvasVersion(WindowHandle window);
@@ -40,6 +41,10 @@ bool PresentWindowCanvas(WindowHandle window, std::vector<std::uint32_t>* readBa
 class IHostWindow;
 
 namespace detail {
+// Paints into the window's client area and its scroll bars (client
+// coordinates), leaving the pixels inside `except` alone.
+void PaintWindowInterior(WindowHandle window, const std::uint32_t* pixels, int width, int height, int x,
+                         int y, const Rect* except = nullptr);
 // Called by DestroyWindow.
 void ForgetCanvas(WindowHandle window);
 // Called by PeekMessage once per pass.

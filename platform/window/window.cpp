@@ -178,6 +178,24 @@ void Queue(WindowHandle window, std::uint32_t message, WParam first, LParam seco
     S().events.push_back({window, message, first, second});
 }
 
+// kSize's second parameter: the client area, without the scroll bars.
+LParam ClientSize(WindowHandle window) {
+    Rect client;
+    GetClientRect(window, client);
+    return MakePoint(client.Width(), client.Height());
+}
+
+// A left-button event for the window's scroll bars; true when they took it
+// (their kHScroll / kVScroll are queued in its place).
+bool ToScrollBars(WindowHandle window, detail::BarMouse kind, int x, int y) {
+    std::vector<detail::BarMessage> sent;
+    if (!detail::ScrollBarMouse(window, kind, x, y, sent))
+        return false;
+    for (const detail::BarMessage& m : sent)
+        Queue(window, m.message, m.first, 0);
+    return true;
+}
+
 bool IsSelfOrDescendant(WindowHandle window, WindowHandle ancestor) {
     for (WindowData* data = Find(window); data; data = Find(data->parent)) {
         if (data->handle == ancestor)
@@ -191,6 +209,10 @@ bool IsSelfOrDescendant(WindowHandle window, WindowHandle ancestor) {
 WindowHandle ChildAt(WindowHandle window, int& x, int& y) {
     WindowData* data = Find(window);
     while (data) {
+        Rect client;
+        GetClientRect(data->handle, client);
+        if (x >= client.right || y >= client.bottom)
+            return data->handle;  // on its scroll bars, above its children
         WindowData* hit = nullptr;
         for (auto it = data->children.rbegin(); it != data->children.rend(); ++it) {
             WindowData* child = Find(*it);
@@ -216,6 +238,15 @@ void ToTopLevel(const WindowData* data, int& x, int& y) {
         x += data->x;
         y += data->y;
     }
+}
+
+// A point of the top-level window turned into `window`'s client coordinates.
+void ToTopLevelOffset(WindowHandle window, int& x, int& y) {
+    int cx = 0;
+    int cy = 0;
+    ToTopLevel(Find(window), cx, cy);
+    x -= cx;
+    y -= cy;
 }
 
 WindowData* TopLevelOf(WindowData* data) {
@@ -358,8 +389,7 @@ void Translate(WindowData& data, const HostEvent& e) {
             }
             data.width = std::max(0, e.width);
             data.height = std::max(0, e.height);
-            Queue(w, msg::kSize, data.maximised ? kSizeMaximised : kSizeRestored,
-                  MakePoint(data.width, data.height));
+            Queue(w, msg::kSize, data.maximised ? kSizeMaximised : kSizeRestored, ClientSize(w));
             break;
         }
         case HostEventKind::kMoved:
@@ -376,12 +406,12 @@ void Translate(WindowData& data, const HostEvent& e) {
         case HostEventKind::kMaximised:
             data.minimised = false;
             data.maximised = true;
-            Queue(w, msg::kSize, kSizeMaximised, MakePoint(data.width, data.height));
+            Queue(w, msg::kSize, kSizeMaximised, ClientSize(w));
             break;
         case HostEventKind::kRestored:
             data.minimised = false;
             data.maximised = false;
-            Queue(w, msg::kSize, kSizeRestored, MakePoint(data.width, data.height));
+            Queue(w, msg::kSize, kSizeRestored, ClientSize(w));
             break;
         case HostEventKind::kFocusGained:
             S().foreground = w;
@@ -450,6 +480,13 @@ void Translate(WindowData& data, const HostEvent& e) {
             S().cursor = {data.x + e.x, data.y + e.y};
             int x = e.x;
             int y = e.y;
+            // A press on a scroll bar keeps the mouse until it ends.
+            if (const WindowHandle bar = detail::ScrollBarPressWindow();
+                bar != kNoWindow && IsSelfOrDescendant(bar, w)) {
+                ToTopLevelOffset(bar, x, y);
+                ToScrollBars(bar, detail::BarMouse::kMove, x, y);
+                break;
+            }
             const WindowHandle target = MouseTarget(data, x, y);
             Queue(target, msg::kMouseMove, HeldButtons(), MakePoint(x, y));
             break;
@@ -467,7 +504,16 @@ void Translate(WindowData& data, const HostEvent& e) {
             SetKey(kKeys[e.button], down);
             int x = e.x;
             int y = e.y;
+            if (const WindowHandle bar = detail::ScrollBarPressWindow();
+                e.button == 0 && !down && bar != kNoWindow && IsSelfOrDescendant(bar, w)) {
+                ToTopLevelOffset(bar, x, y);
+                ToScrollBars(bar, detail::BarMouse::kUp, x, y);
+                break;
+            }
             const WindowHandle target = MouseTarget(data, x, y);
+            if (e.button == 0 && down && S().capture == kNoWindow &&
+                ToScrollBars(target, detail::BarMouse::kDown, x, y))
+                break;
             Queue(target, down ? kDown[e.button] : kUp[e.button], HeldButtons(), MakePoint(x, y));
             break;
         }
@@ -797,6 +843,7 @@ bool PeekMessage(Message& message) {
             hook();
     }
     // What the hooks painted is shown once per pass.
+    detail::DrawPendingScrollBars();
     detail::PresentChangedCanvases();
     FetchHostEvents();
     {
@@ -888,7 +935,7 @@ bool ShowWindow(WindowHandle window, int command) {
             if (data->minimised || data->maximised) {
                 data->minimised = false;
                 data->maximised = false;
-                SendMessage(window, msg::kSize, kSizeRestored, MakePoint(data->width, data->height));
+                SendMessage(window, msg::kSize, kSizeRestored, ClientSize(window));
             }
             break;
         default:
@@ -918,12 +965,26 @@ bool IsZoomed(WindowHandle window) {
 }
 
 bool GetClientRect(WindowHandle window, Rect& rect) {
+    if (!detail::GetInteriorRect(window, rect))
+        return false;
+    // The window's scroll bars take their strips from the client area.
+    int right = 0;
+    int bottom = 0;
+    detail::ScrollBarMargins(window, right, bottom);
+    rect.right = std::max(0, rect.right - right);
+    rect.bottom = std::max(0, rect.bottom - bottom);
+    return true;
+}
+
+namespace detail {
+bool GetInteriorRect(WindowHandle window, Rect& rect) {
     WindowData* data = Find(window);
     if (!data)
         return false;
     rect = {0, 0, data->minimised ? 0 : data->width, data->minimised ? 0 : data->height};
     return true;
 }
+}  // namespace detail
 
 bool GetWindowRect(WindowHandle window, Rect& rect) {
     WindowData* data = Find(window);
@@ -959,7 +1020,7 @@ bool MoveWindow(WindowHandle window, int x, int y, int width, int height) {
     if (moved)
         SendMessage(window, msg::kMove, 0, MakePoint(x, clientY));
     if (sized && IsWindow(window))
-        SendMessage(window, msg::kSize, kSizeRestored, MakePoint(clientWidth, clientHeight));
+        SendMessage(window, msg::kSize, kSizeRestored, ClientSize(window));
     return true;
 }
 
@@ -1328,7 +1389,7 @@ bool SetMenu(WindowHandle window, MenuHandle menu) {
     if (after != before) {
         data->y += after - before;
         data->height = std::max(0, data->height - (after - before));
-        SendMessage(window, msg::kSize, kSizeRestored, MakePoint(data->width, data->height));
+        SendMessage(window, msg::kSize, kSizeRestored, ClientSize(window));
     }
     return true;
 }

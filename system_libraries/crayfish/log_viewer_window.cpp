@@ -209,7 +209,8 @@ pw::LResult CLogViewerWindow::OnMessage(platform::WindowHandle window, std::uint
         case pw::msg::kSize:
             if (first != pw::kSizeMinimised) {
                 OnSize(pw::PointX(second), pw::PointY(second));
-                Paint();
+                // Painted at the pump: a bar that AddText brings also resizes.
+                m_dirty = true;
             }
             return 0;
         case pw::msg::kPaint:

@@ -135,9 +135,21 @@ protected:
         pw::GetWindowRect(Window(), rect);
         return rect;
     }
-    // Sizes the window so that its text area is width x height.
+    // Sizes the window so that its text area is width x height: the menu bar
+    // and the scroll bars the window shows take their rows and columns from
+    // the window (a bar can come or go with the size, so settle it).
     static void SetTextArea(int width, int height) {
         pw::MoveWindow(Window(), 0, 0, width, height + pw::kMenuBarHeight);
+        for (int i = 0; i < 3; ++i) {
+            pw::Rect client;
+            pw::GetClientRect(Window(), client);
+            const pw::Rect outer = Outer();
+            pw::MoveWindow(Window(), 0, 0, width + outer.Width() - client.Width(),
+                           height + outer.Height() - client.Height());
+        }
+        pw::Rect client;
+        pw::GetClientRect(Window(), client);
+        EXPECT_EQ(client, (pw::Rect{0, 0, width, height}));
     }
     static int VPos() { return pw::GetScrollPos(Window(), pw::kScrollBarVertical); }
     static int HPos() { return pw::GetScrollPos(Window(), pw::kScrollBarHorizontal); }
@@ -314,6 +326,7 @@ public:
             ink.push_back(Ink(x, y));
         return ink;
     }
+    std::uint32_t Pixel(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_width + x]; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
@@ -325,20 +338,23 @@ private:
 
 TEST_F(CrayfishTest, PaintsOncePerPumpIntoTheCanvas) {
     ASSERT_EQ(Call(0), 1);
-    SetTextArea(320, 96);
     Command(crayfish::kCommandAutoScroll);  // off: the first line stays at the top
-    Pump();
-    const int before = pw::WindowCanvasVersion(Window());
     Add("A" + Str("あ") + "A\n");
     Add("A\n");
     Add("AB\n");
-    Add(std::string(100, '.'));                            // room to scroll sideways
+    Add(std::string(60, '.'));  // room to scroll sideways: the horizontal bar shows
+    SetTextArea(320, 96);
+    Pump();
+    const int before = pw::WindowCanvasVersion(Window());
+    for (int i = 0; i < 4; ++i)
+        Add(std::string(10, '.'));                         // the long line grows, the bars stay
     EXPECT_EQ(pw::WindowCanvasVersion(Window()), before);  // nothing until the pump
     Pump();
-    EXPECT_EQ(pw::WindowCanvasVersion(Window()), before + 1);
+    EXPECT_EQ(pw::WindowCanvasVersion(Window()), before + 2);  // the bars once, the text once
     const Canvas canvas(Window());
     ASSERT_EQ(canvas.Width(), 320);
-    ASSERT_EQ(canvas.Height(), 96);
+    ASSERT_EQ(canvas.Height(), 96 + pw::kScrollBarSize);  // the text area and the bar below it
+    EXPECT_TRUE(canvas.AnyInk(0, 320, 96, 96 + pw::kScrollBarSize));
     EXPECT_FALSE(canvas.AnyInk(0, 4, 0, 96));   // the margin
     EXPECT_TRUE(canvas.AnyInk(4, 12, 0, 16));   // "A" in its 8-pixel cell
     EXPECT_TRUE(canvas.AnyInk(12, 28, 0, 16));  // "あ": 16 pixels
@@ -359,6 +375,53 @@ TEST_F(CrayfishTest, PaintsOncePerPumpIntoTheCanvas) {
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(shifted.Column(4 + x, 32, 48), unshifted.Column(12 + x, 32, 48)) << x;
     EXPECT_FALSE(shifted.AnyInk(0, 4, 0, 96));
+}
+
+// The window's own bars, pressed with the mouse: 101 lines of 120 columns in
+// a 640 x 480 text area; the vertical bar right of it (x 640-655), the
+// horizontal below it (y 480-495).
+TEST_F(CrayfishTest, ItsScrollBarsShowAndScrollTheLog) {
+    for (int i = 0; i < 100; ++i)
+        Add(std::string(120, 'x') + "\n");
+    ASSERT_EQ(Call(0), 1);
+    Command(crayfish::kCommandAutoScroll);  // off
+    SetTextArea(640, 480);
+    pw::SetScrollPos(Window(), pw::kScrollBarVertical, 0);
+    Pump();
+    const auto mouse = [](pw::HostEventKind kind, int x, int y) {
+        pw::HostEvent e;
+        e.kind = kind;
+        e.x = x;
+        e.y = y;
+        ASSERT_TRUE(pw::InjectEvent(Window(), e));
+        Pump();
+    };
+    const auto click = [&](int x, int y) {
+        mouse(pw::HostEventKind::kButtonDown, x, y);
+        mouse(pw::HostEventKind::kButtonUp, x, y);
+    };
+    click(648, 470);  // the down arrow
+    EXPECT_EQ(VPos(), 1);
+    click(648, 400);  // the track below the thumb: a page
+    EXPECT_EQ(VPos(), 31);
+    click(630, 488);  // the right arrow
+    EXPECT_EQ(HPos(), 1);
+    // The thumb (133 pixels, at y 153 for line 31) dragged to the end.
+    mouse(pw::HostEventKind::kButtonDown, 648, 160);
+    mouse(pw::HostEventKind::kMouseMove, 648, 160 + 200);
+    mouse(pw::HostEventKind::kMouseMove, 648, 479);
+    mouse(pw::HostEventKind::kButtonUp, 648, 479);
+    EXPECT_EQ(VPos(), 71);
+
+    // The canvas shows both bars beside the text, the vertical thumb at its end.
+    const Canvas canvas(Window());
+    ASSERT_EQ(canvas.Width(), 640 + pw::kScrollBarSize);
+    ASSERT_EQ(canvas.Height(), 480 + pw::kScrollBarSize);
+    EXPECT_TRUE(canvas.AnyInk(640, 656, 0, 480));
+    EXPECT_TRUE(canvas.AnyInk(0, 640, 480, 496));
+    EXPECT_EQ(canvas.Pixel(648, 200), canvas.Pixel(648, 40));   // the empty track
+    EXPECT_NE(canvas.Pixel(648, 400), canvas.Pixel(648, 200));  // the thumb at the end
+    EXPECT_TRUE(canvas.AnyInk(4, 12, 0, 16));                   // the text, scrolled
 }
 
 // ---- Menu commands ------------------------------------------------------------------
