@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,13 +64,17 @@ class FlatEmitterViewTest : public SpriteFixture {
 protected:
     // A 4 x 4 image "p.png", the emitter "em" and one emitter layer of `count`
     // frames, each key made by `key` from its frame.
-    void Load(const FlatEmitter& emitter, int count, FlatGraphicKey (*key)(int) = nullptr) {
+    // A 1 x 1 opaque "path.png" too.
+    void Load(const FlatEmitter& emitter, int count, FlatGraphicKey (*key)(int) = nullptr,
+              int frameRate = 30) {
         CFlatWriter w(6);
         FlatHeader header;
         header.version = 6;
-        header.frameRate = 30;
+        header.frameRate = frameRate;
         w.AddHeader(header);
-        w.AddLibrary({w.Image("p.png", WritePNG(4, 4, 6, 8, FlatBytes(64, 200))), w.Emitter("em", emitter)});
+        w.AddLibrary({w.Image("p.png", WritePNG(4, 4, 6, 8, FlatBytes(64, 200))),
+                      w.Image("path.png", WritePNG(1, 1, 6, 8, FlatBytes(4, 255))),
+                      w.Emitter("em", emitter)});
         FlatLayer layer;
         layer.name = "emitter";
         layer.resource = "em";
@@ -242,6 +247,26 @@ TEST_F(FlatEmitterViewTest, OutOfRangeValuesRunClean) {
     ASSERT_NE(looping->GetEmitterView(), nullptr);
     EXPECT_EQ(looping->GetEmitterView()->GetHistorySize(), 30u);
     EXPECT_TRUE(Shown(*looping).empty());
+
+    // Curved paths towards a 1 x 1 path image, and a frame rate of 0.
+    for (int frameRate : {30, 0}) {
+        FlatEmitter curved = StillEmitter(10, 21);
+        curved.pathMode = 2;
+        curved.pathImage = "path.png";
+        curved.pathTarget = {3, 2, 0};
+        curved.initialSpeed = 4.0f;
+        curved.acceleration = 2.0f;
+        curved.spreadAngle = 30.0f;
+        Load(curved, 30, nullptr, frameRate);
+        auto view = View();
+        for (int f = 0; f < 30; ++f)
+            Draw(*view, f);
+        Draw(*view, 15);
+        const std::vector<Record> shown = Shown(*view);
+        EXPECT_EQ(shown.size(), 10u) << frameRate;
+        for (const Record& r : shown)
+            EXPECT_TRUE(std::isfinite(r.corners[0][0]) && std::isfinite(r.corners[0][1])) << frameRate;
+    }
 
     // The largest count over one frame: one draw places 65,536 and stops.
     FlatEmitter many = StillEmitter(1, INT_MAX);
