@@ -150,6 +150,11 @@ void CFlatEmitterView::SetDepth(int depth) {
         view->SetDepth(depth);
 }
 
+void CFlatEmitterView::ApplyImageProxy(const std::string& name) {
+    for (CFlatSpriteView* view : m_particles)
+        view->ApplyImageProxy(name);
+}
+
 void CFlatEmitterView::CollectSpriteNumbers(std::vector<int>& numbers) const {
     for (const CFlatSpriteView* view : m_particles)
         view->CollectSpriteNumbers(numbers);

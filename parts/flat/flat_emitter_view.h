@@ -43,6 +43,8 @@ public:
     void Update(int frame, IFlatGraphicLayer* source, bool shown, int alphaClipper, bool draw);
     void HideAll();
     void SetDepth(int depth);
+    // Gives each particle sprite named so the image now found under the name.
+    void ApplyImageProxy(const std::string& name);
     void CollectSpriteNumbers(std::vector<int>& numbers) const;
 
     std::size_t GetHistorySize() const { return m_history.size(); }

@@ -169,6 +169,8 @@ void CFlatLayerGraphicView::ApplyImageProxy(const std::string& name) {
         m_spriteView->ApplyImageProxy(name);
     if (m_nestedView)
         m_nestedView->ApplyImageProxy(name);
+    if (m_emitterView)
+        m_emitterView->ApplyImageProxy(name);
 }
 
 void CFlatLayerGraphicView::ApplySoundProxy(const std::string& name) {

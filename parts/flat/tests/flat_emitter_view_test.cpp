@@ -226,6 +226,55 @@ TEST_F(FlatEmitterViewTest, SeekingPlayingAndReplayingGiveTheSameRecords) {
     }
 }
 
+TEST_F(FlatEmitterViewTest, OriginOffsetsTakeTheSubstitutedImageSize) {
+    // The box of a particle against the same particle drawn with origin 1 (top
+    // left): it moves back by the share of its own size the origin names.
+    struct Case {
+        int origin;
+        bool substitute;  // 4 x 2 in place of the 4 x 4 image
+        float shareX, shareY;
+    };
+    const Case cases[] = {{5, false, 0.5f, 0.5f},
+                          {9, false, 1.0f, 1.0f},
+                          {3, true, 1.0f, 0.0f},
+                          {9, true, 1.0f, 1.0f},
+                          {8, true, 0.5f, 1.0f}};
+    for (const Case& c : cases) {
+        if (c.substitute)
+            m_proxy.SetImageCG("cg42", "p.png");
+        else
+            m_proxy.RemoveImage("p.png");
+        Record placed[2];
+        for (int i = 0; i < 2; ++i) {
+            FlatEmitter e = StillEmitter(10, 21);
+            e.originPosition = i == 0 ? 1 : c.origin;
+            Load(e, 30);
+            auto view = View();
+            Draw(*view, 0);
+            const std::vector<Record> shown = Shown(*view);
+            ASSERT_EQ(shown.size(), 1u);
+            placed[i] = shown[0];
+        }
+        auto box = [](const Record& r, int axis, bool high) {
+            float v = r.corners[0][axis];
+            for (const auto& corner : r.corners)
+                v = high ? std::max(v, corner[axis]) : std::min(v, corner[axis]);
+            return v;
+        };
+        // The substitute is drawn: half as high as wide (the engine's units
+        // stretch y by 640 / 480).
+        const float aspect = (box(placed[0], 1, true) - box(placed[0], 1, false)) /
+                             (box(placed[0], 0, true) - box(placed[0], 0, false));
+        EXPECT_NEAR(std::fabs(aspect) * 0.75f, c.substitute ? 0.5f : 1.0f, 1e-4f) << "origin " << c.origin;
+        for (int axis = 0; axis < 2; ++axis) {
+            const float extent = box(placed[0], axis, true) - box(placed[0], axis, false);
+            const float shift = std::fabs(box(placed[1], axis, false) - box(placed[0], axis, false));
+            EXPECT_NEAR(shift / extent, axis == 0 ? c.shareX : c.shareY, 1e-4f)
+                << "origin " << c.origin << (c.substitute ? " substituted" : "") << " axis " << axis;
+        }
+    }
+}
+
 TEST_F(FlatEmitterViewTest, OutOfRangeValuesRunClean) {
     // The largest seed: the seed product wraps as unsigned.
     FlatEmitter seed = StillEmitter(10, 21);
