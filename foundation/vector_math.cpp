@@ -34,6 +34,17 @@ void Vec3NormalizeInPlace(Vector3* v) {
     Vec3Normalize(*v, v);
 }
 
+Vector3 Vec3Cross(const Vector3& a, const Vector3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+Vector3 Vec3RotateAxis(const Vector3& v, const Vector3& axis, float angle) {
+    const Matrix m = MatrixFromQuaternion(QuaternionFromAxisAngle(axis, angle));
+    const auto& r = m.m;
+    return {v.x * r[0][0] + v.y * r[1][0] + v.z * r[2][0], v.x * r[0][1] + v.y * r[1][1] + v.z * r[2][1],
+            v.x * r[0][2] + v.y * r[1][2] + v.z * r[2][2]};
+}
+
 Vector3 Vec3TransformCoord(const Matrix& m, const Vector3& p) {
     const auto& r = m.m;
     Vector3 out{p.x * r[0][0] + p.y * r[1][0] + p.z * r[2][0] + r[3][0],

@@ -40,6 +40,11 @@ struct Matrix {
 // The unit vector of src into dst; a zero vector is copied unchanged.
 void Vec3Normalize(const Vector3& src, Vector3* dst);
 void Vec3NormalizeInPlace(Vector3* v);
+// a x b.
+Vector3 Vec3Cross(const Vector3& a, const Vector3& b);
+// v turned about axis by angle radians: v * MatrixFromQuaternion(
+// QuaternionFromAxisAngle(axis, angle)), so both agree. A zero axis leaves v.
+Vector3 Vec3RotateAxis(const Vector3& v, const Vector3& axis, float angle);
 // (p.x, p.y, p.z, 1) * M, with x, y and z divided by the resulting w unless w
 // is 1 or 0 (then they are returned undivided).
 Vector3 Vec3TransformCoord(const Matrix& m, const Vector3& p);

@@ -271,3 +271,34 @@ TEST(QuaternionMath, SlerpFollowsTheShorterArc) {
         EXPECT_NEAR(r.w, 0.5f, kEps);
     }
 }
+
+TEST(VectorMath, CrossProduct) {
+    ExpectNear(math::Vec3Cross({1, 0, 0}, {0, 1, 0}), {0, 0, 1});
+    ExpectNear(math::Vec3Cross({0, 1, 0}, {1, 0, 0}), {0, 0, -1});
+    ExpectNear(math::Vec3Cross({2, 3, 4}, {2, 3, 4}), {0, 0, 0});
+    const Vector3 a{1, -2, 3}, b{4, 5, -6};
+    const Vector3 c = math::Vec3Cross(a, b);
+    ExpectNear(c, {-3, 18, 13});
+    EXPECT_NEAR(c.x * a.x + c.y * a.y + c.z * a.z, 0.0f, kEps);
+    EXPECT_NEAR(c.x * b.x + c.y * b.y + c.z * b.z, 0.0f, kEps);
+}
+
+TEST(VectorMath, RotationAboutAnAxisMatchesTheQuaternionMatrix) {
+    // A quarter turn about z takes x to y with row vectors.
+    ExpectNear(math::Vec3RotateAxis({1, 0, 0}, {0, 0, 1}, 1.5707964f), {0, 1, 0});
+    // The axis need not be unit length; a point on the axis stays.
+    ExpectNear(math::Vec3RotateAxis({0, 0, 2}, {0, 0, 5}, 1.0f), {0, 0, 2});
+    // A zero axis leaves the vector as it was.
+    ExpectNear(math::Vec3RotateAxis({1, 2, 3}, {0, 0, 0}, 1.0f), {1, 2, 3});
+    struct Case {
+        Vector3 v, axis;
+        float angle;
+    };
+    for (const Case& c : {Case{{1, 2, 3}, {1, 1, 0}, 0.7f}, Case{{-4, 0.5f, 2}, {0.2f, -3, 1}, 2.9f},
+                          Case{{0, 1, 0}, {1, 0, 0}, -1.2f}}) {
+        const Vector3 r = math::Vec3RotateAxis(c.v, c.axis, c.angle);
+        const Matrix m = math::MatrixFromQuaternion(math::QuaternionFromAxisAngle(c.axis, c.angle));
+        ExpectNear(r, math::Vec3TransformCoord(m, c.v));
+        EXPECT_NEAR(r.x * r.x + r.y * r.y + r.z * r.z, c.v.x * c.v.x + c.v.y * c.v.y + c.v.z * c.v.z, 1e-4f);
+    }
+}

@@ -1,6 +1,7 @@
 #include "parts/flat/flat_layer_graphic_view.h"
 
 #include "parts/flat/flat_data.h"
+#include "parts/flat/flat_emitter_view.h"
 #include "parts/flat/flat_key_data_graphic.h"
 #include "parts/flat/flat_key_data_graphic_matrix.h"
 #include "parts/flat/flat_layer_data.h"
@@ -32,6 +33,7 @@ void CFlatLayerGraphicView::Clear() {
         m_spriteView = nullptr;
     }
     ReleaseNested();
+    ReleaseEmitter();
     if (m_layer) {
         m_layer->Release();
         m_layer = nullptr;
@@ -44,6 +46,14 @@ void CFlatLayerGraphicView::Clear() {
     m_frame = -1;
     m_parent = nullptr;
     m_keyed = false;
+}
+
+void CFlatLayerGraphicView::ReleaseEmitter() {
+    if (m_emitterView) {
+        m_emitterView->HideAll();
+        m_emitterView->Release();
+        m_emitterView = nullptr;
+    }
 }
 
 void CFlatLayerGraphicView::ReleaseNested() {
@@ -89,7 +99,6 @@ void CFlatLayerGraphicView::Bind(CFlatData* data, CFlatLayerData* layer) {
     } else if (data->HasTimeLine(name)) {
         m_isNested = true;
     } else if (data->HasEmitter(name)) {
-        // Particle effects do not play yet: the layer binds and draws nothing.
         m_isEmitter = true;
     }
 }
@@ -105,8 +114,20 @@ void CFlatLayerGraphicView::Draw(int frame, bool shown, int alphaClipper, bool p
     if (!key) {
         if (m_spriteView)
             m_spriteView->HideAll();
-        // Rebuilt from its frame 0 when the span comes back.
+        // Rebuilt from its frame 0 when the span comes back; an emitter
+        // starts again with an empty history.
         ReleaseNested();
+        ReleaseEmitter();
+        return;
+    }
+    if (m_isEmitter) {
+        if (!m_emitterView) {
+            m_emitterView = new CFlatEmitterView(m_services);
+            m_emitterView->Bind(m_data, m_data->GetEmitter(m_layer->m_resourceName));
+            if (m_depth >= 0)
+                m_emitterView->SetDepth(m_depth);
+        }
+        m_emitterView->Update(frame, this, shown, alphaClipper, state != nullptr);
         return;
     }
     if (m_isImage) {
@@ -148,6 +169,8 @@ void CFlatLayerGraphicView::ApplyImageProxy(const std::string& name) {
         m_spriteView->ApplyImageProxy(name);
     if (m_nestedView)
         m_nestedView->ApplyImageProxy(name);
+    if (m_emitterView)
+        m_emitterView->ApplyImageProxy(name);
 }
 
 void CFlatLayerGraphicView::ApplySoundProxy(const std::string& name) {
@@ -172,6 +195,8 @@ void CFlatLayerGraphicView::AssignDepth(int& counter) {
                 counter += count;
         }
     } else if (m_isEmitter) {
+        if (m_emitterView)
+            m_emitterView->SetDepth(counter);
         ++counter;
     }
 }
@@ -187,6 +212,8 @@ void CFlatLayerGraphicView::CollectSpriteNumbers(std::vector<int>& numbers) cons
         m_spriteView->CollectSpriteNumbers(numbers);
     if (m_nestedView)
         m_nestedView->CollectSpriteNumbers(numbers);
+    if (m_emitterView)
+        m_emitterView->CollectSpriteNumbers(numbers);
 }
 
 bool CFlatLayerGraphicView::HitTest(int x, int y, bool pixelTest) const {

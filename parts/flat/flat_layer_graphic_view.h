@@ -9,13 +9,14 @@
 namespace partsengine {
 
 class CFlatData;
+class CFlatEmitterView;
 class CFlatKeyDataGraphicMatrix;
 class CFlatLayerData;
 class CFlatLayerView;
 class CFlatSpriteView;
 
 // One graphic layer: its image or stop-motion sprites, a nested timeline's
-// layer view, or (later) a particle emitter, drawn with the layer's key of
+// layer view, or a particle emitter, drawn with the layer's key of
 // the frame folded into the state handed down.
 class CFlatLayerGraphicView : public IFlatGraphicLayer {
 public:
@@ -47,11 +48,13 @@ public:
     bool IsEmitter() const { return m_isEmitter; }
     CFlatSpriteView* GetSpriteView() const { return m_spriteView; }
     CFlatLayerView* GetNestedView() const { return m_nestedView; }
+    CFlatEmitterView* GetEmitterView() const { return m_emitterView; }
 
 private:
     ~CFlatLayerGraphicView() override;
     void Clear();
     void ReleaseNested();
+    void ReleaseEmitter();
 
     int m_refs = 1;
     CFlatViewServices m_services;
@@ -60,6 +63,7 @@ private:
     CFlatLayerData* m_layer = nullptr;
     CFlatSpriteView* m_spriteView = nullptr;
     CFlatLayerView* m_nestedView = nullptr;
+    CFlatEmitterView* m_emitterView = nullptr;
     bool m_isImage = false;
     bool m_isNested = false;
     bool m_isEmitter = false;

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "parts/flat/flat_engine.h"
+#include "parts/flat/flat_layer_view.h"
 #include "parts/flat/flat_sprite.h"
+#include "parts/flat/flat_view.h"
 #include "parts/projection.h"
 #include "parts/tests/readback_fixture.h"
 #include "parts/tests/recording_sound_manager.h"
@@ -183,6 +185,90 @@ TEST_F(FlatReadbackTest, ARotatedScaledFrameMatchesItsReviewedPicture) {
     const std::vector<std::uint8_t> frame = Frame();
     const GoldenResult result = CompareWithGolden("flat_rotated_scaled", kWidth, kHeight, frame, {2, 0.01});
     EXPECT_TRUE(result.matched) << result.message;
+}
+
+TEST_F(FlatReadbackTest, EmitterParticlesMatchThePicturePaintedFromTheirPaths) {
+    StartDevice(kWidth, kHeight);
+    if (IsSkipped())
+        return;
+    // 32 pixels a metre at 60 frames a second: 15 m/s moves 8 pixels a frame.
+    const Solid dot{"dot", 4, 4, 230, 40, 20};
+    FlatEmitter e;
+    e.resource = "dot";
+    e.originPosition = 1;
+    e.particleCount = 11;
+    e.life = 10;
+    e.scale = {1, 1, 1, 1, 1, 1};
+    e.directionMode = 1;
+    e.direction = {1, 0, 0};
+    e.initialSpeed = 15.0f;
+    e.fadeInFrames = 0;
+    e.fadeOutFrames = 0;
+    e.followMode = 2;
+    e.randomSeed = 3;
+    CFlatWriter w(6);
+    w.AddHeader(Header());
+    w.AddLibrary({w.Image("dot", SolidPng(dot)), w.Emitter("em", e)});
+    FlatLayer layer = FlatGraphicLayer("em", 0, 20);
+    for (FlatGraphicKey& key : layer.keys) {
+        key.x = 40.0f;
+        key.y = 100.0f;
+    }
+    w.AddTimeLine(FlatTimeLine({layer}));
+    Install(w.Build());
+    m_sprite->SetZ(10);
+    m_sprite->UpdateTransform(0.0f, 0.0f, 1, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, m_partProjection);
+    for (int i = 0; i < 100 && m_sprite->GetView()->GetRootLayerView()->GetCurrentFrame() < 6; ++i) {
+        m_sprite->Update(17);
+        m_sprite->ClearDirty();
+    }
+    const int shownFrame = m_sprite->GetView()->GetRootLayerView()->GetCurrentFrame();
+    ASSERT_GE(shownFrame, 6);
+    ASSERT_LT(shownFrame, 10);
+    const std::vector<std::uint8_t> frame = Frame();
+    ASSERT_EQ(frame.size(), static_cast<std::size_t>(kWidth * kHeight * 4));
+    if (const char* out = std::getenv("VELTORUN_PICTURE_OUT")) {
+        FlatBytes rgba(frame.size());
+        for (std::size_t i = 0; i < frame.size(); i += 4)
+            rgba[i] = frame[i + 2], rgba[i + 1] = frame[i + 1], rgba[i + 2] = frame[i], rgba[i + 3] = 255;
+        WriteHostFile(out, WritePNG(kWidth, kHeight, 6, 8, rgba));
+    }
+
+    // Particles of emission frames 0 .. shown frame, each 8 pixels further per frame of age.
+    std::vector<::testsupport::Pixel> want(static_cast<std::size_t>(kWidth * kHeight),
+                                           ::testsupport::Pixel{0, 0, 0, 255});
+    SpriteShaderArgs args;
+    args.transformed = true;
+    args.textureAlpha = true;
+    args.multiplyColour = Pack(255, 255, 255, 255);
+    args.addColour = Pack(0, 0, 0, 0);
+    args.screenWidth = kWidth;
+    args.screenHeight = kHeight;
+    const ::testsupport::Pixel texel{dot.b, dot.g, dot.r, 255};
+    for (int emitted = 0; emitted <= shownFrame; ++emitted) {
+        const int left = 40 + 8 * (shownFrame - emitted);
+        for (int y = 100; y < 104; ++y)
+            for (int x = left; x < left + 4; ++x) {
+                ::testsupport::Pixel& target = want[static_cast<std::size_t>(y) * kWidth + x];
+                target = ExpectedSpritePixel(args, texel, 0, target, x, y);
+            }
+    }
+    int bad = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint8_t* got = At(frame, x, y);
+            const ::testsupport::Pixel& expected = want[static_cast<std::size_t>(y) * kWidth + x];
+            const int channels[3][2] = {{got[0], expected.b}, {got[1], expected.g}, {got[2], expected.r}};
+            for (const auto& [g, ex] : channels)
+                if (std::abs(g - ex) > 1) {
+                    if (++bad <= 5)
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got[2]) << " "
+                                      << int(got[1]) << " " << int(got[0]) << ", want " << int(expected.r)
+                                      << " " << int(expected.g) << " " << int(expected.b);
+                    break;
+                }
+        }
+    EXPECT_EQ(bad, 0);
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "parts/flat/flat_graphic_layer.h"
+#include "parts/flat/flat_view_services.h"
+
+namespace partsengine {
+
+class CFlatData;
+class CFlatEmitterData;
+class CFlatKeyDataGraphic;
+class CFlatSpriteView;
+
+// The particles of an emitter layer. No particle is kept: every drawn frame
+// recomputes each living one from a generator seeded by its emission frame,
+// so seeking and redrawing show the same picture. Only the source's
+// transform chain of each processed frame is kept, for particles that stay
+// where they were emitted.
+class CFlatEmitterView : public IFlatGraphicLayer {
+public:
+    // One draw places at most this many particles; no real effect reaches it.
+    static constexpr int kMaxParticles = 65536;
+
+    explicit CFlatEmitterView(const CFlatViewServices& services);
+    CFlatEmitterView(const CFlatEmitterView&) = delete;
+    CFlatEmitterView& operator=(const CFlatEmitterView&) = delete;
+
+    int AddRef() override { return ++m_refs; }
+    int Release() override;
+    // Forwarded to the source.
+    CFlatKeyDataGraphic* GetKey(int frame) override;
+    IFlatGraphicLayer* GetParent() override;
+    int GetFrame() override;
+    int GetStartFrame() override;
+    int GetFrameCount() override;
+
+    void Bind(CFlatData* data, CFlatEmitterData* emitter);
+    // Processes frame F of the source (its layer view) and, with draw, shows
+    // the particles living at F.
+    void Update(int frame, IFlatGraphicLayer* source, bool shown, int alphaClipper, bool draw);
+    void HideAll();
+    void SetDepth(int depth);
+    // Gives each particle sprite named so the image now found under the name.
+    void ApplyImageProxy(const std::string& name);
+    void CollectSpriteNumbers(std::vector<int>& numbers) const;
+
+    std::size_t GetHistorySize() const { return m_history.size(); }
+    int GetParticleViewCount() const { return static_cast<int>(m_particles.size()); }
+
+private:
+    using Chain = std::vector<CFlatKeyDataGraphic*>;
+
+    ~CFlatEmitterView() override;
+    void Clear();
+    bool CaptureHistory();
+    void DrawParticles(int frame);
+    static void ReleaseChain(Chain& chain);
+
+    int m_refs = 1;
+    CFlatViewServices m_services;
+    CFlatData* m_data = nullptr;
+    CFlatEmitterData* m_emitter = nullptr;
+    std::vector<CFlatSpriteView*> m_particles;
+    int m_lastFrame = -1;
+    std::vector<int> m_schedule;
+    IFlatGraphicLayer* m_source = nullptr;
+    std::deque<Chain> m_history;
+    bool m_shown = true;
+    int m_alphaClipper = 0;
+    int m_depth = -1;
+    // The one key folded into each particle's state, kept so a draw allocates nothing.
+    CFlatKeyDataGraphic* m_scratch;
+};
+
+}  // namespace partsengine

@@ -1,0 +1,270 @@
+#include <cmath>
+#include <limits>
+
+#include "foundation/m_rand.h"
+#include "parts/flat/flat_emitter_data.h"
+#include "parts/flat/flat_particle_math.h"
+
+namespace partsengine {
+
+namespace {
+
+constexpr double kGravity = 9.80665;
+constexpr int kBezierSamples = 1024;
+
+float Lerp(float p, float q, float t) {
+    return (q - p) * t + p;
+}
+
+float Centred(math::CMRand& rand) {
+    return static_cast<float>(FlatDrawUnit(rand) - 0.5);
+}
+
+float Dot(const math::Vector3& a, const math::Vector3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+math::Vector3 Normalized(math::Vector3 v) {
+    math::Vec3NormalizeInPlace(&v);
+    return v;
+}
+
+// Six centred draws in order applied to three (start, end) pairs of a curve.
+void CurvePairs(const std::array<float, 6>& values, const std::array<float, 6>& ranges, bool shared, float t,
+                math::CMRand& rand, float out[3]) {
+    float r[6];
+    for (float& value : r)
+        value = Centred(rand);
+    for (int i = 0; i < 3; ++i) {
+        const float startOffset = r[2 * i] * ranges[2 * i];
+        const float endOffset = shared ? startOffset : r[2 * i + 1] * ranges[2 * i + 1];
+        out[i] = Lerp(values[2 * i] + startOffset, values[2 * i + 1] + endOffset, t);
+    }
+}
+
+float AgeFraction(const CFlatEmitterData& emitter, int age) {
+    return static_cast<float>(age) * emitter.m_lifeReciprocal;
+}
+
+}  // namespace
+
+int FlatSaturateToInt(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+double FlatDrawUnit(math::CMRand& rand) {
+    return math::WordToClosedUnit(rand.NextUInt());
+}
+
+std::vector<int> FlatEmissionSchedule(int count, int frames) {
+    if (frames < 1)
+        return {};
+    if (frames == 1)
+        return {count};
+    std::vector<int> schedule;
+    if (count == 1) {
+        // One entry short of the span, as files were made against.
+        schedule.assign(static_cast<std::size_t>(frames - 1), 0);
+        schedule[0] = 1;
+        return schedule;
+    }
+    schedule.reserve(static_cast<std::size_t>(frames));
+    if (count < frames) {
+        const float x = static_cast<float>(count - 1) / static_cast<float>(frames - 1);
+        schedule.push_back(1);
+        for (int i = 1; i < frames; ++i)
+            schedule.push_back(FlatSaturateToInt(static_cast<float>(i) * x) -
+                               FlatSaturateToInt(static_cast<float>(i - 1) * x));
+    } else if (count == frames) {
+        schedule.assign(static_cast<std::size_t>(frames), 1);
+    } else {
+        const float x = static_cast<float>(count) / static_cast<float>(frames);
+        for (int i = 1; i <= frames; ++i) {
+            // Saturated terms of huge counts stay within int when subtracted.
+            const long long entry = static_cast<long long>(FlatSaturateToInt(static_cast<float>(i) * x)) -
+                                    FlatSaturateToInt(static_cast<float>(i - 1) * x);
+            schedule.push_back(static_cast<int>(entry));
+        }
+    }
+    return schedule;
+}
+
+int FlatFadeAlpha(const CFlatEmitterData& emitter, int age) {
+    const int life = emitter.m_life;
+    if (age < emitter.m_fadeInFrames)
+        return FlatSaturateToInt(static_cast<double>(age) * 255.0 / emitter.m_fadeInFrames);
+    if (static_cast<long long>(age) > static_cast<long long>(life) - emitter.m_fadeOutFrames)
+        return FlatSaturateToInt((static_cast<double>(life) - age) * 255.0 / emitter.m_fadeOutFrames);
+    return 255;
+}
+
+math::Vector3 FlatGravityDrop(const CFlatEmitterData& emitter, int age, float secondsPerFrame) {
+    if (emitter.m_gravity == 0)
+        return {0.0f, 0.0f, 0.0f};
+    const double t = static_cast<double>(age) * secondsPerFrame;
+    const double m = emitter.m_mass, c = emitter.m_drag;
+    double y;
+    if (m != 0.0 && c != 0.0)
+        y = (t - (1.0 - std::exp(-(c / m) * t)) * (m / c)) * (m * kGravity / c);
+    else
+        y = t * t * kGravity * 0.5;
+    return {0.0f, static_cast<float>(y), 0.0f};
+}
+
+float FlatPathDistance(const CFlatEmitterData& emitter, int age, float k, float secondsPerFrame) {
+    float t = static_cast<float>(age) * secondsPerFrame;
+    const float s0 = emitter.m_initialSpeed * k;
+    const float acc = emitter.m_acceleration * k;
+    if (acc < 0.0f && t > -s0 / acc)
+        t = -s0 / acc;  // the particle has stopped
+    float dist = acc * t * t * 0.5f + s0 * t;
+    const float extra = emitter.m_extraDistance * k;
+    if (extra == 0.0f)
+        return dist;
+    const float p = emitter.m_extraDistanceExponent * k;
+    const float c = AgeFraction(emitter, age);
+    if (p > 1.0f)
+        dist += extra * std::pow(c, p);
+    else if (p < -1.0f)
+        dist += extra * (1.0f - std::pow(1.0f - c, -p));
+    else
+        dist += extra * c;
+    return dist;
+}
+
+math::Vector3 GetQuadraticBezierPointAtLength(const math::Vector3& start, const math::Vector3& control,
+                                              const math::Vector3& end, int n) {
+    if (n > kBezierSamples)
+        return {0.0f, 0.0f, 0.0f};
+    math::Vector3 points[kBezierSamples];
+    for (int i = 0; i < kBezierSamples; ++i) {
+        const float t = static_cast<float>(i) / kBezierSamples;
+        const float a = (1.0f - t) * (1.0f - t), b = 2.0f * t * (1.0f - t), c = t * t;
+        points[i] = {a * start.x + b * control.x + c * end.x, a * start.y + b * control.y + c * end.y,
+                     a * start.z + b * control.z + c * end.z};
+    }
+    float lengths[kBezierSamples - 1];
+    float total = 0.0f;
+    for (int i = 0; i + 1 < kBezierSamples; ++i) {
+        lengths[i] = std::hypot(points[i + 1].x - points[i].x, points[i + 1].y - points[i].y);
+        total += lengths[i];
+    }
+    const float target = total * static_cast<float>(n) / kBezierSamples;
+    float walked = 0.0f;
+    for (int i = 0; i + 1 < kBezierSamples; ++i) {
+        const float next = walked + lengths[i];
+        if (next >= target) {
+            if (next == target)
+                return points[i + 1];
+            const float f = lengths[i] > 0.0f ? (target - walked) / lengths[i] : 0.0f;
+            const math::Vector3& p = points[i];
+            const math::Vector3& q = points[i + 1];
+            return {p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f, p.z + (q.z - p.z) * f};
+        }
+        walked = next;
+    }
+    return {0.0f, 0.0f, 0.0f};
+}
+
+math::Vector3 FlatShapeOffset(const CFlatEmitterData& emitter, math::CMRand& rand) {
+    const float a = emitter.m_shapeSizeA, b = emitter.m_shapeSizeB;
+    if (emitter.m_shape == 3) {
+        const float x = Centred(rand) * a;
+        const float y = Centred(rand) * b;
+        return {x, y, 0.0f};
+    }
+    math::Vector3 v{0.0f, 0.0f, 0.0f};
+    if (emitter.m_shape == 1 || emitter.m_shape == 2) {
+        v.x = Centred(rand);
+        v.y = Centred(rand);
+        if (emitter.m_shape == 1)
+            v.z = Centred(rand);
+        math::Vec3NormalizeInPlace(&v);
+    }
+    const float radius = b + static_cast<float>(FlatDrawUnit(rand)) * (a - b);
+    return {v.x * radius, v.y * radius, v.z * radius};
+}
+
+void FlatSpread(math::Vector3& d, float spreadAngle, math::CMRand& rand) {
+    math::Vec3NormalizeInPlace(&d);
+    const float angle = static_cast<float>(spreadAngle * static_cast<float>(FlatDrawUnit(rand)) *
+                                           3.14159265358979 / 180.0 * 0.5);
+    if (!(angle > 0.0f))
+        return;
+    const float limit = std::cos(angle);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        math::Vector3 w;
+        float* parts[3] = {&w.x, &w.y, &w.z};
+        for (float* part : parts) {
+            const double first = FlatDrawUnit(rand);
+            const double second = FlatDrawUnit(rand);
+            *part = static_cast<float>(first - second);
+        }
+        math::Vec3NormalizeInPlace(&w);
+        if (Dot(d, w) >= limit) {
+            d = w;
+            return;
+        }
+    }
+}
+
+math::Vector3 FlatParticleDirection(const CFlatEmitterData& emitter, const math::Vector3& motion,
+                                    const math::Vector3& offset, math::CMRand& rand) {
+    const math::Vector3 axis{emitter.m_directionX, emitter.m_directionY, emitter.m_directionZ};
+    math::Vector3 d{0.0f, 0.0f, 0.0f};
+    bool spread = true;
+    switch (emitter.m_directionMode) {
+        case 0:
+            d.x = Centred(rand);
+            d.y = Centred(rand);
+            d.z = Centred(rand);
+            spread = false;
+            break;
+        case 1:
+            d = axis;
+            break;
+        case 2:
+            d = motion;
+            break;
+        case 3:
+            d = {-motion.x, -motion.y, -motion.z};
+            break;
+        case 4: {
+            const math::Vector3 w = math::Vec3Cross(axis, {axis.x + 10.0f, axis.y + 10.0f, axis.z + 10.0f});
+            const float degrees = static_cast<float>(rand.NextUInt() % 360u);
+            d = math::Vec3RotateAxis(w, axis, degrees * 3.14159265f / 180.0f);
+            break;
+        }
+        case 5:
+            d = offset;
+            spread = false;
+            break;
+        default:
+            break;
+    }
+    if (spread)
+        FlatSpread(d, emitter.m_spreadAngle, rand);
+    return Normalized(d);
+}
+
+FlatParticleScale FlatScaleAtAge(const CFlatEmitterData& emitter, int age, math::CMRand& rand) {
+    float curves[3];
+    CurvePairs(emitter.m_scale, emitter.m_scaleRandom, emitter.m_scaleSharedRandom != 0,
+               AgeFraction(emitter, age), rand, curves);
+    return {curves[1] * curves[0], curves[2] * curves[0]};
+}
+
+math::Vector3 FlatRotationAtAge(const CFlatEmitterData& emitter, int age, math::CMRand& rand) {
+    float curves[3];
+    CurvePairs(emitter.m_rotation, emitter.m_rotationRandom, emitter.m_rotationSharedRandom != 0,
+               AgeFraction(emitter, age), rand, curves);
+    return {curves[0], curves[1], curves[2]};
+}
+
+}  // namespace partsengine
