@@ -18,10 +18,10 @@
 #include "parts/numeral_sprite.h"
 #include "parts/sound_manager.h"
 #include "parts/tests/gui_fixture.h"
-#include "parts/tests/int_array.h"
 #include "parts/text_sprite.h"
 #include "parts/v_gauge_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
+#include "testing/script_int_array.h"
 #include "tools/parts_inspector/part_report.h"
 #include "tools/parts_inspector/parts_engine_wrapper.h"
 
@@ -357,7 +357,7 @@ TEST_F(PartsEngineWrapperTest, ReadingChangesNothing) {
         }
         return kinds;
     };
-    partstest::CIntArray before;
+    testsupport::CScriptIntArray before;
     ASSERT_TRUE(SaveEngineState(*GetEngine(), &before));
     const std::vector<int> kindsBefore = slotKinds();
     std::vector<std::int32_t> numbersBefore;
@@ -382,7 +382,7 @@ TEST_F(PartsEngineWrapperTest, ReadingChangesNothing) {
             report.ReportConstruction(part, state);
         }
 
-    partstest::CIntArray after;
+    testsupport::CScriptIntArray after;
     ASSERT_TRUE(SaveEngineState(*GetEngine(), &after));
     EXPECT_EQ(before.m_values, after.m_values);
     EXPECT_EQ(slotKinds(), kindsBefore);
