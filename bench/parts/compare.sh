@@ -45,7 +45,11 @@
 # matrix calls into as many records; medians of processor time,
 # ratio=ours/baseline (target <= 2). Also reported: catch_up_1s_ms (the
 # update after a 1 s stall at 60 frames a second) and the most allocations
-# of a steady frame for image and for nested layers (0 expected).
+# of a steady frame for image and for nested layers (0 expected). Case
+# flat_draw: the same step plus the scene renderer's build and draw and
+# glFinish (headless EGL), beside the same 1,000 quads written straight into
+# sprite-engine records (corners computed ahead) and drawn by the same
+# renderer; wall-clock medians, ratio=ours/baseline (target <= 1.5).
 #
 # Usage: bench/parts/compare.sh [BENCHMARK FLAGS...]
 # Environment: BUILD_DIR (default build/ of the repository; configured when needed).

@@ -6,11 +6,18 @@
 // corners projected, sprite-engine records written) against a bare loop
 // folding the same keys with the same matrix calls into as many records
 // (target <= 2).
+// flat_draw: the same step plus the scene renderer's build and draw of the
+// engine's sprites and glFinish (OpenGL, headless EGL), against the same
+// 1,000 quads written straight into sprite-engine records (corners computed
+// ahead) and drawn by the same renderer (target <= 1.5).
+// Its rounds are timed by the wall clock: the software rasterizer draws on
+// threads of its own.
 // Reported beside them: catch_up_1s_ms, the update after a 1 s stall at 60
 // frames a second (59 catch-up steps, which fold and draw nothing, then the
 // drawn frame), and allocations_per_frame, the most operator new calls of a
 // steady frame (0 expected).
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -22,16 +29,20 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include "data_files/qpk/qpk_factory.h"
 #include "data_files/qpk/qpk_interface.h"
 #include "foundation/app.h"
 #include "foundation/file_path.h"
 #include "graphics/cgmanager/cg_manager.h"
+#include "graphics/chipmunk/scene_renderer_d3d9.h"
 #include "graphics/chipmunk/sprite_engine.h"
+#include "graphics/chipmunk/sprite_list.h"
 #include "graphics/decode_cg_interface.h"
 #include "graphics/decodecg/decode_cg.h"
 #include "graphics/graph.h"
+#include "graphics/graph_engine.h"
 #include "graphics/surface_factory.h"
 #include "parts/flat/flat_data.h"
 #include "parts/flat/flat_engine.h"
@@ -47,9 +58,12 @@
 #include "parts/surface_factory.h"
 #include "parts/tests/recording_sound_manager.h"
 #include "platform/file/host_path.h"
+#include "platform/gpu/gl_gpu.h"
+#include "testing/egl_test_context.h"
 #include "testing/flat_writer.h"
 #include "testing/image_writers.h"
 #include "testing/test_main_system.h"
+#include "testing/test_surface.h"
 
 namespace {
 
@@ -160,6 +174,13 @@ public:
         return testsupport::CTestMainSystem::QueryInterface(id);
     }
 };
+
+template <typename Body>
+double WallMs(Body body) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
 // The engines the sprite draws into, over a temporary game folder holding
 // "Data/Flat/step.flat" (50 frames a second) and "Data/Flat/stall.flat" (60), and
@@ -332,7 +353,128 @@ void Flat(benchmark::State& state) {
     nested->Release();
 }
 
+struct EngineRelease {
+    void operator()(graphengine::CGraphEngine* engine) const { engine->Release(); }
+};
+
+void FlatDraw(benchmark::State& state) {
+    World world;
+    partsengine::CFlatSprite* sprite = world.Sprite("step");
+    testsupport::CEglTestContext context(1280, 720);
+    if (!sprite || !context.IsValid()) {
+        state.SkipWithError("no animation or no OpenGL context");
+        if (sprite)
+            sprite->Release();
+        return;
+    }
+    std::unique_ptr<graphengine::CGraphEngine, EngineRelease> engine(new graphengine::CGraphEngine(
+        0, 1, nullptr, 1280, 720,
+        [&](platform::WindowHandle) { return platform::gpu::CreateOpenGLGpu(&context); }));
+    chipmunk::CSceneRendererD3D9 renderer;
+    if (!engine->CreateDevice() || !renderer.Init()) {
+        state.SkipWithError("no device");
+        sprite->Release();
+        return;
+    }
+    // The baseline's records: the corners of every layer and frame folded ahead.
+    std::vector<testsupport::CTestSurface*> surfaces;
+    for (int i = 0; i < kImages; ++i) {
+        auto* surface = new testsupport::CTestSurface(32, 32, true, true);
+        surface->Fill([i](int, int) { return 0xFF000000u | static_cast<std::uint32_t>(30 * i + 10); });
+        surfaces.push_back(surface);
+    }
+    std::vector<math::Vector4> ahead(static_cast<std::size_t>(kLayers * kFrames * 4));
+    const math::Vector3 corners[4] = {{0, 0, 0}, {32, 0, 0}, {0, 32, 0}, {32, 32, 0}};
+    for (int layer = 0; layer < kLayers; ++layer) {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const FlatGraphicKey k = KeyAt(layer, frame);
+            auto* key = new partsengine::CFlatKeyDataGraphic();
+            key->m_x = k.x;
+            key->m_y = k.y;
+            partsengine::CFlatKeyDataGraphicMatrix folded(&world.projection);
+            partsengine::CFlatKeyDataGraphicMatrix::Combine(folded, *key);
+            key->Release();
+            partsengine::ProjectQuadToClip(folded.m_transform, corners, 0.0f, 0.0f, world.projection,
+                                           &ahead[static_cast<std::size_t>((layer * kFrames + frame) * 4)]);
+        }
+    }
+    chipmunk::CSpriteList list;
+    chipmunk::CSpriteList empty;
+    for (int layer = 0; layer < kLayers; ++layer) {
+        chipmunk::CSprite* record = list.GetOrCreate(layer + 1);
+        record->SetSurface(surfaces[static_cast<std::size_t>(layer % kImages)]);
+        record->m_depth = kLayers - layer;
+        record->m_shown = true;
+        record->m_quadFlag = 1;
+    }
+    int bareFrame = 0;
+    chipmunk::CSpriteList& drawn = chipmunk::GetEngine()->GetCurrentSprites();
+    auto draw = [&](const chipmunk::CSpriteList& sprites) {
+        if (!renderer.Build(engine.get(), 0, 0, 1280, 720, sprites, empty))
+            state.SkipWithError("build failed");
+        engine->ResetRenderStates();
+        engine->BeginScene();
+        renderer.Draw(engine.get());
+        engine->EndScene();
+        glFinish();
+    };
+    auto rewind = [&] {
+        const partsengine::CFlatLayerView* root = sprite->GetView()->GetRootLayerView();
+        if (root && root->GetCurrentFrame() + kFramesPerRound + 1 >= kFrames) {
+            sprite->Restart();
+            sprite->ClearDirty();
+        }
+    };
+    std::vector<double> ours, bare;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            rewind();
+            ours.push_back(WallMs([&] {
+                               for (int i = 0; i < kFramesPerRound; ++i) {
+                                   sprite->Update(20);
+                                   sprite->ClearDirty();
+                                   draw(drawn);
+                               }
+                           }) /
+                           kFramesPerRound);
+            bare.push_back(
+                WallMs([&] {
+                    for (int i = 0; i < kFramesPerRound; ++i) {
+                        bareFrame = (bareFrame + 1) % kFrames;
+                        int layer = 0;
+                        for (const auto& [number, record] : list.GetMap()) {
+                            const math::Vector4* c =
+                                &ahead[static_cast<std::size_t>((layer++ * kFrames + bareFrame) * 4)];
+                            for (int j = 0; j < 4; ++j) {
+                                record->m_corners[j] = {c[j].x, c[j].y, c[j].z, c[j].w};
+                                record->m_texCoords[j] = {j % 2 ? 32.0f : 0.0f, j / 2 ? 32.0f : 0.0f};
+                            }
+                            record->m_projectionWidth = 1280;
+                            record->m_projectionHeight = 720;
+                        }
+                        draw(list);
+                    }
+                }) /
+                kFramesPerRound);
+        }
+    }
+    const double oursMs = Median(ours);
+    const double bareMs = Median(bare);
+    state.counters["flat_draw_ms"] = oursMs;
+    state.counters["baseline_ms"] = bareMs;
+    state.counters["ratio"] = bareMs > 0 ? oursMs / bareMs : 0;
+    state.counters["engine_sprites"] = static_cast<double>(drawn.GetMap().size());
+    renderer.ReleaseResources();
+    list.Clear();
+    for (auto* surface : surfaces)
+        surface->Release();
+    sprite->Release();
+}
+
 const auto* g_flat =
     benchmark::RegisterBenchmark("flat_step", Flat) -> Iterations(1) -> Unit(benchmark::kMillisecond);
+
+const auto* g_flatDraw =
+    benchmark::RegisterBenchmark("flat_draw", FlatDraw) -> Iterations(1) -> Unit(benchmark::kMillisecond);
 
 }  // namespace
