@@ -2,6 +2,9 @@
 // over the sprite engine model (no device) with recording sounds: 300
 // updates of 37 ms with a seek back and forward, a restart, substitutes, a
 // hit test and depth numbers, then a save and a load into a second sprite.
+// The updates share a budget of frame steps, so that a file with a frame
+// rate in the millions (each update a full catch-up) stays a quick input.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -63,10 +66,18 @@ partsengine::CFlatSprite* NewSprite(partsengine::CFlatEngine& flat) {
                                         &g_services->graph, &flat);
 }
 
+// Frame steps the timed updates of one input may advance in all; once spent,
+// the rest of the updates run at speed 0 (they still redraw, seek and
+// restart). One update may pass it by at most the engine's catch-up cap.
+constexpr std::int64_t kStepBudget = 65536;
+
 void Play(partsengine::CFlatSprite& sprite) {
     const partsengine::CProjection projection(640, 480);
     partsengine::CFlatView* view = sprite.GetView();
+    std::int64_t steps = 0;
     for (int i = 0; i < 300; ++i) {
+        if (steps >= kStepBudget)
+            sprite.SetSpeed(0.0f);
         if (i == 100) {
             if (partsengine::CFlatLayerView* root = view->GetRootLayerView())
                 root->SetFrame(root->GetCurrentFrame() / 2);
@@ -78,8 +89,11 @@ void Play(partsengine::CFlatSprite& sprite) {
         }
         sprite.UpdateTransform(320.0f, 240.0f, 1 + i % 9, 1.0f + static_cast<float>(i % 3), 1.0f, 0.0f, 0.0f,
                                static_cast<float>(i), projection);
+        const std::int64_t before = view->m_lastFrameIndex;
         sprite.Update(37);
-        sprite.ClearDirty();
+        sprite.ClearDirty();  // the view steps here
+        const std::int64_t advanced = view->m_lastFrameIndex - before;
+        steps += std::min(advanced < 0 ? -advanced : advanced, partsengine::CFlatView::kMaxCatchUpSteps + 1);
         int depth = 10;
         sprite.SetZ(depth);
     }

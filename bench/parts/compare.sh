@@ -38,6 +38,18 @@
 # 2 MB (200 graphic layers of 600 frames, packed, eight PNG images) beside
 # inflating its timeline body and decoding its images alone, alternating in
 # one run; medians of processor time, ratio=ours/baseline (target <= 1.3).
+# flat_bench (case flat_step): a Flat part sprite of 1,000 image layers of
+# 32 x 32 (eight images, every key moving every frame) at 1280 x 720 over the
+# sprite engine model: its per-frame step (keys folded, corners projected,
+# records written) beside a bare loop folding the same keys with the same
+# matrix calls into as many records; medians of processor time,
+# ratio=ours/baseline (target <= 2). Also reported: catch_up_1s_ms (the
+# update after a 1 s stall at 60 frames a second) and the most allocations
+# of a steady frame for image and for nested layers (0 expected). Case
+# flat_draw: the same step plus the scene renderer's build and draw and
+# glFinish (headless EGL), beside the same 1,000 quads written straight into
+# sprite-engine records (corners computed ahead) and drawn by the same
+# renderer; wall-clock medians, ratio=ours/baseline (target <= 1.5).
 #
 # Usage: bench/parts/compare.sh [BENCHMARK FLAGS...]
 # Environment: BUILD_DIR (default build/ of the repository; configured when needed).
