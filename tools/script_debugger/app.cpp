@@ -60,11 +60,10 @@ bool CApp::OnTrace(std::uint32_t address) {
     std::int32_t file = -1, line = -1;
     switch (m_runMode) {
         case kRunToBreakpoint:
-            // One bit test per instruction; the list is walked only on a hit.
-            if (!m_breakpoints.MayStopAt(address) ||
-                !m_breakpoints.FindEnabled(static_cast<std::int32_t>(address), file, line)) {
+            // Trace has already passed the filter; FindEnabled tests it again
+            // for callers that come here directly.
+            if (!m_breakpoints.FindEnabled(static_cast<std::int32_t>(address), file, line))
                 return true;
-            }
             m_vm.Pause();
             SetPausedState(true);
             UpdateView(true);
