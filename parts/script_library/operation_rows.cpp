@@ -11,6 +11,7 @@
 #include "parts/script_library/part_state_operations.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/script_library/sprite_operations.h"
+#include "parts/script_library/text_box_operations.h"
 #include "parts/script_library/whole_state_operations.h"
 
 namespace partsengine {
@@ -25,6 +26,10 @@ const SPartOperationRow* FindRow(int number) {
     if (const SPartOperationRow* row = FindOperationRow(GetConstructionOperations(), number))
         return row;
     // ---- end of the parts-view settings ----
+    // ---- Single-line text box (194-208) ----
+    if (const SPartOperationRow* row = FindOperationRow(GetTextBoxOperations(), number))
+        return row;
+    // ---- end of the single-line text box ----
     if (const SPartOperationRow* row = FindOperationRow(GetFlatOperations(), number))
         return row;
     return FindOperationRow(GetSpriteOperations(), number);
@@ -37,6 +42,10 @@ const SPartSubOperationRow* FindSubRow(int number) {
     if (const SPartSubOperationRow* row = FindOperationRow(GetConstructionSubOperations(), number))
         return row;
     // ---- end of the construction sub-operations ----
+    // ---- Single-line text box sub-operations (79-82) ----
+    if (const SPartSubOperationRow* row = FindOperationRow(GetTextBoxSubOperations(), number))
+        return row;
+    // ---- end of the single-line text box sub-operations ----
     if (const SPartSubOperationRow* row = FindOperationRow(GetFlatSubOperations(), number))
         return row;
     return FindOperationRow(GetSpriteSubOperations(), number);

@@ -11,6 +11,7 @@
 #include "parts/script_library/operation_rows.h"
 #include "parts/script_library/sub_operation_table.h"
 #include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/gui_text_box_view.h"
 #include "script_vm/vm_interface.h"
 
 namespace partsengine {
@@ -117,6 +118,7 @@ const std::array<Operation, kOperationCount>& Table() {
 bool CreateLibrary() {
     // Every part starts with a parts view, the engine's own parts too.
     CGUIPartsView::Register();
+    CGUITextBoxView::Register();
     return Create();
 }
 

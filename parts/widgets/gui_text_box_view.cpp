@@ -1,0 +1,706 @@
+#include "parts/widgets/gui_text_box_view.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "foundation/sjis_literal.h"
+#include "graphics/chipmunk/sprite_engine.h"
+#include "main_system/input_string.h"
+#include "parts/clipboard_wrapper.h"
+#include "parts/construction_sprite.h"
+#include "parts/gui_component.h"
+#include "parts/gui_view_factory.h"
+#include "parts/ibis_input_wrapper.h"
+#include "parts/input_string_wrapper.h"
+#include "parts/ll_parts.h"
+#include "parts/sjis_text.h"
+#include "parts/sprite_engine_wrapper.h"
+#include "parts/text_sprite.h"
+#include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/sjis_chars.h"
+#include "system_libraries/inputstring/app.h"
+
+namespace partsengine {
+
+namespace {
+
+constexpr int kKeyLeftButton = 1;
+constexpr int kKeyBackspace = 8;
+constexpr int kKeyEnter = 13;
+constexpr int kKeyShift = 16;
+constexpr int kKeyCtrl = 17;
+constexpr int kKeyLeft = 37;
+constexpr int kKeyRight = 39;
+constexpr int kKeyDelete = 46;
+constexpr int kKeyA = 65;
+constexpr int kKeyC = 67;
+constexpr int kKeyV = 86;
+constexpr int kKeyX = 88;
+
+int ClampToInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+bool IsLead(char byte) {
+    return IsSjisLeadByte(static_cast<unsigned char>(byte));
+}
+
+// Length of the character at byte i: a lead byte with a byte after it takes two.
+std::size_t CharLength(std::string_view text, std::size_t i) {
+    return IsLead(text[i]) && i + 1 < text.size() ? 2 : 1;
+}
+
+// The text ends in a lead byte that has no byte after it.
+bool EndsInLoneLead(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size())
+        i += IsLead(text[i]) ? 2 : 1;
+    return i > text.size();
+}
+
+// The style's cell, its size kept where making it even cannot overflow.
+int CellSizeOf(const CCharSpriteProperty& style) {
+    if (style.m_fontSize < INT_MAX)
+        return style.GetCellSize();
+    CCharSpriteProperty capped = style;
+    capped.m_fontSize = INT_MAX - 1;
+    return capped.GetCellSize();
+}
+
+}  // namespace
+
+CGUITextBoxView::CGUITextBoxView(CGUIComponent* part, CGUIComponentList* list, CGUIController* controller)
+    : CGUICompositeView(kViewTextBox, part, list, controller, m_textBoxModel) {
+    m_singleWidths.fill(-1);
+    Construct(3);
+}
+
+void CGUITextBoxView::Register() {
+    CGUIViewFactory::Register(kViewTextBox,
+                              [](CGUIComponent* part, CGUIComponentList* list, CGUIController* controller) {
+                                  return static_cast<CGUIView*>(new CGUITextBoxView(part, list, controller));
+                              });
+}
+
+CGUITextBoxView* GetTextBoxView(CGUIComponent* part) {
+    return part ? dynamic_cast<CGUITextBoxView*>(part->MakeTextBoxView()) : nullptr;
+}
+
+int CGUITextBoxView::GetCaretPos() const {
+    return CountSJISChars(m_before);
+}
+
+bool CGUITextBoxView::EditEquals(const std::string& text) const {
+    return text.size() == m_before.size() + m_after.size() && text.compare(0, m_before.size(), m_before) == 0 &&
+           text.compare(m_before.size(), m_after.size(), m_after) == 0;
+}
+
+// ---- Measuring -----------------------------------------------------------------
+
+void CGUITextBoxView::CheckWidthCache() {
+    chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
+    const CCharSpriteProperty& style = m_textBoxModel.GetTextProperty();
+    if (engine == m_widthEngine && style.Equals(m_widthStyle))
+        return;
+    m_widthEngine = engine;
+    m_widthStyle = style;
+    m_singleWidths.fill(-1);
+    m_doubleWidths.clear();
+    m_measured.clear();
+    m_prefixWidths.assign(1, 0);
+    m_prefixEnds.assign(1, 0);
+}
+
+int CGUITextBoxView::CharWidth(std::string_view character) {
+    if (!m_widthEngine || character.empty())
+        return 0;
+    const auto first = static_cast<unsigned char>(character[0]);
+    int* slot = nullptr;
+    if (character.size() == 1) {
+        slot = &m_singleWidths[first];
+    } else {
+        const int code = first * 256 + static_cast<unsigned char>(character[1]);
+        slot = &m_doubleWidths.try_emplace(code, -1).first->second;
+    }
+    if (*slot < 0) {
+        // The engine measures in its current text property: the box's style.
+        m_widthStyle.ApplyToSpriteEngine();
+        *slot = std::max(0, CSpriteEngineWrapper().GetTextWidth(std::string(character)));
+    }
+    return *slot;
+}
+
+int CGUITextBoxView::MeasureText(const std::string& text) {
+    CheckWidthCache();
+    if (!m_widthEngine)
+        return 0;
+    // Reuse the widths of the longest whole-character prefix shared with the
+    // text measured last: the caret moves and typing change only the end.
+    const std::size_t shared =
+        static_cast<std::size_t>(std::mismatch(text.begin(), text.begin() + std::min(text.size(), m_measured.size()),
+                                               m_measured.begin())
+                                     .first -
+                                 text.begin());
+    const std::size_t k = static_cast<std::size_t>(
+        std::upper_bound(m_prefixEnds.begin(), m_prefixEnds.end(), shared) - m_prefixEnds.begin() - 1);
+    m_prefixEnds.resize(k + 1);
+    m_prefixWidths.resize(k + 1);
+    std::int64_t total = m_prefixWidths[k];
+    for (std::size_t i = m_prefixEnds[k]; i < text.size();) {
+        const std::size_t length = CharLength(text, i);
+        total += CharWidth(std::string_view(text).substr(i, length));
+        i += length;
+        // A lone lead byte at the end may become a whole character later.
+        if (!(length == 1 && IsLead(text[i - 1]))) {
+            m_prefixEnds.push_back(i);
+            m_prefixWidths.push_back(ClampToInt(total));
+        }
+    }
+    m_measured = text;
+    return ClampToInt(total);
+}
+
+int CGUITextBoxView::MouseX() const {
+    int x = 0;
+    int y = 0;
+    if (!CIbisInputWrapper().GetCursorPos(x, y))
+        x = 0;
+    return x;
+}
+
+void CGUITextBoxView::PlaceCaretAtX(const std::string& text, int mouseX) {
+    CheckWidthCache();
+    const int x = ClampToInt(std::int64_t{mouseX} - 3 - GetLeft(1));
+    const int quarter = CellSizeOf(m_textBoxModel.GetTextProperty()) / 4;
+    m_before.clear();
+    m_after.clear();
+    std::int64_t edge = m_scroll;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = CharLength(text, i);
+        if (x <= edge + quarter) {
+            m_after = text.substr(i);
+            return;
+        }
+        m_before.append(text, i, length);
+        edge += CharWidth(std::string_view(text).substr(i, length));
+        i += length;
+    }
+}
+
+void CGUITextBoxView::ClampScroll(int caretX) {
+    const std::int64_t inset = m_textBoxModel.GetInset();
+    std::int64_t scroll = m_scroll;
+    if (scroll + caretX < 0)
+        scroll = inset / 2 - caretX;
+    if (m_textBoxModel.GetWidth() - inset < caretX + scroll + 1)
+        scroll = m_textBoxModel.GetWidth() - inset - caretX - 1;
+    if (scroll > 0)
+        scroll = 0;
+    m_scroll = ClampToInt(scroll);
+}
+
+// ---- Editing -------------------------------------------------------------------
+
+void CGUITextBoxView::StoreEdit() {
+    if (!EditEquals(m_textBoxModel.GetText())) {
+        std::string text = Edited();
+        TruncateSJISText(m_textBoxModel.GetMaxLength(), text);
+        m_textBoxModel.SetText(text);
+    }
+    m_anchor = -1;
+    m_highlightedCaret = -1;
+}
+
+void CGUITextBoxView::DeleteRange(int a, int b) {
+    const std::string full = Edited();
+    const int n = CountSJISChars(full);
+    // Both ends inside the text: a position before the start (Backspace at
+    // the start asks for -1) deletes nothing.
+    if (a != b && a >= 0 && b >= 0 && a <= n && b <= n) {
+        const int lo = std::min(a, b);
+        const int hi = std::max(a, b);
+        const std::size_t from = SJISCharOffset(full, lo);
+        const std::size_t to = SJISCharOffset(full, hi);
+        m_before = full.substr(0, from);
+        m_after = full.substr(to);
+        m_scroll = ClampToInt(std::int64_t{m_scroll} + MeasureText(full.substr(from, to - from)));
+    }
+    StoreEdit();
+}
+
+void CGUITextBoxView::InsertText(const std::string& text) {
+    if (m_anchor != -1) {
+        const int caret = GetCaretPos();
+        DeleteRange(std::min(m_anchor, caret), std::max(m_anchor, caret));
+    }
+    std::string piece = text;
+    const int have = CountSJISChars(Edited());
+    const int limit = m_textBoxModel.GetMaxLength();
+    if (CountSJISChars(m_before + piece + m_after) > limit)
+        TruncateSJISText(limit - have, piece);
+    m_before += piece;
+    StoreEdit();
+}
+
+std::string CGUITextBoxView::GetRangeText(int a, int b) const {
+    const std::string full = Edited();
+    const int n = CountSJISChars(full);
+    if (a == b || a < 0 || b < 0 || a > n || b > n)
+        return {};
+    const std::size_t from = SJISCharOffset(full, std::min(a, b));
+    const std::size_t to = SJISCharOffset(full, std::max(a, b));
+    return full.substr(from, to - from);
+}
+
+void CGUITextBoxView::Copy() {
+    if (m_anchor == -1)
+        return;
+    const int caret = GetCaretPos();
+    CClipboardWrapper().SetText(GetRangeText(std::min(m_anchor, caret), std::max(m_anchor, caret)));
+}
+
+void CGUITextBoxView::Cut() {
+    if (m_anchor == -1)
+        return;
+    Copy();
+    const int caret = GetCaretPos();
+    DeleteRange(std::min(m_anchor, caret), std::max(m_anchor, caret));
+}
+
+void CGUITextBoxView::Paste() {
+    InsertText(CleanPastedText(CClipboardWrapper().GetText()));
+}
+
+void CGUITextBoxView::SendTextChanged() {
+    GetSubject().NotifyTextChanged();
+}
+
+// ---- Input method --------------------------------------------------------------
+
+bool CGUITextBoxView::IMEBusy() const {
+    return inputstring::HasCandidates() || inputstring::GetInputState();
+}
+
+void CGUITextBoxView::SetIMEFont() {
+    const CCharSpriteProperty& style = m_textBoxModel.GetTextProperty();
+    const char* face = "ＭＳ ゴシック";
+    if (style.m_fontType == 1)
+        face = "ＭＳ 明朝";
+    else if (style.m_fontType == 256)
+        face = "外部フォント";
+    CInputStringWrapper().SetFont(CellSizeOf(style), common::SJ(face));
+}
+
+void CGUITextBoxView::UpdateIME(float caretX, float caretY) {
+    if (!inputstring::GetInputString())
+        return;
+    inputstring::SetPos(static_cast<int>(caretX), static_cast<int>(caretY));
+    SetIMEFont();
+    TakeTypedText();
+}
+
+void CGUITextBoxView::TakeTypedText() {
+    if (!m_textBoxModel.IsReadOnly()) {
+        const std::string typed = CInputStringWrapper().GetText();
+        if (!typed.empty())
+            InsertText(typed);
+    }
+    inputstring::ClearResultText();
+}
+
+// ---- The frame -----------------------------------------------------------------
+
+CTextSprite* CGUITextBoxView::GetTextSprite() {
+    CGUIComponent* sub = GetSubPart(kText);
+    CGUIView* view = sub ? sub->GetView() : nullptr;
+    CLLParts* slots = view ? view->GetLLParts() : nullptr;
+    return slots ? slots->GetTextSprite(1) : nullptr;
+}
+
+void CGUITextBoxView::CopyAttributes(int index, bool shown) {
+    CGUIComponent* sub = GetSubPart(index);
+    if (!sub)
+        return;
+    CGUIModel& from = m_part->GetModel();
+    CGUIModel& to = sub->GetModel();
+    auto store = [&to](auto& field, auto value) {
+        if (field != value) {
+            field = value;
+            to.m_changed = true;
+        }
+    };
+    store(to.m_show, shown);
+    if (!shown)
+        return;
+    const float inside = index == kText ? static_cast<float>(m_textBoxModel.GetInset() / 2) : 0.0f;
+    store(to.m_x, static_cast<float>(GetLeft(1)) + inside);
+    store(to.m_y, static_cast<float>(GetTop(1)) + inside);
+    store(to.m_conditionalShow, from.m_conditionalShow);
+    sub->SetAlphaClipper(m_part->GetTotalAlphaClipper());
+    sub->SetAlpha(std::clamp<std::int32_t>(m_part->GetTotalAlpha(), 0, 255));
+    to.SetAddColor(m_part->GetTotalAddR(), m_part->GetTotalAddG(), m_part->GetTotalAddB());
+    to.SetMultiplyColor(m_part->GetTotalMultiplyR(), m_part->GetTotalMultiplyG(), m_part->GetTotalMultiplyB());
+    store(to.m_drawFilter, from.m_drawFilter);
+    store(to.m_smoothing, from.m_smoothing);
+    store(to.m_textureFlag, from.m_textureFlag);
+    store(to.m_speedFactor, from.m_speedFactor);
+    // Only the field takes input: the caret and the text let the mouse
+    // through to it, so the focus never moves between the box's own parts.
+    if (auto* view = dynamic_cast<CGUIPartsView*>(sub->GetView()))
+        view->GetModel().SetInputOn(index == kBackground);
+}
+
+void CGUITextBoxView::Update(int elapsed, bool fast, bool conditionSwitch) {
+    if (!m_part)
+        return;
+    m_blinkTime += elapsed;
+    Sync(conditionSwitch);
+    for (int index : {kBackground, kCaret, kText})
+        if (CGUIComponent* sub = GetSubPart(index))
+            sub->Update(elapsed, fast, conditionSwitch);
+    if (!m_firstUpdateDone) {
+        m_firstUpdateDone = true;
+        GetSubject().Notify(&IEventObserver::OnFirstUpdate);
+    }
+}
+
+void CGUITextBoxView::Sync(bool conditionSwitch) {
+    const bool shown = m_part->IsTotalShown(conditionSwitch);
+    if (!shown) {
+        for (int index : {kBackground, kCaret, kText})
+            CopyAttributes(index, false);
+        if (!EditEquals(m_reported)) {
+            m_reported = Edited();
+            SendTextChanged();
+        }
+        return;
+    }
+    // A text the script set: the caret goes to the start.
+    if (!EditEquals(m_textBoxModel.GetText())) {
+        m_before.clear();
+        m_after = m_textBoxModel.GetText();
+    }
+    for (int index : {kBackground, kCaret, kText})
+        CopyAttributes(index, true);
+    CGUIComponent* caret = GetSubPart(kCaret);
+    bool caretShown = false;
+    CTextSprite* sprite = GetTextSprite();
+    if (sprite)
+        sprite->SetCharSpriteProperty(m_textBoxModel.GetTextProperty());
+
+    if (HasFocus()) {
+        const int caretX = MeasureText(m_before);
+        ClampScroll(caretX);
+        const float x = static_cast<float>(GetLeft(1)) + 3.0f + static_cast<float>(m_scroll) +
+                        static_cast<float>(caretX);
+        const float y = static_cast<float>(GetTop(1)) + 3.0f;
+        if (caret) {
+            CGUIModel& model = caret->GetModel();
+            if (model.m_x != x || model.m_y != y) {
+                model.m_x = x;
+                model.m_y = y;
+                model.m_changed = true;
+            }
+        }
+        caretShown = m_blinkTime % 1000 < 500;
+        UpdateIME(x, y);
+    }
+    if (caret && caret->GetModel().m_show != caretShown) {
+        caret->GetModel().m_show = caretShown;
+        caret->GetModel().m_changed = true;
+    }
+
+    if (sprite) {
+        if (!EditEquals(sprite->GetText()))
+            sprite->SetText(Edited());
+        UpdateHighlight(sprite);
+        const int inset = m_textBoxModel.GetInset();
+        const std::int64_t clipWidth = std::int64_t{m_textBoxModel.GetWidth()} - inset;
+        const std::int64_t clipHeight = std::int64_t{m_textBoxModel.GetHeight()} - inset;
+        if (m_scroll <= 0 && clipWidth >= 0 && clipHeight >= 0 && m_scroll != INT_MIN)
+            sprite->SetClipRect(-m_scroll, 0, static_cast<int>(clipWidth), static_cast<int>(clipHeight));
+    }
+
+    if (!EditEquals(m_textBoxModel.GetText())) {
+        std::string text = Edited();
+        TruncateSJISText(m_textBoxModel.GetMaxLength(), text);
+        m_textBoxModel.SetText(text);
+    }
+    if (!EditEquals(m_reported)) {
+        m_reported = Edited();
+        SendTextChanged();
+    }
+}
+
+void CGUITextBoxView::UpdateHighlight(CTextSprite* sprite) {
+    if (m_anchor == -1 || !HasFocus()) {
+        if (m_highlightSet) {
+            sprite->ClearHighlights();
+            m_highlightSet = false;
+        }
+        return;
+    }
+    const int caret = GetCaretPos();
+    if (caret == m_highlightedCaret)
+        return;
+    const int lo = std::min(m_anchor, caret);
+    const int hi = std::max(m_anchor, caret);
+    if (lo != hi) {
+        sprite->SetHighlight(lo, hi - lo, m_textBoxModel.GetSelectionR(), m_textBoxModel.GetSelectionG(),
+                             m_textBoxModel.GetSelectionB());
+        m_highlightSet = true;
+    } else {
+        sprite->ClearHighlights();
+        m_highlightSet = false;
+    }
+    m_highlightedCaret = caret;
+}
+
+// ---- Pictures ------------------------------------------------------------------
+
+void CGUITextBoxView::Rebuild() {
+    m_width = m_textBoxModel.GetWidth();
+    m_height = m_textBoxModel.GetHeight();
+    for (int index : {kCaret, kText}) {
+        CGUIComponent* sub = GetSubPart(index);
+        if (auto* view = sub ? dynamic_cast<CGUIPartsView*>(sub->MakePartsView()) : nullptr)
+            view->GetModel().SetPassThrough(true);
+    }
+    const int width = m_width;
+    const int height = m_height;
+    if (width <= 0 || height <= 0)
+        return;
+    auto construction = [this](int index) -> CConstructionSprite* {
+        CGUIComponent* sub = GetSubPart(index);
+        CGUIView* view = sub ? sub->MakePartsView() : nullptr;
+        CLLParts* slots = view ? view->GetLLParts() : nullptr;
+        return slots ? slots->GetConstructionSprite(1) : nullptr;
+    };
+    if (CConstructionSprite* field = construction(kBackground)) {
+        field->ClearSteps();
+        const std::string& name = m_textBoxModel.GetBackgroundCGName();
+        if (name.empty()) {
+            const int fill = m_textBoxModel.IsReadOnly() ? 150 : 255;
+            field->AddCreatePixelOnlyStep(width, height);
+            field->AddFillStep(0, 0, width, height, fill, fill, fill);
+            field->AddRectangleStep(1, 1, width - 2, height - 2, 150, 150, 150);
+            field->AddRectangleStep(0, 0, width, height, 100, 100, 100);
+        } else {
+            CSpriteEngineWrapper engine;
+            const int cgWidth = engine.GetCGWidth(name);
+            const int cgHeight = engine.GetCGHeight(name);
+            field->AddCreateStep(std::max(width, cgWidth), std::max(height, cgHeight));
+            // The field stays transparent when the CG cannot be loaded.
+            if (cgWidth > 0 && cgHeight > 0)
+                field->AddCGPartCopyStep(name, 0, 0, cgWidth, cgHeight, 0, 0, cgWidth, cgHeight, 1);
+        }
+        field->Build();
+    }
+    if (CConstructionSprite* bar = construction(kCaret)) {
+        bar->ClearSteps();
+        const int barHeight = height - m_textBoxModel.GetInset();
+        bar->AddCreatePixelOnlyStep(1, barHeight);
+        bar->AddFillStep(0, 0, 1, barHeight, 0, 0, 0);
+        bar->Build();
+    }
+}
+
+bool CGUITextBoxView::SaveModel(fileimage::CFileImageMaker& writer) {
+    m_textBoxModel.Save(writer);
+    return true;
+}
+
+bool CGUITextBoxView::LoadModel(fileimage::CFileImageAnalyser& reader) {
+    return m_textBoxModel.Load(reader);
+}
+
+// ---- Inner parts ---------------------------------------------------------------
+
+void CGUITextBoxView::CollectControllers(std::vector<CPartsController*>& out) {
+    for (int index : {kBackground, kText, kCaret}) {
+        CGUIComponent* sub = GetSubPart(index);
+        if (sub && sub->GetView() && sub->GetModel().m_show && sub->GetModel().m_alpha != 0)
+            sub->GetView()->CollectControllers(out);
+    }
+}
+
+void CGUITextBoxView::AssignZ(std::int32_t& depth) {
+    for (int index : {kBackground, kText, kCaret}) {
+        CGUIComponent* sub = GetSubPart(index);
+        if (sub && sub->GetView() && sub->GetModel().m_show && sub->GetModel().m_alpha != 0)
+            sub->GetView()->AssignZ(depth);
+    }
+}
+
+bool CGUITextBoxView::HitTest(int x, int y, int state) {
+    CGUIComponent* sub = GetSubPart(kBackground);
+    return sub && sub->GetView() && sub->GetView()->HitTest(x, y, state);
+}
+
+// ---- Events --------------------------------------------------------------------
+
+void CGUITextBoxView::OnMouseLeave(IEventSender* sender, int x, int y) {
+    m_hovered = false;
+    CGUICompositeView::OnMouseLeave(sender, x, y);
+}
+
+void CGUITextBoxView::OnMouseOver(IEventSender* sender, int x, int y, int hoverTime) {
+    m_hovered = true;
+    CGUICompositeView::OnMouseOver(sender, x, y, hoverTime);
+}
+
+void CGUITextBoxView::OnKeyDown(IEventSender* sender, int key) {
+    CGUICompositeView::OnKeyDown(sender, key);
+    if (IMEBusy())
+        return;
+    if (key == kKeyLeftButton && !m_shiftHeld) {
+        PlaceCaretAtX(Edited(), MouseX());
+        m_anchor = GetCaretPos();
+    } else if (key == kKeyEnter) {
+        SendTextChanged();
+    }
+}
+
+void CGUITextBoxView::OnKeyPressing(IEventSender* sender, int key) {
+    CGUICompositeView::OnKeyPressing(sender, key);
+    if (IMEBusy())
+        return;
+    switch (key) {
+        case kKeyLeftButton:
+            PlaceCaretAtX(Edited(), MouseX());
+            m_blinkTime = 0;
+            break;
+        case kKeyShift:
+            if (m_anchor == -1)
+                m_anchor = GetCaretPos();
+            m_shiftHeld = true;
+            break;
+        case kKeyCtrl:
+            m_ctrlHeld = true;
+            break;
+        case kKeyBackspace:
+        case kKeyEnter:
+        case kKeyLeft:
+        case kKeyRight:
+        case kKeyDelete:
+            // The caret stays on while these are held.
+            m_blinkTime = 0;
+            break;
+        default:
+            break;
+    }
+}
+
+void CGUITextBoxView::OnKeyRepeat(IEventSender* sender, int key) {
+    CGUICompositeView::OnKeyRepeat(sender, key);
+    if (IMEBusy())
+        return;
+    const bool readOnly = m_textBoxModel.IsReadOnly();
+    switch (key) {
+        case kKeyLeft:
+            if (!m_before.empty()) {
+                const std::string moved = PopLastSJISChar(m_before);
+                // A lone lead byte before the caret does not move.
+                if (moved.empty())
+                    break;
+                m_after.insert(0, moved);
+                if (!m_shiftHeld)
+                    m_anchor = m_highlightedCaret = -1;
+            }
+            break;
+        case kKeyRight:
+            if (!m_after.empty()) {
+                m_before += PopFirstSJISChar(m_after);
+                if (!m_shiftHeld)
+                    m_anchor = m_highlightedCaret = -1;
+            }
+            break;
+        case kKeyBackspace:
+            if (readOnly)
+                break;
+            if (m_anchor != -1) {
+                DeleteRange(m_anchor, GetCaretPos());
+            } else if (!EndsInLoneLead(m_before)) {
+                const int caret = GetCaretPos();
+                DeleteRange(caret, caret - 1);
+            }
+            break;
+        case kKeyDelete:
+            if (readOnly)
+                break;
+            if (m_anchor != -1) {
+                DeleteRange(m_anchor, GetCaretPos());
+            } else {
+                const int caret = GetCaretPos();
+                DeleteRange(caret, caret + 1);
+            }
+            break;
+        case kKeyC:
+            if (m_ctrlHeld)
+                Copy();
+            break;
+        case kKeyX:
+            if (m_ctrlHeld && !readOnly)
+                Cut();
+            break;
+        case kKeyV:
+            if (m_ctrlHeld && !readOnly)
+                Paste();
+            break;
+        case kKeyA:
+            if (m_ctrlHeld) {
+                m_anchor = 0;
+                m_before += m_after;
+                m_after.clear();
+                // Drawn anew even when the caret was already at the end.
+                m_highlightedCaret = -1;
+                m_textBoxModel.SetText(m_before);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CGUITextBoxView::OnKeyUp(IEventSender* sender, int key) {
+    CGUICompositeView::OnKeyUp(sender, key);
+    if (IMEBusy()) {
+        if (key == kKeyShift)
+            m_shiftHeld = false;
+        return;
+    }
+    switch (key) {
+        case kKeyLeftButton:
+            if (GetCaretPos() == m_anchor)
+                m_anchor = m_highlightedCaret = -1;
+            break;
+        case kKeyShift:
+            if (GetCaretPos() == m_anchor)
+                m_anchor = m_highlightedCaret = -1;
+            m_shiftHeld = false;
+            break;
+        case kKeyCtrl:
+            m_ctrlHeld = false;
+            break;
+        default:
+            break;
+    }
+}
+
+void CGUITextBoxView::OnFocusIn(IEventSender* sender) {
+    CGUICompositeView::OnFocusIn(sender);
+    m_blinkTime = 0;
+    inputstring::Begin();
+    inputstring::OpenIME();
+}
+
+void CGUITextBoxView::OnFocusOut(IEventSender* sender) {
+    CGUICompositeView::OnFocusOut(sender);
+    SendTextChanged();
+    inputstring::CloseIME();
+    inputstring::End();
+    m_anchor = m_highlightedCaret = -1;
+    m_shiftHeld = m_ctrlHeld = false;
+}
+
+}  // namespace partsengine
