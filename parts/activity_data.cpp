@@ -7,6 +7,7 @@
 #include "parts/activity_part_store.h"
 #include "parts/gui_component.h"
 #include "parts/gui_view.h"
+#include "parts/widgets/gui_radio_button_box_view.h"
 
 namespace partsengine {
 
@@ -157,10 +158,20 @@ bool CActivityData::Save(fileimage::CFileImageMaker& writer, IActivityPartStore*
                 writer.GetVector().push_back(0);
             }
         }
-        // The radio-button box's members cannot be reached in this build;
-        // refusing beats writing an image that loses them.
-        if (IsRadioButtonBox(part) || !part->Save(writer)) {
+        if (!part->Save(writer)) {
             return false;
+        }
+        // A radio-button box's registered members, in member order.
+        if (IsRadioButtonBox(part)) {
+            std::vector<std::string> members;
+            if (auto* group = dynamic_cast<CGUIRadioButtonBoxView*>(part->GetView())) {
+                for (std::int32_t member : group->GetModel().GetMembers()) {
+                    if (HasPartNumber(member)) {
+                        members.push_back(GetPartName(member));
+                    }
+                }
+            }
+            WriteNames(writer, members);
         }
     }
     writer.WriteInt(static_cast<std::int32_t>(m_stringFlags.size()));
@@ -204,6 +215,7 @@ bool CActivityData::Load(fileimage::CFileImageAnalyser& reader, IActivityPartSto
     // Relations are kept aside by part name and restored once every part exists.
     std::map<std::string, std::vector<std::string>> children;
     std::map<std::string, std::string> links[6];
+    std::map<std::string, std::vector<std::string>> radioMembers;
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t number = store->AllocateNumber();
         std::string name;
@@ -226,7 +238,10 @@ bool CActivityData::Load(fileimage::CFileImageAnalyser& reader, IActivityPartSto
             }
         }
         CGUIComponent* part = store->Get(number);
-        if (!part || !part->Load(reader, true) || IsRadioButtonBox(part)) {
+        if (!part || !part->Load(reader, true)) {
+            return false;
+        }
+        if (IsRadioButtonBox(part) && !ReadNames(reader, radioMembers[name])) {
             return false;
         }
         // The image's link numbers name parts of the saving run; only links
@@ -275,6 +290,28 @@ bool CActivityData::Load(fileimage::CFileImageAnalyser& reader, IActivityPartSto
                 return false;
             }
             (part->*setLink)(linked);
+        }
+    }
+    // Radio-button groups take their members again under the new numbers.
+    for (const auto& [name, memberNames] : radioMembers) {
+        const std::int32_t number = registered(name);
+        CGUIComponent* part = number != 0 && store->Exists(number) ? store->Get(number) : nullptr;
+        if (!part) {
+            return false;
+        }
+        if (!IsRadioButtonBox(part)) {
+            continue;
+        }
+        auto* group = dynamic_cast<CGUIRadioButtonBoxView*>(part->MakeRadioButtonBoxView());
+        if (!group) {
+            continue;
+        }
+        group->ClearMembers();
+        for (const std::string& memberName : memberNames) {
+            const std::int32_t member = registered(memberName);
+            if (member != 0) {
+                group->AddMember(member);
+            }
         }
     }
     m_stringFlags.clear();

@@ -24,6 +24,8 @@ public:
     std::string Text(int index) const;
     IVMArray* Array(int index) const { return reinterpret_cast<IVMArray*>(m_arguments[index]); }
 
+    // True for a null string, reference or array slot.
+    bool IsNull(int index) const { return m_arguments[index] == 0; }
     // Reference outputs; a null reference is left alone.
     void SetRefInt(int index, std::int32_t value) const;
     void SetRefBool(int index, bool value) const { SetRefInt(index, value ? 1 : 0); }

@@ -13,6 +13,7 @@
 #include "parts/script_library/sprite_operations.h"
 #include "parts/script_library/text_box_operations.h"
 #include "parts/script_library/whole_state_operations.h"
+#include "parts/script_library/widget_operations.h"
 
 namespace partsengine {
 
@@ -32,6 +33,10 @@ const SPartOperationRow* FindRow(int number) {
     // ---- end of the single-line text box ----
     if (const SPartOperationRow* row = FindOperationRow(GetFlatOperations(), number))
         return row;
+    // ---- Push buttons and check boxes (112-151) ----
+    if (const SPartOperationRow* row = FindOperationRow(GetWidgetOperations(), number))
+        return row;
+    // ---- end of the push buttons and check boxes ----
     return FindOperationRow(GetSpriteOperations(), number);
 }
 
@@ -48,6 +53,10 @@ const SPartSubOperationRow* FindSubRow(int number) {
     // ---- end of the single-line text box sub-operations ----
     if (const SPartSubOperationRow* row = FindOperationRow(GetFlatSubOperations(), number))
         return row;
+    // ---- Buttons and check boxes (63-78), radio-button boxes (96-101) ----
+    if (const SPartSubOperationRow* row = FindOperationRow(GetWidgetSubOperations(), number))
+        return row;
+    // ---- end of the button, check-box and radio sub-operations ----
     return FindOperationRow(GetSpriteSubOperations(), number);
 }
 

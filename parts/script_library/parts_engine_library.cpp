@@ -10,7 +10,10 @@
 #include "parts/script_library/message_operations.h"
 #include "parts/script_library/operation_rows.h"
 #include "parts/script_library/sub_operation_table.h"
+#include "parts/widgets/gui_button_view.h"
+#include "parts/widgets/gui_check_box_view.h"
 #include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_text_box_view.h"
 #include "script_vm/vm_interface.h"
 
@@ -118,6 +121,10 @@ const std::array<Operation, kOperationCount>& Table() {
 bool CreateLibrary() {
     // Every part starts with a parts view, the engine's own parts too.
     CGUIPartsView::Register();
+    // The push button, check box and radio-button box.
+    CGUIButtonView::Register();
+    CGUICheckBoxView::Register();
+    CGUIRadioButtonBoxView::Register();
     CGUITextBoxView::Register();
     return Create();
 }

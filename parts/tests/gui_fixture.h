@@ -15,7 +15,10 @@
 #include "parts/gui_view_factory.h"
 #include "parts/ll_parts.h"
 #include "parts/parts_controller.h"
+#include "parts/widgets/gui_button_view.h"
+#include "parts/widgets/gui_check_box_view.h"
 #include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/gui_radio_button_box_view.h"
 
 // Test-only views: kind 1 with a check state and kinds 2 and 3 with a scroll
 // offset and rate, until those widgets exist; kind 10 with the parts view's
@@ -173,6 +176,13 @@ public:
             });
         if (realPartsView)
             CGUIPartsView::Register();
+    }
+    // The real push button, check box and radio-button box for parts made
+    // from here on (the check box replaces the test-only one).
+    void UseRealWidgets() {
+        CGUIButtonView::Register();
+        CGUICheckBoxView::Register();
+        CGUIRadioButtonBoxView::Register();
     }
     // For tests that read what was done to a parts view: parts made from
     // here on get the recording view.

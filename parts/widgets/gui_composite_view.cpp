@@ -96,7 +96,7 @@ void CGUICompositeView::CopyAttributes(CGUIComponent* sub, int index, bool condi
             to.m_changed = true;
         }
     };
-    const bool shown = m_part->IsTotalShown(conditionSwitch);
+    const bool shown = m_part->IsTotalShown(conditionSwitch) && IsSubPartShown(index);
     store(to.m_show, shown);
     if (!shown)
         return;

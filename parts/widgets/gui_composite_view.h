@@ -103,6 +103,8 @@ protected:
     virtual void GetSubPartOffset(int, float& x, float& y) { x = y = 0; }
     // Inner part that takes the focus and answers hit tests (-1: all).
     virtual int GetFocusSubPart() { return 0; }
+    // Whether an inner part is shown while the widget is (default: all).
+    virtual bool IsSubPartShown(int) { return true; }
     virtual bool SaveModel(fileimage::CFileImageMaker& writer) = 0;
     virtual bool LoadModel(fileimage::CFileImageAnalyser& reader) = 0;
     // The inner part that sent an event, or -1.

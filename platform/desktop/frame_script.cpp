@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/desktop/key_codes.h"
+#include "platform/desktop/sdl_desktop.h"
 
 namespace platform::desktop {
 
@@ -66,6 +67,12 @@ bool CFrameScript::ParseEvents(const std::string& text, std::vector<Event>& out)
             event.kind = word == "move" ? Kind::kMove : word == "down" ? Kind::kDown : Kind::kUp;
             if (!(fields >> event.x >> event.y))
                 return false;
+        } else if (word == "rdown" || word == "rup") {
+            event.kind = word == "rdown" ? Kind::kRightDown : Kind::kRightUp;
+            if (!(fields >> event.x >> event.y))
+                return false;
+        } else if (word == "editstart" || word == "editend") {
+            event.kind = word == "editstart" ? Kind::kEditStart : Kind::kEditEnd;
         } else if (word == "focus") {
             event.kind = Kind::kFocus;
         } else if (word == "close") {
@@ -197,6 +204,35 @@ void CFrameScript::PushText(Uint32 id, const std::string& text) {
     }
 }
 
+void CFrameScript::PushHostEvent(Uint32 id, const Event& event) {
+    // The desktop's own path from host events to SDL events, so the entries
+    // arrive as the real button and input method would send them.
+    platform::window::HostEvent host;
+    host.hostWindow = id;
+    host.x = event.x;
+    host.y = event.y;
+    switch (event.kind) {
+        case Kind::kRightDown:
+            host.kind = platform::window::HostEventKind::kButtonDown;
+            host.button = 1;
+            break;
+        case Kind::kRightUp:
+            host.kind = platform::window::HostEventKind::kButtonUp;
+            host.button = 1;
+            break;
+        case Kind::kEditStart:
+            host.kind = platform::window::HostEventKind::kEditStart;
+            break;
+        case Kind::kEditEnd:
+            host.kind = platform::window::HostEventKind::kEditEnd;
+            break;
+        default:
+            return;
+    }
+    if (platform::IDesktop* desktop = VeltorunDesktopEntry(platform::kDesktopInterfaceVersion))
+        desktop->PushEvent(host);
+}
+
 void CFrameScript::AfterSwap(SDL_Window* window, int menuBarHeight) {
     const Uint32 id = SDL_GetWindowID(window);
     while (m_next < m_events.size() && m_events[m_next].frame <= m_frame) {
@@ -248,6 +284,12 @@ void CFrameScript::AfterSwap(SDL_Window* window, int menuBarHeight) {
                 e.wheel.preciseY = static_cast<float>(event.x);
                 e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
                 break;
+            case Kind::kRightDown:
+            case Kind::kRightUp:
+            case Kind::kEditStart:
+            case Kind::kEditEnd:
+                PushHostEvent(id, event);
+                continue;
             case Kind::kTerminate:
                 break;
         }

@@ -19,13 +19,16 @@ namespace platform::desktop {
 //     code VK; text types the rest of the entry, UTF-8, as the input method
 //     would hand it over; wheel turns the wheel by STEPS notches of 120,
 //     positive away from the user, negative towards)
+//   "N rdown X Y; N rup X Y" press and release the right button at X, Y;
+//   "N editstart; N editend" begin and end an input method's composition
 //   VELTORUN_FRAME_CAPTURE="N,N,..." and VELTORUN_FRAME_CAPTURE_DIR=FOLDER
 //     (FOLDER/frame-N.png: the client area as presented, RGBA)
 // Frames are counted over every window's swaps, from 1: the same run gives
 // the same numbers whatever the machine's speed. Window thread only.
 class CFrameScript {
 public:
-    enum class Kind { kMove, kDown, kUp, kFocus, kClose, kTerminate, kKeyDown, kKeyUp, kText, kWheel };
+    enum class Kind { kMove, kDown, kUp, kFocus, kClose, kTerminate, kKeyDown, kKeyUp, kText, kWheel,
+                      kRightDown, kRightUp, kEditStart, kEditEnd };
     struct Event {
         std::uint64_t frame = 0;
         Kind kind = Kind::kMove;
@@ -50,6 +53,7 @@ private:
     CFrameScript();
     void Capture(SDL_Window* window, int menuBarHeight);
     static void PushText(Uint32 windowId, const std::string& text);
+    static void PushHostEvent(Uint32 windowId, const Event& event);
 
     std::vector<Event> m_events;
     std::vector<std::uint64_t> m_captures;
