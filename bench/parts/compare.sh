@@ -50,6 +50,15 @@
 # glFinish (headless EGL), beside the same 1,000 quads written straight into
 # sprite-engine records (corners computed ahead) and drawn by the same
 # renderer; wall-clock medians, ratio=ours/baseline (target <= 1.5).
+# text_box_bench: a focused single-line text box of 2,000 characters, caret
+# at the end. textbox_2000_idle: one frame of the box beside one
+# GetTextWidth call over the same text plus the idle update of a part showing
+# that text (target <= 2; the box measures the text before the caret
+# character by character and keeps the widths per style, so an idle frame
+# compares the text and measures nothing). textbox_typing: one character
+# typed at the end of 1,999 and the frame that shows it, beside a text part
+# given the whole text once per frame (target <= 1.5). Medians of processor
+# time, ratio=ours/baseline.
 #
 # Usage: bench/parts/compare.sh [BENCHMARK FLAGS...]
 # Environment: BUILD_DIR (default build/ of the repository; configured when needed).
