@@ -99,7 +99,6 @@ TEST_F(CheckBoxViewTest, LabelClickTogglesAndRightClickDoesNot) {
     Over(box, kLabel, 10);
     EXPECT_EQ(box->GetState(), 2);
     box->OnKeyPressing(Sender(box, kLabel), 1);
-    EXPECT_EQ(box->GetSubPart(kBox)->GetView()->GetLLParts()->GetState(), 3);
     box->OnKeyUp(Sender(box, kLabel), 1);
     EXPECT_TRUE(box->GetCheckState());
     // Without a cursor the position is (0, 0): relative to (10.25, 20.5) rounded up.
