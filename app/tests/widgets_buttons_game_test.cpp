@@ -240,11 +240,13 @@ TEST(WidgetsButtonsGame, PlayerHoversPressesDragsAndClicks) {
     const testsupport::RgbaPicture& idle = shots["idle"];
     ASSERT_FALSE(idle.rgba.empty());
     const Rgb light{240, 240, 240}, dark{110, 110, 110};
-    for (int x : {20, 21, 120, 219}) {
+    // (The right column's dark line starts on row 1, the left one's light
+    // line ends on row 28: the corners are theirs.)
+    for (int x : {20, 21, 120, 218}) {
         EXPECT_EQ(At(idle, x, 20), light) << x;
         EXPECT_EQ(At(idle, x, 21), light) << x;
     }
-    for (int x : {20, 120, 219}) {
+    for (int x : {21, 120, 219}) {
         EXPECT_EQ(At(idle, x, 48), dark) << x;
         EXPECT_EQ(At(idle, x, 49), dark) << x;
     }
