@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!partsengine::CActivityDataList::UnpackFile(bytes))
         return 0;
     partstest::CGUIFixture fixture;
+    fixture.UseRealWidgets();
     CListStore store(*fixture.m_list);
     partsengine::CActivityDataList list;
     fileimage::CFileImageAnalyser reader(bytes);

@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!image.empty() && (!partsengine::CActivityDataList::UnpackFile(bytes) || bytes != image))
         __builtin_trap();
     partstest::CGUIFixture fixture;
+    fixture.UseRealWidgets();
     CListStore store(*fixture.m_list);
     partsengine::CActivityDataList list;
     fileimage::CFileImageAnalyser reader(image);

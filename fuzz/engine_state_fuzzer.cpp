@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!partsengine::UnpackImage(data, size, image))
         return 0;
     partstest::CGUIFixture fixture(false);
+    fixture.UseRealWidgets();
     fixture.UseFakePartsView();
     partsengine::CGUIEngine engine;
     engine.GetStack().Init(nullptr, nullptr, nullptr, nullptr, nullptr);

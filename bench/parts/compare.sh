@@ -50,6 +50,12 @@
 # glFinish (headless EGL), beside the same 1,000 quads written straight into
 # sprite-engine records (corners computed ahead) and drawn by the same
 # renderer; wall-clock medians, ratio=ours/baseline (target <= 1.5).
+# widget_bench (cases widget_buttons_500, widget_check_boxes_500): the
+# engine's per-frame step with 500 push buttons (500 captioned check boxes)
+# drawn by the default artwork, one under the cursor, beside as many parts
+# views as the widgets hold inner parts (500; 1,000 for the check boxes' box
+# and label), each showing a CG of its inner part's size, alternating in one
+# run; medians, ratio=ours/baseline (target <= 1.5).
 # text_box_bench: a focused single-line text box of 2,000 characters, caret
 # at the end. textbox_2000_idle: one frame of the box beside one
 # GetTextWidth call over the same text plus the idle update of a part showing

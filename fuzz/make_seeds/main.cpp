@@ -463,6 +463,70 @@ void MakeActivitySeeds() {
     }
 }
 
+// Widget view images, each after its int32 view kind: a new button, check
+// box and radio-button box, and each with settings; an activity image with
+// a radio-button group of three registered members.
+void MakeWidgetSeeds() {
+    partstest::CGUIFixture fixture;
+    fixture.UseRealWidgets();
+    auto save = [](const std::string& name, partsengine::CGUIView* view) {
+        fileimage::CFileImageMaker writer;
+        writer.WriteInt(view->GetViewKind());
+        if (!view->Save(writer))
+            Fail("widget seed");
+        Write("widget_image", name, writer.GetVector());
+    };
+    for (std::int32_t number : {1, 2, 3})
+        fixture.m_list->Get(number)->MakeCheckBoxView();
+    save("button.bin", fixture.m_list->Get(10)->MakeButtonView());
+    save("check_box.bin", fixture.m_list->Get(11)->MakeCheckBoxView());
+    save("radio.bin", fixture.m_list->Get(12)->MakeRadioButtonBoxView());
+    auto* button = dynamic_cast<partsengine::CGUIButtonView*>(fixture.m_list->Get(13)->MakeButtonView());
+    auto& b = button->GetModel();
+    b.SetSize(64, 24);
+    b.SetEnabled(false);
+    b.SetColor(-5, 300, 7);
+    b.SetTextProperty(partsengine::CCharSpriteProperty(1, 20, 10, 20, 30, 1.5f, 2.0f, 1, 2, 3));
+    b.SetCGName("btn");
+    b.SetCaption("OK\n\x82\xA0");
+    b.SetCaptionPosition(9);
+    b.SetCharacterSpacing(2);
+    b.SetLineSpacing(4);
+    save("button_set.bin", button);
+    auto* box = dynamic_cast<partsengine::CGUICheckBoxView*>(fixture.m_list->Get(14)->MakeCheckBoxView());
+    box->SetCheck(true);
+    box->GetModel().SetCaption("Sound");
+    box->GetModel().SetButtonLook(true);
+    box->GetModel().SetCGName("chk");
+    save("check_box_set.bin", box);
+    auto* group =
+        dynamic_cast<partsengine::CGUIRadioButtonBoxView*>(fixture.m_list->Get(15)->MakeRadioButtonBoxView());
+    for (std::int32_t member : {3, 1, 2})
+        group->AddMember(member);
+    save("radio_members.bin", group);
+    struct CListStore : partsengine::IActivityPartStore {
+        explicit CListStore(partsengine::CGUIComponentList& list) : m_list(list) {}
+        bool Exists(std::int32_t number) override { return m_list.Exists(number); }
+        partsengine::CGUIComponent* Get(std::int32_t number) override { return m_list.Get(number); }
+        std::int32_t AllocateNumber() override { return m_next++; }
+        void RemoveComponent(std::int32_t number) override { m_list.Remove(number); }
+        partsengine::CGUIComponentList& m_list;
+        std::int32_t m_next = 1000001000;
+    } store(*fixture.m_list);
+    partsengine::CActivityData activity;
+    activity.RegisterPart(15, "group");
+    for (std::int32_t member : {1, 2, 3})
+        activity.RegisterPart(member, "m" + std::to_string(member));
+    fileimage::CFileImageMaker writer;
+    if (!activity.Save(writer, &store))
+        Fail("radio activity seed");
+    std::vector<std::uint8_t> bytes = writer.GetVector();
+    Write("activity_image", "activity_radio.bin", bytes);
+    if (!partsengine::CActivityDataList::PackFile(bytes))
+        Fail("radio activity seed packing");
+    Write("activity_file", "activity_radio.pact", bytes);
+}
+
 // Whole-state images of the parts engine, packed as the script array holds
 // them: an empty engine, and one with parts in three controllers, queued
 // messages, a playing engine motion with a stashed level and activity names.
@@ -740,6 +804,7 @@ int main(int argc, char** argv) {
     MakeSoundSeeds();
     MakeFontPackSeeds();
     MakeActivitySeeds();
+    MakeWidgetSeeds();
     MakeEngineStateSeeds();
     libraryseeds::MakeLibrarySeeds(Write);
     MakeFlatSeeds();

@@ -120,7 +120,7 @@ TEST_F(LibraryFrameTest, OperationZeroCases) {
         {"int array short", 164, 1, 1, 1, true, 1, 0},
         {"float array empty", 164, 2, 0, 1, true, 1, 0},
         {"string array empty", 164, 2, 1, 0, true, 1, 0},
-        {"not built yet", 83, 2, 1, 1, false, 0x55, 0},
+        {"not built yet", 90, 2, 1, 1, false, 0x55, 0},
     };
     for (const Case& c : cases) {
         g_runs = 0;
@@ -148,7 +148,7 @@ TEST_F(LibraryFrameTest, OperationZeroCases) {
 
 TEST_F(LibraryFrameTest, OperationsBeyondTheTableOrNotBuiltFail) {
     HLLCell args[4] = {};
-    for (int op : {365, -1, 1000, 209}) {
+    for (int op : {365, -1, 1000, 152}) {
         HLLCell result = 0x77;
         EXPECT_FALSE(HLLDispatch(op, args, &result)) << op;
         EXPECT_EQ(result, 0x77u) << op;

@@ -68,12 +68,14 @@ public:
             out.push_back(Describe(construction->GetStep(i)));
         return out;
     }
-    // "part kind values" of each queued message, then the queue is emptied.
+    // "part kind values" of each queued message, then the queue is emptied;
+    // unless asked for, the per-frame ones (mouse move and over, key pressing
+    // and repeat) and the first update are left out.
     std::vector<std::string> Messages(bool perFrame = false) {
         std::vector<std::string> out;
         for (const auto& message : m_messages.GetMessages()) {
             if (!perFrame && (message->m_kind == 2 || message->m_kind == 6 || message->m_kind == 15 ||
-                              message->m_kind == 16))
+                              message->m_kind == 16 || message->m_kind == 23))
                 continue;
             std::string line = std::to_string(message->m_part) + " " + std::to_string(message->m_kind);
             for (const auto& v : message->m_variables)

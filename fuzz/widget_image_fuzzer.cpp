@@ -1,0 +1,45 @@
+// One part's view image as the part image holds it after the model: an
+// int32 view kind, then the view's own image. It is read into a part whose
+// list holds the real widget views (the parts view, push button, check box
+// and radio-button box) and three check boxes a group may name, run for a
+// frame and saved again when it loads. The first byte after the kind picks
+// the loader's fresh flag from the input's length, so both paths are reached.
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/file_image_analyser.h"
+#include "foundation/file_image_maker.h"
+#include "fuzz/fuzz_support.h"
+#include "parts/tests/gui_fixture.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzsupport::Init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fileimage::CFileImageAnalyser reader(data, size);
+    std::int32_t kind = 0;
+    if (!reader.ReadInt(kind))
+        return 0;
+    // The kinds whose views exist; the others have no image to read.
+    if (kind != partsengine::kViewButton && kind != partsengine::kViewCheckBox &&
+        kind != partsengine::kViewRadioButtonBox && kind != partsengine::kViewParts)
+        return 0;
+    partstest::CGUIFixture fixture;
+    fixture.UseRealWidgets();
+    for (std::int32_t member = 1; member <= 3; ++member)
+        fixture.m_list->Get(member)->MakeCheckBoxView();
+    partsengine::CGUIComponent* part = fixture.m_list->Get(4);
+    partsengine::CGUIView* view = part->MakeView(kind);
+    if (!view)
+        __builtin_trap();
+    if (view->Load(reader, size % 2 == 1)) {
+        for (std::int32_t number : {1, 2, 3, 4})
+            fixture.m_list->Get(number)->Update(16, false, true);
+        fileimage::CFileImageMaker writer;
+        if (!part->GetView()->Save(writer))
+            __builtin_trap();
+    }
+    return 0;
+}

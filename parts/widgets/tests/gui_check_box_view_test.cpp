@@ -1,0 +1,252 @@
+// The check box: pictures, hover over box and label, toggling, the check
+// listeners and the image. Input arrives as the inner parts' events.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <climits>
+
+#include "foundation/sjis_literal.h"
+#include "parts/widgets/gui_check_box_view.h"
+#include "parts/widgets/tests/widget_test_support.h"
+
+namespace {
+
+using namespace widgettest;
+
+constexpr int kBox = 0;
+constexpr int kLabel = 1;
+
+class CheckBoxViewTest : public testing::Test, public CWidgetFixture {
+protected:
+    CGUICheckBoxView* CheckBox(int number) {
+        return dynamic_cast<CGUICheckBoxView*>(m_list->Get(number)->MakeCheckBoxView());
+    }
+    static IEventSender* Sender(CGUICheckBoxView* box, int inner) { return box->GetSubPart(inner)->GetSender(); }
+    // The cursor over an inner part for a frame, as its input source reports it.
+    void Over(CGUICheckBoxView* box, int inner, int hoverTime) {
+        box->OnMouseOver(Sender(box, inner), 0, 0, hoverTime);
+        box->Update(10, false, true);
+    }
+    static std::vector<std::uint8_t> Image(CGUIView* view) {
+        fileimage::CFileImageMaker writer;
+        EXPECT_TRUE(view->Save(writer));
+        return writer.GetVector();
+    }
+};
+
+TEST_F(CheckBoxViewTest, SizeFromBoxAndLabel) {
+    CGUICheckBoxView* box = CheckBox(1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetViewKind(), kViewCheckBox);
+    EXPECT_EQ(box->GetWidth(1), 16);
+    EXPECT_EQ(box->GetHeight(1), 16);
+    EXPECT_EQ(Steps(box->GetSubPart(kBox), 1)[1], "grad 0 0 16 16 210 210 210 190 190 190");
+    EXPECT_TRUE(Steps(box->GetSubPart(kLabel), 1).empty());
+    box->GetModel().SetCaption("abc");
+    EXPECT_EQ(box->GetWidth(1), 16 + 10 + 24);
+    EXPECT_EQ(Steps(box->GetSubPart(kLabel), 1),
+              (std::vector<std::string>{"create0 24 16", "alpha 0 0 24 16 0", "copy 0 0 'abc'"}));
+    // A taller label sets the height; the box is centred beside it.
+    box->GetModel().SetCaption("a\nb");
+    EXPECT_EQ(box->GetHeight(1), 32);
+    m_list->Get(1)->GetModel().m_x = 100;
+    box->Update(10, false, true);
+    EXPECT_EQ(box->GetSubPart(kBox)->GetModel().m_y, 8.0f);
+    EXPECT_EQ(box->GetSubPart(kLabel)->GetModel().m_x, 126.0f);
+    EXPECT_TRUE(box->GetSubPart(kLabel)->GetModel().m_show);
+    // In the button look the widget is the box with the caption on it.
+    box->GetModel().SetButtonLook(true);
+    EXPECT_EQ(box->GetWidth(1), 16);
+    box->Update(10, false, true);
+    EXPECT_FALSE(box->GetSubPart(kLabel)->GetModel().m_show);
+}
+
+// The box faces: checked marks, and the pressed face in the button look.
+TEST_F(CheckBoxViewTest, BoxFaces) {
+    CGUICheckBoxView* box = CheckBox(2);
+    box->GetModel().SetBoxSize(20, 20);
+    auto faces = [&] {
+        std::vector<std::size_t> counts;
+        for (int state = 1; state <= 3; ++state)
+            counts.push_back(Steps(box->GetSubPart(kBox), state).size());
+        return counts;
+    };
+    EXPECT_EQ(faces(), (std::vector<std::size_t>{8, 8, 8}));
+    box->SetCheck(true);
+    EXPECT_EQ(faces(), (std::vector<std::size_t>{19, 19, 19}));  // face and 11 check lines
+    EXPECT_EQ(Steps(box->GetSubPart(kBox), 3)[8], "line 5 11 5 13 0 0 0 255");
+    box->GetModel().SetButtonLook(true);
+    box->GetModel().SetCaption("ab");
+    for (int state = 1; state <= 3; ++state) {
+        const auto steps = Steps(box->GetSubPart(kBox), state);
+        ASSERT_EQ(steps.size(), 9u);
+        EXPECT_EQ(steps[1], "grad 0 0 20 20 200 200 200 180 180 180");  // the pressed face
+    }
+    // Caption position 4 (the default): left of the middle row; pressed one pixel on.
+    EXPECT_EQ(Steps(box->GetSubPart(kBox), 1).back(), "blend 3 2 'ab'");
+    EXPECT_EQ(Steps(box->GetSubPart(kBox), 3).back(), "blend 4 3 'ab'");
+}
+
+TEST_F(CheckBoxViewTest, LabelClickTogglesAndRightClickDoesNot) {
+    CGUIComponent* part = m_list->Get(3);
+    part->GetModel().m_x = 10.25f;
+    part->GetModel().m_y = 20.5f;
+    CGUICheckBoxView* box = CheckBox(3);
+    box->GetModel().SetCaption("label");
+    Messages();
+    Over(box, kLabel, 0);
+    EXPECT_EQ(box->GetState(), 1);  // the first hovered frame has hover time 0
+    Over(box, kLabel, 10);
+    EXPECT_EQ(box->GetState(), 2);
+    box->OnKeyPressing(Sender(box, kLabel), 1);
+    box->OnKeyUp(Sender(box, kLabel), 1);
+    EXPECT_TRUE(box->GetCheckState());
+    // Without a cursor the position is (0, 0): relative to (10.25, 20.5) rounded up.
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"3 1 0 0", "3 17 1", "3 22 1", "3 5 -11 -21 1"}));
+    box->OnKeyUp(Sender(box, kBox), 2);
+    EXPECT_TRUE(box->GetCheckState());
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"3 17 2", "3 5 -11 -21 2"}));
+    // Away from both: a release neither toggles nor clicks.
+    box->OnMouseLeave(Sender(box, kLabel), 0, 0);
+    box->Update(10, false, true);
+    box->OnKeyUp(Sender(box, kLabel), 1);
+    EXPECT_TRUE(box->GetCheckState());
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"3 3 0 0", "3 17 1"}));
+}
+
+TEST_F(CheckBoxViewTest, HoverTimeGrowsFromBoxToLabel) {
+    CGUICheckBoxView* box = CheckBox(4);
+    box->GetModel().SetCaption("x");
+    Over(box, kBox, 30);
+    box->OnMouseLeave(Sender(box, kBox), 0, 0);
+    Over(box, kLabel, 10);
+    Messages();
+    Over(box, kLabel, 20);
+    // The box's 30 are kept, the label's 20 added; still one hover, no leave.
+    EXPECT_EQ(Messages(true), (std::vector<std::string>{"4 6 0 0 50"}));
+}
+
+// Observes a check box: each change as text, and optionally sets it back.
+class CListener : public CEventObserverBase {
+public:
+    void OnCheckChanged(IEventSender* sender, bool checked) override {
+        m_heard.push_back(std::string(sender == m_box->GetCheckSender() ? "box " : "? ") + (checked ? "1" : "0"));
+        if (m_undo) {
+            m_undo = false;
+            m_box->SetCheck(!checked);
+        }
+    }
+    CGUICheckBoxView* m_box = nullptr;
+    bool m_undo = false;
+    std::vector<std::string> m_heard;
+};
+
+TEST_F(CheckBoxViewTest, ListenersHearFirstAndMayUndo) {
+    CGUICheckBoxView* box = CheckBox(5);
+    CListener listener;
+    listener.m_box = box;
+    box->AddCheckListener(&listener);
+    box->AddCheckListener(&listener);
+    box->SetCheck(false);  // the same value: nothing
+    EXPECT_TRUE(listener.m_heard.empty());
+    box->SetCheck(true);
+    EXPECT_EQ(listener.m_heard, (std::vector<std::string>{"box 1"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"5 22 1"}));
+    // A listener that sets the state back: the part hears only that.
+    listener.m_undo = true;
+    box->SetCheck(false);
+    EXPECT_TRUE(box->GetCheckState());
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"5 22 1"}));
+    box->RemoveCheckListener(&listener);
+    box->SetCheck(false);
+    EXPECT_EQ(listener.m_heard.size(), 3u);
+}
+
+std::vector<std::uint8_t> ExpectedImage() {
+    fileimage::CFileImageMaker w;
+    w.WriteInt(18);
+    w.WriteInt(14);
+    w.GetVector().insert(w.GetVector().end(), {1, 1});
+    for (int v : {1, 2, 3})
+        w.WriteInt(v);
+    w.WriteInt(0);
+    w.WriteInt(12);
+    for (int v : {30, 20, 10})
+        w.WriteInt(v);
+    w.WriteInt(std::bit_cast<std::int32_t>(0.5f));
+    w.WriteInt(std::bit_cast<std::int32_t>(1.0f));
+    for (int v : {0, 0, 255})
+        w.WriteInt(v);
+    w.WriteInt(21);
+    w.WriteInt(22);
+    w.WriteString("chk");
+    w.WriteString("Sound");
+    w.WriteInt(6);
+    w.GetVector().push_back(1);
+    w.WriteInt(3);
+    w.WriteInt(-1);
+    return w.GetVector();
+}
+
+void SetExpected(CGUICheckBoxView& box) {
+    CGUICheckBoxModel& m = box.GetModel();
+    m.SetBoxSize(18, 14);
+    m.SetDraggable(true);
+    box.SetCheck(true);
+    m.SetColor(1, 2, 3);
+    m.SetTextProperty(CCharSpriteProperty(0, 12, 10, 20, 30, 0.5f, 1.0f, 255, 0, 0));
+    m.SetCursorSound(21);
+    m.SetClickSound(22);
+    m.SetCGName("chk");
+    m.SetCaption("Sound");
+    m.SetCaptionPosition(6);
+    m.SetButtonLook(true);
+    m.SetCharacterSpacing(3);
+    m.SetLineSpacing(-1);
+}
+
+TEST_F(CheckBoxViewTest, ImageIsByteExactAndLoadsBack) {
+    CGUICheckBoxView* box = CheckBox(6);
+    SetExpected(*box);
+    const auto expected = ExpectedImage();
+    EXPECT_EQ(Image(box), expected);
+    CGUICheckBoxView* loaded = CheckBox(7);
+    fileimage::CFileImageAnalyser reader(expected);
+    ASSERT_TRUE(loaded->Load(reader, false));
+    EXPECT_EQ(reader.GetCursor(), reader.GetEnd());
+    EXPECT_EQ(Image(loaded), expected);
+    EXPECT_TRUE(loaded->GetCheckState());
+    EXPECT_EQ(loaded->GetModel().GetStateCGName(true, 3), "chk" + common::SJ("／チェック／ダウン"));
+}
+
+TEST_F(CheckBoxViewTest, ImageCutAtEveryLengthFailsAndTheBoxStillWorks) {
+    const auto image = ExpectedImage();
+    for (std::size_t length = 0; length < image.size(); ++length) {
+        SCOPED_TRACE(length);
+        CGUICheckBoxView* box = CheckBox(10);
+        const std::vector<std::uint8_t> cut(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length));
+        fileimage::CFileImageAnalyser reader(cut.data(), cut.size());
+        EXPECT_FALSE(box->Load(reader, false));
+        box->GetModel().SetButtonLook(false);
+        box->GetModel().SetCaption("");
+        box->GetModel().SetBoxSize(31, 17);
+        EXPECT_EQ(box->GetWidth(1), 31);
+        m_list->Remove(10);
+    }
+}
+
+TEST_F(CheckBoxViewTest, BadSizesAndCaptions) {
+    CGUICheckBoxView* box = CheckBox(8);
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{-1, -1}, {0, 0}, {INT_MIN, INT_MIN}, {100000, 100000},
+                                                        {INT_MAX, INT_MAX}}) {
+        box->GetModel().SetBoxSize(w, h);
+        box->GetModel().SetCaption("a\x82");
+        box->GetModel().SetCharacterSpacing(INT_MAX);
+        box->SetCheck(!box->GetCheckState());
+        box->Update(10, false, true);
+        box->GetModel().SetCaption("");
+    }
+    EXPECT_EQ(box->GetWidth(1), INT_MAX);
+}
+
+}  // namespace
