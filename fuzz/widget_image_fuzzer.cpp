@@ -2,7 +2,9 @@
 // int32 view kind, then the view's own image. It is read into a part whose
 // list holds the real widget views (the parts view, push button, check box
 // and radio-button box) and three check boxes a group may name, run for a
-// frame and saved again when it loads. The first byte after the kind picks
+// frame and saved again when it loads. A text box (kind 4) is also edited:
+// select all, caret moves, deletions, typing and a click, over whatever text
+// and limit it read. The first byte after the kind picks
 // the loader's fresh flag from the input's length, so both paths are reached.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include "foundation/file_image_maker.h"
 #include "fuzz/fuzz_support.h"
 #include "parts/tests/gui_fixture.h"
+#include "parts/widgets/gui_text_box_view.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::Init();
@@ -24,10 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     // The kinds whose views exist; the others have no image to read.
     if (kind != partsengine::kViewButton && kind != partsengine::kViewCheckBox &&
-        kind != partsengine::kViewRadioButtonBox && kind != partsengine::kViewParts)
+        kind != partsengine::kViewRadioButtonBox && kind != partsengine::kViewParts &&
+        kind != partsengine::kViewTextBox)
         return 0;
     partstest::CGUIFixture fixture;
     fixture.UseRealWidgets();
+    partsengine::CGUITextBoxView::Register();
     for (std::int32_t member = 1; member <= 3; ++member)
         fixture.m_list->Get(member)->MakeCheckBoxView();
     partsengine::CGUIComponent* part = fixture.m_list->Get(4);
@@ -37,6 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (view->Load(reader, size % 2 == 1)) {
         for (std::int32_t number : {1, 2, 3, 4})
             fixture.m_list->Get(number)->Update(16, false, true);
+        if (auto* box = dynamic_cast<partsengine::CGUITextBoxView*>(part->GetView())) {
+            box->OnKeyPressing(nullptr, 17);
+            box->OnKeyRepeat(nullptr, 65);
+            for (int key : {37, 8, 39, 46, 37})
+                box->OnKeyRepeat(nullptr, key);
+            box->OnKeyUp(nullptr, 17);
+            box->OnKeyRepeat(nullptr, 8);
+            box->InsertText("x\x82");
+            box->PlaceCaretAtX(box->GetTextBeforeCaret() + box->GetTextAfterCaret(), 40);
+            part->Update(16, false, true);
+        }
         fileimage::CFileImageMaker writer;
         if (!part->GetView()->Save(writer))
             __builtin_trap();

@@ -23,6 +23,7 @@
 #include "parts/gui_engine.h"
 #include "parts/script_array_image.h"
 #include "parts/tests/gui_fixture.h"
+#include "parts/widgets/gui_text_box_view.h"
 #include "platform/file/host_path.h"
 #include "platform/text/sjis.h"
 #include "script_vm/global_loader.h"
@@ -527,6 +528,34 @@ void MakeWidgetSeeds() {
     Write("activity_file", "activity_radio.pact", bytes);
 }
 
+// Single-line text box images after their view kind 4: a new box, and one
+// with every setting and a text ending in a lone lead byte.
+void MakeTextBoxSeeds() {
+    partstest::CGUIFixture fixture;
+    partsengine::CGUITextBoxView::Register();
+    auto save = [](const std::string& name, partsengine::CGUIView* view) {
+        fileimage::CFileImageMaker writer;
+        writer.WriteInt(view->GetViewKind());
+        if (!view->Save(writer))
+            Fail("text box seed");
+        Write("widget_image", name, writer.GetVector());
+    };
+    save("text_box.bin", fixture.m_list->Get(1)->MakeTextBoxView());
+    auto* box = partsengine::GetTextBoxView(fixture.m_list->Get(2));
+    if (!box)
+        Fail("text box seed");
+    partsengine::CGUITextBoxModel& m = box->GetModel();
+    m.SetSize(120, 40);
+    m.SetTextProperty(partsengine::CCharSpriteProperty(1, 20, 10, 20, 30, 1.5f, 2.0f, 1, 2, 3));
+    m.SetReadOnly(true);
+    m.SetMaxLength(12);
+    m.SetText("ab\x82\xA0\xF0 c\x82");
+    m.SetSelectionColor(300, -2, 9);
+    m.SetBackgroundCGName("field");
+    m.SetSpareValue(-3);
+    save("text_box_set.bin", box);
+}
+
 // Whole-state images of the parts engine, packed as the script array holds
 // them: an empty engine, and one with parts in three controllers, queued
 // messages, a playing engine motion with a stashed level and activity names.
@@ -805,6 +834,7 @@ int main(int argc, char** argv) {
     MakeFontPackSeeds();
     MakeActivitySeeds();
     MakeWidgetSeeds();
+    MakeTextBoxSeeds();
     MakeEngineStateSeeds();
     libraryseeds::MakeLibrarySeeds(Write);
     MakeFlatSeeds();
