@@ -17,6 +17,7 @@
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/script_library/tests/cell_array.h"
 #include "parts/tests/gui_fixture.h"
+#include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_text_box_view.h"
 #include "system_libraries/inputstring/app.h"
 #include "testing/input_test_window.h"
@@ -52,10 +53,7 @@ protected:
         ASSERT_TRUE(inputstring::Create());
         m_window.Window().GetInputString().SetInputMethod(&m_method);
         CGUITextBoxView::Register();
-        // A stand-in for the push button.
-        CGUIViewFactory::Register(kViewButton, [](CGUIComponent* part, CGUIComponentList*, CGUIController*) {
-            return new partstest::CFakeView(kViewButton, part);
-        });
+        CGUIButtonView::Register();
         SetTargets({&m_queue, &m_stack});
     }
     void TearDown() override {
@@ -179,7 +177,7 @@ TEST_F(TextBoxOperationsTest, ALongTextIsCutToTheLimit) {
 }
 
 TEST_F(TextBoxOperationsTest, InputMethodOperationsMakeATextBoxFirst) {
-    // Part 5 is a button (the stand-in); each operation makes it a text box.
+    // Part 5 is a push button; each operation makes it a text box.
     m_stack.Get(5)->MakeView(kViewButton);
     Op(207, {5});
     EXPECT_EQ(m_stack.Get(5)->GetView()->GetViewKind(), kViewTextBox);
