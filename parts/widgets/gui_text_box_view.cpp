@@ -234,10 +234,10 @@ void CGUITextBoxView::InsertText(const std::string& text) {
         DeleteRange(std::min(m_anchor, caret), std::max(m_anchor, caret));
     }
     std::string piece = text;
-    const int have = CountSJISChars(Edited());
+    const std::int64_t have = CountSJISChars(Edited());
     const int limit = m_textBoxModel.GetMaxLength();
     if (CountSJISChars(m_before + piece + m_after) > limit)
-        TruncateSJISText(limit - have, piece);
+        TruncateSJISText(ClampToInt(limit - have), piece);
     m_before += piece;
     StoreEdit();
 }
@@ -291,10 +291,10 @@ void CGUITextBoxView::SetIMEFont() {
     CInputStringWrapper().SetFont(CellSizeOf(style), common::SJ(face));
 }
 
-void CGUITextBoxView::UpdateIME(float caretX, float caretY) {
+void CGUITextBoxView::UpdateIME(int caretX, int caretY) {
     if (!inputstring::GetInputString())
         return;
-    inputstring::SetPos(static_cast<int>(caretX), static_cast<int>(caretY));
+    inputstring::SetPos(caretX, caretY);
     SetIMEFont();
     TakeTypedText();
 }
@@ -353,7 +353,9 @@ void CGUITextBoxView::CopyAttributes(int index, bool shown) {
 void CGUITextBoxView::Update(int elapsed, bool fast, bool conditionSwitch) {
     if (!m_part)
         return;
-    m_blinkTime += elapsed;
+    // Kept below a billion: only the time within the second counts, and an
+    // elapsed time from the script may be anything.
+    m_blinkTime = static_cast<int>((std::int64_t{m_blinkTime} + elapsed) % 1000000000);
     Sync(conditionSwitch);
     for (int index : {kBackground, kCaret, kText})
         if (CGUIComponent* sub = GetSubPart(index))
@@ -391,9 +393,10 @@ void CGUITextBoxView::Sync(bool conditionSwitch) {
     if (HasFocus()) {
         const int caretX = MeasureText(m_before);
         ClampScroll(caretX);
-        const float x = static_cast<float>(GetLeft(1)) + 3.0f + static_cast<float>(m_scroll) +
-                        static_cast<float>(caretX);
-        const float y = static_cast<float>(GetTop(1)) + 3.0f;
+        const int pointX = ClampToInt(std::int64_t{GetLeft(1)} + 3 + m_scroll + caretX);
+        const int pointY = ClampToInt(std::int64_t{GetTop(1)} + 3);
+        const auto x = static_cast<float>(pointX);
+        const auto y = static_cast<float>(pointY);
         if (caret) {
             CGUIModel& model = caret->GetModel();
             if (model.m_x != x || model.m_y != y) {
@@ -403,7 +406,7 @@ void CGUITextBoxView::Sync(bool conditionSwitch) {
             }
         }
         caretShown = m_blinkTime % 1000 < 500;
-        UpdateIME(x, y);
+        UpdateIME(pointX, pointY);
     }
     if (caret && caret->GetModel().m_show != caretShown) {
         caret->GetModel().m_show = caretShown;

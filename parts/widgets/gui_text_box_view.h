@@ -94,7 +94,7 @@ private:
     void CopyAttributes(int index, bool shown);
     CTextSprite* GetTextSprite();
     void ClampScroll(int caretX);
-    void UpdateIME(float caretX, float caretY);
+    void UpdateIME(int caretX, int caretY);
     void SetIMEFont();
     void TakeTypedText();
     void UpdateHighlight(CTextSprite* sprite);

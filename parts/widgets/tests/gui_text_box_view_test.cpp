@@ -371,12 +371,15 @@ TEST_F(TextBoxTest, BadSizesLimitsTextsAndClipboardsDoNotBreakTheBox) {
     }
     c.m_box->GetModel().SetSize(200, 30);
     c.ClickAt(5);
-    for (int limit : {0, -1, INT_MAX}) {
+    for (int limit : {0, -1, INT_MIN, INT_MAX}) {
         c.m_box->GetModel().SetMaxLength(limit);
         c.Type("k");
         c.Frame();
         EXPECT_EQ(c.Text().empty(), limit <= 0) << limit;
     }
+    // Elapsed times from the script may be anything.
+    for (int elapsed : {INT_MAX, INT_MAX, INT_MIN})
+        c.m_box->GetComponent()->Update(elapsed, false, true);
     // A long script text, then a shorter one that leaves the anchor past its end.
     c.m_box->GetModel().SetText(std::string(100000, 'w'));
     c.Frame();
