@@ -39,14 +39,15 @@ constexpr int kCropHeight = 180;
 // The player: focus, then hover, press and release the default button (1);
 // drag the CG button (2) 40 pixels right and 10 down; click the disabled
 // button (3); click check box 4's label, right-click its box; click the radio
-// members 5, 6, 6; move away.
+// members 5, 6, 6; move away; an input method's composition starts and
+// ends, which the widgets ignore.
 constexpr const char* kPlayer =
     "1 focus; 10 move 100 35; 14 down 100 35; 17 up 100 35; "
     "20 move 40 90; 22 down 40 90; 24 move 60 95; 26 move 80 100; 28 up 80 100; "
     "32 move 50 140; 34 down 50 140; 36 up 50 140; "
     "40 move 330 28; 42 down 330 28; 44 up 330 28; 48 move 305 28; 50 rdown 305 28; 52 rup 305 28; "
     "56 move 305 85; 58 down 305 85; 60 up 305 85; 64 move 305 115; 66 down 305 115; 68 up 305 115; "
-    "72 down 305 115; 74 up 305 115; 78 move 600 400";
+    "72 down 305 115; 74 up 305 115; 78 move 600 400; 80 editstart; 81 editend";
 
 struct Capture {
     int frame;
@@ -181,7 +182,7 @@ TEST(WidgetsButtonsGame, PlayerHoversPressesDragsAndClicks) {
 
     // The release over the default button clicks it where the cursor is; the
     // dragged button follows the cursor and clicks where it was let go; the
-    // disabled button sends no click. The label click checks box 4, the
+    // disabled button sends no click. The CG button is as wide as its CG. The label click checks box 4, the
     // right click reports button 2 and leaves it checked, both relative to
     // the part. E checks; F unchecks E and checks itself; F again stays
     // checked, and the part hears that once. The loaded copy keeps the
@@ -189,7 +190,7 @@ TEST(WidgetsButtonsGame, PlayerHoversPressesDragsAndClicks) {
     EXPECT_EQ(result.Boxes(), (std::vector<std::string>{
                                   "click 1 100 35 1",
                                   "click 2 80 100 1",
-                                  "drag 60",
+                                  "drag 60 64",
                                   "check 4 1",
                                   "click 4 30 8 1",
                                   "click 4 5 8 2",

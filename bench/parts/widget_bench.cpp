@@ -206,7 +206,7 @@ void BM_Widgets(benchmark::State& state, Kind kind) {
         state.SkipWithError("a widget or a CG sprite was not made");
         return;
     }
-    constexpr int kFrames = 20;
+    constexpr int kFrames = 100;
     std::vector<double> oursMs, baselineMs;
     for (auto _ : state) {
         // The two sides alternate, so both see the same machine.

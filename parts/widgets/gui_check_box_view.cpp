@@ -186,6 +186,9 @@ void CGUICheckBoxView::SetSubStates(int state) {
 }
 
 void CGUICheckBoxView::UpdateHover() {
+    // The cursor is read only when an event goes out.
+    if (!UnderCursor() && m_hoverTime == -1)
+        return;
     int x = 0, y = 0;
     ReadCursor(x, y);
     if (!UnderCursor()) {

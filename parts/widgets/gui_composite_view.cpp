@@ -87,7 +87,23 @@ int CGUICompositeView::GetTop(int) {
     return static_cast<int>(y) + COriginPosMode(m_part->GetModel().m_originMode).GetYOffset(GetHeight(1));
 }
 
-void CGUICompositeView::CopyAttributes(CGUIComponent* sub, int index, bool conditionSwitch) {
+void CGUICompositeView::ReadAttributes(SAttributes& out, bool conditionSwitch) {
+    out.m_shown = m_part->IsTotalShown(conditionSwitch);
+    if (!out.m_shown)
+        return;
+    out.m_left = static_cast<float>(GetLeft(1));
+    out.m_top = static_cast<float>(GetTop(1));
+    out.m_clipper = m_part->GetTotalAlphaClipper();
+    out.m_alpha = std::clamp<std::int32_t>(m_part->GetTotalAlpha(), 0, 255);
+    out.m_add[0] = m_part->GetTotalAddR();
+    out.m_add[1] = m_part->GetTotalAddG();
+    out.m_add[2] = m_part->GetTotalAddB();
+    out.m_multiply[0] = m_part->GetTotalMultiplyR();
+    out.m_multiply[1] = m_part->GetTotalMultiplyG();
+    out.m_multiply[2] = m_part->GetTotalMultiplyB();
+}
+
+void CGUICompositeView::CopyAttributes(CGUIComponent* sub, int index, const SAttributes& attributes) {
     CGUIModel& from = m_part->GetModel();
     CGUIModel& to = sub->GetModel();
     auto store = [&to](auto& field, auto value) {
@@ -96,20 +112,19 @@ void CGUICompositeView::CopyAttributes(CGUIComponent* sub, int index, bool condi
             to.m_changed = true;
         }
     };
-    const bool shown = m_part->IsTotalShown(conditionSwitch) && IsSubPartShown(index);
+    const bool shown = attributes.m_shown && IsSubPartShown(index);
     store(to.m_show, shown);
     if (!shown)
         return;
     float dx = 0, dy = 0;
     GetSubPartOffset(index, dx, dy);
-    store(to.m_x, static_cast<float>(GetLeft(1)) + dx);
-    store(to.m_y, static_cast<float>(GetTop(1)) + dy);
+    store(to.m_x, attributes.m_left + dx);
+    store(to.m_y, attributes.m_top + dy);
     store(to.m_conditionalShow, from.m_conditionalShow);
-    sub->SetAlphaClipper(m_part->GetTotalAlphaClipper());
-    sub->SetAlpha(std::clamp<std::int32_t>(m_part->GetTotalAlpha(), 0, 255));
-    to.SetAddColor(m_part->GetTotalAddR(), m_part->GetTotalAddG(), m_part->GetTotalAddB());
-    to.SetMultiplyColor(m_part->GetTotalMultiplyR(), m_part->GetTotalMultiplyG(),
-                        m_part->GetTotalMultiplyB());
+    sub->SetAlphaClipper(attributes.m_clipper);
+    sub->SetAlpha(attributes.m_alpha);
+    to.SetAddColor(attributes.m_add[0], attributes.m_add[1], attributes.m_add[2]);
+    to.SetMultiplyColor(attributes.m_multiply[0], attributes.m_multiply[1], attributes.m_multiply[2]);
     store(to.m_drawFilter, from.m_drawFilter);
     store(to.m_smoothing, from.m_smoothing);
     store(to.m_textureFlag, from.m_textureFlag);
@@ -121,13 +136,23 @@ void CGUICompositeView::CopyAttributes(CGUIComponent* sub, int index, bool condi
 void CGUICompositeView::Update(int elapsed, bool fast, bool conditionSwitch) {
     if (!m_part)
         return;
+    SAttributes attributes;
+    ReadAttributes(attributes, conditionSwitch);
     for (int i = 0; i < GetSubPartCount(); ++i)
-        CopyAttributes(m_subParts[i], i, conditionSwitch);
+        CopyAttributes(m_subParts[i], i, attributes);
     for (CGUIComponent* sub : m_subParts)
         sub->Update(elapsed, fast, conditionSwitch);
     if (!m_firstUpdateSent) {
         m_firstUpdateSent = true;
         m_subject.Notify(&IEventObserver::OnFirstUpdate);
+    }
+}
+
+void CGUICompositeView::ClearChanged() {
+    for (CGUIComponent* sub : m_subParts) {
+        sub->GetModel().m_changed = false;
+        if (CGUIView* view = sub->GetView())
+            view->ClearChanged();
     }
 }
 

@@ -35,7 +35,9 @@ public:
     int GetStateKind(int) override { return m_kind; }
     int GetViewKind() override { return m_kind; }
     void Update(int elapsed, bool fast, bool conditionSwitch) override;
-    void ClearChanged() override {}
+    // The inner parts are in no list, so the widget clears their changed
+    // marks after the frame, as the list does for its own parts.
+    void ClearChanged() override;
     bool HasFocus() override;
     void SetFocus() override;
     void BeginUpdate() override;
@@ -118,8 +120,20 @@ protected:
     int m_height = 0;
 
 private:
-    // Copies the widget part's display attributes onto one inner part.
-    void CopyAttributes(CGUIComponent* sub, int index, bool conditionSwitch);
+    // The widget part's display attributes, taken once a frame for all its
+    // inner parts (each total walks the part's ancestors).
+    struct SAttributes {
+        bool m_shown = false;
+        float m_left = 0;
+        float m_top = 0;
+        std::int32_t m_clipper = 0;
+        std::int32_t m_alpha = 255;
+        std::int32_t m_add[3] = {0, 0, 0};
+        std::int32_t m_multiply[3] = {255, 255, 255};
+    };
+    void ReadAttributes(SAttributes& out, bool conditionSwitch);
+    // Copies them onto one inner part.
+    void CopyAttributes(CGUIComponent* sub, int index, const SAttributes& from);
     static bool TakesPart(CGUIComponent* sub);
 
     int m_refs = 1;

@@ -67,10 +67,9 @@ bool CGUIRadioButtonBoxModel::Load(fileimage::CFileImageAnalyser& reader) {
 
 namespace {
 
-// Above 0 while a group makes views for its members. Making a view can
-// release another group's view (a member that had become a group itself);
-// that group then only lets go of its members and makes no view, so no view
-// is replaced under a caller still running in it.
+// Above 0 while a group works on its members: a group whose view goes away
+// meanwhile only lets go of its members and makes no view, so no view is
+// replaced under a caller still running in it.
 int g_busy = 0;
 
 struct CBusy {
@@ -129,7 +128,15 @@ CGUICheckBoxView* CGUIRadioButtonBoxView::CurrentCheckBox(CGUIComponent* part) {
 
 CGUICheckBoxView* CGUIRadioButtonBoxView::MakeCheckBox(std::int32_t number) const {
     CGUIComponent* part = FindMember(number);
-    return part ? dynamic_cast<CGUICheckBoxView*>(part->MakeCheckBoxView()) : nullptr;
+    if (!part)
+        return nullptr;
+    // A member number naming another group (only an image or a later kind
+    // change can bring one) is left as it is: replacing that group's view
+    // could delete it while it is itself handling a check change, or while
+    // a check box is still telling it one.
+    if (CGUIView* view = part->GetView(); view && view->GetViewKind() == kViewRadioButtonBox)
+        return nullptr;
+    return dynamic_cast<CGUICheckBoxView*>(part->MakeCheckBoxView());
 }
 
 void CGUIRadioButtonBoxView::OnUpdate() {

@@ -159,6 +159,32 @@ TEST_F(RadioButtonBoxTest, KindChangeOfTheGroupLetsGoOfItsMembers) {
     EXPECT_FALSE(CheckBox(2)->HasCheckListener(group));
 }
 
+// Two groups over the same check boxes, the first also naming the second's
+// part (as an image may): a check change reaches both, and neither group's
+// view is replaced while it or a check box is still using it (the sanitizer
+// build would catch one used after it went).
+TEST_F(RadioButtonBoxTest, AGroupNamedAsAMemberIsLeftAlone) {
+    CheckBox(2);
+    CheckBox(3);
+    CGUIRadioButtonBoxView* second = Group(4);
+    second->AddMember(2);
+    second->AddMember(3);
+    fileimage::CFileImageMaker image;
+    for (std::int32_t v : {3, 2, 3, 4})
+        image.WriteInt(v);
+    fileimage::CFileImageAnalyser reader(image.GetVector());
+    CGUIRadioButtonBoxView* first = Group(1);
+    ASSERT_TRUE(first->Load(reader, false));
+    CheckBox(2)->SetCheck(true);
+    CheckBox(3)->SetCheck(true);
+    // (Two groups sharing members undo each other's changes; what counts
+    // here is that both views stand.)
+    EXPECT_EQ(m_list->Get(4)->GetView(), second);
+    EXPECT_EQ(m_list->Get(1)->GetView(), first);
+    first->ClearMembers();
+    EXPECT_EQ(m_list->Get(4)->GetView(), second);
+}
+
 // Groups, members and the list going away in every order: nothing is made
 // on parts being destroyed and nothing is touched after it went.
 TEST_F(RadioButtonBoxTest, GroupAndMembersGoInEveryOrder) {
