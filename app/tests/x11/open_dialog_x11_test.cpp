@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "system_libraries/filedialog/open_file_dlg.h"
+#include "testing/golden_image.h"
 #include "testing/temp_folder.h"
 #include "testing/test_game.h"
 
@@ -26,7 +28,8 @@ constexpr const char* kTitle = "VeltoRunOpenTest";
 
 // Places in the dialog's 560 x 380 client area, top left first, as its
 // fixed layout puts them: the first row of the listing, the name field, and
-// the open button before and after the line that says a name was not found.
+// the open button before and after the line that says a name was not found
+// pushes it down.
 constexpr int kFirstEntryX = 60, kFirstEntryY = 57;
 constexpr int kNameX = 280, kNameY = 311;
 constexpr int kOpenX = 48, kOpenY = 334, kOpenAfterMissingY = 351;
@@ -54,10 +57,41 @@ bool Shell(const std::string& command) {
 }
 
 // A click as a person makes it: the pointer moves there, then the button
-// goes down and up a frame or two apart.
+// goes down and up a few frames apart.
 bool Click(const std::string& window, int x, int y) {
     return Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-               " sleep 0.2 mousedown 1 sleep 0.1 mouseup 1 sleep 0.3");
+                 " sleep 0.3 mousedown 1 sleep 0.15 mouseup 1 sleep 0.3");
+}
+
+// The dialog's picture, blue, green, red, alpha; false when none was taken.
+bool Picture(const std::string& window, const std::string& shot, int& width, int& height,
+             std::vector<std::uint8_t>& bgra) {
+    return Shell("import -silent -window " + window + " png:" + shot) &&
+           testsupport::ReadPNGFile(shot, width, height, bgra) && width > 300 && height > kOpenAfterMissingY;
+}
+
+// True once the dialog has drawn itself: the window's light grey background
+// below the buttons instead of an undrawn window's black.
+bool Drawn(const std::string& window, const std::string& shot) {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> bgra;
+    if (!Picture(window, shot, width, height, bgra))
+        return false;
+    const std::size_t at = (static_cast<std::size_t>(height - 4) * width + 300) * 4;
+    return bgra[at] > 200 && bgra[at + 1] > 200 && bgra[at + 2] > 200;
+}
+
+// True when the dialog shows the line that a name was not found: the open
+// button then stands one line lower, where the window's plain background was.
+bool ShowsNotFound(const std::string& window, const std::string& shot) {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> bgra;
+    if (!Picture(window, shot, width, height, bgra))
+        return false;
+    // Left of the button's label, clear of its glyphs.
+    const std::size_t at = (static_cast<std::size_t>(kOpenAfterMissingY) * width + 14) * 4;
+    const int blue = bgra[at], red = bgra[at + 2];
+    return blue - red > 30;  // the button's blue, not the grey background
 }
 
 TEST(OpenDialogX11, RefusesAMissingFileAndReturnsAListedOne) {
@@ -68,32 +102,45 @@ TEST(OpenDialogX11, RefusesAMissingFileAndReturnsAListedOne) {
     testsupport::TempFolder folder("veltorun-open");
     ASSERT_TRUE(folder.Ok());
     ASSERT_TRUE(folder.Write("listed.txt", "here\n"));
+    const std::string shot =
+        (fs::path(std::getenv("VELTORUN_BUILD_DIR") ? std::getenv("VELTORUN_BUILD_DIR") : "build") /
+         "open-dialog-shot.png")
+            .string();
 
     std::atomic<bool> returned{false};
     std::atomic<bool> stayedOnMissing{false};
     std::thread person([&] {
         std::string window;
-        for (int i = 0; i < 100 && window.empty() && !returned; ++i) {
+        for (int i = 0; i < 150 && window.empty() && !returned; ++i) {
             std::this_thread::sleep_for(100ms);
             window = DialogWindow();
         }
         if (window.empty())
             return;
-        std::this_thread::sleep_for(500ms);  // its first frames
-        // A name that names no file: Open is refused, the dialog stays.
-        if (!Click(window, kNameX, kNameY) || !Shell("xdotool type --delay 50 missing.txt") ||
-            !Click(window, kOpenX, kOpenY))
-            return;
-        std::this_thread::sleep_for(1s);
-        stayedOnMissing = !returned && DialogWindow() == window;
-        // The listed file picked from the listing, then Open: one line lower
-        // now, below the line that names the missing file, so the dialog ends
-        // only when that line was shown.
-        Click(window, kFirstEntryX, kFirstEntryY);
-        Click(window, kOpenX, kOpenAfterMissingY);
+        for (int i = 0; i < 50 && !Drawn(window, shot) && !returned; ++i)
+            std::this_thread::sleep_for(200ms);
+        // A name that names no file: Open is refused and the dialog stays,
+        // saying so. (On a slow machine a click or a key may come before the
+        // dialog takes it: tried again until the line shows.)
+        bool notFound = false;
+        for (int attempt = 0; attempt < 5 && !notFound && !returned; ++attempt) {
+            Click(window, kNameX, kNameY);
+            Shell("xdotool key ctrl+a");
+            std::this_thread::sleep_for(200ms);
+            Shell("xdotool type --delay 80 missing.txt");
+            Click(window, kOpenX, kOpenY);
+            std::this_thread::sleep_for(500ms);
+            notFound = ShowsNotFound(window, shot);
+        }
+        stayedOnMissing = notFound && !returned && DialogWindow() == window;
+        // The listed file picked from the listing, then Open (one line lower now).
+        for (int attempt = 0; notFound && attempt < 5 && !returned; ++attempt) {
+            Click(window, kFirstEntryX, kFirstEntryY);
+            Click(window, kOpenX, kOpenAfterMissingY);
+            for (int i = 0; i < 20 && !returned; ++i)
+                std::this_thread::sleep_for(100ms);
+        }
         // Still open: closed as a window manager would, so that the test ends.
-        for (int i = 0; i < 30 && !returned; ++i)
-            std::this_thread::sleep_for(100ms);
         if (!returned)
             Shell(testsupport::BuiltProgram("player-check") + " close " + window + " >/dev/null");
     });
@@ -105,7 +152,7 @@ TEST(OpenDialogX11, RefusesAMissingFileAndReturnsAListedOne) {
     returned = true;
     person.join();
 
-    EXPECT_TRUE(stayedOnMissing) << "the dialog did not stay open on a missing file";
+    EXPECT_TRUE(stayedOnMissing) << "the dialog did not stay open, saying the file is missing";
     ASSERT_TRUE(chosen);
     EXPECT_EQ(dialog.GetFileName(), folder.System("listed.txt"));
     EXPECT_TRUE(DialogWindow().empty());
