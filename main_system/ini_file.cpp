@@ -133,7 +133,13 @@ bool CIniFile::LoadEntries(const std::string& path) {
         } else if (key == "MainVM" || key == "MsgSkipName" || key == "ShowSoundSettingMenu") {
             if (!ReadTextValue(file, text))
                 return entryError();
-        } else if (key == "ViewWidth" || key == "ViewHeight" || key == "MainSurfaceBpp") {
+        } else if (key == "ViewWidth") {
+            if (!ReadIntValue(file, m_viewWidth))
+                return entryError();
+        } else if (key == "ViewHeight") {
+            if (!ReadIntValue(file, m_viewHeight))
+                return entryError();
+        } else if (key == "MainSurfaceBpp") {
             if (!ReadIntValue(file, number))
                 return entryError();
         } else if (key == "VolumeValancer") {

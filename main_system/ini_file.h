@@ -41,6 +41,10 @@ public:
     const std::vector<CVolumeInfo>& GetVolumeInfoList() const { return m_volumeInfo; }
     bool GetUseJoypad() const { return m_useJoypad; }
     int GetDefaultVolumeRate() const { return m_defaultVolumeRate; }
+    // The game's screen size as written ("ViewWidth", "ViewHeight"); 0 when
+    // the file does not say.
+    int GetViewWidth() const { return m_viewWidth; }
+    int GetViewHeight() const { return m_viewHeight; }
 
     // A negative index does nothing; an index past the end grows the list with
     // empty entries (value -1).
@@ -61,6 +65,8 @@ private:
     std::string m_saveFolder;
     bool m_useJoypad = false;
     int m_defaultVolumeRate = 100;
+    int m_viewWidth = 0;
+    int m_viewHeight = 0;
 
     // Files being loaded, outermost first: an include that is already open is a cycle.
     std::vector<std::string> m_openFiles;

@@ -11,6 +11,7 @@
 
 #include "data_files/exstore/main_ex_file.h"
 #include "foundation/clock.h"
+#include "foundation/debug_printf.h"
 #include "foundation/file_functions.h"
 #include "foundation/file_path.h"
 #include "foundation/m_rand.h"
@@ -29,8 +30,12 @@ namespace kolm0 {
 
 namespace {
 
+// The game-screen size when the start-up settings give none (or one that is
+// unusable), and the largest side they may give: a render texture of the
+// next power of two above it must still be possible.
 constexpr int kGameWidth = 1280;
 constexpr int kGameHeight = 720;
+constexpr int kMaxGameSide = 8192;
 constexpr std::uint64_t kLowDiskBytes = 536870912;
 
 std::string GameFolder() {
@@ -59,6 +64,24 @@ std::string MainEXText(const std::string& name, const std::string& fallback) {
     }
     mainEX->Release();
     return text;
+}
+
+// The game-screen size of the start-up settings: "ViewWidth" and "ViewHeight"
+// together, each 1 to kMaxGameSide; otherwise the default size, with a debug
+// line when the file gave something unusable.
+void GameScreenSize(const startup::CIniFile& ini, int& width, int& height) {
+    const int w = ini.GetViewWidth();
+    const int h = ini.GetViewHeight();
+    if (w >= 1 && w <= kMaxGameSide && h >= 1 && h <= kMaxGameSide) {
+        width = w;
+        height = h;
+        return;
+    }
+    width = kGameWidth;
+    height = kGameHeight;
+    if (w != 0 || h != 0)
+        common::DebugPrintf("ViewWidth %d and ViewHeight %d are no screen size; the screen is %d x %d\n", w,
+                            h, width, height);
 }
 
 }  // namespace
@@ -116,7 +139,10 @@ bool CMainSystem::Init(const std::string& commandLine, platform::InstanceHandle 
     const std::string saveData =
         common::AppendBackslash(common::AppendBackslash(m_path.GetSavePath()) + m_ini.GetSaveFolder());
     m_openWeb.SetOwner(platform::kNoWindow);
-    if (!m_mainWindow.Create(m_gameName, saveData, instance, kGameWidth, kGameHeight))
+    int gameWidth = 0;
+    int gameHeight = 0;
+    GameScreenSize(m_ini, gameWidth, gameHeight);
+    if (!m_mainWindow.Create(m_gameName, saveData, instance, gameWidth, gameHeight))
         return false;
     m_openWeb.SetOwner(m_mainWindow.GetHWND());
 

@@ -2,10 +2,10 @@
 // game made here (script assembled from parts_operations_game.vxa, CG archive,
 // main EX, font pack) that builds a construction background, a CG part, a
 // text part, a moving gauge and a moving parent with a child, saves the
-// screen thumbnail and asks for a 3D layer with no 3D engine. The program's
-// screen is always 1280 x 720 (the settings' ViewWidth and ViewHeight are
-// read and ignored), so the scene is built on a 320 x 240 background in its
-// top left corner and the rest stays black.
+// screen thumbnail and asks for a 3D layer with no 3D engine. The settings
+// give no ViewWidth and ViewHeight, so the program's screen is the default
+// 1280 x 720: the scene is built on a 320 x 240 background in its top left
+// corner and the rest stays black.
 //
 // The thumbnail is compared with the frame the program presented once the
 // scene stood still (VELTORUN_FRAME_CAPTURE), not with the sprite-scene

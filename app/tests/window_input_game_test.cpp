@@ -21,9 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program's screen.
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 720;
+// The game's screen, as its start-up settings give it.
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 240;
 
 testsupport::ProgramResult RunGame(testsupport::CTestGame& game) {
     std::map<std::string, std::string> environment = game.Environment();
@@ -55,7 +55,9 @@ std::string Box(const std::vector<std::string>& boxes, const std::string& label,
 TEST(WindowInputGame, AnswersTheScriptAndReadsThePlayersInput) {
     testsupport::CTestGame game;
     ASSERT_TRUE(game.Ok());
-    game.WriteSettings("VolumeValancer[0] = \"Master\", 80\nVolumeValancer[1] = \"Music\", 100\n");
+    game.WriteSettings("VolumeValancer[0] = \"Master\", 80\nVolumeValancer[1] = \"Music\", 100\n" +
+                       std::string("ViewWidth = ") + std::to_string(kScreenWidth) +
+                       "\nViewHeight = " + std::to_string(kScreenHeight) + "\n");
     const char* source = std::getenv("VELTORUN_SOURCE_DIR");
     std::ifstream script(fs::path(source ? source : ".") / "app/tests/window_input_game.vxa");
     ASSERT_TRUE(script.good());
@@ -104,8 +106,7 @@ TEST(WindowInputGame, AnswersTheScriptAndReadsThePlayersInput) {
     EXPECT_EQ(result.err.find("[debug] ブラウザで開きます"), std::string::npos);
 
     // Capture at divisor 2: half the screen each way, row by row.
-    const int width = kScreenWidth / 2;
-    EXPECT_EQ(Numbers(Box(boxes, "capture")), (std::vector<int>{1, width * (kScreenHeight / 2)}));
+    EXPECT_EQ(Numbers(Box(boxes, "capture")), (std::vector<int>{1, 19200}));
     const auto rgb = [](int value) { return static_cast<unsigned>(value) & 0xFFFFFFu; };
     EXPECT_EQ(rgb(Numbers(Box(boxes, "pixel", 0)).at(0)), 0x283C5Au);  // the blue fill
     EXPECT_EQ(rgb(Numbers(Box(boxes, "pixel", 1)).at(0)), 0xC83232u);  // the red block

@@ -52,6 +52,8 @@ void ExpectDefaults(startup::CIniFile& ini) {
     EXPECT_STREQ(ini.GetSaveFolder(), "SaveData");
     EXPECT_FALSE(ini.GetUseJoypad());
     EXPECT_EQ(ini.GetDefaultVolumeRate(), 100);
+    EXPECT_EQ(ini.GetViewWidth(), 0);
+    EXPECT_EQ(ini.GetViewHeight(), 0);
 }
 
 TEST_F(IniFileTest, FullSampleWithIncludes) {
@@ -103,6 +105,8 @@ TEST_F(IniFileTest, FullSampleWithIncludes) {
     EXPECT_STREQ(m_ini.GetSaveFolder(), "Saves");
     EXPECT_TRUE(m_ini.GetUseJoypad());
     EXPECT_EQ(m_ini.GetDefaultVolumeRate(), 70);
+    EXPECT_EQ(m_ini.GetViewWidth(), 800);
+    EXPECT_EQ(m_ini.GetViewHeight(), 600);
 
     // Both interface ids reach every operation of the one object.
     IKolm0Ini* asIni = &m_ini;

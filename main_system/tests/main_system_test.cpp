@@ -312,6 +312,36 @@ TEST_F(MainSystemTest, InterfacesByGuid) {
     EXPECT_EQ(mainSystem.QueryInterface(kolm3vm::kIID_IVM), nullptr);
 }
 
+// The game-screen size is the settings' ViewWidth and ViewHeight when both
+// are usable; otherwise the default 1280 x 720.
+TEST_F(MainSystemTest, ScreenSizeComesFromTheSettings) {
+    ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    struct Case {
+        const char* settings;
+        int width, height;
+    };
+    for (const Case& c :
+         {Case{"", 1280, 720}, Case{"ViewWidth = 320\nViewHeight = 240\n", 320, 240},
+          Case{"ViewHeight = 600 ViewWidth = 800 MainSurfaceBpp = 32\n", 800, 600},
+          Case{"ViewWidth = 320\n", 1280, 720}, Case{"ViewWidth = 0 ViewHeight = 240\n", 1280, 720},
+          Case{"ViewWidth = -320 ViewHeight = 240\n", 1280, 720},
+          Case{"ViewWidth = 320 ViewHeight = 8193\n", 1280, 720},
+          Case{"ViewWidth = 8192 ViewHeight = 1\n", 8192, 1}}) {
+        SCOPED_TRACE(c.settings);
+        m_game.WriteSettings(c.settings);
+        kolm0::CMainSystem mainSystem(m_table);
+        mainSystem.SetFreeSpaceQuery(m_freeSpace);
+        ASSERT_TRUE(mainSystem.Init("", 1));
+        auto* window = static_cast<IMainWindow3*>(mainSystem.QueryInterface(mainsystem::kIID_MainWindow3));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->GetInitialWidth(), c.width);
+        EXPECT_EQ(window->GetInitialHeight(), c.height);
+        EXPECT_EQ(window->GetWidth(), c.width);
+        EXPECT_EQ(window->GetHeight(), c.height);
+        EXPECT_EQ(mainSystem.Run(), 0);
+    }
+}
+
 TEST_F(MainSystemTest, WheelCountsNotchesAndButtonsHoldTheCapture) {
     ASSERT_TRUE(m_game.WriteScript(kMainReturns));
     kolm0::CMainSystem mainSystem(m_table);

@@ -46,75 +46,6 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 
 }  // namespace
 
-bool CFrameScript::ParseEvents(const std::string& text, std::vector<Event>& out) {
-    std::vector<Event> events;
-    std::stringstream entries(text);
-    std::string entry;
-    while (std::getline(entries, entry, ';')) {
-        std::istringstream fields(entry);
-        long long frame = 0;
-        std::string word;
-        if (!(fields >> frame)) {
-            if (entry.find_first_not_of(" \t\r\n") == std::string::npos)
-                continue;
-            return false;
-        }
-        if (frame < 0 || !(fields >> word))
-            return false;
-        Event event;
-        event.frame = static_cast<std::uint64_t>(frame);
-        if (word == "move" || word == "down" || word == "up") {
-            event.kind = word == "move" ? Kind::kMove : word == "down" ? Kind::kDown : Kind::kUp;
-            if (!(fields >> event.x >> event.y))
-                return false;
-        } else if (word == "rdown" || word == "rup") {
-            event.kind = word == "rdown" ? Kind::kRightDown : Kind::kRightUp;
-            if (!(fields >> event.x >> event.y))
-                return false;
-        } else if (word == "editstart" || word == "editend") {
-            event.kind = word == "editstart" ? Kind::kEditStart : Kind::kEditEnd;
-        } else if (word == "focus") {
-            event.kind = Kind::kFocus;
-        } else if (word == "close") {
-            event.kind = Kind::kClose;
-        } else if (word == "terminate") {
-            event.kind = Kind::kTerminate;
-        } else if (word == "key") {
-            std::string state;
-            if (!(fields >> event.x >> state) || (state != "down" && state != "up"))
-                return false;
-            if (SdlKeyOf(event.x) == SDLK_UNKNOWN)
-                return false;
-            event.kind = state == "down" ? Kind::kKeyDown : Kind::kKeyUp;
-        } else if (word == "text") {
-            // The rest of the entry, one separating blank skipped.
-            std::string rest;
-            std::getline(fields, rest);
-            if (!rest.empty() && rest.front() == ' ')
-                rest.erase(0, 1);
-            if (rest.empty())
-                return false;
-            event.kind = Kind::kText;
-            event.text = rest;
-            events.push_back(event);
-            continue;
-        } else if (word == "wheel") {
-            if (!(fields >> event.x) || event.x == 0)
-                return false;
-            event.kind = Kind::kWheel;
-        } else {
-            return false;
-        }
-        if (fields >> word)
-            return false;
-        events.push_back(event);
-    }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Event& a, const Event& b) { return a.frame < b.frame; });
-    out = std::move(events);
-    return true;
-}
-
 CFrameScript& CFrameScript::Get() {
     static CFrameScript script;
     return script;
@@ -122,8 +53,9 @@ CFrameScript& CFrameScript::Get() {
 
 CFrameScript::CFrameScript() {
     if (const char* events = std::getenv("VELTORUN_FRAME_EVENTS")) {
-        if (!ParseEvents(events, m_events))
-            std::fprintf(stderr, "[debug] VELTORUN_FRAME_EVENTS is not a list of frame events; ignored\n");
+        std::string error;
+        if (!ParseFrameEvents(events, m_events, error))
+            std::fprintf(stderr, "[debug] VELTORUN_FRAME_EVENTS ignored: %s\n", error.c_str());
     }
     const char* captures = std::getenv("VELTORUN_FRAME_CAPTURE");
     const char* folder = std::getenv("VELTORUN_FRAME_CAPTURE_DIR");

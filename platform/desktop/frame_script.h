@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/frame_events.h"
+
 namespace platform::desktop {
 
 // A scripted player for runs without a person: SDL events put into SDL's
@@ -18,7 +20,8 @@ namespace platform::desktop {
 //     SIGTERM, as `kill` would; key presses or releases the key of virtual-key
 //     code VK; text types the rest of the entry, UTF-8, as the input method
 //     would hand it over; wheel turns the wheel by STEPS notches of 120,
-//     positive away from the user, negative towards)
+//     positive away from the user, negative towards; frame_events.h reads
+//     the list, and a malformed one is ignored with a [debug] line saying why)
 //   "N rdown X Y; N rup X Y" press and release the right button at X, Y;
 //   "N editstart; N editend" begin and end an input method's composition
 //   VELTORUN_FRAME_CAPTURE="N,N,..." and VELTORUN_FRAME_CAPTURE_DIR=FOLDER
@@ -27,21 +30,11 @@ namespace platform::desktop {
 // the same numbers whatever the machine's speed. Window thread only.
 class CFrameScript {
 public:
-    enum class Kind { kMove, kDown, kUp, kFocus, kClose, kTerminate, kKeyDown, kKeyUp, kText, kWheel,
-                      kRightDown, kRightUp, kEditStart, kEditEnd };
-    struct Event {
-        std::uint64_t frame = 0;
-        Kind kind = Kind::kMove;
-        int x = 0;  // the virtual key of kKeyDown/kKeyUp, the steps of kWheel
-        int y = 0;
-        std::string text;  // kText
-    };
+    using Kind = FrameEventKind;
+    using Event = FrameEvent;
 
     // The process's script, read from the environment once.
     static CFrameScript& Get();
-
-    // Parses the event list; false (and nothing kept) on a malformed entry.
-    static bool ParseEvents(const std::string& text, std::vector<Event>& out);
 
     bool Active() const { return !m_events.empty() || !m_captures.empty(); }
     // Before a window's swap: counts the frame and writes it when asked.

@@ -850,7 +850,8 @@ bool COpenGLDevice::ReadSurface(IGpuSurface* surface, std::vector<std::uint8_t>&
             return false;
         }
     }
-    pixels.assign(static_cast<std::size_t>(src->m_width) * src->m_height * 4, 0);
+    // Every byte is read into: a buffer kept from the last read needs no clearing first.
+    pixels.resize(static_cast<std::size_t>(src->m_width) * src->m_height * 4);
     const bool fromWindow = src->m_kind == CGlSurface::Kind::kWindow;
     if (fromWindow) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

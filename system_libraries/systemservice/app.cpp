@@ -157,11 +157,18 @@ bool CApp::CaptureScreen(IVMArray* pixels, int divisor) {
                                  static_cast<float>(reducedHeight), frame, 0.0f, 0.0f,
                                  static_cast<float>(width), static_cast<float>(height));
     const int count = reducedWidth * reducedHeight;
-    if (!pixels->Alloc(&count, 1))
-        return false;
-    int* target = pixels->GetIntAddress(0);
-    if (target == nullptr || pixels->GetNumof() < count)
-        return false;
+    // An array that already holds one row of that many ints (the last
+    // capture's, as a game that captures every frame keeps it) is written over
+    // whole in place: freeing it and allocating a screen's worth again costs
+    // more than the copy.
+    int* target = pixels->GetRank() == 1 && pixels->GetNumof() == count ? pixels->GetIntAddress(0) : nullptr;
+    if (target == nullptr) {
+        if (!pixels->Alloc(&count, 1))
+            return false;
+        target = pixels->GetIntAddress(0);
+        if (target == nullptr || pixels->GetNumof() < count)
+            return false;
+    }
     const std::size_t row = static_cast<std::size_t>(reducedWidth) * 4;
     for (int y = 0; y < reducedHeight; ++y)
         std::memcpy(target + static_cast<std::size_t>(y) * reducedWidth, reduced->GetPixelAddress(0, y), row);

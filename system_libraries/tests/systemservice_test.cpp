@@ -4,6 +4,7 @@
 // capture draws through a real graphics engine on an EGL context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -451,6 +452,18 @@ TEST_F(SystemServiceCaptureTest, ReducedCapturesAreTheBilinearReductionOfTheFram
                 wrong += (got & 0xFFFFFF) != expected;
             }
         EXPECT_EQ(wrong, 0) << divisor;
+
+        // Again into the same array, scribbled over: it already holds one row
+        // of that many ints, so it is written over in place, not allocated anew.
+        const std::vector<int> first = pixels.m_values;
+        std::fill(pixels.m_values.begin(), pixels.m_values.end(), -1);
+        pixels.m_failAlloc = true;
+        if (divisor == 1)
+            ASSERT_TRUE(Run(19, {Ref(static_cast<IVMArray*>(&pixels))}));
+        else
+            ASSERT_TRUE(Run(20, {Ref(static_cast<IVMArray*>(&pixels)), Int(divisor)}));
+        EXPECT_EQ(Result(), 1) << divisor;
+        EXPECT_EQ(pixels.m_values, first) << divisor;
     }
 }
 

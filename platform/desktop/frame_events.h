@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The entries of the scripted player's event list (VELTORUN_FRAME_EVENTS, see
+// frame_script.h), read into values. No SDL and no window here, so the
+// reader is linked both into the desktop module and into the platform tests.
+namespace platform::desktop {
+
+enum class FrameEventKind { kMove, kDown, kUp, kFocus, kClose, kTerminate, kKeyDown, kKeyUp, kText, kWheel,
+                            kRightDown, kRightUp, kEditStart, kEditEnd };
+
+struct FrameEvent {
+    std::uint64_t frame = 0;
+    FrameEventKind kind = FrameEventKind::kMove;
+    int x = 0;  // the virtual key of kKeyDown/kKeyUp, the steps of kWheel
+    int y = 0;
+    std::string text;  // kText
+
+    bool operator==(const FrameEvent&) const = default;
+};
+
+// Reads "N word ARGS; N word ARGS; ..." into events sorted by frame (equal
+// frames keep their order). Blank entries are skipped. On a malformed entry
+// returns false, leaves `out` untouched and says which entry and why in
+// `error` (one line, the entry quoted).
+bool ParseFrameEvents(const std::string& text, std::vector<FrameEvent>& out, std::string& error);
+
+}  // namespace platform::desktop

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/frame_events.h"
+
+using platform::desktop::FrameEvent;
+using platform::desktop::FrameEventKind;
+using platform::desktop::ParseFrameEvents;
+
+namespace platform::desktop {
+// Readable failures.
+void PrintTo(const FrameEvent& e, std::ostream* out) {
+    *out << "{" << e.frame << " kind " << static_cast<int>(e.kind) << " " << e.x << " " << e.y << " \""
+         << e.text << "\"}";
+}
+}  // namespace platform::desktop
+
+namespace {
+
+FrameEvent Make(std::uint64_t frame, FrameEventKind kind, int x = 0, int y = 0, std::string text = {}) {
+    FrameEvent e;
+    e.frame = frame;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    e.text = std::move(text);
+    return e;
+}
+
+// Every kind of entry in one list, out of frame order, with blank entries and
+// the spacing a hand-written list has.
+TEST(FrameEvents, ReadsEveryKindSortedByFrameKeepingOrderWithinAFrame) {
+    std::vector<FrameEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseFrameEvents(
+        " 9 terminate;5 move 100 -50 ; ;2 focus;5 down 3 4;5 up 3 4;3 key 65 down;3 key 121 up;"
+        "4 text a\xE3\x81\x82 b ;4 wheel -2;4 wheel 3;8 close;6 rdown 7 8;6 rup 7 9;7 editstart;7 editend",
+        events, error))
+        << error;
+    using K = FrameEventKind;
+    const std::vector<FrameEvent> expected{
+        Make(2, K::kFocus),          Make(3, K::kKeyDown, 65),
+        Make(3, K::kKeyUp, 121),     Make(4, K::kText, 0, 0, "a\xE3\x81\x82 b "),
+        Make(4, K::kWheel, -2),      Make(4, K::kWheel, 3),
+        Make(5, K::kMove, 100, -50), Make(5, K::kDown, 3, 4),
+        Make(5, K::kUp, 3, 4),       Make(6, K::kRightDown, 7, 8),
+        Make(6, K::kRightUp, 7, 9),  Make(7, K::kEditStart),
+        Make(7, K::kEditEnd),        Make(8, K::kClose),
+        Make(9, K::kTerminate),
+    };
+    EXPECT_EQ(events, expected);
+
+    ASSERT_TRUE(ParseFrameEvents("", events, error));
+    EXPECT_TRUE(events.empty());
+}
+
+struct BadCase {
+    const char* name;
+    const char* text;
+    const char* error;  // the whole message
+};
+
+class FrameEventsBad : public ::testing::TestWithParam<BadCase> {};
+
+// A malformed list keeps nothing (the list given before stays as it was) and
+// says which entry is wrong and why.
+TEST_P(FrameEventsBad, RefusesWithAMessageAndKeepsTheOldList) {
+    const std::vector<FrameEvent> before{Make(1, FrameEventKind::kFocus)};
+    std::vector<FrameEvent> events = before;
+    std::string error;
+    EXPECT_FALSE(ParseFrameEvents(GetParam().text, events, error));
+    EXPECT_EQ(error, GetParam().error);
+    EXPECT_EQ(events, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, FrameEventsBad,
+    ::testing::Values(
+        BadCase{"NoFrame", "1 focus; move 1 2",
+                "entry 2 \"move 1 2\": it does not start with a frame number of 0 or more"},
+        BadCase{"NegativeFrame", "-1 focus",
+                "entry 1 \"-1 focus\": it does not start with a frame number of 0 or more"},
+        BadCase{"FrameOnly", "1 focus;;7 ", "entry 3 \"7\": no event after the frame number"},
+        BadCase{"UnknownWord", "3 jump", "entry 1 \"3 jump\": unknown event \"jump\""},
+        BadCase{"WordGluedToFrame", "3move 1 2",
+                "entry 1 \"3move 1 2\": it does not start with a frame number of 0 or more"},
+        BadCase{"FrameTooLarge", "99999999999999999999 focus",
+                "entry 1 \"99999999999999999999 focus\": it does not start with a frame number of 0 or more"},
+        BadCase{"MoveOneNumber", "3 move 10", "entry 1 \"3 move 10\": \"move\" needs two integers X Y"},
+        BadCase{"DownNotANumber", "3 down x 1", "entry 1 \"3 down x 1\": \"down\" needs two integers X Y"},
+        BadCase{"UpOutOfRange", "3 up 1 99999999999",
+                "entry 1 \"3 up 1 99999999999\": \"up\" needs two integers X Y"},
+        BadCase{"RightDownOneNumber", "3 rdown 10", "entry 1 \"3 rdown 10\": \"rdown\" needs two integers X Y"},
+        BadCase{"EditEndArgument", "3 editend 1", "entry 1 \"3 editend 1\": unexpected \"1\" at the end"},
+        BadCase{"TrailingWord", "3 focus now", "entry 1 \"3 focus now\": unexpected \"now\" at the end"},
+        BadCase{"MoveExtraNumber", "3 move 1 2 3", "entry 1 \"3 move 1 2 3\": unexpected \"3\" at the end"},
+        BadCase{"KeyNoState", "3 key 65",
+                "entry 1 \"3 key 65\": \"key\" needs a virtual-key code and \"down\" or \"up\""},
+        BadCase{"KeyBadState", "3 key 65 pressed",
+                "entry 1 \"3 key 65 pressed\": \"key\" needs a virtual-key code and \"down\" or \"up\""},
+        BadCase{"KeyName", "3 key A down",
+                "entry 1 \"3 key A down\": \"key\" needs a virtual-key code and \"down\" or \"up\""},
+        BadCase{"KeyWithoutKey", "3 key 7 down", "entry 1 \"3 key 7 down\": virtual key 7 has no key"},
+        BadCase{"KeyNegative", "3 key -5 up", "entry 1 \"3 key -5 up\": virtual key -5 has no key"},
+        BadCase{"TextEmpty", "3 text", "entry 1 \"3 text\": \"text\" needs the text to type"},
+        BadCase{"TextOneBlank", "3 text ", "entry 1 \"3 text\": \"text\" needs the text to type"},
+        BadCase{"WheelZero", "3 wheel 0",
+                "entry 1 \"3 wheel 0\": \"wheel\" needs a non-zero number of steps"},
+        BadCase{"WheelMissing", "3 wheel", "entry 1 \"3 wheel\": \"wheel\" needs a non-zero number of steps"},
+        BadCase{"WheelFraction", "3 wheel 1.5", "entry 1 \"3 wheel 1.5\": unexpected \".5\" at the end"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
