@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine3d/particles/particle_effect.h"
+#include "engine3d/resources/motion_data.h"
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/light_param_list.h"
 #include "foundation/debug_mode_interface.h"
@@ -188,6 +189,21 @@ std::string CResourceManager::MakeMotFileName(const std::string& folder, const s
 
 bool CResourceManager::ExistsMotion(const std::string& folder, const std::string& name) {
     return Exists(MakeMotFileName(folder, name));
+}
+
+CMotionData* CResourceManager::LoadMotionData(const std::string& folder, const std::string& name) {
+    CResourceData mot;
+    if (!LoadResourceData(MakeMotFileName(folder, name), mot) || mot.GetSize() == 0)
+        return nullptr;
+    CResourceData mpr;
+    if (!LoadResourceData(common::AppendBackslash(folder) + name + ".mpr", mpr))
+        return nullptr;
+    auto* data = new CMotionData();
+    if (!data->Create(mot.GetData(), mot.GetSize(), mpr.GetData(), mpr.GetSize())) {
+        ReleaseShared(data);
+        return nullptr;
+    }
+    return data;
 }
 
 CLightParamList* CResourceManager::LoadLightParamList(const std::string& name) {

@@ -16,6 +16,7 @@ class ISurfaceFactory;
 namespace sealengine {
 
 class CLightParamList;
+class CMotionData;
 class CParticleEffect;
 
 // The one door through which the 3D engine reads its data. For each name it
@@ -56,6 +57,11 @@ public:
     static std::string MakeEffectFileName(const std::string& name);
     static std::string MakeMotFileName(const std::string& folder, const std::string& name);
     bool ExistsMotion(const std::string& folder, const std::string& name);
+    // The motion folder\name: its ".mot" (required, not empty) and ".mpr"
+    // (optional) built into new motion data with one reference for the
+    // caller; null when the ".mot" is missing, empty, unreadable or does not
+    // read, or the ".mpr" exists and cannot be read.
+    CMotionData* LoadMotionData(const std::string& folder, const std::string& name);
 
     // A new list, or null when the file is missing, empty or unreadable.
     CLightParamList* LoadLightParamList(const std::string& name);
