@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine3d/resources/qdr_loader.h"
+#include "engine3d/resources/resource_cache_manager.h"
 #include "engine3d/resources/resource_data.h"
 #include "engine3d/resources/resource_surface.h"
 #include "foundation/critical_section.h"
@@ -15,9 +17,11 @@ class ISurfaceFactory;
 
 namespace sealengine {
 
+class CGameTextureManager;
 class CLightParamList;
 class CMotionData;
 class CParticleEffect;
+class CPolyData;
 
 // The one door through which the 3D engine reads its data. For each name it
 // takes a loose file under the game folder (debug mode only; it wins over
@@ -65,6 +69,10 @@ public:
 
     // A new list, or null when the file is missing, empty or unreadable.
     CLightParamList* LoadLightParamList(const std::string& name);
+    // The model built from "name\name.pol" and its optional ".opr", shared
+    // through the model cache: a reference for the caller, or null when the
+    // ".pol" is missing, empty or does not build.
+    CPolyData* GetPolyData(const std::string& name);
     // The effect of the ".3de" file built from the name, with its ".wav"
     // beside it when there is one; null when the text is missing or does not
     // read, or the sound exists and cannot be read. One reference for the caller.
@@ -81,6 +89,11 @@ public:
                                                          const std::string& alphaName);
 
     CResourceSurfaceCache& GetSurfaceCache() { return m_surfaceCache; }
+    CResourceCacheManager<CPolyData>& GetModelCache() { return m_modelCache; }
+    // The manager takes ownership and deletes it after emptying its caches.
+    void SetGameTextureManager(CGameTextureManager* manager);
+    CGameTextureManager* GetGameTextureManager() const { return m_textureManager.get(); }
+    IGraph* GetGraph() const { return m_graph; }
     ISurfaceFactory* GetSurfaceFactory() const { return m_factory; }
     CQDRLoader& GetLoader() { return m_loader; }
     bool IsDebug() const { return m_debug; }
@@ -102,9 +115,11 @@ private:
     IDecodeCG* m_decoder;
     IDebugMode* m_debugMode;
     CQDRLoader m_loader;
+    std::unique_ptr<CGameTextureManager> m_textureManager;
     thread::CCriticalSection m_modelSection;
     thread::CCriticalSection m_surfaceSection;
     CResourceSurfaceCache m_surfaceCache;
+    CResourceCacheManager<CPolyData> m_modelCache;
 };
 
 }  // namespace sealengine
