@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine3d/scene/collision_shape.h"
 #include "foundation/vector_math.h"
 
 namespace sealengine {
@@ -13,10 +14,10 @@ class CBoneList;
 // capsule from point A to point B (type 1, drawn as lines but never tested
 // for contact). Points are in the coordinates of the carrying bone; a bone
 // index outside the list places the shape by the identity.
-class CBoneCollisionShape {
+class CBoneCollisionShape : public CCollisionShape {
 public:
     CBoneCollisionShape() = default;
-    virtual ~CBoneCollisionShape() = default;
+    ~CBoneCollisionShape() override = default;
     CBoneCollisionShape(const CBoneCollisionShape&) = default;
     CBoneCollisionShape& operator=(const CBoneCollisionShape&) = default;
 
