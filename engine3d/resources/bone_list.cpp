@@ -66,13 +66,32 @@ void CBoneList::BuildOrder() {
     });
 }
 
+void CBoneList::UpdateWorld(CBone& bone) {
+    const CDualQuaternion local(bone.m_local);
+    if (IsValid(bone.m_parent))
+        bone.m_world = CDualQuaternion::Multiply((*this)[bone.m_parent].m_world, local);
+    else
+        bone.m_world = local;
+}
+
 void CBoneList::UpdateWorldTransforms() {
+    for (CBone* bone : m_order)
+        UpdateWorld(*bone);
+}
+
+void CBoneList::UpdateWorldTransforms(int index) {
+    if (!IsValid(index))
+        return;
+    m_reached.assign(m_bones.size(), 0);
+    m_reached[static_cast<std::size_t>(index)] = 1;
+    // In the order every parent comes before its children, so one pass
+    // reaches the whole subtree.
     for (CBone* bone : m_order) {
-        const CDualQuaternion local(bone->m_local);
-        if (IsValid(bone->m_parent))
-            bone->m_world = CDualQuaternion::Multiply((*this)[bone->m_parent].m_world, local);
-        else
-            bone->m_world = local;
+        std::uint8_t& reached = m_reached[static_cast<std::size_t>(bone->m_index)];
+        if (!reached && IsValid(bone->m_parent) && m_reached[static_cast<std::size_t>(bone->m_parent)])
+            reached = 1;
+        if (reached)
+            UpdateWorld(*bone);
     }
 }
 
@@ -81,8 +100,14 @@ CDualQuaternion CBoneList::GetWorldTransform(int index) const {
 }
 
 math::Vector3 CBoneList::GetWorldPosition(int index) const {
-    const math::Matrix m = DualQuaternionToMatrix(GetWorldTransform(index));
-    return math::Vec3TransformCoord(m, {0.0f, 0.0f, 0.0f});
+    // The last row of the world matrix: the image of the origin (w stays 1).
+    if (!IsValid(index))
+        return {0.0f, 0.0f, 0.0f};
+    const CDualQuaternion& dq = (*this)[index].m_world;
+    const float x = dq.m_real.x, y = dq.m_real.y, z = dq.m_real.z, w = dq.m_real.w;
+    const float dx = dq.m_dual.x, dy = dq.m_dual.y, dz = dq.m_dual.z, dw = dq.m_dual.w;
+    return {2.0f * (dx * w - dw * x + dz * y - dy * z), 2.0f * (dy * w - dw * y + dx * z - dz * x),
+            2.0f * (dz * w - dw * z + dy * x - dx * y)};
 }
 
 void CBoneList::AddGravity() {

@@ -27,6 +27,9 @@ public:
 
     // world = local for a root, else parent's world x local, in order.
     void UpdateWorldTransforms();
+    // The same for one bone and its descendants only: after a change to
+    // that bone's local transform the others are already up to date.
+    void UpdateWorldTransforms(int index);
     // The identity for an index outside the bones.
     CDualQuaternion GetWorldTransform(int index) const;
     // The bone's world position: the image of the origin.
@@ -50,8 +53,12 @@ public:
 private:
     void BuildOrder();
 
+    void UpdateWorld(CBone& bone);
+
     std::vector<CBone> m_bones;
     std::vector<CBone*> m_order;
+    // Which bones a partial update reached.
+    std::vector<std::uint8_t> m_reached;
 };
 
 }  // namespace sealengine

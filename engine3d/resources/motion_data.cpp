@@ -69,6 +69,7 @@ void SortByFrame(std::vector<Key>& keys) {
 void CMotionData::Clear() {
     m_frameCount = 0;
     m_boneTracks.clear();
+    m_order.clear();
     m_objectMulDiffuse.clear();
     m_objectAddAmbient.clear();
     m_objectMulAlpha.clear();
@@ -142,6 +143,21 @@ void CMotionData::ResolveParents() {
         }
         for (std::size_t w : walk)
             state[w] = 2;
+    }
+    // The order blends build bones in: every parent before its children.
+    m_order.clear();
+    m_order.reserve(count);
+    std::vector<std::uint8_t> placed(count, 0);
+    for (std::size_t start = 0; start < count; ++start) {
+        walk.clear();
+        for (std::int32_t i = static_cast<std::int32_t>(start);
+             i >= 0 && !placed[static_cast<std::size_t>(i)];
+             i = m_boneTracks[static_cast<std::size_t>(i)].parentIndex)
+            walk.push_back(static_cast<std::size_t>(i));
+        for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
+            placed[*it] = 1;
+            m_order.push_back(static_cast<std::int32_t>(*it));
+        }
     }
 }
 
@@ -239,31 +255,18 @@ void CMotionData::GetBlendedBoneMatrices(std::vector<math::Matrix>& out, const C
     out.resize(count);
     const KeyPair pairA = PairAt(timeA, a.m_frameCount);
     const KeyPair pairB = PairAt(timeB, b.m_frameCount);
-    // Each bone's matrix is its local matrix times its parent's, so every
-    // bone is built once, after its parent.
-    std::vector<std::uint8_t> done(count, 0);
-    std::vector<std::size_t> chain;
-    for (std::size_t i = 0; i < count; ++i) {
-        chain.clear();
-        for (std::size_t j = i; !done[j];) {
-            chain.push_back(j);
-            const std::int32_t parent = a.m_boneTracks[j].parentIndex;
-            if (parent < 0)
-                break;
-            j = static_cast<std::size_t>(parent);
-        }
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            const std::size_t j = *it;
-            const CSQT poseA = SampleKeys(a.m_boneTracks[j].keys, pairA);
-            const CSQT poseB = j < b.m_boneTracks.size() ? SampleKeys(b.m_boneTracks[j].keys, pairB) : poseA;
-            const math::Matrix local = LocalMatrix(CSQT::Interpolate(poseA, poseB, weight));
-            const std::int32_t parent = a.m_boneTracks[j].parentIndex;
-            if (parent < 0)
-                out[j] = local;
-            else
-                math::MatrixMultiply(local, out[static_cast<std::size_t>(parent)], &out[j]);
-            done[j] = 1;
-        }
+    // Each bone's matrix is its local matrix times its parent's: built once
+    // each, every parent first.
+    for (const std::int32_t track : a.m_order) {
+        const auto j = static_cast<std::size_t>(track);
+        const CSQT poseA = SampleKeys(a.m_boneTracks[j].keys, pairA);
+        const CSQT poseB = j < b.m_boneTracks.size() ? SampleKeys(b.m_boneTracks[j].keys, pairB) : poseA;
+        const math::Matrix local = LocalMatrix(CSQT::Interpolate(poseA, poseB, weight));
+        const std::int32_t parent = a.m_boneTracks[j].parentIndex;
+        if (parent < 0)
+            out[j] = local;
+        else
+            math::MatrixMultiply(local, out[static_cast<std::size_t>(parent)], &out[j]);
     }
 }
 

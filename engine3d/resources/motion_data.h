@@ -71,6 +71,9 @@ public:
     std::map<std::string, std::vector<IndexKey>> m_meshTextureAnime;
 
 private:
+    // The bone tracks with every parent before its children.
+    std::vector<std::int32_t> m_order;
+
     // Interprets the ".mpr" definitions in order; a fault ends the parse
     // with false, keeping the keys appended before it (unsorted).
     bool ParseMPR(const char* text, std::size_t length);

@@ -72,6 +72,7 @@ bool ShortestArcQuaternion(const math::Vector3& u, const math::Vector3& v, math:
 }
 
 void CSkeleton::Clear() {
+    m_worldCurrent = false;
     m_poseSet = false;
     m_boneFilePath.clear();
     m_shapes.Clear();
@@ -177,6 +178,8 @@ bool CSkeleton::ReadBoneImage(const void* data, std::size_t size) {
         }
         m_shapes.Add(shape);
     }
+    for (const CBone& bone : m_bones.Bones())
+        m_hasSwingBones = m_hasSwingBones || bone.m_swing;
     return true;
 }
 
@@ -222,6 +225,7 @@ bool CSkeleton::SetPose(const std::vector<CSQT>& pose) {
         return false;
     for (std::size_t i = 0; i < pose.size(); ++i)
         m_bones.Bones()[i].m_local = pose[i];
+    m_worldCurrent = false;
     m_poseSet = true;
     return true;
 }
@@ -233,15 +237,19 @@ void CSkeleton::StorePreviousPositions() {
 
 void CSkeleton::Update(const std::vector<CSQT>& pose, float dt) {
     std::vector<CBone>& bones = m_bones.Bones();
-    if (!bones.empty() && pose.size() == bones.size())
+    if (!bones.empty() && pose.size() == bones.size()) {
         for (std::size_t i = 0; i < bones.size(); ++i)
             if (!bones[i].m_swing)
                 bones[i].m_local = pose[i];
+        m_worldCurrent = false;
+    }
     // The physics divides by the step: without a forward step there is no
     // velocity to take, so only the pose applies.
     if (!m_hasSwingBones || !(dt > 0.0f))
         return;
     m_bones.UpdateWorldTransforms();
+    // The solver keeps the world transforms of what it turns up to date.
+    m_worldCurrent = true;
     for (CBone& bone : bones)
         bone.m_force = {0.0f, 0.0f, 0.0f};
     m_bones.AddGravity();
@@ -272,6 +280,9 @@ void CSkeleton::MoveBone(int index, const math::Vector3& displacement) {
         math::Vector3 e = GetBoneWorldPosition(index);
         if (Length(Sub(e, target)) <= kReached)
             return;
+        // A pass that changes no rotation leaves everything as it was, and
+        // every later pass would repeat it exactly.
+        bool changed = false;
         for (int a = m_bones[index].m_parent; m_bones.IsValid(a) && m_bones[a].m_swing;
              a = m_bones[a].m_parent) {
             CBone& bone = m_bones[a];
@@ -292,13 +303,19 @@ void CSkeleton::MoveBone(int index, const math::Vector3& displacement) {
                     else if (*angle[k] > high[k])
                         *angle[k] = high[k];
                 }
-                bone.m_local.m_rotation = math::QuaternionFromEulerDegrees(angles);
-                m_bones.UpdateWorldTransforms();
-                e = GetBoneWorldPosition(index);
+                const math::Quaternion turned = math::QuaternionFromEulerDegrees(angles);
+                if (std::memcmp(&turned, &bone.m_local.m_rotation, sizeof turned) != 0) {
+                    bone.m_local.m_rotation = turned;
+                    m_bones.UpdateWorldTransforms(a);
+                    e = GetBoneWorldPosition(index);
+                    changed = true;
+                }
             }
             if (Length(Sub(e, target)) <= kReached)
                 break;
         }
+        if (!changed)
+            return;
     }
 }
 
@@ -321,7 +338,10 @@ void CSkeleton::ResolveCollisions() {
 void CSkeleton::BuildMatrices(std::vector<math::Matrix>& out) {
     if (out.size() != m_bones.Bones().size())
         out.resize(m_bones.Bones().size());
-    m_bones.UpdateWorldTransforms();
+    // Right after a physics step the world transforms are current already.
+    if (!m_worldCurrent)
+        m_bones.UpdateWorldTransforms();
+    m_worldCurrent = false;
     for (std::size_t i = 0; i < out.size(); ++i)
         out[i] = DualQuaternionToMatrix(m_bones.Bones()[i].m_world);
 }

@@ -49,7 +49,8 @@ public:
     bool ReadBoneFile(CResourceManager* resourceManager);
     // Reads a ".bone" image into the bones and shapes: false at the first
     // wrong tag, version, bone count or cut record, keeping what was stored
-    // before it.
+    // before it. A whole image that sets a swing flag marks the skeleton as
+    // having swing bones.
     bool ReadBoneImage(const void* data, std::size_t size);
     // The ".bone" image of the current settings and shapes.
     std::vector<std::uint8_t> MakeBoneImage() const;
@@ -72,7 +73,11 @@ public:
     math::Vector3 GetBoneWorldPosition(int index) const;
 
     // The bone settings and shapes scripts read and change.
-    CBoneList& GetBones() { return m_bones; }
+    // Changing bones through this counts as changing their transforms.
+    CBoneList& GetBones() {
+        m_worldCurrent = false;
+        return m_bones;
+    }
     const CBoneList& GetBones() const { return m_bones; }
     CBoneCollisionShapeList& GetShapes() { return m_shapes; }
     const CBoneCollisionShapeList& GetShapes() const { return m_shapes; }
@@ -96,6 +101,9 @@ private:
     bool m_poseSet = false;
     // The game folder the bone file is written into (the resource manager's).
     std::string m_gameFolder;
+    // Every world transform matches the local transforms (set by a physics
+    // step, which ends with them up to date).
+    bool m_worldCurrent = false;
 };
 
 }  // namespace sealengine
