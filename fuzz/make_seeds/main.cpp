@@ -64,6 +64,11 @@ void MakeLibrarySeeds(const std::function<void(const std::string&, const std::st
                                                const std::vector<std::uint8_t>&)>& write);
 }  // namespace libraryseeds
 
+namespace skeletonseeds {
+void MakeSkeletonSeeds(const std::function<void(const std::string&, const std::string&,
+                                                const std::vector<std::uint8_t>&)>& write);
+}  // namespace skeletonseeds
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -747,5 +752,6 @@ int main(int argc, char** argv) {
     Write("window_pos", "default.sav", crayfish::WriteWindowPos({0, 0, 640, 480}));
     Write("window_pos", "placed.sav", crayfish::WriteWindowPos({100, 50, 600, 450}));
     MakeKeptDataSeeds();
+    skeletonseeds::MakeSkeletonSeeds(Write);
     return g_failed ? 1 : 0;
 }
