@@ -387,6 +387,24 @@ TEST_F(PolyDataTest, AtlasPages) {
     EXPECT_FLOAT_EQ(single->GetMeshes()[0]->m_faces[0].m_corners[0].m_uv[0][0], 0.75f);
 }
 
+// An atlas page whose material index the model's own material 1000 takes
+// would delete that material while meshes still name it: the build fails.
+TEST_F(PolyDataTest, AtlasPageOnATakenIndexFails) {
+    Pol::Model model;
+    model.materials = {Material("Ma", {{"a.png"}}), Material("Mb", {{"b.png"}})};
+    for (int i = 2; i <= 1000; ++i)
+        model.materials.push_back(Material("Plain"));
+    model.objects = {Square("P", 0, 0, 0, 10), Square("Q", 1, 20, 0, 10), Square("R", 1000, 40, 0, 10)};
+    bool ok = true;
+    Build(model, "", ok);
+    EXPECT_FALSE(ok);
+    model.materials.pop_back();  // 1000 free again: the page takes it
+    model.objects.pop_back();
+    const CPolyData* data = Build(model, "", ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(data->GetMeshes().back()->m_materialIndex, 1000);
+}
+
 // v runs along z on the first square, so every tangent is (-1, 0, 0) in
 // the drawing winding; the second square's v is constant (T = 0 becomes (1, 0, 0)).
 TEST_F(PolyDataTest, TangentsOfKnownSquares) {
