@@ -5,7 +5,8 @@
 #include <cstring>
 #include <map>
 #include <set>
-#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "engine3d/resources/combine_surface_list.h"
 #include "engine3d/resources/game_texture.h"
@@ -22,40 +23,6 @@
 namespace sealengine {
 
 namespace {
-
-// Equal records in all six fields; -0.0 and 0.0 compare equal as floats, so
-// they share a key. A NaN record never equals anything and gets no key.
-struct NormalKey {
-    std::uint32_t bits[3];
-    int vertex, object, subMaterial;
-    bool operator==(const NormalKey& other) const {
-        return std::memcmp(bits, other.bits, sizeof bits) == 0 && vertex == other.vertex &&
-               object == other.object && subMaterial == other.subMaterial;
-    }
-};
-
-struct NormalKeyHash {
-    std::size_t operator()(const NormalKey& key) const {
-        std::uint64_t hash = 1469598103934665603ull;
-        auto mix = [&hash](std::uint32_t value) {
-            hash ^= value;
-            hash *= 1099511628211ull;
-        };
-        for (std::uint32_t word : key.bits)
-            mix(word);
-        mix(static_cast<std::uint32_t>(key.vertex));
-        mix(static_cast<std::uint32_t>(key.object));
-        mix(static_cast<std::uint32_t>(key.subMaterial));
-        return static_cast<std::size_t>(hash);
-    }
-};
-
-std::uint32_t FloatKey(float value) {
-    const float canonical = value + 0.0f;  // -0.0 becomes 0.0
-    std::uint32_t bits;
-    std::memcpy(&bits, &canonical, sizeof bits);
-    return bits;
-}
 
 std::unique_ptr<CPolyMaterial> MakeMaterial(const CPOLMaterial& source) {
     std::vector<CPolyTexture> entries;
@@ -76,9 +43,14 @@ bool ContainsText(const std::string& text, const char* part) {
 
 }  // namespace
 
+// The normal records of each vertex as a chain in record order, so that a
+// search visits only that vertex's records and finds the first equal one,
+// as a search of all records from the start would.
 class CPolyData::NormalIndex {
 public:
-    std::unordered_map<NormalKey, int, NormalKeyHash> m_map;
+    std::vector<int> m_first;  // per vertex: its first record, -1 when none
+    std::vector<int> m_next;   // per record: the next record of its vertex, -1 at the end
+    std::vector<int> m_last;   // per vertex: its last record
 };
 
 CPolyData::CPolyData(const std::string& name, CGameTextureManager* textureManager,
@@ -198,19 +170,41 @@ bool CPolyData::BuildBones(const CPOLData& pol) {
 int CPolyData::FindNormal(const Normal& record) {
     if (m_normalIndex == nullptr)
         m_normalIndex = std::make_unique<NormalIndex>();
+    NormalIndex& index = *m_normalIndex;
     const int next = static_cast<int>(m_normals.size());
-    if (std::isnan(record.nx) || std::isnan(record.ny) || std::isnan(record.nz)) {
-        m_normals.push_back(record);
-        return next;
+    const int vertex = record.m_vertex;
+    const bool indexed = vertex >= 0 && vertex < static_cast<int>(m_vertices.size());
+    if (indexed) {
+        if (index.m_first.size() < m_vertices.size()) {
+            index.m_first.resize(m_vertices.size(), -1);
+            index.m_last.resize(m_vertices.size(), -1);
+        }
+        // Float comparison: -0.0 equals 0.0 and a NaN equals nothing.
+        for (int i = index.m_first[vertex]; i >= 0; i = index.m_next[i]) {
+            const Normal& n = m_normals[i];
+            if (n.nx == record.nx && n.ny == record.ny && n.nz == record.nz && n.m_object == record.m_object &&
+                n.m_subMaterial == record.m_subMaterial)
+                return i;
+        }
+    } else {
+        // Not reached by built faces (their vertices are checked); searched in full.
+        for (int i = 0; i < next; ++i) {
+            const Normal& n = m_normals[i];
+            if (n.nx == record.nx && n.ny == record.ny && n.nz == record.nz && n.m_vertex == vertex &&
+                n.m_object == record.m_object && n.m_subMaterial == record.m_subMaterial)
+                return i;
+        }
     }
-    const NormalKey key{{FloatKey(record.nx), FloatKey(record.ny), FloatKey(record.nz)},
-                        record.m_vertex,
-                        record.m_object,
-                        record.m_subMaterial};
-    const auto [found, added] = m_normalIndex->m_map.emplace(key, next);
-    if (added)
-        m_normals.push_back(record);
-    return found->second;
+    m_normals.push_back(record);
+    index.m_next.push_back(-1);
+    if (indexed) {
+        if (index.m_last[vertex] >= 0)
+            index.m_next[index.m_last[vertex]] = next;
+        else
+            index.m_first[vertex] = next;
+        index.m_last[vertex] = next;
+    }
+    return next;
 }
 
 bool CPolyData::BuildMeshes(const CPOLData& pol) {
@@ -231,6 +225,7 @@ bool CPolyData::BuildMeshes(const CPOLData& pol) {
 
         const int base = static_cast<int>(m_vertices.size());
         const int vertexCount = pol.GetVertexCount(objectIndex);
+        m_vertices.reserve(m_vertices.size() + static_cast<std::size_t>(vertexCount));
         for (int v = 0; v < vertexCount; ++v) {
             Vertex vertex;
             if (!pol.GetVertex(objectIndex, v, vertex.x, vertex.y, vertex.z, vertex.m_boneIndices,
@@ -242,35 +237,41 @@ bool CPolyData::BuildMeshes(const CPOLData& pol) {
         std::map<int, std::vector<CPolyFace>> groups;
         const int faceCount = pol.GetFaceCount(objectIndex);
         const int uvCount = static_cast<int>(object.uvs.size());
+        if (!hasSub)
+            groups[0].reserve(static_cast<std::size_t>(faceCount) * (doubleSided ? 2 : 1));
+        std::vector<CPolyFace>* group = nullptr;
+        int groupIndex = 0;
         for (int f = 0; f < faceCount; ++f) {
-            CPOLData::Face source;
-            if (!pol.GetFace(objectIndex, f, source))
-                return false;
+            // The faces as GetFace hands them out: corners in reverse order.
+            const CPOLData::Face& source = object.faces[static_cast<std::size_t>(f)];
             const int subIndex = hasSub ? source.normalGroup : 0;
-            CPolyFace face;
+            if (group == nullptr || subIndex != groupIndex) {
+                group = &groups[subIndex];
+                groupIndex = subIndex;
+            }
+            CPolyFace& face = group->emplace_back();
             for (int c = 0; c < 3; ++c) {
+                const int from = 2 - c;
                 CPolyVertex& corner = face.m_corners[c];
-                corner.m_vertexIndex = base + source.vertex[c];
-                corner.m_colour = source.colour[c];
-                corner.m_extra = source.extra[c];
+                corner.m_vertexIndex = base + source.vertex[from];
+                corner.m_colour = source.colour[from];
+                corner.m_extra = source.extra[from];
                 for (int set = 0; set < 3; ++set) {
-                    const int uv = source.uv[set][c];
+                    const int uv = source.uv[set][from];
                     if (uv < 0 || uv >= uvCount)
                         return false;
                     corner.m_uv[set][0] = object.uvs[uv].u;
                     corner.m_uv[set][1] = object.uvs[uv].v + 1.0f;
                 }
-                corner.m_normalIndex = FindNormal({source.normal[c][0], source.normal[c][1], source.normal[c][2],
-                                                   corner.m_vertexIndex, objectIndex, subIndex});
-                if (source.vertex[c] < 0 || corner.m_vertexIndex >= static_cast<int>(m_vertices.size()))
+                if (source.vertex[from] < 0 || corner.m_vertexIndex >= static_cast<int>(m_vertices.size()))
                     return ReportEngineError(common::SJ("オブジェクト名【 %s 】\n頂点インデックスが無効です").c_str(),
                                              object.name.c_str());
+                corner.m_normalIndex = FindNormal({source.normal[from][0], source.normal[from][1],
+                                                   source.normal[from][2], corner.m_vertexIndex, objectIndex, subIndex});
                 const std::vector<int>& bones = m_vertices[corner.m_vertexIndex].m_boneIndices;
                 for (std::size_t b = 0; b < 4; ++b)
                     corner.m_boneIndices[b] = b < bones.size() ? bones[b] : -1;
             }
-            std::vector<CPolyFace>& group = groups[subIndex];
-            group.push_back(face);
             if (doubleSided) {
                 CPolyFace back = face;
                 std::swap(back.m_corners[1], back.m_corners[2]);
@@ -279,11 +280,11 @@ bool CPolyData::BuildMeshes(const CPOLData& pol) {
                     corner.m_normalIndex =
                         FindNormal({-front.nx, -front.ny, -front.nz, front.m_vertex, front.m_object, front.m_subMaterial});
                 }
-                group.push_back(back);
+                group->push_back(back);
             }
         }
-        for (const auto& [subIndex, faces] : groups)
-            if (!AddMeshes(object.name, object.materialId, subIndex, object.hasUV2, object.hasUV3, faces))
+        for (auto& [subIndex, faces] : groups)
+            if (!AddMeshes(object.name, object.materialId, subIndex, object.hasUV2, object.hasUV3, std::move(faces)))
                 return false;
     }
     m_normalIndex.reset();
@@ -291,42 +292,90 @@ bool CPolyData::BuildMeshes(const CPOLData& pol) {
 }
 
 bool CPolyData::AddMeshes(const std::string& objectName, int materialIndex, int subIndex, bool uv2, bool uv3,
-                          const std::vector<CPolyFace>& faces) {
+                          std::vector<CPolyFace> faces) {
     const CPolyMaterial* material = GetMaterial(materialIndex, subIndex);
     const bool sprite = material != nullptr && material->m_sprite;
-    auto start = [&]() {
-        auto mesh = std::make_unique<CPolyMesh>(materialIndex, subIndex, uv2, uv3, sprite);
-        mesh->SetNameFlags(objectName);
-        return mesh;
+    // First where each mesh ends and which bones it holds, then the faces:
+    // a group that fits one mesh hands its faces over without a copy.
+    std::vector<std::size_t> ends;
+    std::vector<std::vector<int>> meshBones;
+    // The current mesh's bones: flags for the model's bone indices (and -1),
+    // a set for any other value.
+    class BoneSet {
+    public:
+        explicit BoneSet(std::size_t boneCount) : m_flags(boneCount + 1, 0) {}
+        bool Has(int bone) const {
+            const std::size_t slot = static_cast<std::size_t>(bone) + 1;
+            return slot < m_flags.size() ? m_flags[slot] != 0 : m_others.count(bone) != 0;
+        }
+        void Add(int bone) {
+            const std::size_t slot = static_cast<std::size_t>(bone) + 1;
+            if (slot < m_flags.size()) {
+                if (m_flags[slot] == 0)
+                    m_list.push_back(bone);
+                m_flags[slot] = 1;
+            } else if (m_others.insert(bone).second) {
+                m_list.push_back(bone);
+            }
+        }
+        std::size_t Size() const { return m_list.size(); }
+        std::vector<int> Take() {
+            for (const int bone : m_list) {
+                const std::size_t slot = static_cast<std::size_t>(bone) + 1;
+                if (slot < m_flags.size())
+                    m_flags[slot] = 0;
+            }
+            m_others.clear();
+            return std::exchange(m_list, {});
+        }
+
+    private:
+        std::vector<char> m_flags;
+        std::unordered_set<int> m_others;
+        std::vector<int> m_list;
     };
-    std::unique_ptr<CPolyMesh> mesh = start();
-    std::set<int> bones;
+    BoneSet bones(m_bones.size());
+    std::vector<int> fresh;  // the face's bones that the mesh does not have yet
+    const int vertexCount = static_cast<int>(m_vertices.size());
     for (std::size_t f = 0; f < faces.size();) {
-        std::set<int> with = bones;
+        fresh.clear();
         for (const CPolyVertex& corner : faces[f].m_corners) {
-            if (corner.m_vertexIndex < 0 || corner.m_vertexIndex >= static_cast<int>(m_vertices.size()))
+            if (corner.m_vertexIndex < 0 || corner.m_vertexIndex >= vertexCount)
                 return ReportEngineError(common::SJ("オブジェクト名【 %s 】\n頂点インデックスが無効です").c_str(),
                                          objectName.c_str());
-            const std::vector<int>& list = m_vertices[corner.m_vertexIndex].m_boneIndices;
-            with.insert(list.begin(), list.end());
+            for (const int bone : m_vertices[corner.m_vertexIndex].m_boneIndices)
+                if (!bones.Has(bone) && std::find(fresh.begin(), fresh.end(), bone) == fresh.end())
+                    fresh.push_back(bone);
         }
-        if (static_cast<int>(with.size()) > kBoneLimit) {
+        if (static_cast<int>(bones.Size() + fresh.size()) > kBoneLimit) {
             // A face that alone carries more bones than a mesh may hold can
             // go nowhere: splitting again would never end.
-            if (mesh->m_faces.empty())
+            if (f == (ends.empty() ? 0 : ends.back()))
                 return false;
-            mesh->Close(bones);
-            m_meshes.push_back(std::move(mesh));
-            mesh = start();
-            bones.clear();
+            ends.push_back(f);
+            meshBones.push_back(bones.Take());
             continue;
         }
-        bones = std::move(with);
-        mesh->m_faces.push_back(faces[f]);
+        for (const int bone : fresh)
+            bones.Add(bone);
         ++f;
     }
-    mesh->Close(bones);
-    m_meshes.push_back(std::move(mesh));
+    ends.push_back(faces.size());
+    meshBones.push_back(bones.Take());
+
+    std::size_t begin = 0;
+    for (std::size_t m = 0; m < ends.size(); ++m) {
+        auto mesh = std::make_unique<CPolyMesh>(materialIndex, subIndex, uv2, uv3, sprite);
+        mesh->SetNameFlags(objectName);
+        if (ends.size() == 1)
+            mesh->m_faces = std::move(faces);
+        else
+            mesh->m_faces.assign(faces.begin() + static_cast<std::ptrdiff_t>(begin),
+                                 faces.begin() + static_cast<std::ptrdiff_t>(ends[m]));
+        mesh->Close(std::move(meshBones[m]));
+        m_meshes.push_back(std::move(mesh));
+        begin = ends[m];
+    }
     return true;
 }
 

@@ -106,7 +106,7 @@ public:
     // false for a face whose vertex lies outside the model or whose corners
     // alone carry more bones than the limit.
     bool AddMeshes(const std::string& objectName, int materialIndex, int subIndex, bool uv2, bool uv3,
-                   const std::vector<CPolyFace>& faces);
+                   std::vector<CPolyFace> faces);
     void ComputeTangents();
     bool ApplyProperties(const char* text, std::size_t length);
     bool CombineSurfaces(ISurfaceFactory* factory, IGraph* graph);

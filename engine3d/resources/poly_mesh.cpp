@@ -26,8 +26,10 @@ void CPolyMesh::SetNameFlags(const std::string& name) {
     m_env = has("(env)");
 }
 
-void CPolyMesh::Close(const std::set<int>& bones) {
-    m_bones.assign(bones.begin(), bones.end());
+void CPolyMesh::Close(std::vector<int> bones) {
+    std::sort(bones.begin(), bones.end());
+    bones.erase(std::unique(bones.begin(), bones.end()), bones.end());
+    m_bones = std::move(bones);
 }
 
 bool CPolyMesh::IsMergeable(const CPolyMesh& other, int boneLimit) const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,7 @@ public:
     void SetNameFlags(const std::string& name);
 
     // Records the distinct bones the faces use, ascending.
-    void Close(const std::set<int>& bones);
+    void Close(std::vector<int> bones);
     // Both allow merging, they draw alike in every property and their bones
     // together stay within the limit. Names are not compared.
     bool IsMergeable(const CPolyMesh& other, int boneLimit) const;

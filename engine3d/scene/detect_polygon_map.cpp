@@ -25,6 +25,27 @@ bool Near(const math::Vector3& a, const math::Vector3& b) {
     return Distance2(a, b) <= 0.001f;
 }
 
+// Shared edges have ends within sqrt(0.001) of each other, so the bounds of
+// two polygons that share one come that close on every axis.
+constexpr float kShareReach = 0.0317f;
+
+struct Bounds {
+    float minX, maxX, minY, maxY, minZ, maxZ;
+};
+
+Bounds BoundsOf(const CDetectPolygon& polygon) {
+    const math::Vector3* v = polygon.m_vertices;
+    return {std::min({v[0].x, v[1].x, v[2].x}), std::max({v[0].x, v[1].x, v[2].x}),
+            std::min({v[0].y, v[1].y, v[2].y}), std::max({v[0].y, v[1].y, v[2].y}),
+            std::min({v[0].z, v[1].z, v[2].z}), std::max({v[0].z, v[1].z, v[2].z})};
+}
+
+// False only when the bounds are certainly too far apart; NaN bounds meet.
+bool BoundsMeet(const Bounds& a, const Bounds& b) {
+    return !(a.minX - kShareReach > b.maxX || b.minX - kShareReach > a.maxX || a.minY - kShareReach > b.maxY ||
+             b.minY - kShareReach > a.maxY || a.minZ - kShareReach > b.maxZ || b.minZ - kShareReach > a.maxZ);
+}
+
 // (x, 0, z) normalised; a zero vector stays zero.
 math::Vector3 FlatUnit(float x, float z) {
     math::Vector3 v{x, 0.0f, z};
@@ -90,11 +111,21 @@ bool CDetectPolygonMap::Build(const std::vector<const CDetectPolygonList*>& list
 
     for (CDetectPolygon& polygon : m_polygons)
         std::fill(std::begin(polygon.m_neighbours), std::end(polygon.m_neighbours), nullptr);
+    std::vector<Bounds> bounds;
+    bounds.reserve(m_polygons.size());
+    for (const CDetectPolygon& polygon : m_polygons)
+        bounds.push_back(BoundsOf(polygon));
     for (const auto& cell : m_cells) {
         for (std::size_t a = 0; a < cell.size(); ++a) {
             CDetectPolygon* p = cell[a];
             for (std::size_t b = a + 1; b < cell.size(); ++b) {
+                // Only an edge still open can match, and only a polygon whose
+                // bounds come within the tolerance; the others are skipped.
+                if (p->m_neighbours[0] != nullptr && p->m_neighbours[1] != nullptr && p->m_neighbours[2] != nullptr)
+                    break;
                 CDetectPolygon* q = cell[b];
+                if (!BoundsMeet(bounds[p - m_polygons.data()], bounds[q - m_polygons.data()]))
+                    continue;
                 for (int i = 0; i < 3; ++i) {
                     if (p->m_neighbours[i] != nullptr)
                         continue;
