@@ -2,9 +2,19 @@
 
 namespace sealengine {
 
-math::Quaternion QuaternionProduct(const math::Quaternion& a, const math::Quaternion& b) {
+namespace {
+
+// Inlined into the dual-quaternion product, which bones run for every world
+// transform of every frame.
+inline math::Quaternion Product(const math::Quaternion& a, const math::Quaternion& b) {
     return {a.w * b.x + b.w * a.x + a.y * b.z - a.z * b.y, a.w * b.y + b.w * a.y + a.z * b.x - a.x * b.z,
             a.w * b.z + b.w * a.z + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+}  // namespace
+
+math::Quaternion QuaternionProduct(const math::Quaternion& a, const math::Quaternion& b) {
+    return Product(a, b);
 }
 
 CDualQuaternion::CDualQuaternion(const CSQT& sqt) : m_real(sqt.m_rotation) {
@@ -16,9 +26,9 @@ CDualQuaternion::CDualQuaternion(const CSQT& sqt) : m_real(sqt.m_rotation) {
 
 CDualQuaternion CDualQuaternion::Multiply(const CDualQuaternion& a, const CDualQuaternion& b) {
     CDualQuaternion result;
-    result.m_real = QuaternionProduct(a.m_real, b.m_real);
-    const math::Quaternion first = QuaternionProduct(a.m_real, b.m_dual);
-    const math::Quaternion second = QuaternionProduct(a.m_dual, b.m_real);
+    result.m_real = Product(a.m_real, b.m_real);
+    const math::Quaternion first = Product(a.m_real, b.m_dual);
+    const math::Quaternion second = Product(a.m_dual, b.m_real);
     result.m_dual = {first.x + second.x, first.y + second.y, first.z + second.z, first.w + second.w};
     return result;
 }

@@ -87,6 +87,17 @@ bool CGameTexture::IsPowerOfTwoSize(ISurface* surface) {
     return width > 0 && height > 0 && (width & (width - 1)) == 0 && (height & (height - 1)) == 0;
 }
 
+void CGameTexture::SetSourceSurface(CResourceSurface* surface) {
+    if (surface)
+        surface->AddRef();
+    ReleaseSurfaces();
+    m_sourceSurface = surface;
+}
+
+void CGameTexture::UpdateNameCrc() {
+    m_nameCrc = m_name.empty() ? 0 : CCRC().Compute(m_name);
+}
+
 ISurface* CGameTexture::GetSurface() const {
     return m_reductionLevel + m_reductionBias < 1 ? static_cast<ISurface*>(m_sourceSurface)
                                                   : m_reducedSurface;

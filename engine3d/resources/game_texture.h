@@ -45,6 +45,12 @@ public:
     // at a shift of 0 or below drops it. A shift of 31 or more gives 1 x 1.
     bool ApplyReduction(ISurface* source);
     static bool IsPowerOfTwoSize(ISurface* surface);
+    // For textures built outside the manager (atlas pages): the source
+    // surface (one reference added, the old ones released), the name and
+    // the CRC-32 of the name.
+    void SetSourceSurface(CResourceSurface* surface);
+    void SetName(const std::string& name) { m_name = name; }
+    void UpdateNameCrc();
 
     // The surface to draw from: the source, or the reduced copy when the
     // shift is 1 or more.

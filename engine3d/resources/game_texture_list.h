@@ -21,6 +21,8 @@ public:
     // load is reported and fails.
     bool Load(CGameTextureManager* manager, const std::string& name, const std::string& alphaName);
     void Clear();
+    // Appends a frame, taking over the caller's reference.
+    void Add(CGameTexture* texture) { m_frames.push_back(texture); }
 
     // "Tex.PNG", 2 gives "Tex[2].png"; a name without extension gets a
     // trailing dot; an empty name stays empty.

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "engine3d/particles/particle_effect.h"
+#include "engine3d/resources/game_texture_manager.h"
+#include "engine3d/resources/motion_data.h"
+#include "engine3d/resources/poly_data.h"
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/light_param_list.h"
 #include "foundation/debug_mode_interface.h"
@@ -88,6 +91,7 @@ CResourceManager::CResourceManager(IGraph* graph, IDecodeCG* decoder, ISurfaceFa
 CResourceManager::~CResourceManager() {
     ClearCaches();
     m_loader.Clear();
+    m_textureManager.reset();
     if (m_decoder)
         m_decoder->Release();
     if (m_factory)
@@ -110,6 +114,38 @@ void CResourceManager::ClearCaches() {
         thread::CCriticalLock lock(&m_surfaceSection);
         m_surfaceCache.Clear();
     }
+    {
+        thread::CCriticalLock lock(&m_modelSection);
+        m_modelCache.Clear();
+    }
+}
+
+void CResourceManager::SetGameTextureManager(CGameTextureManager* manager) {
+    m_textureManager.reset(manager);
+}
+
+CPolyData* CResourceManager::GetPolyData(const std::string& name) {
+    thread::CCriticalLock lock(&m_modelSection);
+    if (CPolyData* found = m_modelCache.Find(name))
+        return found;
+    const std::string polName = MakePolFileName(name);
+    CResourceData pol;
+    if (!LoadResourceData(polName, pol) || pol.GetSize() == 0)
+        return nullptr;
+    CResourceData properties;
+    if (!LoadResourceData(MakePrpFileName(name), properties))
+        return nullptr;
+    auto* model = new CPolyData(name, m_textureManager.get(), &m_modelCache);
+    if (!model->Create(pol.GetData(), pol.GetSize(), reinterpret_cast<const char*>(properties.GetData()),
+                       properties.GetSize(), polName, m_factory, m_graph)) {
+        model->Release();
+        return nullptr;
+    }
+    if (!m_modelCache.Add(name, model)) {
+        model->Release();
+        return nullptr;
+    }
+    return model;
 }
 
 ISurface* CResourceManager::CreateSurface(int width, int height) {
@@ -188,6 +224,21 @@ std::string CResourceManager::MakeMotFileName(const std::string& folder, const s
 
 bool CResourceManager::ExistsMotion(const std::string& folder, const std::string& name) {
     return Exists(MakeMotFileName(folder, name));
+}
+
+CMotionData* CResourceManager::LoadMotionData(const std::string& folder, const std::string& name) {
+    CResourceData mot;
+    if (!LoadResourceData(MakeMotFileName(folder, name), mot) || mot.GetSize() == 0)
+        return nullptr;
+    CResourceData mpr;
+    if (!LoadResourceData(common::AppendBackslash(folder) + name + ".mpr", mpr))
+        return nullptr;
+    auto* data = new CMotionData();
+    if (!data->Create(mot.GetData(), mot.GetSize(), mpr.GetData(), mpr.GetSize())) {
+        ReleaseShared(data);
+        return nullptr;
+    }
+    return data;
 }
 
 CLightParamList* CResourceManager::LoadLightParamList(const std::string& name) {

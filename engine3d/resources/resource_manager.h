@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine3d/resources/qdr_loader.h"
+#include "engine3d/resources/resource_cache_manager.h"
 #include "engine3d/resources/resource_data.h"
 #include "engine3d/resources/resource_surface.h"
 #include "foundation/critical_section.h"
@@ -15,8 +17,11 @@ class ISurfaceFactory;
 
 namespace sealengine {
 
+class CGameTextureManager;
 class CLightParamList;
+class CMotionData;
 class CParticleEffect;
+class CPolyData;
 
 // The one door through which the 3D engine reads its data. For each name it
 // takes a loose file under the game folder (debug mode only; it wins over
@@ -56,9 +61,18 @@ public:
     static std::string MakeEffectFileName(const std::string& name);
     static std::string MakeMotFileName(const std::string& folder, const std::string& name);
     bool ExistsMotion(const std::string& folder, const std::string& name);
+    // The motion folder\name: its ".mot" (required, not empty) and ".mpr"
+    // (optional) built into new motion data with one reference for the
+    // caller; null when the ".mot" is missing, empty, unreadable or does not
+    // read, or the ".mpr" exists and cannot be read.
+    CMotionData* LoadMotionData(const std::string& folder, const std::string& name);
 
     // A new list, or null when the file is missing, empty or unreadable.
     CLightParamList* LoadLightParamList(const std::string& name);
+    // The model built from "name\name.pol" and its optional ".opr", shared
+    // through the model cache: a reference for the caller, or null when the
+    // ".pol" is missing, empty or does not build.
+    CPolyData* GetPolyData(const std::string& name);
     // The effect of the ".3de" file built from the name, with its ".wav"
     // beside it when there is one; null when the text is missing or does not
     // read, or the sound exists and cannot be read. One reference for the caller.
@@ -75,6 +89,11 @@ public:
                                                          const std::string& alphaName);
 
     CResourceSurfaceCache& GetSurfaceCache() { return m_surfaceCache; }
+    CResourceCacheManager<CPolyData>& GetModelCache() { return m_modelCache; }
+    // The manager takes ownership and deletes it after emptying its caches.
+    void SetGameTextureManager(CGameTextureManager* manager);
+    CGameTextureManager* GetGameTextureManager() const { return m_textureManager.get(); }
+    IGraph* GetGraph() const { return m_graph; }
     ISurfaceFactory* GetSurfaceFactory() const { return m_factory; }
     CQDRLoader& GetLoader() { return m_loader; }
     bool IsDebug() const { return m_debug; }
@@ -96,9 +115,11 @@ private:
     IDecodeCG* m_decoder;
     IDebugMode* m_debugMode;
     CQDRLoader m_loader;
+    std::unique_ptr<CGameTextureManager> m_textureManager;
     thread::CCriticalSection m_modelSection;
     thread::CCriticalSection m_surfaceSection;
     CResourceSurfaceCache m_surfaceCache;
+    CResourceCacheManager<CPolyData> m_modelCache;
 };
 
 }  // namespace sealengine

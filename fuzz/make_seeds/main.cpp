@@ -65,6 +65,11 @@ void MakeLibrarySeeds(const std::function<void(const std::string&, const std::st
                                                const std::vector<std::uint8_t>&)>& write);
 }  // namespace libraryseeds
 
+namespace skeletonseeds {
+void MakeSkeletonSeeds(const std::function<void(const std::string&, const std::string&,
+                                                const std::vector<std::uint8_t>&)>& write);
+}  // namespace skeletonseeds
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -740,6 +745,39 @@ void MakeEngine3DSeeds() {
         "prp", "keys.opr",
         "ZWrite = true SkyDome = true HeightDetection = false MeshCombinable = false ParallaxScale = 0.2 "
         "ReliefScale = 1 SpecularPower = 3 Unknown = 1");
+
+    // Built models: a walled floor in a "collision" mesh with a raised
+    // triangle, and a skinned "(both)" object under a material with a child.
+    {
+        POL::Model model;
+        model.materials = {POL::Material{"Mat", 1, {}, {POL::Material{"Sub", 0, {}, {}, {}}}, {}}};
+        model.bones = {{"Hips(Root)", 1, -1, {0, 10, 0}, {1, 0, 0, 0}}, {"Leg", 2, 1, {0, 5, 0}, {1, 0, 0, 0}}};
+        POL::Object ground;
+        ground.name = "collision";
+        ground.uvs[0] = {{0.5f, -0.5f}};
+        for (int i = 0; i < 3; ++i) {
+            const float x = 40.0f * i;
+            const int base = static_cast<int>(ground.vertices.size());
+            for (const auto& p : {std::array<float, 2>{x, 0}, {x + 40, 0}, {x + 40, 40}, {x, 40}})
+                ground.vertices.push_back({p[0], i == 2 ? 20.0f : 0.0f, p[1], {{1, 1}}, {}});
+            POL::Face face;
+            face.vertex = {base, base + 1, base + 2};
+            ground.faces.push_back(face);
+            face.vertex = {base, base + 2, base + 3};
+            ground.faces.push_back(face);
+        }
+        POL::Object cloth;
+        cloth.name = "Cloth(both)";
+        cloth.vertices = {{0, 0, 0, {{1, 0.5f}, {2, 0.5f}}, {}}, {10, 0, 0, {{2, 1}}, {}}, {0, 10, 0, {{1, 1}}, {}}};
+        cloth.uvs[0] = {{0.25f, -0.75f}, {0.75f, -0.75f}, {0.25f, -0.25f}};
+        POL::Face face;
+        face.uv[0] = {0, 1, 2};
+        face.normal = {{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}};
+        face.normalGroup = 1;
+        cloth.faces = {face};
+        model.objects = {ground, cloth};
+        Write("pol_model", "room.pol", POL::Write(model));
+    }
 }
 
 // The kept-data files as the libraries write them: CommonSystemData with a
@@ -842,5 +880,6 @@ int main(int argc, char** argv) {
     Write("window_pos", "default.sav", crayfish::WriteWindowPos({0, 0, 640, 480}));
     Write("window_pos", "placed.sav", crayfish::WriteWindowPos({100, 50, 600, 450}));
     MakeKeptDataSeeds();
+    skeletonseeds::MakeSkeletonSeeds(Write);
     return g_failed ? 1 : 0;
 }

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Times the 3D engine's loaders beside bare baselines, in one run of the release build's benchmarks
+# (cases interleaved at random, each repeated), and prints one line a case ending in ratio=R
+# (ours / baseline).
+#
+# pol_load (pol_load_bench): GetPolyData of a 50,000-triangle skinned model (60 bones, two UV sets,
+# vertex colours, one 64 x 64 PNG texture) stored as a ZLB entry of a QDR archive, the model, surface
+# and texture caches cleared after every load, against reading the same entry with filesystem::CFile
+# and a bare zlib uncompress into new buffers. Wall ms a load.
+#
+# pose_60 (pose_bench): a frame of 100 models with a 60-bone skeleton each, four of its bones
+# swinging: GetPose of the motion, GetBlendedBoneMatrices of two motions a quarter frame later, one
+# skeleton Update and BuildMatrices, beside a bare loop that interpolates the same keys into the same
+# matrices (no physics). CPU us a frame (target ratio <= 1.5).
+#
+# Usage: bench/engine3d/compare.sh [CASE_REGEX]
+# Environment:
+#   BUILD_DIR     release build folder (default: build/ of the repository; configured when needed)
+#   RUNS          repetitions of each case (default 7; REPETITIONS is read too)
+#   MIN_TIME      seconds each repetition runs at least (default 0.3)
+set -euo pipefail
+
+source "$(dirname "$0")/../lib.sh"
+bench_setup "${1:-.}" engine3d-bench
+bench_build pol_load_bench
+bench_run_csv pol_load_bench
+
+echo "Model loading, median of $repetitions interleaved repetitions (wall ms a load)"
+bench_print_pairs "pol_load" ms 1 3
+
+bench_build pose_bench
+bench_run_csv pose_bench
+echo "Poses, blends and skeleton steps of 100 models, median of $repetitions interleaved repetitions (CPU us a frame)"
+bench_print_pairs "pose_60" us 1 4

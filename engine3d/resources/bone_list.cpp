@@ -1,0 +1,137 @@
+#include "engine3d/resources/bone_list.h"
+
+#include <algorithm>
+
+namespace sealengine {
+
+CBoneList::CBoneList(const CBoneList& other) : m_bones(other.m_bones) {
+    BuildOrder();
+}
+
+CBoneList& CBoneList::operator=(const CBoneList& other) {
+    if (this != &other) {
+        m_bones = other.m_bones;
+        BuildOrder();
+    }
+    return *this;
+}
+
+bool CBoneList::Build(const std::vector<std::int32_t>& parents) {
+    Clear();
+    m_bones.reserve(parents.size());
+    for (std::size_t i = 0; i < parents.size(); ++i)
+        m_bones.emplace_back(static_cast<std::int32_t>(i), parents[i]);
+    BuildOrder();
+    return true;
+}
+
+void CBoneList::Clear() {
+    m_order.clear();
+    m_bones.clear();
+}
+
+// Ancestors first, bones of equal depth in index order: the bones sorted
+// stably by their number of ancestors. Any order with every parent before
+// its children gives the same world transforms.
+void CBoneList::BuildOrder() {
+    m_order.clear();
+    const std::size_t count = m_bones.size();
+    std::vector<int> depth(count, -1);
+    std::vector<std::size_t> walk;
+    for (std::size_t i = 0; i < count; ++i) {
+        walk.clear();
+        std::size_t j = i;
+        // Up to a bone whose depth is known or a root; a parent outside the
+        // list counts as none, and a walk longer than the list (a loop the
+        // caller should have refused) stops there.
+        while (depth[j] < 0 && walk.size() <= count) {
+            walk.push_back(j);
+            const std::int32_t parent = m_bones[j].m_parent;
+            if (parent < 0 || static_cast<std::size_t>(parent) >= count)
+                break;
+            j = static_cast<std::size_t>(parent);
+        }
+        int base = depth[j] >= 0 ? depth[j] + 1 : 0;
+        for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
+            if (depth[*it] < 0)
+                depth[*it] = base;
+            base = depth[*it] + 1;
+        }
+    }
+    m_order.reserve(count);
+    for (CBone& bone : m_bones)
+        m_order.push_back(&bone);
+    std::stable_sort(m_order.begin(), m_order.end(), [&depth](const CBone* a, const CBone* b) {
+        return depth[static_cast<std::size_t>(a->m_index)] < depth[static_cast<std::size_t>(b->m_index)];
+    });
+}
+
+void CBoneList::UpdateWorld(CBone& bone) {
+    const CDualQuaternion local(bone.m_local);
+    if (IsValid(bone.m_parent))
+        bone.m_world = CDualQuaternion::Multiply((*this)[bone.m_parent].m_world, local);
+    else
+        bone.m_world = local;
+}
+
+void CBoneList::UpdateWorldTransforms() {
+    for (CBone* bone : m_order)
+        UpdateWorld(*bone);
+}
+
+void CBoneList::UpdateWorldTransforms(int index) {
+    if (!IsValid(index))
+        return;
+    m_reached.assign(m_bones.size(), 0);
+    m_reached[static_cast<std::size_t>(index)] = 1;
+    // In the order every parent comes before its children, so one pass
+    // reaches the whole subtree.
+    for (CBone* bone : m_order) {
+        std::uint8_t& reached = m_reached[static_cast<std::size_t>(bone->m_index)];
+        if (!reached && IsValid(bone->m_parent) && m_reached[static_cast<std::size_t>(bone->m_parent)])
+            reached = 1;
+        if (reached)
+            UpdateWorld(*bone);
+    }
+}
+
+CDualQuaternion CBoneList::GetWorldTransform(int index) const {
+    return IsValid(index) ? (*this)[index].m_world : CDualQuaternion();
+}
+
+math::Vector3 CBoneList::GetWorldPosition(int index) const {
+    // The last row of the world matrix: the image of the origin (w stays 1).
+    if (!IsValid(index))
+        return {0.0f, 0.0f, 0.0f};
+    const CDualQuaternion& dq = (*this)[index].m_world;
+    const float x = dq.m_real.x, y = dq.m_real.y, z = dq.m_real.z, w = dq.m_real.w;
+    const float dx = dq.m_dual.x, dy = dq.m_dual.y, dz = dq.m_dual.z, dw = dq.m_dual.w;
+    return {2.0f * (dx * w - dw * x + dz * y - dy * z), 2.0f * (dy * w - dw * y + dx * z - dz * x),
+            2.0f * (dz * w - dw * z + dy * x - dx * y)};
+}
+
+void CBoneList::AddGravity() {
+    for (CBone& bone : m_bones)
+        bone.m_force.y += bone.m_mass * -9.8f;
+}
+
+void CBoneList::AddDamping() {
+    for (CBone& bone : m_bones) {
+        bone.m_force.x -= bone.m_damping * bone.m_velocity.x;
+        bone.m_force.y -= bone.m_damping * bone.m_velocity.y;
+        bone.m_force.z -= bone.m_damping * bone.m_velocity.z;
+    }
+}
+
+void CBoneList::ComputeAcceleration() {
+    for (CBone& bone : m_bones) {
+        if (bone.m_mass == 0.0f) {
+            bone.m_acceleration = {0.0f, 0.0f, 0.0f};
+            continue;
+        }
+        bone.m_acceleration = {bone.m_force.x / bone.m_mass, bone.m_force.y / bone.m_mass,
+                               bone.m_force.z / bone.m_mass};
+    }
+}
+
+}  // namespace sealengine
