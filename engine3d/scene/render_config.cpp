@@ -95,8 +95,9 @@ bool CRenderConfig::Apply(CShader* shader, const CDrawParam& draw, const CRender
     }
 
     std::vector<float> upper;  // c16 onwards
-    auto reg = [&upper](int r) {
-        const std::size_t end = static_cast<std::size_t>(r - 16 + 1) * 4;
+    // Register r onwards, grown to hold `count` registers from it.
+    auto reg = [&upper](int r, int count = 1) {
+        const std::size_t end = static_cast<std::size_t>(r - 16 + count) * 4;
         if (upper.size() < end)
             upper.resize(end, 0.0f);
         return &upper[static_cast<std::size_t>(r - 16) * 4];
@@ -127,7 +128,7 @@ bool CRenderConfig::Apply(CShader* shader, const CDrawParam& draw, const CRender
                                    {0.0f, 0.0f, 1.0f, 0.0f},
                                    {0.5f + (w != 0 ? 0.5f / static_cast<float>(w) : 0.0f),
                                     0.5f + (h != 0 ? 0.5f / static_cast<float>(h) : 0.0f), 0.0f, 1.0f}}};
-        PutMatrix(reg(26), Multiply(WVP, screen));
+        PutMatrix(reg(26, 4), Multiply(WVP, screen));
     }
     if (option.m_edge)
         PutVector(reg(30), render.m_edgeValue1, render.m_far, render.m_edgeValue2, 0.0f);
@@ -142,8 +143,7 @@ bool CRenderConfig::Apply(CShader* shader, const CDrawParam& draw, const CRender
             if (draw.m_boneMatrices == nullptr || bone < 0 ||
                 static_cast<std::size_t>(bone) >= draw.m_boneMatrices->size())
                 return false;
-            reg(kBoneRegister + 2 * static_cast<int>(slot) + 1);
-            PutDualQuaternion(reg(kBoneRegister + 2 * static_cast<int>(slot)), (*draw.m_boneMatrices)[bone]);
+            PutDualQuaternion(reg(kBoneRegister + 2 * static_cast<int>(slot), 2), (*draw.m_boneMatrices)[bone]);
         }
     }
     if (!vertex->SetConstantArray(0, transforms.data(), transformCount) ||

@@ -106,8 +106,8 @@ vec4 VertexMain() {
         // (Rayleigh plus Henyey-Greenstein terms by the view ray's angle to
         // the sun direction c22).
         vec3 ray = world.xyz - vr_c[18].xyz;
-        float distance = length(ray) * vr_c[21].w;
-        float E = exp(vr_c[24].y * distance);
+        float scaled = length(ray) * vr_c[21].w;
+        float E = exp(vr_c[24].y * scaled);
         float mu = dot(SafeNormalize(ray), vr_c[22].xyz);
         float phase = vr_c[23].x * (1.0 + mu * mu) +
                       vr_c[23].w / pow(max(vr_c[23].z + vr_c[23].y * mu, 1e-6), 1.5);
