@@ -403,6 +403,7 @@ TEST_F(MaterialGlTest, UnlitQuadMatchesTheCpuModel) {
 TEST_F(MaterialGlTest, LitSphere) {
     SetCamera({0, 0, -2.6f}, {0, 0, 0});
     m_engine->ClearTargetAndDepth(0xFF404850, 1.0f);
+    m_engine->SetCullMode(2);  // the sphere's back half stays hidden
     sealengine::CSphere* sphere = new sealengine::CSphere;
     ASSERT_TRUE(sphere->Create(m_engine.get()));
     ASSERT_TRUE(sphere->SetVolume(sealengine::CSphereVolume(0, 0, 0, 1)));
@@ -416,6 +417,7 @@ TEST_F(MaterialGlTest, DebugNormalsOfTheSphere) {
     SetCamera({0, 0, -2.6f}, {0, 0, 0});
     m_renderer->m_param.m_debugDisplay = 1;
     m_engine->ClearTargetAndDepth(0xFF000000, 1.0f);
+    m_engine->SetCullMode(2);
     sealengine::CSphere* sphere = new sealengine::CSphere;
     ASSERT_TRUE(sphere->Create(m_engine.get()));
     ASSERT_TRUE(sphere->SetVolume(sealengine::CSphereVolume(0, 0, 0, 1)));
@@ -434,7 +436,8 @@ TEST_F(MaterialGlTest, SpecularPlane) {
     m_renderer->m_param.GetLightParamList()->Values()[10] = -0.8f;
     m_renderer->m_param.m_specularLevel = 1;
     CDrawParam d;
-    d.m_specularPower = 16.0f;
+    d.m_specularPower = 30.0f;  // near the table's top row (exponent 32)
+    d.m_specularColor[0] = d.m_specularColor[1] = d.m_specularColor[2] = 0.7f;
     m_engine->ClearTargetAndDepth(0xFF202020, 1.0f);
     auto corner = [](float x, float z) {
         Vertex v;
