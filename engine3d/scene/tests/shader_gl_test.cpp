@@ -207,8 +207,7 @@ protected:
 };
 
 // Option sets of random draws, renderers and devices: every set Build makes
-// is reachable. Kept greedily until every pair of option values that occurs
-// occurs together in a kept set.
+// is reachable.
 std::vector<std::uint32_t> PairwiseOptionSets() {
     namespace key = sealengine::shaderkey;
     struct Stub final : public ITexture {
@@ -264,41 +263,31 @@ std::vector<std::uint32_t> PairwiseOptionSets() {
         if (option.Build(d, r, 2, static_cast<int>(random() % 4), coin() || coin()))
             reachable.insert(option.GetOptionBits());
     }
-    auto values = [](std::uint32_t bits) {
-        std::vector<int> v;
-        for (const key::Option& o : key::kPreludeOrder)
-            v.push_back(key::OptionValue(bits, o));
-        return v;
-    };
-    using Pair = std::pair<std::pair<int, int>, std::pair<int, int>>;
-    auto pairsOf = [&values](std::uint32_t bits) {
-        const std::vector<int> v = values(bits);
-        std::vector<Pair> pairs;
-        for (std::size_t i = 0; i < v.size(); ++i)
-            for (std::size_t j = i + 1; j < v.size(); ++j)
-                pairs.push_back({{static_cast<int>(i), v[i]}, {static_cast<int>(j), v[j]}});
-        return pairs;
-    };
-    std::set<Pair> uncovered;
-    for (std::uint32_t bits : reachable)
-        for (const Pair& p : pairsOf(bits))
-            uncovered.insert(p);
+    // Each option value as a number 0-71 (option × 4 + value; the shader
+    // model as 0 or 1). A set is kept when it brings a pair of option values
+    // not yet seen together, so every pair that occurs in a reachable set
+    // occurs in a kept one.
+    std::vector<std::uint32_t> shuffled(reachable.begin(), reachable.end());
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    std::vector<bool> seen(72 * 72, false);
     std::vector<std::uint32_t> chosen;
-    while (!uncovered.empty()) {
-        std::uint32_t best = 0;
-        std::size_t bestCount = 0;
-        for (std::uint32_t bits : reachable) {
-            std::size_t count = 0;
-            for (const Pair& p : pairsOf(bits))
-                count += uncovered.count(p);
-            if (count > bestCount) {
-                bestCount = count;
-                best = bits;
-            }
+    for (std::uint32_t bits : shuffled) {
+        int v[18];
+        int n = 0;
+        for (const key::Option& o : key::kPreludeOrder) {
+            const int value = key::OptionValue(bits, o);
+            v[n] = n * 4 + (o.shift == 3 ? value / 30 : value);
+            ++n;
         }
-        chosen.push_back(best);
-        for (const Pair& p : pairsOf(best))
-            uncovered.erase(p);
+        bool fresh = false;
+        for (int a = 0; a < n; ++a)
+            for (int b = a + 1; b < n; ++b)
+                if (!seen[v[a] * 72 + v[b]]) {
+                    seen[v[a] * 72 + v[b]] = true;
+                    fresh = true;
+                }
+        if (fresh)
+            chosen.push_back(bits);
     }
     return chosen;
 }
