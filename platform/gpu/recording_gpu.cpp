@@ -249,10 +249,10 @@ std::unique_ptr<IGpuShader> CRecordingDevice::CreatePixelShader(const std::uint8
     return CreateShader("CreatePixelShader", code, length);
 }
 bool CRecordingDevice::SetVertexShader(IGpuShader* shader) {
-    return Record("SetVertexShader " + Name(shader));
+    return Record("SetVertexShader " + Name(shader), !m_state->failSetters);
 }
 bool CRecordingDevice::SetPixelShader(IGpuShader* shader) {
-    return Record("SetPixelShader " + Name(shader));
+    return Record("SetPixelShader " + Name(shader), !m_state->failSetters);
 }
 namespace {
 // Keeps an upload in the state's register file (what a device would hold).

@@ -414,6 +414,45 @@ TEST_F(ShaderDrawTest, ShaderModel2DeviceDropsSpecularAndSoftEdge) {
     EXPECT_EQ(m_state->Count("SetTexture 6"), 0u);
 }
 
+// Base, light map, normal map and the two lapping textures on stages 0-4
+// when the draw has them, the specular table on 7; a stage that cannot be
+// set fails the draw.
+TEST_F(ShaderDrawTest, TextureStages) {
+    CRenderer& r = Renderer();
+    r.m_param.m_lightMapLevel = 1;
+    CDrawParam d = Draw();
+    d.m_baseTexture = MakeTexture(false);
+    d.m_lightMapTexture = MakeTexture(false);
+    d.m_normalMap = MakeTexture(true);
+    d.m_lappingTexture1 = MakeTexture(false);
+    d.m_lappingTexture2 = MakeTexture(false);
+    m_state->ClearLog();
+    ASSERT_TRUE(r.BeginShader(d));
+    for (int stage : {0, 1, 2, 3, 4, 7})
+        EXPECT_EQ(m_state->Count("SetTexture " + std::to_string(stage) + " obj"), 1u) << stage;
+    EXPECT_EQ(m_state->Count("SetTexture"), 6u);
+    EXPECT_TRUE(r.EndShader());
+    ITexture* empty = m_engine->CreateTexture();  // never created: cannot be set
+    d.m_lappingTexture2 = empty;
+    EXPECT_FALSE(r.BeginShader(d));
+    empty->Release();
+}
+
+// A shader the device refuses to take is reported with its key.
+TEST_F(ShaderDrawTest, AShaderThatCannotStartIsReported) {
+    CRenderer& r = Renderer();
+    m_state->failSetters = true;
+    EXPECT_FALSE(r.BeginShader(Draw()));
+    m_state->failSetters = false;
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{common::SJ("シェーダ【 ") + "0x00000083" +
+                                                     common::SJ(" 】\nの開始に失敗しました")});
+    EXPECT_EQ(r.GetShader()->GetVertexShader(), nullptr);
+    // The next draw applies it again.
+    m_state->ClearLog();
+    EXPECT_TRUE(r.BeginShader(Draw()));
+    EXPECT_EQ(m_state->Count("SetVertexShader obj"), 1u);
+}
+
 TEST_F(ShaderDrawTest, RenderModeOneFailsBeforeAnySelection) {
     CRenderer& r = Renderer();
     r.m_config.m_renderMode = 1;
