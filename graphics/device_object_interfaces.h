@@ -54,6 +54,11 @@ public:
     virtual bool Create(const void* code, int length) = 0;
     virtual void Destroy() = 0;
     virtual bool Apply() = 0;
+    // The end of its use: takes it off the device when it is the current
+    // shader there and forgets the constants uploaded since Apply.
+    virtual bool End() = 0;
+    // The driver's log of the last Create that failed (empty otherwise).
+    virtual const char* GetCreateLog() = 0;
     virtual bool ClearConstants() = 0;
     virtual bool HasCode() = 0;
     virtual bool SetConstantFloat(int reg, float value) = 0;
@@ -70,6 +75,11 @@ public:
     virtual bool Create(const void* code, int length) = 0;
     virtual void Destroy() = 0;
     virtual bool Apply() = 0;
+    // The end of its use: takes it off the device when it is the current
+    // shader there and forgets the constants uploaded since Apply.
+    virtual bool End() = 0;
+    // The driver's log of the last Create that failed (empty otherwise).
+    virtual const char* GetCreateLog() = 0;
     virtual bool ClearConstants() = 0;
     virtual bool SetConstantFloat(int reg, float value) = 0;
     virtual bool SetConstantVector(int reg, float x, float y, float z, float w) = 0;

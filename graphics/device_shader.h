@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "graphics/engine_object.h"
@@ -22,6 +23,8 @@ public:
     bool Create(const void* code, int length) override;
     void Destroy() override;
     bool Apply() override;
+    bool End() override;
+    const char* GetCreateLog() override { return m_createLog.c_str(); }
     bool ClearConstants() override;
     bool SetConstantFloat(int reg, float value) override;
     bool SetConstantVector(int reg, float x, float y, float z, float w) override;
@@ -40,6 +43,7 @@ protected:
     std::unique_ptr<platform::gpu::IGpuShader> m_shader;
     std::vector<std::uint8_t> m_code;
     CShaderConstantCache m_constants;
+    std::string m_createLog;
 };
 
 }  // namespace graphengine

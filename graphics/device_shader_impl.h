@@ -15,13 +15,16 @@ bool CDeviceShader<Interface, Derived, IsPixel>::Create(const void* code, int le
     if (code != nullptr && length > 0)
         bytes.assign(static_cast<const std::uint8_t*>(code), static_cast<const std::uint8_t*>(code) + length);
     Destroy();
+    m_createLog.clear();
     platform::gpu::IGpuDevice* device = this->m_engine->GetDevice();
     if (bytes.empty() || device == nullptr)
         return false;
     m_shader = IsPixel ? device->CreatePixelShader(bytes.data(), bytes.size())
                        : device->CreateVertexShader(bytes.data(), bytes.size());
-    if (!m_shader)
+    if (!m_shader) {
+        m_createLog = device->GetShaderLog();
         return false;
+    }
     m_code = std::move(bytes);
     return true;
 }
@@ -41,6 +44,15 @@ bool CDeviceShader<Interface, Derived, IsPixel>::Apply() {
         return false;
     m_constants.Clear();
     return true;
+}
+
+template <class Interface, class Derived, bool IsPixel>
+bool CDeviceShader<Interface, Derived, IsPixel>::End() {
+    m_constants.Clear();
+    CGraphEngine::CImpl& cache = this->m_engine->GetStateCache();
+    if (!m_shader || (IsPixel ? cache.GetPixelShader() : cache.GetVertexShader()) != m_shader.get())
+        return true;
+    return IsPixel ? cache.SetPixelShader(nullptr) : cache.SetVertexShader(nullptr);
 }
 
 template <class Interface, class Derived, bool IsPixel>

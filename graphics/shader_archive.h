@@ -48,6 +48,8 @@ public:
     bool Read(std::uint32_t key, std::vector<std::uint8_t>& out);
 
     int GetMode() const { return m_mode; }
+    // Forgets the archive: every later Read fails until the next load.
+    void Close() { Forget(); }
 
 private:
     struct Entry {

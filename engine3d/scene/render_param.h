@@ -9,7 +9,10 @@ class IRenderTexture;
 namespace sealengine {
 
 class CDebugMode;
+class CDrawParam;
 class CLightParamList;
+class CRenderParam;
+class CShader;
 
 // One shadow map's matrices as the shaders take them.
 class CRenderShadowParam {
@@ -27,10 +30,17 @@ public:
     float m_splitDistance = 0.0f;
 };
 
-// How the scene draws: a draw needs render mode 2 or 3.
+// How the scene draws: a draw needs render mode 2 or 3; the bump mode is
+// the setting draws with bump mapping use.
 class CRenderConfig {
 public:
     virtual ~CRenderConfig() = default;
+
+    // Prepares the device for one draw (render_config.cpp): the option set,
+    // the vertex and the pixel shader, their constants and the texture
+    // stages. The first failing step ends it with false; what was set before
+    // stays set.
+    bool Apply(CShader* shader, const CDrawParam& draw, const CRenderParam& render) const;
 
     int m_renderMode = 0;
     int m_bumpMode = 0;

@@ -1,21 +1,35 @@
 #include "engine3d/scene/renderer.h"
 
+#include "engine3d/scene/shader.h"
 #include "graphics/graph_engine_interface.h"
 
 namespace sealengine {
+
+CRenderer::CRenderer() = default;
+
+CRenderer::~CRenderer() = default;
+
+bool CRenderer::Init(IGraphEngine* engine, CShaderManager* manager, CResourceManager* resources) {
+    m_shader.reset();
+    if (engine == nullptr)
+        return false;
+    ReadFilterCaps(engine);
+    m_shader = std::make_unique<CShader>(engine, manager, resources);
+    m_shader->Reset();
+    return m_shader->CreateSpecularTable();
+}
 
 void CRenderer::ReadFilterCaps(IGraphEngine* engine) {
     m_anisotropicSupported = engine->SupportsAnisotropicFilter();
     m_maxAnisotropy = engine->GetMaxAnisotropy();
 }
 
-bool CRenderer::BeginShader(const CDrawParam& /*param*/) {
-    // No shader yet to apply the parameters with.
-    return false;
+bool CRenderer::BeginShader(const CDrawParam& param) {
+    return m_shader != nullptr && m_config.Apply(m_shader.get(), param, m_param);
 }
 
 bool CRenderer::EndShader() {
-    return true;
+    return m_shader == nullptr || m_shader->End();
 }
 
 int CRenderer::FilterLevel(int quality) const {

@@ -302,7 +302,8 @@ public:
 
 namespace {
 
-GLuint CompileStage(GLenum kind, const std::string& text) {
+// log (when given) receives the driver's log of a stage that fails.
+GLuint CompileStage(GLenum kind, const std::string& text, std::string* log = nullptr) {
     GLuint shader = glCreateShader(kind);
     const char* source = text.c_str();
     glShaderSource(shader, 1, &source, nullptr);
@@ -310,6 +311,14 @@ GLuint CompileStage(GLenum kind, const std::string& text) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
+        if (log != nullptr) {
+            GLint length = 0;
+            glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+            std::string text(static_cast<std::size_t>(std::max(length, 1)), '\0');
+            glGetShaderInfoLog(shader, static_cast<GLsizei>(text.size()), nullptr, text.data());
+            text.resize(std::strlen(text.c_str()));
+            *log = text;
+        }
         glDeleteShader(shader);
         return 0;
     }
@@ -1278,13 +1287,14 @@ std::vector<VertexElement> COpenGLDevice::CurrentLayout(bool& pretransformed, bo
 
 std::unique_ptr<IGpuShader> COpenGLDevice::CreateShader(bool vertex, const std::uint8_t* code,
                                                         std::size_t length) {
+    m_shaderLog.clear();
     if (code == nullptr || length == 0)
         return nullptr;
     std::string body(reinterpret_cast<const char*>(code), length);
     // Text ends at the first zero byte, as a C string would.
     body.resize(std::strlen(body.c_str()));
     const GLuint name = CompileStage(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
-                                     vertex ? glsl::VertexStage(body) : glsl::PixelStage(body));
+                                     vertex ? glsl::VertexStage(body) : glsl::PixelStage(body), &m_shaderLog);
     if (name == 0)
         return nullptr;
     auto shader = std::make_unique<CGlShader>(this, vertex, name);

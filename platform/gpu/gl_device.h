@@ -62,6 +62,7 @@ public:
     bool SetPixelShader(IGpuShader* shader) override;
     bool SetVertexShaderConstantF(int firstRegister, const float* data, int registerCount) override;
     bool SetPixelShaderConstantF(int firstRegister, const float* data, int registerCount) override;
+    std::string GetShaderLog() override { return m_shaderLog; }
 
     bool GetViewport(Viewport& viewport) override;
     bool SetViewport(const Viewport& viewport) override;
@@ -143,6 +144,7 @@ private:
     Program* CurrentProgram();
     bool PrepareDraw(int baseVertex);
     std::unique_ptr<IGpuShader> CreateShader(bool vertex, const std::uint8_t* code, std::size_t length);
+    std::string m_shaderLog;
     void DropPrograms(CGlShader* shader);
     void FixedPixelTable(int colourOps[9], int alphaOps[9], int bound[3]) const;
     GLuint FixedPixelStage(const std::string& key, bool alphaTest);

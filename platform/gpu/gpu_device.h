@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/handles.h"
@@ -252,6 +253,9 @@ public:
     virtual bool SetPixelShader(IGpuShader* shader) = 0;
     virtual bool SetVertexShaderConstantF(int firstRegister, const float* data, int registerCount) = 0;
     virtual bool SetPixelShaderConstantF(int firstRegister, const float* data, int registerCount) = 0;
+    // The driver's log of the last shader creation that failed; empty after
+    // one that succeeded.
+    virtual std::string GetShaderLog() = 0;
 
     // Targets. The back buffer is the device's own colour target; its depth
     // surface is the automatic 16-bit one. Setting a render target also sets

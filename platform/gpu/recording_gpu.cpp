@@ -226,35 +226,57 @@ bool CRecordingDevice::DrawIndexedPrimitive(Primitive type, int baseVertex, std:
                       std::to_string(primitiveCount),
                   m_level == CooperativeLevel::kOk);
 }
-std::unique_ptr<IGpuShader> CRecordingDevice::CreateVertexShader(const std::uint8_t* code,
-                                                                 std::size_t length) {
-    Record("CreateVertexShader " + std::to_string(length));
+std::unique_ptr<IGpuShader> CRecordingDevice::CreateShader(const std::string& what, const std::uint8_t* code,
+                                                           std::size_t length) {
+    Record(what + " " + std::to_string(length));
+    m_shaderLog.clear();
     if (code == nullptr || length == 0)
         return nullptr;
+    if (!m_state->refusedShaderText.empty() &&
+        std::string(reinterpret_cast<const char*>(code), length).find(m_state->refusedShaderText) !=
+            std::string::npos) {
+        m_shaderLog = m_state->refusedShaderLog;
+        return nullptr;
+    }
     return std::make_unique<CRecordingShader>();
+}
+std::unique_ptr<IGpuShader> CRecordingDevice::CreateVertexShader(const std::uint8_t* code,
+                                                                 std::size_t length) {
+    return CreateShader("CreateVertexShader", code, length);
 }
 std::unique_ptr<IGpuShader> CRecordingDevice::CreatePixelShader(const std::uint8_t* code,
                                                                 std::size_t length) {
-    Record("CreatePixelShader " + std::to_string(length));
-    if (code == nullptr || length == 0)
-        return nullptr;
-    return std::make_unique<CRecordingShader>();
+    return CreateShader("CreatePixelShader", code, length);
 }
 bool CRecordingDevice::SetVertexShader(IGpuShader* shader) {
-    return Record("SetVertexShader " + Name(shader));
+    return Record("SetVertexShader " + Name(shader), !m_state->failSetters);
 }
 bool CRecordingDevice::SetPixelShader(IGpuShader* shader) {
-    return Record("SetPixelShader " + Name(shader));
+    return Record("SetPixelShader " + Name(shader), !m_state->failSetters);
 }
-bool CRecordingDevice::SetVertexShaderConstantF(int firstRegister, const float*, int registerCount) {
+namespace {
+// Keeps an upload in the state's register file (what a device would hold).
+bool KeepRegisters(std::vector<float>& file, int firstRegister, const float* data, int registerCount) {
+    if (data == nullptr || firstRegister < 0 || registerCount < 1 ||
+        static_cast<std::size_t>(firstRegister + registerCount) * 4 > file.size())
+        return false;
+    std::copy(data, data + registerCount * 4, file.begin() + firstRegister * 4);
+    return true;
+}
+}  // namespace
+bool CRecordingDevice::SetVertexShaderConstantF(int firstRegister, const float* data, int registerCount) {
+    const bool kept =
+        !m_state->failSetters && KeepRegisters(m_state->vertexConstants, firstRegister, data, registerCount);
     return Record(
         "SetVertexShaderConstantF " + std::to_string(firstRegister) + " " + std::to_string(registerCount),
-        !m_state->failSetters);
+        kept);
 }
-bool CRecordingDevice::SetPixelShaderConstantF(int firstRegister, const float*, int registerCount) {
+bool CRecordingDevice::SetPixelShaderConstantF(int firstRegister, const float* data, int registerCount) {
+    const bool kept =
+        !m_state->failSetters && KeepRegisters(m_state->pixelConstants, firstRegister, data, registerCount);
     return Record(
         "SetPixelShaderConstantF " + std::to_string(firstRegister) + " " + std::to_string(registerCount),
-        !m_state->failSetters);
+        kept);
 }
 bool CRecordingDevice::GetViewport(Viewport& viewport) {
     viewport = m_viewport;

@@ -33,6 +33,15 @@ struct CRecordingState {
     // Back buffer size.
     int width = 640, height = 480;
 
+    // The constant registers as uploaded, four floats each (256 vertex, 224
+    // pixel registers, as the OpenGL device has).
+    std::vector<float> vertexConstants = std::vector<float>(256 * 4, 0.0f);
+    std::vector<float> pixelConstants = std::vector<float>(224 * 4, 0.0f);
+    // Shader code that contains this text (when it is not empty) is refused
+    // as a driver would refuse a program, with refusedShaderLog as its log.
+    std::string refusedShaderText;
+    std::string refusedShaderLog = "0:1(1): error: refused by the test";
+
     // The live device (null when none).
     CRecordingDevice* device = nullptr;
 
@@ -71,6 +80,7 @@ public:
     bool SetPixelShader(IGpuShader* shader) override;
     bool SetVertexShaderConstantF(int firstRegister, const float* data, int registerCount) override;
     bool SetPixelShaderConstantF(int firstRegister, const float* data, int registerCount) override;
+    std::string GetShaderLog() override { return m_shaderLog; }
     bool GetViewport(Viewport& viewport) override;
     bool SetViewport(const Viewport& viewport) override;
     IGpuSurface* GetBackBuffer() override;
@@ -104,6 +114,9 @@ private:
     IGpuSurface* m_renderTarget = nullptr;
     IGpuSurface* m_depthSurface = nullptr;
     Viewport m_viewport;
+    std::string m_shaderLog;
+    std::unique_ptr<IGpuShader> CreateShader(const std::string& what, const std::uint8_t* code,
+                                             std::size_t length);
 };
 
 }  // namespace platform::gpu

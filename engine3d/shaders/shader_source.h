@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+namespace sealengine {
+
+// One of our GLSL programs: its file name under engine3d/shaders/ and its
+// text, built into the program.
+struct ShaderSource {
+    const char* fileName;
+    const char* text;
+};
+
+// The program that serves a key: the material vertex and pixel programs for
+// kind 3 keys. Null for every other key (filter and shadow-map programs
+// come with the passes that use them).
+const ShaderSource* FindShaderSource(std::uint32_t key);
+
+}  // namespace sealengine
