@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,15 +19,18 @@
 #include <vector>
 
 #include "foundation/i_memory.h"
+#include "foundation/sjis_literal.h"
 #include "graphics/encodecg/app.h"
 #include "testing/flat_writer.h"
 #include "testing/image_writers.h"
 #include "testing/qpk_writer.h"
 #include "testing/recorded_output.h"
+#include "testing/sample_sound_banks.h"
 #include "testing/sprite_pixel_model.h"
 #include "testing/test_game.h"
 #include "testing/test_surface.h"
 #include "testing/vxb_writer.h"
+#include "testing/wav_writer.h"
 
 namespace {
 
@@ -41,6 +45,26 @@ struct Colour {
     int r, g, b;
 };
 
+// A stereo 16-bit tone at 44100 Hz.
+FlatBytes Tone(double hertz, double seconds) {
+    std::vector<std::uint8_t> pcm;
+    const int count = static_cast<int>(seconds * 44100.0);
+    for (int i = 0; i < count; ++i) {
+        const auto v = static_cast<std::int16_t>(0.5 * 32767.0 * std::sin(2.0 * M_PI * hertz * i / 44100.0));
+        for (int channel = 0; channel < 2; ++channel) {
+            pcm.push_back(static_cast<std::uint8_t>(v & 0xFF));
+            pcm.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+        }
+    }
+    const std::vector<char> wav = testsupport::BuildWav(testsupport::WavSpec{}, pcm);
+    return FlatBytes(wav.begin(), wav.end());
+}
+
+// The pitches of the animation's effect and of its own sound "se" (the
+// bank's sound 1 is testsupport::kSampleEffect).
+constexpr double kEffectHertz = 2000.0;
+constexpr double kOwnSoundHertz = 1500.0;
+
 FlatBytes SolidPng(int width, int height, Colour c) {
     FlatBytes pixels;
     for (int k = 0; k < width * height; ++k)
@@ -54,7 +78,8 @@ FlatBytes SolidPng(int width, int height, Colour c) {
 // alpha 128 with the multiply colour (255, 128, 255); the nested timeline
 // "inner" at (0, 20) showing "c", 8 x 8, at (2, 2); the stop-motion "walk"
 // ("walk.png" and "walk_01.png" to "walk_03.png", 6 x 6, looping one frame
-// each) at (50, 0); a script key at frame 6 that jumps to 8.
+// each) at (50, 0); a script key at frame 6 that jumps to 8; the sound "se"
+// (its own tone) at frame 10.
 constexpr Colour kA{200, 50, 50};
 constexpr Colour kB{50, 200, 50};
 constexpr Colour kC{50, 50, 200};
@@ -82,7 +107,7 @@ FlatBytes Dance() {
     std::vector<testsupport::FlatEntry> entries = {
         w.Image("a", SolidPng(20, 10, kA)), w.Image("b", SolidPng(10, 10, kB)), w.Image("c", SolidPng(8, 8, kC)),
         w.TimeLineEntry("inner", testsupport::FlatTimeLine({StillLayer("c", 2.0f, 2.0f)})),
-        CFlatWriter::StopMotion("walk", {"walk.png", 1, 1})};
+        CFlatWriter::StopMotion("walk", {"walk.png", 1, 1}), CFlatWriter::Sound("se", Tone(kOwnSoundHertz, 0.3))};
     for (int i = 0; i < 4; ++i)
         entries.push_back(w.Image(i == 0 ? "walk.png" : "walk_0" + std::to_string(i) + ".png", SolidPng(6, 6, kWalk[i])));
     w.AddLibrary(entries);
@@ -95,8 +120,13 @@ FlatBytes Dance() {
     script.kind = 5;
     script.count = 25;
     script.scriptKeys = {{6, {1, 8, 0}}};
-    w.AddTimeLine(testsupport::FlatTimeLine(
-        {StillLayer("a", 0.0f, 0.0f), tinted, StillLayer("inner", 0.0f, 20.0f), StillLayer("walk", 50.0f, 0.0f), script}));
+    testsupport::FlatLayer sound;
+    sound.kind = 4;
+    sound.resource = "se";
+    sound.count = 25;
+    sound.soundFrames = {10};
+    w.AddTimeLine(testsupport::FlatTimeLine({StillLayer("a", 0.0f, 0.0f), tinted, StillLayer("inner", 0.0f, 20.0f),
+                                             StillLayer("walk", 50.0f, 0.0f), script, sound}));
     return w.Build();
 }
 
@@ -232,9 +262,16 @@ bool WriteGame(testsupport::CTestGame& game) {
     return script.good() && game.WriteScript(std::string(std::istreambuf_iterator<char>(script), {}));
 }
 
-testsupport::ProgramResult RunGame(const testsupport::CTestGame& game, const std::string& frames = "") {
+// With `frames`, presentations are captured there; with `recording`, the
+// sound output is recorded there by SDL's disk driver.
+testsupport::ProgramResult RunGame(const testsupport::CTestGame& game, const std::string& frames = "",
+                                   const std::string& recording = "") {
     std::map<std::string, std::string> environment = game.Environment();
     environment.insert_or_assign("VELTORUN_HEADLESS", std::string("1"));
+    if (!recording.empty()) {
+        environment.insert_or_assign("SDL_AUDIODRIVER", std::string("disk"));
+        environment.insert_or_assign("SDL_DISKAUDIOFILE", recording);
+    }
     if (!frames.empty()) {
         environment.insert_or_assign("VELTORUN_FRAME_CAPTURE", std::string("3,12,25,27,35"));
         environment.insert_or_assign("VELTORUN_FRAME_CAPTURE_DIR", frames);
@@ -282,9 +319,12 @@ std::vector<std::string> SplitInfo(std::vector<std::string> boxes, std::string& 
 void WriteArchives(testsupport::CTestGame& game) {
     testsupport::CQPKWriter archive;
     archive.Add("dance", Dance());
+    archive.Add(common::SJ("dance／効果音"), Tone(kEffectHertz, 0.3));
     archive.Add("burst", Burst());
     ASSERT_TRUE(archive.Save(game.GameHost("gameFlat.qpk")));
     ASSERT_TRUE(WriteCGArchive(game.GameHost("gameCG.qpk")));
+    std::string error;
+    ASSERT_TRUE(testsupport::WriteSampleSoundBanks(game.GameHost(), "game", error)) << error;
 }
 
 TEST(FlatGame, PlaysSeeksSubstitutesSavesAndLoadsTheAnimation) {
@@ -295,7 +335,8 @@ TEST(FlatGame, PlaysSeeksSubstitutesSavesAndLoadsTheAnimation) {
 
     const std::string frames = game.Root().Host("frames");
     fs::create_directories(frames);
-    const testsupport::ProgramResult result = RunGame(game, frames);
+    const std::string recording = game.Root().Host("output.raw");
+    const testsupport::ProgramResult result = RunGame(game, frames, recording);
     ASSERT_FALSE(result.timedOut) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.err;
     // The captured frames kept for a look, when asked for.
@@ -341,6 +382,15 @@ TEST(FlatGame, PlaysSeeksSubstitutesSavesAndLoadsTheAnimation) {
         }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(lit, 16 * 10);  // at least ten sparks show
+
+    // The recording: the effect (it plays from frame 0, and again after the
+    // restart) and, for the sound of frame 10, the bank's sound 1 that op 317
+    // put in its place; the animation's own "se" never plays.
+    const std::vector<std::int16_t> left = testsupport::ReadLeftChannel(recording);
+    ASSERT_GT(left.size(), 44100u) << result.err;
+    EXPECT_GT(testsupport::LoudestToneAt(left, 44100.0, kEffectHertz), 0.1);
+    EXPECT_GT(testsupport::LoudestToneAt(left, 44100.0, testsupport::kSampleEffect.hertz), 0.1);
+    EXPECT_LT(testsupport::LoudestToneAt(left, 44100.0, kOwnSoundHertz), 0.01);
 }
 
 // Development mode: the loose "Data\Flat" files; "bad" fails with one debug
