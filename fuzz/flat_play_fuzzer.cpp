@@ -4,10 +4,11 @@
 // hit test and depth numbers, then a save and a load into a second sprite.
 // The updates share a budget of frame steps, so that a file with a frame
 // rate in the millions (each update a full catch-up) stays a quick input;
-// and a file whose layers and particles would make more sprites than a
-// budget has its emitters' particle counts lowered to fit (or, with that many
-// layers alone, is not played): each new engine sprite looks for a free
-// number from 1 up, so tens of thousands of them take seconds.
+// and a file with more graphic layers than a budget is not played, and its
+// emitters' particle counts are lowered to share a small budget: each new
+// engine sprite looks for a free number from 1 up, so tens of thousands of
+// them take seconds, and each particle is recomputed on every drawn frame
+// (a narrow spread can take thousands of generator draws).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -79,8 +80,10 @@ partsengine::CFlatSprite* NewSprite(partsengine::CFlatEngine& flat) {
 // restart). One update may pass it by at most the engine's catch-up cap.
 constexpr std::int64_t kStepBudget = 65536;
 
-// Engine sprites one input may make in all.
+// Graphic layers (as the views build them) one input may have, and the
+// particles its emitters may emit in all.
 constexpr std::int64_t kSpriteBudget = 4096;
+constexpr std::int64_t kParticleBudget = 64;
 
 // Counts, over the timeline and the timelines it nests (each instance once,
 // as the views build them), the emitter layers of each emitter and the
@@ -100,8 +103,8 @@ void CountInstances(const partsengine::CFlatData& data, const partsengine::CFlat
     }
 }
 
-// False when the layers alone pass the budget; otherwise lowers particle
-// counts so that every emitter instance's particles fit in what is left.
+// False when the layers pass the budget; otherwise lowers particle counts so
+// that every emitter instance's particles share the particle budget.
 bool FitSpriteBudget(partsengine::CFlatData& data) {
     std::map<partsengine::CFlatEmitterData*, std::int64_t> emitters;
     std::int64_t layers = 0;
@@ -113,7 +116,7 @@ bool FitSpriteBudget(partsengine::CFlatData& data) {
         instances += count;
     if (instances == 0)
         return true;
-    const std::int64_t each = std::max<std::int64_t>(1, (kSpriteBudget - layers) / instances);
+    const std::int64_t each = std::max<std::int64_t>(1, kParticleBudget / instances);
     for (const auto& [emitter, count] : emitters)
         emitter->m_particleCount = static_cast<int>(std::min<std::int64_t>(emitter->m_particleCount, each));
     return true;
