@@ -256,8 +256,15 @@ struct BareParticle {
     int emitted;
 };
 
+// One for the process: the services it sets up are process-wide, and a
+// second set-up would release the first's through objects already gone.
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
 void Particles(benchmark::State& state, bool curved) {
-    World world;
+    World& world = TheWorld();
     partsengine::CFlatSprite* sprite = world.Sprite(curved ? "curved" : "straight");
     testsupport::CEglTestContext context(1280, 720);
     if (!sprite || !context.IsValid()) {
