@@ -3,11 +3,17 @@
 // updates of 37 ms with a seek back and forward, a restart, substitutes, a
 // hit test and depth numbers, then a save and a load into a second sprite.
 // The updates share a budget of frame steps, so that a file with a frame
-// rate in the millions (each update a full catch-up) stays a quick input.
+// rate in the millions (each update a full catch-up) stays a quick input;
+// and a file with more graphic layers than a budget is not played, and its
+// emitters' particle counts are lowered to share a small budget: each new
+// engine sprite looks for a free number from 1 up, so tens of thousands of
+// them take seconds, and each particle is recomputed on every drawn frame
+// (a narrow spread can take thousands of generator draws).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,9 +30,12 @@
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "parts/flat/flat_data.h"
+#include "parts/flat/flat_emitter_data.h"
 #include "parts/flat/flat_engine.h"
+#include "parts/flat/flat_layer_data.h"
 #include "parts/flat/flat_layer_view.h"
 #include "parts/flat/flat_sprite.h"
+#include "parts/flat/flat_time_line_data.h"
 #include "parts/flat/flat_view.h"
 #include "parts/graph.h"
 #include "parts/projection.h"
@@ -70,6 +79,48 @@ partsengine::CFlatSprite* NewSprite(partsengine::CFlatEngine& flat) {
 // the rest of the updates run at speed 0 (they still redraw, seek and
 // restart). One update may pass it by at most the engine's catch-up cap.
 constexpr std::int64_t kStepBudget = 65536;
+
+// Graphic layers (as the views build them) one input may have, and the
+// particles its emitters may emit in all.
+constexpr std::int64_t kSpriteBudget = 4096;
+constexpr std::int64_t kParticleBudget = 64;
+
+// Counts, over the timeline and the timelines it nests (each instance once,
+// as the views build them), the emitter layers of each emitter and the
+// graphic layers; stops counting past the budget.
+void CountInstances(const partsengine::CFlatData& data, const partsengine::CFlatTimeLineData* timeLine, int depth,
+                    std::map<partsengine::CFlatEmitterData*, std::int64_t>& emitters, std::int64_t& layers) {
+    if (!timeLine || depth >= 64 || layers > kSpriteBudget)
+        return;
+    for (const partsengine::CFlatLayerData* layer : timeLine->GetLayers()) {
+        if (layer->m_kind != partsengine::CFlatLayerData::kKindGraphic)
+            continue;
+        ++layers;
+        if (partsengine::CFlatEmitterData* emitter = data.GetEmitter(layer->m_resourceName))
+            ++emitters[emitter];
+        else if (const partsengine::CFlatTimeLineData* nested = data.GetTimeLine(layer->m_resourceName))
+            CountInstances(data, nested, depth + 1, emitters, layers);
+    }
+}
+
+// False when the layers pass the budget; otherwise lowers particle counts so
+// that every emitter instance's particles share the particle budget.
+bool FitSpriteBudget(partsengine::CFlatData& data) {
+    std::map<partsengine::CFlatEmitterData*, std::int64_t> emitters;
+    std::int64_t layers = 0;
+    CountInstances(data, data.GetMainTimeLine(), 0, emitters, layers);
+    if (layers > kSpriteBudget)
+        return false;
+    std::int64_t instances = 0;
+    for (const auto& [emitter, count] : emitters)
+        instances += count;
+    if (instances == 0)
+        return true;
+    const std::int64_t each = std::max<std::int64_t>(1, kParticleBudget / instances);
+    for (const auto& [emitter, count] : emitters)
+        emitter->m_particleCount = static_cast<int>(std::min<std::int64_t>(emitter->m_particleCount, each));
+    return true;
+}
 
 void Play(partsengine::CFlatSprite& sprite) {
     const partsengine::CProjection projection(640, 480);
@@ -140,8 +191,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     partsengine::CFlatEngine flat;
     flat.Init();
     partsengine::CFlatSprite* sprite = NewSprite(flat);
-    // Substitutes before the animation, for its first image and sound.
-    if (partsengine::CFlatData* data = flat.Load("play")) {
+    // Substitutes before the animation, for its first image and sound. The
+    // parsed animation is held until the sprite has it, so the sprite binds
+    // to the one fitted to the sprite budget.
+    partsengine::CFlatData* data = flat.Load("play");
+    bool playable = true;
+    if (data) {
         std::vector<std::string> images, sounds;
         data->GetImageNameList(images);
         data->GetSoundNameList(sounds);
@@ -149,10 +204,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             sprite->GetProxyData().SetImageCG("nocg", images.front());
         if (!sounds.empty())
             sprite->GetProxyData().SetSound(sounds.back(), 3);
-        data->Release();
+        playable = FitSpriteBudget(*data);
     }
     sprite->SetSpeed(1.5f);
-    if (sprite->SetFlatName("play")) {
+    if (playable && sprite->SetFlatName("play")) {
         Play(*sprite);
         sprite->ResetImageProxies();
         sprite->ResetSoundProxies();
@@ -165,6 +220,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         loaded->Release();
     }
     sprite->Release();
+    if (data)
+        data->Release();
     g_services->sounds.ClearPlayed();
     return 0;
 }

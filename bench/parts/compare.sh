@@ -65,6 +65,15 @@
 # typed at the end of 1,999 and the frame that shows it, beside a text part
 # given the whole text once per frame (target <= 1.5). Medians of processor
 # time, ratio=ours/baseline.
+# flat_particles_bench (cases flat_particles_straight, flat_particles_curved):
+# a Flat sprite's emitter keeping about 1,000 particles alive (4 x 4 image,
+# life 60, spread on) stepped and drawn by the scene renderer with glFinish at
+# 1280 x 720, beside as many sprite-engine records moved by a bare loop (for
+# curved paths, the same 1,024-sample walk of each particle's curve) and drawn
+# by the same renderer; wall-clock medians, ratio=ours/baseline (targets <= 2
+# straight, <= 1.3 curved). Also reported: step_ms (the step alone), the
+# generator's draws in a steady frame, and the most allocations of a steady
+# frame for follow modes 0, 1 and 2 (0 expected for modes 1 and 2).
 #
 # Usage: bench/parts/compare.sh [BENCHMARK FLAGS...]
 # Environment: BUILD_DIR (default build/ of the repository; configured when needed).

@@ -631,6 +631,66 @@ void MakeFlatSeeds() {
     }
 }
 
+// Played emitters: between them every shape, direction, follow and path
+// mode, with a moving source, fades, gravity, spread, a stop-motion particle
+// series and an 8 x 8 path image of one opaque pixel.
+void MakeFlatEmitterSeeds() {
+    using namespace testsupport;
+    const Bytes particle = WritePNG(4, 4, 6, 8, Bytes(64, 200));
+    Bytes pathPixels(8 * 8 * 4, 0);
+    pathPixels[(3 * 8 + 5) * 4 + 3] = 255;
+    const Bytes path = WritePNG(8, 8, 6, 8, pathPixels);
+    for (int i = 0; i < 6; ++i) {
+        const int version = i % 2 ? 7 : 6;
+        CFlatWriter w(version);
+        FlatHeader header;
+        header.version = version;
+        header.frameRate = 30;
+        w.AddHeader(header);
+        FlatEmitter e;
+        e.resource = i == 3 ? "spark" : "p.png";
+        e.originPosition = 1 + i;
+        e.shape = i % 4;
+        e.shapeSizeA = 0.5f;
+        e.shapeSizeB = 0.25f;
+        e.particleCount = 12 + i;
+        e.life = 6;
+        e.scale = {1.0f, 0.5f, 1.5f, 1.0f, 0.0f, 0.0f};
+        e.scaleRandom = {0.1f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f};
+        e.directionMode = i;
+        e.direction = {1.0f, 0.5f, 0.0f};
+        e.spreadAngle = 30.0f * static_cast<float>(i % 3);
+        e.followMode = i % 3;
+        e.positionMode = i % 3;
+        e.inherit = {1, 2, 0, 1, 2, 0, 1, 2};
+        e.initialSpeed = 3.0f;
+        e.acceleration = i % 2 ? -1.0f : 1.0f;
+        e.extraDistance = 0.5f;
+        e.extraDistanceExponent = 2.0f;
+        e.speedRandom = 20.0f;
+        e.gravity = i % 2;
+        e.mass = 2.0f;
+        e.drag = 0.5f;
+        e.alignToDirection = i % 2;
+        e.rotation = {0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 5.0f};
+        e.rotationRandom = {0.0f, 0.0f, 3.0f, 0.0f, 0.0f, 0.0f};
+        e.fadeInFrames = 2;
+        e.fadeOutFrames = 2;
+        e.randomSeed = 1000 * i + 7;
+        e.pathMode = i % 3;
+        e.pathTarget = {2.0f, 1.0f, 0.0f};
+        e.pathImage = "path.png";
+        FlatLayer layer = FlatGraphicLayer("em", 0, 16);
+        for (FlatGraphicKey& key : layer.keys)
+            key.y = key.x * 0.5f;
+        w.AddLibrary({w.Image("p.png", particle), w.Image("p_01.png", particle), w.Image("path.png", path),
+                      CFlatWriter::StopMotion("spark", {"p.png", 1, i % 3}), w.Emitter("em", e),
+                      w.TimeLineEntry("inner", {{layer}})});
+        w.AddTimeLine({{layer, FlatGraphicLayer("inner", 2, 10)}});
+        Write("flat_play", "emitter" + std::to_string(i) + ".flat", w.Build());
+    }
+}
+
 // The 3D engine's token texts (the harness's first byte picks its calls) and
 // light-parameter files.
 void MakeEngine3DSeeds() {
@@ -876,6 +936,7 @@ int main(int argc, char** argv) {
     MakeEngineStateSeeds();
     libraryseeds::MakeLibrarySeeds(Write);
     MakeFlatSeeds();
+    MakeFlatEmitterSeeds();
     MakeEngine3DSeeds();
     Write("window_pos", "default.sav", crayfish::WriteWindowPos({0, 0, 640, 480}));
     Write("window_pos", "placed.sav", crayfish::WriteWindowPos({100, 50, 600, 450}));

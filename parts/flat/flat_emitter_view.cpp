@@ -110,6 +110,32 @@ void CFlatEmitterView::ReleaseChain(Chain& chain) {
     chain.clear();
 }
 
+const CFlatEmitterView::Chain& CFlatEmitterView::HistoryAt(std::size_t age) const {
+    return m_history[(m_historyHead + m_historyCount - 1 - age) % m_history.size()];
+}
+
+void CFlatEmitterView::DropOldest() {
+    if (m_historyCount == 0)
+        return;
+    ReleaseChain(m_history[m_historyHead]);
+    m_historyHead = (m_historyHead + 1) % m_history.size();
+    --m_historyCount;
+}
+
+CFlatEmitterView::Chain& CFlatEmitterView::PushChain() {
+    if (m_historyCount == m_history.size()) {
+        // Full: the ring grows by one slot, its order straightened first.
+        std::rotate(m_history.begin(), m_history.begin() + static_cast<std::ptrdiff_t>(m_historyHead),
+                    m_history.end());
+        m_historyHead = 0;
+        m_history.emplace_back();
+    }
+    Chain& slot = m_history[(m_historyHead + m_historyCount) % m_history.size()];
+    ++m_historyCount;
+    ReleaseChain(slot);
+    return slot;
+}
+
 void CFlatEmitterView::Clear() {
     for (CFlatSpriteView* view : m_particles)
         view->Release();
@@ -117,7 +143,9 @@ void CFlatEmitterView::Clear() {
     for (Chain& chain : m_history)
         ReleaseChain(chain);
     m_history.clear();
+    m_historyHead = m_historyCount = 0;
     m_schedule.clear();
+    m_scheduleCount = m_scheduleSpan = -1;
     m_lastFrame = -1;
     if (m_emitter) {
         m_emitter->Release();
@@ -161,7 +189,8 @@ void CFlatEmitterView::CollectSpriteNumbers(std::vector<int>& numbers) const {
 }
 
 bool CFlatEmitterView::CaptureHistory() {
-    Chain live;
+    Chain& live = m_live;
+    live.clear();
     CFlatKeyDataGraphic* key = m_source->GetKey(m_source->GetFrame());
     if (!key)
         return false;
@@ -176,12 +205,13 @@ bool CFlatEmitterView::CaptureHistory() {
     }
     const CFlatEmitterData& e = *m_emitter;
     if (e.m_followMode == 1) {
-        for (Chain& chain : m_history)
-            ReleaseChain(chain);
-        m_history.clear();
-        for (CFlatKeyDataGraphic* k : live)
+        while (m_historyCount > 0)
+            DropOldest();
+        Chain& kept = PushChain();
+        for (CFlatKeyDataGraphic* k : live) {
             k->AddRef();
-        m_history.push_back(std::move(live));
+            kept.push_back(k);
+        }
         return true;
     }
     // Only the life's newest chains are ever read, and no more than the
@@ -189,28 +219,31 @@ bool CFlatEmitterView::CaptureHistory() {
     // history for as long as the animation loops.
     const std::size_t cap =
         static_cast<std::size_t>(std::max(1, std::min(e.m_life, m_source->GetFrameCount())));
-    while (m_history.size() >= cap) {
-        ReleaseChain(m_history.front());
-        m_history.pop_front();
-    }
+    while (m_historyCount >= cap)
+        DropOldest();
     if (e.m_followMode == 2) {
-        for (CFlatKeyDataGraphic* k : live)
+        Chain& kept = PushChain();
+        for (CFlatKeyDataGraphic* k : live) {
             k->AddRef();
-        m_history.push_back(std::move(live));
+            kept.push_back(k);
+        }
         return true;
     }
+    // Copies take the inherited fields; older chains take the ones that
+    // follow the source (inherit 1) from them.
     Chain fresh;
     for (CFlatKeyDataGraphic* k : live) {
         auto* copy = new CFlatKeyDataGraphic;
         CopyInherited(e, *k, *copy, false);
         fresh.push_back(copy);
     }
-    for (Chain& chain : m_history) {
+    for (std::size_t age = 0; age < m_historyCount; ++age) {
+        const Chain& chain = HistoryAt(age);
         const std::size_t count = std::min(chain.size(), fresh.size());
         for (std::size_t i = 0; i < count; ++i)
             CopyInherited(e, *fresh[i], *chain[i], true);
     }
-    m_history.push_back(std::move(fresh));
+    PushChain().swap(fresh);
     return true;
 }
 
@@ -241,19 +274,24 @@ void CFlatEmitterView::DrawParticles(int frame) {
     if (life < 1 || spanLong < 1)
         return;
     const int span = static_cast<int>(spanLong);
-    m_schedule = FlatEmissionSchedule(e.m_particleCount, span);
+    if (e.m_particleCount != m_scheduleCount || span != m_scheduleSpan) {
+        m_schedule = FlatEmissionSchedule(e.m_particleCount, span);
+        m_scheduleCount = e.m_particleCount;
+        m_scheduleSpan = span;
+    }
     const int start = m_source->GetStartFrame();
     const long long lastEmission = static_cast<long long>(start) + m_source->GetFrameCount() - life;
 
     // The particle picture: a stop-motion sequence or a plain image.
-    std::string imageName = e.m_resourceName;
+    const std::string* imageNameOf = &e.m_resourceName;
     int playMode = CFlatSpriteView::kModeSingle;
     int framesPerImage = 1;
     if (CFlatStopMotionData* motion = m_data->GetStopMotion(e.m_resourceName)) {
-        imageName = motion->m_imageName;
+        imageNameOf = &motion->m_imageName;
         playMode = motion->m_playMode;
         framesPerImage = motion->m_framesPerImage;
     }
+    const std::string& imageName = *imageNameOf;
 
     int width = 0, height = 0;
     if (m_services.m_proxy && m_services.m_proxy->HasImage(imageName))
@@ -298,9 +336,9 @@ void CFlatEmitterView::DrawParticles(int frame) {
         fall.m_x = drop.x * ppm;
         fall.m_y = drop.y * ppm;
         CFlatKeyDataGraphicMatrix::Combine(base, fall);
-        if (!m_history.empty()) {
-            const long long h = std::max<long long>(0, static_cast<long long>(m_history.size()) - (age + 1));
-            const Chain& chain = m_history[static_cast<std::size_t>(h)];
+        if (m_historyCount > 0) {
+            // The chain of the emission frame, or the oldest kept.
+            const Chain& chain = HistoryAt(std::min<std::size_t>(static_cast<std::size_t>(age), m_historyCount - 1));
             for (auto it = chain.rbegin(); it != chain.rend(); ++it)
                 CFlatKeyDataGraphicMatrix::Combine(base, **it);
         }

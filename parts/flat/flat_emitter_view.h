@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -47,7 +46,7 @@ public:
     void ApplyImageProxy(const std::string& name);
     void CollectSpriteNumbers(std::vector<int>& numbers) const;
 
-    std::size_t GetHistorySize() const { return m_history.size(); }
+    std::size_t GetHistorySize() const { return m_historyCount; }
     int GetParticleViewCount() const { return static_cast<int>(m_particles.size()); }
 
 private:
@@ -58,6 +57,12 @@ private:
     bool CaptureHistory();
     void DrawParticles(int frame);
     static void ReleaseChain(Chain& chain);
+    // The chain the age-th newest processed frame left (0: the newest).
+    const Chain& HistoryAt(std::size_t age) const;
+    // Drops the oldest chain, keeping its storage for a later one.
+    void DropOldest();
+    // The slot the next chain goes into, empty, with its storage kept.
+    Chain& PushChain();
 
     int m_refs = 1;
     CFlatViewServices m_services;
@@ -66,8 +71,18 @@ private:
     std::vector<CFlatSpriteView*> m_particles;
     int m_lastFrame = -1;
     std::vector<int> m_schedule;
+    // The count and span m_schedule was made for: it is made again only
+    // when they change, so a steady frame allocates nothing.
+    int m_scheduleCount = -1;
+    int m_scheduleSpan = -1;
     IFlatGraphicLayer* m_source = nullptr;
-    std::deque<Chain> m_history;
+    // The chains of processed frames, a ring whose slots (and the storage
+    // of their vectors) are reused: m_historyCount of them from m_historyHead.
+    std::vector<Chain> m_history;
+    std::size_t m_historyHead = 0;
+    std::size_t m_historyCount = 0;
+    // The chain of the frame being processed, gathered before it is kept.
+    Chain m_live;
     bool m_shown = true;
     int m_alphaClipper = 0;
     int m_depth = -1;

@@ -58,8 +58,23 @@ int FlatSaturateToInt(double value) {
     return static_cast<int>(value);
 }
 
+namespace {
+
+thread_local std::uint64_t g_generatorDraws = 0;
+
+}  // namespace
+
+std::uint32_t FlatDrawWord(math::CMRand& rand) {
+    ++g_generatorDraws;
+    return rand.NextUInt();
+}
+
+std::uint64_t FlatGeneratorDraws() {
+    return g_generatorDraws;
+}
+
 double FlatDrawUnit(math::CMRand& rand) {
-    return math::WordToClosedUnit(rand.NextUInt());
+    return math::WordToClosedUnit(FlatDrawWord(rand));
 }
 
 std::vector<int> FlatEmissionSchedule(int count, int frames) {
@@ -237,7 +252,7 @@ math::Vector3 FlatParticleDirection(const CFlatEmitterData& emitter, const math:
             break;
         case 4: {
             const math::Vector3 w = math::Vec3Cross(axis, {axis.x + 10.0f, axis.y + 10.0f, axis.z + 10.0f});
-            const float degrees = static_cast<float>(rand.NextUInt() % 360u);
+            const float degrees = static_cast<float>(FlatDrawWord(rand) % 360u);
             d = math::Vec3RotateAxis(w, axis, degrees * 3.14159265f / 180.0f);
             break;
         }

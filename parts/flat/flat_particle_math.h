@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "foundation/vector_math.h"
@@ -19,8 +20,13 @@ class CFlatEmitterData;
 // Float to int by truncation, saturated at the int range; NaN gives 0
 // (file-driven values may be anything).
 int FlatSaturateToInt(double value);
+// The next generator word, counted.
+std::uint32_t FlatDrawWord(math::CMRand& rand);
 // The next generator word in [0, 1], both ends included.
 double FlatDrawUnit(math::CMRand& rand);
+// Words the particles drew on this thread so far (the benchmarks report
+// the draws of a frame).
+std::uint64_t FlatGeneratorDraws();
 // Particles emitted on each of the frames of an emission span (frames >= 1).
 std::vector<int> FlatEmissionSchedule(int count, int frames);
 int FlatFadeAlpha(const CFlatEmitterData& emitter, int age);

@@ -26,12 +26,15 @@ CFlatSpriteView::~CFlatSpriteView() {
 void CFlatSpriteView::Clear() {
     m_sprites.clear();
     m_names.clear();
+    m_sizes.clear();
     if (m_data)
         m_data->Release();
     m_data = nullptr;
 }
 
-void CFlatSpriteView::Bind(CLLSprite& sprite, const std::string& name) {
+void CFlatSpriteView::Bind(std::size_t i) {
+    CLLSprite& sprite = *m_sprites[i];
+    const std::string& name = m_names[i];
     ISurface* surface = m_proxy ? m_proxy->GetImageSurface(name) : nullptr;
     if (!surface && m_data)
         surface = m_data->GetImage(name);
@@ -40,6 +43,7 @@ void CFlatSpriteView::Bind(CLLSprite& sprite, const std::string& name) {
     } else {
         sprite.ReleaseSprite();
     }
+    m_sizes[i] = surface ? Size{surface->GetWidth(), surface->GetHeight()} : Size{};
     if (chipmunk::CSprite* engineSprite = sprite.GetSprite()) {
         engineSprite->m_mipmap = m_data && m_data->IsMipmapped(surface) ? 1 : 0;
         engineSprite->m_shown = false;
@@ -50,10 +54,10 @@ bool CFlatSpriteView::AddSprite(const std::string& name) {
     const bool found = (m_proxy && m_proxy->GetImageSurface(name)) || (m_data && m_data->HasImage(name));
     if (!found)
         return false;
-    auto sprite = std::make_unique<CLLSprite>(m_engine, m_factory, m_graph);
-    Bind(*sprite, name);
-    m_sprites.push_back(std::move(sprite));
+    m_sprites.push_back(std::make_unique<CLLSprite>(m_engine, m_factory, m_graph));
     m_names.push_back(name);
+    m_sizes.emplace_back();
+    Bind(m_sprites.size() - 1);
     return true;
 }
 
@@ -67,10 +71,10 @@ void CFlatSpriteView::Build(int playMode, CFlatData* data, const std::string& na
     m_lastFrame = 0;
     if (playMode == kModeSingle) {
         // A missing image still gets its sprite: it draws nothing.
-        auto sprite = std::make_unique<CLLSprite>(m_engine, m_factory, m_graph);
-        Bind(*sprite, name);
-        m_sprites.push_back(std::move(sprite));
+        m_sprites.push_back(std::make_unique<CLLSprite>(m_engine, m_factory, m_graph));
         m_names.push_back(name);
+        m_sizes.emplace_back();
+        Bind(0);
         return;
     }
     if (framesPerImage < 1)
@@ -91,9 +95,13 @@ void CFlatSpriteView::Build(int playMode, CFlatData* data, const std::string& na
 CLLSprite* CFlatSpriteView::GetSpriteForFrame(int frame) const {
     if (!m_data || m_sprites.empty())
         return nullptr;
+    return m_sprites[GetIndexForFrame(frame)].get();
+}
+
+std::size_t CFlatSpriteView::GetIndexForFrame(int frame) const {
     const auto count = static_cast<std::int64_t>(m_sprites.size());
     if (m_playMode == kModeSingle || count == 1)
-        return m_sprites.front().get();
+        return 0;
     const std::int64_t n = std::max<std::int64_t>(frame, 0) / m_framesPerImage;
     std::int64_t index = 0;
     if (m_playMode == kModeOnce) {
@@ -104,7 +112,7 @@ CLLSprite* CFlatSpriteView::GetSpriteForFrame(int frame) const {
         const std::int64_t m = n % (2 * count - 2);
         index = m < count ? m : 2 * count - 2 - m;
     }
-    return m_sprites[static_cast<std::size_t>(index)].get();
+    return static_cast<std::size_t>(index);
 }
 
 void CFlatSpriteView::HideAll() {
@@ -117,15 +125,16 @@ void CFlatSpriteView::HideAll() {
 void CFlatSpriteView::Draw(int frame, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& s) {
     if (!m_data || m_sprites.empty())
         return;
-    CLLSprite* picked = GetSpriteForFrame(frame);
-    HideAll();
+    const std::size_t index = GetIndexForFrame(frame);
+    CLLSprite* picked = m_sprites[index].get();
+    if (m_sprites.size() > 1)
+        HideAll();
     m_lastFrame = frame;
-    chipmunk::CSprite* engineSprite = picked ? picked->GetSprite() : nullptr;
+    chipmunk::CSprite* engineSprite = picked->GetSprite();
     if (!engineSprite)
         return;
-    ISurface* surface = picked->GetSurface();
-    const int w = surface ? surface->GetWidth() : 0;
-    const int h = surface ? surface->GetHeight() : 0;
+    const int w = m_sizes[index].width;
+    const int h = m_sizes[index].height;
     float left = 0.0f;
     float top = 0.0f;
     float right = static_cast<float>(w);
@@ -172,7 +181,7 @@ void CFlatSpriteView::Draw(int frame, bool shown, int alphaClipper, const CFlatK
 void CFlatSpriteView::ApplyImageProxy(const std::string& name) {
     for (std::size_t i = 0; i < m_sprites.size(); ++i) {
         if (m_names[i] == name)
-            Bind(*m_sprites[i], name);
+            Bind(i);
     }
 }
 

@@ -59,7 +59,10 @@ private:
     void Clear();
     // The surface of the name: the substitute, else the animation's image.
     bool AddSprite(const std::string& name);
-    void Bind(CLLSprite& sprite, const std::string& name);
+    // Gives sprite i the surface of its name and keeps the surface's size.
+    void Bind(std::size_t i);
+    // The index of the sprite a frame shows; m_sprites holds at least one.
+    std::size_t GetIndexForFrame(int frame) const;
 
     CSpriteEngineWrapper* m_engine;
     CSurfaceFactory* m_factory;
@@ -69,6 +72,13 @@ private:
     CFlatProxyData* m_proxy;
     std::vector<std::unique_ptr<CLLSprite>> m_sprites;
     std::vector<std::string> m_names;
+    // The size of each sprite's surface (0 x 0 without one), kept at binding
+    // so a draw need not ask the sprite engine for the surface.
+    struct Size {
+        int width = 0;
+        int height = 0;
+    };
+    std::vector<Size> m_sizes;
     int m_framesPerImage = 1;
     int m_lastFrame = 0;
     int m_playMode = kModeSingle;

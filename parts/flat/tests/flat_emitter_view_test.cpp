@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "graphics/chipmunk/sprite.h"
+#include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/chipmunk/sprite_list.h"
 #include "parts/flat/flat_data.h"
 #include "parts/flat/flat_emitter_view.h"
@@ -65,16 +67,19 @@ protected:
     // A 4 x 4 image "p.png", the emitter "em" and one emitter layer of `count`
     // frames, each key made by `key` from its frame.
     // A 1 x 1 opaque "path.png" too.
+    // `extra` entries join the library.
     void Load(const FlatEmitter& emitter, int count, FlatGraphicKey (*key)(int) = nullptr,
-              int frameRate = 30) {
+              int frameRate = 30, const std::vector<FlatEntry>& extra = {}) {
         CFlatWriter w(6);
         FlatHeader header;
         header.version = 6;
         header.frameRate = frameRate;
         w.AddHeader(header);
-        w.AddLibrary({w.Image("p.png", WritePNG(4, 4, 6, 8, FlatBytes(64, 200))),
-                      w.Image("path.png", WritePNG(1, 1, 6, 8, FlatBytes(4, 255))),
-                      w.Emitter("em", emitter)});
+        std::vector<FlatEntry> entries = {w.Image("p.png", WritePNG(4, 4, 6, 8, FlatBytes(64, 200))),
+                                          w.Image("path.png", WritePNG(1, 1, 6, 8, FlatBytes(4, 255))),
+                                          w.Emitter("em", emitter)};
+        entries.insert(entries.end(), extra.begin(), extra.end());
+        w.AddLibrary(entries);
         FlatLayer layer;
         layer.name = "emitter";
         layer.resource = "em";
@@ -125,10 +130,104 @@ protected:
         return out;
     }
 
+    // The shown particles' corners in screen pixels, in sprite order.
+    using Quad = std::array<std::array<float, 2>, 4>;
+    std::vector<Quad> ShownQuads(const CFlatLayerGraphicView& view) {
+        std::vector<int> numbers;
+        view.CollectSpriteNumbers(numbers);
+        std::vector<Quad> out;
+        for (int number : numbers) {
+            const chipmunk::CSprite* sprite = Sprites().Find(number);
+            if (!sprite || !sprite->m_shown)
+                continue;
+            Quad quad{};
+            for (int i = 0; i < 4; ++i) {
+                float x = 0, y = 0, z = 0, w = 0;
+                chipmunk::ProjectPoint(*sprite, i, x, y, z, w);
+                quad[static_cast<std::size_t>(i)] = {x, y};
+            }
+            out.push_back(quad);
+        }
+        return out;
+    }
+
     CProjection m_projection{640, 480};
     CFlatProxyData m_proxy;
     DataPtr m_data;
 };
+
+TEST_F(FlatEmitterViewTest, StraightParticlesStandWhereTheirSpeedTakesThem) {
+    // A point at (100, 50), direction (0.6, 0.8), no spread, 2 m/s, no
+    // gravity: at 30 frames a second and 64 pixels a metre (640 pixels over
+    // 10 m), a particle of age a is 2 * a / 30 * 64 pixels along the
+    // direction; origin 1 puts its 4 x 4 box's top left there.
+    FlatEmitter e = StillEmitter(10, 21);
+    e.direction = {0.6f, 0.8f, 0.0f};
+    e.initialSpeed = 2.0f;
+    e.followMode = 2;
+    Load(e, 30, [](int) {
+        FlatGraphicKey key;
+        key.x = 100.0f;
+        key.y = 50.0f;
+        return key;
+    });
+    auto view = View();
+    for (int shownFrame : {0, 4, 9, 17}) {
+        Draw(*view, shownFrame);
+        const std::vector<Quad> quads = ShownQuads(*view);
+        const int oldest = std::max(0, shownFrame - 9);
+        ASSERT_EQ(quads.size(), static_cast<std::size_t>(shownFrame - oldest + 1)) << "frame " << shownFrame;
+        for (std::size_t i = 0; i < quads.size(); ++i) {
+            const int age = shownFrame - (oldest + static_cast<int>(i));
+            const double along = 2.0 * age / 30.0 * 64.0;
+            const double left = 100.0 + 0.6 * along;
+            const double top = 50.0 + 0.8 * along;
+            const double want[4][2] = {{left, top}, {left + 4, top}, {left, top + 4}, {left + 4, top + 4}};
+            for (int c = 0; c < 4; ++c)
+                for (int axis = 0; axis < 2; ++axis)
+                    EXPECT_NEAR(quads[i][static_cast<std::size_t>(c)][static_cast<std::size_t>(axis)],
+                                want[c][axis], 1e-3)
+                        << "frame " << shownFrame << " age " << age << " corner " << c << " axis " << axis;
+        }
+    }
+}
+
+TEST_F(FlatEmitterViewTest, StopMotionParticlesShowTheImageOfTheirAge) {
+    // "s.png", "s_01.png", "s_02.png" of widths 4, 6 and 8: a particle's
+    // quad says which one it shows.
+    struct Case {
+        int playMode;
+        int widths[6];  // by age 0 .. 5
+    };
+    const Case cases[] = {
+        {0, {4, 6, 8, 8, 8, 8}},  // once: the last image stays
+        {1, {4, 6, 8, 4, 6, 8}},  // loop
+        {2, {4, 6, 8, 6, 4, 6}},  // there and back
+    };
+    for (const Case& c : cases) {
+        FlatEmitter e = StillEmitter(6, 25);
+        e.resource = "spark";
+        std::vector<FlatEntry> extra;
+        CFlatWriter w(6);
+        for (int i = 0; i < 3; ++i) {
+            const int size = 4 + 2 * i;
+            extra.push_back(w.Image(i == 0 ? "s.png" : "s_0" + std::to_string(i) + ".png",
+                                    WritePNG(size, size, 6, 8, FlatBytes(static_cast<std::size_t>(size * size * 4), 90))));
+        }
+        extra.push_back(CFlatWriter::StopMotion("spark", {"s.png", 1, c.playMode}));
+        Load(e, 30, nullptr, 30, extra);
+        auto view = View();
+        for (int f = 0; f <= 5; ++f)
+            Draw(*view, f);
+        const std::vector<Quad> quads = ShownQuads(*view);
+        ASSERT_EQ(quads.size(), 6u) << "mode " << c.playMode;
+        for (std::size_t i = 0; i < quads.size(); ++i) {
+            const int age = 5 - static_cast<int>(i);
+            EXPECT_NEAR(quads[i][1][0] - quads[i][0][0], c.widths[age], 1e-3)
+                << "mode " << c.playMode << " age " << age;
+        }
+    }
+}
 
 TEST_F(FlatEmitterViewTest, EmitsWithinTheSpanAndLivesItsLife) {
     // 30 frames, a life of 10: emission frames 0 .. 20, one particle each.
