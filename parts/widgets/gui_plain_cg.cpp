@@ -1,5 +1,8 @@
 #include "parts/widgets/gui_plain_cg.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "graphics/surface_size.h"
 #include "parts/construction_sprite.h"
 #include "parts/ll_parts.h"
@@ -12,8 +15,14 @@ struct Rgb {
     int r, g, b;
 };
 
+// The face colour is kept as set, so the sum may leave the int range: it
+// stops at the range's ends.
+int Add(int value, int delta) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(value) + delta, INT_MIN, INT_MAX));
+}
+
 Rgb Offset(int r, int g, int b, int delta) {
-    return {r + delta, g + delta, b + delta};
+    return {Add(r, delta), Add(g, delta), Add(b, delta)};
 }
 
 void Line(CConstructionSprite& s, int x1, int y1, int x2, int y2, Rgb c) {
