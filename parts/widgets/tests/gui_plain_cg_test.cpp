@@ -71,7 +71,7 @@ TEST_F(PlainCGTest, FacesAndFrames) {
     // Colours are passed on as computed, beyond 255 too.
     // At the ends of the int range they stop there (found by widget_image).
     EXPECT_EQ(Steps(CGUIPlainCG::BuildPlainNormal, 7, 7, INT_MIN + 1, INT_MAX, 0)[0],
-              "grad 0 0 7 7 -2147483638 2147483647 10 -2147483648 2147483637 -10");
+              "grad 0 0 7 7 -2147483637 2147483647 10 -2147483648 2147483637 -10");
     const auto bright = Steps(CGUIPlainCG::BuildPlainNormal, 20, 20, 250, 250, 250);
     EXPECT_EQ(bright[0], "grad 0 0 20 20 260 260 260 240 240 240");
     EXPECT_EQ(bright[1], "rect 0 0 20 2 290 290 290");
