@@ -142,10 +142,11 @@ void CGUIPlainCG::AddProcess(CLLParts* sprites, int width, int height, int state
     m_needsRebuild = false;
     if (!sprites || m_builder < 0 || m_builder >= kBuilderCount)
         return;
-    // Steps for a picture that cannot exist would only cost memory: an
-    // enormous size from a script must not append millions of lines.
+    // Steps for a picture that cannot exist would only cost memory, and a
+    // mark on a picture thousands of times wider than a screen would append
+    // millions of lines: sizes from scripts and images stop here.
     surfacefactory::SurfaceSize size;
-    if (!surfacefactory::ComputeSurfaceSize(width, height, size))
+    if (width > kMaxSide || height > kMaxSide || !surfacefactory::ComputeSurfaceSize(width, height, size))
         return;
     CConstructionSprite* sprite = sprites->GetConstructionSprite(state);
     if (!sprite)
