@@ -6,6 +6,7 @@
 #include "graphics/text_sprite_property.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -31,8 +32,13 @@ void WriteBGR(fileimage::CFileImageMaker& writer, const CColor& c) {
 }
 
 // A margin of the cell: ceil of the weight as an int, capped at the size.
-int Margin(float weight, int size) {
-    return std::min(static_cast<int>(std::ceil(weight)), size);
+// Weights come from scripts and images, so the float is compared before it
+// becomes an int (a weight beyond the int range, or not a number, is the size).
+long long Margin(float weight, int size) {
+    const double up = std::ceil(static_cast<double>(weight));
+    if (!(up < static_cast<double>(size)))
+        return size;
+    return static_cast<long long>(std::max(up, static_cast<double>(INT_MIN)));
 }
 
 }  // namespace
@@ -51,9 +57,10 @@ bool CCharSpriteProperty::Equals(const CCharSpriteProperty& other) const {
 }
 
 int CCharSpriteProperty::GetCellSize() const {
-    const int even = m_fontSize % 2 != 0 ? m_fontSize + 1 : m_fontSize;
-    const int margin = std::max(Margin(m_boldWeight, m_fontSize), Margin(m_edgeWidth, m_fontSize));
-    return even + 2 * margin;
+    // Kept wide and clamped: the size and weights can be any value a script gives.
+    const long long even = m_fontSize % 2 != 0 ? m_fontSize + 1LL : m_fontSize;
+    const long long margin = std::max(Margin(m_boldWeight, m_fontSize), Margin(m_edgeWidth, m_fontSize));
+    return static_cast<int>(std::clamp<long long>(even + 2 * margin, INT_MIN, INT_MAX));
 }
 
 void CCharSpriteProperty::ToTextSpriteProperty(chipmunk::CTextSpriteProperty& out) const {

@@ -1,5 +1,8 @@
 #include "parts/widgets/gui_plain_cg.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "graphics/surface_size.h"
 #include "parts/construction_sprite.h"
 #include "parts/ll_parts.h"
@@ -12,8 +15,14 @@ struct Rgb {
     int r, g, b;
 };
 
+// The face colour is kept as set, so the sum may leave the int range: it
+// stops at the range's ends.
+int Add(int value, int delta) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(value) + delta, INT_MIN, INT_MAX));
+}
+
 Rgb Offset(int r, int g, int b, int delta) {
-    return {r + delta, g + delta, b + delta};
+    return {Add(r, delta), Add(g, delta), Add(b, delta)};
 }
 
 void Line(CConstructionSprite& s, int x1, int y1, int x2, int y2, Rgb c) {
@@ -133,10 +142,11 @@ void CGUIPlainCG::AddProcess(CLLParts* sprites, int width, int height, int state
     m_needsRebuild = false;
     if (!sprites || m_builder < 0 || m_builder >= kBuilderCount)
         return;
-    // Steps for a picture that cannot exist would only cost memory: an
-    // enormous size from a script must not append millions of lines.
+    // Steps for a picture that cannot exist would only cost memory, and a
+    // mark on a picture thousands of times wider than a screen would append
+    // millions of lines: sizes from scripts and images stop here.
     surfacefactory::SurfaceSize size;
-    if (!surfacefactory::ComputeSurfaceSize(width, height, size))
+    if (width > kMaxSide || height > kMaxSide || !surfacefactory::ComputeSurfaceSize(width, height, size))
         return;
     CConstructionSprite* sprite = sprites->GetConstructionSprite(state);
     if (!sprite)

@@ -45,13 +45,15 @@ public:
         BuildRightArrowDisabled,
     };
     static constexpr int kBuilderCount = 23;
+    // The largest side of a picture the look draws.
+    static constexpr int kMaxSide = 16384;
 
     // Made needing a rebuild.
     CGUIPlainCG(Builder builder, int r, int g, int b) : m_builder(builder), m_r(r), m_g(g), m_b(b) {}
 
     // Clears the rebuild flag and appends the builder's steps to the
     // construction sprite of `state`. A size that no surface can have (0 or
-    // below, or too large) gets no steps: they would draw nowhere.
+    // below, or too large) or a side above kMaxSide gets no steps.
     void AddProcess(CLLParts* sprites, int width, int height, int state) override;
     bool NeedsRebuild() override { return m_needsRebuild; }
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <climits>
 #include <functional>
+#include <limits>
 
 #include "foundation/sjis_literal.h"
 
@@ -267,6 +268,21 @@ TEST_F(ButtonViewTest, ImageCutAtEveryLengthFailsAndTheButtonStillWorks) {
         EXPECT_EQ(button->GetWidth(1), 77);
         m_list->Remove(10);
     }
+}
+
+// Found by the widget_image harness: a caption style whose bold weight is
+// far beyond the int range (and a font size at the top of it) measures a
+// cell without undefined conversions.
+TEST_F(ButtonViewTest, StyleValuesBeyondTheIntRange) {
+    CGUIButtonView* button = Button(9);
+    for (float weight : {1.89082e28f, -1.0e30f, std::numeric_limits<float>::quiet_NaN()})
+        for (int size : {16, INT_MAX, INT_MIN}) {
+            const CCharSpriteProperty style(0, size, 0, 0, 0, weight, weight, 0, 0, 0);
+            button->GetModel().SetTextProperty(style);
+            (void)style.GetCellSize();
+        }
+    EXPECT_EQ(CCharSpriteProperty(0, 15, 0, 0, 0, 2.5f, 1.0f, 0, 0, 0).GetCellSize(), 16 + 2 * 3);
+    EXPECT_EQ(CCharSpriteProperty(0, 16, 0, 0, 0, 1.0e30f, 0.0f, 0, 0, 0).GetCellSize(), 16 + 2 * 16);
 }
 
 TEST_F(ButtonViewTest, BadSizesDrawNothingNewAndDoNotCrash) {

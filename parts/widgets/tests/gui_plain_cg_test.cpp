@@ -1,6 +1,7 @@
 // The default widget artwork: the steps each builder appends.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ TEST_F(PlainCGTest, FacesAndFrames) {
                   "line 0 2 0 6 240 240 240 255", "line 1 2 1 5 240 240 240 255", "line 6 2 6 5 110 110 110 255",
                   "line 7 1 7 5 110 110 110 255"}));
     // Below 8 pixels on a side there is no frame.
+    EXPECT_EQ(Steps(CGUIPlainCG::BuildCheckNormal, 16384, 8).size(), 7u + 2949 + 6881);
     EXPECT_EQ(Steps(CGUIPlainCG::BuildPlainNormal, 7, 30),
               (std::vector<std::string>{"grad 0 0 7 30 210 210 210 190 190 190"}));
     EXPECT_EQ(Steps(CGUIPlainCG::BuildPlainHover, 30, 7),
@@ -68,6 +70,9 @@ TEST_F(PlainCGTest, FacesAndFrames) {
     EXPECT_EQ(Steps(CGUIPlainCG::BuildPlainPressed, 7, 7, 10, 20, 30),
               (std::vector<std::string>{"grad 0 0 7 7 10 20 30 -10 0 10"}));
     // Colours are passed on as computed, beyond 255 too.
+    // At the ends of the int range they stop there (found by widget_image).
+    EXPECT_EQ(Steps(CGUIPlainCG::BuildPlainNormal, 7, 7, INT_MIN + 1, INT_MAX, 0)[0],
+              "grad 0 0 7 7 -2147483637 2147483647 10 -2147483648 2147483637 -10");
     const auto bright = Steps(CGUIPlainCG::BuildPlainNormal, 20, 20, 250, 250, 250);
     EXPECT_EQ(bright[0], "grad 0 0 20 20 260 260 260 240 240 240");
     EXPECT_EQ(bright[1], "rect 0 0 20 2 290 290 290");
@@ -146,11 +151,14 @@ TEST_F(PlainCGTest, EveryBuilder) {
     }
 }
 
-// A size no surface can have gets no steps at all: 100000 x 100000 would
-// otherwise append tens of thousands of lines for the check mark alone.
+// A size no surface can have, or a side above 16384, gets no steps at all:
+// 100000 x 100000 would otherwise append tens of thousands of lines for the
+// check mark alone.
 TEST_F(PlainCGTest, SizesWithoutASurfaceAddNothing) {
+    // A thin picture of 16 million columns would be a surface of less than
+    // 1 GiB, but its check mark millions of lines (found by widget_image).
     for (auto [w, h] : std::vector<std::pair<int, int>>{{0, 20}, {-1, -1}, {INT_MIN, 5}, {100000, 100000},
-                                                        {INT_MAX, INT_MAX}})
+                                                        {INT_MAX, INT_MAX}, {16449298, 14}, {14, 16385}})
         for (auto builder : {CGUIPlainCG::BuildCheckNormal, CGUIPlainCG::BuildUpArrowDisabled})
             EXPECT_TRUE(Steps(builder, w, h).empty()) << w << " x " << h;
 }
