@@ -6,7 +6,6 @@
 #include "graphics/text_sprite_property.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -32,13 +31,14 @@ void WriteBGR(fileimage::CFileImageMaker& writer, const CColor& c) {
 }
 
 // A margin of the cell: ceil of the weight as an int, capped at the size.
-// Weights come from scripts and images, so the float is compared before it
-// becomes an int (a weight beyond the int range, or not a number, is the size).
-long long Margin(float weight, int size) {
-    const double up = std::ceil(static_cast<double>(weight));
-    if (!(up < static_cast<double>(size)))
-        return size;
-    return static_cast<long long>(std::max(up, static_cast<double>(INT_MIN)));
+// Weights come from scripts and saved images: one beyond the int range is
+// taken at the range's end, and NaN as no margin.
+std::int64_t Margin(float weight, int size) {
+    const double ceiling = std::ceil(static_cast<double>(weight));
+    if (std::isnan(ceiling))
+        return std::min(0, size);
+    const double capped = std::clamp(ceiling, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX));
+    return std::min<std::int64_t>(static_cast<std::int64_t>(capped), size);
 }
 
 }  // namespace
@@ -57,10 +57,10 @@ bool CCharSpriteProperty::Equals(const CCharSpriteProperty& other) const {
 }
 
 int CCharSpriteProperty::GetCellSize() const {
-    // Kept wide and clamped: the size and weights can be any value a script gives.
-    const long long even = m_fontSize % 2 != 0 ? m_fontSize + 1LL : m_fontSize;
-    const long long margin = std::max(Margin(m_boldWeight, m_fontSize), Margin(m_edgeWidth, m_fontSize));
-    return static_cast<int>(std::clamp<long long>(even + 2 * margin, INT_MIN, INT_MAX));
+    const std::int64_t even = m_fontSize % 2 != 0 ? std::int64_t{m_fontSize} + 1 : m_fontSize;
+    const std::int64_t margin = std::max(Margin(m_boldWeight, m_fontSize), Margin(m_edgeWidth, m_fontSize));
+    // Sizes from scripts: the sum is capped rather than wrapped.
+    return static_cast<int>(std::clamp<std::int64_t>(even + 2 * margin, INT32_MIN, INT32_MAX));
 }
 
 void CCharSpriteProperty::ToTextSpriteProperty(chipmunk::CTextSpriteProperty& out) const {

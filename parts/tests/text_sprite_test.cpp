@@ -7,6 +7,8 @@
 #include "parts/char_sprite_property.h"
 #include "parts/tests/part_sprite_fixture.h"
 
+#include <climits>
+#include <cmath>
 #include <memory>
 
 namespace partsengine::testsupport_parts {
@@ -50,7 +52,10 @@ TEST(CharSpritePropertyTest, CellSizeAndEquality) {
         float bold, edge;
         int cell;
     } cases[] = {{16, 0.0f, 0.0f, 16}, {15, 0.0f, 0.0f, 16}, {16, 1.5f, 0.0f, 20},
-                 {16, 1.0f, 2.2f, 22}, {3, 0.0f, 10.0f, 10}, {3, 9.0f, 0.5f, 10}};
+                 {16, 1.0f, 2.2f, 22}, {3, 0.0f, 10.0f, 10}, {3, 9.0f, 0.5f, 10},
+                 // Values from scripts and images: capped, never wrapped.
+                 {16, 1e30f, 0.0f, 48}, {16, std::nanf(""), 0.0f, 16}, {INT_MAX, 0.0f, 0.0f, INT_MAX},
+                 {1 << 30, 1e30f, 0.0f, INT_MAX}};
     for (const auto& c : cases) {
         CCharSpriteProperty style(0, c.size, 0, 0, 0, c.bold, c.edge, 0, 0, 0);
         EXPECT_EQ(style.GetCellSize(), c.cell) << c.size << " " << c.bold << " " << c.edge;

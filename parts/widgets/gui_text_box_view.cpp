@@ -58,15 +58,6 @@ bool EndsInLoneLead(const std::string& text) {
     return i > text.size();
 }
 
-// The style's cell, its size kept where making it even cannot overflow.
-int CellSizeOf(const CCharSpriteProperty& style) {
-    if (style.m_fontSize < INT_MAX)
-        return style.GetCellSize();
-    CCharSpriteProperty capped = style;
-    capped.m_fontSize = INT_MAX - 1;
-    return capped.GetCellSize();
-}
-
 }  // namespace
 
 CGUITextBoxView::CGUITextBoxView(CGUIComponent* part, CGUIComponentList* list, CGUIController* controller)
@@ -171,7 +162,7 @@ int CGUITextBoxView::MouseX() const {
 void CGUITextBoxView::PlaceCaretAtX(const std::string& text, int mouseX) {
     CheckWidthCache();
     const int x = ClampToInt(std::int64_t{mouseX} - 3 - GetLeft(1));
-    const int quarter = CellSizeOf(m_textBoxModel.GetTextProperty()) / 4;
+    const int quarter = m_textBoxModel.GetTextProperty().GetCellSize() / 4;
     m_before.clear();
     m_after.clear();
     std::int64_t edge = m_scroll;
@@ -288,7 +279,7 @@ void CGUITextBoxView::SetIMEFont() {
         face = "ＭＳ 明朝";
     else if (style.m_fontType == 256)
         face = "外部フォント";
-    CInputStringWrapper().SetFont(CellSizeOf(style), common::SJ(face));
+    CInputStringWrapper().SetFont(style.GetCellSize(), common::SJ(face));
 }
 
 void CGUITextBoxView::UpdateIME(int caretX, int caretY) {
