@@ -117,6 +117,8 @@ public:
     bool Create(const void*, int) override { return Rec("Create"); }
     void Destroy() override {}
     bool Apply() override { return Rec("Apply"); }
+    bool End() override { return true; }
+    const char* GetCreateLog() override { return ""; }
     bool ClearConstants() override { return true; }
     bool HasCode() override { return true; }
     bool SetConstantFloat(int, float) override { return true; }
