@@ -238,6 +238,7 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     for (CGUIComponent* part : parts)
         part->AddRef();
     bool updated = false;
+    const std::uint64_t generation = m_generation;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         PrefetchAhead(parts, i);
         if (!parts[i]->GetParent() && !m_allSettled && !parts[i]->IsTreeSettledAt(stamp)) {
@@ -246,20 +247,35 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
         }
     }
     const std::int32_t start = depth;
-    for (std::size_t i = 0; i < m_drawList.size(); ++i) {
-        PrefetchAhead(m_drawList, i);
-        CGUIComponent* part = m_drawList[i];
+    auto assignZ = [&depth](CGUIComponent* part) {
         if (part->GetModel().m_show && part->GetModel().m_alpha != 0 && part->GetView())
             part->GetView()->AssignZ(depth);
-    }
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        PrefetchAhead(parts, i);
-        CGUIComponent* part = parts[i];
+    };
+    auto clear = [](CGUIComponent* part) {
         part->GetModel().m_changed = false;
         if (part->GetView())
             part->GetView()->ClearChanged();
         part->KeepSettledImage();
         part->Release();
+    };
+    if (m_generation == generation && m_drawList == parts) {
+        // The update added and removed no part: the draw list is the copy,
+        // and one walk numbers each part and clears it (neither reads what
+        // the other writes of another part).
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            PrefetchAhead(parts, i);
+            assignZ(parts[i]);
+            clear(parts[i]);
+        }
+    } else {
+        for (std::size_t i = 0; i < m_drawList.size(); ++i) {
+            PrefetchAhead(m_drawList, i);
+            assignZ(m_drawList[i]);
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            PrefetchAhead(parts, i);
+            clear(parts[i]);
+        }
     }
     parts.clear();
     m_updateParts.swap(parts);
