@@ -1,6 +1,7 @@
 #include "graphics/text_sprite_compose.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -166,15 +167,29 @@ void DownsampleBits(const std::uint64_t* rows, int wordsPerRow, int width, int h
     static_assert(kScale == 4 && kShift == 4, "4 x 4 samples a pixel");
     const int ow = out->GetWidth();
     const int oh = out->GetHeight();
+    if (ow <= 0)
+        return;
     // Only the columns under the output are counted; bits past the width are
     // clear.
-    const int words = std::clamp((std::min(width, kScale * std::max(ow, 0)) + 63) / 64, 0, wordsPerRow);
+    const int words = std::clamp((std::min(width, kScale * ow) + 63) / 64, 0, wordsPerRow);
+    // The alpha of n set samples out of 16.
+    static const std::array<std::uint8_t, 17> kLevel = [] {
+        std::array<std::uint8_t, 17> made{};
+        for (unsigned n = 0; n <= 16; ++n)
+            made[n] = static_cast<std::uint8_t>((255u * n) >> kShift);
+        return made;
+    }();
     thread_local std::vector<std::uint8_t> values;
     values.resize(static_cast<std::size_t>(std::max(ow, 16 * words)));
     std::uint8_t* value = values.data();
     for (int y = 0; y < oh; ++y) {
-        std::fill(value, value + ow, std::uint8_t{0});
-        for (int w = 0; w < words; ++w) {
+        // Straight into the pixels' alpha when they lie evenly spaced (the
+        // alpha the fourth byte), else through a row of values.
+        const bool plane = out->GetAlphaAddress(0, y) != nullptr;
+        std::uint8_t* alpha = plane ? value : out->GetPixelAddress(0, y) + 3;
+        const std::ptrdiff_t step = plane ? 1 : ow > 1 ? out->GetPixelAddress(1, y) - (alpha - 3) : 4;
+        int x = 0;
+        for (int w = 0; w < words && x < ow; ++w) {
             // Per word, the set bits of each group of four columns (one
             // output pixel), summed over the pixel's sample rows: even groups
             // in the low half of each byte, odd ones in the high half.
@@ -189,26 +204,15 @@ void DownsampleBits(const std::uint64_t* rows, int wordsPerRow, int width, int h
                 even += v & 0x0F0F0F0F0F0F0F0Fu;
                 odd += (v >> 4) & 0x0F0F0F0F0F0F0F0Fu;
             }
-            if ((even | odd) == 0)
-                continue;
-            std::uint8_t* group = value + 16 * w;
-            for (int k = 0; k < 8; ++k) {
-                group[2 * k] = static_cast<std::uint8_t>((255u * ((even >> (8 * k)) & 0xFF)) >> kShift);
-                group[2 * k + 1] = static_cast<std::uint8_t>((255u * ((odd >> (8 * k)) & 0xFF)) >> kShift);
-            }
+            for (int k = 0; k < 16 && x < ow; ++k, ++x)
+                alpha[x * step] = kLevel[(((k & 1) ? odd : even) >> (8 * (k >> 1))) & 0xFF];
         }
-        if (ow <= 0)
-            continue;
-        if (out->GetAlphaAddress(0, y) != nullptr) {
-            for (int x = 0; x < ow; ++x)
-                *out->GetAlphaAddress(x, y) = value[x];
-            continue;
+        for (; x < ow; ++x)
+            alpha[x * step] = 0;
+        if (plane) {
+            for (int i = 0; i < ow; ++i)
+                *out->GetAlphaAddress(i, y) = value[i];
         }
-        // Pixels of a row lie evenly spaced, alpha the fourth byte.
-        std::uint8_t* alpha = out->GetPixelAddress(0, y) + 3;
-        const std::ptrdiff_t step = ow > 1 ? out->GetPixelAddress(1, y) - (alpha - 3) : 4;
-        for (int x = 0; x < ow; ++x, alpha += step)
-            *alpha = value[x];
     }
 }
 

@@ -23,6 +23,7 @@ void CAlphaClipperManager::Save(fileimage::CFileImageMaker& writer) const {
 
 bool CAlphaClipperManager::Load(fileimage::CFileImageAnalyser& reader) {
     m_counts.clear();
+    NoteChange();
     std::int32_t count = 0;
     if (!reader.ReadInt(count))
         return false;

@@ -5,6 +5,7 @@
 
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
+#include "parts/change_count.h"
 
 namespace partsengine {
 
@@ -18,12 +19,18 @@ public:
 
     bool Has(std::int32_t number) const { return m_counts.count(number) != 0; }
     // A new entry starts at 0 and becomes 1.
-    void AddUse(std::int32_t number) { ++m_counts[number]; }
+    void AddUse(std::int32_t number) {
+        ++m_counts[number];
+        NoteChange();
+    }
     // Only an entry that exists loses one use.
     void RemoveUse(std::int32_t number);
     std::int32_t GetCount(std::int32_t number) const;
     const std::map<std::int32_t, std::int32_t>& GetCounts() const { return m_counts; }
-    void Clear() { m_counts.clear(); }
+    void Clear() {
+        m_counts.clear();
+        NoteChange();
+    }
 
     // Count, then number and count of each entry in ascending number order.
     void Save(fileimage::CFileImageMaker& writer) const;

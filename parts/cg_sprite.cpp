@@ -118,7 +118,7 @@ bool CCGSprite::SetCG(const std::string& name, int transform) {
     }
     m_name = name;
     m_transform = transform;
-    m_dirty = true;
+    MarkDirty();
     return true;
 }
 
@@ -127,7 +127,7 @@ void CCGSprite::SetClipRect(int x, int y, int width, int height) {
         return;
     }
     m_clip = CRect(x, y, width, height);
-    m_dirty = true;
+    MarkDirty();
 }
 
 CRect CCGSprite::VisibleRect() const {
@@ -228,7 +228,7 @@ int CCGSprite::GetHeight() const {
 bool CCGSprite::SetReductionSize(int size) {
     if (size != m_reductionSize) {
         m_reductionSize = size;
-        m_dirty = true;
+        MarkDirty();
     }
     return true;
 }
@@ -255,7 +255,7 @@ bool CCGSprite::SetThumbnailMode(bool on) {
     } else if (!LoadPicture(m_name, m_transform)) {
         return false;
     }
-    m_dirty = true;
+    MarkDirty();
     return true;
 }
 
@@ -280,7 +280,7 @@ bool CCGSprite::Load(fileimage::CFileImageAnalyser& reader) {
         return false;
     }
     SetClipRect(x, y, width, height);
-    m_dirty = true;
+    MarkDirty();
     return true;
 }
 

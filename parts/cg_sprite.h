@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "parts/change_count.h"
 #include "parts/ll_sprite.h"
 #include "parts/rect.h"
 #include "parts/sprite.h"
@@ -73,6 +74,7 @@ public:
     int GetWidth() const override;
     int GetHeight() const override;
     void Update(int) override {}
+    bool IsTimeDriven() const override { return false; }
     void Restart() override {}
     bool IsRotatable() const override { return true; }
     bool IsScalable() const override { return true; }
@@ -102,6 +104,10 @@ private:
     bool m_thumbnail = false;
     CSpriteEngineWrapper* m_engine;
     CRect m_clip;
+    void MarkDirty() {
+        m_dirty = true;
+        NoteChange();
+    }
     bool m_dirty = true;
 };
 

@@ -40,6 +40,27 @@ public:
     virtual bool IsTotalShown(bool showFlag) const = 0;
     // The part's own changed flag or an ancestor's.
     virtual bool IsChangedInTree() const = 0;
+
+    // Every total a slot's sprite is given, as the getters above answer them.
+    struct CTotals {
+        float m_x, m_y, m_scaleX, m_scaleY, m_rotationX, m_rotationY, m_rotationZ;
+        int m_alpha;
+        int m_parentAdd[3];
+        int m_parentMultiply[3];
+    };
+    // The part record answers in one walk up its tree instead of one a total.
+    virtual void GetTotals(CTotals& totals) const {
+        totals.m_x = GetTotalX();
+        totals.m_y = GetTotalY();
+        totals.m_scaleX = GetTotalScaleX();
+        totals.m_scaleY = GetTotalScaleY();
+        totals.m_rotationX = GetTotalRotationX();
+        totals.m_rotationY = GetTotalRotationY();
+        totals.m_rotationZ = GetTotalRotationZ();
+        totals.m_alpha = GetTotalAlpha();
+        GetParentTotalAddColor(totals.m_parentAdd);
+        GetParentTotalMultiplyColor(totals.m_parentMultiply);
+    }
 };
 
 // The same questions answered from fields, for callers that compute the

@@ -1,6 +1,9 @@
 #include "parts/gui_component.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <type_traits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -477,6 +480,67 @@ std::int32_t CGUIComponent::GetInheritedState() {
     return m_view ? m_view->GetState() : 0;
 }
 
+void CGUIComponent::GetTotals(IComponentState::CTotals& totals) {
+    // The parts from this one up to the root, asked in the order the
+    // getters' recursion asks them; then folded from the root down with
+    // the getters' own expressions.
+    constexpr std::size_t kLocal = 16;
+    CGUIComponent* local[kLocal];
+    std::vector<CGUIComponent*> more;
+    std::size_t count = 0;
+    for (CGUIComponent* part = this; part; part = part->GetParent()) {
+        if (count < kLocal) {
+            local[count] = part;
+        } else {
+            if (more.empty())
+                more.assign(local, local + kLocal);
+            more.push_back(part);
+        }
+        ++count;
+    }
+    CGUIComponent* const* chain = more.empty() ? local : more.data();
+    float x = 0.0f, y = 0.0f;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    float rotateX = 0.0f, rotateY = 0.0f, rotateZ = 0.0f;
+    std::int32_t alpha = 255;
+    std::int32_t add[3] = {0, 0, 0};
+    std::int32_t multiply[3] = {255, 255, 255};
+    for (std::size_t i = count; i-- > 0;) {
+        CGUIComponent* part = chain[i];
+        const CGUIModel& m = part->m_model;
+        if (i == 0) {
+            for (int c = 0; c < 3; ++c) {
+                totals.m_parentAdd[c] = add[c];
+                totals.m_parentMultiply[c] = multiply[c];
+            }
+        }
+        x = part->AddOwnX(x);
+        y = part->AddOwnY(y);
+        scaleX = m.m_scaleX * scaleX;
+        scaleY = m.m_scaleY * scaleY;
+        rotateX = m.m_rotationX + rotateX;
+        rotateY = m.m_rotationY + rotateY;
+        rotateZ = m.m_rotationZ + rotateZ;
+        const float rate = part->GetScrollbarRate(m.m_alphaLink);
+        const float own = static_cast<float>(m.m_alpha) * (rate * m.m_fadeFactor);
+        const auto ownAlpha =
+            std::isfinite(own) ? static_cast<std::int32_t>(std::clamp(own, -2.0e9f, 2.0e9f)) : 0;
+        alpha = CombineRate(alpha, ownAlpha);
+        for (int c = 0; c < 3; ++c) {
+            add[c] = CombineAdd(m.m_addColor[c], add[c]);
+            multiply[c] = CombineRate(multiply[c], m.m_multiplyColor[c]);
+        }
+    }
+    totals.m_x = x;
+    totals.m_y = y;
+    totals.m_scaleX = scaleX;
+    totals.m_scaleY = scaleY;
+    totals.m_rotationX = rotateX;
+    totals.m_rotationY = rotateY;
+    totals.m_rotationZ = rotateZ;
+    totals.m_alpha = alpha;
+}
+
 bool CGUIComponent::IsChangedInTree() {
     for (CGUIComponent* part = this; part; part = part->GetParent()) {
         if (part->m_model.m_changed)
@@ -626,6 +690,8 @@ CGUIView* CGUIComponent::MakeView(int kind) {
     if (m_view && m_view->GetViewKind() == kind)
         return m_view;
     ReleaseView();
+    // A new view (or none) is a change the frame step must see.
+    NoteChange();
     m_view = CGUIViewFactory::Make(kind, this, m_list, m_controller);
     if (m_view)
         m_view->AddObserver(this);
@@ -787,6 +853,102 @@ void CGUIComponent::Update(std::int32_t elapsed, bool fast, bool conditionSwitch
         if (CGUIComponent* child = GetOwnChild(i, children[i]))
             child->Update(elapsed, fast, conditionSwitch);
     }
+}
+
+// ---- Frames that change nothing ---------------------------------------------------
+
+void CGUIComponent::MakeSettledImage(CSettledImage& image) const {
+    std::uint32_t* word = image.m_words;
+    auto put = [&word](auto value) {
+        if constexpr (std::is_same_v<decltype(value), float>)
+            *word++ = std::bit_cast<std::uint32_t>(value);
+        else
+            *word++ = static_cast<std::uint32_t>(value);
+    };
+    const CGUIModel& m = m_model;
+    put(m.m_stateLocked);
+    put(m.m_x);
+    put(m.m_y);
+    put(m.m_z);
+    put(m.m_originMode);
+    put(m.m_show);
+    put(m.m_conditionalShow);
+    put(m.m_alpha);
+    put(m.m_fadeFactor);
+    for (int i = 0; i < 3; ++i) {
+        put(m.m_addColor[i]);
+        put(m.m_multiplyColor[i]);
+    }
+    put(m.m_drawFilter);
+    put(m.m_scaleX);
+    put(m.m_scaleY);
+    put(m.m_rotationX);
+    put(m.m_rotationY);
+    put(m.m_rotationZ);
+    put(m.m_alphaClipper);
+    put(m.m_fadeLink);
+    put(m.m_hScrollLink);
+    put(m.m_vScrollLink);
+    put(m.m_alphaLink);
+    put(m.m_checkLink);
+    put(m.m_smoothing);
+    put(m.m_textureFlag);
+    put(m.m_speedFactor);
+    put(m.m_parent);
+    put(m.m_shakeX);
+    put(m.m_shakeY);
+    put(m_hScrollOffset);
+    put(m_vScrollOffset);
+    put(m_alphaRate);
+    while (word < image.m_words + CSettledImage::kWords)
+        *word++ = 0;
+    image.m_view = m_view;
+}
+
+bool CGUIComponent::CSettledImage::operator==(const CSettledImage& other) const {
+    return m_view == other.m_view && std::memcmp(m_words, other.m_words, sizeof m_words) == 0;
+}
+
+bool CGUIComponent::PeekParent(CGUIComponent*& parent) const {
+    parent = nullptr;
+    if (m_model.m_parent < 1 || !m_list)
+        return true;
+    if (m_cachedParent && m_cachedGeneration == m_list->GetGeneration() &&
+        m_cachedParentNumber == m_model.m_parent) {
+        parent = m_cachedParent;
+        return true;
+    }
+    // A parent number the list does not hold finds nothing either way.
+    return !m_list->FindListed(m_model.m_parent);
+}
+
+void CGUIComponent::KeepSettledImage() {
+    MakeSettledImage(m_settledImage);
+    m_settledKept = true;
+}
+
+bool CGUIComponent::IsTreeSettled(const CAlphaClipperManager* clippers) {
+    if (!m_settledKept || m_model.m_changed)
+        return false;
+    const CGUIModel& m = m_model;
+    if (m.m_alphaClipper != 0 || m.m_fadeLink != 0 || m.m_hScrollLink != 0 || m.m_vScrollLink != 0 ||
+        m.m_alphaLink != 0 || m.m_checkLink != 0)
+        return false;
+    if (clippers && m_number > 0 && clippers->Has(m_number))
+        return false;
+    CSettledImage now;
+    MakeSettledImage(now);
+    if (!(now == m_settledImage))
+        return false;
+    if (m_view && !m_view->IsSettled())
+        return false;
+    const CChildNumbers children(m_model.m_children);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        CGUIComponent* child = GetOwnChild(i, children[i]);
+        if (child && !child->IsTreeSettled(clippers))
+            return false;
+    }
+    return true;
 }
 
 // ---- Image -------------------------------------------------------------------
@@ -963,6 +1125,9 @@ bool CGUIComponentState::IsTotalShown(bool showFlag) const {
 }
 bool CGUIComponentState::IsChangedInTree() const {
     return m_part->IsChangedInTree();
+}
+void CGUIComponentState::GetTotals(CTotals& totals) const {
+    m_part->GetTotals(totals);
 }
 
 }  // namespace partsengine

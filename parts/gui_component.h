@@ -13,6 +13,7 @@
 
 namespace partsengine {
 
+class CAlphaClipperManager;
 class CGUIComponentList;
 class CGUIController;
 class CGUIComponent;
@@ -52,6 +53,7 @@ public:
     bool GetMipmap() const override;
     bool IsTotalShown(bool showFlag) const override;
     bool IsChangedInTree() const override;
+    void GetTotals(CTotals& totals) const override;
 
 private:
     CGUIComponent* m_part;
@@ -144,6 +146,9 @@ public:
     std::int32_t GetInheritedState();
     bool IsChangedInTree();
     bool IsAlphaClipperInTree();
+    // Total X, Y, scales, rotations and alpha and the parent's total colours
+    // in one walk up the tree, each the value its getter gives.
+    void GetTotals(IComponentState::CTotals& totals);
     // The totals the draw order sorts by, each part's taken once a sort
     // (`stamp` names the sort): the parent's total Z (0 without one) and the
     // part's own total Z, Y and X, the values GetTotalZ, GetTotalY and
@@ -187,6 +192,23 @@ public:
                      std::int32_t end, const std::string& curve);
     void UpdateMotion(std::int32_t step, bool fast);
     void Update(std::int32_t elapsed, bool fast, bool conditionSwitch);
+
+    // ---- Frames that change nothing ----
+    // True when updating the part and every part below it now would change
+    // nothing: none changed since its image was kept (model flag, the values
+    // an update reads, the view itself), no part of the tree has a link or
+    // an alpha clipper or serves as a clipper, and every view is settled.
+    bool IsTreeSettled(const CAlphaClipperManager* clippers);
+    // Keeps the values its update read, once the frame's update is over.
+    void KeepSettledImage();
+    // The parent as GetParent answers it, when the cached one still holds
+    // (nothing looked up, nothing appended to a child list); false when it
+    // would have to be looked up.
+    bool PeekParent(CGUIComponent*& parent) const;
+    // Frame stamps of the list's settled-tree search: the tree of a root
+    // marked under the frame's stamp is left alone by that frame's update.
+    void MarkTreeSettled(std::uint64_t stamp) { m_settledStamp = stamp; }
+    bool IsTreeSettledAt(std::uint64_t stamp) const { return m_settledStamp == stamp; }
 
     // Image: model, view kind, view image.
     bool Save(fileimage::CFileImageMaker& writer);
@@ -272,6 +294,18 @@ private:
     bool m_lastConditionSwitch = false;
     bool m_checkState = false;
     CGUIModel m_model;
+    // The values an update reads of the model, as 32-bit words (floats by
+    // their bits), and the view, kept by KeepSettledImage.
+    struct CSettledImage {
+        static constexpr int kWords = 36;
+        std::uint32_t m_words[kWords];
+        const CGUIView* m_view;
+        bool operator==(const CSettledImage& other) const;
+    };
+    void MakeSettledImage(CSettledImage& image) const;
+    bool m_settledKept = false;
+    std::uint64_t m_settledStamp = 0;
+    CSettledImage m_settledImage;
     CGUIComponentSender m_sender;
     CGUIComponentState m_state;
     CEventSubject m_subject;

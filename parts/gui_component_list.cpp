@@ -5,6 +5,7 @@
 
 #include "foundation/app.h"
 #include "foundation/sjis_literal.h"
+#include "parts/change_count.h"
 #include "parts/gui_component.h"
 #include "parts/ll_parts.h"
 #include "parts/make_gui_component.h"
@@ -173,8 +174,61 @@ void CGUIComponentList::CollectInputSources(std::vector<CPartsController*>& out)
     }
 }
 
+bool CGUIComponentList::FindSettledTrees(bool conditionSwitch) {
+    const std::uint64_t stamp = ++m_settledStamp;
+    m_settledFresh = true;
+    m_allSettled = false;
+    // Images from another set of parts or another condition switch say
+    // nothing about this frame.
+    if (!m_imagesKept || m_imagesGeneration != m_generation || m_imagesConditionSwitch != conditionSwitch) {
+        m_quiet = false;
+        return false;
+    }
+    if (m_quiet && m_quietCount == GetChangeCount()) {
+        m_allSettled = true;
+        return true;
+    }
+    m_quiet = false;
+    bool all = true;
+    for (std::size_t i = 0; i < m_drawList.size(); ++i) {
+        PrefetchAhead(m_drawList, i);
+        CGUIComponent* part = m_drawList[i];
+        CGUIComponent* parent = nullptr;
+        // A parent that would be looked up afresh (and the child appended
+        // to its list) is left to the update, which does it in its order.
+        if (!part->PeekParent(parent)) {
+            ++m_settledStamp;
+            return false;
+        }
+        if (parent)
+            continue;
+        if (part->IsTreeSettled(m_clippers))
+            part->MarkTreeSettled(stamp);
+        else
+            all = false;
+    }
+    m_allSettled = all;
+    m_quiet = all;
+    m_quietCount = GetChangeCount();
+    return all;
+}
+
+void CGUIComponentList::PrepareFrame(bool conditionSwitch) {
+    FindSettledTrees(conditionSwitch);
+}
+
 void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool conditionSwitch,
                                     std::int32_t& depth) {
+    if (!m_settledFresh)
+        FindSettledTrees(conditionSwitch);
+    m_settledFresh = false;
+    const std::uint64_t stamp = m_settledStamp;
+    // Nothing to update and the depths as last time: the records hold what
+    // this step would write.
+    if (m_allSettled && m_depthsKept && m_depthStart == depth) {
+        depth = m_depthEnd;
+        return;
+    }
     // Parts may be removed by what an update does; the copy holds references.
     // Its storage is the list's from the last frame (an update within an
     // update finds none and makes its own).
@@ -183,27 +237,59 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     parts.assign(m_drawList.begin(), m_drawList.end());
     for (CGUIComponent* part : parts)
         part->AddRef();
+    bool updated = false;
+    const std::uint64_t generation = m_generation;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         PrefetchAhead(parts, i);
-        if (!parts[i]->GetParent())
+        if (!parts[i]->GetParent() && !m_allSettled && !parts[i]->IsTreeSettledAt(stamp)) {
             parts[i]->Update(elapsed, fast, conditionSwitch);
+            updated = true;
+        }
     }
-    for (std::size_t i = 0; i < m_drawList.size(); ++i) {
-        PrefetchAhead(m_drawList, i);
-        CGUIComponent* part = m_drawList[i];
+    const std::int32_t start = depth;
+    auto assignZ = [&depth](CGUIComponent* part) {
         if (part->GetModel().m_show && part->GetModel().m_alpha != 0 && part->GetView())
             part->GetView()->AssignZ(depth);
-    }
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        PrefetchAhead(parts, i);
-        CGUIComponent* part = parts[i];
+    };
+    auto clear = [](CGUIComponent* part) {
         part->GetModel().m_changed = false;
         if (part->GetView())
             part->GetView()->ClearChanged();
+        part->KeepSettledImage();
         part->Release();
+    };
+    if (m_generation == generation && m_drawList == parts) {
+        // The update added and removed no part: the draw list is the copy,
+        // and one walk numbers each part and clears it (neither reads what
+        // the other writes of another part).
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            PrefetchAhead(parts, i);
+            assignZ(parts[i]);
+            clear(parts[i]);
+        }
+    } else {
+        for (std::size_t i = 0; i < m_drawList.size(); ++i) {
+            PrefetchAhead(m_drawList, i);
+            assignZ(m_drawList[i]);
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            PrefetchAhead(parts, i);
+            clear(parts[i]);
+        }
     }
     parts.clear();
     m_updateParts.swap(parts);
+    // What the update did may move parts: the next sort runs again.
+    if (updated) {
+        m_sortCurrent = false;
+        m_quiet = false;
+    }
+    m_imagesKept = true;
+    m_imagesGeneration = m_generation;
+    m_imagesConditionSwitch = conditionSwitch;
+    m_depthsKept = true;
+    m_depthStart = start;
+    m_depthEnd = depth;
 }
 
 void CGUIComponentList::SortDrawOrder() {
@@ -213,6 +299,13 @@ void CGUIComponentList::SortDrawOrder() {
     // order give the same order; a list of one compares nothing.
     if (m_drawList.size() < 2)
         return;
+    // Every tree settled and sorted on these very keys: the draw order
+    // stands. (Parts that compare equal keep their places instead of being
+    // shuffled by a sort that changes nothing else.)
+    if (m_settledFresh && m_allSettled && m_sortCurrent && m_sortGeneration == m_generation)
+        return;
+    m_sortCurrent = true;
+    m_sortGeneration = m_generation;
     const std::uint64_t stamp = ++m_sortStamp;
     std::vector<CSortKey>& keyed = m_sortKeys;
     keyed.clear();
@@ -244,6 +337,8 @@ void CGUIComponentList::SortDrawOrder() {
     std::sort(keyed.begin(), keyed.end(), less);
     for (std::size_t i = 0; i < keyed.size(); ++i)
         m_drawList[i] = keyed[i].m_part;
+    // The depths follow the new order.
+    m_depthsKept = false;
 }
 
 bool CGUIComponentList::SetReductionSize(int size) {

@@ -52,8 +52,22 @@ public:
     void RemoveAll();
     void CollectUserValues(std::vector<std::int32_t>& out) const;
     void CollectInputSources(std::vector<CPartsController*>& out) const;
+    // The frame's update of every part tree, the depths of the shown parts'
+    // sprites from `depth` on, and the changed flags cleared. A tree whose
+    // parts are all settled (nothing changed since they were last updated)
+    // is left alone; when every tree is and the depths would come out as
+    // last time, the step ends at once with `depth` where it ended then.
     void UpdateParts(std::int32_t elapsed, bool fast, bool conditionSwitch, std::int32_t& depth);
     void SortDrawOrder();
+    // The frame's first look at the trees, before the sort: which are
+    // settled. The sort is skipped when all are and it has run on the same
+    // keys already; UpdateParts reuses the answers unless ForgetSettled was
+    // called in between (input handled, motions advanced).
+    void PrepareFrame(bool conditionSwitch);
+    void ForgetSettled() {
+        m_settledFresh = false;
+        m_quiet = false;
+    }
     // Every parts view's slots; false as soon as one refuses.
     bool SetReductionSize(int size);
     bool SetThumbnailMode(bool on);
@@ -108,6 +122,34 @@ private:
     // Kept from frame to frame so that a frame allocates nothing.
     std::vector<CSortKey> m_sortKeys;
     std::vector<CGUIComponent*> m_updateParts;
+
+    // ---- Frames that change nothing ----
+    // Finds the settled trees; false when some tree is not.
+    bool FindSettledTrees(bool conditionSwitch);
+    // Names each search; settled roots carry the stamp of the search.
+    std::uint64_t m_settledStamp = 0;
+    // The last search ran this frame with nothing run since.
+    bool m_settledFresh = false;
+    bool m_allSettled = false;
+    // The last search found every tree settled, no part was updated since
+    // and the change count was then m_quietCount: while it still is, no
+    // tree can have changed and the search is not run again.
+    bool m_quiet = false;
+    std::uint64_t m_quietCount = 0;
+    // Every part kept its image at the end of the last update, under this
+    // generation and condition switch.
+    bool m_imagesKept = false;
+    std::uint64_t m_imagesGeneration = 0;
+    bool m_imagesConditionSwitch = false;
+    // The draw order was sorted on the keys the parts hold now: no update
+    // and no part added or removed since.
+    bool m_sortCurrent = false;
+    std::uint64_t m_sortGeneration = 0;
+    // The last depth numbering: where it began and ended, and whether the
+    // draw order or the parts changed since.
+    bool m_depthsKept = false;
+    std::int32_t m_depthStart = 0;
+    std::int32_t m_depthEnd = 0;
 };
 
 }  // namespace partsengine

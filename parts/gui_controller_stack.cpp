@@ -233,10 +233,16 @@ void CGUIControllerStack::UpdateImpl(std::int32_t elapsed, bool fast, bool condi
     std::int32_t depth = 1;
     auto update = [&](CGUIController* controller) {
         CGUIComponentList& list = controller->GetList();
+        // Which trees changed is asked once, before the sort; what input and
+        // motions do in between makes the update ask again.
+        list.PrepareFrame(conditionSwitch);
         list.SortDrawOrder();
-        if (controller == input)
+        if (controller == input && controller->IsLatched()) {
             controller->ProcessInput(conditionSwitch, elapsed);
+            list.ForgetSettled();
+        }
         if (withMotion) {
+            list.ForgetSettled();
             const std::vector<CGUIComponent*> parts = list.GetDrawList();
             for (CGUIComponent* part : parts)
                 part->UpdateMotion(motionStep, motionFast);

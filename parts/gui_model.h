@@ -7,6 +7,7 @@
 
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
+#include "parts/change_count.h"
 #include "parts/motion_data_float_list.h"
 #include "parts/motion_data_int_list.h"
 #include "parts/projection.h"
@@ -54,7 +55,7 @@ public:
     bool Save(fileimage::CFileImageMaker& writer) const;
     bool Load(fileimage::CFileImageAnalyser& reader);
 
-    bool m_changed = true;
+    CChangedFlag m_changed = true;
     std::int32_t m_userValue = -1;
     bool m_saved = true;
     bool m_stateLocked = false;

@@ -69,6 +69,10 @@ public:
     // radio-button box, which then drops its stored member numbers. False on
     // short data.
     virtual bool Load(fileimage::CFileImageAnalyser& reader, bool fresh) = 0;
+    // True when an Update now would change nothing, given that the part,
+    // the parts above it and the frame's inputs are as at the view's last
+    // Update. Kinds that cannot tell answer false and are updated every frame.
+    virtual bool IsSettled() { return false; }
 
     // What the parts core reads of particular kinds; the views of those
     // kinds answer, the rest keep these answers.

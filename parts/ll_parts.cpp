@@ -6,6 +6,7 @@
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
 #include "parts/cg_sprite.h"
+#include "parts/change_count.h"
 #include "parts/component_state.h"
 #include "parts/flat/flat_sprite.h"
 #include "parts/gui_model.h"
@@ -96,7 +97,7 @@ void CLLParts::SetSpriteKind(int kind, int state) {
     if (slot)
         slot->Release();
     slot = CreateSprite(kind, m_services);
-    m_changed = true;
+    MarkChanged();
 }
 
 CSprite* CLLParts::GetSprite(int state) const {
@@ -112,7 +113,7 @@ void CLLParts::AttachSprite(int state, CSprite* sprite) {
     if (m_sprites[state])
         m_sprites[state]->Release();
     m_sprites[state] = sprite;
-    m_changed = true;
+    MarkChanged();
 }
 
 template <typename T>
@@ -196,7 +197,7 @@ void CLLParts::SetState(int state, bool restart) {
     if (restart && m_sprites[shown])
         m_sprites[shown]->Restart();
     m_state = shown;
-    m_changed = true;
+    MarkChanged();
 }
 
 void CLLParts::SetStateSound(int state, std::int32_t number) {
@@ -229,23 +230,26 @@ void CLLParts::ApplyComponentState(int state, const IComponentState& part) {
     if (!IsState(state) || !m_sprites[state])
         return;
     CSprite* sprite = m_sprites[state];
-    const CPlacement p = PlacementOf(part);
-    sprite->UpdateTransform(p.x, p.y, p.originMode, p.scaleX, p.scaleY, p.rotationX, p.rotationY, p.rotationZ,
-                            *p.projection);
-    sprite->SetAlpha(part.GetTotalAlpha());
+    // The totals in one answer: the part record walks its tree once for all.
+    IComponentState::CTotals totals;
+    part.GetTotals(totals);
+    sprite->UpdateTransform(totals.m_x, totals.m_y, part.GetOriginPosMode(),
+                            totals.m_scaleX > 0 ? totals.m_scaleX : 0.0f,
+                            totals.m_scaleY > 0 ? totals.m_scaleY : 0.0f, totals.m_rotationX,
+                            totals.m_rotationY, totals.m_rotationZ, part.GetProjection());
+    sprite->SetAlpha(totals.m_alpha);
     sprite->SetDrawFilter(part.GetDrawFilter());
-    int own[3], parent[3], add[3], multiply[3];
+    int own[3], add[3], multiply[3];
     part.GetAddColor(own);
-    part.GetParentTotalAddColor(parent);
     // Colours can come from save images unchecked: combine them in 64 bits.
     for (int i = 0; i < 3; ++i)
-        add[i] = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{own[i]} + parent[i], INT32_MIN, 255));
+        add[i] = static_cast<int>(
+            std::clamp<std::int64_t>(std::int64_t{own[i]} + totals.m_parentAdd[i], INT32_MIN, 255));
     sprite->SetAddColor(add[0], add[1], add[2]);
     part.GetMultiplyColor(own);
-    part.GetParentTotalMultiplyColor(parent);
     for (int i = 0; i < 3; ++i)
-        multiply[i] = static_cast<int>(
-            std::clamp<std::int64_t>(std::int64_t{own[i]} * parent[i] / 255, INT32_MIN, INT32_MAX));
+        multiply[i] = static_cast<int>(std::clamp<std::int64_t>(
+            std::int64_t{own[i]} * totals.m_parentMultiply[i] / 255, INT32_MIN, INT32_MAX));
     sprite->SetMultiplyColor(multiply[0], multiply[1], multiply[2]);
     sprite->SetRenderFlags(part.GetLinearFilter(), part.GetMipmap());
     sprite->ClearDirty();
@@ -254,9 +258,18 @@ void CLLParts::ApplyComponentState(int state, const IComponentState& part) {
 void CLLParts::Update(bool showFlag, bool listed, const IComponentState& part, const CGUIModel* model) {
     const int displayed = ResolveState(m_state);
     const bool shown = part.IsTotalShown(showFlag);
-    for (int s = 1; s < kStateCount; ++s)
+    for (int s = 1; s < kStateCount; ++s) {
+        const bool show = shown && s == displayed;
         if (m_sprites[s])
-            m_sprites[s]->SetShow(shown && s == displayed);
+            m_sprites[s]->SetShow(show);
+        // Shown or hidden otherwise than by the last update (a push between
+        // frames, for another condition switch): the next frame must look.
+        if (show != m_lastShown[s]) {
+            m_lastShown[s] = show;
+            m_showChanged = true;
+            NoteChange();
+        }
+    }
     auto clearDirty = [this] {
         for (int s = 1; s < kStateCount; ++s)
             if (m_sprites[s])
@@ -273,6 +286,22 @@ void CLLParts::Update(bool showFlag, bool listed, const IComponentState& part, c
     if (m_changed || (sprite && sprite->IsDirty()) || (model && model->m_changed) || part.IsChangedInTree())
         ApplyComponentState(displayed, part);
     clearDirty();
+}
+
+void CLLParts::MarkChanged() {
+    m_changed = true;
+    NoteChange();
+}
+
+bool CLLParts::IsSettled() const {
+    if (m_changed || m_showChanged)
+        return false;
+    for (int s = 1; s < kStateCount; ++s) {
+        const CSprite* sprite = m_sprites[s];
+        if (sprite && (sprite->IsDirty() || sprite->IsTimeDriven()))
+            return false;
+    }
+    return true;
 }
 
 void CLLParts::AssignZ(int& depth) {
@@ -332,7 +361,7 @@ bool CLLParts::SetReductionSize(int size) {
             !static_cast<CCGSprite*>(sprite)->SetReductionSize(size))
             return false;
     }
-    m_changed = true;
+    MarkChanged();
     return true;
 }
 
@@ -342,7 +371,7 @@ bool CLLParts::SetThumbnailMode(bool on) {
             !static_cast<CCGSprite*>(sprite)->SetThumbnailMode(on))
             return false;
     }
-    m_changed = true;
+    MarkChanged();
     return true;
 }
 
@@ -376,7 +405,7 @@ bool CLLParts::Load(fileimage::CFileImageAnalyser& reader) {
         if (!m_sprites[s] || !m_sprites[s]->Load(reader))
             return false;
     }
-    m_changed = true;
+    MarkChanged();
     return true;
 }
 

@@ -117,7 +117,14 @@ public:
     bool Load(fileimage::CFileImageAnalyser& reader);
 
     bool IsChanged() const { return m_changed; }
-    void ClearChanged() { m_changed = false; }
+    // Nothing changed since the last frame (slots, kinds, state, sprites),
+    // and no sprite of a drawn slot is driven by time: the next frame's
+    // Update would write the same values again.
+    bool IsSettled() const;
+    void ClearChanged() {
+        m_changed = false;
+        m_showChanged = false;
+    }
     bool GetFallback() const { return m_fallback; }
     void SetFallback(bool on) { m_fallback = on; }
 
@@ -129,12 +136,17 @@ private:
     // The state shown for the given one under the fallback rule (when on).
     int ResolveState(int state) const;
     void ReleaseSprites();
+    void MarkChanged();
     template <typename T>
     T* GetTyped(int kind, int state);
 
     int m_refs = 1;
     std::int32_t m_soundNumbers[kStateCount] = {0, 0, 0, 0};
     bool m_changed = true;
+    // The show flags the last Update gave slots 1..3, and whether one
+    // changed since the last ClearChanged.
+    bool m_lastShown[kStateCount] = {false, false, false, false};
+    bool m_showChanged = false;
     int m_state = 1;
     bool m_fallback = true;
     CSound* m_sound2 = nullptr;

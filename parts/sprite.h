@@ -73,6 +73,10 @@ public:
     virtual int GetHeight() const = 0;
     // Time-driven content (looped CGs, Flat animations); nothing for others.
     virtual void Update(int elapsed) = 0;
+    // Whether Update(elapsed) may change the sprite when nothing else did.
+    // A frame may leave a part alone only while every sprite it draws
+    // answers false and none is dirty; kinds that do not say answer true.
+    virtual bool IsTimeDriven() const { return true; }
     virtual void Restart() = 0;
     virtual bool IsRotatable() const = 0;
     virtual bool IsScalable() const = 0;

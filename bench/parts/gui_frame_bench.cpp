@@ -4,7 +4,9 @@
 // their position and depth written straight each frame, then one sort by z,
 // y, x. Each part carries the real parts view with a 16 x 16 CG in its normal
 // slot, so the step includes pushing the part into its engine sprite record
-// (no drawing: the renderer is not part of the step). Past a few thousand
+// (no drawing: the renderer is not part of the step). An idle frame finds
+// every tree settled and the change count unmoved, so it touches no part; a
+// moving frame updates every tree. Past a few thousand
 // parts the frame's fields no longer fit the CPU's second-level cache, so
 // the time grows faster than the work (count instructions with callgrind to
 // see the work).

@@ -4,6 +4,7 @@
 
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
+#include "parts/change_count.h"
 #include "parts/widgets/gui_widget_model.h"
 
 namespace partsengine {
@@ -19,7 +20,10 @@ public:
     static constexpr int kImageSize = 5 + 16 + 16;
 
     bool IsChanged() const { return m_changed; }
-    void SetChanged() { m_changed = true; }
+    void SetChanged() {
+        m_changed = true;
+        NoteChange();
+    }
     void ClearChanged() { m_changed = false; }
 
     bool IsInputOn() const { return m_inputOn; }
@@ -51,6 +55,7 @@ private:
             return;
         field = value;
         m_changed = true;
+        NoteChange();
         Notify();
     }
 

@@ -124,6 +124,12 @@ void CGUIPartsView::ClearChanged() {
         m_slots->ClearChanged();
 }
 
+bool CGUIPartsView::IsSettled() {
+    // The clipper and the inherited state come from other parts: the part
+    // asks those itself (no clipper in its tree, every part of it settled).
+    return m_part && m_slots && !m_model.IsChanged() && m_slots->IsSettled();
+}
+
 bool CGUIPartsView::HasFocus() {
     return m_source && m_source->IsFocused();
 }

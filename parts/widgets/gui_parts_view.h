@@ -40,6 +40,7 @@ public:
     int GetViewKind() override { return kViewParts; }
     void Update(int elapsed, bool fast, bool conditionSwitch) override;
     void ClearChanged() override;
+    bool IsSettled() override;
     bool HasFocus() override;
     void SetFocus() override;
     void BeginUpdate() override {}

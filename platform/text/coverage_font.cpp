@@ -231,9 +231,17 @@ void CCoverageFont::TextOutCoverageBits(std::uint64_t* rows, int wordsPerRow, in
             // once; columns past the end are masked off.
             const int rowBytes = (static_cast<int>(bitmap.width) + 7) / 8;
             for (; column < end; column += 64) {
+                // Eight bytes at once where the row has them; the row's last
+                // few gathered in a register (a short copy into memory read
+                // back as a word stalls the load).
                 std::uint64_t v = 0;
                 const int from = column >> 3;
-                std::memcpy(&v, bits + from, static_cast<std::size_t>(std::min(8, rowBytes - from)));
+                if (rowBytes - from >= 8) {
+                    std::memcpy(&v, bits + from, sizeof v);
+                } else {
+                    for (int b = 0; b < rowBytes - from; ++b)
+                        v |= std::uint64_t{bits[from + b]} << (8 * b);
+                }
                 v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
                 v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
                 v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);

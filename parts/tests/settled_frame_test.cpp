@@ -1,0 +1,160 @@
+// Frames that follow settled ones: whatever changes between two frames (a
+// flagged model value, a slot's CG, a clipper, a parent, the condition
+// switch, a push between frames) ends up in the sprite records exactly as in
+// an engine whose first frame starts from the same state, and a frame in
+// which nothing changed leaves the records alone.
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "graphics/chipmunk/sprite_engine.h"
+#include "parts/cg_sprite.h"
+#include "parts/gui_engine.h"
+#include "parts/ll_parts.h"
+#include "parts/tests/gui_fixture.h"
+#include "parts/tests/part_sprite_fixture.h"
+
+namespace partsengine::testsupport_parts {
+namespace {
+
+constexpr int kParts = 4;
+
+class SettledFrameTest : public PartSpriteFixture {
+protected:
+    void TearDown() override {
+        m_engines.clear();
+        PartSpriteFixture::TearDown();
+    }
+
+    // Parts 1..4 with a CG in slot 1; 2 is a child of 1, 4 of 3; 3 shows
+    // only under the condition switch.
+    CGUIEngine& MakeEngine() {
+        auto engine = std::make_unique<CGUIEngine>();
+        engine->GetSurfaceFactory().SetFactory(surfacefactory::GetSurfaceFactory());
+        engine->GetGraph().SetGraph(graph::GetGraph());
+        engine->GetStack().Init(&engine->GetFlatEngine(), &engine->GetSurfaceFactory(),
+                                &engine->GetSpriteEngine(), &engine->GetGraph(), &engine->GetSoundManager());
+        for (int number = 1; number <= kParts; ++number) {
+            CGUIComponent* part = engine->GetStack().Get(number);
+            EXPECT_TRUE(Cg(*engine, number)->SetCG(number % 2 ? "hgauge" : "half32", 0));
+            part->GetModel().m_x = static_cast<float>(10 * number);
+            part->GetModel().m_y = static_cast<float>(7 * number);
+            part->GetModel().m_z = number % 3;
+        }
+        engine->GetStack().Get(2)->SetParent(1);
+        engine->GetStack().Get(4)->SetParent(3);
+        engine->GetStack().Get(3)->GetModel().m_conditionalShow = true;
+        m_engines.push_back(std::move(engine));
+        return *m_engines.back();
+    }
+
+    static CCGSprite* Cg(CGUIEngine& engine, int number) {
+        CGUIView* view = engine.GetStack().Get(number)->MakePartsView();
+        CLLParts* slots = view ? view->GetLLParts() : nullptr;
+        return slots ? dynamic_cast<CCGSprite*>(slots->GetSprite(1)) : nullptr;
+    }
+
+    struct CRecord {
+        float x, y;
+        int depth, alpha, clipper;
+        bool shown;
+        int width;
+        bool operator==(const CRecord&) const = default;
+        friend void PrintTo(const CRecord& r, std::ostream* out) {
+            *out << "{x " << r.x << " y " << r.y << " depth " << r.depth << " alpha " << r.alpha << " clipper "
+                 << r.clipper << (r.shown ? " shown" : " hidden") << " width " << r.width << "}";
+        }
+    };
+    // Slot 1's record of every part; the clipper as the clipping part's
+    // number (0 for none), so that two engines compare.
+    static std::vector<CRecord> Records(CGUIEngine& engine) {
+        std::vector<CRecord> records;
+        for (int number = 1; number <= kParts; ++number) {
+            const chipmunk::CSprite* r = Cg(engine, number)->GetHandle().GetSprite();
+            int clipper = 0;
+            for (int other = 1; other <= kParts && r; ++other)
+                if (r->m_alphaClipperNumber == Cg(engine, other)->GetSpriteNumber())
+                    clipper = other;
+            if (!r)
+                records.push_back(CRecord{});
+            else if (!r->m_shown)  // where and how deep a hidden record stands is not drawn
+                records.push_back(CRecord{0, 0, 0, 0, clipper, false, 0});
+            else
+                records.push_back(CRecord{r->m_x, r->m_y, r->m_depth, r->m_alpha, clipper, true,
+                                          Cg(engine, number)->GetWidth()});
+        }
+        return records;
+    }
+
+    partstest::CGUIFixture m_views;
+    std::vector<std::unique_ptr<CGUIEngine>> m_engines;
+};
+
+TEST_F(SettledFrameTest, ChangesBetweenSettledFramesEndInTheRecordsAsInAFirstFrame) {
+    struct Case {
+        std::string name;
+        std::function<void(CGUIEngine&)> change;
+        // The switch of the frames before the change and of the frame after.
+        bool settledSwitch;
+        bool conditionSwitch;
+    };
+    auto flagged = [](int number, auto write) {
+        return [number, write](CGUIEngine& engine) {
+            CGUIModel& model = engine.GetStack().Get(number)->GetModel();
+            write(model);
+            model.m_changed = true;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](CGUIEngine&) {}, true, true},
+        {"parent moved", flagged(1, [](CGUIModel& m) { m.m_x += 5; }), true, true},
+        {"hidden", flagged(4, [](CGUIModel& m) { m.m_show = false; }), true, true},
+        {"alpha and z", flagged(2, [](CGUIModel& m) { m.m_alpha = 40, m.m_z = 9; }), true, true},
+        {"another CG", [](CGUIEngine& e) { ASSERT_TRUE(Cg(e, 2)->SetCG("hgauge", 0)); }, true, true},
+        {"clipper", [](CGUIEngine& e) { e.GetStack().Get(4)->SetAlphaClipper(1); }, true, true},
+        {"new parent", [](CGUIEngine& e) { ASSERT_TRUE(e.GetStack().Get(2)->SetParent(3)); }, true, true},
+        {"condition switch off", [](CGUIEngine&) {}, true, false},
+        {"condition switch on", [](CGUIEngine&) {}, false, true},
+        // A view asked for its place pushes with the switch on, between
+        // frames that run with it off.
+        {"push between frames", [](CGUIEngine& e) { e.GetStack().Get(3)->GetView()->GetLeft(1); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The settled engine: two frames, then the change, then a frame.
+        CGUIEngine& settled = MakeEngine();
+        for (int frame = 0; frame < 3; ++frame)
+            settled.Update(16, false, c.settledSwitch);
+        c.change(settled);
+        settled.Update(16, false, c.conditionSwitch);
+        // The same state reached before any frame.
+        CGUIEngine& fresh = MakeEngine();
+        c.change(fresh);
+        fresh.Update(16, false, c.conditionSwitch);
+        EXPECT_EQ(Records(settled), Records(fresh));
+        m_engines.clear();
+    }
+}
+
+TEST_F(SettledFrameTest, AFrameWithNothingChangedWritesNoRecord) {
+    CGUIEngine& engine = MakeEngine();
+    engine.Update(16, false, true);
+    engine.Update(16, false, true);
+    const std::vector<CRecord> before = Records(engine);
+    chipmunk::CSprite* record = Cg(engine, 4)->GetHandle().GetSprite();
+    ASSERT_NE(record, nullptr);
+    record->m_x = -999;
+    record->m_depth = 777;
+    engine.Update(16, false, true);
+    EXPECT_EQ(record->m_x, -999);
+    EXPECT_EQ(record->m_depth, 777);
+    // A change anywhere in the tree puts the whole tree back.
+    engine.GetStack().Get(3)->GetModel().m_changed = true;
+    engine.Update(16, false, true);
+    EXPECT_EQ(Records(engine), before);
+}
+
+}  // namespace
+}  // namespace partsengine::testsupport_parts
