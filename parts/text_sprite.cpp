@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace partsengine {
 
@@ -217,11 +218,13 @@ void CTextSprite::MeasureRows(int* widest, int* height) const {
     const int spacing = m_decoration.m_characterSpacing;
     const int lineSpacing = m_decoration.m_lineSpacing;
     const std::size_t count = m_segments.size();
-    int cur = 0, rowH = 0, maxW = 0, totalH = 0;
+    // Sizes from scripts and images: the sums are capped rather than wrapped.
+    std::int64_t cur = 0, maxW = 0, totalH = 0;
+    int rowH = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const CTextLineSprite& segment = *m_segments[i];
         if (segment.IsLineFeed()) {
-            totalH += rowH + (i + 1 < count ? lineSpacing : 0);
+            totalH += std::int64_t{rowH} + (i + 1 < count ? lineSpacing : 0);
             cur = 0;
             rowH = 0;
         } else {
@@ -233,8 +236,8 @@ void CTextSprite::MeasureRows(int* widest, int* height) const {
     if (rowH > 0) {
         totalH += rowH;
     }
-    *widest = maxW;
-    *height = totalH;
+    *widest = static_cast<int>(std::clamp<std::int64_t>(maxW, INT32_MIN, INT32_MAX));
+    *height = static_cast<int>(std::clamp<std::int64_t>(totalH, INT32_MIN, INT32_MAX));
 }
 
 void CTextSprite::MeasureBox(int* width, int* height) const {
