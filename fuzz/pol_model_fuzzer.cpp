@@ -109,7 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sealengine::CDetectPolygonList list;
         if (!list.Create({1.5f, -2, 0.25f}, *model))
             std::abort();  // every corner was checked above
+        // A 16 x 16 grid keeps an input quick; the cell arithmetic is the
+        // same as at the service's 128 x 128.
         sealengine::CDetectPolygonMap map;
+        map.SetGridSize(16, 16);
         map.Build({&list});
         QueryGround(map, model->GetHeightDetection());
     }

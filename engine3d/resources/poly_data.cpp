@@ -226,6 +226,12 @@ bool CPolyData::BuildMeshes(const CPOLData& pol) {
         const int base = static_cast<int>(m_vertices.size());
         const int vertexCount = pol.GetVertexCount(objectIndex);
         m_vertices.reserve(m_vertices.size() + static_cast<std::size_t>(vertexCount));
+        // Most vertices carry one normal record a side.
+        const std::size_t records = m_normals.size() + static_cast<std::size_t>(vertexCount) * (doubleSided ? 2 : 1);
+        m_normals.reserve(records);
+        if (m_normalIndex == nullptr)
+            m_normalIndex = std::make_unique<NormalIndex>();
+        m_normalIndex->m_next.reserve(records);
         for (int v = 0; v < vertexCount; ++v) {
             Vertex vertex;
             if (!pol.GetVertex(objectIndex, v, vertex.x, vertex.y, vertex.z, vertex.m_boneIndices,
@@ -431,10 +437,14 @@ bool CPolyData::CombineSurfaces(ISurfaceFactory* factory, IGraph* graph) {
         const auto& frames = material->m_textures.GetFrames();
         return frames.empty() || frames[0] == nullptr ? nullptr : frames[0]->GetSourceSurface();
     };
+    // Eligibility does not change below: the pages add materials no mesh names yet.
+    std::vector<char> eligible(m_meshes.size());
     std::set<CPolyMaterial*> combined;
-    for (const auto& mesh : m_meshes) {
+    for (std::size_t m = 0; m < m_meshes.size(); ++m) {
+        const auto& mesh = m_meshes[m];
         CPolyMaterial* material = GetMaterial(mesh->m_materialIndex, mesh->m_subMaterialIndex);
-        if (!mesh->CanCombine(material))
+        eligible[m] = mesh->CanCombine(material) ? 1 : 0;
+        if (!eligible[m])
             continue;
         ISurface* surface = firstSurface(material);
         if (surface == nullptr)
@@ -474,11 +484,11 @@ bool CPolyData::CombineSurfaces(ISurfaceFactory* factory, IGraph* graph) {
         m_materials.m_materials.emplace(index, std::move(material));
     }
 
-    for (const auto& mesh : m_meshes) {
-        const CPolyMaterial* material = GetMaterial(mesh->m_materialIndex, mesh->m_subMaterialIndex);
-        if (!mesh->CanCombine(material))
+    for (std::size_t m = 0; m < m_meshes.size(); ++m) {
+        const auto& mesh = m_meshes[m];
+        if (!eligible[m])
             continue;
-        ISurface* surface = firstSurface(material);
+        ISurface* surface = firstSurface(GetMaterial(mesh->m_materialIndex, mesh->m_subMaterialIndex));
         if (surface == nullptr || !list.Contains(surface))
             continue;
         const int page = list.IndexOf(surface);

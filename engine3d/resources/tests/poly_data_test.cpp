@@ -95,8 +95,7 @@ protected:
         ASSERT_TRUE(m_folder.Ok());
         sealengine::g_errorQueue.clear();
         m_factory = new surfacefactory::CSurfaceFactory;
-        m_decoder = new FakeDecoder;
-        m_decoder->AddRef();
+        m_decoder = new FakeDecoder;  // the test's reference
         const char* names[] = {"a", "b", "c", "d"};
         for (int i = 0; i < 4; ++i) {
             auto* image = new CTestSurface(256, 256, true, false, 32);
@@ -113,7 +112,7 @@ protected:
         entries.emplace_back("Model\\n.png", Bytes(normal.begin(), normal.end()));
         const Bytes archive = testsupport::CQDRWriter::Write(entries);
         ASSERT_TRUE(m_folder.Write("Data/3DData.red", std::string(archive.begin(), archive.end())));
-        m_decoder->AddRef();
+        m_decoder->AddRef();  // the manager's
         m_resources = std::make_unique<sealengine::CResourceManager>(&m_graph, m_decoder, m_factory, nullptr);
         ASSERT_TRUE(m_resources->OpenArchive(m_folder.SystemFolder()));
         m_textures.SetResourceManager(m_resources.get());
