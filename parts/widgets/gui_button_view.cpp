@@ -1,5 +1,7 @@
 #include "parts/widgets/gui_button_view.h"
 
+#include <climits>
+
 #include "graphics/cgmanager/cg_manager.h"
 #include "parts/construction_sprite.h"
 #include "parts/gui_component.h"
@@ -67,8 +69,8 @@ void CGUIButtonView::BuildState(CGUIPartsView& view, int state, const std::strin
         return;
     PlaceCaption(model.GetCaptionPosition(), width, height, textWidth, textHeight, x, y);
     if (state == 3 && shift) {
-        ++x;
-        ++y;
+        x += x < INT_MAX ? 1 : 0;  // a caption placed at the range's end stays there
+        y += y < INT_MAX ? 1 : 0;
     }
     CConstructionSprite* sprite = slots->GetConstructionSprite(state);
     if (!sprite)

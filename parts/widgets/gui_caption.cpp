@@ -39,7 +39,8 @@ void MeasureCaption(const CCharSpriteProperty& style, const std::string& caption
             length = 2;
         const std::string character = caption.substr(i, length);
         i += length - 1;
-        line += (widthOf ? widthOf(character) : engine.GetTextWidth(character)) + characterSpacing;
+        const int characterWidth = widthOf ? widthOf(character) : engine.GetTextWidth(character);
+        line += static_cast<long long>(characterWidth) + characterSpacing;
     }
     wide = std::max(wide, line) - characterSpacing;
     high -= lineSpacing;

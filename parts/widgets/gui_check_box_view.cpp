@@ -98,8 +98,8 @@ void CGUICheckBoxView::DrawDefaultBox(CGUIPartsView& view, int state, int textWi
         int x = 0, y = 0;
         PlaceCaption(model.GetCaptionPosition(), width, height, textWidth, textHeight, x, y);
         if (state == 3) {
-            ++x;
-            ++y;
+            x += x < INT_MAX ? 1 : 0;  // a caption placed at the range's end stays there
+            y += y < INT_MAX ? 1 : 0;
         }
         sprite->AddTextBlendStep(x, y, model.GetCaption(), model.GetTextProperty(), model.GetCharacterSpacing(),
                                  model.GetLineSpacing());
