@@ -12,8 +12,8 @@ struct ShaderSource {
 };
 
 // The program that serves a key: the material vertex and pixel programs for
-// kind 3 keys. Null for every other key (filter and shadow-map programs
-// come with the passes that use them).
+// kind 3 keys; the blur family, depth of field and ambient occlusion for
+// filter keys. Null for every other key.
 const ShaderSource* FindShaderSource(std::uint32_t key);
 
 }  // namespace sealengine
