@@ -11,6 +11,8 @@ extern const char* const material_ps;
 extern const char* const filter_blur_ps;
 extern const char* const filter_dof_ps;
 extern const char* const filter_ssao_ps;
+extern const char* const shadow_vs;
+extern const char* const shadow_ps;
 }  // namespace sealengine::shadertext
 
 namespace sealengine {
@@ -66,6 +68,17 @@ const ShaderSource* FindShaderSource(std::uint32_t key) {
         static const CShaderNumber kNumbers;
         const std::string name = kNumbers.GetName(key);
         return name.empty() ? nullptr : FindFilterSource(name);
+    }
+    if (key == 0x2 || key == 0x4002) {
+        static const std::string kStatic = std::string("const int kSkinned = 0;\n") + shadertext::shadow_vs;
+        static const std::string kSkinned = std::string("const int kSkinned = 1;\n") + shadertext::shadow_vs;
+        static const ShaderSource kStaticVertex{"shadow_vs.glsl", kStatic.c_str()};
+        static const ShaderSource kSkinnedVertex{"shadow_vs.glsl", kSkinned.c_str()};
+        return key == 0x2 ? &kStaticVertex : &kSkinnedVertex;
+    }
+    if (key == 0x6) {
+        static const ShaderSource kShadowPixel{"shadow_ps.glsl", shadertext::shadow_ps};
+        return &kShadowPixel;
     }
     if ((key & 0x3) != 3)
         return nullptr;
