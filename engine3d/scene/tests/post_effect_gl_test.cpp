@@ -13,6 +13,8 @@
 #include "engine3d/scene/projection.h"
 #include "engine3d/scene/screen_quad.h"
 #include "engine3d/scene/shader_manager.h"
+#include "engine3d/scene/shadow_map.h"
+#include "engine3d/scene/sphere_volume_list.h"
 #include "graphics/graph_engine.h"
 #include "graphics/tests/engine_test_support.h"
 #include "platform/gpu/gl_gpu.h"
@@ -291,6 +293,58 @@ TEST_F(PostEffectGlTest, AmbientOcclusionAroundABox) {
     }
     const testsupport::GoldenResult result =
         testsupport::CompareWithGolden("engine3d_ssao_box", kSize, kSize, pixels, {3, 0.005});
+    EXPECT_TRUE(result.matched) << result.message;
+}
+
+// A disc seen from straight above in a 256 x 256 map: the raw map holds
+// (d, d²) of the light-space depth inside the disc and the clear value 1.0
+// outside; the blurred map softens the rim.
+TEST_F(PostEffectGlTest, ShadowMapOfADisc) {
+    sealengine::CShadowMap map(m_engine.get());
+    map.m_shaderManager = m_manager.get();
+    ASSERT_TRUE(map.Create(4));
+    ASSERT_EQ(map.m_width, 256);
+    map.m_lightDirection[1] = -1.0f;
+    map.m_cameraDirection[2] = 1.0f;
+    sealengine::CSphereVolumeList spheres;
+    spheres.m_list = {{0, 0, 0, 1}};
+    map.FitSphere(spheres);
+    m_engine->SetCullMode(0);
+    m_engine->SetBlendType(0);
+    ASSERT_TRUE(map.Begin());
+    math::Matrix world = math::MatrixTranslation({0, 0, 0});
+    world.m[0][0] = world.m[1][1] = world.m[2][2] = 0.8f;
+    ASSERT_TRUE(map.DrawDisc(world));
+    ASSERT_TRUE(map.End());
+
+    // The light view: x' = x / 1.03, y' = z / 1.03, depth (1 - y) / 2.2.
+    const double d = 1.0 / 2.2;
+    const std::vector<std::uint8_t> raw = Read(map.m_shadowTexture);
+    auto at = [&](const std::vector<std::uint8_t>& p, int x, int y, int ch) { return p[(y * 256 + x) * 4 + ch]; };
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            // The pixel's centre in world x, z.
+            const double wx = ((x + 0.5) / 128.0 - 1.0) * 1.03, wz = (1.0 - (y + 0.5) / 128.0) * 1.03;
+            const double r = std::sqrt(wx * wx + wz * wz);
+            if (r < 0.75) {  // well inside the 32-gon
+                ++inside;
+                ASSERT_NEAR(at(raw, x, y, 2), d * 255.0, 2.0) << x << ", " << y;
+                ASSERT_NEAR(at(raw, x, y, 1), d * d * 255.0, 2.0) << x << ", " << y;
+            } else if (r > 0.82) {
+                ++outside;
+                ASSERT_EQ(at(raw, x, y, 2), 255) << x << ", " << y;
+                ASSERT_EQ(at(raw, x, y, 1), 255) << x << ", " << y;
+            }
+        }
+    EXPECT_GT(inside, 20000);
+    EXPECT_GT(outside, 20000);
+
+    std::vector<std::uint8_t> blurred = Read(map.m_blur.m_targetB.m_texture);
+    EXPECT_EQ(at(blurred, 128, 128, 2), at(raw, 128, 128, 2));
+    EXPECT_EQ(at(blurred, 2, 2, 2), 255);
+    const testsupport::GoldenResult result =
+        testsupport::CompareWithGolden("engine3d_shadow_disc_blurred", 256, 256, blurred, {3, 0.005});
     EXPECT_TRUE(result.matched) << result.message;
 }
 
