@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine3d/resources/axis_rotation.h"
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/post_effect.h"
 #include "engine3d/scene/projection.h"
@@ -346,6 +347,73 @@ TEST_F(PostEffectGlTest, ShadowMapOfADisc) {
     const testsupport::GoldenResult result =
         testsupport::CompareWithGolden("engine3d_shadow_disc_blurred", 256, 256, blurred, {3, 0.005});
     EXPECT_TRUE(result.matched) << result.message;
+}
+
+// Every element the caster programs may read (element codes 1 to 10).
+struct SkinVertex {
+    float x = 0, y = 0, z = 0;
+    float nx = 0, ny = 1, nz = 0;
+    float tx = 1, ty = 0, tz = 0;
+    std::uint32_t colour = 0xFFFFFFFF, colour2 = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+    std::uint8_t bones[4] = {0, 0, 0, 0};
+    float weights[4] = {1, 0, 0, 0};
+};
+static_assert(sizeof(SkinVertex) == 88);
+
+// A two-bone skinned caster: one square on palette slot 0 (the identity),
+// one on slot 1 (moved 0.8 along x), both 0.2 above the ground.
+TEST_F(PostEffectGlTest, ShadowMapOfASkinnedCaster) {
+    sealengine::CShadowMap map(m_engine.get());
+    map.m_shaderManager = m_manager.get();
+    ASSERT_TRUE(map.Create(4));
+    map.m_lightDirection[1] = -1.0f;
+    map.m_cameraDirection[2] = 1.0f;
+    sealengine::CSphereVolumeList spheres;
+    spheres.m_list = {{0, 0, 0, 1}};
+    map.FitSphere(spheres);
+
+    std::vector<SkinVertex> vertices;
+    auto square = [&](float x0, float z0, float x1, float z1, std::uint8_t slot) {
+        for (auto [x, z] : {std::pair{x0, z0}, {x1, z0}, {x0, z1}, {x1, z0}, {x1, z1}, {x0, z1}}) {
+            SkinVertex v;
+            v.x = x;
+            v.y = 0.2f;
+            v.z = z;
+            v.bones[0] = slot;
+            vertices.push_back(v);
+        }
+    };
+    square(-0.6f, -0.2f, -0.2f, 0.2f, 0);
+    square(-0.6f, 0.4f, -0.2f, 0.6f, 1);
+    IVertexBuffer* buffer = m_engine->CreateVertexBuffer();
+    const std::uint32_t kinds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    ASSERT_TRUE(buffer->Create(static_cast<int>(vertices.size()), kinds, 10, false));
+    std::memcpy(buffer->Lock(), vertices.data(), vertices.size() * sizeof(SkinVertex));
+    ASSERT_TRUE(buffer->Unlock());
+    const std::vector<math::Matrix> bones = {sealengine::IdentityMatrix(), math::MatrixTranslation({0.8f, 0, 0})};
+    const std::vector<int> palette = {0, 1};
+
+    m_engine->SetCullMode(0);
+    m_engine->SetBlendType(0);
+    ASSERT_TRUE(map.Begin());
+    ASSERT_TRUE(map.SetCasterTransform(&bones, sealengine::IdentityMatrix(), true, &palette));
+    ASSERT_TRUE(buffer->SetStream());
+    ASSERT_TRUE(buffer->DrawTriangleList(0, static_cast<int>(vertices.size() / 3)));
+    ASSERT_TRUE(map.End());
+    buffer->Release();
+
+    // Pixel of world (x, z): column (x / 1.03 + 1) × 128, row (1 − z / 1.03) × 128.
+    auto pixel = [](float x, float z) {
+        return std::pair{static_cast<int>((x / 1.03f + 1.0f) * 128.0f), static_cast<int>((1.0f - z / 1.03f) * 128.0f)};
+    };
+    const std::vector<std::uint8_t> raw = Read(map.m_shadowTexture);
+    auto red = [&](std::pair<int, int> p) { return raw[(p.second * 256 + p.first) * 4 + 2]; };
+    const double d = (1.0 - 0.2) / 2.2;
+    EXPECT_NEAR(red(pixel(-0.4f, 0.0f)), d * 255.0, 2.0);  // slot 0 in place
+    EXPECT_NEAR(red(pixel(0.4f, 0.5f)), d * 255.0, 2.0);   // slot 1 moved
+    EXPECT_EQ(red(pixel(-0.4f, 0.5f)), 255);               // not where it was
+    EXPECT_EQ(red(pixel(0.4f, 0.0f)), 255);
 }
 
 }  // namespace
