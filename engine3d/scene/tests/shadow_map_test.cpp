@@ -185,6 +185,50 @@ TEST_F(ShadowMapTest, FitSliceCoversTheSliceAndKeepsMatricesOnASingularCamera) {
             widest = std::max(widest, std::fabs(p.x / p.w));
         }
     EXPECT_NEAR(widest, 1.0f, 1e-4f);
+
+    // The same matrices worked out step by step here: light (-1, -2, 0) / √5,
+    // camera along +z, so up = normalise(L × normalise(B × L)).
+    {
+        const float s5 = std::sqrt(5.0f);
+        const math::Vector3 L{-1 / s5, -2 / s5, 0}, B{0, 0, 1};
+        math::Vector3 side = math::Vec3Cross(B, L), up;
+        math::Vec3NormalizeInPlace(&side);
+        up = math::Vec3Cross(L, side);
+        math::Vec3NormalizeInPlace(&up);
+        const math::Vector3 eye{0, 2, 0};
+        const math::Matrix V1 = math::MatrixLookAt(eye, {eye.x + L.x, eye.y + L.y, eye.z + L.z}, up);
+        std::vector<math::Vector3> world;
+        for (float z : {0.0f, 0.965f})
+            for (auto [x, y] : {std::pair{-1.f, 1.f}, {1.f, 1.f}, {1.f, -1.f}, {-1.f, -1.f}}) {
+                const math::Vector4 w = Apply(toWorld, x, y, z);
+                world.push_back({w.x / w.w, w.y / w.w, w.z / w.w});
+            }
+        math::Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+        for (const math::Vector3& p : world) {
+            const math::Vector4 q = Apply(V1, p.x, p.y, p.z);
+            lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+            hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+        }
+        const float D = 3.0f, U = hi.y - lo.y + D;
+        math::Matrix inverseV1;
+        ASSERT_TRUE(math::MatrixInverse(V1, &inverseV1));
+        const math::Vector4 P = Apply(inverseV1, (lo.x + hi.x) / 2, lo.y - D, (lo.z + hi.z) / 2);
+        const math::Matrix V2 = math::MatrixLookAt({P.x, P.y, P.z}, {P.x + L.x, P.y + L.y, P.z + L.z}, up);
+        float h = 0, g = 0;
+        for (const math::Vector3& p : world) {
+            const math::Vector4 q = Apply(V2, p.x, p.y, p.z);
+            h = std::max(h, std::fabs(q.x / q.y));
+            g = std::max(g, std::fabs(q.z / q.y));
+        }
+        const math::Matrix A{{{1 / h, 0, 0, 0}, {0, U / (U - D), 0, 1}, {0, 0, 1 / g, 0}, {0, -U * D / (U - D), 0, 0}}};
+        const math::Matrix Bm{{{1, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 0.5f, 0}, {0, -1, 0.5f, 1}}};
+        math::Matrix projection2, viewProjection;
+        math::MatrixMultiply(A, Bm, &projection2);
+        math::MatrixMultiply(V2, projection2, &viewProjection);
+        ExpectMatrixNear(map.m_lightView, V2, 1e-4f, "light view");
+        ExpectMatrixNear(map.m_lightProjection, projection2, 1e-4f, "light projection");
+        ExpectMatrixNear(map.m_lightViewProjection, viewProjection, 1e-4f, "light view-projection");
+    }
     math::Matrix texture;
     math::MatrixMultiply(map.m_lightViewProjection, map.m_textureMapping, &texture);
     EXPECT_TRUE(SameMatrix(map.m_shadowTextureMatrix, texture));
