@@ -12,8 +12,9 @@ struct ShaderSource {
 };
 
 // The program that serves a key: the material vertex and pixel programs for
-// kind 3 keys. Null for every other key (filter and shadow-map programs
-// come with the passes that use them).
+// kind 3 keys; the blur family, depth of field and ambient occlusion for
+// filter keys; the shadow casters' programs for 0x2 (static), 0x4002
+// (skinned) and 0x6 (pixel). Null for every other key.
 const ShaderSource* FindShaderSource(std::uint32_t key);
 
 }  // namespace sealengine

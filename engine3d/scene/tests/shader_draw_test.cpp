@@ -537,10 +537,11 @@ TEST_F(ShaderDrawTest, KeysWithoutAProgramReportTheMissingEntry) {
         bool pixel;
         const char* hex;
     };
-    // Filter keys (no program in this part), shadow-map keys, a vertex key of
+    // Filter keys without a program of ours (brightness, 3 × 3 percentage
+    // closer), kind 2 keys other than the shadow casters', a vertex key of
     // kind 1, and kind 0.
-    for (const Case& c : {Case{0x95, true, "0x00000095"}, Case{0x25, true, "0x00000025"},
-                          Case{0x4002, false, "0x00004002"}, Case{0x6, true, "0x00000006"},
+    for (const Case& c : {Case{0x15, true, "0x00000015"}, Case{0x25, true, "0x00000025"},
+                          Case{0x4006, true, "0x00004006"}, Case{0xA, false, "0x0000000a"},
                           Case{0x91, false, "0x00000091"}, Case{0x0, false, "0x00000000"}}) {
         for (int request = 0; request < 2; ++request) {
             m_state->ClearLog();

@@ -22,6 +22,8 @@
 #include "engine3d/scene/shader.h"
 #include "engine3d/scene/shader_manager.h"
 #include "engine3d/scene/shader_param.h"
+#include "engine3d/scene/shadow_map.h"
+#include "engine3d/scene/sphere_volume_list.h"
 #include "engine3d/scene/sphere.h"
 #include "engine3d/scene/sphere_volume.h"
 #include "graphics/graph_engine.h"
@@ -613,6 +615,80 @@ TEST_F(MaterialGlTest, ThreeBoneStripBent45Degrees) {
         }
     EXPECT_GT(covered, 60);
     EXPECT_GT(checked, 3500);
+}
+
+// A cube over a plane: the cube cast into a 256 x 256 shadow map from the
+// scene light, the plane drawn with the shadow option reading the blurred
+// map at stage 5.
+TEST_F(MaterialGlTest, ShadowedCubeOverPlane) {
+    SetCamera({0, 3.0f, -3.5f}, {0, 0, 0});
+    auto& P = m_renderer->m_param.GetLightParamList()->Values();
+    P[8] = -0.3f;
+    P[9] = -1.0f;
+    P[10] = 0.2f;
+    auto vertex = [](float x, float y, float z, float nx, float ny, float nz, std::uint32_t colour) {
+        Vertex v;
+        v.x = x, v.y = y, v.z = z, v.nx = nx, v.ny = ny, v.nz = nz, v.colour = colour;
+        return v;
+    };
+    std::vector<Vertex> cube, plane;
+    const float h = 0.3f, cy = 0.6f;
+    const std::uint32_t c = 0xFFC08040;
+    // Faces as (top left, top right, bottom left, bottom right) seen from outside.
+    AddQuad(cube, vertex(-h, cy + h, h, 0, 1, 0, c), vertex(h, cy + h, h, 0, 1, 0, c),
+            vertex(-h, cy + h, -h, 0, 1, 0, c), vertex(h, cy + h, -h, 0, 1, 0, c));
+    AddQuad(cube, vertex(-h, cy - h, -h, 0, -1, 0, c), vertex(h, cy - h, -h, 0, -1, 0, c),
+            vertex(-h, cy - h, h, 0, -1, 0, c), vertex(h, cy - h, h, 0, -1, 0, c));
+    AddQuad(cube, vertex(-h, cy + h, -h, 0, 0, -1, c), vertex(h, cy + h, -h, 0, 0, -1, c),
+            vertex(-h, cy - h, -h, 0, 0, -1, c), vertex(h, cy - h, -h, 0, 0, -1, c));
+    AddQuad(cube, vertex(h, cy + h, h, 0, 0, 1, c), vertex(-h, cy + h, h, 0, 0, 1, c),
+            vertex(h, cy - h, h, 0, 0, 1, c), vertex(-h, cy - h, h, 0, 0, 1, c));
+    AddQuad(cube, vertex(-h, cy + h, h, -1, 0, 0, c), vertex(-h, cy + h, -h, -1, 0, 0, c),
+            vertex(-h, cy - h, h, -1, 0, 0, c), vertex(-h, cy - h, -h, -1, 0, 0, c));
+    AddQuad(cube, vertex(h, cy + h, -h, 1, 0, 0, c), vertex(h, cy + h, h, 1, 0, 0, c),
+            vertex(h, cy - h, -h, 1, 0, 0, c), vertex(h, cy - h, h, 1, 0, 0, c));
+    const std::uint32_t g = 0xFFB0B0B0;
+    AddQuad(plane, vertex(-1.5f, 0, 1.5f, 0, 1, 0, g), vertex(1.5f, 0, 1.5f, 0, 1, 0, g),
+            vertex(-1.5f, 0, -1.5f, 0, 1, 0, g), vertex(1.5f, 0, -1.5f, 0, 1, 0, g));
+
+    // The caster pass, nested inside the fixture's target.
+    sealengine::CShadowMap map(m_engine.get());
+    map.m_shaderManager = m_manager.get();
+    ASSERT_TRUE(map.Create(4));
+    math::Vector3 light{P[8], P[9], P[10]};
+    math::Vec3NormalizeInPlace(&light);
+    map.m_lightDirection[0] = light.x;
+    map.m_lightDirection[1] = light.y;
+    map.m_lightDirection[2] = light.z;
+    map.m_cameraDirection[1] = -3.0f;
+    map.m_cameraDirection[2] = 3.5f;
+    sealengine::CSphereVolumeList spheres;
+    spheres.m_list = {{0, 0.3f, 0, 2.2f}};
+    map.FitSphere(spheres);
+    m_engine->SetCullMode(0);
+    ASSERT_TRUE(map.Begin());
+    ASSERT_TRUE(map.SetCasterTransform(nullptr, sealengine::IdentityMatrix(), false, nullptr));
+    IVertexBuffer* casters = MakeBuffer(cube);
+    ASSERT_TRUE(casters->SetStream());
+    ASSERT_TRUE(casters->DrawTriangleList(0, static_cast<int>(cube.size() / 3)));
+    ASSERT_TRUE(map.End());
+
+    // The receivers.
+    auto& render = m_renderer->m_param;
+    render.m_shadowsOn = true;
+    render.m_shadowValue = 0.6f;
+    render.m_shadows[0].m_shadowTexture = map.m_shadowTextureMatrix;
+    ASSERT_TRUE(map.m_blur.m_targetB.m_texture->SetToStage(5));
+    m_engine->SetSamplerFilter(5, 1, false);
+    m_engine->SetTextureClamp(5, true);
+    m_engine->SetDepthTest(true);
+    m_engine->SetDepthWrite(true);
+    m_engine->ClearTargetAndDepth(0xFF303840, 1.0f);
+    CDrawParam receiver;
+    receiver.m_receivesShadow = true;
+    Draw(plane, receiver);
+    Draw(cube, CDrawParam{});
+    ExpectGolden("engine3d_shadowed_cube");
 }
 
 }  // namespace
