@@ -102,4 +102,38 @@ private:
 bool ReadWidgetBool(fileimage::CFileImageAnalyser& reader, bool& value);
 void WriteWidgetBool(fileimage::CFileImageMaker& writer, bool value);
 
+// The run both images share after their flags: colour (r, g, b), text
+// style, cursor and click sounds, CG name, caption and caption position,
+// each handed to the model's setter as it is read. False on a short image.
+template <class Model>
+bool LoadWidgetFace(fileimage::CFileImageAnalyser& reader, Model& model) {
+    std::int32_t r = 0, g = 0, b = 0;
+    if (!reader.ReadInt(r) || !reader.ReadInt(g) || !reader.ReadInt(b))
+        return false;
+    model.SetColor(r, g, b);
+    CCharSpriteProperty style;
+    if (!style.Load(reader))
+        return false;
+    model.SetTextProperty(style);
+    std::int32_t sound = 0;
+    if (!reader.ReadInt(sound))
+        return false;
+    model.SetCursorSound(sound);
+    if (!reader.ReadInt(sound))
+        return false;
+    model.SetClickSound(sound);
+    std::string text;
+    if (!reader.ReadCString(text))
+        return false;
+    model.SetCGName(text);
+    if (!reader.ReadCString(text))
+        return false;
+    model.SetCaption(text);
+    std::int32_t position = 0;
+    if (!reader.ReadInt(position))
+        return false;
+    model.SetCaptionPosition(position);
+    return true;
+}
+
 }  // namespace partsengine

@@ -75,32 +75,9 @@ bool CGUICheckBoxModel::Load(fileimage::CFileImageAnalyser& reader) {
     if (!ReadWidgetBool(reader, flag))
         return false;
     SetChecked(flag);
-    std::int32_t r = 0, g = 0, b = 0;
-    if (!reader.ReadInt(r) || !reader.ReadInt(g) || !reader.ReadInt(b))
+    if (!LoadWidgetFace(reader, *this))
         return false;
-    SetColor(r, g, b);
-    CCharSpriteProperty style;
-    if (!style.Load(reader))
-        return false;
-    SetTextProperty(style);
-    std::int32_t sound = 0;
-    if (!reader.ReadInt(sound))
-        return false;
-    SetCursorSound(sound);
-    if (!reader.ReadInt(sound))
-        return false;
-    SetClickSound(sound);
-    std::string text;
-    if (!reader.ReadCString(text))
-        return false;
-    SetCGName(text);
-    if (!reader.ReadCString(text))
-        return false;
-    SetCaption(text);
     std::int32_t value = 0;
-    if (!reader.ReadInt(value))
-        return false;
-    SetCaptionPosition(value);
     if (!ReadWidgetBool(reader, flag))
         return false;
     SetButtonLook(flag);
