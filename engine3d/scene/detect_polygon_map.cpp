@@ -262,36 +262,10 @@ void CDetectPolygonMap::PushOut(S3D& point, float radius) const {
 
 bool CDetectPolygonMap::Pick(const math::Vector3& nearPoint, const math::Vector3& farPoint,
                              const math::Matrix& transform, math::Vector3& point) const {
-    groundgrid::CellRange range;
-    if (m_cells.empty() ||
-        !m_grid.RangeOf(std::min(nearPoint.x, farPoint.x), std::min(nearPoint.z, farPoint.z),
-                        std::max(nearPoint.x, farPoint.x), std::max(nearPoint.z, farPoint.z), range))
-        return false;
-    std::vector<const CDetectPolygon*> candidates;
-    for (int iz = range.z0; iz <= range.z1; ++iz)
-        for (int ix = range.x0; ix <= range.x1; ++ix) {
-            if (!m_grid.SegmentCrossesCell(ix, iz, nearPoint.x, nearPoint.z, farPoint.x, farPoint.z))
-                continue;
-            const auto& cell = m_cells[ix + m_grid.m_columns * iz];
-            candidates.insert(candidates.end(), cell.begin(), cell.end());
-        }
-    std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    bool hit = false;
-    float best = 0.0f;
-    for (const CDetectPolygon* polygon : candidates) {
-        math::Vector3 at;
-        if (!math::IntersectSegmentPlane(nearPoint, farPoint, polygon->m_plane, &at) ||
-            !polygon->ContainsPoint(at))
-            continue;
-        const float depth = groundgrid::Depth(transform, at);
-        if (!hit || depth < best) {
-            best = depth;
-            point = at;
-            hit = true;
-        }
-    }
-    return hit;
+    return groundgrid::PickNearest(m_grid, m_cells, nearPoint, farPoint, transform, point,
+                                   [](const CDetectPolygon& polygon, const math::Vector3& at) {
+                                       return polygon.ContainsPoint(at);
+                                   });
 }
 
 bool CDetectPolygonMap::FindPath(const S3D& start, const S3D& goal, const CCamera& camera,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/vector_math.h"
@@ -59,5 +60,44 @@ public:
 // Whether the x-z segments a->b and p->q meet, both parameters in [0, 1];
 // parallel segments never do.
 bool SegmentsCross(float ax, float az, float bx, float bz, float px, float pz, float qx, float qz);
+
+// The ray pick both grids share: of the faces in the cells the segment
+// crosses (each face once, in address order), the one whose crossing with
+// the segment lies inside it (`contains(face, at)`) at the smallest depth
+// after `transform`. False when no face is hit.
+template <class Face, class Contains>
+bool PickNearest(const Grid& grid, const std::vector<std::vector<Face*>>& cells, const math::Vector3& nearPoint,
+                 const math::Vector3& farPoint, const math::Matrix& transform, math::Vector3& point,
+                 Contains contains) {
+    CellRange range;
+    if (cells.empty() ||
+        !grid.RangeOf(std::min(nearPoint.x, farPoint.x), std::min(nearPoint.z, farPoint.z),
+                      std::max(nearPoint.x, farPoint.x), std::max(nearPoint.z, farPoint.z), range))
+        return false;
+    std::vector<Face*> candidates;
+    for (int iz = range.z0; iz <= range.z1; ++iz)
+        for (int ix = range.x0; ix <= range.x1; ++ix) {
+            if (!grid.SegmentCrossesCell(ix, iz, nearPoint.x, nearPoint.z, farPoint.x, farPoint.z))
+                continue;
+            const auto& cell = cells[ix + grid.m_columns * iz];
+            candidates.insert(candidates.end(), cell.begin(), cell.end());
+        }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    bool hit = false;
+    float best = 0.0f;
+    for (Face* face : candidates) {
+        math::Vector3 at;
+        if (!math::IntersectSegmentPlane(nearPoint, farPoint, face->m_plane, &at) || !contains(*face, at))
+            continue;
+        const float depth = Depth(transform, at);
+        if (!hit || depth < best) {
+            best = depth;
+            point = at;
+            hit = true;
+        }
+    }
+    return hit;
+}
 
 }  // namespace sealengine::groundgrid

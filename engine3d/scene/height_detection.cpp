@@ -111,37 +111,10 @@ bool CHeightDetection::ContainsPoint(const math::Vector3& point, const Triangle&
 
 bool CHeightDetection::Pick(const math::Vector3& nearPoint, const math::Vector3& farPoint,
                             const math::Matrix& transform, math::Vector3& point) const {
-    groundgrid::CellRange range;
-    if (m_cells.empty() ||
-        !m_grid.RangeOf(std::min(nearPoint.x, farPoint.x), std::min(nearPoint.z, farPoint.z),
-                        std::max(nearPoint.x, farPoint.x), std::max(nearPoint.z, farPoint.z), range))
-        return false;
-    std::vector<const Triangle*> candidates;
-    for (int iz = range.z0; iz <= range.z1; ++iz)
-        for (int ix = range.x0; ix <= range.x1; ++ix) {
-            if (!m_grid.SegmentCrossesCell(ix, iz, nearPoint.x, nearPoint.z, farPoint.x, farPoint.z))
-                continue;
-            const auto& cell = m_cells[ix + m_grid.m_columns * iz];
-            candidates.insert(candidates.end(), cell.begin(), cell.end());
-        }
-    // Each triangle once, in triangle order.
-    std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    bool hit = false;
-    float best = 0.0f;
-    for (const Triangle* triangle : candidates) {
-        math::Vector3 at;
-        if (!math::IntersectSegmentPlane(nearPoint, farPoint, triangle->m_plane, &at) ||
-            !ContainsPoint(at, *triangle))
-            continue;
-        const float depth = groundgrid::Depth(transform, at);
-        if (!hit || depth < best) {
-            best = depth;
-            point = at;
-            hit = true;
-        }
-    }
-    return hit;
+    return groundgrid::PickNearest(m_grid, m_cells, nearPoint, farPoint, transform, point,
+                                   [](const Triangle& triangle, const math::Vector3& at) {
+                                       return ContainsPoint(at, triangle);
+                                   });
 }
 
 }  // namespace sealengine
