@@ -32,6 +32,8 @@ void CSpriteList::Remove(int number) {
         return;
     CSprite* sprite = it->second;
     m_sprites.erase(it);
+    if (number >= 1 && number < m_searchFrom)
+        m_searchFrom = number;
     if (sprite != nullptr)
         sprite->Release();
 }
@@ -40,18 +42,20 @@ void CSpriteList::Clear() {
     // Detach the map first: a record's release must not see a half-cleared list.
     std::map<int, CSprite*> sprites;
     sprites.swap(m_sprites);
+    m_searchFrom = 1;
     for (auto& [number, sprite] : sprites)
         if (sprite != nullptr)
             sprite->Release();
 }
 
 int CSpriteList::GetFreeNumber() const {
-    int candidate = 1;
-    for (auto it = m_sprites.lower_bound(1); it != m_sprites.end(); ++it) {
+    int candidate = m_searchFrom;
+    for (auto it = m_sprites.lower_bound(candidate); it != m_sprites.end(); ++it) {
         if (it->first != candidate)
             break;
         ++candidate;
     }
+    m_searchFrom = candidate;
     return candidate;
 }
 

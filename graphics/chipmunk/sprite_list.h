@@ -35,6 +35,10 @@ public:
 
 private:
     std::map<int, CSprite*> m_sprites;
+    // Every number from 1 up to (not including) this one is in the list, so
+    // the search for a free number starts here: a list filled one number at
+    // a time does not walk all its records for each new one.
+    mutable int m_searchFrom = 1;
 };
 
 }  // namespace chipmunk

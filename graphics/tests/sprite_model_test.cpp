@@ -27,6 +27,24 @@ TEST(SpriteListTest, FreeNumberIsTheSmallestPositiveGap) {
             list.GetOrCreate(n);
         EXPECT_EQ(list.GetFreeNumber(), c.expected) << ::testing::PrintToString(c.numbers);
     }
+
+    // The answer follows the list as it changes: filled one number at a time,
+    // a low number removed, then the list cleared.
+    CSpriteList list;
+    for (int n = 1; n <= 100; ++n) {
+        ASSERT_EQ(list.GetFreeNumber(), n);
+        list.GetOrCreate(n);
+    }
+    list.Remove(40);
+    list.Remove(7);
+    EXPECT_EQ(list.GetFreeNumber(), 7);
+    list.GetOrCreate(7);
+    EXPECT_EQ(list.GetFreeNumber(), 40);
+    list.GetOrCreate(40);
+    list.GetOrCreate(102);
+    EXPECT_EQ(list.GetFreeNumber(), 101);
+    list.Clear();
+    EXPECT_EQ(list.GetFreeNumber(), 1);
 }
 
 TEST(SpriteListTest, GetOrCreateKeepsAnExistingRecordAndRemoveReleasesIt) {
