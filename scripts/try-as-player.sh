@@ -97,13 +97,17 @@ shot() {
   import -silent -window root -crop "1280x720+$left+$top" +repage "png:$1" 2>/dev/null
 }
 
+# Rectangles (X Y W H) of a screen that move with the clock and are left out of its comparison:
+# the title's looping animation (part 7, 160 x 160 at 1080, 40), caught at any phase in real time.
+declare -A moving=([title]="1080 40 160 160" [title-hover]="1080 40 160 160")
+
 # wait_picture NAME SECONDS: takes pictures until one matches the reference NAME.png; the last
 # comparison's line is left in $measured.
 wait_picture() {
   local until=$((SECONDS + $2)) file="$work/$1-ACTUAL.png"
   while :; do
     shot "$file"
-    measured="$("$check" picture "$references/$1.png" "$file" "$channel" "$pixels")" && return 0
+    measured="$("$check" picture "$references/$1.png" "$file" "$channel" "$pixels" ${moving[$1]:-})" && return 0
     ((SECONDS < until)) || return 1
     sleep 0.3
   done

@@ -1,10 +1,12 @@
 // player-check: the checks of scripts/try-as-player.sh, which tries the sample
 // game in a real X window as a player would.
 //
-//   player-check picture REFERENCE.png ACTUAL.png [CHANNEL_TOLERANCE MAX_PIXELS]
+//   player-check picture REFERENCE.png ACTUAL.png [CHANNEL_TOLERANCE MAX_PIXELS [X Y W H]]
 //     the pictures match when they have one size and at most MAX_PIXELS pixels
 //     (default 24) have a colour channel more than CHANNEL_TOLERANCE (default
-//     16) away: the end-to-end tests' rule
+//     16) away: the end-to-end tests' rule. X Y W H leave a rectangle out of
+//     the comparison: a picture that moves with the clock, which a real-time
+//     run catches at any phase
 //   player-check tone RECORDING.raw HERTZ MIN_AMPLITUDE
 //     the recording (16-bit stereo at 44100 Hz, SDL's disk audio driver) holds
 //     the pitch at MIN_AMPLITUDE of full scale or louder
@@ -17,6 +19,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,7 +29,7 @@
 namespace {
 
 int Picture(int argc, char** argv) {
-    if (argc != 4 && argc != 6)
+    if (argc != 4 && argc != 6 && argc != 10)
         return -1;
     const int tolerance = argc == 6 ? std::atoi(argv[4]) : 16;
     const long maxPixels = argc == 6 ? std::atol(argv[5]) : 24;
@@ -40,6 +43,16 @@ int Picture(int argc, char** argv) {
         std::printf("size %dx%d, the reference is %dx%d\n", actual.width, actual.height, reference.width,
                     reference.height);
         return 1;
+    }
+    if (argc == 10) {
+        const int left = std::atoi(argv[6]), top = std::atoi(argv[7]);
+        const int right = left + std::atoi(argv[8]), bottom = top + std::atoi(argv[9]);
+        for (int y = std::max(top, 0); y < std::min(bottom, actual.height); ++y)
+            for (int x = std::max(left, 0); x < std::min(right, actual.width); ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const std::size_t at = (static_cast<std::size_t>(y) * actual.width + x) * 4 + c;
+                    actual.rgba[at] = reference.rgba[at];
+                }
     }
     const std::size_t differing = testsupport::DifferingPixels(reference, actual, tolerance);
     std::printf("%zu pixels differ by more than %d (at most %ld allowed)\n", differing, tolerance, maxPixels);
@@ -99,7 +112,7 @@ int main(int argc, char** argv) {
         status = Close(argc, argv);
     if (status < 0) {
         std::fprintf(stderr,
-                     "usage: player-check picture REFERENCE.png ACTUAL.png [CHANNEL_TOLERANCE MAX_PIXELS]\n"
+                     "usage: player-check picture REFERENCE.png ACTUAL.png [CHANNEL_TOLERANCE MAX_PIXELS [X Y W H]]\n"
                      "       player-check tone RECORDING.raw HERTZ MIN_AMPLITUDE\n"
                      "       player-check close WINDOW_ID\n");
         return 2;
