@@ -58,6 +58,7 @@
 #include "parts/surface_factory.h"
 #include "parts/tests/recording_sound_manager.h"
 #include "platform/file/host_path.h"
+#include "bench/parts/flat_bench_world.h"
 #include "platform/gpu/gl_gpu.h"
 #include "testing/egl_test_context.h"
 #include "testing/flat_writer.h"
@@ -159,94 +160,6 @@ double TimeMs(Body body) {
     return ThreadCpuMs() - start;
 }
 
-// Lends the archive factory and the decoder as the program's main system does.
-class CBenchMainSystem : public testsupport::CTestMainSystem {
-public:
-    void* QueryInterface(const GUID& id) override {
-        if (common::GUIDEquals(id, qpkfactory::kIID_IQPKFactory))
-            return static_cast<IQPKFactory*>(qpkfactory::GetFactory());
-        if (common::GUIDEquals(id, decodecg::kIID_IDecodeCG2)) {
-            IDecodeCG2* decoder = decodecg::GetDecodeCG();
-            if (decoder)
-                decoder->Release();  // lent
-            return decoder;
-        }
-        return testsupport::CTestMainSystem::QueryInterface(id);
-    }
-};
-
-template <typename Body>
-double WallMs(Body body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The engines the sprite draws into, over a temporary game folder holding
-// "Data/Flat/step.flat" (50 frames a second) and "Data/Flat/stall.flat" (60), and
-// "Data/Flat/nested.flat" (50, nested layers).
-struct World {
-    World() {
-        mainsystem::Create();
-        mainsystem::Register(&system);
-        system.m_debugMode = true;
-        graph::Create();
-        surfacefactory::Create();
-        decodecg::Create();
-        qpkfactory::Create();
-        std::filesystem::create_directories(std::filesystem::path(folder) / "Data" / "Flat");
-        std::ofstream(std::filesystem::path(folder) / "Data" / "Flat" / "step.flat", std::ios::binary)
-            .write(reinterpret_cast<const char*>(step.data()), static_cast<std::streamsize>(step.size()));
-        std::ofstream(std::filesystem::path(folder) / "Data" / "Flat" / "stall.flat", std::ios::binary)
-            .write(reinterpret_cast<const char*>(stall.data()), static_cast<std::streamsize>(stall.size()));
-        std::ofstream(std::filesystem::path(folder) / "Data" / "Flat" / "nested.flat", std::ios::binary)
-            .write(reinterpret_cast<const char*>(nested.data()), static_cast<std::streamsize>(nested.size()));
-        std::string systemPath;
-        platform::file::HostPathToSjis(folder, systemPath);
-        filesystem::SetBaseFolderPath(systemPath);
-        cgmanager::Create();
-        cgmanager::Init();
-        chipmunk::Create();
-        chipmunk::CTrelEngine* e = chipmunk::GetEngine();
-        e->m_surfaceFactory = surfacefactory::GetSurfaceFactory();
-        e->m_graph = graph::GetGraph();
-        e->m_model.m_surfaceFactory = e->m_surfaceFactory;
-        e->m_model.m_graph = e->m_graph;
-        factory.SetFactory(surfacefactory::GetSurfaceFactory());
-        graphs.SetGraph(graph::GetGraph());
-        flat.Init();
-    }
-    ~World() { std::filesystem::remove_all(folder); }
-
-    partsengine::CFlatSprite* Sprite(const char* name) {
-        auto* sprite = new partsengine::CFlatSprite(&sounds, &engine, &factory, &graphs, &flat);
-        if (!sprite->SetFlatName(name)) {
-            sprite->Release();
-            return nullptr;
-        }
-        sprite->UpdateTransform(0.0f, 0.0f, 1, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, projection);
-        sprite->SetZ(depth);
-        sprite->ClearDirty();
-        return sprite;
-    }
-
-    CBenchMainSystem system;
-    std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "flat-bench-XXXXXX").string();
-        return ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }();
-    FlatBytes step = Animation(50);
-    FlatBytes stall = Animation(60);
-    FlatBytes nested = Animation(50, true);
-    partsengine::CSpriteEngineWrapper engine;
-    partsengine::CSurfaceFactory factory;
-    partsengine::CGraph graphs;
-    partstest::CRecordingSoundManager sounds;
-    partsengine::CFlatEngine flat;
-    partsengine::CProjection projection{1280, 720};
-    int depth = 10;
-};
-
 // What the bare loop writes a layer into: the record fields a drawn quad sets.
 struct Record {
     math::Vector4 corners[4];
@@ -255,7 +168,9 @@ struct Record {
 };
 
 void Flat(benchmark::State& state) {
-    World world;
+    flatbench::World world("flat-bench", {{"step.flat", Animation(50)},  // 50 frames a second
+                                          {"stall.flat", Animation(60)},
+                                          {"nested.flat", Animation(50, true)}});  // nested layers
     partsengine::CFlatSprite* sprite = world.Sprite("step");
     partsengine::CFlatSprite* stalled = world.Sprite("stall");
     partsengine::CFlatSprite* nested = world.Sprite("nested");
@@ -358,7 +273,9 @@ struct EngineRelease {
 };
 
 void FlatDraw(benchmark::State& state) {
-    World world;
+    flatbench::World world("flat-bench", {{"step.flat", Animation(50)},  // 50 frames a second
+                                          {"stall.flat", Animation(60)},
+                                          {"nested.flat", Animation(50, true)}});  // nested layers
     partsengine::CFlatSprite* sprite = world.Sprite("step");
     testsupport::CEglTestContext context(1280, 720);
     if (!sprite || !context.IsValid()) {
@@ -429,7 +346,7 @@ void FlatDraw(benchmark::State& state) {
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             rewind();
-            ours.push_back(WallMs([&] {
+            ours.push_back(flatbench::WallMs([&] {
                                for (int i = 0; i < kFramesPerRound; ++i) {
                                    sprite->Update(20);
                                    sprite->ClearDirty();
@@ -438,7 +355,7 @@ void FlatDraw(benchmark::State& state) {
                            }) /
                            kFramesPerRound);
             bare.push_back(
-                WallMs([&] {
+                flatbench::WallMs([&] {
                     for (int i = 0; i < kFramesPerRound; ++i) {
                         bareFrame = (bareFrame + 1) % kFrames;
                         int layer = 0;

@@ -56,6 +56,7 @@
 #include "parts/surface_factory.h"
 #include "parts/tests/recording_sound_manager.h"
 #include "platform/file/host_path.h"
+#include "bench/parts/flat_bench_world.h"
 #include "platform/gpu/gl_gpu.h"
 #include "testing/egl_test_context.h"
 #include "testing/flat_writer.h"
@@ -148,92 +149,6 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-template <typename Body>
-double WallMs(Body body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-class CBenchMainSystem : public testsupport::CTestMainSystem {
-public:
-    void* QueryInterface(const GUID& id) override {
-        if (common::GUIDEquals(id, qpkfactory::kIID_IQPKFactory))
-            return static_cast<IQPKFactory*>(qpkfactory::GetFactory());
-        if (common::GUIDEquals(id, decodecg::kIID_IDecodeCG2)) {
-            IDecodeCG2* decoder = decodecg::GetDecodeCG();
-            if (decoder)
-                decoder->Release();  // lent
-            return decoder;
-        }
-        return testsupport::CTestMainSystem::QueryInterface(id);
-    }
-};
-
-// The engines the sprites draw into, over a temporary game folder holding
-// "Data/Flat/straight.flat", "curved.flat" and "follow0.flat" .. "follow2.flat".
-struct World {
-    World() {
-        mainsystem::Create();
-        mainsystem::Register(&system);
-        system.m_debugMode = true;
-        graph::Create();
-        surfacefactory::Create();
-        decodecg::Create();
-        qpkfactory::Create();
-        const std::filesystem::path flatFolder = std::filesystem::path(folder) / "Data" / "Flat";
-        std::filesystem::create_directories(flatFolder);
-        auto write = [&](const char* name, const FlatBytes& bytes) {
-            std::ofstream(flatFolder / name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        };
-        write("straight.flat", Animation(2, false));
-        write("curved.flat", Animation(2, true));
-        for (int mode = 0; mode < 3; ++mode)
-            write(("follow" + std::to_string(mode) + ".flat").c_str(), Animation(mode, false));
-        std::string systemPath;
-        platform::file::HostPathToSjis(folder, systemPath);
-        filesystem::SetBaseFolderPath(systemPath);
-        cgmanager::Create();
-        cgmanager::Init();
-        chipmunk::Create();
-        chipmunk::CTrelEngine* e = chipmunk::GetEngine();
-        e->m_surfaceFactory = surfacefactory::GetSurfaceFactory();
-        e->m_graph = graph::GetGraph();
-        e->m_model.m_surfaceFactory = e->m_surfaceFactory;
-        e->m_model.m_graph = e->m_graph;
-        factory.SetFactory(surfacefactory::GetSurfaceFactory());
-        graphs.SetGraph(graph::GetGraph());
-        flat.Init();
-    }
-    ~World() { std::filesystem::remove_all(folder); }
-
-    partsengine::CFlatSprite* Sprite(const std::string& name) {
-        auto* sprite = new partsengine::CFlatSprite(&sounds, &engine, &factory, &graphs, &flat);
-        if (!sprite->SetFlatName(name)) {
-            sprite->Release();
-            return nullptr;
-        }
-        sprite->UpdateTransform(0.0f, 0.0f, 1, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, projection);
-        sprite->SetZ(depth);
-        sprite->ClearDirty();
-        return sprite;
-    }
-
-    CBenchMainSystem system;
-    std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "flat-particles-XXXXXX").string();
-        return ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }();
-    partsengine::CSpriteEngineWrapper engine;
-    partsengine::CSurfaceFactory factory;
-    partsengine::CGraph graphs;
-    partstest::CRecordingSoundManager sounds;
-    partsengine::CFlatEngine flat;
-    partsengine::CProjection projection{1280, 720};
-    int depth = 10;
-};
-
 struct EngineRelease {
     void operator()(graphengine::CGraphEngine* engine) const { engine->Release(); }
 };
@@ -258,13 +173,18 @@ struct BareParticle {
 
 // One for the process: the services it sets up are process-wide, and a
 // second set-up would release the first's through objects already gone.
-World& TheWorld() {
-    static World world;
+flatbench::World& TheWorld() {
+    static flatbench::World world("flat-particles",
+                                  {{"straight.flat", Animation(2, false)},
+                                   {"curved.flat", Animation(2, true)},
+                                   {"follow0.flat", Animation(0, false)},
+                                   {"follow1.flat", Animation(1, false)},
+                                   {"follow2.flat", Animation(2, false)}});
     return world;
 }
 
 void Particles(benchmark::State& state, bool curved) {
-    World& world = TheWorld();
+    flatbench::World& world = TheWorld();
     partsengine::CFlatSprite* sprite = world.Sprite(curved ? "curved" : "straight");
     testsupport::CEglTestContext context(1280, 720);
     if (!sprite || !context.IsValid()) {
@@ -360,19 +280,19 @@ void Particles(benchmark::State& state, bool curved) {
     std::vector<double> ours, stepOnly, bare, draws;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            ours.push_back(WallMs([&] {
+            ours.push_back(flatbench::WallMs([&] {
                                for (int i = 0; i < kFramesPerRound; ++i) {
                                    step(*sprite);
                                    draw(drawn);
                                }
                            }) /
                            kFramesPerRound);
-            bare.push_back(WallMs([&] {
+            bare.push_back(flatbench::WallMs([&] {
                                for (int i = 0; i < kFramesPerRound; ++i)
                                    bareStep();
                            }) /
                            kFramesPerRound);
-            stepOnly.push_back(WallMs([&] { step(*sprite); }));
+            stepOnly.push_back(flatbench::WallMs([&] { step(*sprite); }));
             const std::uint64_t before = partsengine::FlatGeneratorDraws();
             step(*sprite);
             draws.push_back(static_cast<double>(partsengine::FlatGeneratorDraws() - before));
