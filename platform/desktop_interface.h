@@ -23,7 +23,7 @@ namespace platform {
 // Raised whenever anything in this header changes (a function, its order, or
 // the layout of a struct here or in modal_dialog.h); a module built for
 // another value refuses to start.
-inline constexpr int kDesktopInterfaceVersion = 8;
+inline constexpr int kDesktopInterfaceVersion = 9;
 
 // The entry point the module exports, by this name, with C linkage.
 inline constexpr const char* kDesktopEntryName = "VeltorunDesktopEntry";
@@ -76,6 +76,13 @@ struct SaveDialogRequest {
     // Open mode: only an existing file is accepted, nothing is asked.
     bool openMode = false;
     std::string title;  // the window's title; empty for the default
+};
+
+// A folder chooser as the module shows it. Texts and paths in UTF-8.
+struct FolderChooserRequest {
+    std::uint32_t owner = 0;  // the module's window id, 0 for none
+    std::string title;        // the line above the folder tree
+    std::string path;         // host path: the initial selection, then the chosen folder
 };
 
 // The caller's rename when the person picks another type: the name (no
@@ -137,6 +144,13 @@ public:
     // The game controllers; opens the host's controller support on the first
     // call. Null when it cannot be opened.
     virtual window::IGameControllerSource* GameControllers() = 0;
+    // The mouse cursor's shape over every window of the module: one of
+    // window::cursor (an unknown id shows the arrow).
+    virtual void SetCursorShape(int id) = 0;
+    // A modal folder chooser (folders only), opened on `request.path` when it
+    // names a folder; `chosen` tells OK from Cancel, and the chosen folder
+    // replaces `request.path`. False when it could not be shown.
+    virtual bool ShowFolderDialog(dialog::FolderChooserRequest& request, bool& chosen) = 0;
 
 protected:
     ~IDesktop() = default;

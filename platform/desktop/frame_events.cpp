@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <sstream>
+#include <string_view>
 
 #include "platform/desktop/key_codes.h"
 
@@ -61,6 +62,16 @@ std::string ParseEntry(std::istringstream& fields, FrameEvent& event) {
         event.kind = Kind::kText;
         event.text = rest;
         return {};
+    } else if (word == "dclick") {
+        event.kind = Kind::kDoubleClick;
+        if (!(fields >> event.x >> event.y))
+            return "\"dclick\" needs two integers X Y";
+    } else if (word == "command") {
+        if (!(fields >> event.x) || event.x < 1 || event.x > 0xFFFF)
+            return "\"command\" needs a command id from 1 to 65535";
+        event.kind = Kind::kCommand;
+    } else if (word == "title") {
+        event.kind = Kind::kTitle;
     } else if (word == "wheel") {
         if (!(fields >> event.x) || event.x == 0)
             return "\"wheel\" needs a non-zero number of steps";
@@ -87,14 +98,35 @@ bool ParseFrameEvents(const std::string& text, std::vector<FrameEvent>& out, std
         std::istringstream fields(entry);
         std::string first;
         fields >> first;
-        std::uint64_t frame = 0;
-        const auto [end, failure] = std::from_chars(first.data(), first.data() + first.size(), frame);
         FrameEvent event;
         std::string problem;
-        if (failure != std::errc() || end != first.data() + first.size())
+        // An optional window prefix "W:" before the frame number (or "wait").
+        std::string_view head = first;
+        if (const auto colon = head.find(':'); colon != std::string_view::npos) {
+            int window = 0;
+            const auto [end, failure] = std::from_chars(head.data(), head.data() + colon, window);
+            if (failure != std::errc() || end != head.data() + colon || window < 1)
+                problem = "its window prefix is not a whole number of 1 or more followed by ':'";
+            event.window = window;
+            head.remove_prefix(colon + 1);
+        }
+        std::uint64_t frame = 0;
+        if (!problem.empty()) {
+        } else if (head == "wait") {
+            std::string rest;
+            std::getline(fields, rest);
+            if (!rest.empty() && rest.front() == ' ')
+                rest.erase(0, 1);
+            if (rest.empty())
+                problem = "\"wait\" needs the text the title must hold";
+            event.kind = Kind::kWait;
+            event.text = rest;
+        } else if (const auto [end, failure] = std::from_chars(head.data(), head.data() + head.size(), frame);
+                   failure != std::errc() || end != head.data() + head.size() || head.empty()) {
             problem = "it does not start with a frame number of 0 or more";
-        else
+        } else {
             problem = ParseEntry(fields, event);
+        }
         if (!problem.empty()) {
             error = "entry " + std::to_string(number) + " \"" + Trimmed(entry) + "\": " + problem;
             return false;
@@ -102,8 +134,16 @@ bool ParseFrameEvents(const std::string& text, std::vector<FrameEvent>& out, std
         event.frame = frame;
         events.push_back(std::move(event));
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const FrameEvent& a, const FrameEvent& b) { return a.frame < b.frame; });
+    // Sorted between the waits only: a wait ends one run of frames.
+    const auto byFrame = [](const FrameEvent& a, const FrameEvent& b) { return a.frame < b.frame; };
+    auto start = events.begin();
+    for (auto it = events.begin(); it != events.end(); ++it) {
+        if (it->kind == Kind::kWait) {
+            std::stable_sort(start, it, byFrame);
+            start = it + 1;
+        }
+    }
+    std::stable_sort(start, events.end(), byFrame);
     out = std::move(events);
     return true;
 }

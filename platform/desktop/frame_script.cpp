@@ -11,6 +11,7 @@
 
 #include "platform/desktop/key_codes.h"
 #include "platform/desktop/sdl_desktop.h"
+#include "platform/desktop/sdl_host_window.h"
 
 namespace platform::desktop {
 
@@ -63,19 +64,66 @@ CFrameScript::CFrameScript() {
         m_captureDir = folder;
         std::stringstream list(captures);
         std::string number;
-        while (std::getline(list, number, ','))
-            if (!number.empty())
-                m_captures.push_back(std::strtoull(number.c_str(), nullptr, 10));
+        while (std::getline(list, number, ',')) {
+            if (number.empty())
+                continue;
+            Capture capture;
+            if (const auto colon = number.find(':'); colon != std::string::npos) {
+                capture.window = std::atoi(number.substr(0, colon).c_str());
+                number.erase(0, colon + 1);
+                if (capture.window < 1)
+                    continue;
+            }
+            capture.frame = std::strtoull(number.c_str(), nullptr, 10);
+            m_captures.push_back(capture);
+        }
     }
+}
+
+void CFrameScript::NoteWindowOpened(SDL_Window* window) {
+    m_opened.push_back(SDL_GetWindowID(window));
+    m_frames.push_back(0);
+}
+
+SDL_Window* CFrameScript::WindowNumbered(int number) const {
+    if (number < 1 || static_cast<std::size_t>(number) > m_opened.size())
+        return nullptr;
+    return SDL_GetWindowFromID(m_opened[number - 1]);
+}
+
+int CFrameScript::NumberOf(SDL_Window* window) const {
+    const Uint32 id = SDL_GetWindowID(window);
+    for (std::size_t i = 0; i < m_opened.size(); ++i)
+        if (m_opened[i] == id)
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+std::uint64_t CFrameScript::FramesFor(const Event& event) const {
+    if (event.window == 0)
+        return m_frame - m_waitEndedAt;
+    const std::size_t index = static_cast<std::size_t>(event.window) - 1;
+    if (index >= m_frames.size())
+        return 0;
+    const std::uint64_t base = index < m_waitFrames.size() ? m_waitFrames[index] : 0;
+    return m_frames[index] - base;
 }
 
 void CFrameScript::BeforeSwap(SDL_Window* window, int menuBarHeight) {
     ++m_frame;
-    if (std::find(m_captures.begin(), m_captures.end(), m_frame) != m_captures.end())
-        Capture(window, menuBarHeight);
+    const int number = NumberOf(window);
+    if (number > 0)
+        ++m_frames[number - 1];
+    for (const Capture& capture : m_captures) {
+        if (capture.window == 0 && capture.frame == m_frame)
+            CaptureFrame(window, menuBarHeight, "frame-" + std::to_string(m_frame) + ".png");
+        else if (capture.window != 0 && capture.window == number && capture.frame == m_frames[number - 1])
+            CaptureFrame(window, menuBarHeight,
+                         "frame-" + std::to_string(number) + "-" + std::to_string(capture.frame) + ".png");
+    }
 }
 
-void CFrameScript::Capture(SDL_Window* window, int menuBarHeight) {
+void CFrameScript::CaptureFrame(SDL_Window* window, int menuBarHeight, const std::string& name) {
     const auto getIntegerv = Gl<GetIntegerv>("glGetIntegerv");
     const auto bindFramebuffer = Gl<BindFramebuffer>("glBindFramebuffer");
     const auto readBuffer = Gl<ReadBufferFn>("glReadBuffer");
@@ -112,7 +160,7 @@ void CFrameScript::Capture(SDL_Window* window, int menuBarHeight) {
         std::copy_n(
             pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(height - 1 - y)), row,
             flipped.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
-    const std::string path = m_captureDir + "/frame-" + std::to_string(m_frame) + ".png";
+    const std::string path = m_captureDir + "/" + name;
     if (!WritePng(path, width, height, flipped))
         std::fprintf(stderr, "[debug] frame %llu could not be written to %s\n",
                      static_cast<unsigned long long>(m_frame), path.c_str());
@@ -158,6 +206,10 @@ void CFrameScript::PushHostEvent(Uint32 id, const Event& event) {
         case Kind::kEditEnd:
             host.kind = platform::window::HostEventKind::kEditEnd;
             break;
+        case Kind::kCommand:
+            host.kind = platform::window::HostEventKind::kCommand;
+            host.command = event.x;
+            break;
         default:
             return;
     }
@@ -165,12 +217,58 @@ void CFrameScript::PushHostEvent(Uint32 id, const Event& event) {
         desktop->PushEvent(host);
 }
 
-void CFrameScript::AfterSwap(SDL_Window* window, int menuBarHeight) {
-    const Uint32 id = SDL_GetWindowID(window);
-    while (m_next < m_events.size() && m_events[m_next].frame <= m_frame) {
-        const Event& event = m_events[m_next++];
+void CFrameScript::AfterSwap(SDL_Window* swapped, int menuBarHeight) {
+    while (m_next < m_events.size()) {
+        const Event& event = m_events[m_next];
+        if (event.kind == Kind::kWait) {
+            SDL_Window* watched = WindowNumbered(event.window == 0 ? 1 : event.window);
+            const char* title = watched ? SDL_GetWindowTitle(watched) : nullptr;
+            if (!title || !std::strstr(title, event.text.c_str()))
+                return;
+            // The entries after it count their frames from now.
+            m_waitEndedAt = m_frame;
+            m_waitFrames = m_frames;
+            ++m_next;
+            continue;
+        }
+        if (FramesFor(event) < event.frame)
+            return;
+        ++m_next;
         if (event.kind == Kind::kTerminate) {
             std::raise(SIGTERM);
+            continue;
+        }
+        // A prefixed entry goes to its window, the others to the one that swapped.
+        SDL_Window* window = event.window == 0 ? swapped : WindowNumbered(event.window);
+        if (!window) {
+            std::fprintf(stderr, "[debug] frame event for window %d dropped: that window is not open\n",
+                         event.window);
+            continue;
+        }
+        const Uint32 id = SDL_GetWindowID(window);
+        if (window != swapped) {
+            desktop::CSdlHostWindow* host = desktop::CSdlHostWindow::FromId(id);
+            menuBarHeight = host ? host->MenuBarHeight() : 0;
+        }
+        if (event.kind == Kind::kTitle) {
+            std::fprintf(stderr, "[frame] title %s\n", SDL_GetWindowTitle(window));
+            continue;
+        }
+        if (event.kind == Kind::kDoubleClick) {
+            // Two presses in one place, the second counted as the host counts a double click.
+            for (Uint8 clicks = 1; clicks <= 2; ++clicks) {
+                for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+                    SDL_Event e = {};
+                    e.type = type;
+                    e.button.windowID = id;
+                    e.button.button = SDL_BUTTON_LEFT;
+                    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                    e.button.clicks = clicks;
+                    e.button.x = event.x;
+                    e.button.y = event.y + menuBarHeight;
+                    SDL_PushEvent(&e);
+                }
+            }
             continue;
         }
         SDL_Event e = {};
@@ -220,10 +318,14 @@ void CFrameScript::AfterSwap(SDL_Window* window, int menuBarHeight) {
             case Kind::kRightUp:
             case Kind::kEditStart:
             case Kind::kEditEnd:
+            case Kind::kCommand:
                 PushHostEvent(id, event);
                 continue;
             case Kind::kTerminate:
-                break;
+            case Kind::kTitle:
+            case Kind::kDoubleClick:
+            case Kind::kWait:
+                continue;
         }
         SDL_PushEvent(&e);
     }

@@ -24,10 +24,19 @@ namespace platform::desktop {
 //     the list, and a malformed one is ignored with a [debug] line saying why)
 //   "N rdown X Y; N rup X Y" press and release the right button at X, Y;
 //   "N editstart; N editend" begin and end an input method's composition
-//   VELTORUN_FRAME_CAPTURE="N,N,..." and VELTORUN_FRAME_CAPTURE_DIR=FOLDER
-//     (FOLDER/frame-N.png: the client area as presented, RGBA)
-// Frames are counted over every window's swaps, from 1: the same run gives
-// the same numbers whatever the machine's speed. Window thread only.
+//   "N command ID" a menu command to the window; "N dclick X Y" a double
+//   click of the left button; "N title" one "[frame] title " line with the
+//   window's title (UTF-8)
+//   "W:N ..." the same for the W-th window opened (1 the game's): frame N of
+//   that window's own swaps, the event sent to it; "W:wait TEXT" (or "wait
+//   TEXT" for window 1) holds the entries after it until that window's title
+//   holds TEXT, and they count their frames from then
+//   VELTORUN_FRAME_CAPTURE="N,W:N,..." and VELTORUN_FRAME_CAPTURE_DIR=FOLDER
+//     (FOLDER/frame-N.png, FOLDER/frame-W-N.png: the client area as
+//     presented, RGBA)
+// Frames without a prefix are counted over every window's swaps, from 1,
+// and their events go to the window that presented that frame: the same run
+// gives the same numbers whatever the machine's speed. Window thread only.
 class CFrameScript {
 public:
     using Kind = FrameEventKind;
@@ -41,18 +50,34 @@ public:
     void BeforeSwap(SDL_Window* window, int menuBarHeight);
     // After the swap: queues the events due after this frame.
     void AfterSwap(SDL_Window* window, int menuBarHeight);
+    // A window of the window stand-in was made: it is the next W.
+    void NoteWindowOpened(SDL_Window* window);
 
 private:
+    struct Capture {
+        int window = 0;  // 0: counted over every window
+        std::uint64_t frame = 0;
+    };
+
     CFrameScript();
-    void Capture(SDL_Window* window, int menuBarHeight);
+    void CaptureFrame(SDL_Window* window, int menuBarHeight, const std::string& name);
     static void PushText(Uint32 windowId, const std::string& text);
     static void PushHostEvent(Uint32 windowId, const Event& event);
+    // The SDL window of the W-th window opened; null when it is not open.
+    SDL_Window* WindowNumbered(int number) const;
+    int NumberOf(SDL_Window* window) const;
+    // The frames counted for the event's window since the last wait ended.
+    std::uint64_t FramesFor(const Event& event) const;
 
     std::vector<Event> m_events;
-    std::vector<std::uint64_t> m_captures;
+    std::vector<Capture> m_captures;
     std::string m_captureDir;
     std::uint64_t m_frame = 0;
     std::size_t m_next = 0;
+    std::vector<Uint32> m_opened;             // SDL ids, in the order the windows were made
+    std::vector<std::uint64_t> m_frames;      // swaps per window, by W - 1
+    std::uint64_t m_waitEndedAt = 0;          // m_frame when the last wait ended
+    std::vector<std::uint64_t> m_waitFrames;  // m_frames then
 };
 
 }  // namespace platform::desktop

@@ -12,10 +12,12 @@
 #include <string_view>
 
 #include "platform/desktop/dialog_view.h"
+#include "platform/desktop/folder_dialog_view.h"
 #include "platform/desktop/key_codes.h"
 #include "platform/desktop/message_box_view.h"
 #include "platform/desktop/save_dialog_view.h"
 #include "platform/desktop/sdl_host_window.h"
+#include "platform/window/window.h"
 #include "platform/dialog/message_box.h"
 
 namespace platform {
@@ -228,6 +230,7 @@ bool CSdlDesktop::Convert(const SDL_Event& e, window::HostEvent& out) {
             out.kind = e.type == SDL_MOUSEBUTTONDOWN ? HostEventKind::kButtonDown : HostEventKind::kButtonUp;
             out.x = e.button.x;
             out.y = e.button.y - bar;
+            out.clicks = std::max<int>(1, e.button.clicks);
             switch (e.button.button) {
                 case SDL_BUTTON_LEFT:
                     out.button = 0;
@@ -344,7 +347,7 @@ bool CSdlDesktop::PushEvent(const window::HostEvent& event) {
             e.button.windowID = event.hostWindow;
             e.button.button = kButtons[event.button];
             e.button.state = event.kind == HostEventKind::kButtonDown ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
+            e.button.clicks = static_cast<Uint8>(std::clamp(event.clicks, 1, 255));
             e.button.x = event.x;
             e.button.y = event.y + bar;
             break;
@@ -387,6 +390,21 @@ void CSdlDesktop::ShowCursor(bool shown) {
     // The cursor belongs to the video subsystem; without it there is none to show.
     if (SDL_WasInit(SDL_INIT_VIDEO))
         SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void CSdlDesktop::SetCursorShape(int id) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return;
+    SDL_Cursor*& cursor = id == window::cursor::kSizeWE ? m_sizeWE : m_arrow;
+    if (!cursor)
+        cursor = SDL_CreateSystemCursor(id == window::cursor::kSizeWE ? SDL_SYSTEM_CURSOR_SIZEWE
+                                                                      : SDL_SYSTEM_CURSOR_ARROW);
+    if (cursor)
+        SDL_SetCursor(cursor);
+}
+
+bool CSdlDesktop::ShowFolderDialog(dialog::FolderChooserRequest& request, bool& chosen) {
+    return dialog::RunFolderDialog(request, chosen);
 }
 
 window::IGameControllerSource* CSdlDesktop::GameControllers() {

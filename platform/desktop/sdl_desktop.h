@@ -34,6 +34,8 @@ public:
     window::IDisplayModeSource* DisplayModes() override;
     void ShowCursor(bool shown) override;
     window::IGameControllerSource* GameControllers() override;
+    void SetCursorShape(int id) override;
+    bool ShowFolderDialog(dialog::FolderChooserRequest& request, bool& chosen) override;
 
 private:
     bool Convert(const SDL_Event& event, window::HostEvent& out);
@@ -44,6 +46,8 @@ private:
     std::deque<window::HostEvent> m_pending;
     desktop::CSdlDisplayModes m_modes;
     desktop::CSdlGameControllers m_controllers;
+    SDL_Cursor* m_arrow = nullptr;
+    SDL_Cursor* m_sizeWE = nullptr;
 };
 
 }  // namespace platform

@@ -83,6 +83,7 @@ std::unique_ptr<CSdlHostWindow> CSdlHostWindow::Open(const window::HostWindowPar
     if (previous)
         SDL_GL_MakeCurrent(previousWindow, previous);
     Live()[SDL_GetWindowID(window->m_window)] = window.get();
+    CFrameScript::Get().NoteWindowOpened(window->m_window);
     return window;
 }
 
@@ -461,6 +462,16 @@ bool CSdlHostWindow::PresentPicture(const std::uint32_t* pixels, int width, int 
     if (previous && previous != m_gl)
         SDL_GL_MakeCurrent(previousWindow, previous);
     return drawn;
+}
+
+void CSdlHostWindow::SetIcon(const std::uint32_t* pixels, int width, int height) {
+    // B, G, R, A bytes in memory: SDL's ARGB8888 on a little-endian host.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height,
+                                                              32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return;
+    SDL_SetWindowIcon(m_window, surface);
+    SDL_FreeSurface(surface);
 }
 
 }  // namespace platform::desktop

@@ -49,6 +49,7 @@ public:
     void SetTextInputRect(int x, int y, int width, int height) override;
     void AllowScreenSaver(bool allowed) override;
     bool PresentPicture(const std::uint32_t* pixels, int width, int height, std::uint32_t* readBack) override;
+    void SetIcon(const std::uint32_t* pixels, int width, int height) override;
 
     bool MakeCurrent() override;
     void SwapBuffers() override;

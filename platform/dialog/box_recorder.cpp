@@ -22,6 +22,12 @@ struct RecorderAccess {
         answer = r.m_answers[r.m_nextAnswer++];
         return true;
     }
+    static bool TakePath(CBoxRecorder& r, std::string& path) {
+        if (r.m_nextPath >= r.m_paths.size())
+            return false;
+        path = r.m_paths[r.m_nextPath++];
+        return true;
+    }
     static void Add(CBoxRecorder& r, BoxRecord record) { r.m_records.push_back(std::move(record)); }
     static void AddDebug(CBoxRecorder& r, std::string text) { r.m_debugTexts.push_back(std::move(text)); }
 };
@@ -47,6 +53,11 @@ CBoxRecorder::~CBoxRecorder() {
 void CBoxRecorder::QueueAnswer(std::intptr_t answer) {
     std::lock_guard<std::mutex> lock(Mutex());
     m_answers.push_back(answer);
+}
+
+void CBoxRecorder::QueuePath(std::string sjisPath) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    m_paths.push_back(std::move(sjisPath));
 }
 
 std::size_t CBoxRecorder::QueuedAnswers() const {
@@ -78,6 +89,8 @@ void CBoxRecorder::ClearRecorded() {
     m_debugTexts.clear();
     m_answers.clear();
     m_nextAnswer = 0;
+    m_paths.clear();
+    m_nextPath = 0;
 }
 
 namespace detail {
@@ -90,6 +103,11 @@ bool RecorderActive() {
 bool TakeQueuedAnswer(std::intptr_t& answer) {
     std::lock_guard<std::mutex> lock(Mutex());
     return g_active && RecorderAccess::Take(*g_active, answer);
+}
+
+bool TakeQueuedPath(std::string& sjisPath) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    return g_active && RecorderAccess::TakePath(*g_active, sjisPath);
 }
 
 void Record(BoxRecord record) {

@@ -50,6 +50,9 @@ public:
     CBoxRecorder& operator=(const CBoxRecorder&) = delete;
 
     void QueueAnswer(std::intptr_t answer);
+    // A path (Shift-JIS) that the next file or folder dialog answers with,
+    // as if the person had chosen it and pressed OK.
+    void QueuePath(std::string sjisPath);
     std::size_t QueuedAnswers() const;
     std::vector<BoxRecord> Records() const;
     std::vector<std::string> RecordedTexts() const;
@@ -61,6 +64,8 @@ private:
     friend struct RecorderAccess;
     std::vector<std::intptr_t> m_answers;
     std::size_t m_nextAnswer = 0;
+    std::vector<std::string> m_paths;
+    std::size_t m_nextPath = 0;
     std::vector<BoxRecord> m_records;
     std::vector<std::string> m_debugTexts;
     CBoxRecorder* m_previous = nullptr;
@@ -71,6 +76,8 @@ namespace detail {
 bool RecorderActive();
 // False when no recorder is active or its queue is empty.
 bool TakeQueuedAnswer(std::intptr_t& answer);
+// The same for the queue of chosen paths.
+bool TakeQueuedPath(std::string& sjisPath);
 void Record(BoxRecord record);
 void RecordDebug(std::string utf8);
 }  // namespace detail

@@ -55,7 +55,11 @@ bool ShowSaveFileDialog(SaveFileRequest& request) {
     }
     WriteHeadlessLine("[box] ", request.path);
     std::intptr_t answer = kBoxOk;
-    detail::TakeQueuedAnswer(answer);
+    std::string queuedPath;
+    if (detail::TakeQueuedPath(queuedPath))
+        request.path = queuedPath;
+    else
+        detail::TakeQueuedAnswer(answer);
     if (recording) {
         BoxRecord record;
         record.kind = BoxRecord::Kind::kDialog;
@@ -104,7 +108,12 @@ bool ShowFileDialog(const FileDialogRequest& request, std::string& chosen) {
     }
     WriteHeadlessLine("[box] ", proposed);
     std::intptr_t answer = request.name.empty() ? kBoxCancel : kBoxOk;
-    detail::TakeQueuedAnswer(answer);
+    std::string queuedPath;
+    const bool queued = detail::TakeQueuedPath(queuedPath);
+    if (queued)
+        answer = kBoxOk;
+    else
+        detail::TakeQueuedAnswer(answer);
     if (recording) {
         BoxRecord record;
         record.kind = BoxRecord::Kind::kDialog;
@@ -113,6 +122,10 @@ bool ShowFileDialog(const FileDialogRequest& request, std::string& chosen) {
         record.text = text::SjisToUtf8(proposed);
         record.answer = answer;
         detail::Record(std::move(record));
+    }
+    if (queued) {
+        chosen = queuedPath;
+        return true;
     }
     if (answer == kBoxCancel || request.name.empty())
         return false;

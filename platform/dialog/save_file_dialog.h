@@ -33,7 +33,8 @@ struct SaveFileRequest {
 // True when the person chose a name: `path` then holds the chosen system
 // path and `filterIndex` the type chosen. False on Cancel.
 // Headless, under a CBoxRecorder, or without a screen: writes "[box] " and
-// the proposed path, and answers OK with it (a queued answer of 2 cancels).
+// the proposed path, and answers OK with it (a queued answer of 2 cancels;
+// a path queued with CBoxRecorder::QueuePath is taken as the chosen one).
 bool ShowSaveFileDialog(SaveFileRequest& request);
 
 // An open or save dialog with a title and a first folder, as the script
@@ -52,7 +53,8 @@ struct FileDialogRequest {
 // False on Cancel or when no dialog could be shown.
 // Headless, under a CBoxRecorder, or without a screen: writes "[box] " and
 // the proposed path (the folder joined to the name; the folder alone without
-// a name) and answers OK with it, or Cancel when no name was proposed (a queued answer of 2 cancels too).
+// a name) and answers OK with it, or Cancel when no name was proposed (a queued answer of 2 cancels too;
+// a queued path is chosen with OK).
 bool ShowFileDialog(const FileDialogRequest& request, std::string& chosen);
 // The last request ShowFileDialog received in this process (for tests).
 FileDialogRequest LastFileDialogRequest();

@@ -6,6 +6,8 @@
 
 #include "platform/dialog/box_recorder.h"
 #include "platform/dialog/debug_output.h"
+#include "platform/dialog/folder_dialog.h"
+#include "platform/dialog/save_file_dialog.h"
 #include "platform/dialog/headless.h"
 #include "platform/dialog/message_box.h"
 #include "platform/dialog/modal_dialog.h"
@@ -110,3 +112,42 @@ TEST_F(Dialog, DialogThatNeverEndsStillReturnsWithoutBlocking) {
     EXPECT_EQ(records[0].owner, 0x42u);
     EXPECT_EQ(records[0].caption, "T");
 }
+
+namespace {
+
+// The folder chooser without a person: the initial folder, a queued path,
+// or Cancel, each after its one "[box] " line.
+TEST_F(Dialog, FolderChooserAnswersWithTheInitialFolderAQueuedPathOrCancel) {
+    CBoxRecorder recorder;
+    FolderDialogRequest request;
+    request.title = "Folder";
+    request.initialFolder = "C:\\game\\LOG";
+    std::string chosen;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ShowFolderDialog(request, chosen));
+    EXPECT_EQ(chosen, "C:\\game\\LOG");
+
+    recorder.QueuePath("D:\\other");
+    EXPECT_TRUE(ShowFolderDialog(request, chosen));
+    EXPECT_EQ(chosen, "D:\\other");
+
+    request.initialFolder.clear();
+    chosen = "kept";
+    EXPECT_FALSE(ShowFolderDialog(request, chosen));
+    EXPECT_EQ(chosen, "kept");
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines, "[box] Folder\\nC:\\game\\LOG\n[box] Folder\\nC:\\game\\LOG\n[box] Folder\n");
+    ASSERT_EQ(recorder.Records().size(), 3u);
+    EXPECT_EQ(recorder.Records()[2].answer, kBoxCancel);
+
+    // The save-file dialog takes a queued path as the chosen name too.
+    recorder.QueuePath("C:\\game\\shot.bmp");
+    SaveFileRequest save;
+    save.path = "C:\\game\\proposed.bmp";
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ShowSaveFileDialog(save));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[box] C:\\game\\proposed.bmp\n");
+    EXPECT_EQ(save.path, "C:\\game\\shot.bmp");
+}
+
+}  // namespace

@@ -57,6 +57,33 @@ TEST(FrameEvents, ReadsEveryKindSortedByFrameKeepingOrderWithinAFrame) {
     EXPECT_TRUE(events.empty());
 }
 
+// The tool windows' entries: a window prefix, commands, double clicks,
+// titles, and waits that split the list into runs sorted on their own.
+TEST(FrameEvents, ReadsWindowPrefixesAndKeepsWaitsInPlace) {
+    std::vector<FrameEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseFrameEvents("5 title; 2:3 command 40036; 1 dclick 10 20; 2:wait Line = 4; 7 up 1 2;"
+                                 " 2:1 down 1 2; wait \xE3\x83\x87 x ; 0 close",
+                                 events, error))
+        << error;
+    using K = FrameEventKind;
+    auto prefixed = [](FrameEvent e, int window) {
+        e.window = window;
+        return e;
+    };
+    const std::vector<FrameEvent> expected{
+        Make(1, K::kDoubleClick, 10, 20),
+        prefixed(Make(3, K::kCommand, 40036), 2),
+        Make(5, K::kTitle),
+        prefixed(Make(0, K::kWait, 0, 0, "Line = 4"), 2),
+        prefixed(Make(1, K::kDown, 1, 2), 2),
+        Make(7, K::kUp, 1, 2),
+        Make(0, K::kWait, 0, 0, "\xE3\x83\x87 x "),
+        Make(0, K::kClose),
+    };
+    EXPECT_EQ(events, expected);
+}
+
 struct BadCase {
     const char* name;
     const char* text;
@@ -110,7 +137,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"WheelZero", "3 wheel 0",
                 "entry 1 \"3 wheel 0\": \"wheel\" needs a non-zero number of steps"},
         BadCase{"WheelMissing", "3 wheel", "entry 1 \"3 wheel\": \"wheel\" needs a non-zero number of steps"},
-        BadCase{"WheelFraction", "3 wheel 1.5", "entry 1 \"3 wheel 1.5\": unexpected \".5\" at the end"}),
+        BadCase{"WheelFraction", "3 wheel 1.5", "entry 1 \"3 wheel 1.5\": unexpected \".5\" at the end"},
+        BadCase{"WindowZero", "0:3 focus",
+                "entry 1 \"0:3 focus\": its window prefix is not a whole number of 1 or more followed by ':'"},
+        BadCase{"WindowNotANumber", "a:3 focus",
+                "entry 1 \"a:3 focus\": its window prefix is not a whole number of 1 or more followed by ':'"},
+        BadCase{"PrefixWithoutFrame", "2: focus",
+                "entry 1 \"2: focus\": it does not start with a frame number of 0 or more"},
+        BadCase{"WaitEmpty", "2:wait", "entry 1 \"2:wait\": \"wait\" needs the text the title must hold"},
+        BadCase{"CommandZero", "3 command 0",
+                "entry 1 \"3 command 0\": \"command\" needs a command id from 1 to 65535"},
+        BadCase{"CommandTooLarge", "3 command 65536",
+                "entry 1 \"3 command 65536\": \"command\" needs a command id from 1 to 65535"},
+        BadCase{"DoubleClickOneNumber", "3 dclick 4",
+                "entry 1 \"3 dclick 4\": \"dclick\" needs two integers X Y"},
+        BadCase{"TitleArgument", "3 title x", "entry 1 \"3 title x\": unexpected \"x\" at the end"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

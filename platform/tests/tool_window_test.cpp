@@ -569,3 +569,76 @@ TEST(CanvasPresent, ShowsTheCanvasAndLeavesTheGameContextCurrent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A class asks for double clicks: the host's second press reaches its
+// windows as kLButtonDblClk, and every other class sees a plain press.
+TEST(ToolWindowSeam, DoubleClicksCursorsAndIcons) {
+    pw::SetBackend(pw::Backend::kInProcess);
+    ASSERT_TRUE(pw::RegisterWindowClass("DblTest", &Recording, pw::classstyle::kDoubleClicks));
+    ASSERT_TRUE(pw::RegisterWindowClass("PlainTest", &Recording));
+    pw::CreateWindowParams params;
+    params.className = "DblTest";
+    params.width = 200;
+    params.height = 100;
+    params.visible = true;
+    const WindowHandle top = pw::CreateWindow(params);
+    params.className = "PlainTest";
+    params.parent = top;
+    params.x = 100;
+    params.y = 0;
+    params.width = 100;
+    const WindowHandle plain = pw::CreateWindow(params);
+    ASSERT_TRUE(top && plain);
+    EXPECT_EQ(pw::GetClassStyle(top), pw::classstyle::kDoubleClicks);
+    Seen().clear();
+    for (const int x : {10, 150}) {
+        for (int clicks = 1; clicks <= 3; ++clicks) {
+            HostEvent e;
+            e.kind = HostEventKind::kButtonDown;
+            e.x = x;
+            e.y = 10;
+            e.clicks = clicks;
+            pw::InjectEvent(top, e);
+            e.kind = HostEventKind::kButtonUp;
+            pw::InjectEvent(top, e);
+        }
+    }
+    Pump();
+    std::vector<std::uint32_t> presses;
+    for (const pw::Message& m : Seen())
+        if (m.message != msg::kLButtonUp && m.message >= msg::kLButtonDown && m.message <= msg::kLButtonDblClk)
+            presses.push_back(m.message);
+    const std::vector<std::uint32_t> expected{msg::kLButtonDown, msg::kLButtonDblClk, msg::kLButtonDown,
+                                              msg::kLButtonDown, msg::kLButtonDown,   msg::kLButtonDown};
+    EXPECT_EQ(presses, expected);
+
+    // Cursor shapes: the arrow and the left-right double arrow, nothing else.
+    const pw::CursorHandle sizeWE = pw::LoadCursor(pw::cursor::kSizeWE);
+    EXPECT_NE(sizeWE, 0u);
+    EXPECT_EQ(pw::LoadCursor(12345), 0u);
+    const pw::CursorHandle before = pw::SetCursor(sizeWE);
+    EXPECT_EQ(pw::SetCursor(pw::LoadCursor(pw::cursor::kArrow)), sizeWE);
+    pw::SetCursor(before);
+
+    // An icon is kept for a top-level window; a child has none.
+    const std::vector<std::uint32_t> icon(16 * 16, 0xFF336699u);
+    EXPECT_TRUE(pw::SetWindowIcon(top, icon.data(), 16, 16));
+    EXPECT_FALSE(pw::SetWindowIcon(plain, icon.data(), 16, 16));
+    EXPECT_FALSE(pw::SetWindowIcon(top, icon.data(), 0, 16));
+    std::vector<std::uint32_t> read;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(pw::GetWindowIcon(top, read, width, height));
+    EXPECT_EQ(read, icon);
+    EXPECT_EQ(width * height, 256);
+
+    pw::DestroyWindow(top);
+    pw::UnregisterWindowClass("DblTest");
+    pw::UnregisterWindowClass("PlainTest");
+    pw::SetBackend(pw::Backend::kAuto);
+    Seen().clear();
+}
+
+}  // namespace

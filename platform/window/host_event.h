@@ -43,6 +43,9 @@ struct HostEvent {
     int key = 0;
     bool repeat = false;
     int button = 0;
+    // kButtonDown / kButtonUp: the host's count of quick presses in one
+    // place (1 a single press, 2 the second of a double click, ...).
+    int clicks = 1;
     int x = 0;
     int y = 0;
     int width = 0;

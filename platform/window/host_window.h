@@ -65,6 +65,9 @@ public:
     // when it cannot be drawn.
     virtual bool PresentPicture(const std::uint32_t* pixels, int width, int height,
                                 std::uint32_t* readBack) = 0;
+    // The window's icon from a 32-bit picture (B, G, R, A bytes, rows top to
+    // bottom).
+    virtual void SetIcon(const std::uint32_t* pixels, int width, int height) = 0;
 };
 
 }  // namespace platform::window

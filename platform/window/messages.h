@@ -43,16 +43,49 @@ inline constexpr std::uint32_t kMenuSelect = 0x011F;  // a menu opened (second: 
 inline constexpr std::uint32_t kMouseMove = 0x0200;   // first: kButton* held; second: client x | y << 16
 inline constexpr std::uint32_t kLButtonDown = 0x0201;
 inline constexpr std::uint32_t kLButtonUp = 0x0202;
+// The second press of a double click, for windows of a class with
+// classstyle::kDoubleClicks (it replaces that press's button-down).
+inline constexpr std::uint32_t kLButtonDblClk = 0x0203;
 inline constexpr std::uint32_t kRButtonDown = 0x0204;
 inline constexpr std::uint32_t kRButtonUp = 0x0205;
+inline constexpr std::uint32_t kRButtonDblClk = 0x0206;
 inline constexpr std::uint32_t kMButtonDown = 0x0207;
 inline constexpr std::uint32_t kMButtonUp = 0x0208;
+inline constexpr std::uint32_t kMButtonDblClk = 0x0209;
 inline constexpr std::uint32_t kMouseWheel =
     0x020A;  // first: delta << 16 (120 a notch, signed); second: screen point
 inline constexpr std::uint32_t kSizing = 0x0214;  // first: edge; second: Rect* (outer, screen)
+// Numbers our windows never send by themselves, routed by window kits that
+// handle them for their callers.
+inline constexpr std::uint32_t kGetMinMaxInfo = 0x0024;
+inline constexpr std::uint32_t kDrawItem = 0x002B;
+inline constexpr std::uint32_t kNotify = 0x004E;
+inline constexpr std::uint32_t kContextMenu = 0x007B;
+inline constexpr std::uint32_t kDisplayChange = 0x007E;
+inline constexpr std::uint32_t kNcHitTest = 0x0084;
+inline constexpr std::uint32_t kNcMouseMove = 0x00A0;
+inline constexpr std::uint32_t kInitMenu = 0x0116;
+inline constexpr std::uint32_t kDropFiles = 0x0233;
 inline constexpr std::uint32_t kUser = 0x0400;
 inline constexpr std::uint32_t kPrivateClose = 0x7FFF;
 }  // namespace msg
+
+// Class styles (RegisterWindowClass).
+namespace classstyle {
+inline constexpr std::uint32_t kVRedraw = 0x0001;
+inline constexpr std::uint32_t kHRedraw = 0x0002;
+inline constexpr std::uint32_t kDoubleClicks = 0x0008;  // a second quick press arrives as k*ButtonDblClk
+}  // namespace classstyle
+
+// Window style bits the kits pass along (CreateWindowParams::style).
+namespace style {
+inline constexpr std::uint32_t kChild = 0x40000000;
+inline constexpr std::uint32_t kVisible = 0x10000000;
+inline constexpr std::uint32_t kClipChildren = 0x02000000;
+inline constexpr std::uint32_t kBorder = 0x00800000;
+inline constexpr std::uint32_t kThickFrame = 0x00040000;
+inline constexpr std::uint32_t kOverlappedWindow = 0x00CF0000;
+}  // namespace style
 
 // First parameter of msg::kSize.
 inline constexpr WParam kSizeRestored = 0;

@@ -66,6 +66,15 @@ struct WindowData {
     // host window of its own and is drawn into its top-level window's canvas.
     WindowHandle parent = kNoWindow;
     std::vector<WindowHandle> children;  // in creation order: the last on top
+    std::uint32_t classStyle = 0;
+    std::vector<std::uint32_t> icon;
+    int iconWidth = 0;
+    int iconHeight = 0;
+};
+
+struct ClassData {
+    WindowProc proc = nullptr;
+    std::uint32_t style = 0;
 };
 
 struct TimerData {
@@ -93,7 +102,8 @@ struct State {
     std::thread::id windowThread;
     bool threadFixed = false;
     std::deque<Message> events;
-    std::map<std::string, WindowProc, std::less<>> classes;
+    std::map<std::string, ClassData, std::less<>> classes;
+    CursorHandle cursorShape = 0;
     std::map<WindowHandle, std::unique_ptr<WindowData>> windows;
     std::map<MenuHandle, MenuData> menus;
     std::map<AccelHandle, std::vector<Accelerator>> accelerators;
@@ -514,7 +524,14 @@ void Translate(WindowData& data, const HostEvent& e) {
             if (e.button == 0 && down && S().capture == kNoWindow &&
                 ToScrollBars(target, detail::BarMouse::kDown, x, y))
                 break;
-            Queue(target, down ? kDown[e.button] : kUp[e.button], HeldButtons(), MakePoint(x, y));
+            static constexpr std::uint32_t kDouble[3] = {msg::kLButtonDblClk, msg::kRButtonDblClk,
+                                                         msg::kMButtonDblClk};
+            // The host counts the presses: every second one closes a double click.
+            const WindowData* targetData = Find(target);
+            const bool dbl = down && e.clicks >= 2 && e.clicks % 2 == 0 && targetData &&
+                             (targetData->classStyle & classstyle::kDoubleClicks);
+            Queue(target, dbl ? kDouble[e.button] : down ? kDown[e.button] : kUp[e.button], HeldButtons(),
+                  MakePoint(x, y));
             break;
         }
         case HostEventKind::kWheel: {
@@ -605,10 +622,19 @@ struct CreateBlock {
 // ---- Classes and windows ---------------------------------------------------------
 
 bool RegisterWindowClass(std::string_view name, WindowProc proc) {
+    return RegisterWindowClass(name, proc, 0);
+}
+
+bool RegisterWindowClass(std::string_view name, WindowProc proc, std::uint32_t classStyle) {
     if (!proc || S().classes.count(std::string(name)))
         return false;
-    S().classes.emplace(std::string(name), proc);
+    S().classes.emplace(std::string(name), ClassData{proc, classStyle});
     return true;
+}
+
+std::uint32_t GetClassStyle(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data ? data->classStyle : 0;
 }
 
 bool UnregisterWindowClass(std::string_view name) {
@@ -631,7 +657,8 @@ WindowHandle CreateWindow(const CreateWindowParams& params) {
     auto data = std::make_unique<WindowData>();
     data->handle = NewHandle();
     data->className = params.className;
-    data->proc = cls->second;
+    data->proc = cls->second.proc;
+    data->classStyle = cls->second.style;
     data->title = params.title;
     WindowData* parent = Find(params.parent);
     if (parent) {
@@ -1217,6 +1244,80 @@ int GetSystemMetrics(int index) {
             return GetDisplayModeSource().CurrentMode().height + kMenuBarHeight;
         case metric::kMenuHeight:
             return kMenuBarHeight;
+        default:
+            return 0;
+    }
+}
+
+// ---- Cursors, icons and colours -------------------------------------------------------
+
+CursorHandle LoadCursor(int id) {
+    return id == cursor::kArrow || id == cursor::kSizeWE ? static_cast<CursorHandle>(id) : 0;
+}
+
+CursorHandle SetCursor(CursorHandle shape) {
+    const CursorHandle previous = S().cursorShape;
+    S().cursorShape = shape;
+    if (shape != previous && shape != 0) {
+        bool hosted = false;
+        for (auto& [handle, data] : S().windows)
+            hosted = hosted || (data && data->host);
+        if (hosted) {
+            if (IDesktop* desktop = Desktop())
+                desktop->SetCursorShape(static_cast<int>(shape));
+        }
+    }
+    return previous;
+}
+
+CursorHandle GetCursor() {
+    return S().cursorShape;
+}
+
+bool SetWindowIcon(WindowHandle window, const std::uint32_t* pixels, int width, int height) {
+    WindowData* data = Find(window);
+    if (!data || data->parent || !pixels || width < 1 || height < 1)
+        return false;
+    data->icon.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
+    data->iconWidth = width;
+    data->iconHeight = height;
+    if (data->host)
+        data->host->SetIcon(pixels, width, height);
+    return true;
+}
+
+bool GetWindowIcon(WindowHandle window, std::vector<std::uint32_t>& pixels, int& width, int& height) {
+    WindowData* data = Find(window);
+    if (!data || data->icon.empty())
+        return false;
+    pixels = data->icon;
+    width = data->iconWidth;
+    height = data->iconHeight;
+    return true;
+}
+
+std::uint32_t GetSysColor(int index) {
+    const auto rgb = [](std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | g << 8 | b << 16; };
+    switch (index) {
+        case syscolor::kWindow:
+        case syscolor::kButtonHighlight:
+            return rgb(255, 255, 255);
+        case syscolor::kWindowText:
+        case syscolor::kButtonText:
+        case syscolor::kInfoText:
+            return rgb(0, 0, 0);
+        case syscolor::kButtonFace:
+            return rgb(240, 240, 240);
+        case syscolor::kButtonShadow:
+            return rgb(160, 160, 160);
+        case syscolor::kGrayText:
+            return rgb(109, 109, 109);
+        case syscolor::kDarkShadow3D:
+            return rgb(105, 105, 105);
+        case syscolor::kLight3D:
+            return rgb(227, 227, 227);
+        case syscolor::kInfoBackground:
+            return rgb(255, 255, 225);
         default:
             return 0;
     }

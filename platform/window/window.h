@@ -59,8 +59,15 @@ using WindowProc = LResult (*)(WindowHandle window, std::uint32_t message, WPara
 
 // False when a class of that name exists or `proc` is null.
 bool RegisterWindowClass(std::string_view name, WindowProc proc);
+// The same with class styles (classstyle::): with kDoubleClicks the second
+// press of a double click (the host's click count, even) arrives as
+// kLButtonDblClk / kRButtonDblClk / kMButtonDblClk; windows of other
+// classes get a plain button-down for it.
+bool RegisterWindowClass(std::string_view name, WindowProc proc, std::uint32_t classStyle);
 // False when no class has that name or a window of it still exists.
 bool UnregisterWindowClass(std::string_view name);
+// The class styles of the window's class; 0 for an unknown window.
+std::uint32_t GetClassStyle(WindowHandle window);
 
 inline constexpr int kUseDefault = static_cast<int>(0x80000000u);
 
@@ -185,6 +192,48 @@ std::uint32_t GetWindowProcessId(WindowHandle window);
 // A pointer-wide value kept with the window for its owner.
 std::uintptr_t GetWindowUserData(WindowHandle window);
 void SetWindowUserData(WindowHandle window, std::uintptr_t value);
+
+// ---- Cursor shapes ---------------------------------------------------------
+// The shapes of the host's mouse cursor a window may ask for, by the ids
+// callers load them with.
+using CursorHandle = std::uintptr_t;
+namespace cursor {
+inline constexpr int kArrow = 32512;
+inline constexpr int kSizeWE = 32644;  // a double arrow, left and right
+}  // namespace cursor
+// The cursor of that id; 0 for an id we have no shape for.
+CursorHandle LoadCursor(int id);
+// Shows the shape over every window of the desktop module (in process it is
+// only kept) until the next SetCursor. Returns the previous cursor.
+CursorHandle SetCursor(CursorHandle cursor);
+CursorHandle GetCursor();
+
+// ---- Window icons --------------------------------------------------------------
+// The top-level window's icon, from a width x height picture of 32-bit pixels
+// (B, G, R, A bytes, rows top to bottom); the window keeps a copy. False for
+// an unknown window, a child, or a picture below 1 x 1.
+bool SetWindowIcon(WindowHandle window, const std::uint32_t* pixels, int width, int height);
+// The icon last set; false when the window has none.
+bool GetWindowIcon(WindowHandle window, std::vector<std::uint32_t>& pixels, int& width, int& height);
+
+// ---- System colours ------------------------------------------------------------
+namespace syscolor {
+inline constexpr int kWindow = 5;
+inline constexpr int kWindowText = 8;
+inline constexpr int kButtonFace = 15;
+inline constexpr int kButtonShadow = 16;
+inline constexpr int kGrayText = 17;
+inline constexpr int kButtonText = 18;
+inline constexpr int kButtonHighlight = 20;
+inline constexpr int kDarkShadow3D = 21;
+inline constexpr int kLight3D = 22;
+inline constexpr int kInfoText = 23;
+inline constexpr int kInfoBackground = 24;
+}  // namespace syscolor
+// The colour of a part of the desktop's controls as red | green << 8 |
+// blue << 16: one fixed light scheme, so that tool windows look the same on
+// every machine. Black for an unknown index.
+std::uint32_t GetSysColor(int index);
 
 // Bit 15 set while the key is down, bit 0 toggled by each press (vk::).
 std::int16_t GetKeyState(int virtualKey);
