@@ -82,6 +82,22 @@ bool Paint(WindowHandle window, const std::uint8_t* pixels, int pitch, int width
     }
     if (top != window && !IsWindowShown(window))
         return true;  // a hidden child shows nothing
+    // What the picture must leave alone, in the window's client coordinates:
+    // `except`, and the shown children of a window that clips them.
+    std::vector<Rect> kept;
+    if (except)
+        kept.push_back(*except);
+    if (GetWindowStyle(window) & style::kClipChildren) {
+        for (WindowHandle child : GetChildWindows(window)) {
+            Rect rect;
+            if (!IsWindowVisible(child) || !GetWindowRect(child, rect))
+                continue;
+            Point origin;
+            ClientToScreen(window, origin);
+            kept.push_back({rect.left - origin.x, rect.top - origin.y, rect.right - origin.x,
+                            rect.bottom - origin.y});
+        }
+    }
     Canvas* canvas = Find(top);
     NotePlacement(top, *canvas);
     Fit(top, *canvas);
@@ -98,18 +114,20 @@ bool Paint(WindowHandle window, const std::uint8_t* pixels, int pitch, int width
     for (int row = top_; row < bottom && right > left; ++row) {
         const std::uint8_t* from = pixels + static_cast<std::ptrdiff_t>(row - dy) * pitch + (left - dx) * 4;
         std::uint32_t* to = &canvas->pixels[static_cast<std::size_t>(row) * canvas->width + left];
-        if (!except) {
+        if (kept.empty()) {
             std::memcpy(to, from, static_cast<std::size_t>(right - left) * 4);
             continue;
         }
-        // `except` in the window's client coordinates: the picture's pixel
-        // (row - dy, column - dx) lies at client (x + column - dx, y + row - dy).
+        // The picture's pixel (row - dy, column - dx) lies at client
+        // (x + column - dx, y + row - dy).
         const int cy = y + row - dy;
         for (int column = left; column < right; ++column) {
             const int cx = x + column - dx;
-            if (cx >= except->left && cx < except->right && cy >= except->top && cy < except->bottom)
-                continue;
-            std::memcpy(to + (column - left), from + static_cast<std::ptrdiff_t>(column - left) * 4, 4);
+            const bool skip = std::any_of(kept.begin(), kept.end(), [&](const Rect& r) {
+                return cx >= r.left && cx < r.right && cy >= r.top && cy < r.bottom;
+            });
+            if (!skip)
+                std::memcpy(to + (column - left), from + static_cast<std::ptrdiff_t>(column - left) * 4, 4);
         }
     }
     ++canvas->version;

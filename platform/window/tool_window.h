@@ -16,8 +16,9 @@ namespace platform::window {
 // window's canvas with its top-left at client (x, y), clipped to the client
 // area; the canvas follows the client size and marks itself changed. A child
 // window (window.h) copies into its top-level window's canvas, clipped to
-// its own and every ancestor's client area, and only while it is shown.
-// False for an unknown window or a picture below 1 x 1.
+// its own and every ancestor's client area, and only while it is shown. A
+// window made with style::kClipChildren leaves its shown children's
+// rectangles alone. False for an unknown window or a picture below 1 x 1.
 bool CopyToWindowCanvas(WindowHandle window, const std::uint8_t* pixels, int pitch, int width, int height,
                         int x, int y);
 // The canvas of a top-level window as it stands: the client area with the

@@ -67,6 +67,7 @@ struct WindowData {
     WindowHandle parent = kNoWindow;
     std::vector<WindowHandle> children;  // in creation order: the last on top
     std::uint32_t classStyle = 0;
+    std::uint32_t style = 0;
     std::vector<std::uint32_t> icon;
     int iconWidth = 0;
     int iconHeight = 0;
@@ -659,6 +660,7 @@ WindowHandle CreateWindow(const CreateWindowParams& params) {
     data->className = params.className;
     data->proc = cls->second.proc;
     data->classStyle = cls->second.style;
+    data->style = params.style & ~style::kVisible;
     data->title = params.title;
     WindowData* parent = Find(params.parent);
     if (parent) {
@@ -1632,6 +1634,23 @@ IHostWindow* HostWindowOf(WindowHandle window) {
 WindowHandle GetParent(WindowHandle window) {
     WindowData* data = Find(window);
     return data ? data->parent : kNoWindow;
+}
+
+WindowProc GetWindowProc(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data ? data->proc : nullptr;
+}
+
+std::vector<WindowHandle> GetChildWindows(WindowHandle window) {
+    WindowData* data = Find(window);
+    return data ? data->children : std::vector<WindowHandle>();
+}
+
+std::uint32_t GetWindowStyle(WindowHandle window) {
+    WindowData* data = Find(window);
+    if (!data)
+        return 0;
+    return data->style | (data->visible ? style::kVisible : 0);
 }
 
 bool IsWindowShown(WindowHandle window) {

@@ -387,6 +387,14 @@ int AddPumpHook(std::function<void()> hook);
 
 // The parent; kNoWindow for a top-level or unknown window.
 WindowHandle GetParent(WindowHandle window);
+// The procedure of the window's class; null for an unknown window.
+WindowProc GetWindowProc(WindowHandle window);
+// The children, in creation order (the last on top).
+std::vector<WindowHandle> GetChildWindows(WindowHandle window);
+// The style bits given at creation (CreateWindowParams::style; the visible
+// bit as it stands now). A window with style::kClipChildren never draws over
+// its shown children (tool_window.h). 0 for an unknown window.
+std::uint32_t GetWindowStyle(WindowHandle window);
 // Visible with every ancestor, none minimised.
 bool IsWindowShown(WindowHandle window);
 void RemovePumpHook(int id);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/dib_surface.h"
+#include "foundation/font.h"
+#include "tools/script_tool_kit/kit_drawing.h"
+#include "tools/script_tool_kit/window.h"
+
+namespace dpanalysis {
+
+// The small tip window shown next to the mouse: lines of text on one of
+// five pale colours, framed, closed by a click on it.
+class CBalloonHelp {
+public:
+    static constexpr const char* kClassName = "DPAnalysis_BalloonHelpClass";
+
+    CBalloonHelp();
+    virtual ~CBalloonHelp();
+    CBalloonHelp(const CBalloonHelp&) = delete;
+    CBalloonHelp& operator=(const CBalloonHelp&) = delete;
+
+    // Replaces any balloon by a new one at the mouse + the offset in the
+    // owner's client area. False when the font or the window cannot be made.
+    bool Show(WindowHandle owner, const std::string& text);
+    // Moves the balloon to the mouse with a new text; nothing without a
+    // balloon window.
+    void Update(const std::string& text);
+    static LResult WindowProc(WindowHandle window, std::uint32_t message, WParam first, LParam second);
+
+    // Splits at line feeds (a lead byte and its trail byte stay together;
+    // a last line is kept when it is not empty).
+    void SplitLines(const std::string& text);
+    // The balloon's size for the lines held.
+    void Measure(int& width, int& height) const;
+    void Paint(WindowHandle window);
+
+    WindowHandle m_balloon = platform::kNoWindow;
+    WindowHandle m_owner = platform::kNoWindow;
+    std::string m_className = kClassName;
+    std::string m_text;
+    std::vector<std::string> m_lines;
+    win32only::CFont m_font;
+    std::vector<Rgb> m_brushes;  // made at the first Show
+    int m_colourIndex = 0;       // set by the owner before Show or Update
+    int m_offsetX = 20;
+    int m_offsetY = 20;
+    int m_lineHeight = 12;
+    int m_margin = 2;
+
+private:
+    win32only::CDIBSurface m_surface;
+};
+
+}  // namespace dpanalysis

@@ -1,0 +1,48 @@
+#include "tools/script_tool_kit/kit_drawing.h"
+
+#include <algorithm>
+
+#include "platform/window/tool_window.h"
+#include "platform/window/window.h"
+
+namespace dpanalysis {
+
+Rgb SysColor(int index) {
+    const std::uint32_t c = platform::window::GetSysColor(index);
+    return {static_cast<std::uint8_t>(c & 0xFF), static_cast<std::uint8_t>((c >> 8) & 0xFF),
+            static_cast<std::uint8_t>((c >> 16) & 0xFF)};
+}
+
+void FillRect24(win32only::CDIBSurface& surface, int x, int y, int width, int height, Rgb colour) {
+    if (!surface.IsCreated())
+        return;
+    const int left = std::max(0, x);
+    const int top = std::max(0, y);
+    const int right = std::min(surface.GetWidth(), x + width);
+    const int bottom = std::min(surface.GetHeight(), y + height);
+    for (int row = top; row < bottom; ++row) {
+        std::uint8_t* p = surface.GetPixelAddress(left, row);
+        for (int column = left; column < right; ++column, p += 4) {
+            p[0] = colour.b;
+            p[1] = colour.g;
+            p[2] = colour.r;
+            p[3] = 255;
+        }
+    }
+}
+
+Rgb PixelAt(win32only::CDIBSurface& surface, int x, int y) {
+    if (!surface.IsCreated() || x < 0 || y < 0 || x >= surface.GetWidth() || y >= surface.GetHeight())
+        return {};
+    const std::uint8_t* p = surface.GetPixelAddress(x, y);
+    return {p[2], p[1], p[0]};
+}
+
+void PaintSurface(platform::WindowHandle window, win32only::CDIBSurface& surface, int x, int y) {
+    if (!surface.IsCreated())
+        return;
+    platform::window::CopyToWindowCanvas(window, surface.GetPixelAddress(0, 0), surface.GetPitch(),
+                                         surface.GetWidth(), surface.GetHeight(), x, y);
+}
+
+}  // namespace dpanalysis

@@ -1,0 +1,162 @@
+#include "tools/script_tool_kit/window.h"
+
+#include "platform/window/scroll_bar.h"
+
+namespace dpanalysis {
+namespace {
+
+namespace pw = platform::window;
+namespace msg = pw::msg;
+
+}  // namespace
+
+bool CWindow::Create(platform::InstanceHandle instance) {
+    if (m_classRegistered) {
+        pw::UnregisterWindowClass(m_className);
+        m_classRegistered = false;
+    }
+    m_instance = instance;
+    // A class that exists already is reused: the result does not matter.
+    pw::RegisterWindowClass(m_className, &CWindow::WindowProc, m_classStyle);
+    m_classRegistered = true;
+    pw::CreateWindowParams params;
+    params.className = m_className;
+    params.title = m_title;
+    params.style = m_style;
+    params.exStyle = m_exStyle;
+    params.x = m_x;
+    params.y = m_y;
+    params.width = m_width;
+    params.height = m_height;
+    params.parent = m_parent;
+    params.menu = (m_style & pw::style::kChild) ? 0 : m_menu;
+    params.createParam = this;
+    params.visible = (m_style & pw::style::kVisible) != 0;
+    const WindowHandle window = pw::CreateWindow(params);
+    if (window == platform::kNoWindow)
+        return false;
+    m_window = window;
+    return true;
+}
+
+CWindow* CWindow::FromHandle(WindowHandle window) {
+    if (pw::GetWindowProc(window) != &CWindow::WindowProc)
+        return nullptr;
+    return reinterpret_cast<CWindow*>(pw::GetWindowUserData(window));
+}
+
+LResult CWindow::WindowProc(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
+    if (message == msg::kNcCreate) {
+        auto* created = static_cast<CWindow*>(pw::CreateParamOf(second));
+        if (created)
+            created->m_window = window;
+        pw::SetWindowUserData(window, reinterpret_cast<std::uintptr_t>(created));
+        return pw::DefWindowProc(window, message, first, second);
+    }
+    CWindow* self = reinterpret_cast<CWindow*>(pw::GetWindowUserData(window));
+    if (!self)
+        return pw::DefWindowProc(window, message, first, second);
+    if (self->m_wheelMessage != 0 && message == self->m_wheelMessage)
+        message = msg::kMouseWheel;
+    switch (message) {
+        case msg::kCreate: return self->OnCreate(window, first, second);
+        case msg::kPaint: return self->OnPaint(window, first, second);
+        case msg::kInitMenu: return self->OnInitMenu(window, first, second);
+        case msg::kActivate: return self->OnActivate(window, first, second);
+        case msg::kNcHitTest: return self->OnNcHitTest(window, first, second);
+        case msg::kGetMinMaxInfo: return self->OnGetMinMaxInfo(window, first, second);
+        case msg::kSysCommand: return self->OnSysCommand(window, first, second);
+        case msg::kKeyDown: return self->OnKeyDown(window, first, second);
+        case msg::kKeyUp: return self->OnKeyUp(window, first, second);
+        case msg::kLButtonDown: return self->OnLButtonDown(window, first, second);
+        case msg::kLButtonUp: return self->OnLButtonUp(window, first, second);
+        case msg::kRButtonDown: return self->OnRButtonDown(window, first, second);
+        case msg::kRButtonUp: return self->OnRButtonUp(window, first, second);
+        case msg::kMove: return self->OnMove(window, first, second);
+        case msg::kMouseMove:
+            // The class's cursor shows over the window unless the handler sets another.
+            pw::SetCursor(pw::LoadCursor(self->m_cursorId));
+            return self->OnMouseMove(window, first, second);
+        case msg::kNcMouseMove: return self->OnNcMouseMove(window, first, second);
+        case msg::kMouseWheel: return self->OnMouseWheel(window, first, second);
+        case msg::kVScroll: return self->OnVScroll(window, first, second);
+        case msg::kHScroll: return self->OnHScroll(window, first, second);
+        case msg::kLButtonDblClk: return self->OnLButtonDblClk(window, first, second);
+        case msg::kNotify: return self->OnNotify(window, first, second);
+        case msg::kSetFocus: return self->OnSetFocus(window, first, second);
+        case msg::kKillFocus: return self->OnKillFocus(window, first, second);
+        case msg::kSize: {
+            const LResult result = self->OnSize(window, first, second);
+            // A class that redraws on size changes paints the whole window
+            // again (there are no update regions to invalidate).
+            constexpr std::uint32_t kRedraw = pw::classstyle::kHRedraw | pw::classstyle::kVRedraw;
+            if ((self->m_classStyle & kRedraw) && pw::IsWindowShown(window))
+                pw::InvalidateWindow(window);
+            return result;
+        }
+        case msg::kCommand: return self->OnCommand(window, first, second);
+        case msg::kDisplayChange: return self->OnDisplayChange(window, first, second);
+        case msg::kTimer: return self->OnTimer(window, first, second);
+        case msg::kClose: return self->OnClose(window, first, second);
+        case msg::kDestroy: return self->OnDestroy(window, first, second);
+        case msg::kPrivateClose: return self->OnMessage7FFF(window, first, second);
+        case msg::kDropFiles: return self->OnDropFiles(window, first, second);
+        case msg::kContextMenu: return self->OnContextMenu(window, first, second);
+        case msg::kDrawItem: return self->OnDrawItem(window, first, second);
+        default:
+            break;
+    }
+    if (message >= msg::kUser && message < msg::kPrivateClose)
+        return self->OnUserMessage(window, message, first, second);
+    return pw::DefWindowProc(window, message, first, second);
+}
+
+LResult CWindow::OnCreate(WindowHandle, WParam, LParam) { return 0; }
+// There is no update region to validate: painting is the handler's own.
+LResult CWindow::OnPaint(WindowHandle, WParam, LParam) { return 0; }
+LResult CWindow::OnInitMenu(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kInitMenu, a, b); }
+LResult CWindow::OnActivate(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kActivate, a, b); }
+LResult CWindow::OnNcHitTest(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kNcHitTest, a, b); }
+LResult CWindow::OnGetMinMaxInfo(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kGetMinMaxInfo, a, b);
+}
+LResult CWindow::OnSysCommand(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kSysCommand, a, b); }
+LResult CWindow::OnKeyDown(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kKeyDown, a, b); }
+LResult CWindow::OnKeyUp(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kKeyUp, a, b); }
+LResult CWindow::OnLButtonDown(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kLButtonDown, a, b); }
+LResult CWindow::OnLButtonUp(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kLButtonUp, a, b); }
+LResult CWindow::OnRButtonDown(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kRButtonDown, a, b); }
+LResult CWindow::OnRButtonUp(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kRButtonUp, a, b); }
+LResult CWindow::OnMove(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kMove, a, b); }
+LResult CWindow::OnMouseMove(WindowHandle, WParam, LParam) { return 0; }
+LResult CWindow::OnNcMouseMove(WindowHandle, WParam, LParam) { return 0; }
+LResult CWindow::OnMouseWheel(WindowHandle, WParam, LParam) { return 0; }
+LResult CWindow::OnVScroll(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kVScroll, a, b); }
+LResult CWindow::OnHScroll(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kHScroll, a, b); }
+LResult CWindow::OnLButtonDblClk(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kLButtonDblClk, a, b);
+}
+LResult CWindow::OnNotify(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kNotify, a, b); }
+LResult CWindow::OnSetFocus(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kSetFocus, a, b); }
+LResult CWindow::OnKillFocus(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kKillFocus, a, b); }
+LResult CWindow::OnSize(WindowHandle, WParam, LParam) { return 0; }
+LResult CWindow::OnCommand(WindowHandle, WParam, LParam) { return 0; }
+LResult CWindow::OnDisplayChange(WindowHandle, WParam, LParam) { return 0; }
+LResult CWindow::OnTimer(WindowHandle, WParam, LParam) { return 0; }
+LResult CWindow::OnClose(WindowHandle w, WParam, LParam) {
+    pw::DestroyWindow(w);
+    return 0;
+}
+LResult CWindow::OnDestroy(WindowHandle, WParam, LParam) {
+    pw::PostQuitMessage(0);
+    return 0;
+}
+LResult CWindow::OnMessage7FFF(WindowHandle, WParam, LParam) { return 0; }
+LResult CWindow::OnDropFiles(WindowHandle, WParam, LParam) { return 0; }
+LResult CWindow::OnContextMenu(WindowHandle, WParam, LParam) { return 0; }
+LResult CWindow::OnUserMessage(WindowHandle w, std::uint32_t message, WParam a, LParam b) {
+    return pw::DefWindowProc(w, message, a, b);
+}
+LResult CWindow::OnDrawItem(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kDrawItem, a, b); }
+
+}  // namespace dpanalysis
