@@ -25,7 +25,11 @@ CBalloonHelp::CBalloonHelp() {
     m_font.m_weight = 400;
 }
 
-CBalloonHelp::~CBalloonHelp() = default;
+CBalloonHelp::~CBalloonHelp() {
+    // A balloon left behind forgets the object (see CWindow's destructor).
+    if (pw::GetWindowProc(m_balloon) == &CBalloonHelp::WindowProc)
+        pw::SetWindowUserData(m_balloon, 0);
+}
 
 bool CBalloonHelp::Show(WindowHandle owner, const std::string& text) {
     if (m_balloon != platform::kNoWindow) {

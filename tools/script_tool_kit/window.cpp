@@ -10,6 +10,12 @@ namespace msg = pw::msg;
 
 }  // namespace
 
+CWindow::~CWindow() {
+    if (pw::GetWindowProc(m_window) == &CWindow::WindowProc &&
+        pw::GetWindowUserData(m_window) == reinterpret_cast<std::uintptr_t>(this))
+        pw::SetWindowUserData(m_window, 0);
+}
+
 bool CWindow::Create(platform::InstanceHandle instance) {
     if (m_classRegistered) {
         pw::UnregisterWindowClass(m_className);

@@ -24,8 +24,9 @@ class CWindow {
 public:
     CWindow() = default;
     // Neither destroys the window nor unregisters the class: the owner
-    // destroys its windows first.
-    virtual ~CWindow() = default;
+    // destroys its windows first. A window left behind is cut off from the
+    // object, so that its later messages get the default handling.
+    virtual ~CWindow();
     CWindow(const CWindow&) = delete;
     CWindow& operator=(const CWindow&) = delete;
 
