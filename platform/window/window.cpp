@@ -618,6 +618,36 @@ struct CreateBlock {
     const CreateWindowParams* params;
 };
 
+// The screen rectangle a shown window covers: a child's window rectangle, a
+// top-level window's client area.
+Rect CoveredRect(WindowData& data) {
+    Rect rect;
+    if (data.parent) {
+        GetWindowRect(data.handle, rect);
+    } else {
+        Point origin;
+        ClientToScreen(data.handle, origin);
+        rect = {origin.x, origin.y, origin.x + data.width, origin.y + data.height};
+    }
+    return rect;
+}
+
+// Sends kPaint to the shown windows of the tree under `window` that overlap
+// `area` (screen), each before the children that lie on it: what a child
+// that went away covered is drawn again by what lay below it.
+void RepaintUnder(WindowHandle window, const Rect& area) {
+    WindowData* data = Find(window);
+    if (!data || !data->visible || data->minimised || data->destroying)
+        return;
+    const Rect rect = CoveredRect(*data);
+    if (rect.left >= area.right || area.left >= rect.right || rect.top >= area.bottom || area.top >= rect.bottom)
+        return;
+    SendMessage(window, msg::kPaint, 0, 0);
+    const std::vector<WindowHandle> children = data->children;
+    for (WindowHandle child : children)
+        RepaintUnder(child, area);
+}
+
 }  // namespace
 
 // ---- Classes and windows ---------------------------------------------------------
@@ -741,6 +771,16 @@ bool DestroyWindow(WindowHandle window) {
     WindowData* data = Find(window);
     if (!data || data->destroying)
         return false;
+    // A shown child leaves a hole that the windows below it fill.
+    WindowHandle exposedTop = kNoWindow;
+    Rect exposed;
+    if (data->parent && IsWindowShown(window)) {
+        exposed = CoveredRect(*data);
+        exposedTop = TopLevelOf(data)->handle;
+        for (WindowData* up = Find(data->parent); up; up = Find(up->parent))
+            if (up->destroying)
+                exposedTop = kNoWindow;  // it goes with its parent: nothing is left to show
+    }
     data->destroying = true;
     // Children die with their parent, after it heard kDestroy, the last made first.
     SendMessage(window, msg::kDestroy, 0, 0);
@@ -775,6 +815,8 @@ bool DestroyWindow(WindowHandle window) {
     detail::ForgetScrollBars(window);
     detail::ForgetCanvas(window);
     S().windows.erase(window);
+    if (exposedTop != kNoWindow)
+        RepaintUnder(exposedTop, exposed);
     return true;
 }
 
@@ -930,6 +972,13 @@ bool ShowWindow(WindowHandle window, int command) {
     const bool was = data->visible;
     switch (command) {
         case kShowHide:
+            if (data->parent && IsWindowShown(window)) {
+                // The hole the child leaves is filled by what lies below it.
+                const Rect exposed = CoveredRect(*data);
+                data->visible = false;
+                RepaintUnder(TopLevelOf(data)->handle, exposed);
+                break;
+            }
             data->visible = false;
             if (data->host)
                 data->host->Show(false);

@@ -35,8 +35,6 @@ bool CBalloonHelp::Show(WindowHandle owner, const std::string& text) {
     if (m_balloon != platform::kNoWindow) {
         pw::DestroyWindow(m_balloon);
         m_balloon = platform::kNoWindow;
-        if (pw::IsWindow(m_owner))
-            pw::InvalidateWindow(m_owner);
     }
     if (!g_classRegistered) {
         pw::RegisterWindowClass(m_className, &CBalloonHelp::WindowProc);
@@ -149,11 +147,7 @@ LResult CBalloonHelp::WindowProc(WindowHandle window, std::uint32_t message, WPa
             return 0;
         case msg::kLButtonDown: {
             // The handle stays stored: the owner tests it before updating.
-            const WindowHandle owner = pw::GetParent(window);
             pw::DestroyWindow(window);
-            // What the balloon covered is the owner's again.
-            if (pw::IsWindow(owner))
-                pw::InvalidateWindow(owner);
             return 0;
         }
         default:
