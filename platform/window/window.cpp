@@ -1022,8 +1022,12 @@ bool ShowWindow(WindowHandle window, int command) {
                 data->host->Show(true);
             break;
     }
-    if (command != kShowHide && !was && IsWindow(window))
+    if (command != kShowHide && !was && IsWindow(window)) {
         SendMessage(window, msg::kShowWindow, 1, 0);
+        // Shown, the window and what lies on it draw themselves.
+        if (WindowData* shown = Find(window); shown && IsWindowShown(window))
+            RepaintUnder(window, CoveredRect(*shown));
+    }
     return was;
 }
 

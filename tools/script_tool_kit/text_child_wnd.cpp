@@ -105,9 +105,12 @@ int CTextChildWnd::DrawText(win32only::CDIBSurface& dc, std::string_view text, i
     int columns = 0;
     int offset = 0;
     const std::size_t end = std::min(text.size(), text.find('\0'));
-    const auto draw = [&](std::size_t at, std::size_t length) {
+    // Text is drawn opaque: each piece fills its cells with the background
+    // colour first, as the line's own background.
+    const auto draw = [&](std::string_view piece, int cells) {
+        FillRect24(dc, x + offset, y, cells * (m_fontSize / 2), m_fontSize, m_backColour);
         if (m_font.IsCreated())
-            m_font.TextOut(dc, x + offset, y, text.substr(at, length), m_textColour.Packed());
+            m_font.TextOut(dc, x + offset, y, piece, m_textColour.Packed());
     };
     std::size_t at = 0;
     while (at < end) {
@@ -135,21 +138,20 @@ int CTextChildWnd::DrawText(win32only::CDIBSurface& dc, std::string_view text, i
             if (IsLeadByte(c)) {
                 // A lead byte at the end of the text has no second byte: it draws alone.
                 const std::size_t length = i + 1 < end ? 2 : 1;
-                draw(i, length);
+                draw(text.substr(i, length), 2);
                 offset += m_fontSize;
                 columns += 2;
                 i += length;
             } else if (c == '\t') {
                 // Spaces up to the next multiple of four columns, one at a time.
                 do {
-                    if (m_font.IsCreated())
-                        m_font.TextOut(dc, x + offset, y, " ", m_textColour.Packed());
+                    draw(" ", 1);
                     offset += m_fontSize / 2;
                     ++columns;
                 } while (columns % 4 != 0);
                 ++i;
             } else {
-                draw(i, 1);
+                draw(text.substr(i, 1), 1);
                 offset += m_fontSize / 2;
                 ++columns;
                 ++i;

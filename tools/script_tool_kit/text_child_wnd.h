@@ -59,6 +59,7 @@ public:
     win32only::CFont m_font;
     win32only::CDIBSurface m_backBuffer;  // client-sized, made at the first size
     Rgb m_textColour;
+    Rgb m_backColour{255, 255, 255};  // behind the text drawn
     int m_fontSize = 16;
     int m_lineGap = 1;
     int m_leftMargin = 4;

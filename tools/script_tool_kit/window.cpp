@@ -42,7 +42,19 @@ bool CWindow::Create(platform::InstanceHandle instance) {
     if (window == platform::kNoWindow)
         return false;
     m_window = window;
-    return true;
+    // A new window hears its first place and size, as every window the
+    // host makes does, so that its panes lay themselves out from the start.
+    pw::Rect client;
+    pw::GetClientRect(window, client);
+    pw::Rect outer;
+    pw::GetWindowRect(window, outer);
+    pw::Point origin{outer.left, outer.top};
+    if (m_parent != platform::kNoWindow)
+        pw::ScreenToClient(m_parent, origin);
+    pw::SendMessage(window, msg::kMove, 0, pw::MakePoint(origin.x, origin.y));
+    if (pw::IsWindow(window))
+        pw::SendMessage(window, msg::kSize, pw::kSizeRestored, pw::MakePoint(client.Width(), client.Height()));
+    return pw::IsWindow(window);
 }
 
 CWindow* CWindow::FromHandle(WindowHandle window) {
