@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/window/tool_window.h"
+#include "platform/window/window.h"
+
+// The scripted player's window entries, end to end: a child run of this
+// program opens a game window and a tool window on SDL's offscreen driver,
+// presents both, and reports on standard error what reached the tool window.
+namespace {
+
+namespace pw = platform::window;
+using platform::WindowHandle;
+
+int g_iteration = 0;
+
+pw::LResult Reporting(WindowHandle window, std::uint32_t message, pw::WParam first, pw::LParam second) {
+    if (message == pw::msg::kCommand)
+        std::fprintf(stderr, "[child] command %u at %d\n", static_cast<unsigned>(pw::LowWord(first)), g_iteration);
+    if (message == pw::msg::kLButtonDblClk)
+        std::fprintf(stderr, "[child] dblclk %d %d at %d\n", pw::PointX(second), pw::PointY(second), g_iteration);
+    if (message == pw::msg::kLButtonDown)
+        std::fprintf(stderr, "[child] down at %d\n", g_iteration);
+    return pw::DefWindowProc(window, message, first, second);
+}
+
+// Runs only as the child of the test below.
+TEST(FramePlayerChild, PresentTwoWindows) {
+    if (!std::getenv("VELTORUN_FRAME_PLAYER_CHILD"))
+        GTEST_SKIP() << "run by FramePlayer.WindowEntriesReachTheirWindow";
+    ASSERT_TRUE(pw::RegisterWindowClass("PlayerGame", &Reporting));
+    ASSERT_TRUE(pw::RegisterWindowClass("PlayerTool", &Reporting, pw::classstyle::kDoubleClicks));
+    pw::CreateWindowParams params;
+    params.className = "PlayerGame";
+    params.title = "Game";
+    params.width = 32;
+    params.height = 24;
+    const WindowHandle game = pw::CreateWindow(params);
+    params.className = "PlayerTool";
+    params.title = "Tool: running";
+    const WindowHandle tool = pw::CreateWindow(params);
+    ASSERT_TRUE(game && tool);
+    if (pw::WindowBackend(tool) != pw::Backend::kDesktop)
+        GTEST_SKIP() << "no desktop window here";
+    std::vector<std::uint32_t> picture(32 * 24);
+    for (g_iteration = 1; g_iteration <= 40; ++g_iteration) {
+        if (g_iteration == 20)
+            pw::SetWindowTitle(tool, "Tool: Paused at 3");
+        picture.assign(picture.size(), 0xFF000000u | static_cast<std::uint32_t>(g_iteration) * 0x010203u);
+        for (WindowHandle window : {game, tool})
+            pw::CopyToWindowCanvas(window, reinterpret_cast<const std::uint8_t*>(picture.data()), 32 * 4, 32, 24,
+                                   0, 0);
+        pw::Message m;
+        while (pw::PeekMessage(m))
+            pw::DispatchMessage(m);
+    }
+    pw::DestroyWindow(tool);
+    pw::DestroyWindow(game);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(FramePlayer, WindowEntriesReachTheirWindow) {
+    char folder[] = "/tmp/frame-player-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    const std::string command =
+        "VELTORUN_FRAME_PLAYER_CHILD=1 VELTORUN_HEADLESS=1 "
+        "VELTORUN_FRAME_EVENTS='2:2 command 40036; 2:3 title; 2:wait Paused; 2:2 dclick 5 6; 1:1 title' "
+        "VELTORUN_FRAME_CAPTURE='2:3,1:2' VELTORUN_FRAME_CAPTURE_DIR=" +
+        dir + " /proc/" + std::to_string(getpid()) +
+        "/exe --gtest_filter=FramePlayerChild.PresentTwoWindows > " + dir + "/out.txt 2> " + dir + "/err.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir + "/out.txt");
+    const std::string out = ReadFile(dir + "/out.txt");
+    if (out.find("[  SKIPPED ]") != std::string::npos) {
+        std::filesystem::remove_all(dir);
+        GTEST_SKIP() << "no desktop window here";
+    }
+    const std::string err = ReadFile(dir + "/err.txt");
+    std::vector<std::string> lines;
+    std::istringstream split(err);
+    for (std::string line; std::getline(split, line);)
+        if (line.rfind("[child]", 0) == 0 || line.rfind("[frame]", 0) == 0)
+            lines.push_back(line);
+    // Window 2's second and third swaps come in the first two passes; the
+    // title changes in pass 20, and what follows the wait counts from there:
+    // window 1's first swap since (pass 21) prints its title, window 2's
+    // second (pass 22) double-clicks, its first press a plain one.
+    const std::vector<std::string> expected{
+        "[child] command 40036 at 2", "[frame] title Tool: running", "[frame] title Game",
+        "[child] down at 22",         "[child] dblclk 5 6 at 22",
+    };
+    EXPECT_EQ(lines, expected) << err;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/frame-2-3.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/frame-1-2.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/frame-3.png"));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
