@@ -1024,9 +1024,19 @@ bool ShowWindow(WindowHandle window, int command) {
     }
     if (command != kShowHide && !was && IsWindow(window)) {
         SendMessage(window, msg::kShowWindow, 1, 0);
-        // Shown, the window and what lies on it draw themselves.
-        if (WindowData* shown = Find(window); shown && IsWindowShown(window))
-            RepaintUnder(window, CoveredRect(*shown));
+        // Shown, a child and what lies on it draw themselves; a top-level
+        // window hears of it from the host (or its owner paints it), and
+        // only its children are painted here.
+        if (WindowData* shown = Find(window); shown && IsWindowShown(window)) {
+            const Rect rect = CoveredRect(*shown);
+            if (shown->parent) {
+                RepaintUnder(window, rect);
+            } else {
+                const std::vector<WindowHandle> children = shown->children;
+                for (WindowHandle child : children)
+                    RepaintUnder(child, rect);
+            }
+        }
     }
     return was;
 }

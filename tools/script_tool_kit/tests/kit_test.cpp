@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "foundation/sjis_literal.h"
+#include "platform/dialog/box_recorder.h"
 #include "tools/script_tool_kit/balloon_help.h"
+#include "tools/script_tool_kit/browse_folder_dlg.h"
 #include "tools/script_tool_kit/split_wnd_lr.h"
 #include "tools/script_tool_kit/stored_settings.h"
 #include "tools/script_tool_kit/tab_window.h"
@@ -309,6 +311,20 @@ TEST(StoredPlacementKey, AMissingKeyChangesNothing) {
     EXPECT_FALSE(dpanalysis::ReadStoredPlacement("Software\\None", {"X", "Y", "W", "H"}, placement));
     EXPECT_EQ(placement.width, 3);
     EXPECT_EQ(dpanalysis::ReadStoredWidth("Software\\None", "W", 160, 4, 100), 160);
+}
+
+// The chooser keeps the folder chosen; Cancel keeps the one before.
+TEST(BrowseFolder, KeepsTheChosenFolder) {
+    platform::dialog::CBoxRecorder recorder;
+    dpanalysis::CBrowseFolderDlg dialog;
+    EXPECT_TRUE(dialog.Show(platform::kNoWindow, "Save the log", "", "C:\\game\\LOG"));
+    EXPECT_EQ(dialog.m_path, "C:\\game\\LOG");
+    recorder.QueuePath("D:\\logs");
+    EXPECT_TRUE(dialog.Show(platform::kNoWindow, "Save the log", "", "C:\\game\\LOG"));
+    EXPECT_EQ(dialog.m_path, "D:\\logs");
+    EXPECT_FALSE(dialog.Show(platform::kNoWindow, "Save the log", "", ""));
+    EXPECT_EQ(dialog.m_path, "D:\\logs");
+    EXPECT_EQ(recorder.Records().size(), 3u);
 }
 
 }  // namespace
