@@ -17,6 +17,7 @@ int g_textClassCounter = 0;
 constexpr Rgb kKeywordColour{0, 0, 255};
 constexpr Rgb kCommentColour{0, 128, 0};
 constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kIdeographicSpaceColour{192, 192, 255};
 
 bool IsLeadByte(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF);
@@ -112,8 +113,39 @@ int CTextChildWnd::DrawText(win32only::CDIBSurface& dc, std::string_view text, i
         if (m_font.IsCreated())
             m_font.TextOut(dc, x + offset, y, piece, m_textColour.Packed());
     };
+    const bool viewer = m_variant == Variant::kVariableViewer;
     std::size_t at = 0;
-    while (at < end) {
+    while (viewer && at < end) {
+        // The viewer's copy: character by character, no colours of its own.
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (IsLeadByte(c)) {
+            const std::size_t length = at + 1 < end ? 2 : 1;
+            if (length == 2 && c == 0x81 && static_cast<unsigned char>(text[at + 1]) == 0x40) {
+                const Rgb before = m_textColour;
+                SetTextColour(kIdeographicSpaceColour);
+                draw("\x81\xA0", 2);  // a white square
+                SetTextColour(before);
+            } else {
+                draw(text.substr(at, length), 2);
+            }
+            offset += m_fontSize;
+            columns += 2;
+            at += length;
+        } else if (c == '\t') {
+            do {
+                draw(" ", 1);
+                offset += m_fontSize / 2;
+                ++columns;
+            } while (columns % 4 != 0);
+            ++at;
+        } else {
+            draw(text.substr(at, 1), 1);
+            offset += m_fontSize / 2;
+            ++columns;
+            ++at;
+        }
+    }
+    while (!viewer && at < end) {
         // Cut the next token: a word of letters and double-byte characters
         // (digits end it), or any other single byte.
         const auto first = static_cast<unsigned char>(text[at]);
@@ -189,7 +221,9 @@ LResult CTextChildWnd::OnSize(WindowHandle window, WParam, LParam second) {
 LResult CTextChildWnd::OnPaint(WindowHandle window, WParam, LParam) {
     if (!m_backBuffer.IsCreated())
         return 0;
-    m_textColour = Rgb{};
+    if (m_variant == Variant::kDebugger)
+        m_textColour = Rgb{};
+    const bool viewer = m_variant == Variant::kVariableViewer;
     pw::Rect client;
     pw::GetClientRect(window, client);
     const int pitch = LinePitch();
@@ -204,11 +238,14 @@ LResult CTextChildWnd::OnPaint(WindowHandle window, WParam, LParam) {
     for (int i = first; i < last; ++i) {
         const int top = (i - first) * pitch;
         const int n = DrawLine(m_backBuffer, i, m_leftMargin - scrollX, top);
+        // The viewer's rows paint their backgrounds down to the bottom; the
+        // rows below paint over them.
+        const int bottom = viewer ? client.bottom : top + pitch;
         if (m_leftMargin > 0)
-            FillLineBackground(i, m_backBuffer, 0, m_leftMargin, top, top + pitch);
+            FillLineBackground(i, m_backBuffer, 0, m_leftMargin, top, bottom);
         FillLineBackground(i, m_backBuffer, n * m_fontSize / 2 + m_leftMargin - scrollX, client.right, top,
-                           top + pitch);
-        if (m_lineGap > 0)
+                           bottom);
+        if (!viewer && m_lineGap > 0)
             FillLineBackground(i, m_backBuffer, client.left, client.right, top + m_fontSize, top + pitch);
     }
     const int below = std::max(0, last - first) * pitch;

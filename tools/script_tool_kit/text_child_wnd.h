@@ -15,6 +15,12 @@ namespace dpanalysis {
 // background and any overlay come from the subclasses.
 class CTextChildWnd : public CWindow {
 public:
+    // The debugger's text views, or the variable viewer's copy of them: rows
+    // as high as the font with no gap, each row's backgrounds reaching the
+    // bottom, the text colour kept between paints, no keyword or comment
+    // colours, and the ideographic space shown as a pale box.
+    enum class Variant { kDebugger, kVariableViewer };
+
     CTextChildWnd();
     ~CTextChildWnd() override;
 
@@ -54,7 +60,7 @@ public:
     // `character` points into the text DrawText was given.
     virtual bool IsComment(const char*) { return false; }
 
-    int LinePitch() const { return m_fontSize + m_lineGap; }
+    int LinePitch() const { return m_variant == Variant::kDebugger ? m_fontSize + m_lineGap : m_fontSize; }
 
     win32only::CFont m_font;
     win32only::CDIBSurface m_backBuffer;  // client-sized, made at the first size
@@ -63,6 +69,7 @@ public:
     int m_fontSize = 16;
     int m_lineGap = 1;
     int m_leftMargin = 4;
+    Variant m_variant = Variant::kDebugger;
 
 private:
     LResult Scroll(WindowHandle window, int bar, WParam first);

@@ -107,6 +107,21 @@ TEST_F(TextDrawing, ALeadByteAtTheEndDrawsAlone) {
     EXPECT_EQ(Count(m_line, 0, 200, Inked), 0);
 }
 
+// The variable viewer's copy: no keyword colours, the ideographic space a
+// pale box, rows as high as the font.
+TEST_F(TextDrawing, TheViewerCopyMarksIdeographicSpacesOnly) {
+    m_pane.m_variant = CTestTextPane::Variant::kVariableViewer;
+    EXPECT_EQ(m_pane.LinePitch(), 16);
+    EXPECT_EQ(Draw("int\x81\x40x"), 6);
+    EXPECT_TRUE(m_pane.tokens.empty());
+    EXPECT_EQ(Count(m_line, 0, 24, Blue), 0);
+    EXPECT_GT(Count(m_line, 0, 24, Dark), 10);
+    const auto pale = [](Rgb c) { return c.b > 200 && c.r < 235 && c.r > 150 && c.g < 235 && c.g > 150; };
+    EXPECT_GT(Count(m_line, 24, 40, pale), 10);
+    EXPECT_GT(Count(m_line, 40, 48, Dark), 5);
+    EXPECT_EQ(m_pane.m_textColour, (Rgb{0, 0, 0}));
+}
+
 // A text pane in a 300 x 100 tool window in process.
 class TextPane : public testing::Test {
 protected:
