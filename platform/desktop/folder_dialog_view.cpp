@@ -70,8 +70,9 @@ bool RunFolderDialog(FolderChooserRequest& request, bool& chosen) {
     ImGui_ImplSDLRenderer_Init(renderer);
 
     std::error_code error;
-    fs::path folder = !request.path.empty() && fs::is_directory(request.path, error) ? fs::path(request.path)
-                                                                                     : fs::current_path(error);
+    fs::path folder = !request.path.empty() && fs::is_directory(request.path, error)
+                          ? fs::path(request.path)
+                          : fs::current_path(error);
     std::vector<std::string> names = Folders(folder);
     bool done = false;
     chosen = false;

@@ -24,9 +24,11 @@ int g_iteration = 0;
 
 pw::LResult Reporting(WindowHandle window, std::uint32_t message, pw::WParam first, pw::LParam second) {
     if (message == pw::msg::kCommand)
-        std::fprintf(stderr, "[child] command %u at %d\n", static_cast<unsigned>(pw::LowWord(first)), g_iteration);
+        std::fprintf(stderr, "[child] command %u at %d\n", static_cast<unsigned>(pw::LowWord(first)),
+                     g_iteration);
     if (message == pw::msg::kLButtonDblClk)
-        std::fprintf(stderr, "[child] dblclk %d %d at %d\n", pw::PointX(second), pw::PointY(second), g_iteration);
+        std::fprintf(stderr, "[child] dblclk %d %d at %d\n", pw::PointX(second), pw::PointY(second),
+                     g_iteration);
     if (message == pw::msg::kLButtonDown)
         std::fprintf(stderr, "[child] down at %d\n", g_iteration);
     return pw::DefWindowProc(window, message, first, second);
@@ -56,8 +58,8 @@ TEST(FramePlayerChild, PresentTwoWindows) {
             pw::SetWindowTitle(tool, "Tool: Paused at 3");
         picture.assign(picture.size(), 0xFF000000u | static_cast<std::uint32_t>(g_iteration) * 0x010203u);
         for (WindowHandle window : {game, tool})
-            pw::CopyToWindowCanvas(window, reinterpret_cast<const std::uint8_t*>(picture.data()), 32 * 4, 32, 24,
-                                   0, 0);
+            pw::CopyToWindowCanvas(window, reinterpret_cast<const std::uint8_t*>(picture.data()), 32 * 4, 32,
+                                   24, 0, 0);
         pw::Message m;
         while (pw::PeekMessage(m))
             pw::DispatchMessage(m);

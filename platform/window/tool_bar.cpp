@@ -69,7 +69,8 @@ void Layout(ToolBar& bar) {
     bar.rects.clear();
     int x = 0;
     for (const ToolBarButton& button : bar.params.buttons) {
-        const int width = button.style == toolbar::kStyleSeparator ? toolbar::kSeparatorWidth : ButtonWidth(bar);
+        const int width =
+            button.style == toolbar::kStyleSeparator ? toolbar::kSeparatorWidth : ButtonWidth(bar);
         bar.rects.push_back({x, 2, x + width, 2 + ButtonHeight(bar)});
         x += width;
     }
@@ -131,7 +132,8 @@ void Paint(WindowHandle window, ToolBar& bar) {
         for (int y = 0; y < params.imageHeight; ++y) {
             for (int x = 0; x < params.imageWidth; ++x) {
                 const std::uint32_t pixel =
-                    params.images[static_cast<std::size_t>(y) * stride + button.image * params.imageWidth + x];
+                    params
+                        .images[static_cast<std::size_t>(y) * stride + button.image * params.imageWidth + x];
                 if ((pixel >> 24) == 0)
                     continue;
                 p.Fill(left + x, top + y, 1, 1, enabled ? (pixel | 0xFF000000u) : shadow);
@@ -158,8 +160,8 @@ LResult TipProc(WindowHandle window, std::uint32_t message, WParam first, LParam
     p.data.assign(static_cast<std::size_t>(p.width) * p.height, Bgra(syscolor::kInfoBackground));
     p.Frame({0, 0, p.width, p.height}, 0xFF000000u, 0xFF000000u);
     if (bar->font.IsOpen())
-        bar->font.DrawText(reinterpret_cast<std::uint8_t*>(p.data.data()), p.width * 4, p.width, p.height, 4, 3,
-                           bar->params.buttons[bar->tipButton].tip, GetSysColor(syscolor::kInfoText));
+        bar->font.DrawText(reinterpret_cast<std::uint8_t*>(p.data.data()), p.width * 4, p.width, p.height, 4,
+                           3, bar->params.buttons[bar->tipButton].tip, GetSysColor(syscolor::kInfoText));
     CopyToWindowCanvas(window, reinterpret_cast<const std::uint8_t*>(p.data.data()), p.width * 4, p.width,
                        p.height, 0, 0);
     return 0;
@@ -222,7 +224,8 @@ void SetHovered(WindowHandle window, ToolBar& bar, int index) {
 
 int IndexOf(const ToolBar& bar, int command) {
     for (std::size_t i = 0; i < bar.params.buttons.size(); ++i)
-        if (bar.params.buttons[i].command == command && bar.params.buttons[i].style != toolbar::kStyleSeparator)
+        if (bar.params.buttons[i].command == command &&
+            bar.params.buttons[i].style != toolbar::kStyleSeparator)
             return static_cast<int>(i);
     return -1;
 }
@@ -288,7 +291,8 @@ LResult Proc(WindowHandle window, std::uint32_t message, WParam first, LParam se
             const int index = IndexOf(*bar, static_cast<int>(first));
             if (index < 0)
                 return 0;
-            const int flag = message == toolbar::kEnableButton ? toolbar::kStateEnabled : toolbar::kStateChecked;
+            const int flag =
+                message == toolbar::kEnableButton ? toolbar::kStateEnabled : toolbar::kStateChecked;
             int& state = bar->params.buttons[index].state;
             state = second ? (state | flag) : (state & ~flag);
             InvalidateWindow(window);
@@ -320,9 +324,8 @@ LResult Proc(WindowHandle window, std::uint32_t message, WParam first, LParam se
 
 WindowHandle CreateToolBar(const ToolBarParams& params) {
     RegisterWindowClass(kClassName, &Proc);
-    const std::size_t needed =
-        static_cast<std::size_t>(std::max(0, params.imageWidth)) * std::max(0, params.imageHeight) *
-        std::max(0, params.imageCount);
+    const std::size_t needed = static_cast<std::size_t>(std::max(0, params.imageWidth)) *
+                               std::max(0, params.imageHeight) * std::max(0, params.imageCount);
     if (!IsWindow(params.parent) || params.imageWidth < 1 || params.imageHeight < 1 ||
         params.images.size() < needed)
         return kNoWindow;

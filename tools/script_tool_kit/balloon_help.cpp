@@ -115,7 +115,8 @@ void CBalloonHelp::Measure(int& width, int& height) const {
 void CBalloonHelp::Paint(WindowHandle window) {
     pw::Rect client;
     pw::GetClientRect(window, client);
-    if (client.Width() < 1 || client.Height() < 1 || !m_surface.Create(window, client.Width(), client.Height()))
+    if (client.Width() < 1 || client.Height() < 1 ||
+        !m_surface.Create(window, client.Width(), client.Height()))
         return;
     if (m_colourIndex >= 0 && m_colourIndex < static_cast<int>(m_brushes.size()))
         FillRect24(m_surface, 0, 0, client.Width(), client.Height(), m_brushes[m_colourIndex]);

@@ -46,7 +46,8 @@ bool ReadStoredPlacement(const char* subKey, const PlacementNames& names, Stored
     const int height = placement.height == pw::kUseDefault ? 1 : placement.height;
     const long long left = stored.x;
     const long long top = stored.y;
-    const bool onScreen = left < screenLeft + static_cast<long long>(screenWidth) && left + width > screenLeft &&
+    const bool onScreen = left < screenLeft + static_cast<long long>(screenWidth) &&
+                          left + width > screenLeft &&
                           top < screenTop + static_cast<long long>(screenHeight) && top + height > screenTop;
     if (onScreen) {
         placement.x = stored.x;

@@ -44,8 +44,8 @@ bool CTabWindow::Create(WindowHandle parent, platform::InstanceHandle instance) 
     // not laid out yet bounds it by the screen.
     pw::Rect client;
     pw::GetClientRect(parent, client);
-    const int room = client.Width() >= 10 ? client.Width()
-                                          : pw::GetSystemMetrics(pw::metric::kVirtualScreenWidth);
+    const int room =
+        client.Width() >= 10 ? client.Width() : pw::GetSystemMetrics(pw::metric::kVirtualScreenWidth);
     m_width = ReadStoredWidth(kSettingsKey, kWidthValue, m_width, 4, room - 6);
     return CWindow::Create(instance);
 }

@@ -299,7 +299,8 @@ LResult CTextChildWnd::OnMouseWheel(WindowHandle window, WParam first, LParam) {
     // Three lines a message, whatever its delta.
     const bool towardsUser = static_cast<std::int16_t>(pw::HighWord(first)) < 0;
     for (int i = 0; i < 3; ++i)
-        pw::SendMessage(window, pw::msg::kVScroll, towardsUser ? pw::scroll::kLineDown : pw::scroll::kLineUp, 0);
+        pw::SendMessage(window, pw::msg::kVScroll, towardsUser ? pw::scroll::kLineDown : pw::scroll::kLineUp,
+                        0);
     return 0;
 }
 

@@ -53,7 +53,8 @@ bool CWindow::Create(platform::InstanceHandle instance) {
         pw::ScreenToClient(m_parent, origin);
     pw::SendMessage(window, msg::kMove, 0, pw::MakePoint(origin.x, origin.y));
     if (pw::IsWindow(window))
-        pw::SendMessage(window, msg::kSize, pw::kSizeRestored, pw::MakePoint(client.Width(), client.Height()));
+        pw::SendMessage(window, msg::kSize, pw::kSizeRestored,
+                        pw::MakePoint(client.Width(), client.Height()));
     return pw::IsWindow(window);
 }
 
@@ -77,32 +78,54 @@ LResult CWindow::WindowProc(WindowHandle window, std::uint32_t message, WParam f
     if (self->m_wheelMessage != 0 && message == self->m_wheelMessage)
         message = msg::kMouseWheel;
     switch (message) {
-        case msg::kCreate: return self->OnCreate(window, first, second);
-        case msg::kPaint: return self->OnPaint(window, first, second);
-        case msg::kInitMenu: return self->OnInitMenu(window, first, second);
-        case msg::kActivate: return self->OnActivate(window, first, second);
-        case msg::kNcHitTest: return self->OnNcHitTest(window, first, second);
-        case msg::kGetMinMaxInfo: return self->OnGetMinMaxInfo(window, first, second);
-        case msg::kSysCommand: return self->OnSysCommand(window, first, second);
-        case msg::kKeyDown: return self->OnKeyDown(window, first, second);
-        case msg::kKeyUp: return self->OnKeyUp(window, first, second);
-        case msg::kLButtonDown: return self->OnLButtonDown(window, first, second);
-        case msg::kLButtonUp: return self->OnLButtonUp(window, first, second);
-        case msg::kRButtonDown: return self->OnRButtonDown(window, first, second);
-        case msg::kRButtonUp: return self->OnRButtonUp(window, first, second);
-        case msg::kMove: return self->OnMove(window, first, second);
+        case msg::kCreate:
+            return self->OnCreate(window, first, second);
+        case msg::kPaint:
+            return self->OnPaint(window, first, second);
+        case msg::kInitMenu:
+            return self->OnInitMenu(window, first, second);
+        case msg::kActivate:
+            return self->OnActivate(window, first, second);
+        case msg::kNcHitTest:
+            return self->OnNcHitTest(window, first, second);
+        case msg::kGetMinMaxInfo:
+            return self->OnGetMinMaxInfo(window, first, second);
+        case msg::kSysCommand:
+            return self->OnSysCommand(window, first, second);
+        case msg::kKeyDown:
+            return self->OnKeyDown(window, first, second);
+        case msg::kKeyUp:
+            return self->OnKeyUp(window, first, second);
+        case msg::kLButtonDown:
+            return self->OnLButtonDown(window, first, second);
+        case msg::kLButtonUp:
+            return self->OnLButtonUp(window, first, second);
+        case msg::kRButtonDown:
+            return self->OnRButtonDown(window, first, second);
+        case msg::kRButtonUp:
+            return self->OnRButtonUp(window, first, second);
+        case msg::kMove:
+            return self->OnMove(window, first, second);
         case msg::kMouseMove:
             // The class's cursor shows over the window unless the handler sets another.
             pw::SetCursor(pw::LoadCursor(self->m_cursorId));
             return self->OnMouseMove(window, first, second);
-        case msg::kNcMouseMove: return self->OnNcMouseMove(window, first, second);
-        case msg::kMouseWheel: return self->OnMouseWheel(window, first, second);
-        case msg::kVScroll: return self->OnVScroll(window, first, second);
-        case msg::kHScroll: return self->OnHScroll(window, first, second);
-        case msg::kLButtonDblClk: return self->OnLButtonDblClk(window, first, second);
-        case msg::kNotify: return self->OnNotify(window, first, second);
-        case msg::kSetFocus: return self->OnSetFocus(window, first, second);
-        case msg::kKillFocus: return self->OnKillFocus(window, first, second);
+        case msg::kNcMouseMove:
+            return self->OnNcMouseMove(window, first, second);
+        case msg::kMouseWheel:
+            return self->OnMouseWheel(window, first, second);
+        case msg::kVScroll:
+            return self->OnVScroll(window, first, second);
+        case msg::kHScroll:
+            return self->OnHScroll(window, first, second);
+        case msg::kLButtonDblClk:
+            return self->OnLButtonDblClk(window, first, second);
+        case msg::kNotify:
+            return self->OnNotify(window, first, second);
+        case msg::kSetFocus:
+            return self->OnSetFocus(window, first, second);
+        case msg::kKillFocus:
+            return self->OnKillFocus(window, first, second);
         case msg::kSize: {
             const LResult result = self->OnSize(window, first, second);
             // A class that redraws on size changes paints the whole window
@@ -112,15 +135,24 @@ LResult CWindow::WindowProc(WindowHandle window, std::uint32_t message, WParam f
                 pw::InvalidateWindow(window);
             return result;
         }
-        case msg::kCommand: return self->OnCommand(window, first, second);
-        case msg::kDisplayChange: return self->OnDisplayChange(window, first, second);
-        case msg::kTimer: return self->OnTimer(window, first, second);
-        case msg::kClose: return self->OnClose(window, first, second);
-        case msg::kDestroy: return self->OnDestroy(window, first, second);
-        case msg::kPrivateClose: return self->OnMessage7FFF(window, first, second);
-        case msg::kDropFiles: return self->OnDropFiles(window, first, second);
-        case msg::kContextMenu: return self->OnContextMenu(window, first, second);
-        case msg::kDrawItem: return self->OnDrawItem(window, first, second);
+        case msg::kCommand:
+            return self->OnCommand(window, first, second);
+        case msg::kDisplayChange:
+            return self->OnDisplayChange(window, first, second);
+        case msg::kTimer:
+            return self->OnTimer(window, first, second);
+        case msg::kClose:
+            return self->OnClose(window, first, second);
+        case msg::kDestroy:
+            return self->OnDestroy(window, first, second);
+        case msg::kPrivateClose:
+            return self->OnMessage7FFF(window, first, second);
+        case msg::kDropFiles:
+            return self->OnDropFiles(window, first, second);
+        case msg::kContextMenu:
+            return self->OnContextMenu(window, first, second);
+        case msg::kDrawItem:
+            return self->OnDrawItem(window, first, second);
         default:
             break;
     }
@@ -129,38 +161,88 @@ LResult CWindow::WindowProc(WindowHandle window, std::uint32_t message, WParam f
     return pw::DefWindowProc(window, message, first, second);
 }
 
-LResult CWindow::OnCreate(WindowHandle, WParam, LParam) { return 0; }
+LResult CWindow::OnCreate(WindowHandle, WParam, LParam) {
+    return 0;
+}
 // There is no update region to validate: painting is the handler's own.
-LResult CWindow::OnPaint(WindowHandle, WParam, LParam) { return 0; }
-LResult CWindow::OnInitMenu(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kInitMenu, a, b); }
-LResult CWindow::OnActivate(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kActivate, a, b); }
-LResult CWindow::OnNcHitTest(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kNcHitTest, a, b); }
+LResult CWindow::OnPaint(WindowHandle, WParam, LParam) {
+    return 0;
+}
+LResult CWindow::OnInitMenu(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kInitMenu, a, b);
+}
+LResult CWindow::OnActivate(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kActivate, a, b);
+}
+LResult CWindow::OnNcHitTest(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kNcHitTest, a, b);
+}
 LResult CWindow::OnGetMinMaxInfo(WindowHandle w, WParam a, LParam b) {
     return pw::DefWindowProc(w, msg::kGetMinMaxInfo, a, b);
 }
-LResult CWindow::OnSysCommand(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kSysCommand, a, b); }
-LResult CWindow::OnKeyDown(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kKeyDown, a, b); }
-LResult CWindow::OnKeyUp(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kKeyUp, a, b); }
-LResult CWindow::OnLButtonDown(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kLButtonDown, a, b); }
-LResult CWindow::OnLButtonUp(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kLButtonUp, a, b); }
-LResult CWindow::OnRButtonDown(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kRButtonDown, a, b); }
-LResult CWindow::OnRButtonUp(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kRButtonUp, a, b); }
-LResult CWindow::OnMove(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kMove, a, b); }
-LResult CWindow::OnMouseMove(WindowHandle, WParam, LParam) { return 0; }
-LResult CWindow::OnNcMouseMove(WindowHandle, WParam, LParam) { return 0; }
-LResult CWindow::OnMouseWheel(WindowHandle, WParam, LParam) { return 0; }
-LResult CWindow::OnVScroll(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kVScroll, a, b); }
-LResult CWindow::OnHScroll(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kHScroll, a, b); }
+LResult CWindow::OnSysCommand(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kSysCommand, a, b);
+}
+LResult CWindow::OnKeyDown(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kKeyDown, a, b);
+}
+LResult CWindow::OnKeyUp(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kKeyUp, a, b);
+}
+LResult CWindow::OnLButtonDown(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kLButtonDown, a, b);
+}
+LResult CWindow::OnLButtonUp(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kLButtonUp, a, b);
+}
+LResult CWindow::OnRButtonDown(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kRButtonDown, a, b);
+}
+LResult CWindow::OnRButtonUp(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kRButtonUp, a, b);
+}
+LResult CWindow::OnMove(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kMove, a, b);
+}
+LResult CWindow::OnMouseMove(WindowHandle, WParam, LParam) {
+    return 0;
+}
+LResult CWindow::OnNcMouseMove(WindowHandle, WParam, LParam) {
+    return 0;
+}
+LResult CWindow::OnMouseWheel(WindowHandle, WParam, LParam) {
+    return 0;
+}
+LResult CWindow::OnVScroll(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kVScroll, a, b);
+}
+LResult CWindow::OnHScroll(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kHScroll, a, b);
+}
 LResult CWindow::OnLButtonDblClk(WindowHandle w, WParam a, LParam b) {
     return pw::DefWindowProc(w, msg::kLButtonDblClk, a, b);
 }
-LResult CWindow::OnNotify(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kNotify, a, b); }
-LResult CWindow::OnSetFocus(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kSetFocus, a, b); }
-LResult CWindow::OnKillFocus(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kKillFocus, a, b); }
-LResult CWindow::OnSize(WindowHandle, WParam, LParam) { return 0; }
-LResult CWindow::OnCommand(WindowHandle, WParam, LParam) { return 0; }
-LResult CWindow::OnDisplayChange(WindowHandle, WParam, LParam) { return 0; }
-LResult CWindow::OnTimer(WindowHandle, WParam, LParam) { return 0; }
+LResult CWindow::OnNotify(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kNotify, a, b);
+}
+LResult CWindow::OnSetFocus(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kSetFocus, a, b);
+}
+LResult CWindow::OnKillFocus(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kKillFocus, a, b);
+}
+LResult CWindow::OnSize(WindowHandle, WParam, LParam) {
+    return 0;
+}
+LResult CWindow::OnCommand(WindowHandle, WParam, LParam) {
+    return 0;
+}
+LResult CWindow::OnDisplayChange(WindowHandle, WParam, LParam) {
+    return 0;
+}
+LResult CWindow::OnTimer(WindowHandle, WParam, LParam) {
+    return 0;
+}
 LResult CWindow::OnClose(WindowHandle w, WParam, LParam) {
     pw::DestroyWindow(w);
     return 0;
@@ -169,12 +251,20 @@ LResult CWindow::OnDestroy(WindowHandle, WParam, LParam) {
     pw::PostQuitMessage(0);
     return 0;
 }
-LResult CWindow::OnMessage7FFF(WindowHandle, WParam, LParam) { return 0; }
-LResult CWindow::OnDropFiles(WindowHandle, WParam, LParam) { return 0; }
-LResult CWindow::OnContextMenu(WindowHandle, WParam, LParam) { return 0; }
+LResult CWindow::OnMessage7FFF(WindowHandle, WParam, LParam) {
+    return 0;
+}
+LResult CWindow::OnDropFiles(WindowHandle, WParam, LParam) {
+    return 0;
+}
+LResult CWindow::OnContextMenu(WindowHandle, WParam, LParam) {
+    return 0;
+}
 LResult CWindow::OnUserMessage(WindowHandle w, std::uint32_t message, WParam a, LParam b) {
     return pw::DefWindowProc(w, message, a, b);
 }
-LResult CWindow::OnDrawItem(WindowHandle w, WParam a, LParam b) { return pw::DefWindowProc(w, msg::kDrawItem, a, b); }
+LResult CWindow::OnDrawItem(WindowHandle w, WParam a, LParam b) {
+    return pw::DefWindowProc(w, msg::kDrawItem, a, b);
+}
 
 }  // namespace dpanalysis

@@ -78,7 +78,8 @@ public:
     virtual LResult OnDrawItem(WindowHandle window, WParam first, LParam second);
 
     // The class record.
-    std::uint32_t m_classStyle = platform::window::classstyle::kHRedraw | platform::window::classstyle::kVRedraw;
+    std::uint32_t m_classStyle =
+        platform::window::classstyle::kHRedraw | platform::window::classstyle::kVRedraw;
     int m_cursorId = platform::window::cursor::kArrow;
     // Creation parameters.
     std::string m_className;

@@ -16,10 +16,10 @@
 namespace kittest {
 
 namespace pw = platform::window;
-using platform::WindowHandle;
 using dpanalysis::LParam;
 using dpanalysis::LResult;
 using dpanalysis::WParam;
+using platform::WindowHandle;
 
 // The settings store in a folder of its own for the test's life.
 class CScopedConfigHome {

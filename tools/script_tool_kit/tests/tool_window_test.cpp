@@ -25,7 +25,9 @@ constexpr int kCommands[3] = {40074, 40075, 40076};
 // Three 16 x 15 pictures: a green triangle, two red bars, a blue T.
 std::vector<std::uint32_t> ButtonPictures() {
     std::vector<std::uint32_t> strip(48 * 15, 0);
-    const auto set = [&](int image, int x, int y, std::uint32_t colour) { strip[y * 48 + image * 16 + x] = colour; };
+    const auto set = [&](int image, int x, int y, std::uint32_t colour) {
+        strip[y * 48 + image * 16 + x] = colour;
+    };
     for (int y = 2; y < 13; ++y)
         for (int x = 4; x < 4 + (y < 8 ? y - 1 : 13 - y); ++x)
             set(0, x, y, 0xFF00A000u);
