@@ -13,7 +13,7 @@ using platform::desktop::ParseFrameEvents;
 namespace platform::desktop {
 // Readable failures.
 void PrintTo(const FrameEvent& e, std::ostream* out) {
-    *out << "{" << e.frame << " kind " << static_cast<int>(e.kind) << " " << e.x << " " << e.y << " \""
+    *out << "{" << e.window << ":" << e.frame << " kind " << static_cast<int>(e.kind) << " " << e.x << " " << e.y << " \""
          << e.text << "\"}";
 }
 }  // namespace platform::desktop
