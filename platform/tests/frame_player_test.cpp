@@ -48,6 +48,8 @@ TEST(FramePlayerChild, PresentTwoWindows) {
     const WindowHandle game = pw::CreateWindow(params);
     params.className = "PlayerTool";
     params.title = "Tool: running";
+    params.width = 40;
+    params.height = 20;
     const WindowHandle tool = pw::CreateWindow(params);
     ASSERT_TRUE(game && tool);
     if (pw::WindowBackend(tool) != pw::Backend::kDesktop)
@@ -106,8 +108,19 @@ TEST(FramePlayer, WindowEntriesReachTheirWindow) {
         "[child] down at 22",         "[child] dblclk 5 6 at 22",
     };
     EXPECT_EQ(lines, expected) << err;
-    EXPECT_TRUE(std::filesystem::exists(dir + "/frame-2-3.png"));
-    EXPECT_TRUE(std::filesystem::exists(dir + "/frame-1-2.png"));
+    // Each capture is its own window's client area (the PNG header's size).
+    const auto size = [&](const std::string& name) {
+        const std::string png = ReadFile(dir + "/" + name);
+        if (png.size() < 24)
+            return std::string("missing");
+        const auto word = [&](std::size_t at) {
+            return std::to_string((static_cast<unsigned char>(png[at + 2]) << 8) |
+                                  static_cast<unsigned char>(png[at + 3]));
+        };
+        return word(16) + "x" + word(20);
+    };
+    EXPECT_EQ(size("frame-2-3.png"), "40x20");
+    EXPECT_EQ(size("frame-1-2.png"), "32x24");
     EXPECT_FALSE(std::filesystem::exists(dir + "/frame-3.png"));
     std::filesystem::remove_all(dir);
 }
