@@ -789,12 +789,11 @@ bool CInstance::LoadState(fileimage::CFileImageAnalyser& analyser) {
     bool hasLightParams = false;
     if (!analyser.ReadBool(hasLightParams))
         return false;
-    if (hasLightParams) {
-        WaitFor(m_lightLoading);
-        CreateLightParams();
-        if (!GetLightParams()->Read(analyser))
-            return false;
-    }
+    // Kept aside until the resources have loaded: a light-parameter instance
+    // loading its file would otherwise replace the values the image holds.
+    CLightParamList savedParams;
+    if (hasLightParams && !savedParams.Read(analyser))
+        return false;
     bool background = false;
     if (!analyser.ReadFloat(m_skinningValue) || !analyser.ReadFloat(m_skinnedDrawableValue) ||
         !analyser.ReadBool(background) || !analyser.ReadBool(m_secondFlagValue))
@@ -807,6 +806,11 @@ bool CInstance::LoadState(fileimage::CFileImageAnalyser& analyser) {
             return false;
         if (!nextMotionName.empty() && !LoadNextMotion(nextMotionName))
             return false;
+    }
+    if (hasLightParams) {
+        WaitFor(m_lightLoading);
+        CreateLightParams();
+        savedParams.CopyTo(GetLightParams());
     }
     m_background = background;
     return true;

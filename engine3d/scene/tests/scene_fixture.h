@@ -31,7 +31,8 @@
 // a wall along z = 10, and a visible mesh), "Hero" (three bones in a chain,
 // motions "Walk" and "Run" of three tracks and "Wave" of two),
 // "Light\Day.litp", effects "Fx\Spark" (loop 20-60) and "Fx\Smoke" (only a
-// loop start), "Fx\Fire\Fire.png" with "[1]" and "[2]". Loose (debug mode):
+// loop start), "Floor\Floor.3de" (an effect named like the floor model),
+// "Fx\Fire\Fire.png" with "[1]" and "[2]". Loose (debug mode):
 // "Loose\Loose.pol", a copy of the floor.
 namespace scenetest {
 
@@ -154,6 +155,7 @@ protected:
             Entry("Fx\\Smoke\\Smoke.3de",
                   Text("ループ開始フレーム = 20 オブジェクト \"smoke\" = { 位置 = { 5, 0, 0, 0 }, { 30, 0, 0, 0 } "
                        "個数 = 0 }")),
+            Entry("Floor\\Floor.3de", Text("オブジェクト \"floor\" = { 位置 = { 0, 0, 0, 0 } 個数 = 0 }")),
             Entry("Fx\\Fire\\Fire.png", Bytes{'P', 'N', 'G'}),
             Entry("Fx\\Fire\\Fire[1].png", Bytes{'P', 'N', 'G'}),
             Entry("Fx\\Fire\\Fire[2].png", Bytes{'P', 'N', 'G'}),
