@@ -576,3 +576,58 @@ TEST_F(MotionTest, BonePositionsAndTargetsOutsideTheirRangesGiveNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InstanceTest, ResourcesAreFoundByTheNameTheirTypeBuilds) {
+    const struct {
+        int type;
+        const char* name;
+        bool exists;
+    } cases[] = {{1, "Floor", true},      {2, "Loose", true},           {1, "Missing", false},
+                 {4, "Light\\Day.litp", true}, {4, "Light\\Day", false}, {8, "Fx\\Spark", true},
+                 {8, "Floor\\Floor", false}, {3, "Fx\\Fire", false},     {0, "Floor", false}};
+    for (const auto& c : cases) {
+        CInstance* instance = Make(c.type);
+        EXPECT_EQ(instance->ResourceExists(c.name), c.exists) << c.type << " " << c.name;
+    }
+    CInstance alone(nullptr, nullptr);
+    alone.SetType(1);
+    EXPECT_FALSE(alone.ResourceExists("Floor"));
+}
+
+TEST_F(InstanceTest, LightParametersAreSavedAsAFileInsideTheGameFolder) {
+    CInstance* light = Make(4);
+    EXPECT_FALSE(light->SaveLightParams(""));
+    ASSERT_TRUE(light->SaveLightParams("Saved.litp"));  // defaults, made on the way
+    ASSERT_NE(light->GetLightParams(), nullptr);
+    sealengine::CLightParamList defaults;
+    fileimage::CFileImageMaker maker;
+    ASSERT_TRUE(defaults.Write(maker));
+    const std::string written = m_folder.Read("Saved.litp");
+    EXPECT_EQ(written.size(), 172u);
+    EXPECT_EQ(written, std::string(maker.GetVector().begin(), maker.GetVector().end()));
+    EXPECT_FALSE(light->SaveLightParams("..\\Outside.litp"));
+    CInstance* model = Make(1);
+    EXPECT_FALSE(model->SaveLightParams("Model.litp"));
+}
+
+TEST_F(InstanceTest, ModelQueriesAnswerOnlyWithAModel) {
+    m_list.SetBackground(false);
+    CInstance* hero = Make(2);
+    std::string name;
+    Vector3 angles{};
+    EXPECT_FALSE(hero->GetMaterialName(0, name));
+    EXPECT_EQ(hero->GetModelReport(), "");
+    EXPECT_FALSE(hero->GetBoneAngles(0, angles));
+    std::vector<Matrix> bind;
+    EXPECT_FALSE(hero->GetBindPoseMatrices(bind));
+    ASSERT_TRUE(hero->Load("Hero"));
+    EXPECT_FALSE(hero->GetMaterialName(0, name));  // a model without materials
+    EXPECT_NE(hero->GetModelReport(), "");
+    EXPECT_TRUE(hero->GetBoneAngles(2, angles));
+    EXPECT_FALSE(hero->GetBoneAngles(3, angles));
+    EXPECT_FALSE(hero->GetBoneAngles(-1, angles));
+}
+
+}  // namespace
