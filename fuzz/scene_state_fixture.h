@@ -73,7 +73,10 @@ inline Bytes Archive() {
         bone.position = {i == 0 ? 0.0f : 40.0f, 0.0f, 0.0f};
         hero.bones.push_back(bone);
     }
-    hero.objects.push_back(Square("Body", 40, 0));
+    Pol::Object body = Square("Body", 40, 0);
+    for (std::size_t i = 0; i < body.vertices.size(); ++i)
+        body.vertices[i].weights = {{static_cast<std::int32_t>(i % 3) + 1, 1.0f}};
+    hero.objects.push_back(body);
     using Mot = testsupport::CMOTWriter;
     const auto motion = [](int keys) {
         return Mot::Write(Mot::Simple({"Bone0", "Bone1", "Bone2"}, {-1, 0, 1}, keys));
