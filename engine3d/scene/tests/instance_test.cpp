@@ -420,6 +420,17 @@ TEST_F(MotionTest, BlendsOnlyMotionsOfEqualTrackCountsThatHaveLoaded) {
     sealengine::CMotionData::GetBlendedBoneMatrices(blended, *hero->GetMotion()->GetData(), 1.0f,
                                                     *hero->GetNextMotion()->GetData(), 3.0f, 0.25f);
     ExpectSame(hero->GetBoneMatrices(), blended);
+    // A blend leaves the skeleton alone: it holds the pose of frame 0 that
+    // the first step gave it.
+    std::vector<sealengine::CSQT> first;
+    hero->GetMotion()->GetData()->GetPose(first, 0.0f);
+    const auto& bones = hero->GetSkeleton().GetBones().Bones();
+    ASSERT_EQ(bones.size(), first.size());
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        EXPECT_FLOAT_EQ(bones[i].m_local.m_translation.x, first[i].m_translation.x);
+        EXPECT_FLOAT_EQ(bones[i].m_local.m_rotation.y, first[i].m_rotation.y);
+        EXPECT_FLOAT_EQ(bones[i].m_local.m_rotation.w, first[i].m_rotation.w);
+    }
 
     // Another track count: the current motion alone.
     ASSERT_TRUE(hero->LoadNextMotion("Wave"));
