@@ -53,3 +53,19 @@ bench_run_csv shader_bench
 
 echo "Per-draw shader set-up, median of $repetitions interleaved repetitions (CPU ns a draw)"
 bench_print_pairs "MaterialDrawSetup" ns 1 4
+
+# ground_height, ground_move, ground_pick (ground_bench): GetHeight, Move (radius 0.3) and Pick
+# (rays from a camera 45 degrees above the ground) through the scene's ground service and its lock,
+# over 10,000 upward triangles (a grid of quads with a walled room), cycling through 100,000 random
+# queries, beside a brute-force loop over every triangle and open edge doing the same tests. CPU ns
+# a query (target ratios at most 0.05, 0.1 and 0.5). Also, alone: Rebuild of 1,000 and of 10,000
+# triangles, and SetPosition of a 1,000-triangle collision instance on that ground every frame.
+bench_build ground_bench
+bench_run_csv ground_bench
+echo "Ground queries through the ground service, median of $repetitions interleaved repetitions (CPU ns a query)"
+bench_print_pairs "ground_height ground_move ground_pick" ns 1 4
+echo "Ground rebuilds, median of $repetitions interleaved repetitions (CPU us)"
+awk -F, '$1 ~ /\/alone_median"?$/ {
+  name = $1; gsub(/"/, "", name); sub(/\/alone_median$/, "", name)
+  printf "%-28s %9.1f us\n", name, $4
+}' "$work/out.csv"

@@ -70,6 +70,11 @@ void MakeSkeletonSeeds(const std::function<void(const std::string&, const std::s
                                                 const std::vector<std::uint8_t>&)>& write);
 }  // namespace skeletonseeds
 
+namespace scenestateseeds {
+void MakeSceneStateSeeds(const std::function<void(const std::string&, const std::string&,
+                                                  const std::vector<std::uint8_t>&)>& write);
+}  // namespace scenestateseeds
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -942,5 +947,6 @@ int main(int argc, char** argv) {
     Write("window_pos", "placed.sav", crayfish::WriteWindowPos({100, 50, 600, 450}));
     MakeKeptDataSeeds();
     skeletonseeds::MakeSkeletonSeeds(Write);
+    scenestateseeds::MakeSceneStateSeeds(Write);
     return g_failed ? 1 : 0;
 }
