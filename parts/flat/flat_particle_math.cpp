@@ -269,15 +269,27 @@ math::Vector3 SpreadTry(const std::uint32_t* words) {
     return w;
 }
 
-// Whether w, normalised, surely misses the cone about d: the dot of d and w
-// against the limit times w's length, in double, falls short by a margin far
-// wider than the float rounding of the deciding test (a few 1e-7, d being of
-// length 1 or less). Only the tries this lets through are decided in float,
-// so every hit, and every near miss, is decided as before.
-bool SurelyMisses(const math::Vector3& d, const math::Vector3& w, double below) {
-    const double x = w.x, y = w.y, z = w.z;
-    const double dot = d.x * x + d.y * y + d.z * z;
-    return dot < below * std::sqrt(x * x + y * y + z * z);
+// The spread's cone in double: its axis d and the limit less the margin.
+struct SpreadCone {
+    double x, y, z;
+    double below;
+};
+
+// Whether the try of the six words surely misses the cone: the dot of d
+// and the try's direction against the limit times its length, in double,
+// falls short by a margin far wider than every rounding in between. The
+// direction is taken from the words' differences (each u - u is the
+// difference over 4294967295, give or take the rounding of u and the float),
+// so the test needs no conversion to [0, 1] and no normalising; the float
+// rounding of the deciding test is a few 1e-7 (d being of length 1 or less).
+// Only the tries this lets through are decided in float, so every hit, and
+// every near miss, is decided as before.
+bool SurelyMisses(const SpreadCone& cone, const std::uint32_t* words) {
+    const double x = static_cast<double>(std::int64_t{words[0]} - words[1]);
+    const double y = static_cast<double>(std::int64_t{words[2]} - words[3]);
+    const double z = static_cast<double>(std::int64_t{words[4]} - words[5]);
+    const double dot = cone.x * x + cone.y * y + cone.z * z;
+    return dot < cone.below * std::sqrt(x * x + y * y + z * z);
 }
 
 // The deciding test: w normalised, its dot with d at least the limit.
@@ -303,7 +315,7 @@ void FlatSpread(math::Vector3& d, float spreadAngle, Rand& rand) {
     if (!(angle > 0.0f))
         return;
     const float limit = std::cos(angle);
-    const double below = static_cast<double>(limit) - kSpreadMargin;
+    const SpreadCone cone{d.x, d.y, d.z, static_cast<double>(limit) - kSpreadMargin};
     int attempt = 0;
     while (attempt < kSpreadTries) {
         if constexpr (std::is_same_v<Rand, CFlatParticleRandom>) {
@@ -311,8 +323,7 @@ void FlatSpread(math::Vector3& d, float spreadAngle, Rand& rand) {
             const int tries = std::min(rand.AheadCount() / 6, kSpreadTries - attempt);
             const std::uint32_t* words = rand.Ahead();
             for (int i = 0; i < tries; ++i, words += 6) {
-                const math::Vector3 w = SpreadTry(words);
-                if (!SurelyMisses(d, w, below) && Hits(d, w, limit)) {
+                if (!SurelyMisses(cone, words) && Hits(d, SpreadTry(words), limit)) {
                     rand.Skip(6 * (i + 1));
                     return;
                 }
@@ -327,8 +338,7 @@ void FlatSpread(math::Vector3& d, float spreadAngle, Rand& rand) {
         for (std::uint32_t& word : words)
             word = FlatDrawWord(rand);
         ++attempt;
-        const math::Vector3 w = SpreadTry(words);
-        if (!SurelyMisses(d, w, below) && Hits(d, w, limit))
+        if (!SurelyMisses(cone, words) && Hits(d, SpreadTry(words), limit))
             return;
     }
 }
