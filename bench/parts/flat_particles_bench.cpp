@@ -10,11 +10,12 @@
 // flat_particles_curved: curved paths (path mode 1), against a bare loop doing
 // the same 1,024-sample walk of each particle's curve and writing the
 // records, drawn by the same renderer (target <= 1.3).
-// Reported beside them: step_ms (the step alone, without the draw),
-// particles (shown sprites), generator_draws (words
-// the generator gave in one steady frame) and, for a still emitter of each
-// follow mode 0, 1 and 2, the most operator new calls of a steady frame
-// (0 expected for modes 1 and 2; mode 0 copies the source's keys).
+// Reported beside them: step_ms (the step alone, without the draw) and
+// bare_step_ms (the bare loop alone), particles (shown sprites),
+// generator_draws (words the generator gave in one steady frame) and, for a
+// still emitter of each follow mode 0, 1 and 2, the most operator new calls
+// of a steady frame (0 expected for modes 1 and 2; mode 0 copies the
+// source's keys).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -250,7 +251,8 @@ void Particles(benchmark::State& state, bool curved) {
     }
     const math::Vector3 corners[4] = {{-2, -2, 0}, {2, -2, 0}, {-2, 2, 0}, {2, 2, 0}};
     int bareFrame = 0;
-    auto bareStep = [&] {
+    // Moves the baseline's records, then draws them unless only the loop is timed.
+    auto bareStep = [&](bool drawn = true) {
         bareFrame = (bareFrame + 1) % kLife;
         std::size_t i = 0;
         for (const auto& [number, record] : list.GetMap()) {
@@ -274,10 +276,11 @@ void Particles(benchmark::State& state, bool curved) {
             record->m_projectionWidth = 1280;
             record->m_projectionHeight = 720;
         }
-        draw(list);
+        if (drawn)
+            draw(list);
     };
 
-    std::vector<double> ours, stepOnly, bare, draws;
+    std::vector<double> ours, stepOnly, bare, bareStepOnly, draws;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             ours.push_back(flatbench::WallMs([&] {
@@ -293,6 +296,7 @@ void Particles(benchmark::State& state, bool curved) {
                            }) /
                            kFramesPerRound);
             stepOnly.push_back(flatbench::WallMs([&] { step(*sprite); }));
+            bareStepOnly.push_back(flatbench::WallMs([&] { bareStep(false); }));
             const std::uint64_t before = partsengine::FlatGeneratorDraws();
             step(*sprite);
             draws.push_back(static_cast<double>(partsengine::FlatGeneratorDraws() - before));
@@ -325,6 +329,7 @@ void Particles(benchmark::State& state, bool curved) {
     state.counters["baseline_ms"] = bareMs;
     state.counters["ratio"] = bareMs > 0 ? oursMs / bareMs : 0;
     state.counters["step_ms"] = Median(stepOnly);
+    state.counters["bare_step_ms"] = Median(bareStepOnly);
     state.counters["particles"] = shown;
     state.counters["generator_draws"] = Median(draws);
     for (int mode = 0; mode < 3; ++mode)

@@ -310,7 +310,7 @@ void CFlatEmitterView::DrawParticles(int frame) {
     CFlatKeyDataGraphic* keyNow = m_source->GetKey(frame);
     HideAll();
     int used = 0;
-    math::CMRand rand;
+    CFlatParticleRandom rand;
     for (int emission = first; emission <= frame && emission <= lastEmission; ++emission) {
         const int age = frame - emission;
         CFlatKeyDataGraphic* keyThen = m_source->GetKey(emission);

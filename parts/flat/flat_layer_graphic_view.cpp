@@ -6,6 +6,7 @@
 #include "parts/flat/flat_key_data_graphic_matrix.h"
 #include "parts/flat/flat_layer_data.h"
 #include "parts/flat/flat_layer_view.h"
+#include "parts/flat/flat_prefetch.h"
 #include "parts/flat/flat_sprite_view.h"
 #include "parts/flat/flat_stop_motion_data.h"
 #include "parts/flat/flat_time_line_data.h"
@@ -38,6 +39,9 @@ void CFlatLayerGraphicView::Clear() {
         m_layer->Release();
         m_layer = nullptr;
     }
+    m_keys = nullptr;
+    m_keyCount = 0;
+    m_keyStart = 0;
     if (m_data) {
         m_data->Release();
         m_data = nullptr;
@@ -64,9 +68,10 @@ void CFlatLayerGraphicView::ReleaseNested() {
 }
 
 CFlatKeyDataGraphic* CFlatLayerGraphicView::GetKey(int frame) {
-    if (!m_layer || m_layer->m_kind != CFlatLayerData::kKindGraphic)
+    const std::int64_t index = std::int64_t{frame} - m_keyStart;
+    if (index < 0 || index >= m_keyCount)
         return nullptr;
-    return m_layer->GetGraphicKey(frame);
+    return m_keys[index];
 }
 
 int CFlatLayerGraphicView::GetStartFrame() {
@@ -85,6 +90,11 @@ void CFlatLayerGraphicView::Bind(CFlatData* data, CFlatLayerData* layer) {
     layer->AddRef();
     m_data = data;
     m_layer = layer;
+    if (layer->m_kind == CFlatLayerData::kKindGraphic) {
+        m_keys = layer->m_graphicKeys.data();
+        m_keyCount = static_cast<std::int64_t>(layer->m_graphicKeys.size());
+        m_keyStart = layer->m_startFrame;
+    }
     const std::string& name = layer->m_resourceName;
     if (data->HasImage(name)) {
         m_spriteView = new CFlatSpriteView(m_services.m_engine, m_services.m_factory, m_services.m_graph,
@@ -134,7 +144,7 @@ void CFlatLayerGraphicView::Draw(int frame, bool shown, int alphaClipper, bool p
         if (state && m_spriteView) {
             CFlatKeyDataGraphicMatrix folded = *state;
             CFlatKeyDataGraphicMatrix::Combine(folded, *key);
-            m_spriteView->Draw(frame - m_layer->m_startFrame, shown, alphaClipper, folded);
+            m_spriteView->Draw(frame - m_keyStart, shown, alphaClipper, folded);
         }
         return;
     }
@@ -162,6 +172,23 @@ void CFlatLayerGraphicView::Draw(int frame, bool shown, int alphaClipper, bool p
     } else {
         m_nestedView->Redraw(shown, alphaClipper, this, nullptr);
     }
+}
+
+void CFlatLayerGraphicView::Prefetch(int frame, int stage) const {
+    if (stage == 0) {
+        FlatPrefetch<sizeof(*this)>(this);
+        return;
+    }
+    if (!m_isImage || !m_spriteView)
+        return;
+    const std::int64_t index = std::int64_t{frame} - m_keyStart;
+    if (index < 0 || index >= m_keyCount)
+        return;
+    if (stage == 1)
+        FlatPrefetch<sizeof(m_keys[0])>(&m_keys[index]);
+    else if (stage == 2)
+        FlatPrefetch<sizeof(CFlatKeyDataGraphic)>(m_keys[index]);
+    m_spriteView->Prefetch(static_cast<int>(index), stage - 1);
 }
 
 void CFlatLayerGraphicView::ApplyImageProxy(const std::string& name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,13 @@ public:
     void Bind(CFlatData* data, CFlatLayerData* layer);
     void Draw(int frame, bool shown, int alphaClipper, bool playSounds, bool advance,
               IFlatGraphicLayer* parent, const CFlatKeyDataGraphicMatrix* state);
+    // Asks the memory for what an image layer's Draw of the frame reads and
+    // writes, one level of pointers a stage (0 to kPrefetchStages - 1: this
+    // view; the key's slot and the sprite view; the key and the sprite list;
+    // the sprite; the sprite's record), each stage reading only what the
+    // ones before asked for. Changes nothing.
+    static constexpr int kPrefetchStages = 5;
+    void Prefetch(int frame, int stage) const;
     void ApplyImageProxy(const std::string& name);
     void ApplySoundProxy(const std::string& name);
     void AssignDepth(int& counter);
@@ -61,6 +69,11 @@ private:
     int m_nesting;
     CFlatData* m_data = nullptr;
     CFlatLayerData* m_layer = nullptr;
+    // The layer's keys (never changed once parsed), kept here so a draw
+    // finds its key without reading the layer: none for other kinds.
+    CFlatKeyDataGraphic* const* m_keys = nullptr;
+    std::int64_t m_keyCount = 0;
+    int m_keyStart = 0;
     CFlatSpriteView* m_spriteView = nullptr;
     CFlatLayerView* m_nestedView = nullptr;
     CFlatEmitterView* m_emitterView = nullptr;

@@ -128,8 +128,7 @@ void CFlatLayerView::Step(bool shown, int alphaClipper, bool playSounds, IFlatGr
     } while (m_pendingJump != -1);
     if (playSounds)
         RunSounds(frame, shown);
-    for (auto it = m_graphicViews.rbegin(); it != m_graphicViews.rend(); ++it)
-        (*it)->Draw(frame, shown, alphaClipper, playSounds, true, parent, state);
+    DrawLayers(frame, shown, alphaClipper, playSounds, true, parent, state);
 }
 
 void CFlatLayerView::Redraw(bool shown, int alphaClipper, IFlatGraphicLayer* parent,
@@ -149,9 +148,28 @@ void CFlatLayerView::Redraw(bool shown, int alphaClipper, IFlatGraphicLayer* par
         if (m_pendingJump != -1)
             continue;
         RunSounds(frame, shown);
-        for (auto it = m_graphicViews.rbegin(); it != m_graphicViews.rend(); ++it)
-            (*it)->Draw(frame, shown, alphaClipper, false, false, parent, state);
+        DrawLayers(frame, shown, alphaClipper, false, false, parent, state);
         return;
+    }
+}
+
+void CFlatLayerView::DrawLayers(int frame, bool shown, int alphaClipper, bool playSounds, bool advance,
+                                IFlatGraphicLayer* parent, const CFlatKeyDataGraphicMatrix* state) {
+    // A drawn frame of many layers would wait on each layer's scattered
+    // objects (view, key, sprite, sprite record) in turn. The layers go in
+    // batches instead: the memory is asked for the objects of a whole batch,
+    // one level of pointers at a time so the waits overlap, then the batch is
+    // folded and drawn from the cache.
+    constexpr std::size_t kBatch = 16;
+    const std::size_t count = m_graphicViews.size();
+    for (std::size_t done = 0; done < count; done += kBatch) {
+        const std::size_t end = std::min(count, done + kBatch);
+        for (int stage = 0; state && stage < CFlatLayerGraphicView::kPrefetchStages; ++stage) {
+            for (std::size_t i = done; i < end; ++i)
+                m_graphicViews[count - 1 - i]->Prefetch(frame, stage);
+        }
+        for (std::size_t i = done; i < end; ++i)
+            m_graphicViews[count - 1 - i]->Draw(frame, shown, alphaClipper, playSounds, advance, parent, state);
     }
 }
 

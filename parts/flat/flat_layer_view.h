@@ -63,6 +63,9 @@ private:
     void RunScripts(int frame);
     void RunSounds(int frame, bool shown);
     bool Visit(int frame);
+    // Draws the graphic layers of the frame, last layer first.
+    void DrawLayers(int frame, bool shown, int alphaClipper, bool playSounds, bool advance,
+                    IFlatGraphicLayer* parent, const CFlatKeyDataGraphicMatrix* state);
 
     CFlatViewServices m_services;
     int m_nesting;

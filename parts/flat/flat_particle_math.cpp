@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "foundation/m_rand.h"
 #include "parts/flat/flat_emitter_data.h"
@@ -16,7 +18,8 @@ float Lerp(float p, float q, float t) {
     return (q - p) * t + p;
 }
 
-float Centred(math::CMRand& rand) {
+template <typename Rand>
+float Centred(Rand& rand) {
     return static_cast<float>(FlatDrawUnit(rand) - 0.5);
 }
 
@@ -30,8 +33,9 @@ math::Vector3 Normalized(math::Vector3 v) {
 }
 
 // Six centred draws in order applied to three (start, end) pairs of a curve.
+template <typename Rand>
 void CurvePairs(const std::array<float, 6>& values, const std::array<float, 6>& ranges, bool shared, float t,
-                math::CMRand& rand, float out[3]) {
+                Rand& rand, float out[3]) {
     float r[6];
     for (float& value : r)
         value = Centred(rand);
@@ -71,6 +75,50 @@ std::uint32_t FlatDrawWord(math::CMRand& rand) {
 
 std::uint64_t FlatGeneratorDraws() {
     return g_generatorDraws;
+}
+
+CFlatParticleRandom::~CFlatParticleRandom() {
+    CountDraws();
+}
+
+void CFlatParticleRandom::CountDraws() {
+    g_generatorDraws += m_made - static_cast<std::uint64_t>(AheadCount());
+    m_made = 0;
+}
+
+// The seeding and the block step of math::CMRand, word for word.
+void CFlatParticleRandom::SetSeed(std::uint32_t seed) {
+    CountDraws();
+    std::uint32_t s = seed;
+    std::uint32_t bits = 0;  // carried over from word to word
+    for (int i = 0; i < 17; ++i) {
+        for (int j = 0; j < 32; ++j) {
+            s = s * 1566083941u + 1u;
+            bits = (bits >> 1) | (s & 0x80000000u);
+        }
+        m_words[i] = bits;
+    }
+    m_words[16] = (m_words[16] << 23) ^ (m_words[0] >> 9) ^ m_words[15];
+    for (int i = 17; i < kWords; ++i)
+        m_words[i] = (m_words[i - 17] << 23) ^ (m_words[i - 16] >> 9) ^ m_words[i - 1];
+    Regenerate();
+    Regenerate();
+    Regenerate();
+    m_next = kWords;
+    m_made = 0;
+}
+
+void CFlatParticleRandom::Regenerate() {
+    for (int i = 0; i < 32; ++i)
+        m_words[i] ^= m_words[i + 489];
+    for (int i = 32; i < kWords; ++i)
+        m_words[i] ^= m_words[i - 32];
+}
+
+void CFlatParticleRandom::Refill() {
+    Regenerate();
+    m_made += kWords;
+    m_next = 0;
 }
 
 double FlatDrawUnit(math::CMRand& rand) {
@@ -187,7 +235,8 @@ math::Vector3 GetQuadraticBezierPointAtLength(const math::Vector3& start, const 
     return {0.0f, 0.0f, 0.0f};
 }
 
-math::Vector3 FlatShapeOffset(const CFlatEmitterData& emitter, math::CMRand& rand) {
+template <typename Rand>
+math::Vector3 FlatShapeOffset(const CFlatEmitterData& emitter, Rand& rand) {
     const float a = emitter.m_shapeSizeA, b = emitter.m_shapeSizeB;
     if (emitter.m_shape == 3) {
         const float x = Centred(rand) * a;
@@ -206,31 +255,97 @@ math::Vector3 FlatShapeOffset(const CFlatEmitterData& emitter, math::CMRand& ran
     return {v.x * radius, v.y * radius, v.z * radius};
 }
 
-void FlatSpread(math::Vector3& d, float spreadAngle, math::CMRand& rand) {
+namespace {
+
+// One try of the spread from six words: (u - u, u - u, u - u), not yet normalised.
+math::Vector3 SpreadTry(const std::uint32_t* words) {
+    math::Vector3 w;
+    float* parts[3] = {&w.x, &w.y, &w.z};
+    for (float* part : parts) {
+        const double first = math::WordToClosedUnit(*words++);
+        const double second = math::WordToClosedUnit(*words++);
+        *part = static_cast<float>(first - second);
+    }
+    return w;
+}
+
+// The spread's cone in double: its axis d and the limit less the margin.
+struct SpreadCone {
+    double x, y, z;
+    double below;
+};
+
+// Whether the try of the six words surely misses the cone: the dot of d
+// and the try's direction against the limit times its length, in double,
+// falls short by a margin far wider than every rounding in between. The
+// direction is taken from the words' differences (each u - u is the
+// difference over 4294967295, give or take the rounding of u and the float),
+// so the test needs no conversion to [0, 1] and no normalising; the float
+// rounding of the deciding test is a few 1e-7 (d being of length 1 or less).
+// Only the tries this lets through are decided in float, so every hit, and
+// every near miss, is decided as before.
+bool SurelyMisses(const SpreadCone& cone, const std::uint32_t* words) {
+    const double x = static_cast<double>(std::int64_t{words[0]} - words[1]);
+    const double y = static_cast<double>(std::int64_t{words[2]} - words[3]);
+    const double z = static_cast<double>(std::int64_t{words[4]} - words[5]);
+    const double dot = cone.x * x + cone.y * y + cone.z * z;
+    return dot < cone.below * std::sqrt(x * x + y * y + z * z);
+}
+
+// The deciding test: w normalised, its dot with d at least the limit.
+bool Hits(math::Vector3& d, math::Vector3 w, float limit) {
+    math::Vec3NormalizeInPlace(&w);
+    if (Dot(d, w) >= limit) {
+        d = w;
+        return true;
+    }
+    return false;
+}
+
+constexpr int kSpreadTries = 1000;
+constexpr double kSpreadMargin = 1e-4;
+
+}  // namespace
+
+template <typename Rand>
+void FlatSpread(math::Vector3& d, float spreadAngle, Rand& rand) {
     math::Vec3NormalizeInPlace(&d);
     const float angle = static_cast<float>(spreadAngle * static_cast<float>(FlatDrawUnit(rand)) *
                                            3.14159265358979 / 180.0 * 0.5);
     if (!(angle > 0.0f))
         return;
     const float limit = std::cos(angle);
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        math::Vector3 w;
-        float* parts[3] = {&w.x, &w.y, &w.z};
-        for (float* part : parts) {
-            const double first = FlatDrawUnit(rand);
-            const double second = FlatDrawUnit(rand);
-            *part = static_cast<float>(first - second);
+    const SpreadCone cone{d.x, d.y, d.z, static_cast<double>(limit) - kSpreadMargin};
+    int attempt = 0;
+    while (attempt < kSpreadTries) {
+        if constexpr (std::is_same_v<Rand, CFlatParticleRandom>) {
+            // The whole tries left in the generator's block, read in place.
+            const int tries = std::min(rand.AheadCount() / 6, kSpreadTries - attempt);
+            const std::uint32_t* words = rand.Ahead();
+            for (int i = 0; i < tries; ++i, words += 6) {
+                if (!SurelyMisses(cone, words) && Hits(d, SpreadTry(words), limit)) {
+                    rand.Skip(6 * (i + 1));
+                    return;
+                }
+            }
+            rand.Skip(6 * tries);
+            attempt += tries;
+            if (attempt >= kSpreadTries)
+                return;
         }
-        math::Vec3NormalizeInPlace(&w);
-        if (Dot(d, w) >= limit) {
-            d = w;
+        // A try drawn word by word (one across a block's end).
+        std::uint32_t words[6];
+        for (std::uint32_t& word : words)
+            word = FlatDrawWord(rand);
+        ++attempt;
+        if (!SurelyMisses(cone, words) && Hits(d, SpreadTry(words), limit))
             return;
-        }
     }
 }
 
+template <typename Rand>
 math::Vector3 FlatParticleDirection(const CFlatEmitterData& emitter, const math::Vector3& motion,
-                                    const math::Vector3& offset, math::CMRand& rand) {
+                                    const math::Vector3& offset, Rand& rand) {
     const math::Vector3 axis{emitter.m_directionX, emitter.m_directionY, emitter.m_directionZ};
     math::Vector3 d{0.0f, 0.0f, 0.0f};
     bool spread = true;
@@ -268,18 +383,32 @@ math::Vector3 FlatParticleDirection(const CFlatEmitterData& emitter, const math:
     return Normalized(d);
 }
 
-FlatParticleScale FlatScaleAtAge(const CFlatEmitterData& emitter, int age, math::CMRand& rand) {
+template <typename Rand>
+FlatParticleScale FlatScaleAtAge(const CFlatEmitterData& emitter, int age, Rand& rand) {
     float curves[3];
     CurvePairs(emitter.m_scale, emitter.m_scaleRandom, emitter.m_scaleSharedRandom != 0,
                AgeFraction(emitter, age), rand, curves);
     return {curves[1] * curves[0], curves[2] * curves[0]};
 }
 
-math::Vector3 FlatRotationAtAge(const CFlatEmitterData& emitter, int age, math::CMRand& rand) {
+template <typename Rand>
+math::Vector3 FlatRotationAtAge(const CFlatEmitterData& emitter, int age, Rand& rand) {
     float curves[3];
     CurvePairs(emitter.m_rotation, emitter.m_rotationRandom, emitter.m_rotationSharedRandom != 0,
                AgeFraction(emitter, age), rand, curves);
     return {curves[0], curves[1], curves[2]};
 }
+
+// Both generators.
+#define VELTORUN_FLAT_PARTICLE_DRAWS(Rand)                                                                   \
+    template math::Vector3 FlatShapeOffset(const CFlatEmitterData&, Rand&);                                  \
+    template void FlatSpread(math::Vector3&, float, Rand&);                                                  \
+    template math::Vector3 FlatParticleDirection(const CFlatEmitterData&, const math::Vector3&,               \
+                                                 const math::Vector3&, Rand&);                               \
+    template FlatParticleScale FlatScaleAtAge(const CFlatEmitterData&, int, Rand&);                          \
+    template math::Vector3 FlatRotationAtAge(const CFlatEmitterData&, int, Rand&);
+VELTORUN_FLAT_PARTICLE_DRAWS(math::CMRand)
+VELTORUN_FLAT_PARTICLE_DRAWS(CFlatParticleRandom)
+#undef VELTORUN_FLAT_PARTICLE_DRAWS
 
 }  // namespace partsengine

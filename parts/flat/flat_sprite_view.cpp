@@ -9,6 +9,7 @@
 #include "graphics/chipmunk/sprite.h"
 #include "parts/flat/flat_data.h"
 #include "parts/flat/flat_key_data_graphic_matrix.h"
+#include "parts/flat/flat_prefetch.h"
 #include "parts/flat/flat_proxy_data.h"
 #include "parts/ll_sprite.h"
 #include "parts/projection.h"
@@ -119,6 +120,24 @@ void CFlatSpriteView::HideAll() {
     for (const auto& sprite : m_sprites) {
         if (chipmunk::CSprite* engineSprite = sprite->GetSprite())
             engineSprite->m_shown = false;
+    }
+}
+
+void CFlatSpriteView::Prefetch(int frame, int stage) const {
+    if (stage == 0) {
+        FlatPrefetch<sizeof(*this)>(this);
+        return;
+    }
+    if (m_sprites.empty())
+        return;
+    const std::size_t index = m_sprites.size() == 1 ? 0 : GetIndexForFrame(frame);
+    if (stage == 1) {
+        FlatPrefetch<sizeof(m_sprites[0])>(&m_sprites[index]);
+        FlatPrefetch<sizeof(m_sizes[0])>(&m_sizes[index]);
+    } else if (stage == 2) {
+        FlatPrefetch<sizeof(CLLSprite)>(m_sprites[index].get());
+    } else if (const chipmunk::CSprite* record = m_sprites[index]->GetSprite()) {
+        FlatPrefetch<sizeof(chipmunk::CSprite), true>(record);
     }
 }
 

@@ -39,6 +39,11 @@ public:
     // Shows the sprite of the frame with the state's transform, colours,
     // alpha, filter, clip and flips; hides the others.
     void Draw(int frame, bool shown, int alphaClipper, const CFlatKeyDataGraphicMatrix& state);
+    // Asks the memory for what Draw of the frame reads and writes, one
+    // level of pointers a stage (0: this view; 1: its sprite list and
+    // sizes; 2: the frame's sprite; 3: that sprite's record), each stage
+    // reading only what the one before asked for. Changes nothing.
+    void Prefetch(int frame, int stage) const;
     void HideAll();
     // Null without data or sprites. A stored mode other than 0, 1 and 2
     // shows the first image.

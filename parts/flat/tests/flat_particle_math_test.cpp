@@ -255,6 +255,62 @@ TEST(FlatParticleMath, SpreadStaysWithinHalfTheAngle) {
     EXPECT_EQ(DrawsTaken(rand, 9), 6001);
 }
 
+// The particles' own generator gives the library generator's words, and a
+// spread drawn from it (tries read in bulk, most misses settled without
+// normalising) picks the direction that trying each one in turn picks.
+TEST(FlatParticleMath, ParticleGeneratorMatchesTheLibrary) {
+    for (std::uint32_t seed : {0u, 1u, 11u * 60u, 2147483647u, 4294967295u}) {
+        math::CMRand library;
+        library.SetSeed(seed);
+        CFlatParticleRandom own;
+        own.SetSeed(seed);
+        for (int i = 0; i < 3 * math::CMRand::kWords + 7; ++i)
+            ASSERT_EQ(own.NextUInt(), library.NextUInt()) << "seed " << seed << " word " << i;
+    }
+    // Each try in turn: six draws, normalised, kept when within the angle.
+    auto plainSpread = [](Vector3 d, float spreadAngle, math::CMRand& rand) {
+        math::Vec3NormalizeInPlace(&d);
+        const float angle = static_cast<float>(spreadAngle * static_cast<float>(rand.NextDouble()) *
+                                               3.14159265358979 / 180.0 * 0.5);
+        if (!(angle > 0.0f))
+            return d;
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            float w[3];
+            for (float& part : w) {
+                const double first = rand.NextDouble();
+                const double second = rand.NextDouble();
+                part = static_cast<float>(first - second);
+            }
+            Vector3 v{w[0], w[1], w[2]};
+            math::Vec3NormalizeInPlace(&v);
+            if (d.x * v.x + d.y * v.y + d.z * v.z >= std::cos(angle))
+                return v;
+        }
+        return d;
+    };
+    const Vector3 axes[] = {{1, 0, 0}, {0.3f, -1, 0.2f}, {0, 0, 0}, {1e-20f, 0, 0}};
+    for (float spreadAngle : {0.5f, 7.0f, 120.0f, 200.0f, 360.0f})
+        for (const Vector3& axis : axes)
+            for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+                math::CMRand library;
+                library.SetSeed(seed * 7919u);
+                CFlatParticleRandom own;
+                own.SetSeed(seed * 7919u);
+                // Start the spread at a varying place in the block.
+                for (std::uint32_t skip = 0; skip < seed % 521; ++skip) {
+                    library.NextUInt();
+                    own.NextUInt();
+                }
+                const Vector3 expected = plainSpread(axis, spreadAngle, library);
+                Vector3 d = axis;
+                FlatSpread(d, spreadAngle, own);
+                ASSERT_EQ(d.x, expected.x) << spreadAngle << " seed " << seed;
+                ASSERT_EQ(d.y, expected.y) << spreadAngle << " seed " << seed;
+                ASSERT_EQ(d.z, expected.z) << spreadAngle << " seed " << seed;
+                ASSERT_EQ(own.NextUInt(), library.NextUInt()) << spreadAngle << " seed " << seed;
+            }
+}
+
 TEST(FlatParticleMath, ScaleAndRotationCurves) {
     Emitter e = MakeEmitter(10);
     e->m_scale = {1, 3, 2, 2, 1, 1};
