@@ -1,0 +1,168 @@
+#pragma once
+
+// Models for the drawing tests: POL files from the POL writer built into
+// polygon models over a temp game folder whose archive holds the textures
+// registered with the fake decoder, and the surface textures the drawables
+// take their device textures from.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine3d/resources/game_texture_manager.h"
+#include "engine3d/resources/poly_data.h"
+#include "engine3d/resources/resource_manager.h"
+#include "engine3d/resources/surface_texture_manager.h"
+#include "engine3d/resources/tests/test_images.h"
+#include "engine3d/scene/engine_error.h"
+#include "foundation/critical_section.h"
+#include "graphics/graph.h"
+#include "graphics/surface_factory.h"
+#include "testing/pol_writer.h"
+#include "testing/qdr_writer.h"
+#include "testing/temp_folder.h"
+
+namespace modeltest {
+
+using Pol = testsupport::CPOLWriter;
+using Bytes = std::vector<std::uint8_t>;
+
+inline std::vector<std::string> TakeErrors() {
+    thread::CCriticalLock lock(&sealengine::g_errorQueueSection);
+    std::vector<std::string> errors = sealengine::g_errorQueue;
+    sealengine::g_errorQueue.clear();
+    return errors;
+}
+
+inline Pol::Material Material(const std::string& name, const std::vector<std::string>& colourTextures = {}) {
+    Pol::Material material;
+    material.name = name;
+    for (const std::string& texture : colourTextures)
+        material.textures.push_back({texture, 1});
+    return material;
+}
+
+inline Pol::Bone Bone(const std::string& name, int id, int parentId, std::array<float, 3> position = {}) {
+    Pol::Bone bone;
+    bone.name = name;
+    bone.id = id;
+    bone.parentId = parentId;
+    bone.position = position;
+    return bone;
+}
+
+// One corner as the POL file gives it (the file's winding is reversed on
+// reading, so faces given clockwise here come out counter-clockwise).
+struct Corner {
+    float x, y, z;
+    std::uint32_t colour = 0xFFFFFFFFu;
+    float u = 0.0f, v = 0.0f;
+    std::vector<Pol::Weight> weights = {};
+};
+
+// A grid of (n + 1)² vertices in the x-y plane from (x0, y0) to (x1, y1)
+// at depth z, facing -z, with n² quads of two faces; UVs run 0..1 (so the
+// model never goes into a texture atlas) and every vertex has colour.
+inline Pol::Object Grid(const std::string& name, int material, float x0, float y0, float x1, float y1, float z,
+                        int n, std::uint32_t colour = 0xFFFFFFFFu) {
+    Pol::Object object;
+    object.name = name;
+    object.materialId = material;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            Pol::Vertex vertex;
+            vertex.x = x0 + (x1 - x0) * static_cast<float>(i) / static_cast<float>(n);
+            vertex.y = y0 + (y1 - y0) * static_cast<float>(j) / static_cast<float>(n);
+            vertex.z = z;
+            object.vertices.push_back(vertex);
+            // The stored v is the file's plus 1.0.
+            object.uvs[0].push_back({static_cast<float>(i) / static_cast<float>(n),
+                                     static_cast<float>(n - j) / static_cast<float>(n) - 1.0f});
+            object.colours.push_back(colour);
+        }
+    auto at = [n](int i, int j) { return j * (n + 1) + i; };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            for (const auto& tri : {std::array<int, 3>{at(i, j), at(i, j + 1), at(i + 1, j + 1)},
+                                    std::array<int, 3>{at(i, j), at(i + 1, j + 1), at(i + 1, j)}}) {
+                Pol::Face face;
+                face.vertex = tri;
+                face.uv[0] = tri;
+                face.colour = tri;
+                for (auto& normal : face.normal)
+                    normal = {0, 0, -1};
+                object.faces.push_back(face);
+            }
+    return object;
+}
+
+// A test game folder, its archive of textures and the managers a model and
+// its drawables need.
+class ModelWorld {
+public:
+    // Each texture: a name ("Model\<name>.png") and its surface.
+    explicit ModelWorld(const std::vector<std::pair<std::string, testsupport::CTestSurface*>>& textures = {}) {
+        m_ok = m_folder.Ok();
+        m_factory = new surfacefactory::CSurfaceFactory;
+        m_decoder = new engine3dtest::FakeDecoder;
+        std::vector<testsupport::CQDRWriter::Entry> entries;
+        for (const auto& [name, surface] : textures) {
+            m_decoder->Register(name, surface);
+            const std::string image = "IMG" + name;
+            entries.emplace_back("Model\\" + name + ".png", Bytes(image.begin(), image.end()));
+        }
+        const Bytes archive = testsupport::CQDRWriter::Write(entries);
+        m_ok = m_ok && m_folder.Write("Data/3DData.red", std::string(archive.begin(), archive.end()));
+        m_decoder->AddRef();  // the resource manager's
+        m_resources = std::make_unique<sealengine::CResourceManager>(&m_graph, m_decoder, m_factory, nullptr);
+        m_ok = m_ok && m_resources->OpenArchive(m_folder.SystemFolder());
+        m_textures.SetResourceManager(m_resources.get());
+    }
+    ~ModelWorld() {
+        for (sealengine::CPolyData* model : m_models)
+            model->Release();
+        m_surfaceTextures.Clear();
+        m_textures.Clear();
+        m_resources.reset();
+        m_decoder->Release();
+        m_factory->Release();
+    }
+    ModelWorld(const ModelWorld&) = delete;
+    ModelWorld& operator=(const ModelWorld&) = delete;
+
+    bool Ok() const { return m_ok; }
+
+    // Builds the model (null when it fails); it lives as long as the world.
+    sealengine::CPolyData* Build(const Pol::Model& model, const std::string& properties = "") {
+        const Bytes bytes = Pol::Write(model);
+        auto* data = new sealengine::CPolyData("Model", &m_textures, nullptr);
+        if (!data->Create(bytes.data(), bytes.size(), properties.data(), properties.size(), "Model\\Model.pol",
+                          m_factory, &m_graph)) {
+            data->Release();
+            return nullptr;
+        }
+        m_models.push_back(data);
+        return data;
+    }
+
+    sealengine::CSurfaceTextureManager* SurfaceTextures() { return &m_surfaceTextures; }
+    const std::string& Folder() { return m_folder.SystemFolder(); }
+    sealengine::CResourceManager* Resources() { return m_resources.get(); }
+    ISurfaceFactory* Factory() { return m_factory; }
+
+private:
+    bool m_ok = false;
+    testsupport::TempFolder m_folder;
+    ISurfaceFactory* m_factory = nullptr;
+    engine3dtest::FakeDecoder* m_decoder = nullptr;
+    graph::CGraph m_graph;
+    std::unique_ptr<sealengine::CResourceManager> m_resources;
+    sealengine::CGameTextureManager m_textures;
+    sealengine::CSurfaceTextureManager m_surfaceTextures;
+    std::vector<sealengine::CPolyData*> m_models;
+};
+
+}  // namespace modeltest

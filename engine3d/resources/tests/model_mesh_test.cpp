@@ -1,0 +1,238 @@
+// Vertex writers, face packs, drawing materials and mesh lists, without a device.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "engine3d/resources/material_list.h"
+#include "engine3d/resources/mesh_list.h"
+#include "engine3d/resources/motion_data.h"
+#include "engine3d/resources/motion_object.h"
+#include "engine3d/resources/poly_mesh.h"
+#include "engine3d/resources/poly_object.h"
+#include "engine3d/resources/tests/model_fixture.h"
+#include "engine3d/scene/write_vertex_list.h"
+#include "foundation/sjis_literal.h"
+#include "platform/dialog/box_recorder.h"
+
+namespace {
+
+using namespace modeltest;
+using sealengine::CMesh;
+using sealengine::CMeshList;
+using sealengine::CPolyVertex;
+using sealengine::CWriteVertex;
+using sealengine::CWriteVertexList;
+
+class ModelMeshTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_world.Ok());
+        TakeErrors();
+    }
+    void TearDown() override { TakeErrors(); }
+
+    platform::dialog::CBoxRecorder m_recorder;
+    ModelWorld m_world;
+};
+
+TEST(WriteVertexLessTest, DecidesAtTheFirstDifferingField) {
+    CPolyVertex base;
+    base.m_vertexIndex = 4;
+    base.m_normalIndex = 2;
+    base.m_colour = 0x80000000u;
+    base.m_extra = 3;
+    for (int s = 0; s < 3; ++s)
+        base.m_uv[s][0] = base.m_uv[s][1] = 0.5f;
+    struct Case {
+        const char* field;
+        void (*raise)(CPolyVertex&, std::vector<int>&);
+    };
+    // Each case makes b larger than a in exactly one field, and smaller in
+    // every later one, so only the first difference can decide.
+    const Case cases[] = {
+        {"vertex index", [](CPolyVertex& v, std::vector<int>&) { v.m_vertexIndex = 5; }},
+        {"normal index", [](CPolyVertex& v, std::vector<int>&) { v.m_normalIndex = 3; }},
+        {"colour unsigned", [](CPolyVertex& v, std::vector<int>&) { v.m_colour = 0xFF000000u; }},
+        {"extra byte", [](CPolyVertex& v, std::vector<int>&) { v.m_extra = 200; }},
+        {"first u", [](CPolyVertex& v, std::vector<int>&) { v.m_uv[0][0] = 0.75f; }},
+        {"first v", [](CPolyVertex& v, std::vector<int>&) { v.m_uv[0][1] = 0.75f; }},
+        {"second u", [](CPolyVertex& v, std::vector<int>&) { v.m_uv[1][0] = 0.75f; }},
+        {"second v", [](CPolyVertex& v, std::vector<int>&) { v.m_uv[1][1] = 0.75f; }},
+        {"third u", [](CPolyVertex& v, std::vector<int>&) { v.m_uv[2][0] = 0.75f; }},
+        {"third v", [](CPolyVertex& v, std::vector<int>&) { v.m_uv[2][1] = 0.75f; }},
+        {"longer slot list", [](CPolyVertex&, std::vector<int>& s) { s = {0, 0, 0}; }},
+        {"first differing slot", [](CPolyVertex&, std::vector<int>& s) { s = {1, 3}; }},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        CPolyVertex a = base, b = base;
+        std::vector<int> slotsA = {1, 2}, slotsB = {1, 2};
+        cases[i].raise(b, slotsB);
+        // Lower every field after this one in b (a NaN-free, order-only change).
+        if (i < 1) b.m_normalIndex = 0;
+        if (i < 2) b.m_colour = 0;
+        if (i < 3) b.m_extra = 0;
+        for (std::size_t k = 4; k < 10; ++k)
+            if (i < k)
+                b.m_uv[(k - 4) / 2][(k - 4) % 2] = 0.25f;
+        if (i < 10) slotsB = {0};
+        CWriteVertex wa(&a), wb(&b);
+        wa.m_boneSlots = slotsA;
+        wb.m_boneSlots = slotsB;
+        EXPECT_TRUE(sealengine::WriteVertexLess(wa, wb)) << cases[i].field;
+        EXPECT_FALSE(sealengine::WriteVertexLess(wb, wa)) << cases[i].field;
+        EXPECT_FALSE(sealengine::WriteVertexLess(wa, wa)) << cases[i].field;
+    }
+
+    // Without a source corner a vertex reads as index -1: before index 0.
+    CPolyVertex zero;
+    zero.m_vertexIndex = 0;
+    CWriteVertex none, first(&zero);
+    EXPECT_TRUE(sealengine::WriteVertexLess(none, first));
+    EXPECT_FALSE(sealengine::WriteVertexLess(first, none));
+
+    // Two corners differing only in the second UV pair stay two vertices; a
+    // NaN in a damaged file still welds with itself.
+    CPolyVertex c1 = base, c2 = base, c3 = base;
+    c2.m_uv[1][1] = 0.0f;
+    c3.m_uv[0][0] = std::numeric_limits<float>::quiet_NaN();
+    CWriteVertexList list;
+    EXPECT_EQ(list.Find(CWriteVertex(&c1)), 0);
+    EXPECT_EQ(list.Find(CWriteVertex(&c2)), 1);
+    EXPECT_EQ(list.Find(CWriteVertex(&c3)), 2);
+    EXPECT_EQ(list.Find(CWriteVertex(&c3)), 2);
+    EXPECT_EQ(list.Find(CWriteVertex(&c1)), 0);
+    EXPECT_EQ(list.GetCount(), 3);
+}
+
+// One triangle whose vertices have two weighted bones, with all three UV sets
+// and an extra byte; tangents computed on request.
+Pol::Model WriterModel() {
+    Pol::Model model;
+    model.materials = {Material("Plain")};
+    model.bones = {Bone("Root", 10, -1), Bone("Arm", 11, 10), Bone("Hand", 12, 11)};
+    Pol::Object object;
+    object.name = "Body";
+    const float xyz[3][3] = {{1.5f, 2.5f, 3.5f}, {4.0f, 0.5f, -1.0f}, {-2.0f, 1.0f, 0.25f}};
+    for (int i = 0; i < 3; ++i) {
+        Pol::Vertex v;
+        v.x = xyz[i][0];
+        v.y = xyz[i][1];
+        v.z = xyz[i][2];
+        v.weights = {{12, 0.25f}, {10, 0.75f}};
+        object.vertices.push_back(v);
+        object.uvs[0].push_back({0.125f * static_cast<float>(i + 1), -0.5f});
+        object.uvs[1].push_back({0.3f, 0.6f + static_cast<float>(i)});
+        object.uvs[2].push_back({0.7f, 0.9f - static_cast<float>(i)});
+        object.colours.push_back(0x11223344u * static_cast<std::uint32_t>(i + 1));
+        object.extras.push_back(static_cast<std::uint8_t>(0x40 + i));
+    }
+    Pol::Face face;
+    face.uv = {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 1, 2}};
+    face.colour = {0, 1, 2};
+    face.extra = {0, 1, 2};
+    face.normal = {std::array<float, 3>{0, 0, -1}, std::array<float, 3>{0, 0.6f, -0.8f},
+                   std::array<float, 3>{1, 0, 0}};
+    object.faces.push_back(face);
+    model.objects.push_back(object);
+    return model;
+}
+
+TEST_F(ModelMeshTest, WrittenBytesOfEveryLayout) {
+    sealengine::CPolyData* model = m_world.Build(WriterModel());
+    ASSERT_NE(model, nullptr);
+    model->ComputeTangents();
+    // A vertex without weights (a model without bones) is written fully
+    // weighted to its first slot.
+    model->EditVertices()[1].m_boneWeights.clear();
+    ASSERT_EQ(model->GetMeshes().size(), 1u);
+    const sealengine::CPolyMesh& mesh = *model->GetMeshes()[0];
+    ASSERT_EQ(mesh.m_faces.size(), 1u);
+    CWriteVertexList list;
+    for (const CPolyVertex& corner : mesh.m_faces[0].m_corners) {
+        CWriteVertex written(&corner);
+        // The slots of a skinned pack; a fifth one has no byte to go to.
+        written.m_boneSlots = {corner.m_vertexIndex + 1, 0x1FF, 7, 8, 9};
+        list.Find(written);
+    }
+    ASSERT_EQ(list.GetCount(), 3);
+    const auto& vertices = model->GetVertices();
+    const auto& normals = model->GetNormals();
+    const auto& tangents = model->GetTangents();
+    ASSERT_EQ(tangents.size(), vertices.size());
+
+    for (int flags = 0; flags < 16; ++flags) {
+        const bool uv2 = flags & 1, tangent = flags & 2, uv3 = flags & 4, skinned = flags & 8;
+        const int size = sealengine::WrittenVertexSize(uv2, tangent, uv3, skinned);
+        EXPECT_EQ(size, 36 + 12 * tangent + 12 * uv3 + 8 * uv2 + 20 * skinned);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size * 3 + 4), 0xEE);
+        const std::uint8_t* end = sealengine::WriteVertices(list, bytes.data(), *model, uv2, tangent, uv3, skinned);
+        ASSERT_EQ(end - bytes.data(), size * 3) << flags;
+        EXPECT_EQ(bytes[static_cast<std::size_t>(size * 3)], 0xEE);
+        for (int i = 0; i < 3; ++i) {
+            const CWriteVertex& w = list.m_vertices[static_cast<std::size_t>(i)];
+            const CPolyVertex& c = *w.m_source;
+            const std::uint8_t* p = bytes.data() + size * i;
+            auto f = [&p]() {
+                float value;
+                std::memcpy(&value, p, 4);
+                p += 4;
+                return value;
+            };
+            auto u32 = [&p]() {
+                std::uint32_t value;
+                std::memcpy(&value, p, 4);
+                p += 4;
+                return value;
+            };
+            const auto& v = vertices[static_cast<std::size_t>(c.m_vertexIndex)];
+            const auto& n = normals[static_cast<std::size_t>(c.m_normalIndex)];
+            const std::string at = "flags " + std::to_string(flags) + " vertex " + std::to_string(i);
+            EXPECT_EQ(f(), v.x) << at;
+            EXPECT_EQ(f(), v.y) << at;
+            EXPECT_EQ(f(), v.z) << at;
+            EXPECT_EQ(f(), n.nx) << at;
+            EXPECT_EQ(f(), n.ny) << at;
+            EXPECT_EQ(f(), n.nz) << at;
+            if (tangent) {
+                const auto& t = tangents[static_cast<std::size_t>(c.m_vertexIndex)];
+                EXPECT_EQ(f(), t.x) << at;
+                EXPECT_EQ(f(), t.y) << at;
+                EXPECT_EQ(f(), t.z) << at;
+            }
+            EXPECT_EQ(u32(), c.m_colour) << at;
+            if (uv3)
+                EXPECT_EQ(u32(), static_cast<std::uint32_t>(c.m_extra) << 24) << at;
+            EXPECT_EQ(f(), c.m_uv[0][0]) << at;
+            EXPECT_EQ(f(), c.m_uv[0][1]) << at;
+            if (uv2) {
+                EXPECT_EQ(f(), c.m_uv[1][0]) << at;
+                EXPECT_EQ(f(), c.m_uv[1][1]) << at;
+            }
+            if (uv3) {
+                EXPECT_EQ(f(), c.m_uv[2][0]) << at;
+                EXPECT_EQ(f(), c.m_uv[2][1]) << at;
+            }
+            if (skinned) {
+                EXPECT_EQ(p[0], static_cast<std::uint8_t>(w.m_boneSlots[0])) << at;
+                EXPECT_EQ(p[1], 0xFF) << at;  // the low byte
+                EXPECT_EQ(p[2], 7) << at;
+                EXPECT_EQ(p[3], 8) << at;
+                p += 4;
+                float expected[4] = {1, 0, 0, 0};
+                if (!v.m_boneWeights.empty()) {
+                    expected[0] = v.m_boneWeights[0];
+                    expected[1] = v.m_boneWeights[1];
+                    expected[2] = expected[3] = 0;
+                }
+                for (float e : expected)
+                    EXPECT_EQ(f(), e) << at;
+            }
+            EXPECT_EQ(p, bytes.data() + size * (i + 1)) << at;
+        }
+    }
+    EXPECT_EQ(vertices[0].m_boneWeights.size(), 2u);
+}
+
+}  // namespace
