@@ -235,4 +235,176 @@ TEST_F(ModelMeshTest, WrittenBytesOfEveryLayout) {
     EXPECT_EQ(vertices[0].m_boneWeights.size(), 2u);
 }
 
+
+// A triangle or quad of vertices each weighted fully to one bone id.
+Pol::Object Weighted(const std::string& name, int material, const std::vector<std::vector<Pol::Weight>>& weights,
+                     const std::vector<std::array<int, 3>>& faces, const std::vector<int>& groups = {}) {
+    Pol::Object object;
+    object.name = name;
+    object.materialId = material;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        Pol::Vertex v;
+        v.x = static_cast<float>(i % 2);
+        v.y = static_cast<float>(i / 2);
+        v.weights = weights[i];
+        object.vertices.push_back(v);
+        object.uvs[0].push_back({0, 0});
+    }
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        Pol::Face face;
+        face.vertex = faces[f];
+        face.normalGroup = f < groups.size() ? groups[f] : 0;
+        for (auto& normal : face.normal)
+            normal = {0, 0, -1};
+        object.faces.push_back(face);
+    }
+    return object;
+}
+
+std::vector<Pol::Bone> Bones(int count) {
+    std::vector<Pol::Bone> bones;
+    for (int i = 0; i < count; ++i)
+        bones.push_back(Bone("B" + std::to_string(i), i, i == 0 ? -1 : 0));
+    return bones;
+}
+
+TEST_F(ModelMeshTest, FacePackSlotsFollowTheMeshBones) {
+    Pol::Model pol;
+    pol.materials = {Material("Plain")};
+    pol.bones = Bones(41);
+    pol.objects = {Weighted("Body", 0, {{{40, 0.5f}, {3, 0.5f}}, {{7, 1}}, {{3, 1}}}, {{0, 1, 2}})};
+    sealengine::CPolyData* model = m_world.Build(pol);
+    ASSERT_NE(model, nullptr);
+    sealengine::CMaterialList materials;
+    ASSERT_TRUE(materials.Create(*model, m_world.SurfaceTextures()));
+    for (const bool skinned : {false, true}) {
+        CMeshList meshes;
+        ASSERT_TRUE(meshes.Create(*model, materials, skinned, false));
+        ASSERT_EQ(meshes.m_meshes.size(), 1u);
+        const sealengine::CFacePack& pack = meshes.m_meshes[0]->m_facePack;
+        EXPECT_EQ(pack.m_boneSlots, (std::map<int, int>{{3, 0}, {7, 1}, {40, 2}}));
+        if (!skinned) {
+            EXPECT_TRUE(pack.m_palette.empty());
+            for (const auto& corner : pack.m_faces[0].m_corners)
+                EXPECT_TRUE(corner.m_boneSlots.empty());
+            continue;
+        }
+        EXPECT_EQ(pack.m_palette, (std::vector<int>{3, 7, 40}));
+        // The corners in drawing winding (the file's reversed): vertices 2, 1, 0.
+        EXPECT_EQ(pack.m_faces[0].m_corners[0].m_boneSlots, std::vector<int>{0});
+        EXPECT_EQ(pack.m_faces[0].m_corners[1].m_boneSlots, std::vector<int>{1});
+        EXPECT_EQ(pack.m_faces[0].m_corners[2].m_boneSlots, (std::vector<int>{2, 0}));
+    }
+}
+
+TEST_F(ModelMeshTest, MeshesShareEqualVerticesAndWriteIndicesInMeshOrder) {
+    // A strip of 30 faces over 32 vertices, vertex i weighted to bones 4i to
+    // 4i + 3: the bone limit ends the first mesh after 26 faces, and the
+    // second mesh starts on the first one's last two vertices.
+    struct Case {
+        const char* name;
+        bool skinned;
+        int vertices;
+    };
+    const Case cases[] = {
+        {"static: equal corners weld across meshes", false, 32},
+        {"skinned: other slots in the second mesh keep them apart", true, 34},
+    };
+    for (const Case& c : cases) {
+        Pol::Model pol;
+        pol.materials = {Material("Plain")};
+        pol.bones = Bones(128);
+        std::vector<std::vector<Pol::Weight>> weights;
+        for (int i = 0; i < 32; ++i)
+            weights.push_back({{4 * i, 0.25f}, {4 * i + 1, 0.25f}, {4 * i + 2, 0.25f}, {4 * i + 3, 0.25f}});
+        std::vector<std::array<int, 3>> faces;
+        for (int k = 0; k < 30; ++k)
+            faces.push_back({k, k + 1, k + 2});
+        pol.objects = {Weighted("Strip", 0, weights, faces)};
+        sealengine::CPolyData* model = m_world.Build(pol);
+        ASSERT_NE(model, nullptr) << c.name;
+        sealengine::CMaterialList materials;
+        ASSERT_TRUE(materials.Create(*model, m_world.SurfaceTextures()));
+        CMeshList meshes;
+        ASSERT_TRUE(meshes.Create(*model, materials, c.skinned, false)) << c.name;
+        ASSERT_EQ(meshes.m_meshes.size(), 2u) << c.name;
+        EXPECT_EQ(meshes.m_vertexList.GetCount(), c.vertices) << c.name;
+        EXPECT_EQ(meshes.IndexCount(), 90) << c.name;
+        std::vector<std::uint16_t> indices(91, 0xEEEE);
+        EXPECT_EQ(meshes.WriteIndices16(indices.data()), indices.data() + 90);
+        std::vector<std::uint16_t> expected;
+        for (const CMesh* mesh : meshes.m_meshes) {
+            EXPECT_EQ(mesh->m_facePack.m_startIndex, static_cast<int>(expected.size())) << c.name;
+            for (const auto& face : mesh->m_facePack.m_faces)
+                for (int k = 0; k < 3; ++k) {
+                    expected.push_back(static_cast<std::uint16_t>(face.m_indices[k]));
+                    // Every position holds a vertex equal to the corner.
+                    const CWriteVertex& stored = meshes.m_vertexList.m_vertices[static_cast<std::size_t>(face.m_indices[k])];
+                    EXPECT_FALSE(sealengine::WriteVertexLess(stored, face.m_corners[k]));
+                    EXPECT_FALSE(sealengine::WriteVertexLess(face.m_corners[k], stored));
+                }
+        }
+        expected.push_back(0xEEEE);
+        EXPECT_EQ(indices, expected) << c.name;
+    }
+}
+
+TEST_F(ModelMeshTest, LowestVertexAndRangeOfEachPack) {
+    Pol::Model pol;
+    pol.materials = {Material("A"), Material("B")};
+    pol.objects = {Grid("Small", 0, 0, 0, 1, 1, 0, 2), Grid("Large", 1, 0, 0, 1, 1, 1, 3)};
+    sealengine::CPolyData* model = m_world.Build(pol, "Mesh = \"Small\" MeshCombinable = false");
+    ASSERT_NE(model, nullptr);
+    sealengine::CMaterialList materials;
+    ASSERT_TRUE(materials.Create(*model, m_world.SurfaceTextures()));
+    CMeshList meshes;
+    ASSERT_TRUE(meshes.Create(*model, materials, false, true));
+    ASSERT_EQ(meshes.m_meshes.size(), 2u);
+    const auto& first = meshes.m_meshes[0]->m_facePack;
+    const auto& second = meshes.m_meshes[1]->m_facePack;
+    const int firstCount = first.GetFaceCount() == 8 ? 9 : 16;
+    EXPECT_EQ(first.m_lowestVertex, 0);
+    EXPECT_EQ(first.m_vertexRange, firstCount);
+    EXPECT_EQ(second.m_lowestVertex, firstCount);
+    EXPECT_EQ(second.m_vertexRange, 25 - firstCount);
+    EXPECT_EQ(second.m_startIndex, 3 * first.GetFaceCount());
+    // Bounds from the corners' model positions.
+    for (const CMesh* mesh : meshes.m_meshes) {
+        EXPECT_TRUE(mesh->m_boundsValid);
+        EXPECT_EQ(mesh->m_bounds.m_minX, 0.0f);
+        EXPECT_FLOAT_EQ(mesh->m_bounds.m_maxY, sealengine::CPolyData::kPositionScale);
+    }
+}
+
+TEST_F(ModelMeshTest, BonesOutsideTheSkinTableFailTheSkinnedModelOnly) {
+    struct Case {
+        const char* name;
+        int boneCount;
+        int strayBone;  // a bone id: 99 names no bone of the first model
+    };
+    for (const Case& c : {Case{"a weight naming no bone", 4, 99}, Case{"bone 1025 of 1030", 1030, 1025}}) {
+        Pol::Model pol;
+        pol.materials = {Material("Plain")};
+        pol.bones = Bones(c.boneCount);
+        pol.objects = {Weighted("Body", 0, {{{1, 1}}, {{c.strayBone, 1}}, {{2, 1}}}, {{0, 1, 2}})};
+        sealengine::CPolyData* model = m_world.Build(pol);
+        ASSERT_NE(model, nullptr) << c.name;
+        TakeErrors();
+
+        auto* skinned = new sealengine::CMotionObject;
+        EXPECT_FALSE(skinned->Create(model, false, m_world.SurfaceTextures())) << c.name;
+        EXPECT_EQ(TakeErrors(), (std::vector<std::string>{common::SJ("フェイスパックの作成に失敗しました"),
+                                                          common::SJ("メッシュの作成に失敗しました")}))
+            << c.name;
+        EXPECT_TRUE(skinned->m_meshes.m_meshes.empty());
+        skinned->Release();
+
+        auto* still = new sealengine::CPolyObject;
+        EXPECT_TRUE(still->Create(model, false, m_world.SurfaceTextures())) << c.name;
+        EXPECT_EQ(still->m_meshes.m_meshes.size(), 1u);
+        EXPECT_EQ(TakeErrors(), std::vector<std::string>{});
+        still->Release();
+    }
+}
+
 }  // namespace
