@@ -99,6 +99,63 @@ inline Pol::Object Grid(const std::string& name, int material, float x0, float y
     return object;
 }
 
+// A closed box centred at (cx, cy, cz) with half sizes (hx, hy, hz): six
+// sides of two faces each, flat normals pointing out, colour per side.
+inline Pol::Object Box(const std::string& name, int material, std::array<float, 3> centre,
+                       std::array<float, 3> half, std::uint32_t colour = 0xFFFFFFFFu) {
+    Pol::Object object;
+    object.name = name;
+    object.materialId = material;
+    for (int k = 0; k < 8; ++k) {
+        Pol::Vertex v;
+        v.x = centre[0] + ((k & 1) ? half[0] : -half[0]);
+        v.y = centre[1] + ((k & 2) ? half[1] : -half[1]);
+        v.z = centre[2] + ((k & 4) ? half[2] : -half[2]);
+        object.vertices.push_back(v);
+    }
+    object.uvs[0] = {{0, -1}, {1, -1}, {1, 0}, {0, 0}};
+    object.colours = {colour};
+    // Each side: its corners going round, seen from outside, and its normal.
+    struct Side {
+        std::array<int, 4> corners;
+        std::array<float, 3> normal;
+    };
+    const Side sides[] = {
+        {{0, 2, 3, 1}, {0, 0, -1}}, {{5, 7, 6, 4}, {0, 0, 1}}, {{4, 6, 2, 0}, {-1, 0, 0}},
+        {{1, 3, 7, 5}, {1, 0, 0}},  {{2, 6, 7, 3}, {0, 1, 0}}, {{4, 0, 1, 5}, {0, -1, 0}},
+    };
+    for (const Side& side : sides)
+        for (const auto& tri : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+            Pol::Face face;
+            for (int c = 0; c < 3; ++c) {
+                face.vertex[c] = side.corners[tri[c]];
+                face.uv[0][c] = tri[c];
+                face.normal[c] = side.normal;
+            }
+            face.colour = {0, 0, 0};
+            object.faces.push_back(face);
+        }
+    return object;
+}
+
+// The static scene of the drawing tests (file units, 0.0254 m each): an
+// opaque box, a translucent "(alpha)" pane before it, an additive "(alpha)" pane, a
+// "(sprite)" leaf cut out by its texture's alpha and a collision floor.
+// Materials 0 to 4 take the textures "wood", "glass", "glow", "leaf" (the
+// caller registers them) and none.
+inline Pol::Model StaticScene() {
+    Pol::Model pol;
+    pol.materials = {Material("Wood", {"wood.png"}), Material("Glass", {"glass.png"}),
+                     Material("Glow", {"glow.png"}), Material("Leaf(sprite)", {"leaf.png"}), Material("Ground")};
+    pol.objects = {Box("Box", 0, {-8, 0, 0}, {14, 14, 14}),
+                   Grid("Glass(alpha)", 1, -20, -16, 6, 10, -20, 1),
+                   Grid("Glow(alpha)", 2, 4, -22, 28, 2, -24, 1),
+                   Grid("Leaf", 3, 6, 6, 28, 28, -18, 1),
+                   Grid("collision", 4, -40, -40, 40, 40, 30, 1)};
+    return pol;
+}
+inline const char* kStaticSceneProperties = "Mesh = \"Glow(alpha)\" BlendMode = Add";
+
 // A test game folder, its archive of textures and the managers a model and
 // its drawables need.
 class ModelWorld {

@@ -407,4 +407,171 @@ TEST_F(ModelMeshTest, BonesOutsideTheSkinTableFailTheSkinnedModelOnly) {
     }
 }
 
+
+TEST(MeshPassTest, PassTable) {
+    struct Case {
+        bool alpha;
+        float factor;
+        bool additive;
+        bool edge;
+        bool depthPass;
+        const char* passes;  // the passes 0 to 6 it draws in
+    };
+    const Case cases[] = {
+        {false, 1.0f, false, false, false, "036"},
+        {false, 1.0f, false, true, false, "0136"},
+        {false, 1.0f, true, true, true, "0136"},
+        {true, 1.0f, false, true, false, "4"},
+        {true, 1.0f, true, false, false, "5"},
+        {true, 1.0f, false, false, true, "24"},
+        {true, 0.0f, false, true, true, ""},
+        {false, 0.0f, true, false, true, ""},
+        {false, 0.5f, false, true, false, "4"},
+        {false, 0.5f, true, false, true, "25"},
+        {true, 0.5f, true, true, true, "25"},
+    };
+    sealengine::CPolyMesh source(0, 0, false, false, false);
+    for (const Case& c : cases) {
+        source.m_additiveBlend = c.additive;
+        CMesh mesh;
+        mesh.m_source = &source;
+        mesh.m_alpha = c.alpha;
+        mesh.m_alphaFactor = c.factor;
+        mesh.m_edgeOn = c.edge;
+        mesh.m_translucentDepthPass = c.depthPass;
+        std::string passes;
+        for (int pass = 0; pass <= 6; ++pass)
+            if (mesh.InPass(pass))
+                passes += static_cast<char>('0' + pass);
+        EXPECT_EQ(passes, c.passes) << c.alpha << " " << c.factor << " " << c.additive << " " << c.edge << " "
+                                    << c.depthPass;
+        EXPECT_EQ(mesh.IsTranslucent(), c.alpha || c.factor != 1.0f);
+    }
+}
+
+TEST_F(ModelMeshTest, MotionTracksPerMesh) {
+    Pol::Model pol;
+    pol.materials = {Material("A"), Material("B")};
+    pol.objects = {Grid("Body", 0, 0, 0, 1, 1, 0, 1), Grid("Hat", 1, 0, 1, 1, 2, 0, 1)};
+    sealengine::CPolyData* model = m_world.Build(pol, "Mesh = \"Body\" MeshCombinable = false");
+    ASSERT_NE(model, nullptr);
+    sealengine::CMaterialList materials;
+    ASSERT_TRUE(materials.Create(*model, m_world.SurfaceTextures()));
+    CMeshList meshes;
+    ASSERT_TRUE(meshes.Create(*model, materials, true, false));
+    ASSERT_EQ(meshes.m_meshes.size(), 2u);
+
+    // Tracks for "Body" only, keyed at frames 0 and 10 (linear).
+    sealengine::CMotionData data;
+    auto keys = [](auto a, auto b) {
+        using Key = sealengine::FrameKey<decltype(a)>;
+        return std::vector<Key>{{0, sealengine::InterpolationType::Linear, a}, {10, sealengine::InterpolationType::Linear, b}};
+    };
+    data.m_meshMulDiffuse["Body"] = keys(sealengine::CFrameMulColor(1, 1, 1, 1), sealengine::CFrameMulColor(0, 0.5f, 1, 0));
+    data.m_meshAddAmbient["Body"] = keys(sealengine::CFrameAddColor(0, 0, 0, 0), sealengine::CFrameAddColor(0.4f, 0.2f, 0, 1));
+    data.m_meshMulAlpha["Body"] = keys(sealengine::CFrameMulAlpha(1), sealengine::CFrameMulAlpha(0.5f));
+    data.m_meshTextureAnime["Body"] = keys(sealengine::CFrameIndex(1), sealengine::CFrameIndex(3));
+
+    const sealengine::CFrameMulColor objectMul(0.5f, 1, 0.8f, 1);
+    const sealengine::CFrameAddColor objectAdd(0.1f, 0.1f, 0.1f, 0);
+    struct Case {
+        const sealengine::CMotionData* data;
+        const char* mesh;
+        float mul[4];
+        float add[4];
+        float alpha;
+        int frame;
+    };
+    const Case cases[] = {
+        {&data, "Body", {0.25f, 0.75f, 0.8f, 0.5f}, {0.3f, 0.2f, 0.1f, 0.5f}, 0.6f, 1},
+        {&data, "Hat", {0.5f, 1, 0.8f, 1}, {0.1f, 0.1f, 0.1f, 0}, 0.8f, 0},
+        {nullptr, "Body", {0.5f, 1, 0.8f, 1}, {0.1f, 0.1f, 0.1f, 0}, 0.8f, 0},
+        {nullptr, "Hat", {0.5f, 1, 0.8f, 1}, {0.1f, 0.1f, 0.1f, 0}, 0.8f, 0},
+    };
+    for (const Case& c : cases) {
+        meshes.ApplyMeshMulDiffuse(c.data, 5.0f, objectMul);
+        meshes.ApplyMeshAddAmbient(c.data, 5.0f, objectAdd);
+        meshes.ApplyMeshMulAlpha(c.data, 5.0f, 0.8f);
+        meshes.ApplyMeshTextureAnime(c.data, 5.0f);
+        const CMesh* mesh = meshes.m_meshes[0]->m_name == c.mesh ? meshes.m_meshes[0] : meshes.m_meshes[1];
+        ASSERT_EQ(mesh->m_name, c.mesh);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(mesh->m_mulColour[i], c.mul[i]) << c.mesh << " " << i;
+            EXPECT_FLOAT_EQ(mesh->m_addColour[i], c.add[i]) << c.mesh << " " << i;
+        }
+        EXPECT_FLOAT_EQ(mesh->m_alphaFactor, c.alpha) << c.mesh;
+        EXPECT_EQ(mesh->m_textureFrame, c.frame) << c.mesh;
+    }
+}
+
+TEST_F(ModelMeshTest, UVScrollWrapsIntoTheUnitRange) {
+    Pol::Model pol;
+    pol.materials = {Material("A")};
+    pol.objects = {Grid("Water", 0, 0, 0, 1, 1, 0, 1)};
+    sealengine::CPolyData* model = m_world.Build(pol);
+    ASSERT_NE(model, nullptr);
+    model->GetMeshes()[0]->m_uvScroll[0] = 0.5f;
+    model->GetMeshes()[0]->m_uvScroll[1] = -0.5f;
+    sealengine::CMaterialList materials;
+    ASSERT_TRUE(materials.Create(*model, m_world.SurfaceTextures()));
+    CMeshList meshes;
+    ASSERT_TRUE(meshes.Create(*model, materials, false, false));
+    const CMesh* mesh = meshes.m_meshes[0];
+    meshes.UpdateUVScroll(3000.0f);  // u 1.5 wraps to 0.5; v -1.5 becomes 0.5
+    EXPECT_FLOAT_EQ(mesh->m_uvScroll[0], 0.5f);
+    EXPECT_FLOAT_EQ(mesh->m_uvScroll[1], 0.5f);
+    meshes.m_meshes[0]->m_uvScroll[0] = meshes.m_meshes[0]->m_uvScroll[1] = 0.0f;
+    meshes.UpdateUVScroll(1000.0f);  // v from 0 to -0.5 becomes 0.5
+    EXPECT_FLOAT_EQ(mesh->m_uvScroll[0], 0.5f);
+    EXPECT_FLOAT_EQ(mesh->m_uvScroll[1], 0.5f);
+}
+
+TEST_F(ModelMeshTest, CollisionAndMaterialCases) {
+    {
+        // A collision mesh counts in the buffers but draws in no pass.
+        Pol::Model pol;
+        pol.materials = {Material("A"), Material("B")};
+        pol.objects = {Grid("Floor", 0, 0, 0, 1, 1, 0, 1), Grid("collision", 1, 0, 0, 1, 1, 1, 2)};
+        sealengine::CPolyData* model = m_world.Build(pol);
+        ASSERT_NE(model, nullptr);
+        sealengine::CMaterialList materials;
+        ASSERT_TRUE(materials.Create(*model, m_world.SurfaceTextures()));
+        CMeshList meshes;
+        ASSERT_TRUE(meshes.Create(*model, materials, false, false));
+        ASSERT_EQ(meshes.m_meshes.size(), 2u);
+        EXPECT_EQ(meshes.IndexCount(), 3 * (2 + 8));
+        EXPECT_EQ(meshes.m_vertexList.GetCount(), 4 + 9);
+        for (const CMesh* mesh : meshes.m_meshes)
+            for (int pass = 0; pass <= 5; ++pass) {
+                const_cast<CMesh*>(mesh)->m_alphaFactor = 1.0f;
+                EXPECT_EQ(mesh->CanDraw(pass), mesh->m_name != "collision" && (pass == 0 || pass == 3)) << pass;
+            }
+        // It still casts shadows.
+        for (CMesh* mesh : meshes.m_meshes)
+            EXPECT_TRUE(mesh->IsShadowCaster());
+    }
+    {
+        // A third UV set without sub-materials has no material for its layers.
+        Pol::Model pol;
+        pol.materials = {Material("Plain")};
+        Pol::Object object = Grid("Layered", 0, 0, 0, 1, 1, 0, 1);
+        object.uvs[2] = object.uvs[0];
+        object.extras.assign(object.vertices.size(), 0x80);
+        for (auto& face : object.faces) {
+            face.uv[2] = face.uv[0];
+            face.extra = face.vertex;
+        }
+        pol.objects = {object};
+        sealengine::CPolyData* model = m_world.Build(pol);
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(model->GetMeshes()[0]->m_usesUV3);
+        TakeErrors();
+        auto* drawable = new sealengine::CPolyObject;
+        EXPECT_FALSE(drawable->Create(model, false, m_world.SurfaceTextures()));
+        EXPECT_EQ(TakeErrors(), (std::vector<std::string>{common::SJ("メッシュ【 Layered 】にマテリアルが存在しません"),
+                                                          common::SJ("メッシュリストの作成に失敗しました")}));
+        drawable->Release();
+    }
+}
+
 }  // namespace

@@ -1,0 +1,363 @@
+// Static and skinned model drawables on the recording device: the states each
+// mesh sets for its pass, buffers, device loss, shadows and line lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "engine3d/resources/line_list_view.h"
+#include "engine3d/resources/motion_object.h"
+#include "engine3d/resources/poly_object.h"
+#include "engine3d/resources/surface_texture_manager.h"
+#include "engine3d/resources/tests/model_fixture.h"
+#include "engine3d/scene/draw_instance_list.h"
+#include "engine3d/scene/renderer.h"
+#include "engine3d/scene/shader_manager.h"
+#include "engine3d/scene/shadow_map.h"
+#include "graphics/tests/engine_test_support.h"
+#include "platform/dialog/box_recorder.h"
+#include "platform/gpu/recording_gpu.h"
+
+namespace {
+
+using namespace modeltest;
+using platform::gpu::RenderState;
+using platform::gpu::SamplerState;
+using platform::gpu::StageState;
+
+// The device state in force at each indexed draw, replayed from the log.
+struct DrawState {
+    std::string draw;  // "DrawIndexedPrimitive ..."
+    int start = -1;    // its start index
+    std::map<int, std::uint32_t> render;
+    std::map<std::pair<int, int>, std::uint32_t> stage;    // (stage, state)
+    std::map<std::pair<int, int>, std::uint32_t> sampler;  // (sampler, state)
+    std::uint32_t Render(RenderState s) const {
+        const auto found = render.find(static_cast<int>(s));
+        return found == render.end() ? 0xDEADu : found->second;
+    }
+    // The alpha operation kind (0-7 of the graph engine) of a stage.
+    int AlphaKind(int s) const {
+        auto get = [&](StageState st) {
+            const auto found = stage.find({s, static_cast<int>(st)});
+            return found == stage.end() ? 0xDEADu : found->second;
+        };
+        const std::uint32_t op = get(StageState::kAlphaOp), a1 = get(StageState::kAlphaArg1),
+                            a2 = get(StageState::kAlphaArg2);
+        using platform::gpu::StageOp;
+        if (op == static_cast<std::uint32_t>(StageOp::kDisable))
+            return 0;
+        if (op == static_cast<std::uint32_t>(StageOp::kSelectArg1) && a1 == platform::gpu::kArgTexture)
+            return 1;
+        if (op == static_cast<std::uint32_t>(StageOp::kModulate) && a1 == platform::gpu::kArgTexture)
+            return a2 == platform::gpu::kArgDiffuse ? 5 : a2 == platform::gpu::kArgTFactor ? 6 : -1;
+        if (op == static_cast<std::uint32_t>(StageOp::kModulate) && a1 == platform::gpu::kArgTFactor)
+            return 7;
+        return -1;
+    }
+    bool Wrapped(int s) const {
+        for (SamplerState st : {SamplerState::kAddressU, SamplerState::kAddressV}) {
+            const auto found = sampler.find({s, static_cast<int>(st)});
+            if (found == sampler.end() || found->second != static_cast<std::uint32_t>(platform::gpu::Address::kWrap))
+                return false;
+        }
+        return true;
+    }
+};
+
+std::vector<DrawState> ReplayDraws(const std::vector<std::string>& log, std::size_t from) {
+    std::vector<DrawState> draws;
+    DrawState current;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        std::istringstream in(log[i]);
+        std::string what;
+        in >> what;
+        long long a = 0, b = 0, c = 0;
+        if (what == "SetRenderState" && in >> a >> b)
+            current.render[static_cast<int>(a)] = static_cast<std::uint32_t>(b);
+        else if (what == "SetTextureStageState" && in >> a >> b >> c)
+            current.stage[{static_cast<int>(a), static_cast<int>(b)}] = static_cast<std::uint32_t>(c);
+        else if (what == "SetSamplerState" && in >> a >> b >> c)
+            current.sampler[{static_cast<int>(a), static_cast<int>(b)}] = static_cast<std::uint32_t>(c);
+        else if (what == "DrawIndexedPrimitive" && i >= from) {
+            DrawState state = current;
+            state.draw = log[i];
+            int type = 0, base = 0, low = 0, count = 0, start = 0;
+            std::istringstream(log[i].substr(what.size())) >> type >> base >> low >> count >> start;
+            state.start = start;
+            draws.push_back(state);
+        }
+    }
+    return draws;
+}
+
+class ModelDrawTest : public ::testing::Test {
+protected:
+    ModelDrawTest()
+        : m_world({{"wood", Surface(false)}, {"glass", Surface(true)}, {"glow", Surface(false)},
+                   {"leaf", Surface(true)}}) {}
+    static testsupport::CTestSurface* Surface(bool alpha) {
+        auto* surface = new testsupport::CTestSurface(4, 4, true, alpha, 32);
+        surface->Fill([](int x, int y) { return 0x80FF8040u + static_cast<std::uint32_t>(x + 4 * y); });
+        return surface;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(m_world.Ok());
+        m_engine = graphtest::MakeRecordingEngine(m_state, &m_option);
+        ASSERT_TRUE(m_engine->CreateDevice());
+        m_manager = std::make_unique<sealengine::CShaderManager>(m_engine.get(), false, m_world.Folder());
+        ASSERT_TRUE(m_manager->Load());
+        m_renderer = std::make_unique<sealengine::CRenderer>();
+        ASSERT_TRUE(m_renderer->Init(m_engine.get(), m_manager.get(), m_world.Resources()));
+        m_renderer->m_config.m_renderMode = 2;
+        TakeErrors();
+    }
+    void TearDown() override {
+        for (sealengine::CDrawInstance* drawable : m_drawables)
+            drawable->Release();
+        m_renderer.reset();
+        m_manager.reset();
+        TakeErrors();
+    }
+    // A built static drawable of the scene model, its textures made.
+    sealengine::CPolyObject* MakeStatic(const Pol::Model& pol, const std::string& properties) {
+        sealengine::CPolyData* model = m_world.Build(pol, properties);
+        EXPECT_NE(model, nullptr);
+        if (model == nullptr)
+            return nullptr;
+        auto* object = new sealengine::CPolyObject;
+        m_drawables.push_back(object);
+        EXPECT_TRUE(object->Create(model, true, m_world.SurfaceTextures()));
+        EXPECT_TRUE(m_world.SurfaceTextures()->CreateTextures(m_engine.get(), false));
+        return object;
+    }
+    sealengine::CMesh* MeshNamed(sealengine::CMeshList& list, const std::string& name) {
+        for (sealengine::CMesh* mesh : list.m_meshes)
+            if (mesh->m_name == name)
+                return mesh;
+        return nullptr;
+    }
+
+    platform::dialog::CBoxRecorder m_recorder;
+    ModelWorld m_world;
+    std::shared_ptr<platform::gpu::CRecordingState> m_state = std::make_shared<platform::gpu::CRecordingState>();
+    graphtest::CTestDXOption m_option;
+    graphtest::EnginePtr m_engine;
+    std::unique_ptr<sealengine::CShaderManager> m_manager;
+    std::unique_ptr<sealengine::CRenderer> m_renderer;
+    std::vector<sealengine::CDrawInstance*> m_drawables;
+};
+
+TEST_F(ModelDrawTest, EachMeshSetsTheStatesOfItsPass) {
+    sealengine::CPolyObject* object = MakeStatic(StaticScene(), kStaticSceneProperties);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->BuildBuffers(m_engine.get()));
+    ASSERT_TRUE(object->Update(sealengine::IdentityMatrix(), sealengine::IdentityMatrix(), 0.0f));
+    std::map<int, std::string> meshAtStart;
+    for (sealengine::CMesh* mesh : object->m_meshes.m_meshes)
+        meshAtStart[mesh->m_facePack.m_startIndex] = mesh->m_name;
+
+    struct Case {
+        float alpha;  // the object's alpha, every mesh's factor
+        int pass;
+        bool edge;
+        const char* meshes;  // drawn, in mesh order, names joined by ","
+    };
+    const Case cases[] = {
+        {1.0f, 0, false, "Box,Leaf"},     {1.0f, 1, false, ""},           {1.0f, 1, true, "Box,Leaf"},
+        {1.0f, 3, false, "Box,Leaf"},     {1.0f, 4, false, "Glass(alpha)"}, {1.0f, 5, false, "Glow(alpha)"},
+        {0.5f, 0, false, ""},             {0.5f, 4, false, "Box,Glass(alpha),Leaf"},
+    };
+    for (const Case& c : cases) {
+        object->m_alpha = c.alpha;
+        object->m_edgeOn = c.edge;
+        object->SetMeshDrawParams(false);
+        const std::size_t from = m_state->log.size();
+        ASSERT_TRUE(object->Draw(c.pass, m_renderer.get(), m_engine.get())) << c.pass;
+        const std::vector<DrawState> draws = ReplayDraws(m_state->log, from);
+        std::string drawn;
+        for (const DrawState& d : draws)
+            drawn += (drawn.empty() ? "" : ",") + meshAtStart[d.start];
+        const std::string at = "alpha " + std::to_string(c.alpha) + " pass " + std::to_string(c.pass);
+        EXPECT_EQ(drawn, c.meshes) << at;
+        for (const DrawState& d : draws) {
+            const std::string mesh = meshAtStart[d.start];
+            const bool translucent = c.pass == 4 || c.pass == 5;
+            for (int s = 0; s <= 4; ++s)
+                EXPECT_TRUE(d.Wrapped(s)) << at << " " << mesh << " stage " << s;
+            EXPECT_EQ(d.Render(RenderState::kZEnable), 1u) << at << " " << mesh;
+            EXPECT_EQ(d.Render(RenderState::kZWriteEnable), translucent ? 0u : 1u) << at << " " << mesh;
+            if (translucent) {
+                EXPECT_EQ(d.Render(RenderState::kAlphaBlendEnable), 1u);
+                EXPECT_EQ(d.Render(RenderState::kSrcBlend), static_cast<std::uint32_t>(platform::gpu::Blend::kSrcAlpha));
+                EXPECT_EQ(d.Render(RenderState::kDestBlend),
+                          static_cast<std::uint32_t>(c.pass == 5 ? platform::gpu::Blend::kOne
+                                                                 : platform::gpu::Blend::kInvSrcAlpha))
+                    << at << " " << mesh;
+                EXPECT_EQ(d.AlphaKind(0), 5) << at << " " << mesh;
+                if (c.alpha != 1.0f) {
+                    EXPECT_EQ(d.AlphaKind(1), 7) << at << " " << mesh;
+                    EXPECT_EQ(d.Render(RenderState::kTextureFactor), 127u << 24) << at << " " << mesh;
+                }
+            } else if (mesh == "Leaf" && c.pass != 3) {
+                // Sprites cut out by alpha test 192 in the opaque passes.
+                EXPECT_EQ(d.Render(RenderState::kAlphaTestEnable), 1u) << at;
+                EXPECT_EQ(d.Render(RenderState::kAlphaRef), 192u) << at;
+                EXPECT_EQ(d.AlphaKind(0), 1) << at;
+            } else {
+                EXPECT_NE(d.Render(RenderState::kAlphaTestEnable), 1u) << at << " " << mesh;
+                EXPECT_EQ(d.Render(RenderState::kAlphaBlendEnable), 0u) << at << " " << mesh;
+                EXPECT_EQ(d.AlphaKind(0), 1) << at << " " << mesh;
+                EXPECT_EQ(d.AlphaKind(1), 0) << at << " " << mesh;
+                EXPECT_EQ(d.Render(RenderState::kTextureFactor), 0xFFFFFFFFu) << at << " " << mesh;
+            }
+        }
+        // The alpha test never outlives a sprite's draw.
+        std::map<int, std::uint32_t> finalRender;
+        for (std::size_t i = 0; i < m_state->log.size(); ++i) {
+            std::istringstream in(m_state->log[i]);
+            std::string what;
+            int state = 0;
+            std::uint32_t value = 0;
+            if (in >> what && what == "SetRenderState" && in >> state >> value)
+                finalRender[state] = value;
+        }
+        EXPECT_NE(finalRender[static_cast<int>(RenderState::kAlphaTestEnable)], 1u) << at;
+    }
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{});
+}
+
+
+std::vector<std::uint8_t> Contents(IVertexBuffer* buffer, std::size_t size) {
+    auto* bytes = static_cast<std::uint8_t*>(buffer->Lock());
+    std::vector<std::uint8_t> copy(bytes, bytes + size);
+    buffer->Unlock();
+    return copy;
+}
+
+TEST_F(ModelDrawTest, StaticBuffersIndexWidthLossAndEmptyModels) {
+    // 65,536 welded vertices need 32-bit indices, 65,535 fit 16 bits.
+    for (const int vertices : {65536, 65535}) {
+        Pol::Model pol;
+        pol.materials = {Material("Plain")};
+        Pol::Object grid = Grid("Sheet", 0, 0, 0, 255, 255, 0, 255);
+        if (vertices == 65535)
+            grid.faces.resize(grid.faces.size() - 2);  // the last quad: only it uses the far corner
+        pol.objects = {grid};
+        sealengine::CPolyObject* object = MakeStatic(pol, "");
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->m_meshes.m_vertexList.GetCount(), vertices);
+        const std::size_t from = m_state->log.size();
+        ASSERT_TRUE(object->BuildBuffers(m_engine.get()));
+        const int indices = object->m_meshes.IndexCount();
+        const std::string expected = "CreateIndexBuffer " + std::to_string(indices * (vertices > 65535 ? 4 : 2)) +
+                                     (vertices > 65535 ? " 32" : " 16");
+        EXPECT_NE(std::find(m_state->log.begin() + static_cast<std::ptrdiff_t>(from), m_state->log.end(), expected),
+                  m_state->log.end())
+            << vertices;
+        EXPECT_EQ(object->m_indexBuffer->Is16Bit(), vertices <= 65535);
+    }
+
+    // After a device loss the next Update writes both buffers again.
+    sealengine::CPolyObject* object = MakeStatic(StaticScene(), kStaticSceneProperties);
+    ASSERT_TRUE(object->BuildBuffers(m_engine.get()));
+    const std::size_t vertexBytes = static_cast<std::size_t>(object->m_meshes.m_vertexList.GetCount()) * 36;
+    const std::vector<std::uint8_t> before = Contents(object->m_vertexBuffer, vertexBytes);
+    m_state->device->SimulateLoss(platform::gpu::CooperativeLevel::kNotReset);
+    ASSERT_TRUE(m_engine->WaitForDeviceReset());
+    ASSERT_TRUE(m_engine->ReleaseDeviceResources());
+    ASSERT_TRUE(m_engine->RestoreDeviceResources());
+    EXPECT_FALSE(object->m_vertexBuffer->IsFilled());
+    EXPECT_FALSE(object->m_indexBuffer->IsFilled());
+    ASSERT_TRUE(object->Update(sealengine::IdentityMatrix(), sealengine::IdentityMatrix(), 16.0f));
+    EXPECT_TRUE(object->m_vertexBuffer->IsFilled());
+    EXPECT_TRUE(object->m_indexBuffer->IsFilled());
+    EXPECT_EQ(Contents(object->m_vertexBuffer, vertexBytes), before);
+
+    // A model without faces has no vertices: its device step fails, and so
+    // does every later one; it draws nothing.
+    Pol::Model empty;
+    empty.materials = {Material("Plain")};
+    sealengine::CPolyObject* nothing = MakeStatic(empty, "");
+    ASSERT_NE(nothing, nullptr);
+    EXPECT_FALSE(nothing->BuildBuffers(m_engine.get()));
+    EXPECT_FALSE(nothing->BuildBuffers(m_engine.get()));
+    EXPECT_EQ(nothing->m_vertexBuffer, nullptr);
+    EXPECT_TRUE(nothing->Update(sealengine::IdentityMatrix(), sealengine::IdentityMatrix(), 16.0f));
+    EXPECT_TRUE(nothing->Draw(0, m_renderer.get(), m_engine.get()));
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{});
+}
+
+TEST_F(ModelDrawTest, TranslucentDepthPassSortKeysAndShadows) {
+    sealengine::CPolyObject* object = MakeStatic(StaticScene(), kStaticSceneProperties);
+    ASSERT_TRUE(object->BuildBuffers(m_engine.get()));
+    const math::Matrix view = math::MatrixLookAt({0, 0, -3}, {0, 0, 0}, {0, 1, 0});
+    object->m_position[2] = 1.0f;
+    ASSERT_TRUE(object->Update(view, sealengine::IdentityMatrix(), 0.0f));
+    EXPECT_FLOAT_EQ(object->GetDepth(), 4.0f);
+
+    // Alpha 0.5 makes every mesh translucent; drawn as a whole, pass 4 lays
+    // down depth (pass 2, colour writes off) only when asked to.
+    object->m_alpha = 0.5f;
+    for (const bool depthPass : {false, true}) {
+        object->SetMeshDrawParams(depthPass);
+        EXPECT_TRUE(object->IsTranslucent());
+        const std::size_t from = m_state->log.size();
+        ASSERT_TRUE(object->Draw(4, m_renderer.get(), m_engine.get()));
+        std::vector<std::string> sequence;
+        for (std::size_t i = from; i < m_state->log.size(); ++i) {
+            const std::string& line = m_state->log[i];
+            if (line.rfind("DrawIndexedPrimitive", 0) == 0)
+                sequence.push_back("draw");
+            else if (line == "SetRenderState 9 0")
+                sequence.push_back("colour off");
+            else if (line == "SetRenderState 9 15")
+                sequence.push_back("colour on");
+        }
+        const std::vector<std::string> draws4 = {"draw", "draw", "draw"};
+        std::vector<std::string> expected = {"colour off"};
+        if (depthPass)
+            expected.insert(expected.end(), {"draw", "draw", "draw", "draw"});  // the additive pane too
+        expected.push_back("colour on");
+        expected.insert(expected.end(), draws4.begin(), draws4.end());
+        EXPECT_EQ(sequence, expected) << depthPass;
+    }
+
+    // Sort keys: the first mesh's colour texture, no light maps.
+    EXPECT_NE(object->GetSortKey(1), 0u);
+    EXPECT_EQ(object->GetSortKey(1), object->m_meshes.m_meshes[0]->GetSortKey(1));
+    EXPECT_EQ(object->GetSortKey(0), 0u);
+
+    // The draw list takes every mesh with faces, collision included.
+    sealengine::CDrawInstanceList list;
+    object->AddToDrawList(list);
+    EXPECT_EQ(list.m_list.size(), object->m_meshes.m_meshes.size());
+
+    // Shadows: nothing without cast shadow; with it, every opaque mesh
+    // (the collision floor too) draws its range once.
+    sealengine::CShadowMap map(m_engine.get());
+    map.m_shaderManager = m_manager.get();
+    ASSERT_TRUE(map.Create(6));
+    object->m_alpha = 1.0f;
+    object->SetMeshDrawParams(false);
+    std::size_t from = m_state->log.size();
+    EXPECT_TRUE(object->DrawShadow(&map, m_engine.get()));
+    EXPECT_EQ(ReplayDraws(m_state->log, from).size(), 0u);
+    object->m_castShadow = true;
+    from = m_state->log.size();
+    EXPECT_TRUE(object->DrawShadow(&map, m_engine.get()));
+    std::vector<int> starts;
+    for (const DrawState& d : ReplayDraws(m_state->log, from))
+        starts.push_back(d.start);
+    std::vector<int> expected;
+    for (sealengine::CMesh* mesh : object->m_meshes.m_meshes)
+        if (!mesh->m_alpha)
+            expected.push_back(mesh->m_facePack.m_startIndex);
+    EXPECT_EQ(starts, expected);
+    EXPECT_EQ(expected.size(), 3u);
+    map.Release();
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{});
+}
+
+}  // namespace
