@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -358,6 +359,68 @@ TEST_F(ModelDrawTest, TranslucentDepthPassSortKeysAndShadows) {
     EXPECT_EQ(expected.size(), 3u);
     map.Release();
     EXPECT_EQ(TakeErrors(), std::vector<std::string>{});
+}
+
+
+TEST_F(ModelDrawTest, LineListColoursAndPasses) {
+    using sealengine::CLine;
+    using sealengine::CPoint;
+    auto* view = new sealengine::CLineListView;
+    m_drawables.push_back(view);
+    const std::vector<CLine> lines = {CLine(CPoint(0, 0, 0, 0xFF204080u), CPoint(1, 2, 3, 0x80FFFFFFu)),
+                                      CLine(CPoint(-1, 0, 0, 0x00FF00FFu), CPoint(0, -1, 0, 0xFFFFFFFFu))};
+    struct Case {
+        float colour[4];
+        std::uint32_t expected[4];
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 1}, {0xFF204080u, 0x80FFFFFFu, 0x00FF00FFu, 0xFFFFFFFFu}},
+        {{1, 1, 1, 0.5f}, {0x7F204080u, 0x3FFFFFFFu, 0x00FF00FFu, 0x7FFFFFFFu}},
+        {{2, -1, 0.5f, 1}, {0xFF20003Fu, 0x80FF007Fu, 0x00FF007Fu, 0xFFFF007Fu}},
+    };
+    std::size_t from = m_state->log.size();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(view->SetLines(m_engine.get(), lines, c.colour, true, false));
+        auto* v = static_cast<std::uint8_t*>(view->m_vertexBuffer->Lock());
+        for (int i = 0; i < 4; ++i) {
+            float xyz[3];
+            std::uint32_t colour;
+            std::memcpy(xyz, v + 16 * i, 12);
+            std::memcpy(&colour, v + 16 * i + 12, 4);
+            const CPoint& p = i % 2 == 0 ? lines[static_cast<std::size_t>(i / 2)].m_start
+                                         : lines[static_cast<std::size_t>(i / 2)].m_end;
+            EXPECT_EQ(xyz[0], p.m_x);
+            EXPECT_EQ(xyz[2], p.m_z);
+            EXPECT_EQ(colour, c.expected[i]) << std::hex << colour << " point " << i;
+        }
+        view->m_vertexBuffer->Unlock();
+    }
+    // Made once for two lines; the same count only rewrites it.
+    EXPECT_EQ(std::count_if(m_state->log.begin() + static_cast<std::ptrdiff_t>(from), m_state->log.end(),
+                            [](const std::string& line) { return line.rfind("CreateVertexBuffer", 0) == 0; }),
+              1);
+    EXPECT_EQ(view->m_lineCount, 2);
+    EXPECT_FALSE(view->m_depthWrite);
+
+    for (int pass = 0; pass <= 5; ++pass) {
+        from = m_state->log.size();
+        ASSERT_TRUE(view->Draw(pass, m_renderer.get(), m_engine.get()));
+        const auto draws = std::count_if(m_state->log.begin() + static_cast<std::ptrdiff_t>(from), m_state->log.end(),
+                                         [](const std::string& line) { return line == "DrawPrimitive 2 0 2"; });
+        EXPECT_EQ(draws, pass == 0 ? 1 : 0) << pass;
+    }
+    // An empty list: count 0, nothing drawn, the buffer kept.
+    ASSERT_TRUE(view->SetLines(m_engine.get(), {}, cases[0].colour, true, true));
+    EXPECT_EQ(view->m_lineCount, 0);
+    EXPECT_NE(view->m_vertexBuffer, nullptr);
+    from = m_state->log.size();
+    EXPECT_TRUE(view->Draw(0, m_renderer.get(), m_engine.get()));
+    EXPECT_EQ(ReplayDraws(m_state->log, from).size(), 0u);
+    EXPECT_EQ(std::count_if(m_state->log.begin() + static_cast<std::ptrdiff_t>(from), m_state->log.end(),
+                            [](const std::string& line) { return line.rfind("DrawPrimitive", 0) == 0; }),
+              0);
+    EXPECT_EQ(view->GetDepth(), 3.4028235e38f);
+    EXPECT_FALSE(view->IsTranslucent());
 }
 
 }  // namespace
