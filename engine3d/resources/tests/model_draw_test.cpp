@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <sstream>
 
 #include "engine3d/resources/line_list_view.h"
+#include "engine3d/resources/axis_rotation.h"
 #include "engine3d/resources/motion_object.h"
+#include "engine3d/resources/motion_object_shadow_sphere.h"
 #include "engine3d/resources/poly_object.h"
 #include "engine3d/resources/surface_texture_manager.h"
 #include "engine3d/resources/tests/model_fixture.h"
@@ -421,6 +424,199 @@ TEST_F(ModelDrawTest, LineListColoursAndPasses) {
               0);
     EXPECT_EQ(view->GetDepth(), 3.4028235e38f);
     EXPECT_FALSE(view->IsTranslucent());
+}
+
+
+math::Matrix Mul(const math::Matrix& a, const math::Matrix& b) {
+    math::Matrix out;
+    math::MatrixMultiply(a, b, &out);
+    return out;
+}
+
+math::Vector3 Origin(const math::Matrix& m) {
+    return {m.m[3][0] / m.m[3][3], m.m[3][1] / m.m[3][3], m.m[3][2] / m.m[3][3]};
+}
+
+void ExpectMatrixNear(const math::Matrix& a, const math::Matrix& b, const std::string& at) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-5f) << at << " [" << r << "][" << c << "]";
+}
+
+TEST_F(ModelDrawTest, SkinnedMatricesRootShadowSphereAndShadows) {
+    sealengine::CPolyData* model = m_world.Build(SkinnedColumn(8, 4, 1));
+    ASSERT_NE(model, nullptr);
+    auto* skinned = new sealengine::CMotionObject;
+    m_drawables.push_back(skinned);
+    ASSERT_TRUE(skinned->Create(model, false, m_world.SurfaceTextures()));
+    ASSERT_TRUE(m_world.SurfaceTextures()->CreateTextures(m_engine.get(), false));
+    EXPECT_EQ(skinned->m_rootBone, 0);
+    std::size_t from = m_state->log.size();
+    ASSERT_TRUE(skinned->BuildBuffers(m_engine.get()));
+    // Position, normal, colour, first UVs, slots and weights: 56 bytes.
+    const std::string vertexBuffer =
+        "CreateVertexBuffer " + std::to_string(skinned->m_meshes.m_vertexList.GetCount() * 56);
+    EXPECT_NE(std::find(m_state->log.begin() + static_cast<std::ptrdiff_t>(from), m_state->log.end(), vertexBuffer),
+              m_state->log.end());
+
+    // A pose: bone i turned about x by 10 i degrees and moved.
+    std::vector<math::Matrix> pose, inverseBind;
+    for (int i = 0; i < 8; ++i) {
+        math::Matrix m = Mul(sealengine::RotationX(0.17453292f * static_cast<float>(i)),
+                             math::MatrixTranslation({0.5f * static_cast<float>(i), 1.0f + static_cast<float>(i), -2.0f}));
+        pose.push_back(m);
+        math::Matrix bind = math::MatrixTranslation({0, 0.1f * static_cast<float>(i), 0}), inverse;
+        ASSERT_TRUE(math::MatrixInverse(bind, &inverse));
+        inverseBind.push_back(inverse);
+    }
+    const math::Matrix view = math::MatrixLookAt({0, 2, -10}, {0, 2, 0}, {0, 1, 0});
+    skinned->m_position[0] = 3.0f;
+    skinned->m_yaw = 90.0f;
+    skinned->m_scale[0] = skinned->m_scale[1] = skinned->m_scale[2] = 2.0f;
+    skinned->m_castShadow = true;
+
+    // No inverse bind matrices: every skin matrix is the identity.
+    ASSERT_TRUE(skinned->Skin(pose, view, sealengine::IdentityMatrix(), 16.0f, 0.3f, 2));
+    for (const math::Matrix& m : skinned->m_skinMatrices)
+        ExpectMatrixNear(m, sealengine::IdentityMatrix(), "identity");
+    // With them: inverse bind x pose, bone by bone.
+    skinned->SetInverseBindMatrices(inverseBind);
+    ASSERT_TRUE(skinned->Skin(pose, view, sealengine::IdentityMatrix(), 16.0f, 0.3f, 2));
+    for (std::size_t i = 0; i < 8; ++i)
+        ExpectMatrixNear(skinned->m_skinMatrices[i], Mul(inverseBind[i], pose[i]), "skin " + std::to_string(i));
+    // A pose of another bone count leaves them as they were.
+    const std::vector<math::Matrix> kept = skinned->m_skinMatrices;
+    ASSERT_TRUE(skinned->Skin(std::vector<math::Matrix>(7, sealengine::IdentityMatrix()), view,
+                              sealengine::IdentityMatrix(), 16.0f, 0.3f, 2));
+    for (std::size_t i = 0; i < 8; ++i)
+        ExpectMatrixNear(skinned->m_skinMatrices[i], kept[i], "kept " + std::to_string(i));
+
+    // The world: S Ry(90) T, the root at the root bone's posed origin, and
+    // the shadow sphere of both modes against a computation of its own.
+    const math::Matrix world = Mul(Mul(math::Matrix{{{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 1}}},
+                                       sealengine::RotationY(3.1415927f * 0.5f)),
+                                   math::MatrixTranslation({3, 0, 0}));
+    for (const int mode : {2, 3}) {
+        ASSERT_TRUE(skinned->Skin(pose, view, sealengine::IdentityMatrix(), 16.0f, 0.3f, mode));
+        ExpectMatrixNear(skinned->m_world, world, "world");
+        EXPECT_FLOAT_EQ(skinned->m_rootPosition[0], 0.0f);
+        EXPECT_FLOAT_EQ(skinned->m_rootPosition[1], 1.0f);
+        EXPECT_FLOAT_EQ(skinned->m_rootPosition[2], -2.0f);
+        float centre[3], radius;
+        if (mode == 2) {
+            // (root x, disc size, root z) through the world; radius scale x disc size.
+            const float p[4] = {0.0f, 0.5f, -2.0f, 1.0f};
+            for (int c = 0; c < 3; ++c)
+                centre[c] = p[0] * world.m[0][c] + p[1] * world.m[1][c] + p[2] * world.m[2][c] + world.m[3][c];
+            radius = 2.0f * 0.5f;
+        } else {
+            float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
+            for (const math::Matrix& bone : pose)
+                for (int c = 0; c < 3; ++c) {
+                    const float v = bone.m[3][0] * world.m[0][c] + bone.m[3][1] * world.m[1][c] +
+                                    bone.m[3][2] * world.m[2][c] + world.m[3][c];
+                    low[c] = std::min(low[c], v);
+                    high[c] = std::max(high[c], v);
+                }
+            float diagonal = 0;
+            for (int c = 0; c < 3; ++c) {
+                centre[c] = (low[c] + high[c]) / 2;
+                diagonal += (high[c] - low[c]) * (high[c] - low[c]);
+            }
+            radius = std::sqrt(diagonal) / 2 + 2.0f * 0.3f;
+        }
+        EXPECT_NEAR(skinned->m_shadowSphere.m_x, centre[0], 1e-4f) << mode;
+        EXPECT_NEAR(skinned->m_shadowSphere.m_y, centre[1], 1e-4f) << mode;
+        EXPECT_NEAR(skinned->m_shadowSphere.m_z, centre[2], 1e-4f) << mode;
+        EXPECT_NEAR(skinned->m_shadowSphere.m_radius, radius, 1e-4f) << mode;
+    }
+    skinned->m_castShadow = false;
+    ASSERT_TRUE(skinned->Skin(pose, view, sealengine::IdentityMatrix(), 16.0f, 0.3f, 3));
+    EXPECT_EQ(skinned->m_shadowSphere.m_radius, 0.0f);
+    EXPECT_EQ(skinned->m_shadowSphere.m_y, 0.0f);
+
+    // Shadows: mode 2 draws the 32-segment disc once, mode 3 the skinned
+    // mesh with its palette after the light matrix (4 + 2 x 8 registers).
+    sealengine::CShadowMap map(m_engine.get());
+    map.m_shaderManager = m_manager.get();
+    ASSERT_TRUE(map.Create(6));
+    skinned->m_castShadow = true;
+    // The owner applies the object's alpha (and colours) to the meshes each frame.
+    skinned->m_meshes.ApplyMeshMulAlpha(nullptr, 0.0f, 1.0f);
+    skinned->SetMeshDrawParams();
+    for (const int mode : {2, 3}) {
+        from = m_state->log.size();
+        ASSERT_TRUE(skinned->DrawShadow(&map, m_engine.get(), mode));
+        const std::vector<DrawState> draws = ReplayDraws(m_state->log, from);
+        ASSERT_EQ(draws.size(), 1u) << mode;
+        if (mode == 2) {
+            EXPECT_EQ(draws[0].draw, "DrawIndexedPrimitive 0 0 0 33 0 32");
+        } else {
+            const auto& pack = skinned->m_meshes.m_meshes[0]->m_facePack;
+            EXPECT_EQ(draws[0].draw, "DrawIndexedPrimitive 0 0 " + std::to_string(pack.m_lowestVertex) + " " +
+                                         std::to_string(pack.m_vertexRange) + " 0 " +
+                                         std::to_string(pack.GetFaceCount()));
+            EXPECT_NE(std::find(m_state->log.begin() + static_cast<std::ptrdiff_t>(from), m_state->log.end(),
+                                "SetVertexShaderConstantF 0 20"),
+                      m_state->log.end());
+        }
+    }
+    map.Release();
+
+    // Translucent skinned meshes also draw in pass 2.
+    skinned->m_meshes.ApplyMeshMulAlpha(nullptr, 0.0f, 0.5f);
+    skinned->SetMeshDrawParams();
+    for (int pass = 0; pass <= 5; ++pass) {
+        from = m_state->log.size();
+        ASSERT_TRUE(skinned->Draw(pass, m_renderer.get(), m_engine.get()));
+        EXPECT_EQ(ReplayDraws(m_state->log, from).size(), pass == 2 || pass == 4 ? 1u : 0u) << pass;
+    }
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{});
+}
+
+TEST_F(ModelDrawTest, RootBoneWithoutARootNameAndWithoutBones) {
+    Pol::Model named = SkinnedColumn(3, 4, 1);
+    named.bones = {Bone("Hip", 0, 1), Bone("Base", 1, -1), Bone("Tip", 2, 0)};
+    Pol::Model boneless;
+    boneless.materials = {Material("Plain")};
+    boneless.objects = {Grid("Sheet", 0, 0, 0, 1, 1, 0, 1)};
+    struct Case {
+        Pol::Model model;
+        int root;
+        float expected[3];
+    };
+    const std::vector<math::Matrix> pose = {math::MatrixTranslation({1, 2, 3}), math::MatrixTranslation({4, 5, 6}),
+                                            math::MatrixTranslation({7, 8, 9})};
+    for (const Case& c : {Case{named, 1, {4, 5, 6}}, Case{boneless, 0, {0, 0, 0}}}) {
+        sealengine::CPolyData* model = m_world.Build(c.model);
+        ASSERT_NE(model, nullptr);
+        auto* skinned = new sealengine::CMotionObject;
+        m_drawables.push_back(skinned);
+        ASSERT_TRUE(skinned->Create(model, false, m_world.SurfaceTextures()));
+        ASSERT_TRUE(m_world.SurfaceTextures()->CreateTextures(m_engine.get(), false));
+        ASSERT_TRUE(skinned->BuildBuffers(m_engine.get()));
+        EXPECT_EQ(skinned->m_rootBone, c.root);
+        const std::vector<math::Matrix> used(pose.begin(), pose.begin() + model->GetBoneCount());
+        ASSERT_TRUE(skinned->Skin(used, sealengine::IdentityMatrix(), sealengine::IdentityMatrix(), 0, 0, 2));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(skinned->m_rootPosition[k], c.expected[k]) << c.root;
+    }
+}
+
+TEST_F(ModelDrawTest, ShadowSphereDrawable) {
+    auto* sphere = new sealengine::CMotionObjectShadowSphere;
+    m_drawables.push_back(sphere);
+    ASSERT_TRUE(sphere->CreateDeviceObjects(m_engine.get()));
+    ASSERT_TRUE(sphere->CreateDeviceObjects(m_engine.get()));
+    ASSERT_TRUE(sphere->m_sphere.SetVolume(sealengine::CSphereVolume(1, 2, 3, 0.5f)));
+    std::size_t from = m_state->log.size();
+    ASSERT_TRUE(sphere->Draw(0, m_renderer.get(), m_engine.get()));
+    EXPECT_EQ(ReplayDraws(m_state->log, from).size(), 0u);
+    ASSERT_TRUE(sphere->Draw(4, m_renderer.get(), m_engine.get()));
+    EXPECT_EQ(ReplayDraws(m_state->log, from).size(), 1u);
+    EXPECT_TRUE(sphere->IsTranslucent());
+    EXPECT_EQ(sphere->GetDepth(), -3.4028235e38f);
+    EXPECT_EQ(sphere->GetSortKey(1), 0u);
 }
 
 }  // namespace

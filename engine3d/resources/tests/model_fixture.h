@@ -21,6 +21,7 @@
 #include "foundation/critical_section.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
+#include "testing/mot_writer.h"
 #include "testing/pol_writer.h"
 #include "testing/qdr_writer.h"
 #include "testing/temp_folder.h"
@@ -155,6 +156,78 @@ inline Pol::Model StaticScene() {
     return pol;
 }
 inline const char* kStaticSceneProperties = "Mesh = \"Glow(alpha)\" BlendMode = Add";
+
+// A column of `bones` chained bones along +y, `segment` file units apart:
+// ring k of four vertices (half width `half`) at height k x segment belongs
+// to bone k (the top ring to the last bone), the lower half of each segment
+// blended with the bone below. Sides coloured by height; material 0.
+inline Pol::Model SkinnedColumn(int bones, float segment, float half, const std::string& name = "Column") {
+    Pol::Model pol;
+    pol.materials = {Material("Skin", {"wood.png"})};
+    for (int i = 0; i < bones; ++i)
+        pol.bones.push_back(Bone(i == 0 ? "Root" : "Bone" + std::to_string(i), i, i - 1,
+                                 {0, i == 0 ? 0.0f : segment, 0}));
+    Pol::Object object;
+    object.name = name;
+    const float corner[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+    for (int k = 0; k <= bones; ++k)
+        for (int c = 0; c < 4; ++c) {
+            Pol::Vertex v;
+            v.x = corner[c][0];
+            v.y = static_cast<float>(k) * segment;
+            v.z = corner[c][1];
+            const int bone = k < bones ? k : bones - 1;
+            if (k > 0 && k < bones)
+                v.weights = {{bone, 0.75f}, {bone - 1, 0.25f}};
+            else
+                v.weights = {{bone, 1.0f}};
+            object.vertices.push_back(v);
+        }
+    for (int k = 0; k <= bones; ++k) {
+        const auto t = static_cast<std::uint32_t>(255 * k / bones);
+        object.colours.push_back(0xFF000000u | (t << 16) | ((255 - t) << 8) | 0x40u);
+    }
+    object.uvs[0] = {{0, -1}, {1, -1}, {1, 0}, {0, 0}};
+    const float normals[4][3] = {{0, 0, -1}, {1, 0, 0}, {0, 0, 1}, {-1, 0, 0}};
+    for (int k = 0; k < bones; ++k)
+        for (int side = 0; side < 4; ++side) {
+            const int a = 4 * k + side, b = 4 * k + (side + 1) % 4;
+            const int quad[4] = {a, a + 4, b + 4, b};
+            const int ring[4] = {k, k + 1, k + 1, k};
+            for (const auto& tri : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+                Pol::Face face;
+                for (int c = 0; c < 3; ++c) {
+                    face.vertex[c] = quad[tri[c]];
+                    face.uv[0][c] = tri[c];
+                    face.colour[c] = ring[tri[c]];
+                    face.normal[c] = {normals[side][0], normals[side][1], normals[side][2]};
+                }
+                object.faces.push_back(face);
+            }
+        }
+    pol.objects = {object};
+    return pol;
+}
+
+// A motion of `frames` keys for the column's bones (tracks in bone order):
+// frame 0 is the bind pose; each bone then turns about z by
+// degreesPerFrame x frame relative to its parent.
+inline std::vector<std::uint8_t> BendMotion(int bones, float segment, int frames, float degreesPerFrame) {
+    testsupport::CMOTWriter::Motion motion;
+    motion.keyCount = frames;
+    for (int i = 0; i < bones; ++i) {
+        testsupport::CMOTWriter::Track track;
+        track.name = i == 0 ? "Root" : "Bone" + std::to_string(i);
+        track.id = i;
+        track.parentId = i - 1;
+        for (int f = 0; f < frames; ++f) {
+            const float half = static_cast<float>(f) * degreesPerFrame * 3.1415927f / 360.0f;
+            track.keys.push_back({{0, i == 0 ? 0.0f : segment, 0}, {std::cos(half), 0, 0, std::sin(half)}});
+        }
+        motion.tracks.push_back(track);
+    }
+    return testsupport::CMOTWriter::Write(motion);
+}
 
 // A test game folder, its archive of textures and the managers a model and
 // its drawables need.
