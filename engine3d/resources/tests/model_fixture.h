@@ -55,14 +55,9 @@ inline Pol::Bone Bone(const std::string& name, int id, int parentId, std::array<
     return bone;
 }
 
-// One corner as the POL file gives it (the file's winding is reversed on
-// reading, so faces given clockwise here come out counter-clockwise).
-struct Corner {
-    float x, y, z;
-    std::uint32_t colour = 0xFFFFFFFFu;
-    float u = 0.0f, v = 0.0f;
-    std::vector<Pol::Weight> weights = {};
-};
+// Faces are written counter-clockwise as seen from their front; reading
+// reverses them into the drawing winding (clockwise in front), so culling
+// counter-clockwise faces (cull mode 2) removes the back faces.
 
 // A grid of (n + 1)² vertices in the x-y plane from (x0, y0) to (x1, y1)
 // at depth z, facing -z, with n² quads of two faces; UVs run 0..1 (so the
@@ -87,8 +82,8 @@ inline Pol::Object Grid(const std::string& name, int material, float x0, float y
     auto at = [n](int i, int j) { return j * (n + 1) + i; };
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i)
-            for (const auto& tri : {std::array<int, 3>{at(i, j), at(i, j + 1), at(i + 1, j + 1)},
-                                    std::array<int, 3>{at(i, j), at(i + 1, j + 1), at(i + 1, j)}}) {
+            for (const auto& tri : {std::array<int, 3>{at(i, j), at(i + 1, j + 1), at(i, j + 1)},
+                                    std::array<int, 3>{at(i, j), at(i + 1, j), at(i + 1, j + 1)}}) {
                 Pol::Face face;
                 face.vertex = tri;
                 face.uv[0] = tri;
@@ -126,7 +121,7 @@ inline Pol::Object Box(const std::string& name, int material, std::array<float, 
         {{1, 3, 7, 5}, {1, 0, 0}},  {{2, 6, 7, 3}, {0, 1, 0}}, {{4, 0, 1, 5}, {0, -1, 0}},
     };
     for (const Side& side : sides)
-        for (const auto& tri : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+        for (const auto& tri : {std::array<int, 3>{0, 2, 1}, std::array<int, 3>{0, 3, 2}}) {
             Pol::Face face;
             for (int c = 0; c < 3; ++c) {
                 face.vertex[c] = side.corners[tri[c]];
@@ -194,7 +189,7 @@ inline Pol::Model SkinnedColumn(int bones, float segment, float half, const std:
             const int a = 4 * k + side, b = 4 * k + (side + 1) % 4;
             const int quad[4] = {a, a + 4, b + 4, b};
             const int ring[4] = {k, k + 1, k + 1, k};
-            for (const auto& tri : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+            for (const auto& tri : {std::array<int, 3>{0, 2, 1}, std::array<int, 3>{0, 3, 2}}) {
                 Pol::Face face;
                 for (int c = 0; c < 3; ++c) {
                     face.vertex[c] = quad[tri[c]];
