@@ -5,7 +5,6 @@
 // registered with the fake decoder, and the surface textures the drawables
 // take their device textures from.
 
-#include <gtest/gtest.h>
 
 #include <array>
 #include <memory>
