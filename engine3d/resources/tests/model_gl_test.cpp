@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <numbers>
 
 #include "engine3d/resources/axis_rotation.h"
@@ -376,6 +378,94 @@ TEST_F(ModelGlTest, LinePixelsAreTheModulatedColours) {
             EXPECT_EQ(p[0], expected & 0xFF) << i << " x " << x;
         }
     }
+}
+
+
+TEST_F(ModelGlTest, EveryVertexElementReachesItsProgram) {
+    // One triangle over the whole target, its three vertices alike but for
+    // the position, holding every element kind 1 to 10; a program shows the
+    // element that c0.x names as its colour.
+    struct Vertex {
+        float x, y, z;
+        float normal[3] = {0.25f, 0.5f, 0.75f};
+        float tangent[3] = {0.125f, 0.375f, 0.625f};
+        std::uint32_t colour = 0x80C04020u;
+        std::uint32_t colour2 = 0x10E0A060u;
+        float uv0[2] = {0.2f, 0.4f};
+        float uv1[2] = {0.6f, 0.8f};
+        float uv2[2] = {0.3f, 0.9f};
+        std::uint8_t slots[4] = {10, 20, 30, 40};
+        float weights[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    };
+    static_assert(sizeof(Vertex) == 88);
+    const Vertex vertices[3] = {{-1, -1, 0.5f}, {-1, 3, 0.5f}, {3, -1, 0.5f}};
+    const std::uint32_t kinds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    IVertexBuffer* buffer = m_engine->CreateVertexBuffer();
+    ASSERT_TRUE(buffer->Create(3, kinds, 10, false));
+    std::memcpy(buffer->Lock(), vertices, sizeof vertices);
+    ASSERT_TRUE(buffer->Unlock());
+    const std::string vertexText = R"(
+vec4 VertexMain() {
+    int k = int(vr_c[0].x + 0.5);
+    vec4 v = vec4(0.0, 0.0, 0.0, 1.0);
+    if (k == 2) v = vec4(vr_inNormal.xyz, 1.0);
+    if (k == 3) v = vec4(vr_inTangent.xyz, 1.0);
+    if (k == 4) v = vr_inColor0;
+    if (k == 5) v = vr_inColor1;
+    if (k == 6) v = vec4(vr_inTexCoord0.xy, 0.0, 1.0);
+    if (k == 7) v = vec4(vr_inTexCoord1.xy, 0.0, 1.0);
+    if (k == 8) v = vec4(vr_inTexCoord2.xy, 0.0, 1.0);
+    if (k == 9) v = vr_inBlendIndices / 255.0;
+    if (k == 10) v = vr_inBlendWeight;
+    vr_Color0 = v;
+    return vec4(vr_inPosition.xyz, 1.0);
+}
+)";
+    const std::string pixelText = "vec4 PixelMain() { return vr_Color0; }\n";
+    IVertexShader* vertexShader = m_engine->CreateVertexShader();
+    IPixelShader* pixelShader = m_engine->CreatePixelShader();
+    ASSERT_TRUE(vertexShader->Create(vertexText.data(), static_cast<int>(vertexText.size())))
+        << vertexShader->GetCreateLog();
+    ASSERT_TRUE(pixelShader->Create(pixelText.data(), static_cast<int>(pixelText.size())));
+    m_engine->SetCullMode(0);
+    m_engine->SetDepthTest(false);
+    m_engine->SetBlendType(0);
+    struct Case {
+        int kind;
+        float rgba[4];
+    };
+    const Case cases[] = {
+        {2, {0.25f, 0.5f, 0.75f, 1}},
+        {3, {0.125f, 0.375f, 0.625f, 1}},
+        {4, {0xC0 / 255.0f, 0x40 / 255.0f, 0x20 / 255.0f, 0x80 / 255.0f}},
+        {5, {0xE0 / 255.0f, 0xA0 / 255.0f, 0x60 / 255.0f, 0x10 / 255.0f}},
+        {6, {0.2f, 0.4f, 0, 1}},
+        {7, {0.6f, 0.8f, 0, 1}},
+        {8, {0.3f, 0.9f, 0, 1}},
+        {9, {10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 40 / 255.0f}},
+        {10, {0.1f, 0.2f, 0.3f, 0.4f}},
+    };
+    for (const Case& c : cases) {
+        Clear();
+        ASSERT_TRUE(vertexShader->Apply());
+        ASSERT_TRUE(pixelShader->Apply());
+        ASSERT_TRUE(vertexShader->SetConstantVector(0, static_cast<float>(c.kind), 0, 0, 0));
+        ASSERT_TRUE(buffer->SetStream());
+        ASSERT_TRUE(buffer->DrawTriangleList(0, 1));
+        const std::vector<std::uint8_t> pixels = Read();
+        for (const int at : {0, kSize * kSize / 2 + kSize / 2, kSize * kSize - 1}) {
+            const std::uint8_t* p = &pixels[static_cast<std::size_t>(at) * 4];
+            EXPECT_NEAR(p[2], c.rgba[0] * 255.0f, 1.0f) << "kind " << c.kind;
+            EXPECT_NEAR(p[1], c.rgba[1] * 255.0f, 1.0f) << "kind " << c.kind;
+            EXPECT_NEAR(p[0], c.rgba[2] * 255.0f, 1.0f) << "kind " << c.kind;
+            EXPECT_NEAR(p[3], c.rgba[3] * 255.0f, 1.0f) << "kind " << c.kind;
+        }
+    }
+    ASSERT_TRUE(pixelShader->End());
+    ASSERT_TRUE(vertexShader->End());
+    pixelShader->Release();
+    vertexShader->Release();
+    buffer->Release();
 }
 
 }  // namespace
