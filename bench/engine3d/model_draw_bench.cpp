@@ -7,11 +7,12 @@
 //   list's sort and pass 0. Baseline: per instance the skin matrices
 //   (inverse bind x pose) and their dual quaternions, per mesh its palette
 //   sent with glUniform4fv and one ranged indexed draw, with one GLSL program
-//   doing the same dual-quaternion skinning and texture lookup.
+//   doing the same dual-quaternion skinning and texture lookup. Like the
+//   drawables, every instance draws from a copy of its own.
 // - static_draw_1000: 1,000 static drawables of one 500-triangle model at
 //   different places. Ours: Update, SetMeshDrawParams, AddToDrawList, sort,
-//   pass 0. Baseline: per object its world-view-projection matrix and one
-//   indexed draw.
+//   pass 0. Baseline: per object (each with its own copy of the buffers) its
+//   world-view-projection matrix and one indexed draw.
 // Wall time a frame, glFinish included. compare.sh prints ratio=ours/baseline.
 #include <benchmark/benchmark.h>
 
@@ -443,7 +444,10 @@ void SkinnedBaseline(benchmark::State& state, int n) {
     sealengine::CMeshList meshes;
     materials.Create(*w.skinnedModel, w.models->SurfaceTextures());
     meshes.Create(*w.skinnedModel, materials, true, false);
-    BareBuffers buffers(meshes, *w.skinnedModel, true);
+    // One copy a instance, as every drawable owns its buffers.
+    std::vector<std::unique_ptr<BareBuffers>> buffers;
+    for (int i = 0; i < n; ++i)
+        buffers.push_back(std::make_unique<BareBuffers>(meshes, *w.skinnedModel, true));
     const GLuint program = Link(kSkinnedVertexProgram, kPixelProgram);
     const GLint wvpAt = glGetUniformLocation(program, "wvp"), paletteAt = glGetUniformLocation(program, "palette");
     std::vector<math::Matrix> worlds;
@@ -457,8 +461,8 @@ void SkinnedBaseline(benchmark::State& state, int n) {
     int frame = 0;
     auto draw = [&]() {
         BeginBare(w, program);
-        glBindVertexArray(buffers.vao);
         for (int i = 0; i < n; ++i) {
+            glBindVertexArray(buffers[static_cast<std::size_t>(i)]->vao);
             const std::vector<math::Matrix>& pose = w.poses[static_cast<std::size_t>((i * 7 + frame) % kFrames)];
             for (int b = 0; b < kBones; ++b)
                 math::MatrixMultiply(w.inverseBind[static_cast<std::size_t>(b)], pose[static_cast<std::size_t>(b)],
@@ -539,7 +543,9 @@ void StaticBaseline(benchmark::State& state) {
     sealengine::CMeshList meshes;
     materials.Create(*w.staticModel, w.models->SurfaceTextures());
     meshes.Create(*w.staticModel, materials, false, false);
-    BareBuffers buffers(meshes, *w.staticModel, false);
+    std::vector<std::unique_ptr<BareBuffers>> buffers;
+    for (int i = 0; i < kStaticCount; ++i)
+        buffers.push_back(std::make_unique<BareBuffers>(meshes, *w.staticModel, false));
     const GLuint program = Link(kStaticVertexProgram, kPixelProgram);
     const GLint wvpAt = glGetUniformLocation(program, "wvp");
     std::vector<math::Matrix> worlds;
@@ -548,9 +554,9 @@ void StaticBaseline(benchmark::State& state) {
     const int indexCount = meshes.IndexCount();
     auto draw = [&]() {
         BeginBare(w, program);
-        glBindVertexArray(buffers.vao);
-        for (const math::Matrix& world : worlds) {
-            const math::Matrix wvp = Mul(Mul(world, w.view), w.projection);
+        for (int i = 0; i < kStaticCount; ++i) {
+            glBindVertexArray(buffers[static_cast<std::size_t>(i)]->vao);
+            const math::Matrix wvp = Mul(Mul(worlds[static_cast<std::size_t>(i)], w.view), w.projection);
             glUniformMatrix4fv(wvpAt, 1, GL_FALSE, &wvp.m[0][0]);
             glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
         }
