@@ -120,6 +120,8 @@ protected:
     void TearDown() override {
         for (sealengine::CDrawInstance* drawable : m_drawables)
             drawable->Release();
+        // The device textures go before their engine.
+        m_world.SurfaceTextures()->Clear();
         m_renderer.reset();
         m_manager.reset();
         TakeErrors();
