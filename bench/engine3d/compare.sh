@@ -69,3 +69,14 @@ awk -F, '$1 ~ /\/alone_median"?$/ {
   name = $1; gsub(/"/, "", name); sub(/\/alone_median$/, "", name)
   printf "%-28s %9.1f us\n", name, $4
 }' "$work/out.csv"
+# skinned_draw_20, skinned_draw_100 (model_draw_bench): N instances of a 60-bone, 6,000-vertex skinned
+# model (four meshes, one 256 x 256 texture, "(nolighting)"), each in its own pose: per frame Skin,
+# SetMeshDrawParams, the draw-list sort and pass 0 into a 1280 x 720 target, against a bare OpenGL
+# loop drawing the same vertex and index buffers with one GLSL program doing the same dual-quaternion
+# skinning and texture lookup, the palettes sent with glUniform4fv per mesh. static_draw_1000: 1,000
+# static drawables of one 500-triangle model (Update, SetMeshDrawParams, AddToDrawList, sort, pass 0)
+# against bare draws of the same buffers. Wall ms a frame, glFinish included (target ratio <= 1.3).
+bench_build model_draw_bench
+bench_run_csv model_draw_bench
+echo "Model drawing into a 1280 x 720 target, median of $repetitions interleaved repetitions (wall ms a frame)"
+bench_print_pairs "skinned_draw_20 skinned_draw_100 static_draw_1000" ms 1 3
