@@ -18,6 +18,7 @@
 #include "parts/gui_component.h"
 #include "parts/gui_engine.h"
 #include "parts/ll_parts.h"
+#include "parts/movie_sprite.h"
 #include "parts/tests/part_sprite_fixture.h"
 #include "parts/tests/recording_sound_manager.h"
 #include "parts/widgets/gui_parts_view.h"
@@ -34,7 +35,7 @@ namespace {
 using dpparts::CPartsEngineWrapper;
 using namespace ::testsupport;
 
-enum : int { kCGPart = 1, kPlayingPart = 2, kEndedPart = 3, kStoppedPart = 4, kEmptyFlatPart = 5 };
+enum : int { kCGPart = 1, kPlayingPart = 2, kEndedPart = 3, kStoppedPart = 4, kEmptyFlatPart = 5, kMoviePart = 6 };
 
 // "walk": 10 frames a second, image "a" on frames 0 to 9.
 FlatBytes Walk() {
@@ -70,6 +71,7 @@ protected:
         for (int part : {kPlayingPart, kEndedPart, kStoppedPart})
             ASSERT_TRUE(Slots(part)->GetFlatSprite(1)->SetFlatName("walk"));
         Slots(kEmptyFlatPart)->GetFlatSprite(1);
+        ASSERT_TRUE(Slots(kMoviePart)->GetMovieSprite(1)->Create(64, 32, 1, 2, 3));
         // Played to its last frame.
         Slots(kEndedPart)->GetFlatSprite(1)->GetView()->GetRootLayerView()->SetFrame(9);
         Slots(kStoppedPart)->GetFlatSprite(1)->GetView()->m_stopped = true;
@@ -147,6 +149,16 @@ TEST_F(PartReportSceneTest, CGAndFlatSections) {
         EXPECT_EQ(report.m_spriteCount, static_cast<int>(numbers.size()));
         EXPECT_EQ(report.m_firstSprite, numbers.empty() ? 0 : numbers.front());
     }
+    // A movie shows an engine sprite, yet writes no section.
+    std::vector<int> movieNumbers;
+    CPartsEngineWrapper::GetSpriteNumbers(kMoviePart, 1, movieNumbers);
+    EXPECT_EQ(movieNumbers.size(), 1u);
+    ASSERT_EQ(CPartsEngineWrapper::GetStateKind(kMoviePart, 1), kSpriteKindMovie);
+    dpparts::CPartReport movie;
+    movie.ReportState(kMoviePart, 1);
+    EXPECT_TRUE(movie.m_lines.empty());
+    EXPECT_EQ(movie.m_spriteCount, 0);
+    EXPECT_EQ(movie.m_firstSprite, 0);
     // A loaded animation shows its image through an engine sprite.
     std::vector<int> flatNumbers;
     CPartsEngineWrapper::GetSpriteNumbers(kPlayingPart, 1, flatNumbers);
@@ -195,7 +207,7 @@ TEST_F(PartReportSceneTest, ReadingTheSceneChangesNothing) {
     };
     const std::vector<int> spritesBefore = spriteNumbers();
 
-    for (int part = -2; part <= kEmptyFlatPart + 2; ++part)
+    for (int part = -2; part <= kMoviePart + 2; ++part)
         for (int state = -1; state <= 4; ++state) {
             dpparts::CPartReport report;
             report.ReportState(part, state);
@@ -208,7 +220,7 @@ TEST_F(PartReportSceneTest, ReadingTheSceneChangesNothing) {
     EXPECT_EQ(before.m_values, after.m_values);
     EXPECT_EQ(slotKinds(), kindsBefore);
     EXPECT_EQ(spriteNumbers(), spritesBefore);
-    EXPECT_FALSE(Stack().Exists(kEmptyFlatPart + 1));
+    EXPECT_FALSE(Stack().Exists(kMoviePart + 1));
 }
 
 }  // namespace
