@@ -165,6 +165,21 @@ TEST_F(PartReportSceneTest, CGAndFlatSections) {
     EXPECT_FALSE(flatNumbers.empty());
 }
 
+// An archive CG takes only the plain and the two flipped types; the
+// stretched ones need a picture file from the save folder.
+TEST_F(PartReportSceneTest, TransformTypeNames) {
+    const char* names[3] = {"通常", "左右反転", "上下反転"};
+    auto* sprite = static_cast<CCGSprite*>(Slots(kCGPart)->GetSprite(1));
+    for (int type = 0; type < 3; ++type) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(sprite->SetCG("hgauge", type));
+        dpparts::CPartReport report;
+        report.ReportCG(kCGPart, 1);
+        ASSERT_EQ(report.m_lines.size(), 4u);
+        EXPECT_EQ(report.m_lines[3], common::SJ((std::string("変形タイプ       : ") + names[type] + "1").c_str()));
+    }
+}
+
 TEST_F(PartReportSceneTest, FlatReadsAnswerOnlyForAFlatSlot) {
     using W = CPartsEngineWrapper;
     EXPECT_TRUE(W::IsFlatPlaybackEnd(kEndedPart, 1));
