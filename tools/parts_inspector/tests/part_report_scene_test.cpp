@@ -18,6 +18,7 @@
 #include "parts/gui_component.h"
 #include "parts/gui_engine.h"
 #include "parts/ll_parts.h"
+#include "parts/loop_cg_sprite.h"
 #include "parts/movie_sprite.h"
 #include "parts/tests/part_sprite_fixture.h"
 #include "parts/tests/recording_sound_manager.h"
@@ -35,7 +36,7 @@ namespace {
 using dpparts::CPartsEngineWrapper;
 using namespace ::testsupport;
 
-enum : int { kCGPart = 1, kPlayingPart = 2, kEndedPart = 3, kStoppedPart = 4, kEmptyFlatPart = 5, kMoviePart = 6 };
+enum : int { kCGPart = 1, kPlayingPart = 2, kEndedPart = 3, kStoppedPart = 4, kEmptyFlatPart = 5, kMoviePart = 6, kLoopPart = 7 };
 
 // "walk": 10 frames a second, image "a" on frames 0 to 9.
 FlatBytes Walk() {
@@ -72,6 +73,7 @@ protected:
             ASSERT_TRUE(Slots(part)->GetFlatSprite(1)->SetFlatName("walk"));
         Slots(kEmptyFlatPart)->GetFlatSprite(1);
         ASSERT_TRUE(Slots(kMoviePart)->GetMovieSprite(1)->Create(64, 32, 1, 2, 3));
+        ASSERT_TRUE(Slots(kLoopPart)->GetLoopCGSprite(1)->SetLoopCG("num%02d", 9, 3, 40));
         // Played to its last frame.
         Slots(kEndedPart)->GetFlatSprite(1)->GetView()->GetRootLayerView()->SetFrame(9);
         Slots(kStoppedPart)->GetFlatSprite(1)->GetView()->m_stopped = true;
@@ -180,6 +182,27 @@ TEST_F(PartReportSceneTest, TransformTypeNames) {
     }
 }
 
+TEST_F(PartReportSceneTest, LoopCGSectionOverRealFrames) {
+    std::vector<int> numbers;
+    CPartsEngineWrapper::GetSpriteNumbers(kLoopPart, 1, numbers);
+    ASSERT_EQ(numbers.size(), 3u);
+    std::vector<std::string> expected{"種類             : ループＣＧ1", "切り替わり間隔   : 40 CG/秒1",
+                                      "ＣＧ枚数         : 31"};
+    for (int i = 0; i < 3; ++i) {
+        char head[32];
+        std::snprintf(head, sizeof(head), "----- %3d 枚目 -----1", i + 1);
+        char name[8];
+        std::snprintf(name, sizeof(name), "num%02d", 9 + i);
+        expected.insert(expected.end(), {"1", head, std::string("ＣＧ名           : ") + name + "1",
+                                         "スプライト番号   : " + std::to_string(numbers[static_cast<std::size_t>(i)]) + "1"});
+    }
+    dpparts::CPartReport report;
+    report.ReportState(kLoopPart, 1);
+    EXPECT_EQ(report.m_lines, Sjis(expected));
+    EXPECT_EQ(report.m_spriteCount, 3);
+    EXPECT_EQ(report.m_firstSprite, numbers[0]);
+}
+
 TEST_F(PartReportSceneTest, FlatReadsAnswerOnlyForAFlatSlot) {
     using W = CPartsEngineWrapper;
     EXPECT_TRUE(W::IsFlatPlaybackEnd(kEndedPart, 1));
@@ -222,12 +245,13 @@ TEST_F(PartReportSceneTest, ReadingTheSceneChangesNothing) {
     };
     const std::vector<int> spritesBefore = spriteNumbers();
 
-    for (int part = -2; part <= kMoviePart + 2; ++part)
+    for (int part = -2; part <= kLoopPart + 2; ++part)
         for (int state = -1; state <= 4; ++state) {
             dpparts::CPartReport report;
             report.ReportState(part, state);
             report.ReportCG(part, state);
             report.ReportFlat(part, state);
+            report.ReportLoopCG(part, state);
         }
 
     ::testsupport::CScriptIntArray after;
@@ -235,7 +259,7 @@ TEST_F(PartReportSceneTest, ReadingTheSceneChangesNothing) {
     EXPECT_EQ(before.m_values, after.m_values);
     EXPECT_EQ(slotKinds(), kindsBefore);
     EXPECT_EQ(spriteNumbers(), spritesBefore);
-    EXPECT_FALSE(Stack().Exists(kMoviePart + 1));
+    EXPECT_FALSE(Stack().Exists(kLoopPart + 1));
 }
 
 }  // namespace
