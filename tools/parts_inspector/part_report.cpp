@@ -276,7 +276,8 @@ void CPartReport::ReportCGDetection(std::int32_t part, std::int32_t state) {
 void CPartReport::ReportFlat(std::int32_t part, std::int32_t state) {
     Add("種類             : フラット1");
     AddFormat("フラット名       : %s1", W::GetFlatName(part, state).c_str());
-    AddFormat("再生状態         : %s1", common::SJ(W::IsFlatPlaybackEnd(part, state) ? "終了" : "再生").c_str());
+    AddFormat("再生状態         : %s1",
+              common::SJ(W::IsFlatPlaybackEnd(part, state) ? "終了" : "再生").c_str());
     AddFormat("停止状態         : %s1", common::SJ(W::IsFlatStopped(part, state) ? "停止" : "再生").c_str());
     AddFormat("終了フレーム     : %d1", W::GetFlatEndFrame(part, state));
     // Written once: a second copy of the same value would say nothing more.

@@ -222,7 +222,8 @@ bool CPartsEngineWrapper::GetTextRun(std::int32_t part, std::int32_t state, std:
 }
 
 std::string CPartsEngineWrapper::GetHGaugeCGName(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindHGauge) ? GetPartsHGaugeCGName(FindPart(part), state) : std::string();
+    return IsKind(part, state, kSpriteKindHGauge) ? GetPartsHGaugeCGName(FindPart(part), state)
+                                                  : std::string();
 }
 float CPartsEngineWrapper::GetHGaugeNumerator(std::int32_t part, std::int32_t state) {
     const CHGaugeSprite* sprite = FindSprite<CHGaugeSprite>(part, state, kSpriteKindHGauge);
@@ -233,7 +234,8 @@ float CPartsEngineWrapper::GetHGaugeDenominator(std::int32_t part, std::int32_t 
     return sprite ? sprite->GetDenominator() : 0.0f;
 }
 std::string CPartsEngineWrapper::GetVGaugeCGName(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindVGauge) ? GetPartsVGaugeCGName(FindPart(part), state) : std::string();
+    return IsKind(part, state, kSpriteKindVGauge) ? GetPartsVGaugeCGName(FindPart(part), state)
+                                                  : std::string();
 }
 float CPartsEngineWrapper::GetVGaugeNumerator(std::int32_t part, std::int32_t state) {
     const CVGaugeSprite* sprite = FindSprite<CVGaugeSprite>(part, state, kSpriteKindVGauge);
@@ -257,7 +259,8 @@ std::int32_t CPartsEngineWrapper::GetNumeralSpacing(std::int32_t part, std::int3
     return sprite ? sprite->GetSpacing() : 0;
 }
 std::string CPartsEngineWrapper::GetNumeralCGName(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindNumeral) ? GetPartsNumeralCGName(FindPart(part), state) : std::string();
+    return IsKind(part, state, kSpriteKindNumeral) ? GetPartsNumeralCGName(FindPart(part), state)
+                                                   : std::string();
 }
 bool CPartsEngineWrapper::GetNumeralCGWidths(std::int32_t part, std::vector<std::int32_t>& widths,
                                              std::int32_t state) {
@@ -290,7 +293,7 @@ std::int32_t CPartsEngineWrapper::GetFlatCurrentFrame(std::int32_t part, std::in
 
 std::string CPartsEngineWrapper::GetCGDetectionCGName(std::int32_t part, std::int32_t state) {
     return IsKind(part, state, kSpriteKindCGDetection) ? GetPartsCGDetectionCGName(FindPart(part), state)
-                                                        : std::string();
+                                                       : std::string();
 }
 
 std::int32_t CPartsEngineWrapper::GetCGTransformType(std::int32_t part, std::int32_t state) {
@@ -318,7 +321,8 @@ std::int32_t CPartsEngineWrapper::GetHeight(std::int32_t part, std::int32_t stat
 }
 
 std::int32_t CPartsEngineWrapper::GetConstructionStepCount(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindConstruction) ? GetPartsConstructionStepCount(FindPart(part), state) : 0;
+    return IsKind(part, state, kSpriteKindConstruction) ? GetPartsConstructionStepCount(FindPart(part), state)
+                                                        : 0;
 }
 
 bool CPartsEngineWrapper::GetConstructionStep(std::int32_t part, std::int32_t state, std::int32_t index,

@@ -27,9 +27,10 @@ class PartSpriteReadersTest : public ::testing::Test {
 protected:
     PartSpriteReadersTest() {
         CGUIPartsView::Register();
-        CGUIViewFactory::Register(kViewCheckBox, [](CGUIComponent* part, CGUIComponentList*, CGUIController*) {
-            return new partstest::CFakeView(kViewCheckBox, part);
-        });
+        CGUIViewFactory::Register(kViewCheckBox,
+                                  [](CGUIComponent* part, CGUIComponentList*, CGUIController*) {
+                                      return new partstest::CFakeView(kViewCheckBox, part);
+                                  });
         m_stack.Init(nullptr, nullptr, nullptr, nullptr, &m_sounds);
     }
     ~PartSpriteReadersTest() override {
@@ -103,8 +104,11 @@ TEST_F(PartSpriteReadersTest, AnswerOnlyForTheirKindAndChangeNothing) {
     EXPECT_FALSE(digits.text);
     EXPECT_EQ(digits.fontSize, -9);
     EXPECT_EQ(read(m_stack.Get(1), 3).steps, 2);
-    for (auto [part, state] : std::vector<std::pair<CGUIComponent*, int>>{
-             {m_stack.Get(1), 0}, {m_stack.Get(1), 4}, {m_stack.Get(1), -1}, {m_stack.Get(2), 1}, {nullptr, 1}}) {
+    for (auto [part, state] : std::vector<std::pair<CGUIComponent*, int>>{{m_stack.Get(1), 0},
+                                                                          {m_stack.Get(1), 4},
+                                                                          {m_stack.Get(1), -1},
+                                                                          {m_stack.Get(2), 1},
+                                                                          {nullptr, 1}}) {
         SCOPED_TRACE(state);
         const Read r = read(part, state);
         EXPECT_EQ(r.cg + r.hgauge + r.vgauge + r.numeral + r.detection, "");

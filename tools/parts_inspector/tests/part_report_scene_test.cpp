@@ -36,7 +36,15 @@ namespace {
 using dpparts::CPartsEngineWrapper;
 using namespace ::testsupport;
 
-enum : int { kCGPart = 1, kPlayingPart = 2, kEndedPart = 3, kStoppedPart = 4, kEmptyFlatPart = 5, kMoviePart = 6, kLoopPart = 7 };
+enum : int {
+    kCGPart = 1,
+    kPlayingPart = 2,
+    kEndedPart = 3,
+    kStoppedPart = 4,
+    kEmptyFlatPart = 5,
+    kMoviePart = 6,
+    kLoopPart = 7
+};
 
 // "walk": 10 frames a second, image "a" on frames 0 to 9.
 FlatBytes Walk() {
@@ -178,7 +186,8 @@ TEST_F(PartReportSceneTest, TransformTypeNames) {
         dpparts::CPartReport report;
         report.ReportCG(kCGPart, 1);
         ASSERT_EQ(report.m_lines.size(), 4u);
-        EXPECT_EQ(report.m_lines[3], common::SJ((std::string("変形タイプ       : ") + names[type] + "1").c_str()));
+        EXPECT_EQ(report.m_lines[3],
+                  common::SJ((std::string("変形タイプ       : ") + names[type] + "1").c_str()));
     }
 }
 
@@ -193,8 +202,9 @@ TEST_F(PartReportSceneTest, LoopCGSectionOverRealFrames) {
         std::snprintf(head, sizeof(head), "----- %3d 枚目 -----1", i + 1);
         char name[8];
         std::snprintf(name, sizeof(name), "num%02d", 9 + i);
-        expected.insert(expected.end(), {"1", head, std::string("ＣＧ名           : ") + name + "1",
-                                         "スプライト番号   : " + std::to_string(numbers[static_cast<std::size_t>(i)]) + "1"});
+        expected.insert(expected.end(),
+                        {"1", head, std::string("ＣＧ名           : ") + name + "1",
+                         "スプライト番号   : " + std::to_string(numbers[static_cast<std::size_t>(i)]) + "1"});
     }
     dpparts::CPartReport report;
     report.ReportState(kLoopPart, 1);
