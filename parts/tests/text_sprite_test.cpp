@@ -377,6 +377,62 @@ TEST_F(TextSpriteTest, ColoursAreSavedBlueFirst) {
     EXPECT_EQ(copy.GetCharSpriteProperty().m_color, (CColor{10, 20, 30, 255}));
 }
 
+// A text's runs always carry the current style (a restyle lays the whole
+// text out again), so a saved text with several runs comes back run for run.
+// An image whose runs carry other styles than its header (no sprite writes
+// one) keeps its whole text, laid out in the header's style.
+TEST_F(TextSpriteTest, LoadKeepsRunsAndTheirStyles) {
+    CTextSprite& source = Text();
+    source.SetFontSize(20);
+    source.SetEdgeColor(10, 20, 30);
+    source.AddText("a");
+    source.AddText("bc\n");
+    source.SetCharacterSpacing(2);
+    source.AddText("def");
+    fileimage::CFileImageMaker image;
+    ASSERT_TRUE(source.Save(image));
+    CTextSprite& copy = Text();
+    copy.SetFontSize(30);
+    copy.AddText("old");
+    fileimage::CFileImageAnalyser reader(image.GetVector());
+    ASSERT_TRUE(copy.Load(reader));
+    ASSERT_EQ(copy.GetRuns().size(), 3u);
+    const char* texts[3] = {"a", "bc\n", "def"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(copy.GetRuns()[i]->m_text, texts[i]);
+        EXPECT_TRUE(copy.GetRuns()[i]->m_decoration.m_style.Equals(source.GetCharSpriteProperty())) << i;
+    }
+    EXPECT_EQ(Segments(copy), Segments(source));
+    EXPECT_EQ(copy.GetCharacterSpacing(), 2);
+
+    CCharSpriteProperty header, small, large;
+    header.m_fontSize = 18;
+    small.m_fontSize = 12;
+    large.m_fontSize = 40;
+    fileimage::CFileImageMaker mixed;
+    header.Save(mixed);
+    mixed.WriteInt(0);
+    mixed.WriteInt(0);
+    mixed.GetVector().push_back(0);
+    mixed.WriteInt(2);
+    for (const auto& [style, text] : {std::pair{small, "ab"}, std::pair{large, "cd"}}) {
+        style.Save(mixed);
+        mixed.WriteInt(0);
+        mixed.WriteInt(0);
+        mixed.WriteString(text);
+    }
+    for (int i = 0; i < 5; ++i)
+        mixed.WriteInt(0);
+    CTextSprite& loaded = Text();
+    fileimage::CFileImageAnalyser mixedReader(mixed.GetVector());
+    ASSERT_TRUE(loaded.Load(mixedReader));
+    EXPECT_EQ(loaded.GetText(), "abcd");
+    EXPECT_EQ(loaded.GetCharSpriteProperty().m_fontSize, 18);
+    ASSERT_FALSE(loaded.GetRuns().empty());
+    for (const auto& run : loaded.GetRuns())
+        EXPECT_EQ(run->m_decoration.m_style.m_fontSize, 18);
+}
+
 TEST_F(TextSpriteTest, SaveLoadSaveIsIdentical) {
     auto make = [&] { return new CTextSprite(&m_engine, &m_graph); };
     CTextSprite* text = make();

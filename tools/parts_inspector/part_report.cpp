@@ -89,6 +89,9 @@ void CPartReport::ReportState(std::int32_t part, std::int32_t state) {
         case 19:
             ReportCGDetection(part, state);
             break;
+        case 20:
+            ReportFlat(part, state);
+            break;
         default:
             if (kind >= 0 && kind <= 9)
                 ReportWidget(part, state, kind);
@@ -268,6 +271,22 @@ void CPartReport::ReportCGDetection(std::int32_t part, std::int32_t state) {
     AddFormat("Ｙ          : %d1", W::GetY(part));
     AddFormat("幅          : %d1", fits ? W::GetWidth(part, state) : 0);
     AddFormat("高さ        : %d1", fits ? W::GetHeight(part, state) : 0);
+}
+
+void CPartReport::ReportFlat(std::int32_t part, std::int32_t state) {
+    Add("種類             : フラット1");
+    AddFormat("フラット名       : %s1", W::GetFlatName(part, state).c_str());
+    AddFormat("再生状態         : %s1",
+              common::SJ(W::IsFlatPlaybackEnd(part, state) ? "終了" : "再生").c_str());
+    AddFormat("停止状態         : %s1", common::SJ(W::IsFlatStopped(part, state) ? "停止" : "再生").c_str());
+    AddFormat("終了フレーム     : %d1", W::GetFlatEndFrame(part, state));
+    // Written once: a second copy of the same value would say nothing more.
+    AddFormat("現在フレーム     : %d1", W::GetFlatCurrentFrame(part, state));
+    const std::vector<int> numbers = SpriteNumbers(part, state);
+    AddFormat("画像枚数         : %d1", static_cast<int>(numbers.size()));
+    m_spriteCount = static_cast<std::int32_t>(numbers.size());
+    m_firstSprite = numbers.empty() ? 0 : numbers.front();
+    AddSpriteBlocks(numbers);
 }
 
 void CPartReport::ReportConstruction(std::int32_t part, std::int32_t state) {

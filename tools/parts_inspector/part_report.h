@@ -33,6 +33,7 @@ public:
     void ReportRectangleDetection(std::int32_t part, std::int32_t state);
     void ReportCGDetection(std::int32_t part, std::int32_t state);
     void ReportConstruction(std::int32_t part, std::int32_t state);
+    void ReportFlat(std::int32_t part, std::int32_t state);
     // One step's block by its type; a type outside 0..18 writes nothing.
     void ReportConstructionStep(const partsengine::CConstructionSpriteData& step);
     void ReportTextStyle(const CTextStyleValues& values);

@@ -10,6 +10,8 @@
 #include "parts/ll_parts.h"
 #include "parts/loop_cg_sprite.h"
 #include "parts/numeral_sprite.h"
+#include "parts/script_library/flat_operations.h"
+#include "parts/script_library/part_sprite_readers.h"
 #include "parts/sprite.h"
 #include "parts/text_sprite.h"
 #include "parts/v_gauge_sprite.h"
@@ -180,8 +182,7 @@ bool CPartsEngineWrapper::IsFlatSprite(std::int32_t part, std::int32_t state) {
 }
 
 std::string CPartsEngineWrapper::GetCGName(std::int32_t part, std::int32_t state) {
-    const CCGSprite* sprite = FindSprite<CCGSprite>(part, state, kSpriteKindCG);
-    return sprite ? sprite->GetCGName() : std::string();
+    return IsKind(part, state, kSpriteKindCG) ? GetPartsCGName(FindPart(part), state) : std::string();
 }
 
 void CPartsEngineWrapper::GetLoopCGNames(std::int32_t part, std::int32_t state,
@@ -197,9 +198,10 @@ std::int32_t CPartsEngineWrapper::GetLoopCGInterval(std::int32_t part, std::int3
 
 bool CPartsEngineWrapper::GetTextProperty(std::int32_t part, std::int32_t state, CTextStyleValues& out) {
     const CTextSprite* sprite = FindSprite<CTextSprite>(part, state, kSpriteKindText);
-    if (!sprite)
+    CCharSpriteProperty style;
+    if (!sprite || !GetPartsTextProperty(FindPart(part), state, style))
         return false;
-    FillStyle(sprite->GetCharSpriteProperty(), out);
+    FillStyle(style, out);
     out.m_characterSpacing = sprite->GetCharacterSpacing();
     out.m_lineSpacing = sprite->GetLineSpacing();
     return true;
@@ -220,8 +222,8 @@ bool CPartsEngineWrapper::GetTextRun(std::int32_t part, std::int32_t state, std:
 }
 
 std::string CPartsEngineWrapper::GetHGaugeCGName(std::int32_t part, std::int32_t state) {
-    const CHGaugeSprite* sprite = FindSprite<CHGaugeSprite>(part, state, kSpriteKindHGauge);
-    return sprite ? sprite->GetCGName() : std::string();
+    return IsKind(part, state, kSpriteKindHGauge) ? GetPartsHGaugeCGName(FindPart(part), state)
+                                                  : std::string();
 }
 float CPartsEngineWrapper::GetHGaugeNumerator(std::int32_t part, std::int32_t state) {
     const CHGaugeSprite* sprite = FindSprite<CHGaugeSprite>(part, state, kSpriteKindHGauge);
@@ -232,8 +234,8 @@ float CPartsEngineWrapper::GetHGaugeDenominator(std::int32_t part, std::int32_t 
     return sprite ? sprite->GetDenominator() : 0.0f;
 }
 std::string CPartsEngineWrapper::GetVGaugeCGName(std::int32_t part, std::int32_t state) {
-    const CVGaugeSprite* sprite = FindSprite<CVGaugeSprite>(part, state, kSpriteKindVGauge);
-    return sprite ? sprite->GetCGName() : std::string();
+    return IsKind(part, state, kSpriteKindVGauge) ? GetPartsVGaugeCGName(FindPart(part), state)
+                                                  : std::string();
 }
 float CPartsEngineWrapper::GetVGaugeNumerator(std::int32_t part, std::int32_t state) {
     const CVGaugeSprite* sprite = FindSprite<CVGaugeSprite>(part, state, kSpriteKindVGauge);
@@ -257,16 +259,12 @@ std::int32_t CPartsEngineWrapper::GetNumeralSpacing(std::int32_t part, std::int3
     return sprite ? sprite->GetSpacing() : 0;
 }
 std::string CPartsEngineWrapper::GetNumeralCGName(std::int32_t part, std::int32_t state) {
-    const CNumeralSprite* sprite = FindSprite<CNumeralSprite>(part, state, kSpriteKindNumeral);
-    return sprite ? sprite->GetCGName() : std::string();
+    return IsKind(part, state, kSpriteKindNumeral) ? GetPartsNumeralCGName(FindPart(part), state)
+                                                   : std::string();
 }
 bool CPartsEngineWrapper::GetNumeralCGWidths(std::int32_t part, std::vector<std::int32_t>& widths,
                                              std::int32_t state) {
-    const CNumeralSprite* sprite = FindSprite<CNumeralSprite>(part, state, kSpriteKindNumeral);
-    if (!sprite)
-        return false;
-    widths.assign(sprite->GetCellWidths().begin(), sprite->GetCellWidths().end());
-    return true;
+    return IsKind(part, state, kSpriteKindNumeral) && GetPartsNumeralCGWidths(FindPart(part), state, widths);
 }
 
 std::string CPartsEngineWrapper::GetFlatName(std::int32_t part, std::int32_t state) {
@@ -274,14 +272,32 @@ std::string CPartsEngineWrapper::GetFlatName(std::int32_t part, std::int32_t sta
     return sprite ? sprite->GetFlatName() : std::string();
 }
 
+bool CPartsEngineWrapper::IsFlatPlaybackEnd(std::int32_t part, std::int32_t state) {
+    // The view's own query makes the slot a Flat slot; the kind test keeps
+    // it from ever meeting another kind.
+    CGUIPartsView* view = IsKind(part, state, kSpriteKindFlat) ? FindPartsView(part) : nullptr;
+    return view && view->IsFlatPlaybackEnd(state);
+}
+
+bool CPartsEngineWrapper::IsFlatStopped(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindFlat) && IsPartsFlatStopped(FindPart(part), state);
+}
+
+std::int32_t CPartsEngineWrapper::GetFlatEndFrame(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindFlat) ? GetPartsFlatEndFrame(FindPart(part), state) : 0;
+}
+
+std::int32_t CPartsEngineWrapper::GetFlatCurrentFrame(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindFlat) ? GetPartsFlatCurrentFrame(FindPart(part), state) : 0;
+}
+
 std::string CPartsEngineWrapper::GetCGDetectionCGName(std::int32_t part, std::int32_t state) {
-    const CCGDetectionSprite* sprite = FindSprite<CCGDetectionSprite>(part, state, kSpriteKindCGDetection);
-    return sprite ? sprite->GetCGName() : std::string();
+    return IsKind(part, state, kSpriteKindCGDetection) ? GetPartsCGDetectionCGName(FindPart(part), state)
+                                                       : std::string();
 }
 
 std::int32_t CPartsEngineWrapper::GetCGTransformType(std::int32_t part, std::int32_t state) {
-    const CCGSprite* sprite = FindSprite<CCGSprite>(part, state, kSpriteKindCG);
-    return sprite ? sprite->GetTransform() : 0;
+    return IsKind(part, state, kSpriteKindCG) ? GetPartsCGTransformType(FindPart(part), state) : 0;
 }
 
 std::int32_t CPartsEngineWrapper::GetX(std::int32_t part) {
@@ -305,8 +321,8 @@ std::int32_t CPartsEngineWrapper::GetHeight(std::int32_t part, std::int32_t stat
 }
 
 std::int32_t CPartsEngineWrapper::GetConstructionStepCount(std::int32_t part, std::int32_t state) {
-    const CConstructionSprite* sprite = FindSprite<CConstructionSprite>(part, state, kSpriteKindConstruction);
-    return sprite ? sprite->GetStepCount() : 0;
+    return IsKind(part, state, kSpriteKindConstruction) ? GetPartsConstructionStepCount(FindPart(part), state)
+                                                        : 0;
 }
 
 bool CPartsEngineWrapper::GetConstructionStep(std::int32_t part, std::int32_t state, std::int32_t index,

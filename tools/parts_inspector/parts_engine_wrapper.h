@@ -79,6 +79,9 @@ public:
     static std::string GetNumeralCGName(std::int32_t part, std::int32_t state);
     static bool GetNumeralCGWidths(std::int32_t part, std::vector<std::int32_t>& widths, std::int32_t state);
     static std::string GetFlatName(std::int32_t part, std::int32_t state);
+    // True once the Flat animation stands on its end frame, or when the slot
+    // shows no animation.
+    static bool IsFlatPlaybackEnd(std::int32_t part, std::int32_t state);
     static std::string GetCGDetectionCGName(std::int32_t part, std::int32_t state);
 
     // What the report reads besides: the CG sprite's transform type, the
@@ -94,6 +97,12 @@ public:
     static std::int32_t GetConstructionStepCount(std::int32_t part, std::int32_t state);
     static bool GetConstructionStep(std::int32_t part, std::int32_t state, std::int32_t index,
                                     partsengine::CConstructionSpriteData& step);
+    // The Flat sprite's stop flag, its timeline's end frame (-1 without an
+    // animation) and its current frame; false and 0 when the part or kind
+    // does not fit.
+    static bool IsFlatStopped(std::int32_t part, std::int32_t state);
+    static std::int32_t GetFlatEndFrame(std::int32_t part, std::int32_t state);
+    static std::int32_t GetFlatCurrentFrame(std::int32_t part, std::int32_t state);
     // The engine sprite numbers the state shows (empty for no part).
     static void GetSpriteNumbers(std::int32_t part, std::int32_t state, std::vector<int>& numbers);
 };

@@ -253,6 +253,10 @@ TEST_F(PartsEngineWrapperTest, SpriteValuesAnswerOnlyForTheirKind) {
             }
             EXPECT_EQ(W::GetCGName(part, state), "");
             EXPECT_EQ(W::GetFlatName(part, state), "");
+            EXPECT_FALSE(W::IsFlatPlaybackEnd(part, state));
+            EXPECT_FALSE(W::IsFlatStopped(part, state));
+            EXPECT_EQ(W::GetFlatEndFrame(part, state), 0);
+            EXPECT_EQ(W::GetFlatCurrentFrame(part, state), 0);
             EXPECT_EQ(W::GetCGDetectionCGName(part, state), "");
         }
     }
@@ -340,6 +344,10 @@ void ReadEverything(int part, int state) {
     W::GetNumeralCGName(part, state);
     W::GetNumeralCGWidths(part, widths, state);
     W::GetFlatName(part, state);
+    W::IsFlatPlaybackEnd(part, state);
+    W::IsFlatStopped(part, state);
+    W::GetFlatEndFrame(part, state);
+    W::GetFlatCurrentFrame(part, state);
     W::GetCGDetectionCGName(part, state);
 }
 
@@ -380,6 +388,7 @@ TEST_F(PartsEngineWrapperTest, ReadingChangesNothing) {
             report.ReportRectangleDetection(part, state);
             report.ReportCGDetection(part, state);
             report.ReportConstruction(part, state);
+            report.ReportFlat(part, state);
         }
 
     testsupport::CScriptIntArray after;
