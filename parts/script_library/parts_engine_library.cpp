@@ -16,6 +16,8 @@
 #include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_text_box_view.h"
 #include "parts/widgets/gui_scrollbar_view.h"
+#include "parts/widgets/gui_list_box_view.h"
+#include "parts/widgets/gui_combo_box_view.h"
 #include "script_vm/vm_interface.h"
 
 namespace partsengine {
@@ -129,6 +131,8 @@ bool CreateLibrary() {
     CGUITextBoxView::Register();
     // The scroll bars, list box and combo box.
     CGUIScrollbarView::RegisterBoth();
+    CGUIListBoxView::Register();
+    CGUIComboBoxView::Register();
     return Create();
 }
 

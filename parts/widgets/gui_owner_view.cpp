@@ -26,6 +26,7 @@ void CGUIOwnerView::OnUpdate() {
         return;
     m_pendingRefresh = false;
     Rebuild();
+    ++m_rebuilds;
 }
 
 int CGUIOwnerView::GetState() {
@@ -82,8 +83,7 @@ bool CGUIOwnerView::UpdateHover() {
     return true;
 }
 
-void CGUIOwnerView::UpdateFocus() {
-    const bool focused = HasFocus();
+void CGUIOwnerView::UpdateFocus(bool focused) {
     if (focused == m_focused)
         return;
     m_focused = focused;

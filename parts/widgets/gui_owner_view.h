@@ -20,6 +20,8 @@ public:
     void OnUpdate() override;
     // 2 while any inner part reported a hover time of 1 or more.
     int GetState() override;
+    // Rebuilds run so far (a setter given the value it holds runs none).
+    int GetRebuildCount() const { return m_rebuilds; }
 
     // Enter comes from the frame instead; over and leave are summed.
     void OnMouseEnter(IEventSender*, int, int) override {}
@@ -53,10 +55,10 @@ protected:
     // Hover slot of an event's sender (-1: none); the inner parts by default.
     virtual int FindHoverSlot(IEventSender* sender) const { return FindSubPart(sender); }
     void ResizeHoverSlots(std::size_t count) { m_hover.resize(count, -1); }
-    // Step of the frame: enter, over and leave from the stored hover times,
-    // then the focus change. True while the cursor is over an inner part.
+    // Steps of the frame: enter, over and leave from the stored hover times
+    // (true while the cursor is over an inner part); the focus change.
     bool UpdateHover();
-    void UpdateFocus();
+    void UpdateFocus(bool focused);
     void SendFirstUpdate();
     std::int64_t GetAccumulatedHover() const { return m_accumulated; }
 
@@ -67,6 +69,7 @@ private:
     bool m_pendingRefresh = false;
     bool m_focused = false;
     bool m_firstSent = false;
+    int m_rebuilds = 0;
     std::int64_t m_accumulated = -1;
 };
 

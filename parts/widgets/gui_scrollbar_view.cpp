@@ -281,7 +281,7 @@ void CGUIScrollbarView::Update(int elapsed, bool fast, bool conditionSwitch) {
     if (!m_part)
         return;
     UpdateHover();
-    UpdateFocus();
+    UpdateFocus(HasFocus());
     SAttributes attributes;
     ReadAttributes(attributes, conditionSwitch);
     if (!attributes.m_shown) {

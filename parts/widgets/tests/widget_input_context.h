@@ -21,6 +21,8 @@
 #include "parts/sprite_engine_wrapper.h"
 #include "parts/surface_factory.h"
 #include "parts/widgets/gui_button_view.h"
+#include "parts/widgets/gui_combo_box_view.h"
+#include "parts/widgets/gui_list_box_view.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_scrollbar_view.h"
 #include "system_libraries/ibis_input_engine.h"
@@ -50,6 +52,8 @@ public:
         CGUIPartsView::Register();
         CGUIButtonView::Register();
         CGUIScrollbarView::RegisterBoth();
+        CGUIListBoxView::Register();
+        CGUIComboBoxView::Register();
         m_stack = std::make_unique<CGUIControllerStack>(&m_messages);
         m_stack->Init(nullptr, &m_factory, &m_engine, &m_graph, &m_sounds);
         m_window.Activate(true);
@@ -97,6 +101,15 @@ public:
     void Up(int x, int y) {
         m_window.ButtonUp(0, x, y);
         Frame();
+    }
+    // Notches toward the player are negative. The counts last until they
+    // are cleared, as a game clears them after its frame.
+    void Wheel(int notches) {
+        m_window.Wheel(notches);
+        Frame();
+        ibis::CIbisInputEngine* engine = ibis::GetInputEngine();
+        if (engine && engine->Bind() && engine->GetMouseWheel())
+            engine->GetMouseWheel()->Clear();
     }
     void Click(int x, int y) {
         Move(x, y);
