@@ -149,8 +149,11 @@ void CGUIScrollbarView::Rebuild() {
         } else if (m.GetTotal() <= 0) {
             m_barLength = kMinimumBarLength;
         } else {
-            // In double and within the track before it becomes an int.
-            const double track = static_cast<double>(std::max<std::int64_t>(TrackLength(), 0));
+            // In double and within the track (and the int range) before it
+            // becomes an int: negative arrow lengths make a track longer than
+            // any int.
+            const double track =
+                static_cast<double>(std::clamp<std::int64_t>(TrackLength(), 0, INT_MAX));
             const double length = track / m.GetTotal() * m.GetVisible();
             m_barLength = std::max(static_cast<int>(std::clamp(length, 0.0, track)), kMinimumBarLength);
         }
