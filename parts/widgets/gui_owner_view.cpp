@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "parts/gui_component.h"
 #include "parts/ibis_input_wrapper.h"
@@ -137,9 +138,12 @@ void CGUIOwnerView::PlaceSubPart(CGUIComponent* sub, bool shown, float x, float 
             to.m_changed = true;
         }
     };
+    // Sizes and offsets from an image may place a part beyond the int range,
+    // where its own widget frame could not take its position back as an int.
+    constexpr float kFar = 2147483520.0f;  // the largest float below 2^31
     store(to.m_show, true);
-    store(to.m_x, x);
-    store(to.m_y, y);
+    store(to.m_x, std::isnan(x) ? 0.0f : std::clamp(x, -kFar, kFar));
+    store(to.m_y, std::isnan(y) ? 0.0f : std::clamp(y, -kFar, kFar));
     store(to.m_conditionalShow, from.m_conditionalShow);
     sub->SetAlphaClipper(attributes.m_clipper);
     sub->SetAlpha(attributes.m_alpha);
