@@ -239,74 +239,117 @@ protected:
     CGUIScrollbarView* Horizontal(int number, int x, int y) {
         return dynamic_cast<CGUIScrollbarView*>(c.Make(number, kViewHScrollbar, x, y));
     }
+    // A bar whose length starts at 20 and whose thickness starts at 100 on
+    // the screen: (20, 100) horizontal, (100, 20) vertical; points are given
+    // along and across it.
+    CGUIScrollbarView* Bar(int number, bool vertical) {
+        m_vertical = vertical;
+        return dynamic_cast<CGUIScrollbarView*>(
+            c.Make(number, vertical ? kViewVScrollbar : kViewHScrollbar, vertical ? 100 : 20, vertical ? 20 : 100));
+    }
+    int X(int along, int across) const { return m_vertical ? across : along; }
+    int Y(int along, int across) const { return m_vertical ? along : across; }
+    void Move(int along, int across) { c.Move(X(along, across), Y(along, across)); }
+    void Down(int along, int across) { c.Down(X(along, across), Y(along, across)); }
+    void Up(int along, int across) { c.Up(X(along, across), Y(along, across)); }
+    void Click(int along, int across) { c.Click(X(along, across), Y(along, across)); }
+    std::string Point(int along, int across) const {
+        return std::to_string(X(along, across)) + " " + std::to_string(Y(along, across));
+    }
+    float BarAlong(CGUIScrollbarView* bar) const {
+        const CGUIModel& m = bar->GetSubPart(CGUIScrollbarView::kBar)->GetModel();
+        return m_vertical ? m.m_y : m.m_x;
+    }
+
     widgetinput::CWidgetInputContext c;
+    bool m_vertical = false;
 };
 
 TEST_F(ScrollbarInputTest, HeldArrowStepsAtPressThenRepeats) {
-    // At (20, 100): the right arrow covers x 252..275.
-    CGUIScrollbarView* bar = Horizontal(1, 20, 100);
-    bar->GetModel().SetVisible(80);  // range 20
-    bar->GetModel().SetStep(5);
-    c.Frame();
-    c.Messages();
-    c.Move(260, 110);
-    c.m_window.ButtonDown(0, 260, 110);
-    std::vector<int> positions;
-    for (int frame = 0; frame < 24; ++frame) {
+    for (bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        // The second arrow covers 252..275 along the bar.
+        const int number = vertical ? 2 : 1;
+        CGUIScrollbarView* bar = Bar(number, vertical);
+        bar->GetModel().SetVisible(80);  // range 20
+        bar->GetModel().SetStep(5);
         c.Frame();
-        positions.push_back(bar->GetModel().GetPos());
-    }
-    c.Up(260, 110);
-    // 5 at the press; the first repeat once more than 500 ms have passed
-    // since (16 frames of 33 ms), then each time more than 80 ms have (every
-    // third frame); it stops at the range. The press gave the arrow the focus.
-    std::vector<int> expected(24, 5);
-    for (int k = 16; k < 24; ++k)
-        expected[k] = 10;
-    for (int k = 19; k < 24; ++k)
-        expected[k] = 15;
-    for (int k = 22; k < 24; ++k)
-        expected[k] = 20;
-    EXPECT_EQ(positions, expected);
-    // Each change reported once, with the range, in the frame after it.
-    EXPECT_EQ(c.Messages(), (std::vector<std::string>{"1 1 260 110", "1 14 1", "1 18", "1 20 5 20", "1 20 10 20",
-                                                      "1 20 15 20", "1 20 20 20", "1 5 260 110 1", "1 17 1"}));
+        c.Messages();
+        Move(260, 110);
+        c.m_window.ButtonDown(0, X(260, 110), Y(260, 110));
+        std::vector<int> positions;
+        for (int frame = 0; frame < 24; ++frame) {
+            c.Frame();
+            positions.push_back(bar->GetModel().GetPos());
+        }
+        Up(260, 110);
+        // 5 at the press; the first repeat once more than 500 ms have passed
+        // since (16 frames of 33 ms), then each time more than 80 ms have
+        // (every third frame); it stops at the range. The press gave the
+        // arrow the focus.
+        std::vector<int> expected(24, 5);
+        for (int k = 16; k < 24; ++k)
+            expected[k] = 10;
+        for (int k = 19; k < 24; ++k)
+            expected[k] = 15;
+        for (int k = 22; k < 24; ++k)
+            expected[k] = 20;
+        EXPECT_EQ(positions, expected);
+        // Each change reported once, with the range, in the frame after it
+        // (the bar made before loses the focus meanwhile).
+        const std::string n = std::to_string(number);
+        std::vector<std::string> messages;
+        for (const std::string& m : c.Messages())
+            if (m.rfind(n + " ", 0) == 0)
+                messages.push_back(m);
+        EXPECT_EQ(messages, (std::vector<std::string>{n + " 1 " + Point(260, 110), n + " 14 1", n + " 18",
+                                                          n + " 20 5 20", n + " 20 10 20", n + " 20 15 20",
+                                                          n + " 20 20 20", n + " 5 " + Point(260, 110) + " 1",
+                                                          n + " 17 1"}));
 
-    // A step near INT_MAX stops at the range, also from the first arrow.
-    bar->GetModel().SetStep(INT_MAX);
-    bar->GetModel().SetPos(10);
-    c.Click(260, 110);
-    EXPECT_EQ(bar->GetModel().GetPos(), 20);
-    c.Click(30, 110);
-    EXPECT_EQ(bar->GetModel().GetPos(), 0);
+        // A step near INT_MAX stops at the range, also from the first arrow.
+        bar->GetModel().SetStep(INT_MAX);
+        bar->GetModel().SetPos(10);
+        Click(260, 110);
+        EXPECT_EQ(bar->GetModel().GetPos(), 20);
+        Click(30, 110);
+        EXPECT_EQ(bar->GetModel().GetPos(), 0);
+        c.Part(number)->GetModel().m_show = false;
+        c.Move(600, 470);
+    }
 }
 
 TEST_F(ScrollbarInputTest, TrackPressCentresTheBarAndTheDragFollows) {
-    // Track from x 44 (20 + 24), 208 long; the bar 16: 192 pixels of play.
-    CGUIScrollbarView* bar = Horizontal(1, 20, 100);
-    bar->GetModel().SetVisible(4);  // range 96, bar 208 / 100 x 4 = 8 -> 16
-    c.Frame();
-    // Press at x 200: rate (200 - 44 - 8) / 192.
-    c.Move(200, 110);
-    c.Down(200, 110);
-    const float pressed = (200.0f - 44.0f - 8.0f) / 192.0f;
-    EXPECT_FLOAT_EQ(bar->GetModel().GetRate(), pressed);
-    EXPECT_EQ(bar->GetModel().GetPos(), static_cast<int>(96 * pressed));
-    EXPECT_EQ(bar->GetSubPart(CGUIScrollbarView::kBar)->GetView()->GetState(), 3);
-    c.Frame();
-    const float barX = bar->GetSubPart(CGUIScrollbarView::kBar)->GetModel().m_x;
-    EXPECT_EQ(barX, 44.0f + static_cast<int>(192 * pressed));
-    // Dragging 40 pixels left, off the bar and the track's height, follows.
-    c.Move(160, 140);
-    EXPECT_FLOAT_EQ(bar->GetModel().GetRate(), -40.0f / 192.0f + pressed);
-    c.Move(600, 140);
-    EXPECT_EQ(bar->GetModel().GetRate(), 1.0f);
-    EXPECT_EQ(bar->GetModel().GetPos(), 96);
-    c.Up(600, 140);
-    EXPECT_FALSE(bar->GetSubPart(CGUIScrollbarView::kBar)->GetModel().m_stateLocked);
-    // Released: moving no longer drags.
-    c.Move(100, 110);
-    EXPECT_EQ(bar->GetModel().GetPos(), 96);
+    for (bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        // Track from 44 (20 + 24), 208 long; the bar 16: 192 pixels of play.
+        const int number = vertical ? 2 : 1;
+        CGUIScrollbarView* bar = Bar(number, vertical);
+        bar->GetModel().SetVisible(4);  // range 96, bar 208 / 100 x 4 = 8 -> 16
+        c.Frame();
+        // Press at 200: rate (200 - 44 - 8) / 192.
+        Move(200, 110);
+        Down(200, 110);
+        const float pressed = (200.0f - 44.0f - 8.0f) / 192.0f;
+        EXPECT_FLOAT_EQ(bar->GetModel().GetRate(), pressed);
+        EXPECT_EQ(bar->GetModel().GetPos(), static_cast<int>(96 * pressed));
+        EXPECT_EQ(bar->GetSubPart(CGUIScrollbarView::kBar)->GetView()->GetState(), 3);
+        c.Frame();
+        EXPECT_EQ(BarAlong(bar), 44.0f + static_cast<int>(192 * pressed));
+        // Dragging 40 pixels back, off the bar and the track's thickness, follows.
+        Move(160, 140);
+        EXPECT_FLOAT_EQ(bar->GetModel().GetRate(), -40.0f / 192.0f + pressed);
+        Move(470, 140);
+        EXPECT_EQ(bar->GetModel().GetRate(), 1.0f);
+        EXPECT_EQ(bar->GetModel().GetPos(), 96);
+        Up(470, 140);
+        EXPECT_FALSE(bar->GetSubPart(CGUIScrollbarView::kBar)->GetModel().m_stateLocked);
+        // Released: moving no longer drags.
+        Move(100, 110);
+        EXPECT_EQ(bar->GetModel().GetPos(), 96);
+        c.Part(number)->GetModel().m_show = false;
+        c.Move(600, 470);
+    }
 }
 
 TEST_F(ScrollbarInputTest, NoFreeTrackLeavesTheRate) {
