@@ -1,7 +1,7 @@
 // One part's view image as the part image holds it after the model: an
 // int32 view kind, then the view's own image. It is read into a part whose
-// list holds the real widget views (the parts view, push button, check box
-// and radio-button box) and three check boxes a group may name, run for a
+// list holds the real widget views (the parts view, push button, check box,
+// radio-button box, scroll bars, list box and combo box) and three check boxes a group may name, run for a
 // frame and saved again when it loads. A text box (kind 4) is also edited:
 // select all, caret moves, deletions, typing and a click, over whatever text
 // and limit it read. The first byte after the kind picks
@@ -14,6 +14,9 @@
 #include "fuzz/fuzz_support.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/widgets/gui_text_box_view.h"
+#include "parts/widgets/gui_combo_box_view.h"
+#include "parts/widgets/gui_list_box_view.h"
+#include "parts/widgets/gui_scrollbar_view.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::Init();
@@ -28,11 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The kinds whose views exist; the others have no image to read.
     if (kind != partsengine::kViewButton && kind != partsengine::kViewCheckBox &&
         kind != partsengine::kViewRadioButtonBox && kind != partsengine::kViewParts &&
-        kind != partsengine::kViewTextBox)
+        kind != partsengine::kViewTextBox && kind != partsengine::kViewVScrollbar &&
+        kind != partsengine::kViewHScrollbar && kind != partsengine::kViewListBox &&
+        kind != partsengine::kViewComboBox)
         return 0;
     partstest::CGUIFixture fixture;
     fixture.UseRealWidgets();
     partsengine::CGUITextBoxView::Register();
+    partsengine::CGUIScrollbarView::RegisterBoth();
+    partsengine::CGUIListBoxView::Register();
+    partsengine::CGUIComboBoxView::Register();
     for (std::int32_t member = 1; member <= 3; ++member)
         fixture.m_list->Get(member)->MakeCheckBoxView();
     partsengine::CGUIComponent* part = fixture.m_list->Get(4);
@@ -51,6 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             box->OnKeyRepeat(nullptr, 8);
             box->InsertText("x\x82");
             box->PlaceCaretAtX(box->GetTextBeforeCaret() + box->GetTextAfterCaret(), 40);
+            part->Update(16, false, true);
+        }
+        // A scroll bar or list box is also scrolled, stepped and wheeled
+        // from whatever it read.
+        if (auto* bar = dynamic_cast<partsengine::CGUIScrollbarView*>(part->GetView())) {
+            bar->GetModel().SetPos(bar->GetModel().GetPos());
+            bar->OnKeyRepeat(bar->GetSubPart(partsengine::CGUIScrollbarView::kSecondButton)->GetSender(), 1);
+            bar->OnKeyDown(bar->GetSubPart(partsengine::CGUIScrollbarView::kBackground)->GetSender(), 1);
+            bar->OnKeyPressing(bar->GetSubPart(partsengine::CGUIScrollbarView::kBar)->GetSender(), 1);
+            part->Update(16, false, true);
+        }
+        if (auto* list = dynamic_cast<partsengine::CGUIListBoxView*>(part->GetView())) {
+            list->OnWheel(nullptr, 1, 3);
+            list->OnClick(nullptr, 20, 20, 1);
+            list->SetSelect(list->GetModel().GetSelect() + 1);
             part->Update(16, false, true);
         }
         fileimage::CFileImageMaker writer;

@@ -74,6 +74,12 @@
 # straight, <= 1.3 curved). Also reported: step_ms (the step alone), the
 # generator's draws in a steady frame, and the most allocations of a steady
 # frame for follow modes 0, 1 and 2 (0 expected for modes 1 and 2).
+# list_box_bench: list_scroll_10000, a list box of 10,000 items with 30 rows
+# moved three items every frame, beside 30 bare text-sprite parts given the
+# same 30 new texts each frame (target <= 1.5); list_idle_growth, the idle
+# frame of a list of 10,000 items over one of 1,000 (target <= 1.2: no work
+# per item in a frame); list_fill, operation 219 through the dispatcher for
+# 10,000 items over 1,000 (target <= 12, linear). Medians of processor time.
 #
 # Usage: bench/parts/compare.sh [BENCHMARK FLAGS...]
 # Environment: BUILD_DIR (default build/ of the repository; configured when needed).

@@ -24,6 +24,9 @@
 #include "parts/script_array_image.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/widgets/gui_text_box_view.h"
+#include "parts/widgets/gui_combo_box_view.h"
+#include "parts/widgets/gui_list_box_view.h"
+#include "parts/widgets/gui_scrollbar_view.h"
 #include "platform/file/host_path.h"
 #include "platform/text/sjis.h"
 #include "script_vm/global_loader.h"
@@ -566,6 +569,44 @@ void MakeTextBoxSeeds() {
     save("text_box_set.bin", box);
 }
 
+// Scroll bar, list box and combo box images after their view kinds: new
+// ones, a bar scrolled with a CG name, a list of items scrolled and selected,
+// a combo box with a text.
+void MakeListWidgetSeeds() {
+    partstest::CGUIFixture fixture;
+    fixture.UseRealWidgets();
+    partsengine::CGUIScrollbarView::RegisterBoth();
+    partsengine::CGUIListBoxView::Register();
+    partsengine::CGUIComboBoxView::Register();
+    auto save = [](const std::string& name, partsengine::CGUIView* view) {
+        if (!view)
+            return Fail("list widget seed");
+        fileimage::CFileImageMaker writer;
+        writer.WriteInt(view->GetViewKind());
+        if (!view->Save(writer))
+            Fail("list widget seed");
+        Write("widget_image", name, writer.GetVector());
+    };
+    save("v_scrollbar.bin", fixture.m_list->Get(1)->MakeVScrollbarView());
+    partsengine::CGUIScrollbarView* bar = partsengine::GetHScrollbarView(fixture.m_list->Get(2));
+    bar->GetModel().SetVisible(10);
+    bar->GetModel().SetPos(45);
+    bar->GetModel().SetStep(3);
+    bar->GetModel().SetCGName("sb");
+    save("h_scrollbar_set.bin", bar);
+    partsengine::CGUIListBoxView* list = partsengine::GetListBoxView(fixture.m_list->Get(3));
+    for (int i = 0; i < 20; ++i)
+        list->GetModel().AddItem("item " + std::to_string(i));
+    list->SetSelect(15);
+    list->SetTopItem(7);
+    list->GetModel().SetSpareValue(4);
+    save("list_box.bin", list);
+    partsengine::CGUIComboBoxView* combo = partsengine::GetComboBoxView(fixture.m_list->Get(4));
+    combo->GetModel().SetText("text");
+    combo->GetModel().SetBackgroundCGName("field");
+    save("combo_box.bin", combo);
+}
+
 // Whole-state images of the parts engine, packed as the script array holds
 // them: an empty engine, and one with parts in three controllers, queued
 // messages, a playing engine motion with a stashed level and activity names.
@@ -938,6 +979,7 @@ int main(int argc, char** argv) {
     MakeActivitySeeds();
     MakeWidgetSeeds();
     MakeTextBoxSeeds();
+    MakeListWidgetSeeds();
     MakeEngineStateSeeds();
     libraryseeds::MakeLibrarySeeds(Write);
     MakeFlatSeeds();

@@ -9,6 +9,7 @@
 #include "parts/script_library/flat_operations.h"
 #include "parts/script_library/hll_arguments.h"
 #include "parts/script_library/part_state_operations.h"
+#include "parts/script_library/scroll_list_operations.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/script_library/sprite_operations.h"
 #include "parts/script_library/text_box_operations.h"
@@ -37,6 +38,10 @@ const SPartOperationRow* FindRow(int number) {
     if (const SPartOperationRow* row = FindOperationRow(GetWidgetOperations(), number))
         return row;
     // ---- end of the push buttons and check boxes ----
+    // ---- Scroll bars (152-193), list boxes and combo boxes (209-241) ----
+    if (const SPartOperationRow* row = FindOperationRow(GetScrollListOperations(), number))
+        return row;
+    // ---- end of the scroll bars, list boxes and combo boxes ----
     return FindOperationRow(GetSpriteOperations(), number);
 }
 
@@ -57,6 +62,10 @@ const SPartSubOperationRow* FindSubRow(int number) {
     if (const SPartSubOperationRow* row = FindOperationRow(GetWidgetSubOperations(), number))
         return row;
     // ---- end of the button, check-box and radio sub-operations ----
+    // ---- List-box and combo-box spare values (83-86) ----
+    if (const SPartSubOperationRow* row = FindOperationRow(GetScrollListSubOperations(), number))
+        return row;
+    // ---- end of the list-box and combo-box spare values ----
     return FindOperationRow(GetSpriteSubOperations(), number);
 }
 

@@ -15,6 +15,9 @@
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_radio_button_box_view.h"
 #include "parts/widgets/gui_text_box_view.h"
+#include "parts/widgets/gui_scrollbar_view.h"
+#include "parts/widgets/gui_list_box_view.h"
+#include "parts/widgets/gui_combo_box_view.h"
 #include "script_vm/vm_interface.h"
 
 namespace partsengine {
@@ -126,6 +129,10 @@ bool CreateLibrary() {
     CGUICheckBoxView::Register();
     CGUIRadioButtonBoxView::Register();
     CGUITextBoxView::Register();
+    // The scroll bars, list box and combo box.
+    CGUIScrollbarView::RegisterBoth();
+    CGUIListBoxView::Register();
+    CGUIComboBoxView::Register();
     return Create();
 }
 

@@ -148,7 +148,7 @@ TEST_F(LibraryFrameTest, OperationZeroCases) {
 
 TEST_F(LibraryFrameTest, OperationsBeyondTheTableOrNotBuiltFail) {
     HLLCell args[4] = {};
-    for (int op : {365, -1, 1000, 152}) {
+    for (int op : {365, -1, 1000, 242}) {
         HLLCell result = 0x77;
         EXPECT_FALSE(HLLDispatch(op, args, &result)) << op;
         EXPECT_EQ(result, 0x77u) << op;
