@@ -326,13 +326,14 @@ void CGUIComponentList::SortDrawOrder() {
             return false;
         return a.m_x < b.m_x;
     };
-    // Keys already strictly increasing (a frame where nothing moved) have
-    // one sorted order, the one they are in: the sort could only keep it.
-    // Equal keys still go through the sort, which decides their order.
-    bool increasing = true;
-    for (std::size_t i = 1; i < keyed.size() && increasing; ++i)
-        increasing = less(keyed[i - 1], keyed[i]);
-    if (increasing)
+    // Keys already in order (a frame where nothing moved, or where parts
+    // moved without passing one another) keep the order they are in. Parts
+    // with equal keys are in no defined order: they keep their places
+    // rather than being shuffled by a sort that changes nothing else.
+    bool ordered = true;
+    for (std::size_t i = 1; i < keyed.size() && ordered; ++i)
+        ordered = !less(keyed[i], keyed[i - 1]);
+    if (ordered)
         return;
     std::sort(keyed.begin(), keyed.end(), less);
     for (std::size_t i = 0; i < keyed.size(); ++i)
