@@ -75,6 +75,11 @@ public:
     int GetHeight() const override;
     void Update(int) override {}
     bool IsTimeDriven() const override { return false; }
+    void PrefetchRecords() const override {
+        if (const chipmunk::CSprite* record = m_handle.GetSprite())
+            for (int line = 0; line < 4; ++line)
+                __builtin_prefetch(reinterpret_cast<const char*>(record) + 64 * line, 1);
+    }
     void Restart() override {}
     bool IsRotatable() const override { return true; }
     bool IsScalable() const override { return true; }

@@ -142,6 +142,23 @@ void CGUIComponent::ReleaseView() {
     view->Release();
 }
 
+// ---- Hints -------------------------------------------------------------------
+
+void CGUIComponent::PrefetchSlots() const {
+    if (const CLLParts* slots = m_view ? m_view->GetLLParts() : nullptr)
+        slots->Prefetch();
+}
+
+void CGUIComponent::PrefetchSlotSprites() const {
+    if (const CLLParts* slots = m_view ? m_view->GetLLParts() : nullptr)
+        slots->PrefetchSprites();
+}
+
+void CGUIComponent::PrefetchSlotRecords() const {
+    if (const CLLParts* slots = m_view ? m_view->GetLLParts() : nullptr)
+        slots->PrefetchRecords();
+}
+
 // ---- Relations ---------------------------------------------------------------
 
 CGUIComponent* CGUIComponent::FindParent() {

@@ -125,12 +125,23 @@ public:
     void SetAlpha(int alpha);
     void SetFadeTime(std::int32_t time) { m_fadeTime = time; }
 
-    // Asks the memory for the fields a frame reads of the part (a hint only).
+    // Asks the memory for the fields a frame reads of the part (a hint only):
+    // the first lines, which hold the relations, the model's position and
+    // shown fields up to its parent and child numbers.
     void Prefetch() const {
-        __builtin_prefetch(this);
-        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
-        __builtin_prefetch(&m_model.m_parent);
+        const char* end = reinterpret_cast<const char*>(&m_model.m_children + 1);
+        for (const char* line = reinterpret_cast<const char*>(this); line < end; line += 64)
+            __builtin_prefetch(line);
     }
+    // The next steps down, once the step before has arrived (hints only):
+    // the view, the view's slots, their sprites, the sprites' engine records.
+    void PrefetchView() const {
+        if (m_view)
+            m_view->Prefetch();
+    }
+    void PrefetchSlots() const;
+    void PrefetchSlotSprites() const;
+    void PrefetchSlotRecords() const;
 
     // Totals along the parent chain.
     float GetTotalX();
