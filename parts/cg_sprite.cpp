@@ -74,10 +74,10 @@ void PlacePicture(CLLSprite& handle, const CRect& clip, const CRect& visible, fl
 }
 
 CCGSprite::CCGSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph)
-    : m_savePrefix("<save>"),
-      m_thumbnailPrefix(common::SJ("サムネ／")),
-      m_handle(engine, factory, graph),
-      m_engine(engine) {}
+    : m_handle(engine, factory, graph),
+      m_engine(engine),
+      m_savePrefix("<save>"),
+      m_thumbnailPrefix(common::SJ("サムネ／")) {}
 
 int CCGSprite::Release() {
     const int refs = --m_refs;

@@ -75,6 +75,11 @@ public:
     int GetHeight() const override;
     void Update(int) override {}
     bool IsTimeDriven() const override { return false; }
+    void PrefetchRecords() const override {
+        if (const chipmunk::CSprite* record = m_handle.GetSprite())
+            for (int line = 0; line < 4; ++line)
+                __builtin_prefetch(reinterpret_cast<const char*>(record) + 64 * line, 1);
+    }
     void Restart() override {}
     bool IsRotatable() const override { return true; }
     bool IsScalable() const override { return true; }
@@ -94,21 +99,24 @@ private:
     // CG. Missing pictures are reported on the debug output.
     bool LoadPicture(const std::string& name, int transform);
 
-    std::string m_savePrefix;
-    std::string m_thumbnailPrefix;
-    int m_refs = 1;
-    std::string m_name;
-    int m_transform = 0;
-    CLLSprite m_handle;
-    int m_reductionSize = 0;
-    bool m_thumbnail = false;
-    CSpriteEngineWrapper* m_engine;
-    CRect m_clip;
     void MarkDirty() {
         m_dirty = true;
         NoteChange();
     }
+    // What every frame reads of every slot's sprite, shown or not (the
+    // record, the dirty flag) comes first, beside the virtual table: a
+    // part's empty slots then cost one cache line each.
+    CLLSprite m_handle;
     bool m_dirty = true;
+    bool m_thumbnail = false;
+    int m_refs = 1;
+    int m_transform = 0;
+    int m_reductionSize = 0;
+    CRect m_clip;
+    CSpriteEngineWrapper* m_engine;
+    std::string m_name;
+    std::string m_savePrefix;
+    std::string m_thumbnailPrefix;
 };
 
 }  // namespace partsengine

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
-#include <type_traits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <set>
+#include <type_traits>
 
 #include "foundation/app.h"
 #include "foundation/sjis_literal.h"
@@ -100,9 +100,10 @@ CGUIComponent::CGUIComponent(std::int32_t number, CGUIComponentList* list, CGUIC
                              CGUIComponent* owner)
     : m_number(number),
       m_list(list),
+      m_listGeneration(list ? list->GetGenerationAddress() : nullptr),
+      m_state(this),
       m_model(MakeModel()),
       m_sender(this),
-      m_state(this),
       m_owner(owner),
       m_controller(controller) {
     m_subject.SetSender(&m_sender);
@@ -141,16 +142,30 @@ void CGUIComponent::ReleaseView() {
     view->Release();
 }
 
+// ---- Hints -------------------------------------------------------------------
+
+void CGUIComponent::PrefetchSlots() const {
+    if (const CLLParts* slots = m_view ? m_view->GetLLParts() : nullptr)
+        slots->Prefetch();
+}
+
+void CGUIComponent::PrefetchSlotSprites() const {
+    if (const CLLParts* slots = m_view ? m_view->GetLLParts() : nullptr)
+        slots->PrefetchSprites();
+}
+
+void CGUIComponent::PrefetchSlotRecords() const {
+    if (const CLLParts* slots = m_view ? m_view->GetLLParts() : nullptr)
+        slots->PrefetchRecords();
+}
+
 // ---- Relations ---------------------------------------------------------------
 
-CGUIComponent* CGUIComponent::GetParent() {
+CGUIComponent* CGUIComponent::FindParent() {
     // The cache is trusted only while the list still holds that part under
     // the model's parent number (a part image may change the number, and a
-    // parent may be gone).
-    // While the list has added or removed no part since, the lookup would
-    // find the same part again: the frame's many total walks skip it.
-    // The cached part's number is kept beside it (a part's number never
-    // changes), so the check reads only this part.
+    // parent may be gone). The cached part's number is kept beside it (a
+    // part's number never changes), so the check reads only this part.
     if (m_cachedParent && m_list && m_cachedGeneration == m_list->GetGeneration() &&
         m_cachedParentNumber == m_model.m_parent)
         return m_cachedParent;
@@ -521,7 +536,8 @@ void CGUIComponent::GetTotals(IComponentState::CTotals& totals) {
         rotateX = m.m_rotationX + rotateX;
         rotateY = m.m_rotationY + rotateY;
         rotateZ = m.m_rotationZ + rotateZ;
-        const float rate = part->GetScrollbarRate(m.m_alphaLink);
+        // No link: the rate GetScrollbarRate answers without a lookup.
+        const float rate = m.m_alphaLink == 0 ? 1.0f : part->GetScrollbarRate(m.m_alphaLink);
         const float own = static_cast<float>(m.m_alpha) * (rate * m.m_fadeFactor);
         const auto ownAlpha =
             std::isfinite(own) ? static_cast<std::int32_t>(std::clamp(own, -2.0e9f, 2.0e9f)) : 0;

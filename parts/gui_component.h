@@ -88,7 +88,15 @@ public:
     void RemoveObserver(IEventObserver* observer) { m_subject.RemoveObserver(observer); }
 
     // Relations.
-    CGUIComponent* GetParent();
+    CGUIComponent* GetParent() {
+        // The frame's many total walks ask again and again: while the list
+        // has added or removed no part since the parent was found under
+        // the model's parent number, the lookup would find it again.
+        if (m_cachedParent && m_listGeneration && m_cachedGeneration == *m_listGeneration &&
+            m_cachedParentNumber == m_model.m_parent)
+            return m_cachedParent;
+        return FindParent();
+    }
     // False when the new parent would close a cycle: the chain is shown in
     // the error box and the part is left without a parent.
     bool SetParent(std::int32_t number);
@@ -117,12 +125,23 @@ public:
     void SetAlpha(int alpha);
     void SetFadeTime(std::int32_t time) { m_fadeTime = time; }
 
-    // Asks the memory for the fields a frame reads of the part (a hint only).
+    // Asks the memory for the fields a frame reads of the part (a hint only):
+    // the first lines, which hold the relations, the model's position and
+    // shown fields up to its parent and child numbers.
     void Prefetch() const {
-        __builtin_prefetch(this);
-        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
-        __builtin_prefetch(&m_model.m_parent);
+        const char* end = reinterpret_cast<const char*>(&m_model.m_children + 1);
+        for (const char* line = reinterpret_cast<const char*>(this); line < end; line += 64)
+            __builtin_prefetch(line);
     }
+    // The next steps down, once the step before has arrived (hints only):
+    // the view, the view's slots, their sprites, the sprites' engine records.
+    void PrefetchView() const {
+        if (m_view)
+            m_view->Prefetch();
+    }
+    void PrefetchSlots() const;
+    void PrefetchSlotSprites() const;
+    void PrefetchSlotRecords() const;
 
     // Totals along the parent chain.
     float GetTotalX();
@@ -249,6 +268,9 @@ private:
     // part; `index` is the number's place in the child list, where the
     // lookup is cached.
     CGUIComponent* GetOwnChild(std::size_t index, std::int32_t number);
+    // GetParent past its cached answer: checks the cache against the list,
+    // or looks the parent up and appends this part to its child list.
+    CGUIComponent* FindParent();
     void CacheParent(CGUIComponent* parent);
     // The part's own term of GetTotalX / GetTotalY on top of the parent's total.
     float AddOwnX(float parentTotal) const {
@@ -282,6 +304,8 @@ private:
     CSortTotals m_sortTotals;
     CGUIView* m_view = nullptr;
     CGUIComponentList* m_list;
+    // The list's generation counter (null without a list).
+    const std::uint64_t* m_listGeneration;
     // The list's part under each child number (null: none), by place in the
     // child list, found under the list's generation m_childGeneration.
     struct CChildEntry {
@@ -293,6 +317,9 @@ private:
     std::int32_t m_fadeTime = 100;
     bool m_lastConditionSwitch = false;
     bool m_checkState = false;
+    bool m_settledKept = false;
+    std::uint64_t m_settledStamp = 0;
+    CGUIComponentState m_state;
     CGUIModel m_model;
     // The values an update reads of the model, as 32-bit words (floats by
     // their bits), and the view, kept by KeepSettledImage.
@@ -303,11 +330,8 @@ private:
         bool operator==(const CSettledImage& other) const;
     };
     void MakeSettledImage(CSettledImage& image) const;
-    bool m_settledKept = false;
-    std::uint64_t m_settledStamp = 0;
     CSettledImage m_settledImage;
     CGUIComponentSender m_sender;
-    CGUIComponentState m_state;
     CEventSubject m_subject;
     CGUIComponent* m_owner;
     CGUIController* m_controller;

@@ -39,6 +39,25 @@ void PrefetchAhead(const std::vector<CGUIComponent*>& parts, std::size_t index) 
         parts[index + kPrefetchAhead]->Prefetch();
 }
 
+// The walks that push parts into their sprites read, beside the part, its
+// view, the view's slots, their sprites and the sprites' engine records,
+// each found through the one before: the places ahead are asked for a step
+// further down the closer they come, so that each step reads a pointer
+// that has arrived.
+void PrefetchAheadDeep(const std::vector<CGUIComponent*>& parts, std::size_t index) {
+    const std::size_t count = parts.size();
+    if (index + 10 < count)
+        parts[index + 10]->Prefetch();
+    if (index + 7 < count)
+        parts[index + 7]->PrefetchView();
+    if (index + 5 < count)
+        parts[index + 5]->PrefetchSlots();
+    if (index + 3 < count)
+        parts[index + 3]->PrefetchSlotSprites();
+    if (index + 1 < count)
+        parts[index + 1]->PrefetchSlotRecords();
+}
+
 }  // namespace
 
 bool DrawOrderLess(CGUIComponent* a, CGUIComponent* b) {
@@ -240,7 +259,7 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     bool updated = false;
     const std::uint64_t generation = m_generation;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        PrefetchAhead(parts, i);
+        PrefetchAheadDeep(parts, i);
         if (!parts[i]->GetParent() && !m_allSettled && !parts[i]->IsTreeSettledAt(stamp)) {
             parts[i]->Update(elapsed, fast, conditionSwitch);
             updated = true;
@@ -263,13 +282,13 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
         // and one walk numbers each part and clears it (neither reads what
         // the other writes of another part).
         for (std::size_t i = 0; i < parts.size(); ++i) {
-            PrefetchAhead(parts, i);
+            PrefetchAheadDeep(parts, i);
             assignZ(parts[i]);
             clear(parts[i]);
         }
     } else {
         for (std::size_t i = 0; i < m_drawList.size(); ++i) {
-            PrefetchAhead(m_drawList, i);
+            PrefetchAheadDeep(m_drawList, i);
             assignZ(m_drawList[i]);
         }
         for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -326,13 +345,14 @@ void CGUIComponentList::SortDrawOrder() {
             return false;
         return a.m_x < b.m_x;
     };
-    // Keys already strictly increasing (a frame where nothing moved) have
-    // one sorted order, the one they are in: the sort could only keep it.
-    // Equal keys still go through the sort, which decides their order.
-    bool increasing = true;
-    for (std::size_t i = 1; i < keyed.size() && increasing; ++i)
-        increasing = less(keyed[i - 1], keyed[i]);
-    if (increasing)
+    // Keys already in order (a frame where nothing moved, or where parts
+    // moved without passing one another) keep the order they are in. Parts
+    // with equal keys are in no defined order: they keep their places
+    // rather than being shuffled by a sort that changes nothing else.
+    bool ordered = true;
+    for (std::size_t i = 1; i < keyed.size() && ordered; ++i)
+        ordered = !less(keyed[i], keyed[i - 1]);
+    if (ordered)
         return;
     std::sort(keyed.begin(), keyed.end(), less);
     for (std::size_t i = 0; i < keyed.size(); ++i)

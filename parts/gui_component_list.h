@@ -78,6 +78,7 @@ public:
     // Changes whenever a part is added or removed: a part's cached parent
     // found under an unchanged generation is still the list's part.
     std::uint64_t GetGeneration() const { return m_generation; }
+    const std::uint64_t* GetGenerationAddress() const { return &m_generation; }
 
     // Count, then per part in ascending number order a flag (1 for a part
     // whose "saved" flag is set) and, when 1, the number and the part image.

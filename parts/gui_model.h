@@ -86,6 +86,10 @@ public:
     bool m_textureFlag = false;
     std::int32_t m_speedFactor = 3;
     std::int32_t m_parent = 0;
+    // The shake offsets are added to the position by every walk of the
+    // totals: they sit with the fields those walks read.
+    std::int32_t m_shakeX = 0;
+    std::int32_t m_shakeY = 0;
     std::vector<std::int32_t> m_children;
     std::int32_t m_motionTime = 0;
     std::int32_t m_motionEndTime = 0;
@@ -96,8 +100,6 @@ public:
 
     CMotionDataIntList m_shakeXList;
     CMotionDataIntList m_shakeYList;
-    std::int32_t m_shakeX = 0;
-    std::int32_t m_shakeY = 0;
     CMotionDataFloatList m_scaleXList;
     CMotionDataFloatList m_scaleYList;
     CMotionDataFloatList m_rotationXList;

@@ -88,6 +88,11 @@ public:
     virtual CPartsController* GetPartsController() { return nullptr; }
     // Its four state slots.
     virtual CLLParts* GetLLParts() { return nullptr; }
+    // Asks the memory for the view object's first lines (a hint only).
+    void Prefetch() const {
+        for (int line = 0; line < 3; ++line)
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + 64 * line);
+    }
     virtual bool IsClickEnabled() { return false; }
     virtual bool IsDragEnabled() { return false; }
     virtual void SetClickEnabled(bool) {}

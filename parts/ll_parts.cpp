@@ -288,6 +288,12 @@ void CLLParts::Update(bool showFlag, bool listed, const IComponentState& part, c
     clearDirty();
 }
 
+void CLLParts::PrefetchRecords() const {
+    for (const CSprite* sprite : m_sprites)
+        if (sprite)
+            sprite->PrefetchRecords();
+}
+
 void CLLParts::MarkChanged() {
     m_changed = true;
     NoteChange();

@@ -50,6 +50,19 @@ public:
     int AddRef() override { return ++m_refs; }
     int Release() override;
 
+    // Hints for the frame's walks, each a pointer further down: the slots
+    // object itself, then its sprites, then their engine records.
+    void Prefetch() const {
+        for (int line = 0; line < 3; ++line)
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + 64 * line);
+    }
+    void PrefetchSprites() const {
+        for (const CSprite* sprite : m_sprites)
+            if (sprite)
+                __builtin_prefetch(sprite);
+    }
+    void PrefetchRecords() const;
+
     // Makes the slot hold a sprite of the kind (any number outside 11..22 is a
     // CG sprite); a sprite of that kind already there stays.
     void SetSpriteKind(int kind, int state);

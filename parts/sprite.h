@@ -77,6 +77,9 @@ public:
     // A frame may leave a part alone only while every sprite it draws
     // answers false and none is dirty; kinds that do not say answer true.
     virtual bool IsTimeDriven() const { return true; }
+    // Asks the memory for the sprite's engine records, which the frame is
+    // about to write (a hint only; kinds that do not say ask for nothing).
+    virtual void PrefetchRecords() const {}
     virtual void Restart() = 0;
     virtual bool IsRotatable() const = 0;
     virtual bool IsScalable() const = 0;

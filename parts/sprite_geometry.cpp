@@ -110,6 +110,10 @@ bool IsAngleRotated(std::int32_t degrees) {
 }
 
 bool IsNonTrivialAngle(float degrees) {
+    // The usual angle, answered before the division.
+    if (degrees == 0.0f) {
+        return false;
+    }
     // fmod rather than a cast to int: a whole angle beyond the int range
     // must not overflow the conversion.
     if (std::trunc(degrees) != degrees) {

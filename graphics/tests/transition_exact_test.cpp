@@ -135,10 +135,16 @@ protected:
 
 // The transitions whose start or end is one picture alone, drawn full screen
 // with point sampling. The blinds start with one column (8), row (7) or both
-// (9) of A.
+// (9) of A. The turn in the plane shows its still picture alone at the end
+// where the turning one has shrunk to nothing; the zoom shows A alone once
+// the enlarged B has faded out; the squeeze shows one whole picture at each
+// end.
+enum Ends { kAtStart = 1, kAtEnd = 2, kBoth = 3 };
+
 struct EndsCase {
     unsigned number;
     Screen screen;
+    Ends ends;
 };
 
 class TransitionExactEndsTest : public TransitionExactTest, public ::testing::WithParamInterface<EndsCase> {};
@@ -151,30 +157,42 @@ TEST_P(TransitionExactEndsTest, StartIsTheOldPictureAndEndTheNewOnePixelForPixel
     const Picture a = NewPicture(c.screen.w, c.screen.h), b = OldPicture(c.screen.w, c.screen.h);
     const bool column = c.number == 8 || c.number == 9, row = c.number == 7 || c.number == 9;
     const std::string name = "transition " + std::to_string(c.number);
-    EXPECT_EQ(Differences(
-                  Compose(0.0f),
-                  [&](int x, int y) {
-                      return (column && x == 0) || (row && y == 0) ? ModelAt(a, x, y) : ModelAt(b, x, y);
-                  },
-                  0, name + " at 0"),
-              0);
-    EXPECT_EQ(Differences(
-                  Compose(1.0f), [&](int x, int y) { return ModelAt(a, x, y); }, 0, name + " at 1"),
-              0);
+    if (c.ends & kAtStart) {
+        EXPECT_EQ(Differences(
+                      Compose(0.0f),
+                      [&](int x, int y) {
+                          return (column && x == 0) || (row && y == 0) ? ModelAt(a, x, y) : ModelAt(b, x, y);
+                      },
+                      0, name + " at 0"),
+                  0);
+    }
+    if (c.ends & kAtEnd) {
+        EXPECT_EQ(Differences(
+                      Compose(1.0f), [&](int x, int y) { return ModelAt(a, x, y); }, 0, name + " at 1"),
+                  0);
+    }
 }
 
 std::vector<EndsCase> EndsCases() {
-    std::vector<unsigned> numbers = {1,  6,  30, 52, 7,  8,  9,  12, 13, 45, 46, 14,
-                                     15, 16, 17, 39, 54, 55, 56, 57, 58, 59, 60};
+    std::vector<std::pair<unsigned, Ends>> numbers = {
+        {7, kBoth},   {8, kBoth},     {9, kBoth},   {12, kBoth}, {13, kBoth}, {45, kBoth},  {46, kBoth},
+        {14, kBoth},  {15, kBoth},    {16, kBoth},  {17, kBoth}, {39, kBoth}, {54, kBoth},  {55, kBoth},
+        {56, kBoth},  {57, kBoth},    {58, kBoth},  {59, kBoth}, {60, kBoth}, {20, kAtEnd}, {21, kAtStart},
+        {22, kAtEnd}, {23, kAtStart}, {48, kAtEnd}, {43, kBoth}, {44, kBoth}};
+    // Every number of the plain cross-fade.
+    for (unsigned n = 1; n <= 52; ++n)
+        if (n < 7 || n == 10 || n == 11 || n == 18 || n == 19 || n == 24 || n == 27 || (n >= 30 && n <= 33) ||
+            (n >= 35 && n <= 38) || (n >= 40 && n <= 42) || n == 47 || n >= 49)
+            numbers.push_back({n, kBoth});
     std::vector<EndsCase> cases;
     for (Screen screen : {Screen{800, 600}, Screen{317, 243}})
-        for (unsigned n : numbers) {
+        for (auto [n, ends] : numbers) {
             // The six-point star's radius comes from half the width in whole
             // pixels: on an odd width its side notches stop short of the last
             // column, a picture of its own rather than one of the two.
             if ((n == 16 || n == 17) && screen.w % 2 != 0)
                 continue;
-            cases.push_back({n, screen});
+            cases.push_back({n, screen, ends});
         }
     return cases;
 }
