@@ -131,9 +131,10 @@ std::uint64_t Now() {
 }
 
 void FixWindowThread() {
-    if (!S().threadFixed) {
-        S().threadFixed = true;
-        S().windowThread = std::this_thread::get_id();
+    State& s = S();
+    if (!s.threadFixed) {
+        s.threadFixed = true;
+        s.windowThread = std::this_thread::get_id();
     }
 }
 
