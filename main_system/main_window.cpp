@@ -228,10 +228,9 @@ bool CMainWindow::CanUserClose() const {
 bool CMainWindow::PumpMessages() {
     if (m_quitSeen || IsResetRequested())
         return false;
-    const bool scriptRunning = m_mainSystem->GetVMHolder().IsScriptRunning();
     // Nobody can close this window: once the script has ended the run is over.
     // A script the debugger holds paused has not ended.
-    if (m_mainSystem->GetVMHolder().HasScriptEnded() && m_winMsg.GetRunning() && HasWindow() && !CanUserClose())
+    if (m_winMsg.GetRunning() && HasWindow() && m_mainSystem->GetVMHolder().HasScriptEnded() && !CanUserClose())
         Shutdown();
     bool& took = m_lastPassTook;
     took = false;
@@ -252,7 +251,7 @@ bool CMainWindow::PumpMessages() {
     m_fullScreenMenu.CheckClose();
     // The script waits for its player: do not spin a core meanwhile. A frame
     // of a running script never waits here.
-    if (!took && !scriptRunning && m_idleWait)
+    if (!took && m_idleWait && !m_mainSystem->GetVMHolder().IsScriptRunning())
         std::this_thread::sleep_for(kIdleWait);
     return true;
 }

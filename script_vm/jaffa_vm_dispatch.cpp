@@ -339,13 +339,30 @@ void CJaffaVM::Interpret() {
     } while (0)
 // The opcode of the instruction whose operands start at ip.
 #define VM_OPCODE() CodeAt(ip - 2)
+// After each instruction of a traced run: the debugger's callback with the
+// next instruction's offset, then on unless a pause, a single step, the end
+// of the script or the message pump's turn stops the run. Each instruction
+// has its own copy, so that the jump to the next one is predicted per
+// instruction, as in an untraced run.
+#define VM_TRACED_NEXT()                                                                            \
+    do {                                                                                            \
+        VM_SYNC();                                                                                  \
+        m_traceHolder.GetCallback()->Trace(GetCodeOffset());                                        \
+        if (m_singleStep)                                                                           \
+            m_debuggerRunning = false;                                                              \
+        if (++m_traceCounter >= kTracePumpInterval || !m_debuggerRunning || !m_runFlag ||           \
+            m_runState != RUN_STATE_HALTED) {                                                       \
+            return;                                                                                 \
+        }                                                                                           \
+        VM_DISPATCH();                                                                              \
+    } while (0)
 // The end of a step that called nothing: on to the next one.
 #define VM_NEXT()                                        \
     do {                                                 \
         if constexpr (Mode == kInterpretOne) {           \
             goto leave;                                  \
         } else if constexpr (Mode == kInterpretTraced) { \
-            goto traced;                                 \
+            VM_TRACED_NEXT();                            \
         } else {                                         \
             VM_DISPATCH();                               \
         }                                                \
@@ -386,20 +403,8 @@ resume:
     // Each mode reaches only some of the labels below.
 traced:
     __attribute__((unused));
-    // After each instruction of a traced run: the debugger's callback with
-    // the next instruction's offset, then on unless a pause, a single step,
-    // the end of the script or the message pump's turn stops the run.
-    if constexpr (Mode == kInterpretTraced) {
-        VM_SYNC();
-        m_traceHolder.GetCallback()->Trace(GetCodeOffset());
-        if (m_singleStep)
-            m_debuggerRunning = false;
-        if (++m_traceCounter >= kTracePumpInterval || !m_debuggerRunning || !m_runFlag ||
-            m_runState != RUN_STATE_HALTED) {
-            return;
-        }
-        VM_DISPATCH();
-    }
+    if constexpr (Mode == kInterpretTraced)
+        VM_TRACED_NEXT();
 
 leave:
     __attribute__((unused));
@@ -1032,6 +1037,7 @@ op_S_PUSH_S_PLUSA2_POP:
 #undef VM_SYNC
 #undef VM_DISPATCH
 #undef VM_NEXT
+#undef VM_TRACED_NEXT
 #undef VM_CALL_OUT
 #undef VM_HANDLER
 #undef VM_PUSH_VALUE

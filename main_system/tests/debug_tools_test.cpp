@@ -21,6 +21,7 @@
 #include "platform/file/host_path.h"
 #include "platform/window/window.h"
 #include "script_vm/jaffa_vm.h"
+#include "script_vm/vm_interface.h"
 #include "testing/test_game.h"
 #include "testing/vxb_writer.h"
 
@@ -330,6 +331,87 @@ TEST_F(DebugToolsTest, WithoutToolObjectsTheFirstFailsAndTheGameRunsOn) {
               (std::vector<std::string>{"【 DPAnalysis 】のCreatePlugin関数が失敗しました"}));
     EXPECT_EQ(DebugMenu(*mainSystem), (std::vector<std::string>{""}));
     EXPECT_EQ(mainSystem->Run(), 0);
+}
+
+// Counts to 20,000 without calling the system: only the traced loop pumps.
+const char* kDebugCounts = R"(
+.keyc 42
+.global int count
+.function void main
+loop:
+    PUSHGLOBALPAGE
+    PUSH gl:count
+    INC
+    PUSHGLOBALPAGE
+    PUSH gl:count
+    REF
+    PUSH 20000
+    LT
+    IFNZ loop
+    RETURN
+.main main
+)";
+
+// A window nobody can close, a script the debugger holds paused (from the
+// start, then again half-way): the pump keeps the run alive and the machine
+// still; resuming runs the script on to its end, which then ends the run.
+TEST_F(DebugToolsTest, PausedScriptKeepsTheRunUntilResumedAndEnded) {
+    ASSERT_TRUE(m_game.WriteScript(kDebugCounts));
+    WriteDebugFile(42);
+    std::ofstream(m_game.GameHost("Break.Inf")).put('\n');
+    auto mainSystem = Start();
+    ASSERT_TRUE(IsDebugMode(*mainSystem));
+    kolm0::CVM& holder = mainSystem->GetVMHolder();
+    constexpr int kPausedPasses = 50;
+    constexpr int kRunningPasses = 200;
+    // Passes of each phase: paused, running, paused again, running to the end.
+    int phase = 0;
+    int passes[4] = {};
+    int pausedIP[2] = {-1, -1};
+    bool runningWhilePaused = false, endedWhilePaused = false, ipMoved = false, pausedWhileRunning = false;
+    const int hook = pw::AddPumpHook([&] {
+        kolm3vm::CJaffaVM* vm = kolm3vm::GetVM();
+        if (!vm || (phase == 3 && holder.HasScriptEnded()))
+            return;
+        auto* debug = static_cast<IVMDebug*>(vm->QueryInterface(kolm3vm::kIID_IVMDebug));
+        ++passes[phase];
+        if (phase == 0 || phase == 2) {
+            int& ip = pausedIP[phase / 2];
+            if (ip == -1)
+                ip = debug->GetIP();
+            runningWhilePaused = runningWhilePaused || holder.IsScriptRunning();
+            endedWhilePaused = endedWhilePaused || holder.HasScriptEnded();
+            ipMoved = ipMoved || debug->GetIP() != ip;
+            if (passes[phase] == kPausedPasses) {
+                debug->StepIn();
+                ++phase;
+            }
+            return;
+        }
+        pausedWhileRunning = pausedWhileRunning || !holder.IsScriptRunning();
+        if (phase == 1 && passes[phase] == kRunningPasses) {
+            EXPECT_TRUE(debug->Break());
+            ++phase;
+        }
+    });
+    EXPECT_EQ(mainSystem->Run(), 0);
+    pw::RemovePumpHook(hook);
+    EXPECT_EQ(phase, 3);
+    EXPECT_EQ(passes[0], kPausedPasses);
+    EXPECT_EQ(passes[2], kPausedPasses);
+    EXPECT_FALSE(runningWhilePaused);
+    EXPECT_FALSE(endedWhilePaused);
+    EXPECT_FALSE(ipMoved);
+    EXPECT_FALSE(pausedWhileRunning);
+    // The second pause held where the first run stopped, not at the start.
+    EXPECT_NE(pausedIP[0], pausedIP[1]);
+    // 20,000 rounds of ten instructions, a pump every 32: far more passes
+    // than came before the second pause.
+    EXPECT_GT(passes[3], 1000);
+    EXPECT_TRUE(mainSystem->GetMainWindow().IsQuitSeen());
+    const auto texts = m_boxes.RecordedTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "main関数の処理が終わりました"), texts.end())
+        << testing::PrintToString(texts);
 }
 
 // The list itself: unknown names and a full list, each entry counted when tried.

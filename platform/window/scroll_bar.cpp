@@ -278,6 +278,8 @@ void ScrollBarMargins(WindowHandle window, int& right, int& bottom) {
 }
 
 void DrawPendingScrollBars() {
+    if (Pending().empty())
+        return;
     const std::vector<WindowHandle> windows(Pending().begin(), Pending().end());
     Pending().clear();
     for (WindowHandle window : windows)

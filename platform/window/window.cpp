@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <memory>
@@ -98,6 +100,9 @@ struct State {
     std::vector<std::function<void()>> work;
     bool quitPosted = false;
     int quitCode = 0;
+    // Set with each post; cleared by the pump, under the lock, once it finds
+    // nothing posted. An empty pass then takes no lock.
+    std::atomic<bool> postPending{false};
 
     // Window thread only.
     std::thread::id windowThread;
@@ -137,9 +142,10 @@ std::uint64_t Now() {
 }
 
 void FixWindowThread() {
-    if (!S().threadFixed) {
-        S().threadFixed = true;
-        S().windowThread = std::this_thread::get_id();
+    State& s = S();
+    if (!s.threadFixed) {
+        s.threadFixed = true;
+        s.windowThread = std::this_thread::get_id();
     }
 }
 
@@ -597,17 +603,48 @@ void FetchHostEvents() {
     }
 }
 
+// The monotonic clock as of the last scheduler tick: far cheaper to read than
+// the steady clock, behind it by at most its resolution.
+std::uint64_t CoarseMilliseconds() {
+    timespec now{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+// How far the coarse clock may lag the steady clock, in milliseconds.
+std::uint64_t CoarseLag() {
+    static const std::uint64_t lag = [] {
+        timespec resolution{};
+        if (clock_getres(CLOCK_MONOTONIC_COARSE, &resolution) != 0)
+            return std::uint64_t{1000};
+        return 2 * (static_cast<std::uint64_t>(resolution.tv_sec) * 1000u +
+                    static_cast<std::uint64_t>(resolution.tv_nsec) / 1000000u) +
+               2;
+    }();
+    return lag;
+}
+
 bool TakeDueTimer(Message& message) {
-    if (S().timers.empty())
+    State& s = S();
+    if (s.timers.empty())
         return false;
+    // Most passes come long before the next timer: the coarse clock tells so
+    // without reading the steady one.
+    if (!s.clock) {
+        std::uint64_t next = s.timers.front().due;
+        for (const TimerData& timer : s.timers)
+            next = std::min(next, timer.due);
+        if (CoarseMilliseconds() + CoarseLag() < next)
+            return false;
+    }
     const std::uint64_t now = Now();
-    for (TimerData& timer : S().timers) {
+    for (TimerData& timer : s.timers) {
         if (now >= timer.due) {
             timer.due = now + timer.period;
             message = {timer.window, msg::kTimer, timer.id, 0};
             // The fired timer goes last, so that others get their turn.
-            std::rotate(S().timers.begin(), S().timers.begin() + (&timer - S().timers.data()) + 1,
-                        S().timers.end());
+            std::rotate(s.timers.begin(), s.timers.begin() + (&timer - s.timers.data()) + 1, s.timers.end());
             return true;
         }
     }
@@ -880,6 +917,7 @@ bool PostMessage(WindowHandle window, std::uint32_t message, WParam first, LPara
         return false;
     std::lock_guard<std::mutex> lock(S().postMutex);
     S().posted.push_back({window, message, first, second});
+    S().postPending.store(true, std::memory_order_release);
     return true;
 }
 
@@ -887,11 +925,13 @@ void PostQuitMessage(int code) {
     std::lock_guard<std::mutex> lock(S().postMutex);
     S().quitPosted = true;
     S().quitCode = code;
+    S().postPending.store(true, std::memory_order_release);
 }
 
 void PostThreadWork(std::function<void()> work) {
     std::lock_guard<std::mutex> lock(S().postMutex);
     S().work.push_back(std::move(work));
+    S().postPending.store(true, std::memory_order_release);
 }
 
 bool OnWindowThread() {
@@ -899,17 +939,20 @@ bool OnWindowThread() {
 }
 
 bool PeekMessage(Message& message) {
+    State& s = S();
     FixWindowThread();
-    std::vector<std::function<void()>> work;
-    {
-        std::lock_guard<std::mutex> lock(S().postMutex);
-        work.swap(S().work);
+    if (s.postPending.load(std::memory_order_acquire)) {
+        std::vector<std::function<void()>> work;
+        {
+            std::lock_guard<std::mutex> lock(s.postMutex);
+            work.swap(s.work);
+        }
+        for (auto& job : work)
+            job();
     }
-    for (auto& job : work)
-        job();
     // A hook may remove itself or another: walk a copy (none most passes).
-    if (!S().hooks.empty()) {
-        const auto hooks = S().hooks;
+    if (!s.hooks.empty()) {
+        const auto hooks = s.hooks;
         for (const auto& [id, hook] : hooks)
             hook();
     }
@@ -917,27 +960,29 @@ bool PeekMessage(Message& message) {
     detail::DrawPendingScrollBars();
     detail::PresentChangedCanvases();
     FetchHostEvents();
-    {
-        std::lock_guard<std::mutex> lock(S().postMutex);
-        while (!S().posted.empty()) {
-            message = S().posted.front();
-            S().posted.pop_front();
+    if (s.postPending.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(s.postMutex);
+        while (!s.posted.empty()) {
+            message = s.posted.front();
+            s.posted.pop_front();
             if (Find(message.window))
                 return true;
         }
     }
-    if (!S().events.empty()) {
-        message = S().events.front();
-        S().events.pop_front();
+    if (!s.events.empty()) {
+        message = s.events.front();
+        s.events.pop_front();
         return true;
     }
-    {
-        std::lock_guard<std::mutex> lock(S().postMutex);
-        if (S().quitPosted) {
-            S().quitPosted = false;
-            message = {kNoWindow, msg::kQuit, static_cast<WParam>(S().quitCode), 0};
+    if (s.postPending.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(s.postMutex);
+        if (s.quitPosted) {
+            s.quitPosted = false;
+            message = {kNoWindow, msg::kQuit, static_cast<WParam>(s.quitCode), 0};
             return true;
         }
+        if (s.posted.empty() && s.work.empty())
+            s.postPending.store(false, std::memory_order_relaxed);
     }
     return TakeDueTimer(message);
 }

@@ -43,24 +43,34 @@ std::int32_t CAddressMap::FindLine(std::uint32_t address) const {
 
 std::int32_t CAddressMap::FindLine(std::uint32_t address, std::uint32_t& begin, std::uint32_t& end) const {
     begin = end = 0;
-    if (m_lines.empty() || address < m_lowest || address > m_highest)
-        return -1;
     if (m_disjoint) {
         if (m_last < m_byAddress.size() && m_byAddress[m_last].begin <= address &&
-            address < m_byAddress[m_last].end)
+            address < m_byAddress[m_last].end) {
+            begin = m_byAddress[m_last].begin;
+            end = m_byAddress[m_last].end;
             return m_byAddress[m_last].line;
+        }
         auto it = std::upper_bound(m_byAddress.begin(), m_byAddress.end(), address,
                                    [](std::uint32_t a, const Range& r) { return a < r.begin; });
-        if (it == m_byAddress.begin())
+        // A miss: the gap between the ranges around the address has no line.
+        const std::uint32_t gapEnd = it == m_byAddress.end() ? 0xFFFFFFFFu : it->begin;
+        if (it == m_byAddress.begin()) {
+            end = gapEnd;
             return -1;
+        }
         --it;
-        if (address >= it->end)
+        if (address >= it->end) {
+            begin = it->end;
+            end = gapEnd;
             return -1;
+        }
         m_last = static_cast<std::size_t>(it - m_byAddress.begin());
         begin = it->begin;
         end = it->end;
         return it->line;
     }
+    if (m_lines.empty() || address < m_lowest || address > m_highest)
+        return -1;
     for (const Range& range : m_ranges) {
         if (range.begin <= address && address < range.end)
             return range.line;

@@ -20,7 +20,8 @@ public:
 
     // The first line, in line order, whose range holds the address; -1 for none.
     std::int32_t FindLine(std::uint32_t address) const;
-    // The same with the addresses [begin, end) that surely give that line.
+    // The same with the addresses [begin, end) that surely give that line, or,
+    // for none, that surely give none (the range may be empty).
     std::int32_t FindLine(std::uint32_t address, std::uint32_t& begin, std::uint32_t& end) const;
     // The address of the line or of the nearest earlier coded line; false when
     // the line is outside the file or no line up to it has code.

@@ -72,9 +72,9 @@ bool CApp::OnTrace(std::uint32_t address) {
         case kRunLineStepSystem: {
             std::uint32_t begin = 0, end = 0;
             m_info.FindLine(address, file, line, begin, end);
-            if (file == -1 || line == -1)
-                return true;
-            if (file == m_savedFile && line == m_savedLine) {
+            // No line here, or still the line the step started on: run on, and
+            // let the addresses known to give the same answer skip this test.
+            if (file == -1 || line == -1 || (file == m_savedFile && line == m_savedLine)) {
                 m_stepBegin = begin;
                 m_stepEnd = end;
                 return true;

@@ -69,7 +69,7 @@ public:
         const auto address = static_cast<std::uint32_t>(codeOffset);
         if (m_runMode == kRunToBreakpoint && !m_breakpoints.MayStopAt(address))
             return true;
-        // A line step inside the line it started on runs on.
+        // A line step inside the line it started on, or where no line is, runs on.
         if ((m_runMode == kRunLineStep || m_runMode == kRunLineStepSystem) &&
             address - m_stepBegin < m_stepEnd - m_stepBegin)
             return true;
@@ -114,7 +114,7 @@ private:
     std::int32_t m_savedLine = -1;
     std::int32_t m_savedDepth = 0;
     std::int32_t m_lastFollowedFile = 0;
-    // Addresses known to belong to the saved line while line stepping.
+    // Addresses known to belong to the saved line, or to no line, while line stepping.
     std::uint32_t m_stepBegin = 0;
     std::uint32_t m_stepEnd = 0;
 };

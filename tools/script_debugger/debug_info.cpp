@@ -1,5 +1,7 @@
 #include "tools/script_debugger/debug_info.h"
 
+#include <algorithm>
+
 #include <zlib.h>
 
 #include <climits>
@@ -184,10 +186,15 @@ void CDebugInfo::FindLine(std::uint32_t address, std::int32_t& source, std::int3
 
 void CDebugInfo::FindLine(std::uint32_t address, std::int32_t& source, std::int32_t& line,
                           std::uint32_t& begin, std::uint32_t& end) const {
+    // Where no file has a line: the gaps around the address common to all files.
+    std::uint32_t noneBegin = 0, noneEnd = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < m_addressMaps.size(); ++i) {
         const std::int32_t found = m_addressMaps[i].FindLine(address, begin, end);
-        if (found < 0)
+        if (found < 0) {
+            noneBegin = std::max(noneBegin, begin);
+            noneEnd = std::min(noneEnd, end);
             continue;
+        }
         source = static_cast<std::int32_t>(i);
         line = found;
         // An earlier file whose span meets the range could claim part of it.
@@ -200,7 +207,8 @@ void CDebugInfo::FindLine(std::uint32_t address, std::int32_t& source, std::int3
     }
     source = -1;
     line = -1;
-    begin = end = 0;
+    begin = noneBegin < noneEnd ? noneBegin : 0;
+    end = noneBegin < noneEnd ? noneEnd : 0;
 }
 
 bool CDebugInfo::FindAddress(std::int32_t line, std::int32_t source, std::int32_t& address) const {

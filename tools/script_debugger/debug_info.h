@@ -23,8 +23,8 @@ public:
 
     // The first (file, line) whose range holds the address; (-1, -1) for none.
     void FindLine(std::uint32_t address, std::int32_t& source, std::int32_t& line) const;
-    // The same with the addresses [begin, end) that surely give that place
-    // (empty when that is not known cheaply).
+    // The same with the addresses [begin, end) that surely give that place,
+    // (-1, -1) included (empty when that is not known cheaply).
     void FindLine(std::uint32_t address, std::int32_t& source, std::int32_t& line, std::uint32_t& begin,
                   std::uint32_t& end) const;
     // See CAddressMap::FindAddress; false outside the maps.

@@ -170,23 +170,37 @@ TEST(DebuggerAddressMap, LinesWhoseAddressesDoNotGrow) {
         std::vector<std::int32_t> lines;
         std::uint32_t address;
         std::int32_t line;
+        // The addresses known to give the same answer ([0, 0) when unknown).
+        std::uint32_t begin;
+        std::uint32_t end;
     };
+    constexpr std::uint32_t kTop = 0xFFFFFFFFu;
     const Case cases[] = {
         // Ranges [50, 60) of line 0 and [10, 20) of line 2: apart, out of order.
-        {{50, 60, 10, 20}, 55, 0},
-        {{50, 60, 10, 20}, 15, 2},
-        {{50, 60, 10, 20}, 30, -1},
+        {{50, 60, 10, 20}, 55, 0, 50, 60},
+        {{50, 60, 10, 20}, 15, 2, 10, 20},
+        // No line: the gap between the ranges, before the first, after the last.
+        {{50, 60, 10, 20}, 30, -1, 20, 50},
+        {{50, 60, 10, 20}, 5, -1, 0, 10},
+        {{50, 60, 10, 20}, 70, -1, 60, kTop},
+        {{}, 3, -1, 0, kTop},
         // Line 1 covers [20, 60); line 2's [60, 40) is empty.
-        {{0, 20, 60, 40}, 45, 1},
+        {{0, 20, 60, 40}, 45, 1, 20, 60},
         // Overlapping ranges: [0, 50) of line 0 and [10, 30) of line 2; the
-        // first in line order wins.
-        {{0, 50, 10, 30}, 15, 0},
-        {{0, -1, 0, 8}, 4, 2},  // line 0's range [0, 0) is empty
+        // first in line order wins, with no range known.
+        {{0, 50, 10, 30}, 15, 0, 0, 0},
+        {{0, 50, 10, 30}, 60, -1, 0, 0},
+        {{0, -1, 0, 8}, 4, 2, 0, 8},  // line 0's range [0, 0) is empty
     };
     for (const Case& c : cases) {
         CAddressMap map;
         map.Set(c.lines);
         EXPECT_EQ(map.FindLine(c.address), c.line) << c.address;
+        // Again, now that the last lookup's range is at hand.
+        std::uint32_t begin = 1, end = 1;
+        EXPECT_EQ(map.FindLine(c.address, begin, end), c.line) << c.address;
+        EXPECT_EQ(begin, c.begin) << c.address;
+        EXPECT_EQ(end, c.end) << c.address;
     }
 }
 
