@@ -53,3 +53,12 @@ bench_run_csv shader_bench
 
 echo "Per-draw shader set-up, median of $repetitions interleaved repetitions (CPU ns a draw)"
 bench_print_pairs "MaterialDrawSetup" ns 1 4
+
+# postfx_720 (postfx_bench): one frame of the finishing passes on the OpenGL device (headless EGL
+# pbuffer): a 1024 x 1024 shadow map (a disc caster, its 5-tap gaussian blur), the "11w" blur of a
+# 1280 x 720 image, depth of field and ambient occlusion with its composite, against bare OpenGL doing
+# the same passes with the same pixel programs. Wall ms a frame (target ratio <= 1.3).
+bench_build postfx_bench
+bench_run_csv postfx_bench
+echo "Post effects at 1280 x 720 with a 1024 x 1024 shadow map, median of $repetitions interleaved repetitions (wall ms a frame)"
+bench_print_pairs "postfx_720" ms 1 3
