@@ -232,12 +232,18 @@ bool CPolyData::BuildMeshes(const CPOLData& pol) {
         if (m_normalIndex == nullptr)
             m_normalIndex = std::make_unique<NormalIndex>();
         m_normalIndex->m_next.reserve(records);
-        for (int v = 0; v < vertexCount; ++v) {
-            Vertex vertex;
-            if (!pol.GetVertex(objectIndex, v, vertex.x, vertex.y, vertex.z, vertex.m_boneIndices,
-                               vertex.m_boneWeights))
-                return false;
-            m_vertices.push_back(std::move(vertex));
+        // The vertices as GetVertex hands them out, each list sized once.
+        for (const CPOLData::Vertex& source : object.vertices) {
+            Vertex& vertex = m_vertices.emplace_back();
+            vertex.x = source.x;
+            vertex.y = source.y;
+            vertex.z = source.z;
+            vertex.m_boneIndices.reserve(source.weights.size());
+            vertex.m_boneWeights.reserve(source.weights.size());
+            for (const CPOLData::Weight& weight : source.weights) {
+                vertex.m_boneIndices.push_back(weight.boneIndex);
+                vertex.m_boneWeights.push_back(weight.weight);
+            }
         }
 
         std::map<int, std::vector<CPolyFace>> groups;
@@ -343,7 +349,45 @@ bool CPolyData::AddMeshes(const std::string& objectName, int materialIndex, int 
     BoneSet bones(m_bones.size());
     std::vector<int> fresh;  // the face's bones that the mesh does not have yet
     const int vertexCount = static_cast<int>(m_vertices.size());
-    for (std::size_t f = 0; f < faces.size();) {
+    // A model with fewer bones than a mesh holds (-1 counted as one more)
+    // never splits: the group is one mesh with the bones of the vertices its
+    // faces use, each vertex visited once. A bone outside the model's list
+    // (data built otherwise) takes the face-by-face walk below.
+    bool single = !faces.empty() && m_bones.size() + 1 <= static_cast<std::size_t>(kBoneLimit);
+    if (single) {
+        int lo = vertexCount, hi = -1;
+        for (const CPolyFace& face : faces)
+            for (const CPolyVertex& corner : face.m_corners) {
+                lo = std::min(lo, corner.m_vertexIndex);
+                hi = std::max(hi, corner.m_vertexIndex);
+            }
+        single = lo >= 0 && hi < vertexCount;
+        if (single) {
+            std::vector<char> used(static_cast<std::size_t>(hi - lo + 1), 0);
+            for (const CPolyFace& face : faces)
+                for (const CPolyVertex& corner : face.m_corners)
+                    used[static_cast<std::size_t>(corner.m_vertexIndex - lo)] = 1;
+            const int boneCount = static_cast<int>(m_bones.size());
+            for (std::size_t v = 0; v < used.size() && single; ++v) {
+                if (used[v] == 0)
+                    continue;
+                for (const int bone : m_vertices[static_cast<std::size_t>(lo) + v].m_boneIndices) {
+                    if (bone < -1 || bone >= boneCount) {
+                        single = false;
+                        break;
+                    }
+                    bones.Add(bone);
+                }
+            }
+            if (single) {
+                ends.push_back(faces.size());
+                meshBones.push_back(bones.Take());
+            } else {
+                bones.Take();
+            }
+        }
+    }
+    for (std::size_t f = 0; !single && f < faces.size();) {
         fresh.clear();
         for (const CPolyVertex& corner : faces[f].m_corners) {
             if (corner.m_vertexIndex < 0 || corner.m_vertexIndex >= vertexCount)
@@ -366,8 +410,10 @@ bool CPolyData::AddMeshes(const std::string& objectName, int materialIndex, int 
             bones.Add(bone);
         ++f;
     }
-    ends.push_back(faces.size());
-    meshBones.push_back(bones.Take());
+    if (!single) {
+        ends.push_back(faces.size());
+        meshBones.push_back(bones.Take());
+    }
 
     std::size_t begin = 0;
     for (std::size_t m = 0; m < ends.size(); ++m) {
