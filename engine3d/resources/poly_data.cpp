@@ -349,45 +349,7 @@ bool CPolyData::AddMeshes(const std::string& objectName, int materialIndex, int 
     BoneSet bones(m_bones.size());
     std::vector<int> fresh;  // the face's bones that the mesh does not have yet
     const int vertexCount = static_cast<int>(m_vertices.size());
-    // A model with fewer bones than a mesh holds (-1 counted as one more)
-    // never splits: the group is one mesh with the bones of the vertices its
-    // faces use, each vertex visited once. A bone outside the model's list
-    // (data built otherwise) takes the face-by-face walk below.
-    bool single = !faces.empty() && m_bones.size() + 1 <= static_cast<std::size_t>(kBoneLimit);
-    if (single) {
-        int lo = vertexCount, hi = -1;
-        for (const CPolyFace& face : faces)
-            for (const CPolyVertex& corner : face.m_corners) {
-                lo = std::min(lo, corner.m_vertexIndex);
-                hi = std::max(hi, corner.m_vertexIndex);
-            }
-        single = lo >= 0 && hi < vertexCount;
-        if (single) {
-            std::vector<char> used(static_cast<std::size_t>(hi - lo + 1), 0);
-            for (const CPolyFace& face : faces)
-                for (const CPolyVertex& corner : face.m_corners)
-                    used[static_cast<std::size_t>(corner.m_vertexIndex - lo)] = 1;
-            const int boneCount = static_cast<int>(m_bones.size());
-            for (std::size_t v = 0; v < used.size() && single; ++v) {
-                if (used[v] == 0)
-                    continue;
-                for (const int bone : m_vertices[static_cast<std::size_t>(lo) + v].m_boneIndices) {
-                    if (bone < -1 || bone >= boneCount) {
-                        single = false;
-                        break;
-                    }
-                    bones.Add(bone);
-                }
-            }
-            if (single) {
-                ends.push_back(faces.size());
-                meshBones.push_back(bones.Take());
-            } else {
-                bones.Take();
-            }
-        }
-    }
-    for (std::size_t f = 0; !single && f < faces.size();) {
+    for (std::size_t f = 0; f < faces.size();) {
         fresh.clear();
         for (const CPolyVertex& corner : faces[f].m_corners) {
             if (corner.m_vertexIndex < 0 || corner.m_vertexIndex >= vertexCount)
@@ -410,10 +372,8 @@ bool CPolyData::AddMeshes(const std::string& objectName, int materialIndex, int 
             bones.Add(bone);
         ++f;
     }
-    if (!single) {
-        ends.push_back(faces.size());
-        meshBones.push_back(bones.Take());
-    }
+    ends.push_back(faces.size());
+    meshBones.push_back(bones.Take());
 
     std::size_t begin = 0;
     for (std::size_t m = 0; m < ends.size(); ++m) {
