@@ -423,7 +423,9 @@ bool CPOLData::ReadFaces(Reader& reader, Object& object, int uvCount2, int uvCou
     int faceCount = 0;
     if (!reader.Count(faceCount, faceSize, true))
         return false;
-    object.faces.resize(faceCount);
+    // Each face is made as it is read (a separate clearing pass over the
+    // whole list would touch it twice).
+    object.faces.reserve(static_cast<std::size_t>(faceCount));
     const std::size_t vertexCount = object.vertices.size(), uvCount = object.uvs.size();
     // Colour indices select nothing when the colour table is empty.
     constexpr std::size_t kUnchecked = SIZE_MAX;
@@ -436,7 +438,8 @@ bool CPOLData::ReadFaces(Reader& reader, Object& object, int uvCount2, int uvCou
         }
         return true;
     };
-    for (Face& face : object.faces) {
+    for (int f = 0; f < faceCount; ++f) {
+        Face& face = object.faces.emplace_back();
         int colourIndex[3], other[3];
         if (!indices(face.vertex, vertexCount, "a vertex index outside the table") ||
             !indices(face.uv[0], uvCount, "a UV index outside the table"))
