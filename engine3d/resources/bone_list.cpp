@@ -79,6 +79,18 @@ void CBoneList::UpdateWorldTransforms() {
         UpdateWorld(*bone);
 }
 
+void CBoneList::UpdateWorldTransforms(const std::vector<CSQT>& pose) {
+    if (pose.size() != m_bones.size()) {
+        UpdateWorldTransforms();
+        return;
+    }
+    for (CBone* bone : m_order) {
+        if (!bone->m_swing)
+            bone->m_local = pose[static_cast<std::size_t>(bone - m_bones.data())];
+        UpdateWorld(*bone);
+    }
+}
+
 void CBoneList::UpdateWorldTransforms(int index) {
     if (!IsValid(index))
         return;

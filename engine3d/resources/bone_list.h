@@ -30,6 +30,9 @@ public:
     // The same for one bone and its descendants only: after a change to
     // that bone's local transform the others are already up to date.
     void UpdateWorldTransforms(int index);
+    // Every world transform, each bone that does not swing first taking its
+    // local transform from the pose (one entry a bone, in list order).
+    void UpdateWorldTransforms(const std::vector<CSQT>& pose);
     // The identity for an index outside the bones.
     CDualQuaternion GetWorldTransform(int index) const;
     // The bone's world position: the image of the origin.
