@@ -60,8 +60,14 @@ private:
 
     std::vector<CBone> m_bones;
     std::vector<CBone*> m_order;
-    // Which bones a partial update reached.
-    std::vector<std::uint8_t> m_reached;
+    // Each bone's place in the order.
+    std::vector<std::size_t> m_position;
+    // Some parents form a loop (the caller should have refused them): a
+    // partial update then walks the whole order.
+    bool m_loop = false;
+    // Which bones a partial update reached: those marked with its stamp.
+    std::vector<std::uint32_t> m_reached;
+    std::uint32_t m_stamp = 0;
 };
 
 }  // namespace sealengine
