@@ -80,3 +80,11 @@ bench_build model_draw_bench
 bench_run_csv model_draw_bench
 echo "Model drawing into a 1280 x 720 target, median of $repetitions interleaved repetitions (wall ms a frame)"
 bench_print_pairs "skinned_draw_20 skinned_draw_100 static_draw_1000" ms 1 3
+# postfx_720 (postfx_bench): one frame of the finishing passes on the OpenGL device (headless EGL
+# pbuffer): a 1024 x 1024 shadow map (a disc caster, its 5-tap gaussian blur), the "11w" blur of a
+# 1280 x 720 image, depth of field and ambient occlusion with its composite, against bare OpenGL doing
+# the same passes with the same pixel programs. Wall ms a frame (target ratio <= 1.3).
+bench_build postfx_bench
+bench_run_csv postfx_bench
+echo "Post effects at 1280 x 720 with a 1024 x 1024 shadow map, median of $repetitions interleaved repetitions (wall ms a frame)"
+bench_print_pairs "postfx_720" ms 1 3

@@ -28,6 +28,9 @@ bool CBoneList::Build(const std::vector<std::int32_t>& parents) {
 void CBoneList::Clear() {
     m_order.clear();
     m_bones.clear();
+    m_position.clear();
+    m_reached.clear();
+    m_loop = false;
 }
 
 // Ancestors first, bones of equal depth in index order: the bones sorted
@@ -35,6 +38,7 @@ void CBoneList::Clear() {
 // its children gives the same world transforms.
 void CBoneList::BuildOrder() {
     m_order.clear();
+    m_loop = false;
     const std::size_t count = m_bones.size();
     std::vector<int> depth(count, -1);
     std::vector<std::size_t> walk;
@@ -51,6 +55,7 @@ void CBoneList::BuildOrder() {
                 break;
             j = static_cast<std::size_t>(parent);
         }
+        m_loop = m_loop || walk.size() > count;
         int base = depth[j] >= 0 ? depth[j] + 1 : 0;
         for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
             if (depth[*it] < 0)
@@ -64,6 +69,11 @@ void CBoneList::BuildOrder() {
     std::stable_sort(m_order.begin(), m_order.end(), [&depth](const CBone* a, const CBone* b) {
         return depth[static_cast<std::size_t>(a->m_index)] < depth[static_cast<std::size_t>(b->m_index)];
     });
+    m_position.assign(count, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        m_position[static_cast<std::size_t>(m_order[i] - m_bones.data())] = i;
+    m_reached.assign(count, 0);
+    m_stamp = 0;
 }
 
 void CBoneList::UpdateWorld(CBone& bone) {
@@ -79,18 +89,40 @@ void CBoneList::UpdateWorldTransforms() {
         UpdateWorld(*bone);
 }
 
+void CBoneList::UpdateWorldTransforms(const std::vector<CSQT>& pose) {
+    if (pose.size() != m_bones.size()) {
+        UpdateWorldTransforms();
+        return;
+    }
+    for (CBone* bone : m_order) {
+        if (!bone->m_swing)
+            bone->m_local = pose[static_cast<std::size_t>(bone - m_bones.data())];
+        UpdateWorld(*bone);
+    }
+}
+
 void CBoneList::UpdateWorldTransforms(int index) {
     if (!IsValid(index))
         return;
-    m_reached.assign(m_bones.size(), 0);
-    m_reached[static_cast<std::size_t>(index)] = 1;
+    if (m_reached.size() != m_bones.size() || m_position.size() != m_bones.size()) {
+        BuildOrder();
+    }
+    if (++m_stamp == 0) {
+        std::fill(m_reached.begin(), m_reached.end(), 0u);
+        m_stamp = 1;
+    }
+    m_reached[static_cast<std::size_t>(index)] = m_stamp;
     // In the order every parent comes before its children, so one pass
-    // reaches the whole subtree.
-    for (CBone* bone : m_order) {
-        std::uint8_t& reached = m_reached[static_cast<std::size_t>(bone->m_index)];
-        if (!reached && IsValid(bone->m_parent) && m_reached[static_cast<std::size_t>(bone->m_parent)])
-            reached = 1;
-        if (reached)
+    // reaches the whole subtree; a child is one deeper than its parent, so
+    // the pass starts at the bone itself (without loops).
+    const std::size_t start = m_loop ? 0 : m_position[static_cast<std::size_t>(index)];
+    for (std::size_t i = start; i < m_order.size(); ++i) {
+        CBone* bone = m_order[i];
+        std::uint32_t& reached = m_reached[static_cast<std::size_t>(bone->m_index)];
+        if (reached != m_stamp && IsValid(bone->m_parent) &&
+            m_reached[static_cast<std::size_t>(bone->m_parent)] == m_stamp)
+            reached = m_stamp;
+        if (reached == m_stamp)
             UpdateWorld(*bone);
     }
 }

@@ -30,6 +30,9 @@ public:
     // The same for one bone and its descendants only: after a change to
     // that bone's local transform the others are already up to date.
     void UpdateWorldTransforms(int index);
+    // Every world transform, each bone that does not swing first taking its
+    // local transform from the pose (one entry a bone, in list order).
+    void UpdateWorldTransforms(const std::vector<CSQT>& pose);
     // The identity for an index outside the bones.
     CDualQuaternion GetWorldTransform(int index) const;
     // The bone's world position: the image of the origin.
@@ -57,8 +60,14 @@ private:
 
     std::vector<CBone> m_bones;
     std::vector<CBone*> m_order;
-    // Which bones a partial update reached.
-    std::vector<std::uint8_t> m_reached;
+    // Each bone's place in the order.
+    std::vector<std::size_t> m_position;
+    // Some parents form a loop (the caller should have refused them): a
+    // partial update then walks the whole order.
+    bool m_loop = false;
+    // Which bones a partial update reached: those marked with its stamp.
+    std::vector<std::uint32_t> m_reached;
+    std::uint32_t m_stamp = 0;
 };
 
 }  // namespace sealengine

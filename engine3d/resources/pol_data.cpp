@@ -1,8 +1,10 @@
 #include "engine3d/resources/pol_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "engine3d/scene/engine_error.h"
 #include "foundation/debug_printf.h"
@@ -159,14 +161,7 @@ bool CPOLData::Read(const std::uint8_t* data, std::size_t size) {
                     return fail("bad object in a trailing block");
             }
         }
-        std::vector<Face>& faces = object.faces;
-        for (Face& face : faces) {
-            face.sortKey = std::min({object.vertices[face.vertex[0]].y, object.vertices[face.vertex[1]].y,
-                                     object.vertices[face.vertex[2]].y});
-        }
-        // Stable: faces with equal keys keep their file order.
-        std::stable_sort(faces.begin(), faces.end(),
-                         [](const Face& a, const Face& b) { return a.sortKey < b.sortKey; });
+        SortFacesByLowestY(object);
         for (Vertex& vertex : object.vertices)
             LimitWeights(vertex);
         m_objects.push_back(std::move(object));
@@ -204,11 +199,66 @@ bool CPOLData::Read(const std::uint8_t* data, std::size_t size) {
             }
         }
     }
+    // Bone ids to indices (the first bone of an id, as FindBoneById).
+    std::unordered_map<int, int> boneIndices;
+    boneIndices.reserve(m_bones.size());
+    for (std::size_t i = 0; i < m_bones.size(); ++i)
+        boneIndices.emplace(m_bones[i].id, static_cast<int>(i));
     for (Object& object : m_objects)
         for (Vertex& vertex : object.vertices)
-            for (Weight& weight : vertex.weights)
-                weight.boneIndex = FindBoneById(weight.boneId);
+            for (Weight& weight : vertex.weights) {
+                const auto found = boneIndices.find(weight.boneId);
+                weight.boneIndex = found != boneIndices.end() ? found->second : -1;
+            }
     return true;
+}
+
+// The faces in the order of their lowest corner's y (the sort key), stable:
+// faces with equal keys keep their file order. The keys are turned into
+// unsigned integers of the same order (-0.0 as 0.0; a NaN after every
+// number) and sorted with their positions by bytes, least significant
+// first (each pass keeps the order of the one before), then the faces are
+// gathered once.
+void CPOLData::SortFacesByLowestY(Object& object) {
+    std::vector<Face>& faces = object.faces;
+    const std::size_t count = faces.size();
+    std::vector<std::uint32_t> keys(count);
+    bool sorted = true;
+    for (std::size_t f = 0; f < count; ++f) {
+        Face& face = faces[f];
+        face.sortKey = std::min({object.vertices[face.vertex[0]].y, object.vertices[face.vertex[1]].y,
+                                 object.vertices[face.vertex[2]].y});
+        std::uint32_t key = 0xFFFFFFFFu;
+        if (!std::isnan(face.sortKey)) {
+            const float value = face.sortKey + 0.0f;  // -0.0 becomes 0.0
+            std::memcpy(&key, &value, sizeof key);
+            key = (key & 0x80000000u) != 0 ? ~key : key | 0x80000000u;
+        }
+        keys[f] = key;
+        sorted = sorted && (f == 0 || keys[f - 1] <= key);
+    }
+    if (sorted)
+        return;
+    std::vector<std::uint32_t> order(count), next(count);
+    for (std::size_t f = 0; f < count; ++f)
+        order[f] = static_cast<std::uint32_t>(f);
+    for (int shift = 0; shift < 32; shift += 8) {
+        std::size_t starts[257] = {};
+        for (std::uint32_t f : order)
+            ++starts[(keys[f] >> shift & 0xFF) + 1];
+        if (starts[(keys[order[0]] >> shift & 0xFF) + 1] == count)
+            continue;  // every key has the same byte here
+        for (int b = 0; b < 256; ++b)
+            starts[b + 1] += starts[b];
+        for (std::uint32_t f : order)
+            next[starts[keys[f] >> shift & 0xFF]++] = f;
+        order.swap(next);
+    }
+    std::vector<Face> gathered;
+    gathered.reserve(count);
+    for (std::uint32_t f : order)
+        gathered.push_back(faces[f]);
+    faces = std::move(gathered);
 }
 
 bool CPOLData::ReadTextures(Reader& reader, std::vector<CPOLTexture>& textures) {
@@ -373,7 +423,9 @@ bool CPOLData::ReadFaces(Reader& reader, Object& object, int uvCount2, int uvCou
     int faceCount = 0;
     if (!reader.Count(faceCount, faceSize, true))
         return false;
-    object.faces.resize(faceCount);
+    // Each face is made as it is read (a separate clearing pass over the
+    // whole list would touch it twice).
+    object.faces.reserve(static_cast<std::size_t>(faceCount));
     const std::size_t vertexCount = object.vertices.size(), uvCount = object.uvs.size();
     // Colour indices select nothing when the colour table is empty.
     constexpr std::size_t kUnchecked = SIZE_MAX;
@@ -386,7 +438,8 @@ bool CPOLData::ReadFaces(Reader& reader, Object& object, int uvCount2, int uvCou
         }
         return true;
     };
-    for (Face& face : object.faces) {
+    for (int f = 0; f < faceCount; ++f) {
+        Face& face = object.faces.emplace_back();
         int colourIndex[3], other[3];
         if (!indices(face.vertex, vertexCount, "a vertex index outside the table") ||
             !indices(face.uv[0], uvCount, "a UV index outside the table"))

@@ -99,6 +99,7 @@ private:
                    const std::vector<std::uint32_t>& colours, const std::vector<std::uint8_t>& alphas,
                    const std::vector<std::uint8_t>& extras);
     static void LimitWeights(Vertex& vertex);
+    static void SortFacesByLowestY(Object& object);
 
     float m_scale = 1.0f;
     int m_version = -1;

@@ -232,12 +232,18 @@ bool CPolyData::BuildMeshes(const CPOLData& pol) {
         if (m_normalIndex == nullptr)
             m_normalIndex = std::make_unique<NormalIndex>();
         m_normalIndex->m_next.reserve(records);
-        for (int v = 0; v < vertexCount; ++v) {
-            Vertex vertex;
-            if (!pol.GetVertex(objectIndex, v, vertex.x, vertex.y, vertex.z, vertex.m_boneIndices,
-                               vertex.m_boneWeights))
-                return false;
-            m_vertices.push_back(std::move(vertex));
+        // The vertices as GetVertex hands them out, each list sized once.
+        for (const CPOLData::Vertex& source : object.vertices) {
+            Vertex& vertex = m_vertices.emplace_back();
+            vertex.x = source.x;
+            vertex.y = source.y;
+            vertex.z = source.z;
+            vertex.m_boneIndices.reserve(source.weights.size());
+            vertex.m_boneWeights.reserve(source.weights.size());
+            for (const CPOLData::Weight& weight : source.weights) {
+                vertex.m_boneIndices.push_back(weight.boneIndex);
+                vertex.m_boneWeights.push_back(weight.weight);
+            }
         }
 
         std::map<int, std::vector<CPolyFace>> groups;

@@ -237,39 +237,57 @@ void CSkeleton::StorePreviousPositions() {
 
 void CSkeleton::Update(const std::vector<CSQT>& pose, float dt) {
     std::vector<CBone>& bones = m_bones.Bones();
-    if (!bones.empty() && pose.size() == bones.size()) {
-        for (std::size_t i = 0; i < bones.size(); ++i)
-            if (!bones[i].m_swing)
-                bones[i].m_local = pose[i];
-        m_worldCurrent = false;
-    }
+    const bool posed = !bones.empty() && pose.size() == bones.size();
     // The physics divides by the step: without a forward step there is no
     // velocity to take, so only the pose applies.
-    if (!m_hasSwingBones || !(dt > 0.0f))
+    if (!m_hasSwingBones || !(dt > 0.0f)) {
+        if (posed) {
+            for (std::size_t i = 0; i < bones.size(); ++i)
+                if (!bones[i].m_swing)
+                    bones[i].m_local = pose[i];
+            m_worldCurrent = false;
+        }
         return;
-    m_bones.UpdateWorldTransforms();
+    }
+    // The pose and the world transforms in one pass.
+    if (posed)
+        m_bones.UpdateWorldTransforms(pose);
+    else
+        m_bones.UpdateWorldTransforms();
     // The solver keeps the world transforms of what it turns up to date.
     m_worldCurrent = true;
-    for (CBone& bone : bones)
+    // Force (gravity, then damping), acceleration and velocity of each bone
+    // in one pass, in the order of the bone list's own steps (AddGravity,
+    // AddDamping, ComputeAcceleration), which touch one bone at a time.
+    for (CBone& bone : bones) {
         bone.m_force = {0.0f, 0.0f, 0.0f};
-    m_bones.AddGravity();
-    m_bones.AddDamping();
-    m_bones.ComputeAcceleration();
-    for (CBone& bone : bones)
+        bone.m_force.y += bone.m_mass * -9.8f;
+        bone.m_force.x -= bone.m_damping * bone.m_velocity.x;
+        bone.m_force.y -= bone.m_damping * bone.m_velocity.y;
+        bone.m_force.z -= bone.m_damping * bone.m_velocity.z;
+        if (bone.m_mass == 0.0f)
+            bone.m_acceleration = {0.0f, 0.0f, 0.0f};
+        else
+            bone.m_acceleration = {bone.m_force.x / bone.m_mass, bone.m_force.y / bone.m_mass,
+                                   bone.m_force.z / bone.m_mass};
         bone.m_velocity = Add(bone.m_velocity, Mul(bone.m_acceleration, dt));
+    }
     for (CBone& bone : bones)
         if (bone.m_swing)
             MoveBone(bone.m_index, Mul(bone.m_velocity, dt));
     ResolveCollisions();
+    // The swing bones' velocities from how far they went, and every bone's
+    // position kept for the next step, in one pass.
     const float inverse = 1.0f / dt;
     for (CBone& bone : bones) {
-        if (!bone.m_swing)
-            continue;
-        bone.m_velocity = Mul(Sub(GetBoneWorldPosition(bone.m_index), bone.m_previousPosition), inverse);
-        if (bone.m_collided)
-            bone.m_velocity = Mul(bone.m_velocity, bone.m_collisionFactor);
+        const math::Vector3 position = m_bones.GetWorldPosition(bone.m_index);
+        if (bone.m_swing) {
+            bone.m_velocity = Mul(Sub(position, bone.m_previousPosition), inverse);
+            if (bone.m_collided)
+                bone.m_velocity = Mul(bone.m_velocity, bone.m_collisionFactor);
+        }
+        bone.m_previousPosition = position;
     }
-    StorePreviousPositions();
 }
 
 void CSkeleton::MoveBone(int index, const math::Vector3& displacement) {

@@ -261,16 +261,35 @@ bool CShadowMap::FitSlice(float z0, float z1) {
     const math::Vector3 P = Transform(inverseV1, (lo.x + hi.x) / 2, lo.y - D, (lo.z + hi.z) / 2);
     const math::Matrix V2 = math::MatrixLookAt(P, {P.x + L.x, P.y + L.y, P.z + L.z}, up);
     float h = 0.0f, g = 0.0f;
+    bool onTheEye = false;
     eachCorner(Mul(toWorld, V2), [&](const math::Vector3& p) {
+        if (p.y == 0.0f) {
+            onTheEye = true;
+            return;
+        }
         h = std::fmax(h, std::fabs(p.x / p.y));
         g = std::fmax(g, std::fabs(p.z / p.y));
     });
+    // A corner level with the light's eye, a slice without width, height or
+    // depth along the light, or a value that is not finite (a degenerate
+    // light or camera direction) would divide by zero: the previous matrices
+    // are kept, as for a camera that cannot be inverted.
+    if (onTheEye || h == 0.0f || g == 0.0f || U == D)
+        return false;
     const math::Matrix A{{{1.0f / h, 0, 0, 0}, {0, U / (U - D), 0, 1}, {0, 0, 1.0f / g, 0}, {0, -U * D / (U - D), 0, 0}}};
     const math::Matrix Bm{{{1, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 0.5f, 0}, {0, -1, 0.5f, 1}}};
+    const math::Matrix projection = Mul(A, Bm);
+    const math::Matrix viewProjection = Mul(V2, projection);
+    const math::Matrix textureMatrix = Mul(viewProjection, m_textureMapping);
+    for (const math::Matrix* m : {&V2, &projection, &viewProjection, &textureMatrix})
+        for (const auto& row : m->m)
+            for (float value : row)
+                if (!std::isfinite(value))
+                    return false;
     m_lightView = V2;
-    m_lightProjection = Mul(A, Bm);
-    m_lightViewProjection = Mul(V2, m_lightProjection);
-    m_shadowTextureMatrix = Mul(m_lightViewProjection, m_textureMapping);
+    m_lightProjection = projection;
+    m_lightViewProjection = viewProjection;
+    m_shadowTextureMatrix = textureMatrix;
     return true;
 }
 

@@ -520,6 +520,72 @@ TEST_F(DeviceGlTest, GlslShadersKeepTheirConstantsAcrossShaderChanges) {
     ps->Release();
 }
 
+// Pre-transformed vertices skip vertex processing: a bound vertex program
+// (here one that would throw them off screen and colour them by c0) is passed
+// over for them and used again for the next draw of untransformed vertices.
+TEST_F(DeviceGlTest, PretransformedVerticesPassABoundVertexProgramBy) {
+    const char* vertex =
+        "vec4 VertexMain() { vr_Color0 = vr_c[0]; vr_T3 = vec4(0.0); return vec4(vr_inPosition.xyz, 1.0); }";
+    const char* pixel = "vec4 PixelMain() { return vec4(vr_Color0.rgb, 1.0 - vr_T3.x); }";
+    IVertexShader* vs = m_engine->CreateVertexShader();
+    IPixelShader* ps = m_engine->CreatePixelShader();
+    ASSERT_TRUE(vs->Create(vertex, static_cast<int>(std::strlen(vertex))));
+    ASSERT_TRUE(ps->Create(pixel, static_cast<int>(std::strlen(pixel))));
+    m_engine->ResetRenderStates();
+    m_engine->ClearTarget(0xFF000000);
+    ASSERT_TRUE(vs->Apply());
+    ASSERT_TRUE(ps->Apply());
+    ASSERT_TRUE(vs->SetConstantVector(0, 0.0f, 0.0f, 1.0f, 1.0f));
+    // Pre-transformed: the vertex colour at the positions as they stand.
+    DrawStrip(MakeBuffer(Quad(217, 159, 5, 3, 0xFF40C080), {0, 4, 6}));
+    // Untransformed, the program still bound: the top left quarter of the
+    // view in c0's blue.
+    DrawStrip(MakeBuffer(
+        std::vector<XyzVertex>{{-1, 1, 0.5f, 0}, {0, 1, 0.5f, 0}, {-1, 0, 0.5f, 0}, {0, 0, 0.5f, 0}}, {1, 4}));
+    vs->Release();
+    ps->Release();
+    const std::vector<std::uint8_t> pixels = ReadBack();
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint32_t want = x >= 217 && x < 222 && y >= 159 && y < 162 ? 0xFF40C080u
+                                       : x < kWidth / 2 && y < kHeight / 2 ? 0xFF0000FFu
+                                                                           : 0xFF000000u;
+            if (PixelAt(pixels, kWidth, x, y) != want && ++wrong <= 5)
+                ADD_FAILURE() << x << "," << y << ": " << std::hex << PixelAt(pixels, kWidth, x, y);
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A two-channel float texture reads as (r, g, 1, 1): a cleared RG16F target
+// drawn by the fixed-function stage.
+TEST_F(DeviceGlTest, TwoChannelFloatTexturesReadBlueAndAlphaAsOne) {
+    std::unique_ptr<IGpuTexture> texture = m_device->CreateTexture(8, 8, 1, TextureFormat::kG16R16F, true, false);
+    ASSERT_NE(texture, nullptr);
+    std::unique_ptr<IGpuTexture> target = m_device->CreateTexture(16, 16, 1, TextureFormat::kA8R8G8B8, true, false);
+    ASSERT_NE(target, nullptr);
+    IGpuSurface* backBuffer = m_device->GetRenderTarget();
+    ASSERT_TRUE(m_device->SetRenderTarget(texture->GetSurfaceLevel0()));
+    ASSERT_TRUE(m_device->Clear(1, 0x00804020, 1.0f));
+    ASSERT_TRUE(m_device->SetRenderTarget(target->GetSurfaceLevel0()));
+    ASSERT_TRUE(m_device->Clear(1, 0x00000000, 1.0f));
+    m_engine->ResetRenderStates();
+    m_engine->UseFixedFunction(false, false, false);
+    m_engine->SetAlphaOp(0, 1);
+    ASSERT_TRUE(m_engine->GetStateCache().SetTexture(0, texture.get()));
+    m_engine->SetSamplerFilter(0, 0, false);
+    DrawStrip(MakeBuffer(Quad(4, 4, 8, 8, 0xFFFFFFFF), {0, 4, 6}));
+    std::vector<std::uint8_t> pixels;
+    ASSERT_TRUE(m_device->ReadSurface(target->GetSurfaceLevel0(), pixels));
+    ASSERT_TRUE(m_device->SetRenderTarget(backBuffer));
+    const std::uint32_t got = PixelAt(pixels, 16, 7, 7);
+    EXPECT_NEAR(static_cast<double>(got >> 16 & 0xFF), 128.0, 1.0);
+    EXPECT_NEAR(static_cast<double>(got >> 8 & 0xFF), 64.0, 1.0);
+    EXPECT_EQ(got & 0xFF, 0xFFu);
+    EXPECT_EQ(got >> 24, 0xFFu);
+    ASSERT_TRUE(m_engine->GetStateCache().SetTexture(0, nullptr));
+}
+
 TEST_F(DeviceGlTest, RebuildKeepsWrappersThatDrawAgainOnceRefilled) {
     IVertexBuffer* buffer = MakeBuffer(Quad(30, 40, 8, 8, 0xFF00FF00), {0, 4, 6});
     IDepthSurface* depth = m_engine->CreateDepthSurface();

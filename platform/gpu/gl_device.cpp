@@ -802,6 +802,10 @@ std::unique_ptr<IGpuTexture> COpenGLDevice::CreateTexture(int width, int height,
                      info.format, info.type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    // Two-channel float textures read as (r, g, 1, 1), as the design's
+    // device reads them (OpenGL would give blue 0).
+    if (format == TextureFormat::kG16R16F)
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
     RestoreStageZero();
     if (glGetError() != GL_NO_ERROR)
         return nullptr;
@@ -1394,8 +1398,11 @@ GLuint COpenGLDevice::PixelStageOf(CGlShader* shader, bool alphaTest) {
 }
 
 // Programs are linked per pair of stages (null: the fixed-function stage,
-// then also per fixed-function table).
-COpenGLDevice::Program* COpenGLDevice::CurrentProgram() {
+// then also per fixed-function table). Pre-transformed vertices skip vertex
+// processing: they take the fixed-function vertex stage even while a vertex
+// program is bound (which stays bound for the next draw).
+COpenGLDevice::Program* COpenGLDevice::CurrentProgram(bool pretransformed) {
+    CGlShader* const vertexShader = pretransformed ? nullptr : m_vertexShader;
     if (m_pixelShader == nullptr && m_fixedPixelDirty) {
         int colourOps[9], alphaOps[9], bound[3];
         FixedPixelTable(colourOps, alphaOps, bound);
@@ -1411,7 +1418,7 @@ COpenGLDevice::Program* COpenGLDevice::CurrentProgram() {
     // Draws with the alpha test off use a pixel stage without it.
     const bool alphaTest = m_renderStates[static_cast<int>(RenderState::kAlphaTestEnable)] != 0;
     const auto key = std::make_tuple(
-        m_vertexShader, m_pixelShader,
+        vertexShader, m_pixelShader,
         (m_pixelShader == nullptr ? m_fixedPixelKey : std::string()) + (alphaTest ? "test" : "plain"));
     auto found = m_programs.find(key);
     if (found != m_programs.end())
@@ -1422,7 +1429,7 @@ COpenGLDevice::Program* COpenGLDevice::CurrentProgram() {
         return nullptr;
     Program p;
     p.program = glCreateProgram();
-    glAttachShader(p.program, m_vertexShader != nullptr ? m_vertexShader->m_name : m_fixedVertex);
+    glAttachShader(p.program, vertexShader != nullptr ? vertexShader->m_name : m_fixedVertex);
     glAttachShader(p.program, pixelStage);
     glLinkProgram(p.program);
     GLint ok = 0;
@@ -1431,7 +1438,7 @@ COpenGLDevice::Program* COpenGLDevice::CurrentProgram() {
         glDeleteProgram(p.program);
         return nullptr;
     }
-    p.fixedVertex = m_vertexShader == nullptr;
+    p.fixedVertex = vertexShader == nullptr;
     p.fixedPixel = m_pixelShader == nullptr;
     p.vertexConstants = glGetUniformLocation(p.program, "vr_vsConst");
     p.pixelConstants = glGetUniformLocation(p.program, "vr_psConst");
@@ -1472,7 +1479,22 @@ void COpenGLDevice::DropPrograms(CGlShader* shader) {
 bool COpenGLDevice::PrepareDraw(int baseVertex) {
     if (!Usable() || m_stream == nullptr || m_stride == 0)
         return false;
-    Program* p = CurrentProgram();
+    if (m_declaration == nullptr && m_fvf == 0)
+        return false;
+    // The vertex array keeps its layout while stream, stride, layout and base
+    // vertex stay the same; the layout is only read when it changes (what it
+    // holds decides the vertex stage).
+    const LayoutKey layoutKey{m_stream, m_stride, m_declaration, m_fvf, baseVertex};
+    const bool layoutKept = m_layoutValid && layoutKey == m_layoutKey;
+    std::vector<VertexElement> layout;
+    if (!layoutKept) {
+        m_layoutValid = false;
+        layout = CurrentLayout(m_layoutPretransformed, m_layoutHasColour0);
+        if (layout.empty())
+            return false;
+    }
+    const bool pretransformed = m_layoutPretransformed, hasColour0 = m_layoutHasColour0;
+    Program* p = CurrentProgram(pretransformed);
     if (p == nullptr)
         return false;
     if (m_renderStates[static_cast<int>(RenderState::kZEnable)] != 0) {
@@ -1523,20 +1545,6 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
         p->sentAlphaRef = alphaRef;
     }
 
-    if (m_declaration == nullptr && m_fvf == 0)
-        return false;
-    // The vertex array keeps its layout while stream, stride, layout and base
-    // vertex stay the same; the layout is only read when it is set up or the
-    // fixed-function stage needs it.
-    const LayoutKey layoutKey{m_stream, m_stride, m_declaration, m_fvf, baseVertex};
-    const bool layoutKept = m_layoutValid && layoutKey == m_layoutKey;
-    bool pretransformed = false, hasColour0 = false;
-    std::vector<VertexElement> layout;
-    if (!layoutKept || p->fixedVertex) {
-        layout = CurrentLayout(pretransformed, hasColour0);
-        if (layout.empty())
-            return false;
-    }
     if (p->fixedVertex) {
         glUniform1i(p->ffPretransformed, pretransformed ? 1 : 0);
         float wv[16], wvp[16];

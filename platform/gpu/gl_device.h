@@ -141,7 +141,7 @@ private:
     void ApplyCull();
     void ApplyColourMask();
     void ApplySampler(int sampler);
-    Program* CurrentProgram();
+    Program* CurrentProgram(bool pretransformed);
     bool PrepareDraw(int baseVertex);
     std::unique_ptr<IGpuShader> CreateShader(bool vertex, const std::uint8_t* code, std::size_t length);
     std::string m_shaderLog;
@@ -212,6 +212,8 @@ private:
     };
     LayoutKey m_layoutKey{};
     bool m_layoutValid = false;
+    // What the layout of m_layoutKey holds (read when the layout changes).
+    bool m_layoutPretransformed = false, m_layoutHasColour0 = false;
     // A draw on the back buffer tested depth: it stays in a texture of ours.
     bool m_backBufferOffWindow = false;
     // The clip origin can move (drawing on the window needs it).

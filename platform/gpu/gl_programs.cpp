@@ -134,6 +134,12 @@ vec4 VertexMain() {
     vr_T0 = vr_inTexCoord0;
     vr_T1 = vr_inTexCoord1;
     vr_T2 = vr_inTexCoord2;
+    // Pixel programs behind pre-transformed vertices may read every set.
+    vr_T3 = vr_inTexCoord3;
+    vr_T4 = vr_inTexCoord4;
+    vr_T5 = vr_inTexCoord5;
+    vr_T6 = vr_inTexCoord6;
+    vr_T7 = vr_inTexCoord7;
     return pos;
 }
 )";

@@ -68,6 +68,33 @@ TEST(BoneListTest, WorldTransformsFollowParentsWhereverTheyStand) {
     EXPECT_NEAR(p0.y, 1.0f, 1e-6f);
     EXPECT_NEAR(p2.x, 5.0f, 1e-6f);
     EXPECT_NEAR(p2.y, 2.0f, 1e-6f);
+    // One bone's subtree only: bone 0 moves 1 up its parent's frame, taking
+    // bone 2 with it; the root, and a second root's child that the pass
+    // walks past (bone 4, after bone 0 in the order), keep what they had.
+    CBoneList more;
+    more.Build({1, -1, 0, -1, 3});
+    for (int i = 0; i < 5; ++i)
+        more[i].m_local = CSQT({0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f});
+    more.UpdateWorldTransforms();
+    more[0].m_local.m_translation.y = 1.0f;
+    more[1].m_local.m_translation.x = 7.0f;  // not applied: outside the subtree
+    more[4].m_local.m_translation.x = 9.0f;  // neither
+    more.UpdateWorldTransforms(0);
+    EXPECT_NEAR(more.GetWorldPosition(0).y, 1.0f, 1e-6f);
+    EXPECT_NEAR(more.GetWorldPosition(2).x, 3.0f, 1e-6f);
+    EXPECT_NEAR(more.GetWorldPosition(2).y, 1.0f, 1e-6f);
+    EXPECT_NEAR(more.GetWorldPosition(1).x, 1.0f, 1e-6f);
+    EXPECT_NEAR(more.GetWorldPosition(4).x, 2.0f, 1e-6f);
+    // With a pose: the bones that do not swing take it, a swinging one keeps
+    // its own local transform.
+    more[2].m_swing = true;
+    std::vector<CSQT> pose(5, CSQT({0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 2.0f, 0.0f}));
+    more.UpdateWorldTransforms(pose);
+    EXPECT_NEAR(more.GetWorldPosition(0).y, 4.0f, 1e-6f);
+    EXPECT_NEAR(more.GetWorldPosition(2).x, 1.0f, 1e-6f);
+    EXPECT_NEAR(more.GetWorldPosition(2).y, 4.0f, 1e-6f);
+    EXPECT_NEAR(more.GetWorldPosition(4).y, 4.0f, 1e-6f);
+
     for (int index : {-1, 3}) {
         const sealengine::CDualQuaternion identity = bones.GetWorldTransform(index);
         EXPECT_EQ(identity.m_real.w, 1.0f);

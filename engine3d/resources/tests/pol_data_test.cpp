@@ -251,6 +251,34 @@ TEST_F(PolDataTest, FacesSortByLowestYStablyAndComeOutReversed) {
     EXPECT_FALSE(m_pol.GetFace(-1, 0, out));
 }
 
+// The order over keys of every sign and size, ties in file order, -0.0 equal
+// to 0.0 and NaN keys after every number.
+TEST_F(PolDataTest, FaceOrderOverNegativeZeroHugeAndNaNKeys) {
+    W::Model m;
+    m.version = 3;
+    W::Object o;
+    o.name = "O";
+    const float ys[] = {3.0f, -1.0f, 0.0f, -0.0f, std::nanf(""), -5.0f, 1e30f, -1e30f, 256.5f};
+    for (float y : ys)
+        o.vertices.push_back({0, y, 0, {}, {}});
+    o.uvs[0] = {{0, 0}};
+    // (tag, vertex): each face's key is its vertex's y.
+    const int faces[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 0},
+                            {7, 2}, {8, 4}, {9, 6}, {10, 7}, {11, 1}, {12, 3}, {13, 8}};
+    for (const auto& [tag, vertex] : faces) {
+        W::Face f;
+        f.vertex = {vertex, vertex, vertex};
+        f.normalGroup = tag;
+        o.faces.push_back(f);
+    }
+    m.objects = {o};
+    ASSERT_TRUE(Read(W::Write(m)));
+    std::vector<int> order;
+    for (const auto& f : m_pol.GetObjects()[0].faces)
+        order.push_back(f.normalGroup);
+    EXPECT_EQ(order, (std::vector<int>{10, 5, 1, 11, 2, 3, 7, 12, 0, 6, 13, 9, 4, 8}));
+}
+
 TEST_F(PolDataTest, BonesFindTheirParents) {
     W::Model m;
     m.bones = {

@@ -191,6 +191,27 @@ TEST_F(PolyDataTest, Build) {
         cases.push_back(c);
     }
     {
+        // Fewer bones than a mesh holds: one mesh with the bones of the
+        // vertices its faces use (an unknown bone id as -1), not those of a
+        // vertex no face uses.
+        Case c{"few bones: one mesh with the used vertices' bones", {}, "", nullptr};
+        for (int i = 0; i < 4; ++i)
+            c.model.bones.push_back(Bone(std::to_string(i), i + 1, -1));
+        Pol::Object body = Square("Body", 0, 0, 0, 10);
+        Pol::Vertex unused;
+        unused.weights = {{2, 1.0f}};
+        body.vertices.push_back(unused);
+        const int ids[4][2] = {{4, 1}, {1, 1}, {9, 1}, {4, 4}};
+        for (int i = 0; i < 4; ++i)
+            body.vertices[i].weights = {{ids[i][0], 0.5f}, {ids[i][1], 0.5f}};
+        c.model.objects = {body};
+        c.check = [](const CPolyData& data) {
+            ASSERT_EQ(data.GetMeshes().size(), 1u);
+            EXPECT_EQ(data.GetMeshes()[0]->m_bones, (std::vector<int>{-1, 0, 3}));
+        };
+        cases.push_back(c);
+    }
+    {
         Case c{"(both): every face twice, the second turned with negated normals", {}, "", nullptr};
         c.model.objects = {Square("Cloth(both)", 0, 0, 0, 10)};
         c.check = [](const CPolyData& data) {

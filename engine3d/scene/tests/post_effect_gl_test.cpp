@@ -141,6 +141,22 @@ protected:
         buffer->Release();
     }
 
+public:
+    void DrawRectsInto(IRenderTexture* target, const std::vector<Rect>& rects) { DrawRects(target, rects); }
+
+protected:
+    // The shadow map as its debug view draws it (the whole map squeezed into
+    // 128 x 128 at the top left of a target of that size, point sampled).
+    std::vector<std::uint8_t> ReadThroughDebugView(sealengine::CShadowMap& map) {
+        IRenderTexture* view = MakeTarget(128, 128, 1);
+        EXPECT_TRUE(view->BeginRender());
+        EXPECT_TRUE(m_engine->ClearTarget(0xFF000000));
+        m_engine->SetSamplerFilter(0, 0, false);
+        EXPECT_TRUE(map.DrawDebug(m_engine.get()));
+        EXPECT_TRUE(view->EndRender());
+        return Read(view);
+    }
+
     std::unique_ptr<testsupport::CEglTestContext> m_context;
     bool m_registered = false;
     graphtest::CTestDXOption m_option;
@@ -261,19 +277,23 @@ TEST_F(PostEffectGlTest, DepthOfField) {
     EXPECT_TRUE(result.matched) << result.message;
 }
 
-TEST_F(PostEffectGlTest, AmbientOcclusionAroundABox) {
-    // Depth: the background at half the far plane, a box nearer in the top
-    // left corner.
-    IRenderTexture* depth = MakeTarget(kSize, kSize, 2);
-    DrawRects(depth, {{0, 0, kSize, kSize, 0xFF808080, 0xFF808080}, {0, 0, 24, 24, 0xFF4D4D4D, 0xFF4D4D4D}});
+// The occlusion of a synthetic depth map: the background at half the far
+// plane, a box nearer in the top left corner.
+void RenderBoxOcclusion(PostEffectGlTest& test, sealengine::CSSAOFrame& ssao, IRenderTexture* depth,
+                        IGraphEngine* engine, sealengine::CShaderManager* manager) {
+    test.DrawRectsInto(depth, {{0, 0, kSize, kSize, 0xFF808080, 0xFF808080}, {0, 0, 24, 24, 0xFF4D4D4D, 0xFF4D4D4D}});
     sealengine::CProjection projection;
     projection.Setup(kSize, kSize, 1.0f, 100.0f, 60.0f);
-    sealengine::CSSAOFrame ssao;
-    ssao.m_shaderManager = m_manager.get();
-    ASSERT_TRUE(ssao.Create(kSize, kSize, m_engine.get()));
+    ssao.m_shaderManager = manager;
+    ASSERT_TRUE(ssao.Create(kSize, kSize, engine));
     // Threshold 0.5, two turns from radius 1 to 8, fading out from 30 to 40.
     const std::vector<float> values = {0.2f, 0.4f, 0.6f, 0.5f, 2.0f, 1.0f, 8.0f, 30.0f, 40.0f};
-    ASSERT_TRUE(ssao.Render(projection, m_engine.get(), depth, kSize, kSize, values));
+    ASSERT_TRUE(ssao.Render(projection, engine, depth, kSize, kSize, values));
+}
+
+TEST_F(PostEffectGlTest, AmbientOcclusionAroundABox) {
+    sealengine::CSSAOFrame ssao;
+    RenderBoxOcclusion(*this, ssao, MakeTarget(kSize, kSize, 2), m_engine.get(), m_manager.get());
     std::vector<std::uint8_t> pixels = Read(ssao.m_blur.m_targetB.m_texture);
     // (1, 1, 1, occlusion): inside the box and far from it nothing is
     // occluded; the background along the box's edges is.
@@ -294,6 +314,51 @@ TEST_F(PostEffectGlTest, AmbientOcclusionAroundABox) {
     }
     const testsupport::GoldenResult result =
         testsupport::CompareWithGolden("engine3d_ssao_box", kSize, kSize, pixels, {3, 0.005});
+    EXPECT_TRUE(result.matched) << result.message;
+}
+
+// The composite through the sprite shader: over a known background the
+// occlusion darkens towards the tint by its alpha (blend 1); the debug form
+// (blend 7) replaces the picture with 1 − occlusion as grey.
+TEST_F(PostEffectGlTest, AmbientOcclusionCompositeAndDebugForm) {
+    sealengine::CSSAOFrame ssao;
+    RenderBoxOcclusion(*this, ssao, MakeTarget(kSize, kSize, 2), m_engine.get(), m_manager.get());
+    const std::vector<std::uint8_t> occlusion = Read(ssao.m_blur.m_targetB.m_texture);
+    const std::uint32_t tint = 0x00204080;
+    IRenderTexture* out = MakeTarget(kSize, kSize, 1);
+    CopyTexels(out, MakeTexture(kSize, kSize, Pattern), kSize, kSize);
+    ASSERT_TRUE(out->BeginRender());
+    ASSERT_TRUE(ssao.Composite(m_engine.get(), tint, false));
+    ASSERT_TRUE(out->EndRender());
+    std::vector<std::uint8_t> pixels = Read(out);
+    int worst = 0, darkened = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y * kSize + x) * 4;
+            const double a = occlusion[i + 3] / 255.0;
+            darkened += occlusion[i + 3] > 40;
+            for (int ch = 0; ch < 3; ++ch) {
+                const double want = Channel(Pattern(x, y), ch * 8) * (1 - a) + Channel(tint, ch * 8) * a;
+                worst = std::max(worst, static_cast<int>(std::lround(std::fabs(pixels[i + ch] - want))));
+            }
+        }
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(darkened, 50);
+
+    ASSERT_TRUE(out->BeginRender());
+    ASSERT_TRUE(m_engine->ClearTarget(0xFF0000FF));
+    ASSERT_TRUE(ssao.Composite(m_engine.get(), tint, true));
+    ASSERT_TRUE(out->EndRender());
+    pixels = Read(out);
+    worst = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        for (int ch = 0; ch < 3; ++ch)
+            worst = std::max(worst, std::abs(pixels[i + ch] - (255 - occlusion[i + 3])));
+        pixels[i + 3] = 255;  // the blend leaves a(1 - a) in alpha; the picture shows the colour
+    }
+    EXPECT_LE(worst, 1);
+    const testsupport::GoldenResult result =
+        testsupport::CompareWithGolden("engine3d_ssao_debug_form", kSize, kSize, pixels, {3, 0.005});
     EXPECT_TRUE(result.matched) << result.message;
 }
 
@@ -340,6 +405,33 @@ TEST_F(PostEffectGlTest, ShadowMapOfADisc) {
         }
     EXPECT_GT(inside, 20000);
     EXPECT_GT(outside, 20000);
+
+    // The debug view: red d, green d², blue and alpha 1 (the two-channel
+    // map read as (r, g, 1, 1)), one pixel for every other texel.
+    const std::vector<std::uint8_t> debug = ReadThroughDebugView(map);
+    int debugInside = 0, debugOutside = 0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const double wx = ((x + 0.5) / 64.0 - 1.0) * 1.03, wz = (1.0 - (y + 0.5) / 64.0) * 1.03;
+            const double r = std::sqrt(wx * wx + wz * wz);
+            const std::uint8_t* p = &debug[(y * 128 + x) * 4];
+            ASSERT_EQ(p[0], 255) << x << ", " << y;
+            ASSERT_EQ(p[3], 255) << x << ", " << y;
+            if (r < 0.75) {
+                ++debugInside;
+                ASSERT_NEAR(p[2], d * 255.0, 2.0) << x << ", " << y;
+                ASSERT_NEAR(p[1], d * d * 255.0, 2.0) << x << ", " << y;
+            } else if (r > 0.82) {
+                ++debugOutside;
+                ASSERT_EQ(p[2], 255) << x << ", " << y;
+                ASSERT_EQ(p[1], 255) << x << ", " << y;
+            }
+        }
+    EXPECT_GT(debugInside, 5000);
+    EXPECT_GT(debugOutside, 5000);
+    const testsupport::GoldenResult debugResult =
+        testsupport::CompareWithGolden("engine3d_shadow_disc_debug", 128, 128, debug, {3, 0.005});
+    EXPECT_TRUE(debugResult.matched) << debugResult.message;
 
     std::vector<std::uint8_t> blurred = Read(map.m_blur.m_targetB.m_texture);
     EXPECT_EQ(at(blurred, 128, 128, 2), at(raw, 128, 128, 2));
@@ -414,6 +506,14 @@ TEST_F(PostEffectGlTest, ShadowMapOfASkinnedCaster) {
     EXPECT_NEAR(red(pixel(0.4f, 0.5f)), d * 255.0, 2.0);   // slot 1 moved
     EXPECT_EQ(red(pixel(-0.4f, 0.5f)), 255);               // not where it was
     EXPECT_EQ(red(pixel(0.4f, 0.0f)), 255);
+
+    // The same through the debug view, at half the size.
+    const std::vector<std::uint8_t> debug = ReadThroughDebugView(map);
+    auto debugRed = [&](std::pair<int, int> p) { return debug[(p.second / 2 * 128 + p.first / 2) * 4 + 2]; };
+    EXPECT_NEAR(debugRed(pixel(-0.4f, 0.0f)), d * 255.0, 2.0);
+    EXPECT_NEAR(debugRed(pixel(0.4f, 0.5f)), d * 255.0, 2.0);
+    EXPECT_EQ(debugRed(pixel(-0.4f, 0.5f)), 255);
+    EXPECT_EQ(debugRed(pixel(0.4f, 0.0f)), 255);
 }
 
 }  // namespace

@@ -242,6 +242,31 @@ TEST_F(ShadowMapTest, FitSliceCoversTheSliceAndKeepsMatricesOnASingularCamera) {
     EXPECT_TRUE(SameMatrix(map.m_shadowTextureMatrix, before));
     EXPECT_TRUE(SameMatrix(map.m_lightView, view));
     EXPECT_TRUE(SameMatrix(split.GetShadowTextureMatrix(), before));
+
+    // Slices that would divide by zero or give values that are not finite
+    // (a flat slice has no extent along the light's up; with no back
+    // distance the nearest corners lie level with the light's eye): false,
+    // the matrices kept.
+    struct Degenerate {
+        const char* what;
+        math::Vector3 light;
+        float z0, z1, back;
+    };
+    split.SetCameraProjection(projection);
+    for (const Degenerate& c : {Degenerate{"no light direction", {0, 0, 0}, 0.0f, 0.965f, 3.0f},
+                                Degenerate{"light along the camera", {0, 0, 1}, 0.0f, 0.965f, 3.0f},
+                                Degenerate{"NaN light", {std::nanf(""), -1, 0}, 0.0f, 0.965f, 3.0f},
+                                Degenerate{"flat slice", {-1, -2, 0}, 0.5f, 0.5f, 3.0f},
+                                Degenerate{"flat slice, back 0", {-1, -2, 0}, 0.5f, 0.5f, 0.0f},
+                                Degenerate{"back 0", {-1, -2, 0}, 0.0f, 0.965f, 0.0f}}) {
+        split.m_lightDirection[0] = c.light.x;
+        split.m_lightDirection[1] = c.light.y;
+        split.m_lightDirection[2] = c.light.z;
+        split.m_splitValueB = c.back;
+        EXPECT_FALSE(split.Prepare(0, 1, none, c.z0, c.z1)) << c.what;
+        EXPECT_TRUE(SameMatrix(map.m_shadowTextureMatrix, before)) << c.what;
+        EXPECT_TRUE(SameMatrix(map.m_lightView, view)) << c.what;
+    }
 }
 
 TEST_F(ShadowMapTest, PassOrderCasterShadersAndBounds) {
