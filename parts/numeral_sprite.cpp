@@ -81,12 +81,16 @@ void CNumeralSprite::SetMode(int mode) {
     Rebuild();
 }
 
-void CNumeralSprite::SetDigitCount(int count) {
+bool CNumeralSprite::SetDigitCount(int count) {
+    if (count > kMaxDigitCount) {
+        return false;
+    }
     if (count == m_digitCount) {
-        return;
+        return true;
     }
     m_digitCount = std::max(count, 0);
     Rebuild();
+    return true;
 }
 
 void CNumeralSprite::SetClipRect(int x, int y, int width, int height) {
@@ -335,6 +339,10 @@ bool CNumeralSprite::Load(fileimage::CFileImageAnalyser& reader) {
         if (!reader.ReadInt(v)) {
             return false;
         }
+    }
+    // A count no script could set fails the image before anything changes.
+    if (digitCount > kMaxDigitCount) {
+        return false;
     }
     SetClipRect(clip[0], clip[1], clip[2], clip[3]);
     // What the loaded mode does not draw with is kept as it was saved, so

@@ -337,6 +337,35 @@ TEST_F(PartSpriteFixture, NumeralInAFont) {
     numeral->Release();
 }
 
+TEST_F(PartSpriteFixture, NumeralDigitCountIsBounded) {
+    CNumeralSprite numeral(&m_engine);
+    numeral.SetValue(7);
+    numeral.SetCG("num%02d");
+    EXPECT_TRUE(numeral.SetDigitCount(CNumeralSprite::kMaxDigitCount));
+    EXPECT_EQ(numeral.GetCharacters().GetCount(), static_cast<std::size_t>(CNumeralSprite::kMaxDigitCount));
+    EXPECT_TRUE(numeral.SetDigitCount(3));
+    for (int refused : {CNumeralSprite::kMaxDigitCount + 1, INT_MAX}) {
+        EXPECT_FALSE(numeral.SetDigitCount(refused)) << refused;
+        EXPECT_EQ(numeral.GetDigitCount(), 3);
+        EXPECT_EQ(numeral.GetCharacters().GetCount(), 3u);
+    }
+
+    // An image with such a count fails and leaves the numeral as it was.
+    fileimage::CFileImageMaker image;
+    numeral.SetClipRect(1, 2, 3, 4);
+    numeral.Save(image);
+    std::vector<std::uint8_t>& bytes = image.GetVector();
+    // The count sits before the zero flag and the four clip ints.
+    const std::size_t at = bytes.size() - 1 - 16 - 4;
+    bytes[at + 0] = 0xFF, bytes[at + 1] = 0xFF, bytes[at + 2] = 0xFF, bytes[at + 3] = 0x7F;
+    CNumeralSprite loaded(&m_engine);
+    fileimage::CFileImageAnalyser reader(bytes);
+    EXPECT_FALSE(loaded.Load(reader));
+    EXPECT_EQ(loaded.GetDigitCount(), 0);
+    EXPECT_EQ(loaded.GetCharacters().GetCount(), 0u);
+    EXPECT_EQ(loaded.GetClipRect().m_width, 0);
+}
+
 TEST_F(PartSpriteFixture, NumeralLoadRefusesAnUnknownMode) {
     CNumeralSprite source(&m_engine);
     fileimage::CFileImageMaker image;
