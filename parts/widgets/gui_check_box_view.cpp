@@ -236,7 +236,12 @@ void CGUICheckBoxView::Update(int elapsed, bool fast, bool conditionSwitch) {
     CGUICompositeView::Update(elapsed, fast, conditionSwitch);
 }
 
+bool CGUICheckBoxView::IsSettled() {
+    return !UnderCursor() && m_hoverTime == -1 && HasFocus() == m_focus && IsIdle();
+}
+
 void CGUICheckBoxView::OnMouseOver(IEventSender* sender, int, int, int hoverTime) {
+    MarkStale();
     const int index = FindSubPart(sender);
     if (index == kBox)
         m_boxHover = hoverTime;
@@ -245,6 +250,7 @@ void CGUICheckBoxView::OnMouseOver(IEventSender* sender, int, int, int hoverTime
 }
 
 void CGUICheckBoxView::OnMouseLeave(IEventSender* sender, int, int) {
+    MarkStale();
     const int index = FindSubPart(sender);
     int* hover = index == kBox ? &m_boxHover : index == kLabel ? &m_labelHover : nullptr;
     if (!hover)

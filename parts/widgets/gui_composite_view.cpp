@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "parts/change_count.h"
 #include "parts/gui_component.h"
 #include "parts/origin_pos_mode.h"
 #include "parts/widgets/gui_parts_view.h"
@@ -48,7 +49,22 @@ int CGUICompositeView::FindSubPart(IEventSender* sender) const {
     return -1;
 }
 
+void CGUICompositeView::MarkStale() {
+    m_stale = true;
+    NoteChange();
+}
+
+bool CGUICompositeView::IsIdle() {
+    if (m_stale || !m_firstUpdateSent)
+        return false;
+    for (CGUIComponent* sub : m_subParts)
+        if (!sub->IsTreeSettled(nullptr))
+            return false;
+    return true;
+}
+
 void CGUICompositeView::OnUpdate() {
+    MarkStale();
     m_pending = true;
     if (m_deferred)
         return;
@@ -136,6 +152,7 @@ void CGUICompositeView::CopyAttributes(CGUIComponent* sub, int index, const SAtt
 void CGUICompositeView::Update(int elapsed, bool fast, bool conditionSwitch) {
     if (!m_part)
         return;
+    m_stale = false;
     SAttributes attributes;
     ReadAttributes(attributes, conditionSwitch);
     for (int i = 0; i < GetSubPartCount(); ++i)
@@ -153,6 +170,7 @@ void CGUICompositeView::ClearChanged() {
         sub->GetModel().m_changed = false;
         if (CGUIView* view = sub->GetView())
             view->ClearChanged();
+        sub->KeepSettledImage();
     }
 }
 

@@ -65,6 +65,7 @@ public:
     CGUIComponent* GetComponent() override { return m_part; }
 
     // IUpdateEvent: the rebuild, or a note that one is due while deferred.
+    // Either way the next frame updates the widget.
     void OnUpdate() override;
 
     // Input of the inner parts goes on to the widget's observers unless a
@@ -111,6 +112,14 @@ protected:
     virtual bool LoadModel(fileimage::CFileImageAnalyser& reader) = 0;
     // The inner part that sent an event, or -1.
     int FindSubPart(IEventSender* sender) const;
+    // What a widget whose Update reads only its model, its part (and the
+    // parts above it) and its inner parts answers for IsSettled: it has had
+    // its first update, its model has not changed since its last update and
+    // every inner part is as the last frame left it.
+    bool IsIdle();
+    // Something the next Update reads changed outside the model (input,
+    // focus): the widget is updated again.
+    void MarkStale();
     CEventSubject& GetSubject() { return m_subject; }
 
     CGUIComponent* m_part;
@@ -143,6 +152,7 @@ private:
     bool m_firstUpdateSent = false;
     bool m_deferred = false;
     bool m_pending = false;
+    bool m_stale = true;
     int m_refreshes = 0;
     CEventSubject m_subject;
 };
