@@ -237,7 +237,18 @@ void CGUICheckBoxView::Update(int elapsed, bool fast, bool conditionSwitch) {
 }
 
 bool CGUICheckBoxView::IsSettled() {
-    return !UnderCursor() && m_hoverTime == -1 && HasFocus() == m_focus && IsIdle();
+    if (UnderCursor() || m_hoverTime != -1 || HasFocus() != m_focus)
+        return false;
+    // The sounds are set without a rebuild; the update hands them on.
+    const CGUICheckBoxModel& model = m_checkBoxModel;
+    for (int i = 0; i < GetSubPartCount(); ++i) {
+        if (auto* view = dynamic_cast<CGUIPartsView*>(GetSubPart(i)->GetView())) {
+            if (view->GetModel().GetSound(2) != model.GetCursorSound() ||
+                view->GetModel().GetSound(3) != model.GetClickSound())
+                return false;
+        }
+    }
+    return IsIdle();
 }
 
 void CGUICheckBoxView::OnMouseOver(IEventSender* sender, int, int, int hoverTime) {
