@@ -49,6 +49,7 @@ void ReadCursor(int& x, int& y) {
 CGUICheckBoxView::CGUICheckBoxView(CGUIComponent* part, CGUIComponentList* list, CGUIController* controller)
     : CGUICompositeView(kViewCheckBox, part, list, controller, m_checkBoxModel) {
     m_checkListeners.SetSender(&m_checkSender);
+    UseIdleShortcuts();
     Construct(2);
 }
 
@@ -233,6 +234,8 @@ void CGUICheckBoxView::Update(int elapsed, bool fast, bool conditionSwitch) {
                 view->SetStateSound(3, model.GetClickSound());
         }
     }
+    m_handedCursorSound = model.GetCursorSound();
+    m_handedClickSound = model.GetClickSound();
     CGUICompositeView::Update(elapsed, fast, conditionSwitch);
 }
 
@@ -241,13 +244,8 @@ bool CGUICheckBoxView::IsSettled() {
         return false;
     // The sounds are set without a rebuild; the update hands them on.
     const CGUICheckBoxModel& model = m_checkBoxModel;
-    for (int i = 0; i < GetSubPartCount(); ++i) {
-        if (auto* view = dynamic_cast<CGUIPartsView*>(GetSubPart(i)->GetView())) {
-            if (view->GetModel().GetSound(2) != model.GetCursorSound() ||
-                view->GetModel().GetSound(3) != model.GetClickSound())
-                return false;
-        }
-    }
+    if (model.GetCursorSound() != m_handedCursorSound || model.GetClickSound() != m_handedClickSound)
+        return false;
     return IsIdle();
 }
 

@@ -87,6 +87,9 @@ private:
     int m_labelHover = -1;
     bool m_pressed = false;
     bool m_focus = false;
+    // The sounds the last update handed to the inner parts.
+    std::int32_t m_handedCursorSound = 0;
+    std::int32_t m_handedClickSound = 0;
     CCheckSender m_checkSender;
     CEventSubject m_checkListeners;
 };

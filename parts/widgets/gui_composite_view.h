@@ -120,6 +120,10 @@ protected:
     // Something the next Update reads changed outside the model (input,
     // focus): the widget is updated again.
     void MarkStale();
+    // For widgets whose Update is this base's and whose inner parts change
+    // only in Update and rebuilds: a frame that leaves the widget alone then
+    // gives no depths again and clears no marks that are clear already.
+    void UseIdleShortcuts() { m_idleShortcuts = true; }
     CEventSubject& GetSubject() { return m_subject; }
 
     CGUIComponent* m_part;
@@ -153,6 +157,13 @@ private:
     bool m_deferred = false;
     bool m_pending = false;
     bool m_stale = true;
+    bool m_idleShortcuts = false;
+    // Whether an Update or a rebuild ran since the inner parts' changed marks
+    // were last cleared, and the depths AssignZ gave (valid until either runs).
+    bool m_touched = true;
+    bool m_depthsKept = false;
+    std::int32_t m_depthStart = 0;
+    std::int32_t m_depthEnd = 0;
     int m_refreshes = 0;
     CEventSubject m_subject;
 };
