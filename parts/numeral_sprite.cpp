@@ -30,6 +30,10 @@ int HeightOf(const CLLSprite& sprite) {
     return sprite.GetSprite() ? sprite.GetSprite()->m_height : 0;
 }
 
+int ToInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 CNumeralSprite::CNumeralSprite(CSpriteEngineWrapper* engine) : m_engine(engine) {}
@@ -199,12 +203,16 @@ void CNumeralSprite::UpdateTransform(float x, float y, int originMode, float, fl
             sprite->m_x = p + ox;
             sprite->m_y = y + oy;
         }
-        const int off = static_cast<int>(p - x);
-        const int left = std::max(off, v.m_x);
-        const int top = v.m_y >= 1 ? v.m_y : 0;
-        const int cw = std::min(WidthOf(handle), v.m_width - left);
-        const int ch = std::min(HeightOf(handle), v.m_height - top);
-        handle.SetClipRect(CRect(left - off, top, cw, ch));
+        // Spacings and clip rectangles come from scripts and images: the
+        // offsets are taken in 64 bits and kept within the int range.
+        const double run = static_cast<double>(p) - static_cast<double>(x);
+        const std::int64_t off =
+            run == run ? static_cast<std::int64_t>(std::clamp<double>(run, INT32_MIN, INT32_MAX)) : 0;
+        const std::int64_t left = std::max<std::int64_t>(off, v.m_x);
+        const std::int64_t top = v.m_y >= 1 ? v.m_y : 0;
+        const std::int64_t cw = std::min<std::int64_t>(WidthOf(handle), v.m_width - left);
+        const std::int64_t ch = std::min<std::int64_t>(HeightOf(handle), v.m_height - top);
+        handle.SetClipRect(CRect(ToInt(left - off), ToInt(top), ToInt(cw), ToInt(ch)));
         p += static_cast<float>(cw) + static_cast<float>(m_spacing);
     }
 }

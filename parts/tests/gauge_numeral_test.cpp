@@ -366,6 +366,32 @@ TEST_F(PartSpriteFixture, NumeralDigitCountIsBounded) {
     EXPECT_EQ(loaded.GetClipRect().m_width, 0);
 }
 
+// Spacings and clip rectangles at the ends of the int range place the row
+// without wrapping: the first character stays at the part's place.
+TEST_F(PartSpriteFixture, NumeralExtremeSpacingAndClipPlaceTheRow) {
+    const struct {
+        int spacing;
+        int clip[4];
+    } cases[] = {{INT_MAX, {0, 0, 0, 0}},
+                 {-INT_MAX, {0, 0, 0, 0}},
+                 {0, {INT_MAX, INT_MAX, INT_MAX, INT_MAX}},
+                 {0, {0, 2113929216, 1, 1}},
+                 {INT_MAX, {INT_MAX, 0, INT_MAX, 16}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spacing);
+        CNumeralSprite numeral(&m_engine);
+        numeral.SetValue(-12345);
+        numeral.SetSpacing(c.spacing);
+        numeral.SetCG("num%02d");
+        numeral.SetClipRect(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+        numeral.UpdateTransform(7.0f, 9.0f, 1, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, m_projection);
+        ASSERT_EQ(numeral.GetCharacters().GetCount(), 6u);
+        const chipmunk::CSprite* first = numeral.GetCharacters().Get(0)->GetSprite();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->m_y, 9.0f);
+    }
+}
+
 TEST_F(PartSpriteFixture, NumeralLoadRefusesAnUnknownMode) {
     CNumeralSprite source(&m_engine);
     fileimage::CFileImageMaker image;
