@@ -376,7 +376,8 @@ TEST_F(PartSpriteFixture, NumeralExtremeSpacingAndClipPlaceTheRow) {
                  {-INT_MAX, {0, 0, 0, 0}},
                  {0, {INT_MAX, INT_MAX, INT_MAX, INT_MAX}},
                  {0, {0, 2113929216, 1, 1}},
-                 {INT_MAX, {INT_MAX, 0, INT_MAX, 16}}};
+                 {INT_MAX, {INT_MAX, 0, INT_MAX, 16}},
+                 {-INT_MAX, {134252544, 0, 1, 1}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.spacing);
         CNumeralSprite numeral(&m_engine);
