@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "parts/change_count.h"
 #include "parts/construction_sprite_data.h"
 #include "parts/ll_sprite.h"
 #include "parts/rect.h"
@@ -101,6 +102,9 @@ public:
     int GetWidth() const override;
     int GetHeight() const override;
     void Update(int) override {}
+    // The picture changes only by Build, a clip or a Load (each marks the
+    // sprite dirty); a loaded list still to run keeps the part updated.
+    bool IsTimeDriven() const override { return m_buildPending; }
     void Restart() override {}
     bool IsRotatable() const override { return true; }
     bool IsScalable() const override { return true; }
@@ -128,7 +132,8 @@ private:
     CLLSprite m_picture;
     std::vector<CConstructionSpriteData> m_steps;
     CRect m_clipRect;
-    bool m_changed = true;
+    // Setting it also tells the frame step that a settled part changed.
+    CChangedFlag m_changed = true;
     // Load reads the steps; the picture is built when first needed.
     bool m_buildPending = false;
 };

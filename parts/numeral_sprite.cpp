@@ -30,6 +30,10 @@ int HeightOf(const CLLSprite& sprite) {
     return sprite.GetSprite() ? sprite.GetSprite()->m_height : 0;
 }
 
+int ToInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 CNumeralSprite::CNumeralSprite(CSpriteEngineWrapper* engine) : m_engine(engine) {}
@@ -81,12 +85,16 @@ void CNumeralSprite::SetMode(int mode) {
     Rebuild();
 }
 
-void CNumeralSprite::SetDigitCount(int count) {
+bool CNumeralSprite::SetDigitCount(int count) {
+    if (count > kMaxDigitCount) {
+        return false;
+    }
     if (count == m_digitCount) {
-        return;
+        return true;
     }
     m_digitCount = std::max(count, 0);
     Rebuild();
+    return true;
 }
 
 void CNumeralSprite::SetClipRect(int x, int y, int width, int height) {
@@ -195,12 +203,16 @@ void CNumeralSprite::UpdateTransform(float x, float y, int originMode, float, fl
             sprite->m_x = p + ox;
             sprite->m_y = y + oy;
         }
-        const int off = static_cast<int>(p - x);
-        const int left = std::max(off, v.m_x);
-        const int top = v.m_y >= 1 ? v.m_y : 0;
-        const int cw = std::min(WidthOf(handle), v.m_width - left);
-        const int ch = std::min(HeightOf(handle), v.m_height - top);
-        handle.SetClipRect(CRect(left - off, top, cw, ch));
+        // Spacings and clip rectangles come from scripts and images: the
+        // offsets are taken in 64 bits and kept within the int range.
+        const double run = static_cast<double>(p) - static_cast<double>(x);
+        const std::int64_t off =
+            run == run ? static_cast<std::int64_t>(std::clamp<double>(run, INT32_MIN, INT32_MAX)) : 0;
+        const std::int64_t left = std::max<std::int64_t>(off, v.m_x);
+        const std::int64_t top = v.m_y >= 1 ? v.m_y : 0;
+        const std::int64_t cw = std::min<std::int64_t>(WidthOf(handle), v.m_width - left);
+        const std::int64_t ch = std::min<std::int64_t>(HeightOf(handle), v.m_height - top);
+        handle.SetClipRect(CRect(ToInt(left - off), ToInt(top), ToInt(cw), ToInt(ch)));
         p += static_cast<float>(cw) + static_cast<float>(m_spacing);
     }
 }
@@ -335,6 +347,10 @@ bool CNumeralSprite::Load(fileimage::CFileImageAnalyser& reader) {
         if (!reader.ReadInt(v)) {
             return false;
         }
+    }
+    // A count no script could set fails the image before anything changes.
+    if (digitCount > kMaxDigitCount) {
+        return false;
     }
     SetClipRect(clip[0], clip[1], clip[2], clip[3]);
     // What the loaded mode does not draw with is kept as it was saved, so

@@ -26,6 +26,9 @@ class CSpriteEngineWrapper;
 class CNumeralSprite : public CSprite {
 public:
     static constexpr int kCellCount = 12;
+    // Zero padding beyond this is refused: every character is a sprite of
+    // its own, and an int has ten digits.
+    static constexpr int kMaxDigitCount = 256;
 
     explicit CNumeralSprite(CSpriteEngineWrapper* engine);
     ~CNumeralSprite() override = default;
@@ -45,7 +48,9 @@ public:
     void SetMode(int mode);
     const std::array<int, kCellCount>& GetCellWidths() const { return m_cellWidths; }
     const CRect& GetClipRect() const { return m_clipRect; }
-    void SetDigitCount(int count);
+    // False, with nothing changed, for a count above kMaxDigitCount; a count
+    // below 1 pads nothing.
+    bool SetDigitCount(int count);
     int GetDigitCount() const { return m_digitCount; }
     void SetClipRect(int x, int y, int width, int height);
 

@@ -56,9 +56,10 @@ CRect GetVisibleRect(const CRect& clip, int width, int height) {
     const int x = std::max(clip.m_x, 0);
     const int y = std::max(clip.m_y, 0);
     // 64-bit sums: clip sizes come from scripts and may be near the int range.
-    const int w = width < std::int64_t{clip.m_width} + x ? width - x : clip.m_width;
-    const int h = height < std::int64_t{clip.m_height} + y ? height - y : clip.m_height;
-    return CRect(x, y, w, h);
+    const std::int64_t w = width < std::int64_t{clip.m_width} + x ? std::int64_t{width} - x : clip.m_width;
+    const std::int64_t h = height < std::int64_t{clip.m_height} + y ? std::int64_t{height} - y : clip.m_height;
+    return CRect(x, y, static_cast<int>(std::clamp<std::int64_t>(w, INT32_MIN, INT32_MAX)),
+                 static_cast<int>(std::clamp<std::int64_t>(h, INT32_MIN, INT32_MAX)));
 }
 
 CVisibleSize GetVisibleSize(const CRect& clip, float width, float height) {

@@ -205,7 +205,11 @@ void CTextSprite::SetHighlight(int start, int length, int r, int g, int b) {
 }
 
 void CTextSprite::AddHighlight(int start, int length, int r, int g, int b) {
-    m_highlights.emplace_back(start, start + length - 1, length, r, g, b);
+    // Ranges come from scripts and images: the last index stops at the int
+    // range's end (no text is that long).
+    const std::int64_t end = std::int64_t{start} + length - 1;
+    m_highlights.emplace_back(start, static_cast<int>(std::clamp<std::int64_t>(end, INT32_MIN, INT32_MAX)),
+                              length, r, g, b);
     m_changed = true;
 }
 
@@ -264,13 +268,17 @@ void CTextSprite::UpdateTransform(float x, float y, int originMode, float, float
         }
         const int n = static_cast<int>(segment->GetGlyphCount());
         std::vector<CTextHighlightModel> given;
+        // In 64 bits: a range's ends may lie anywhere in the int range.
+        const std::int64_t lo = c, hi = std::int64_t{c} + n;
+        auto toInt = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
         for (const CTextHighlightModel& range : m_highlights) {
-            const int s = range.m_start;
-            const int e = range.m_end;
-            if ((c >= s && c <= e) || (c + n >= s && c + n <= e) || (s >= c && e <= c + n)) {
-                const int first = std::max(s, c);
-                const int last = std::min(c + n, e + 1);
-                given.emplace_back(first - c, last - c - 1, last - first, range.m_r, range.m_g, range.m_b);
+            const std::int64_t s = range.m_start;
+            const std::int64_t e = range.m_end;
+            if ((lo >= s && lo <= e) || (hi >= s && hi <= e) || (s >= lo && e <= hi)) {
+                const std::int64_t first = std::max(s, lo);
+                const std::int64_t last = std::min(hi, e + 1);
+                given.emplace_back(toInt(first - lo), toInt(last - lo - 1), toInt(last - first), range.m_r, range.m_g,
+                                   range.m_b);
             }
         }
         segment->SetHighlights(std::move(given));

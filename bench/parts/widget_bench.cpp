@@ -2,8 +2,11 @@
 // check boxes), one of them under the cursor, beside as many parts views as
 // the widgets hold inner parts, each showing a CG of the inner part's size,
 // timed in the same run. The widgets draw the default artwork (construction
-// sprites built once); the step copies the widget's attributes onto its inner
-// parts and updates them, which is the widget's whole per-frame cost.
+// sprites built once). Idle parts views and idle buttons are left alone by
+// the step, so both sides of the button case cost next to nothing; the
+// hovered check box reports its hover from its update every frame, so the
+// step runs its passes over the whole list while the baseline (whose
+// hovered part is only shown in its hover state) stays idle.
 // Prints ms per frame of each side and ratio=ours/baseline (target <= 1.5).
 #include <algorithm>
 #include <chrono>

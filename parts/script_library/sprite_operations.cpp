@@ -168,7 +168,7 @@ const std::vector<SPartOperationRow> kOperations = {
             SetAndRebuild(*s, a.Bool(1), &CNumeralSprite::GetCommaFlag, &CNumeralSprite::SetCommaFlag)),
     PE_TRUE(296, Numeral, 2,
             SetAndRebuild(*s, a.Int(1), &CNumeralSprite::GetSpacing, &CNumeralSprite::SetSpacing)),
-    PE_TRUE(297, Numeral, 2, s->SetDigitCount(a.Int(1))),
+    PE_OP(297, Numeral, 2, a.SetResultBool(s && s->SetDigitCount(a.Int(1)))),
     PE_TRUE(298, Numeral, 5, s->SetClipRect(a.Int(1), a.Int(2), a.Int(3), a.Int(4))),
     PE_TRUE(299, RectArea, 3, s->SetRectangle(static_cast<float>(a.Int(1)), static_cast<float>(a.Int(2)))),
     PE_TRUE(300, RectArea, 5, s->SetClipRect(a.Int(1), a.Int(2), a.Int(3), a.Int(4))),

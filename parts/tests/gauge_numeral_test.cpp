@@ -337,6 +337,62 @@ TEST_F(PartSpriteFixture, NumeralInAFont) {
     numeral->Release();
 }
 
+TEST_F(PartSpriteFixture, NumeralDigitCountIsBounded) {
+    CNumeralSprite numeral(&m_engine);
+    numeral.SetValue(7);
+    numeral.SetCG("num%02d");
+    EXPECT_TRUE(numeral.SetDigitCount(CNumeralSprite::kMaxDigitCount));
+    EXPECT_EQ(numeral.GetCharacters().GetCount(), static_cast<std::size_t>(CNumeralSprite::kMaxDigitCount));
+    EXPECT_TRUE(numeral.SetDigitCount(3));
+    for (int refused : {CNumeralSprite::kMaxDigitCount + 1, INT_MAX}) {
+        EXPECT_FALSE(numeral.SetDigitCount(refused)) << refused;
+        EXPECT_EQ(numeral.GetDigitCount(), 3);
+        EXPECT_EQ(numeral.GetCharacters().GetCount(), 3u);
+    }
+
+    // An image with such a count fails and leaves the numeral as it was.
+    fileimage::CFileImageMaker image;
+    numeral.SetClipRect(1, 2, 3, 4);
+    numeral.Save(image);
+    std::vector<std::uint8_t>& bytes = image.GetVector();
+    // The count sits before the zero flag and the four clip ints.
+    const std::size_t at = bytes.size() - 1 - 16 - 4;
+    bytes[at + 0] = 0xFF, bytes[at + 1] = 0xFF, bytes[at + 2] = 0xFF, bytes[at + 3] = 0x7F;
+    CNumeralSprite loaded(&m_engine);
+    fileimage::CFileImageAnalyser reader(bytes);
+    EXPECT_FALSE(loaded.Load(reader));
+    EXPECT_EQ(loaded.GetDigitCount(), 0);
+    EXPECT_EQ(loaded.GetCharacters().GetCount(), 0u);
+    EXPECT_EQ(loaded.GetClipRect().m_width, 0);
+}
+
+// Spacings and clip rectangles at the ends of the int range place the row
+// without wrapping: the first character stays at the part's place.
+TEST_F(PartSpriteFixture, NumeralExtremeSpacingAndClipPlaceTheRow) {
+    const struct {
+        int spacing;
+        int clip[4];
+    } cases[] = {{INT_MAX, {0, 0, 0, 0}},
+                 {-INT_MAX, {0, 0, 0, 0}},
+                 {0, {INT_MAX, INT_MAX, INT_MAX, INT_MAX}},
+                 {0, {0, 2113929216, 1, 1}},
+                 {INT_MAX, {INT_MAX, 0, INT_MAX, 16}},
+                 {-INT_MAX, {134252544, 0, 1, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spacing);
+        CNumeralSprite numeral(&m_engine);
+        numeral.SetValue(-12345);
+        numeral.SetSpacing(c.spacing);
+        numeral.SetCG("num%02d");
+        numeral.SetClipRect(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+        numeral.UpdateTransform(7.0f, 9.0f, 1, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, m_projection);
+        ASSERT_EQ(numeral.GetCharacters().GetCount(), 6u);
+        const chipmunk::CSprite* first = numeral.GetCharacters().Get(0)->GetSprite();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->m_y, 9.0f);
+    }
+}
+
 TEST_F(PartSpriteFixture, NumeralLoadRefusesAnUnknownMode) {
     CNumeralSprite source(&m_engine);
     fileimage::CFileImageMaker image;

@@ -11,6 +11,7 @@
 
 #include "graphics/chipmunk/sprite_engine.h"
 #include "parts/cg_sprite.h"
+#include "parts/construction_sprite.h"
 #include "parts/gui_engine.h"
 #include "parts/ll_parts.h"
 #include "parts/tests/gui_fixture.h"
@@ -154,6 +155,42 @@ TEST_F(SettledFrameTest, AFrameWithNothingChangedWritesNoRecord) {
     engine.GetStack().Get(3)->GetModel().m_changed = true;
     engine.Update(16, false, true);
     EXPECT_EQ(Records(engine), before);
+}
+
+}  // namespace
+}  // namespace partsengine::testsupport_parts
+
+namespace partsengine::testsupport_parts {
+namespace {
+
+// A construction picture is built once and then left alone; a new build
+// between settled frames (a new record) is placed by the next frame.
+TEST_F(SettledFrameTest, ARebuiltConstructionPictureIsPlacedByTheNextFrame) {
+    CGUIEngine& engine = MakeEngine();
+    CGUIComponent* part = engine.GetStack().Get(2);
+    CLLParts* slots = part->GetView()->GetLLParts();
+    ASSERT_NE(slots, nullptr);
+    slots->SetSpriteKind(kSpriteKindConstruction, 1);
+    CConstructionSprite* picture = slots->GetConstructionSprite(1);
+    ASSERT_NE(picture, nullptr);
+    picture->AddCreateStep(20, 10);
+    ASSERT_TRUE(picture->Build());
+    for (int frame = 0; frame < 3; ++frame)
+        engine.Update(16, false, true);
+    EXPECT_TRUE(part->IsTreeSettled(nullptr));
+    const chipmunk::CSprite* first = picture->GetPicture().GetSprite();
+    ASSERT_NE(first, nullptr);
+    const int depth = first->m_depth;
+    picture->AddCreateStep(40, 10);
+    ASSERT_TRUE(picture->Build());
+    engine.Update(16, false, true);
+    const chipmunk::CSprite* second = picture->GetPicture().GetSprite();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_width, 40);
+    EXPECT_TRUE(second->m_shown);
+    EXPECT_EQ(second->m_depth, depth);
+    EXPECT_EQ(second->m_x, part->GetTotalX());
+    EXPECT_EQ(second->m_y, part->GetTotalY());
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <limits>
 #include <memory>
 #include <set>
 
 #include "foundation/string_wrapper.h"
 #include "parts/ll_parts.h"
+#include "parts/numeral_sprite.h"
 #include "parts/script_library/hll_arguments.h"
 #include "parts/script_library/part_state_operations.h"
 #include "parts/script_library/sprite_operations.h"
@@ -221,6 +223,9 @@ TEST_F(SpriteOperationsTest, Numeral) {
     Call(296, p, {I(3), I(1)});
     EXPECT_EQ(Sub(130, p, {4, 1}).ints[2], 3);
     Call(297, p, {I(-5), I(1)});
+    EXPECT_EQ(Sub(131, p, {4, 1}).ints[2], 0);
+    EXPECT_EQ(Call(297, p, {I(CNumeralSprite::kMaxDigitCount + 1), I(1)}), I(0));
+    EXPECT_EQ(Call(297, p, {I(INT_MAX), I(1)}), I(0));
     EXPECT_EQ(Sub(131, p, {4, 1}).ints[2], 0);
     Call(298, p, {I(1), I(1), I(2), I(2), I(1)});
     EXPECT_EQ(Rect(132, p, 1), (Ints{1, 1, 2, 2}));

@@ -312,6 +312,27 @@ TEST_F(TextSpriteTest, HighlightsAreSharedOutOverSegments) {
     EXPECT_EQ(second[0].m_b, 3);
 }
 
+// Ranges from scripts and images at the ends of the int range: the last
+// index stops at INT_MAX and the sharing out does not wrap.
+TEST_F(TextSpriteTest, HighlightsAtTheEndsOfTheIntRange) {
+    CTextSprite& text = Text();
+    text.AddText("AB\nCDE");
+    text.AddHighlight(1, INT_MAX, 1, 2, 3);
+    text.AddHighlight(INT_MAX, INT_MAX, 4, 5, 6);
+    text.AddHighlight(INT_MIN, INT_MIN, 7, 8, 9);
+    Place(text, 0.0f, 0.0f);
+    // Only the first reaches the text: from glyph 1 to the end.
+    const auto& first = text.GetSegments()[0]->GetHighlights();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].m_start, 1);
+    EXPECT_EQ(first[0].m_length, 1);
+    const auto& second = text.GetSegments()[2]->GetHighlights();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].m_start, 0);
+    EXPECT_EQ(second[0].m_end, 2);
+    EXPECT_EQ(second[0].m_length, 3);
+}
+
 TEST_F(TextSpriteTest, PixelHitOnGlyphsOnly) {
     CTextSprite& text = Text();
     text.AddText("\x82\xA0");  // a two-byte character with blank corners

@@ -29,6 +29,7 @@ void MeasureWidgetCaption(const CCharSpriteProperty& style, const std::string& c
 
 CGUIButtonView::CGUIButtonView(CGUIComponent* part, CGUIComponentList* list, CGUIController* controller)
     : CGUICompositeView(kViewButton, part, list, controller, m_buttonModel) {
+    UseIdleShortcuts();
     Construct(1);
 }
 

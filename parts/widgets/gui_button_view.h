@@ -31,6 +31,9 @@ public:
     bool IsHovered() const { return m_hover; }
 
     void Update(int elapsed, bool fast, bool conditionSwitch) override;
+    // The update copies only the model onto the inner part: an idle button
+    // is left alone.
+    bool IsSettled() override { return IsIdle(); }
     int GetState() override { return m_hover ? 2 : 1; }
 
     void OnClick(IEventSender*, int x, int y, int button) override;

@@ -5,6 +5,7 @@
 
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
+#include "parts/change_count.h"
 #include "parts/char_sprite_property.h"
 #include "parts/widgets/gui_widget_model.h"
 
@@ -29,11 +30,17 @@ public:
     const CCharSpriteProperty& GetTextProperty() const { return m_style; }
     void SetTextProperty(const CCharSpriteProperty& style);
     // The two sounds are stored without a rebuild: the view hands them to
-    // its inner parts every frame.
+    // its inner parts in the next frame, which must therefore look at it.
     std::int32_t GetCursorSound() const { return m_cursorSound; }
-    void SetCursorSound(std::int32_t number) { m_cursorSound = number; }
+    void SetCursorSound(std::int32_t number) {
+        m_cursorSound = number;
+        NoteChange();
+    }
     std::int32_t GetClickSound() const { return m_clickSound; }
-    void SetClickSound(std::int32_t number) { m_clickSound = number; }
+    void SetClickSound(std::int32_t number) {
+        m_clickSound = number;
+        NoteChange();
+    }
     const std::string& GetCGName() const { return m_cgName; }
     // Also derives the six state names.
     void SetCGName(const std::string& name);

@@ -49,6 +49,7 @@ void ReadCursor(int& x, int& y) {
 CGUICheckBoxView::CGUICheckBoxView(CGUIComponent* part, CGUIComponentList* list, CGUIController* controller)
     : CGUICompositeView(kViewCheckBox, part, list, controller, m_checkBoxModel) {
     m_checkListeners.SetSender(&m_checkSender);
+    UseIdleShortcuts();
     Construct(2);
 }
 
@@ -233,10 +234,23 @@ void CGUICheckBoxView::Update(int elapsed, bool fast, bool conditionSwitch) {
                 view->SetStateSound(3, model.GetClickSound());
         }
     }
+    m_handedCursorSound = model.GetCursorSound();
+    m_handedClickSound = model.GetClickSound();
     CGUICompositeView::Update(elapsed, fast, conditionSwitch);
 }
 
+bool CGUICheckBoxView::IsSettled() {
+    if (UnderCursor() || m_hoverTime != -1 || HasFocus() != m_focus)
+        return false;
+    // The sounds are set without a rebuild; the update hands them on.
+    const CGUICheckBoxModel& model = m_checkBoxModel;
+    if (model.GetCursorSound() != m_handedCursorSound || model.GetClickSound() != m_handedClickSound)
+        return false;
+    return IsIdle();
+}
+
 void CGUICheckBoxView::OnMouseOver(IEventSender* sender, int, int, int hoverTime) {
+    MarkStale();
     const int index = FindSubPart(sender);
     if (index == kBox)
         m_boxHover = hoverTime;
@@ -245,6 +259,7 @@ void CGUICheckBoxView::OnMouseOver(IEventSender* sender, int, int, int hoverTime
 }
 
 void CGUICheckBoxView::OnMouseLeave(IEventSender* sender, int, int) {
+    MarkStale();
     const int index = FindSubPart(sender);
     int* hover = index == kBox ? &m_boxHover : index == kLabel ? &m_labelHover : nullptr;
     if (!hover)

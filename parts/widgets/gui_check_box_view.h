@@ -43,12 +43,16 @@ public:
 
     bool GetCheckState() override { return m_checkBoxModel.IsChecked(); }
     void Update(int elapsed, bool fast, bool conditionSwitch) override;
+    // Under the cursor the update reports the hover every frame, and a
+    // focus change is reported by the next one; otherwise an idle box is
+    // left alone.
+    bool IsSettled() override;
     int GetState() override { return std::max(m_boxHover, m_labelHover) > 0 ? 2 : 1; }
 
     void OnMouseEnter(IEventSender*, int, int) override {}
     void OnClick(IEventSender*, int, int, int) override {}
-    void OnFocusIn(IEventSender*) override {}
-    void OnFocusOut(IEventSender*) override {}
+    void OnFocusIn(IEventSender*) override { MarkStale(); }
+    void OnFocusOut(IEventSender*) override { MarkStale(); }
     void OnMouseOver(IEventSender* sender, int x, int y, int hoverTime) override;
     void OnMouseLeave(IEventSender* sender, int x, int y) override;
     void OnDragBegin(IEventSender* sender) override;
@@ -83,6 +87,9 @@ private:
     int m_labelHover = -1;
     bool m_pressed = false;
     bool m_focus = false;
+    // The sounds the last update handed to the inner parts.
+    std::int32_t m_handedCursorSound = 0;
+    std::int32_t m_handedClickSound = 0;
     CCheckSender m_checkSender;
     CEventSubject m_checkListeners;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "parts/change_count.h"
 #include "parts/gui_component.h"
 #include "parts/origin_pos_mode.h"
 #include "parts/widgets/gui_parts_view.h"
@@ -48,7 +49,28 @@ int CGUICompositeView::FindSubPart(IEventSender* sender) const {
     return -1;
 }
 
+void CGUICompositeView::MarkStale() {
+    m_stale = true;
+    NoteChange();
+}
+
+bool CGUICompositeView::IsIdle() {
+    if (m_stale || !m_firstUpdateSent)
+        return false;
+    // No script reaches the inner parts: what changes them (this view, the
+    // controller's drag) marks their models, and their views say the rest.
+    for (CGUIComponent* sub : m_subParts) {
+        CGUIView* view = sub->GetView();
+        if (sub->GetModel().m_changed || (view && !view->IsSettled()))
+            return false;
+    }
+    return true;
+}
+
 void CGUICompositeView::OnUpdate() {
+    MarkStale();
+    m_touched = true;
+    m_depthsKept = false;
     m_pending = true;
     if (m_deferred)
         return;
@@ -136,6 +158,9 @@ void CGUICompositeView::CopyAttributes(CGUIComponent* sub, int index, const SAtt
 void CGUICompositeView::Update(int elapsed, bool fast, bool conditionSwitch) {
     if (!m_part)
         return;
+    m_stale = false;
+    m_touched = true;
+    m_depthsKept = false;
     SAttributes attributes;
     ReadAttributes(attributes, conditionSwitch);
     for (int i = 0; i < GetSubPartCount(); ++i)
@@ -149,6 +174,10 @@ void CGUICompositeView::Update(int elapsed, bool fast, bool conditionSwitch) {
 }
 
 void CGUICompositeView::ClearChanged() {
+    // Left alone since the last clear: the marks are clear already.
+    if (m_idleShortcuts && !m_touched)
+        return;
+    m_touched = false;
     for (CGUIComponent* sub : m_subParts) {
         sub->GetModel().m_changed = false;
         if (CGUIView* view = sub->GetView())
@@ -180,9 +209,18 @@ void CGUICompositeView::CollectControllers(std::vector<CPartsController*>& out) 
 }
 
 void CGUICompositeView::AssignZ(std::int32_t& depth) {
+    // Left alone since the depths were given from the same start: the
+    // sprites hold them still.
+    if (m_idleShortcuts && m_depthsKept && depth == m_depthStart) {
+        depth = m_depthEnd;
+        return;
+    }
+    m_depthStart = depth;
     for (CGUIComponent* sub : m_subParts)
         if (TakesPart(sub))
             sub->GetView()->AssignZ(depth);
+    m_depthEnd = depth;
+    m_depthsKept = true;
 }
 
 bool CGUICompositeView::HitTest(int x, int y, int state) {

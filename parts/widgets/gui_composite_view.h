@@ -65,6 +65,7 @@ public:
     CGUIComponent* GetComponent() override { return m_part; }
 
     // IUpdateEvent: the rebuild, or a note that one is due while deferred.
+    // Either way the next frame updates the widget.
     void OnUpdate() override;
 
     // Input of the inner parts goes on to the widget's observers unless a
@@ -111,6 +112,18 @@ protected:
     virtual bool LoadModel(fileimage::CFileImageAnalyser& reader) = 0;
     // The inner part that sent an event, or -1.
     int FindSubPart(IEventSender* sender) const;
+    // What a widget whose Update reads only its model, its part (and the
+    // parts above it) and its inner parts answers for IsSettled: it has had
+    // its first update, its model has not changed since its last update and
+    // every inner part is as the last frame left it.
+    bool IsIdle();
+    // Something the next Update reads changed outside the model (input,
+    // focus): the widget is updated again.
+    void MarkStale();
+    // For widgets whose Update is this base's and whose inner parts change
+    // only in Update and rebuilds: a frame that leaves the widget alone then
+    // gives no depths again and clears no marks that are clear already.
+    void UseIdleShortcuts() { m_idleShortcuts = true; }
     CEventSubject& GetSubject() { return m_subject; }
 
     CGUIComponent* m_part;
@@ -143,6 +156,14 @@ private:
     bool m_firstUpdateSent = false;
     bool m_deferred = false;
     bool m_pending = false;
+    bool m_stale = true;
+    bool m_idleShortcuts = false;
+    // Whether an Update or a rebuild ran since the inner parts' changed marks
+    // were last cleared, and the depths AssignZ gave (valid until either runs).
+    bool m_touched = true;
+    bool m_depthsKept = false;
+    std::int32_t m_depthStart = 0;
+    std::int32_t m_depthEnd = 0;
     int m_refreshes = 0;
     CEventSubject m_subject;
 };

@@ -5,6 +5,7 @@
 #include <bit>
 #include <memory>
 
+#include "foundation/sjis_literal.h"
 #include "foundation/string_wrapper.h"
 #include "parts/gui_component.h"
 #include "parts/gui_controller_stack.h"
@@ -12,6 +13,7 @@
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/script_library/tests/cell_array.h"
 #include "parts/tests/gui_fixture.h"
+#include "parts/tests/sprite_fixture.h"
 #include "script_vm/vm_interface.h"
 
 namespace {
@@ -230,6 +232,89 @@ TEST_F(WidgetOperationsTest, RadioRows) {
     // Part 0: outputs 0.
     EXPECT_EQ(Sub(100, {0, -1})[1], 0);
     EXPECT_EQ(Sub(96, {0, 5, -1})[2], 0);
+}
+
+// Check boxes over a CG archive: "chk" has an unchecked normal face of
+// 20 x 12 and a checked one of 24 x 18.
+class CheckBoxCGOperationsTest : public testsupport_parts::SpriteFixture {
+protected:
+    void SetUp() override {
+        SpriteFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ::testsupport::CQPKWriter writer;
+        writer.Add(common::SJ("chk／通常"), Encode(NewFace(20, 12)));
+        writer.Add(common::SJ("chk／チェック／通常"), Encode(NewFace(24, 18)));
+        ASSERT_TRUE(writer.Save(m_folder.Host("check-box-cg.qpk")));
+        ASSERT_TRUE(qpkfactory::GetFactory()->Open(cgmanager::kCGArchiveSlot, "check-box-cg"));
+        CGUIPartsView::Register();
+        CGUIButtonView::Register();
+        CGUICheckBoxView::Register();
+        m_stack = std::make_unique<CGUIControllerStack>(&m_queue);
+        m_stack->Init(nullptr, &m_factory, &m_engine, &m_graph, nullptr);
+        SetTargets({nullptr, m_stack.get()});
+    }
+    void TearDown() override {
+        SetTargets({});
+        m_stack.reset();
+        for (int kind = 0; kind < kViewKindCount; ++kind)
+            CGUIViewFactory::Register(kind, nullptr);
+        SpriteFixture::TearDown();
+    }
+    ISurface* NewFace(int width, int height) {
+        ISurface* face = m_factory.CreateColourAlpha(width, height, 32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                testsupport_parts::Pixel(face, x, y)[3] = 255;
+        return face;
+    }
+    std::int32_t Op(int op, std::vector<HLLCell> args) {
+        args.resize(std::max<std::size_t>(args.size(), 12), 0);
+        HLLCell result = 0;
+        EXPECT_TRUE(HLLDispatch(op, args.data(), &result)) << op;
+        return static_cast<std::int32_t>(result);
+    }
+    // Sub-operations 69 and 70: the box size read back.
+    std::pair<int, int> BoxSize(std::int32_t part) {
+        std::pair<int, int> size;
+        for (int sub : {69, 70}) {
+            CArray in(2), floats(1), strings(1);
+            in.m_ints = {part, -1};
+            EXPECT_EQ(HLLDispatchEx(sub, &in, &floats, &strings), 1);
+            (sub == 69 ? size.first : size.second) = in.m_ints[1];
+        }
+        return size;
+    }
+    // The width of what the box's inner part draws in state 1.
+    int DrawnBoxWidth(std::int32_t part) {
+        auto* box = dynamic_cast<CGUICheckBoxView*>(m_stack->Get(part)->GetView());
+        return box ? box->GetSubPart(0)->GetView()->GetWidth(1) : -1;
+    }
+
+    CGUIMessageList m_queue;
+    std::unique_ptr<CGUIControllerStack> m_stack;
+};
+
+TEST_F(CheckBoxCGOperationsTest, SizeReadBackIsTheUncheckedNormalCGs) {
+    common::CStringWrapper name(common::SJ("chk"));
+    Op(148, {I(1), reinterpret_cast<HLLCell>(&name)});
+    EXPECT_EQ(BoxSize(1), std::make_pair(20, 12));
+    EXPECT_EQ(DrawnBoxWidth(1), 20);
+    // A size set while the CG exists gives way to the CG's.
+    Op(133, {I(1), I(30), I(30)});
+    EXPECT_EQ(BoxSize(1), std::make_pair(20, 12));
+    EXPECT_EQ(Op(53, {I(1)}), 20);
+    // Checked, the box draws the checked CG; the size stays the unchecked one's.
+    Op(136, {I(1), I(1)});
+    EXPECT_EQ(DrawnBoxWidth(1), 24);
+    EXPECT_EQ(BoxSize(1), std::make_pair(20, 12));
+    // Without the CGs the model's size answers: the CG's it took, then a new one.
+    common::CStringWrapper none("none");
+    Op(148, {I(1), reinterpret_cast<HLLCell>(&none)});
+    EXPECT_EQ(BoxSize(1), std::make_pair(20, 12));
+    Op(133, {I(1), I(9), I(7)});
+    EXPECT_EQ(BoxSize(1), std::make_pair(9, 7));
+    EXPECT_EQ(DrawnBoxWidth(1), 9);
 }
 
 }  // namespace

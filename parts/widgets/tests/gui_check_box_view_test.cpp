@@ -250,3 +250,73 @@ TEST_F(CheckBoxViewTest, BadSizesAndCaptions) {
 }
 
 }  // namespace
+
+// The frame step leaves idle widgets alone; whatever their update would act
+// on brings them back: a model change, a move, the cursor, the focus.
+class IdleWidgetTest : public CheckBoxViewTest {
+protected:
+    void Frame() {
+        std::int32_t depth = 1;
+        m_list->UpdateParts(10, false, true, depth);
+    }
+};
+
+TEST_F(IdleWidgetTest, IdleWidgetsWakeForWhatTheirUpdateReads) {
+    auto* button = dynamic_cast<CGUIButtonView*>(m_list->Get(1)->MakeButtonView());
+    CGUICheckBoxView* box = CheckBox(2);
+    box->GetModel().SetCaption("ab");
+    EXPECT_FALSE(button->IsSettled());  // no update yet
+    Frame();
+    Frame();
+    EXPECT_TRUE(button->IsSettled());
+    EXPECT_TRUE(box->IsSettled());
+    Messages(true);
+
+    // A model change: the button updates once (its inner part takes the new
+    // drag flag) and is idle again.
+    button->GetModel().SetDraggable(true);
+    EXPECT_FALSE(button->IsSettled());
+    Frame();
+    auto* inner = dynamic_cast<CGUIPartsView*>(button->GetSubPart(0)->GetView());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(inner->GetModel().IsDraggable());
+    EXPECT_TRUE(button->IsSettled());
+
+    // The box's sounds are stored without a rebuild and handed on by the
+    // next frame.
+    box->GetModel().SetCursorSound(7);
+    Frame();
+    auto* boxInner = dynamic_cast<CGUIPartsView*>(box->GetSubPart(kBox)->GetView());
+    ASSERT_NE(boxInner, nullptr);
+    EXPECT_EQ(boxInner->GetModel().GetSound(2), 7);
+    EXPECT_TRUE(box->IsSettled());
+
+    // The part moved: the inner parts follow on the next frame.
+    m_list->Get(2)->GetModel().m_x = 40;
+    m_list->Get(2)->GetModel().m_changed = true;
+    Frame();
+    EXPECT_EQ(box->GetSubPart(kBox)->GetModel().m_x, 40.0f);
+    EXPECT_EQ(box->GetSubPart(kLabel)->GetModel().m_x, 66.0f);
+
+    // Under the cursor every frame reports the hover; after the leave one
+    // frame reports it and the box is idle again.
+    box->OnMouseOver(Sender(box, kBox), 0, 0, 5);
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame();
+        EXPECT_FALSE(box->IsSettled());
+    }
+    EXPECT_EQ(Messages(true), (std::vector<std::string>{"2 1 0 0", "2 6 0 0 5", "2 6 0 0 5", "2 6 0 0 5"}));
+    box->OnMouseLeave(Sender(box, kBox), 0, 0);
+    Frame();
+    Frame();
+    EXPECT_EQ(Messages(true), (std::vector<std::string>{"2 3 0 0"}));
+    EXPECT_TRUE(box->IsSettled());
+
+    // A focus taken by a script is reported by the next frame.
+    box->SetFocus();
+    Frame();
+    EXPECT_EQ(Messages(true), (std::vector<std::string>{"2 18"}));  // focus in
+    Frame();
+    EXPECT_TRUE(box->IsSettled());
+    EXPECT_TRUE(Messages(true).empty());
+}
