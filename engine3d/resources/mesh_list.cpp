@@ -12,6 +12,7 @@
 #include "engine3d/scene/shadow_map.h"
 #include "foundation/sjis_literal.h"
 #include "graphics/device_object_interfaces.h"
+#include "graphics/graph_engine_interface.h"
 
 namespace sealengine {
 
@@ -130,6 +131,26 @@ std::uint32_t* CMeshList::WriteIndices32(std::uint32_t* out) const {
             for (const int index : face.m_indices)
                 *out++ = static_cast<std::uint32_t>(index);
     return out;
+}
+
+bool CMeshList::RemakeIndexBuffer(IGraphEngine* engine, int vertexCount, IIndexBuffer*& buffer) const {
+    if (buffer)
+        buffer->Release();
+    buffer = engine->CreateIndexBuffer();
+    return buffer != nullptr && buffer->Create(IndexCount(), vertexCount > 65535);
+}
+
+bool CMeshList::WriteIndexBuffer(IIndexBuffer* buffer) const {
+    if (buffer == nullptr)
+        return false;
+    void* out = buffer->Lock();
+    if (out == nullptr)
+        return false;
+    if (buffer->Is16Bit())
+        WriteIndices16(static_cast<std::uint16_t*>(out));
+    else
+        WriteIndices32(static_cast<std::uint32_t*>(out));
+    return buffer->Unlock();
 }
 
 void CMeshList::UpdateUVScroll(float milliseconds) {

@@ -9,6 +9,8 @@
 #include "engine3d/resources/mesh.h"
 #include "engine3d/scene/write_vertex_list.h"
 
+class IGraphEngine;
+
 namespace sealengine {
 
 class CDrawInstanceList;
@@ -39,6 +41,13 @@ public:
     int IndexCount() const;
     std::uint16_t* WriteIndices16(std::uint16_t* out) const;
     std::uint32_t* WriteIndices32(std::uint32_t* out) const;
+    // Makes a new index buffer for every mesh's indices in place of `buffer`
+    // (released first; null when it cannot be made): 32-bit indices past
+    // 65,535 vertices, which 16-bit ones cannot all name.
+    bool RemakeIndexBuffer(IGraphEngine* engine, int vertexCount, IIndexBuffer*& buffer) const;
+    // Writes every mesh's indices into the buffer in its index width; false
+    // when there is no buffer or it cannot be locked.
+    bool WriteIndexBuffer(IIndexBuffer* buffer) const;
     // Moves each scrolling offset on by ms x speed / 1000, kept in [0, 1].
     void UpdateUVScroll(float milliseconds);
     bool UsesSecondUVSet() const;

@@ -63,16 +63,7 @@ bool CMotionObject::WriteVertexData() {
 }
 
 bool CMotionObject::WriteIndexData() {
-    if (m_indexBuffer == nullptr)
-        return false;
-    void* out = m_indexBuffer->Lock();
-    if (out == nullptr)
-        return false;
-    if (m_indexBuffer->Is16Bit())
-        m_meshes.WriteIndices16(static_cast<std::uint16_t*>(out));
-    else
-        m_meshes.WriteIndices32(static_cast<std::uint32_t*>(out));
-    return m_indexBuffer->Unlock();
+    return m_meshes.WriteIndexBuffer(m_indexBuffer);
 }
 
 bool CMotionObject::BuildBuffers(IGraphEngine* engine) {
@@ -94,11 +85,7 @@ bool CMotionObject::BuildBuffers(IGraphEngine* engine) {
             !m_vertexBuffer->Create(vertexCount, kinds.data(), static_cast<int>(kinds.size()), false))
             return false;
     }
-    if (m_indexBuffer)
-        m_indexBuffer->Release();
-    // Past 65,535 welded vertices 16-bit indices cannot name them all.
-    m_indexBuffer = engine->CreateIndexBuffer();
-    if (m_indexBuffer == nullptr || !m_indexBuffer->Create(m_meshes.IndexCount(), vertexCount > 65535))
+    if (!m_meshes.RemakeIndexBuffer(engine, vertexCount, m_indexBuffer))
         return false;
     if (!WriteVertexData() || !WriteIndexData())
         return false;
