@@ -381,6 +381,9 @@ void EndBare(World& w) {
     w.engine->ResetRenderStates();
 }
 
+// Frames drawn before the timing starts, the same on both sides.
+constexpr int kWarmFrames = 8;
+
 void SkinnedOurs(benchmark::State& state, int n) {
     World& w = Shared();
     if (!w.ready)
@@ -425,8 +428,11 @@ void SkinnedOurs(benchmark::State& state, int n) {
         ++frame;
         return ok;
     };
-    // One frame first: the programs compile on their first use.
-    bool ok = draw();
+    // Warm frames first: the programs compile on their first use, and the
+    // software rasteriser builds its variants over the first frames.
+    bool ok = true;
+    for (int i = 0; i < kWarmFrames; ++i)
+        ok = draw() && ok;
     for (auto _ : state)
         ok = draw() && ok;
     if (!ok)
@@ -483,7 +489,8 @@ void SkinnedBaseline(benchmark::State& state, int n) {
         EndBare(w);
         ++frame;
     };
-    draw();
+    for (int i = 0; i < kWarmFrames; ++i)
+        draw();
     for (auto _ : state)
         draw();
     glDeleteProgram(program);
@@ -526,7 +533,9 @@ void StaticOurs(benchmark::State& state) {
         w.target->EndRender();
         return ok;
     };
-    bool ok = draw();
+    bool ok = true;
+    for (int i = 0; i < kWarmFrames; ++i)
+        ok = draw() && ok;
     for (auto _ : state)
         ok = draw() && ok;
     if (!ok)
@@ -562,7 +571,8 @@ void StaticBaseline(benchmark::State& state) {
         }
         EndBare(w);
     };
-    draw();
+    for (int i = 0; i < kWarmFrames; ++i)
+        draw();
     for (auto _ : state)
         draw();
     glDeleteProgram(program);
