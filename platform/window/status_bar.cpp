@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/text/host_font.h"
+#include "platform/window/control_pixels.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
 
@@ -32,21 +33,8 @@ StatusBar* Find(WindowHandle window) {
     return it == Bars().end() ? nullptr : it->second.get();
 }
 
-std::uint32_t Bgra(int index) {
-    const std::uint32_t c = GetSysColor(index);
-    return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-}
-
-struct Pixels {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> data;
-    void Fill(int x, int y, int w, int h, std::uint32_t colour) {
-        for (int row = std::max(0, y); row < std::min(height, y + h); ++row)
-            for (int column = std::max(0, x); column < std::min(width, x + w); ++column)
-                data[static_cast<std::size_t>(row) * width + column] = colour;
-    }
-};
+using detail::Bgra;
+using detail::Pixels;
 
 void Dock(WindowHandle window) {
     Rect parent;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/text/host_font.h"
+#include "platform/window/control_pixels.h"
 #include "platform/window/tool_window.h"
 
 namespace platform::window {
@@ -36,27 +37,8 @@ ToolBar* Find(WindowHandle window) {
     return it == Bars().end() ? nullptr : it->second.get();
 }
 
-std::uint32_t Bgra(int index) {
-    const std::uint32_t c = GetSysColor(index);
-    return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-}
-
-struct Pixels {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> data;
-    void Fill(int x, int y, int w, int h, std::uint32_t colour) {
-        for (int row = std::max(0, y); row < std::min(height, y + h); ++row)
-            for (int column = std::max(0, x); column < std::min(width, x + w); ++column)
-                data[static_cast<std::size_t>(row) * width + column] = colour;
-    }
-    void Frame(const Rect& r, std::uint32_t topLeft, std::uint32_t bottomRight) {
-        Fill(r.left, r.top, r.Width(), 1, topLeft);
-        Fill(r.left, r.top, 1, r.Height(), topLeft);
-        Fill(r.left, r.bottom - 1, r.Width(), 1, bottomRight);
-        Fill(r.right - 1, r.top, 1, r.Height(), bottomRight);
-    }
-};
+using detail::Bgra;
+using detail::Pixels;
 
 int ButtonWidth(const ToolBar& bar) {
     return bar.params.imageWidth + 7;
