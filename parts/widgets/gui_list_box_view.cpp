@@ -187,27 +187,8 @@ void CGUIListBoxView::BuildBackground() {
     view->GetModel().SetDraggable(false);
     view->GetModel().SetClickReport(false);
     const CGUIListBoxModel& m = m_listBoxModel;
-    const std::string& name = m.GetBackgroundCGName();
-    const bool picture = !name.empty() && cgmanager::ExistsCG(name);
-    const std::int64_t width = std::int64_t{m.GetWidth()} - kScrollbarWidth;
-    const std::int64_t height = m.GetHeight();
-    const std::string key = picture ? "cg " + name : std::to_string(width) + "x" + std::to_string(height);
-    CLLParts* slots = view->GetLLParts();
-    if (key == m_builtBackground || !slots)
-        return;
-    m_builtBackground = key;
-    CConstructionSprite* sprite = slots->GetConstructionSprite(1);
-    if (!sprite)
-        return;
-    sprite->ClearSteps();
-    if (picture) {
-        sprite->AddCreateFromCGStep(name);
-    } else if (Buildable(width, height)) {
-        const int w = static_cast<int>(width), h = static_cast<int>(height);
-        sprite->AddCreatePixelOnlyStep(w, h);
-        sprite->AddFillStep(0, 0, w, h, 255, 255, 255);
-    }
-    sprite->Build();
+    BuildFieldPicture(*view, m.GetBackgroundCGName(), std::int64_t{m.GetWidth()} - kScrollbarWidth, m.GetHeight(),
+                      255, m_builtBackground);
 }
 
 bool CGUIListBoxView::SaveModel(fileimage::CFileImageMaker& writer) {

@@ -4,9 +4,13 @@
 #include <climits>
 #include <cmath>
 
+#include "graphics/cgmanager/cg_manager.h"
+#include "parts/construction_sprite.h"
 #include "parts/gui_component.h"
+#include "parts/ll_parts.h"
 #include "parts/ibis_input_wrapper.h"
 #include "parts/widgets/gui_parts_view.h"
+#include "parts/widgets/gui_plain_cg.h"
 
 namespace partsengine {
 
@@ -160,6 +164,30 @@ void CGUIOwnerView::PlaceSubPart(CGUIComponent* sub, bool shown, float x, float 
 
 bool CGUIOwnerView::TakesPart(CGUIComponent* sub) {
     return sub && sub->GetView() && sub->GetModel().m_show && sub->GetModel().m_alpha != 0;
+}
+
+void CGUIOwnerView::BuildFieldPicture(CGUIPartsView& view, const std::string& cgName, std::int64_t width,
+                                      std::int64_t height, int shade, std::string& built) {
+    CLLParts* slots = view.GetLLParts();
+    if (!slots)
+        return;
+    const bool picture = !cgName.empty() && cgmanager::ExistsCG(cgName);
+    const std::string key = picture ? "cg " + cgName : std::to_string(width) + "x" + std::to_string(height);
+    if (key == built)
+        return;
+    built = key;
+    CConstructionSprite* sprite = slots->GetConstructionSprite(1);
+    if (!sprite)
+        return;
+    sprite->ClearSteps();
+    if (picture) {
+        sprite->AddCreateFromCGStep(cgName);
+    } else if (width > 0 && height > 0 && width <= CGUIPlainCG::kMaxSide && height <= CGUIPlainCG::kMaxSide) {
+        const int w = static_cast<int>(width), h = static_cast<int>(height);
+        sprite->AddCreatePixelOnlyStep(w, h);
+        sprite->AddFillStep(0, 0, w, h, shade, shade, shade);
+    }
+    sprite->Build();
 }
 
 }  // namespace partsengine

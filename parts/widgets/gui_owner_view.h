@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "parts/widgets/gui_composite_view.h"
 
 namespace partsengine {
+
+class CGUIPartsView;
 
 // The frame of the widgets whose inner parts may be widgets themselves (the
 // scroll bars' arrow buttons, the list box's scroll bar, the combo box's
@@ -51,6 +54,12 @@ protected:
                       int input);
     static void HideSubPart(CGUIComponent* sub);
     static bool TakesPart(CGUIComponent* sub);
+    // Gives an inner parts view its field picture: the CG `cgName` when it
+    // exists, else width x height filled with grey `shade` (no steps for a side
+    // outside 1..CGUIPlainCG::kMaxSide). `built` holds what was built last, so
+    // an unchanged field builds nothing again.
+    static void BuildFieldPicture(CGUIPartsView& view, const std::string& cgName, std::int64_t width,
+                                  std::int64_t height, int shade, std::string& built);
 
     // Hover slot of an event's sender (-1: none); the inner parts by default.
     virtual int FindHoverSlot(IEventSender* sender) const { return FindSubPart(sender); }

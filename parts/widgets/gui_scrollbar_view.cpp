@@ -242,31 +242,10 @@ void CGUIScrollbarView::BuildBar(CGUIPartsView& view) {
 }
 
 void CGUIScrollbarView::BuildBackground(CGUIPartsView& view) {
-    CLLParts* slots = view.GetLLParts();
-    if (!slots)
-        return;
     const CGUIScrollbarModel& m = m_scrollbarModel;
-    const std::string& name = m.GetBackgroundCGName();
-    const bool picture = Exists(name);
     const std::int64_t track = TrackLength();
-    const std::int64_t width = m_vertical ? m.GetWidth() : track;
-    const std::int64_t height = m_vertical ? track : m.GetHeight();
-    const std::string key = picture ? name : std::to_string(width) + " " + std::to_string(height);
-    if (key == m_builtBackground)
-        return;
-    m_builtBackground = key;
-    CConstructionSprite* sprite = slots->GetConstructionSprite(1);
-    if (!sprite)
-        return;
-    sprite->ClearSteps();
-    if (picture) {
-        sprite->AddCreateFromCGStep(name);
-    } else if (Buildable(width, height)) {
-        const int w = static_cast<int>(width), h = static_cast<int>(height);
-        sprite->AddCreatePixelOnlyStep(w, h);
-        sprite->AddFillStep(0, 0, w, h, kWidgetGrey, kWidgetGrey, kWidgetGrey);
-    }
-    sprite->Build();
+    BuildFieldPicture(view, m.GetBackgroundCGName(), m_vertical ? m.GetWidth() : track,
+                      m_vertical ? track : m.GetHeight(), kWidgetGrey, m_builtBackground);
 }
 
 bool CGUIScrollbarView::SaveModel(fileimage::CFileImageMaker& writer) {
