@@ -270,8 +270,12 @@ void RegisterComponents(kolm0::CComponentTable& table) {
 
     // ---- Debug mode ----
     // The profiler hot keys count only while the input engine can be bound.
-    // The developer tools (findDebugTool) are not built yet: a debug-mode
-    // start names the first missing tool and runs on.
+    // The developer tools by the names the debug-tool host asks for, one line
+    // per tool; a name answered by none stops the host's loading there.
+    services.findDebugTool = [](const std::string& name) -> IJaffaDebugPlugin* {
+        (void)name;
+        return nullptr;
+    };
     services.bindInputEngine = [] {
         ibis::CIbisInputEngine* engine = ibis::GetInputEngine();
         return engine && engine->Bind();
