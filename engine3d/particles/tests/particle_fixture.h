@@ -197,7 +197,7 @@ public:
                                                        "位置リスト = { 0, -0.6, 0, 0 }, { 60, 0.6, 0, 0 } "
                                                        "子フレーム = 0 姿勢タイプ = なし 方向タイプ = 指定方向 "
                                                        "方向 = 0, 1, 0 開始Ｚ回転角度 = 0 終了Ｚ回転角度 = 0"))),
-            Entry("Fx\\B\\quad.pol", QuadModel()),
+            Entry("Fx\\B\\quad\\quad.pol", QuadModel()),
             Entry("Fx\\Cam\\Cam.3de",
                   Text(Object("eye", "種類 = カメラ 個数 = 1 位置リスト = { 0, 0, 0, 0 }, { 30, 3, 0, 0 }"))),
             Entry("Fx\\D\\D.3de", Text(Object("spark", "テクスチャ = \"spark\" 個数 = 1"))),
