@@ -32,9 +32,12 @@
 // effect view needs and a wave bank that records what it is asked.
 //
 // Effects (".3de" text in the archive "Data\3DData.red"):
-//   Fx\A    "spark" (alpha PNG, standard blend) rising along a path, growing
-//           smaller, fading in and out and turning; "glow" (BMP without
-//           alpha, additive) standing still and swelling by its size track.
+//   Fx\A    "spark" (alpha PNG, half yellow, half dark red; standard blend)
+//           born along a path, each flying off in the direction that the
+//           emitter's rotation track gives at its birth (up, turning to the
+//           right), growing smaller, fading in and out and turning a quarter
+//           over its life; "glow" (BMP without alpha, additive) standing
+//           still and swelling by its size track.
 //   Fx\B    polygon particles of the small square model "quad" on a path.
 //   Fx\Cam  one camera particle on a straight path from (0, 0, 0) at frame 0
 //           to (3, 0, 0) at frame 30.
@@ -73,9 +76,11 @@ inline Bytes ImageBytes(const std::string& name) {
 }
 
 // A soft round spot: colour inside the disc, alpha falling to 0 at the rim.
-inline testsupport::CTestSurface* Spot(std::uint32_t rgb, bool alpha) {
+// A marked spot has a dark red right half, so that its turning shows.
+inline testsupport::CTestSurface* Spot(std::uint32_t base, bool alpha, bool marked = false) {
     auto* surface = new testsupport::CTestSurface(16, 16, true, alpha, 32);
-    surface->Fill([rgb, alpha](int x, int y) {
+    surface->Fill([base, alpha, marked](int x, int y) {
+        const std::uint32_t rgb = marked && x >= 8 ? 0xC02010u : base;
         const float dx = static_cast<float>(x) - 7.5f, dy = static_cast<float>(y) - 7.5f;
         const float r = std::sqrt(dx * dx + dy * dy) / 8.0f;
         if (!alpha)
@@ -168,7 +173,7 @@ public:
     ParticleWorld() {
         m_ok = m_folder.Ok();
         m_decoder = new engine3dtest::FakeDecoder;
-        m_decoder->Register("spark", Spot(0xFFE080u, true));
+        m_decoder->Register("spark", Spot(0xFFE080u, true, true));
         m_decoder->Register("glow", Spot(0x4080FFu, false));
         m_decoder->Register("plumless", Spot(0xFF2020u, true));
         m_decoder->Register("buckeroo", Spot(0x20FF20u, true));
@@ -182,9 +187,11 @@ public:
                                                        "個数 = 4 子フレーム = 60 テクスチャ = \"spark\" "
                                                        "ブレンドタイプ = 標準 開始サイズ = 0.3 終了サイズ = 0.15 "
                                                        "アルファフェードインフレーム = 10 "
-                                                       "アルファフェードアウトフレーム = 20 方向タイプ = 指定方向 "
-                                                       "方向 = 0, 1, 0 速度 = 0.6 開始Ｚ回転角度 = 0 "
-                                                       "終了Ｚ回転角度 = 90") +
+                                                       "アルファフェードアウトフレーム = 20 "
+                                                       "方向タイプ = エミッタ座標系 方向 = 0, 1, 0 速度 = 0.6 "
+                                                       "回転リスト = { 0, 0, 0, 0, 線形 }, "
+                                                       "{ 60, 0, 0, -90, 線形 } "
+                                                       "開始Ｚ回転角度 = 0 終了Ｚ回転角度 = 90") +
                                       Object("glow", "位置リスト = { 0, 0, 0.3, 0.5 } 個数 = 3 子フレーム = 0 "
                                                      "テクスチャ = \"glow\" ブレンドタイプ = 加算 "
                                                      "方向タイプ = 指定方向 方向 = 1, 0, 0 速度 = 0 "
