@@ -88,3 +88,22 @@ bench_build postfx_bench
 bench_run_csv postfx_bench
 echo "Post effects at 1280 x 720 with a 1024 x 1024 shadow map, median of $repetitions interleaved repetitions (wall ms a frame)"
 bench_print_pairs "postfx_720" ms 1 3
+# particles_10k (particle_bench): one effect of ten emitters of 1,000 billboards (two 64 x 64
+# textures, one with alpha and one without, both blend types, facing the camera, turning and fading):
+# per frame the effect view's Update (tracks, positions, quads, sort, one vertex-buffer fill) and its
+# translucent pass into a 1280 x 720 target, against a bare OpenGL loop of velocity, size, turn and
+# fade writing the same 10,000 quads, one buffer update a frame and one draw per texture and blend.
+# Wall ms a frame, glFinish included (target ratio <= 2.0). Also printed: Update alone, batches a
+# frame (at most one an emitter, 10) and vertex-buffer creations after the warm frames (0).
+bench_build particle_bench
+bench_run_csv particle_bench
+echo "Particle billboards into a 1280 x 720 target, median of $repetitions interleaved repetitions (wall ms a frame)"
+bench_print_pairs "particles_10k" ms 1 3
+awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); column[h] = i } }
+  $1 ~ /_median"?$/ {
+    name = $1; gsub(/"/, "", name); sub(/_median$/, "", name); sub(/\/real_time$/, "", name)
+    if (name == "particles_update/alone")
+      printf "%-28s %9.2f ms a frame (Update alone)\n", name, $3
+    if (name == "particles_10k/ours")
+      printf "%-28s batches=%d buffer_creations=%d\n", name, $column["batches"], $column["buffer_creations"]
+  }' "$work/out.csv"
