@@ -148,6 +148,7 @@ struct World {
         if (!folder.Write("Data/3DData.red", std::string(archive.begin(), archive.end())))
             return;
         factory = new surfacefactory::CSurfaceFactory;
+        decoder->AddRef();  // the resource manager's
         resources = std::make_unique<sealengine::CResourceManager>(&graph, decoder, factory, nullptr);
         if (!resources->OpenArchive(folder.SystemFolder()))
             return;
