@@ -159,8 +159,10 @@ bool CParticleEffectView::Create(const CParticleEffect& effect, CSurfaceTextureM
         Clear();
         return false;
     }
-    if (!CreateSound(effect))
+    if (!CreateSound(effect)) {
+        Clear();
         return false;
+    }
     m_name = effect.GetEffectName();
     m_revision = effect.GetRevision();
     return true;
@@ -324,11 +326,12 @@ bool CParticleEffectView::CreateSound(const CParticleEffect& effect) {
     IMemory* sound = effect.GetSound();
     if (!sound)
         return true;
-    if (!m_soundManager)
-        return false;
+    // Without a wave bank the effect runs silently rather than not at all.
+    kiwi::IWaveBank* bank = m_soundManager ? m_soundManager->GetWaveBank() : nullptr;
+    if (!bank)
+        return true;
     m_soundChannel = m_soundManager->AllocateChannel();
-    kiwi::IWaveBank* bank = m_soundManager->GetWaveBank();
-    if (!bank || !bank->LoadMemory(m_soundChannel, sound->GetBuffer(), sound->GetSize()))
+    if (!bank->LoadMemory(m_soundChannel, sound->GetBuffer(), sound->GetSize()))
         return false;
     m_soundName = effect.GetSoundName();
     return true;

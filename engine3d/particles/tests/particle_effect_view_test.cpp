@@ -234,12 +234,16 @@ TEST_F(ParticleEffectViewTest, SoundStartsAtTheFramePositionOnceAndIsReleased) {
     second.reset();
     EXPECT_FALSE(m_world.m_sounds.IsChannelInUse(5001));
 
-    // A load that fails, or no bank at all, fails the build.
+    // A load that fails fails the build (and gives its channel back).
     bank.failLoads = true;
     EXPECT_FALSE(m_world.View()->Create(*instance->GetEffect(), nullptr));
+    EXPECT_FALSE(m_world.m_sounds.IsChannelInUse(5000));
     bank.failLoads = false;
+    // Without a bank the effect builds and stays silent.
     m_world.m_sounds.SetWaveBank(nullptr);
-    EXPECT_FALSE(m_world.View()->Create(*instance->GetEffect(), nullptr));
+    ViewPtr silent = m_world.Built(instance, m_engine.get());
+    EXPECT_EQ(silent->GetSoundChannel(), -1);
+    EXPECT_TRUE(Update(*silent, instance, 6));
     // An effect without sound needs no bank.
     EXPECT_TRUE(m_world.View()->Create(*m_world.Effect("Fx\\A")->GetEffect(), &m_world.m_surfaceTextures));
 }
