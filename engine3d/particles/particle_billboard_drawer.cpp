@@ -65,7 +65,7 @@ bool CParticleBillboardDrawer::PrepareVertexBuffer(IGraphEngine* engine) {
     const std::size_t needed = m_list.size() * CParticleBillboard::kVerticesPerQuad;
     if (needed > static_cast<std::size_t>(INT32_MAX))
         return false;
-    if (static_cast<std::size_t>(m_vertexBuffer->GetCount()) < needed || !m_vertexBuffer->IsCreated()) {
+    if (static_cast<std::size_t>(m_vertexBuffer->GetCount()) < needed) {
         if (!m_vertexBuffer->Create(static_cast<int>(needed), kElements, 4, true))
             return false;
         ++m_bufferCreations;

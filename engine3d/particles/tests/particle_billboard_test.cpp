@@ -339,6 +339,10 @@ TEST_F(ParticleBillboardTest, BufferGrowsOnlyAndAnUnfilledBufferDrawsNothing) {
         drawer.GetList().assign(static_cast<std::size_t>(n), b);
         return drawer.PrepareVertexBuffer(m_engine.get());
     };
+    // No billboards: nothing to make, and no failure.
+    ASSERT_TRUE(fill(0));
+    EXPECT_EQ(drawer.GetBufferCreations(), 0);
+    EXPECT_TRUE(drawer.FillVertexBuffer());
     ASSERT_TRUE(fill(4));
     EXPECT_EQ(drawer.GetVertexBuffer()->GetCount(), 24);
     // Made but not filled: nothing drawn.
@@ -349,7 +353,7 @@ TEST_F(ParticleBillboardTest, BufferGrowsOnlyAndAnUnfilledBufferDrawsNothing) {
     EXPECT_EQ(drawer.GetVertexBuffer()->GetCount(), 60);
     ASSERT_TRUE(fill(4));
     EXPECT_EQ(drawer.GetVertexBuffer()->GetCount(), 60);
-    EXPECT_EQ(drawer.GetBufferCreations(), 2);
+    EXPECT_EQ(drawer.GetBufferCreations(), 2);  // 24, then 60
     ASSERT_TRUE(drawer.FillVertexBuffer());
     m_state->ClearLog();
     EXPECT_TRUE(drawer.Draw(m_renderer.get(), m_engine.get()));
