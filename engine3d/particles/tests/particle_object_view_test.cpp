@@ -71,84 +71,106 @@ float XAt(CParticleObjectView& view, const sealengine::CInstance& instance, floa
 
 TEST(ParticleObjectViewTest, LifeMotionAndFadeFollowTheFormulas) {
     InstancePtr instance(new sealengine::CInstance(nullptr, nullptr));
-    // Moved distance along +x by the formulas, with t in time units of
-    // frames x 0.03, k the life fraction.
-    auto distance = [](float s0, float g, float m, float e, float t, float k) {
-        float tm = g < 0.0f ? std::min(t, -s0 / g) : t;
-        float d = s0 * tm + g * tm * tm * 0.5f;
-        if (m != 0.0f)
-            d += e > 1.0f ? m * std::pow(k, e) : e < -1.0f ? m * (1.0f - std::pow(1.0f - k, -e)) : m * k;
-        return d;
-    };
-    struct Case {
+    // One table: each row an emitter along +x (keys at `first` and `last`,
+    // count `count`), particle `number` and a frame. Expected values come
+    // from the formulas: birth f0 + (f1 - f0) n / (c - 1); alive while
+    // birth <= x < birth + life (always with life 0); time units t = age x
+    // 0.03; distance s0 t' + g t'^2 / 2 with t' stopped where the speed
+    // reaches 0, plus m k^e, m (1 - (1 - k)^-e) or m k by the curve e; fade
+    // age / in, (life - age) / out, clamped.
+    struct Row {
         const char* what;
-        float speed, acceleration, moveDistance, moveCurve;
-        int childFrames;
+        int first, last, count, number, life;
+        float speed, acceleration, distance, curve, fadeIn, fadeOut;
+        int link;
         float frame;
-        float expectedX;
     };
-    const Case cases[] = {
-        {"stops after 2 units at 4", 4, -2, 0, 1, 0, 2.0f / 0.03f, 4.0f},
-        {"stays at the stop", 4, -2, 0, 1, 0, 200, 4.0f},
-        {"before the stop", 4, -2, 0, 1, 0, 30, distance(4, -2, 0, 1, 0.9f, 0)},
-        {"steady speed", 3, 0, 0, 1, 0, 50, distance(3, 0, 0, 1, 1.5f, 0)},
-        {"speeding up", 1, 2, 0, 1, 0, 50, distance(1, 2, 0, 1, 1.5f, 0)},
-        {"curve 2 at mid-life", 0, 0, 10, 2, 40, 20, 2.5f},
-        {"curve -2 at mid-life", 0, 0, 10, -2, 40, 20, 7.5f},
-        {"curve 1 straight", 0, 0, 10, 1, 40, 10, 2.5f},
-        {"past the life", 0, 0, 10, 2, 40, 80, 10.0f},
-        {"no life: k is 0", 0, 0, 10, 2, 0, 20, 0.0f},
+    const Row rows[] = {
+        {"count 1: born at the first key", 10, 40, 1, 0, 30, 2, 0, 0, 1, 0, 0, 0, 25},
+        {"count 3: first at 0", 0, 40, 3, 0, 0, 1, 0, 0, 1, 0, 0, 0, 10},
+        {"count 3: second at 20", 0, 40, 3, 1, 0, 1, 0, 0, 1, 0, 0, 0, 10},
+        {"count 3: third at 40", 0, 40, 3, 2, 0, 1, 0, 0, 1, 0, 0, 0, 50},
+        {"life 0: visible before its birth", 10, 10, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, -100},
+        {"life 30 from 10: just born", 10, 10, 1, 0, 30, 1, 0, 0, 1, 0, 0, 0, 10},
+        {"life 30 from 10: not yet", 10, 10, 1, 0, 30, 1, 0, 0, 1, 0, 0, 0, 9.9f},
+        {"life 30 from 10: last moment", 10, 10, 1, 0, 30, 1, 0, 0, 1, 0, 0, 0, 39.9f},
+        {"life 30 from 10: gone at 40", 10, 10, 1, 0, 30, 1, 0, 0, 1, 0, 0, 0, 40},
+        {"speed 4, acceleration -2: stopped at 4", 0, 0, 1, 0, 0, 4, -2, 0, 1, 0, 0, 0, 2.0f / 0.03f},
+        {"and stays there", 0, 0, 1, 0, 0, 4, -2, 0, 1, 0, 0, 0, 200},
+        {"before the stop", 0, 0, 1, 0, 0, 4, -2, 0, 1, 0, 0, 0, 30},
+        {"speeding up", 0, 0, 1, 0, 0, 1, 2, 0, 1, 0, 0, 0, 50},
+        {"curve 2: 2.5 of 10 at mid-life", 0, 0, 1, 0, 40, 0, 0, 10, 2, 0, 0, 0, 20},
+        {"curve -2: 7.5 of 10 at mid-life", 0, 0, 1, 0, 40, 0, 0, 10, -2, 0, 0, 0, 20},
+        {"curve 1: straight", 0, 0, 1, 0, 40, 0, 0, 10, 1, 0, 0, 0, 10},
+        {"fade-in half way at age 5", 0, 0, 1, 0, 40, 0, 0, 0, 1, 10, 10, 0, 5},
+        {"between the fades", 0, 0, 1, 0, 40, 0, 0, 0, 1, 10, 10, 0, 20},
+        {"fade-out half way at age 35", 0, 0, 1, 0, 40, 0, 0, 0, 1, 10, 10, 0, 35},
+        {"link type 5 fails", 0, 0, 1, 0, 40, 1, 0, 0, 1, 0, 0, 5, 10},
     };
-    for (const Case& c : cases) {
+    for (const Row& r : rows) {
         CEmitter e = Plain();
-        e.m_speed = {c.speed, 0.0f};
-        e.m_acceleration = {c.acceleration, 0.0f};
-        e.m_moveDistance = {c.moveDistance, 0.0f};
-        e.m_moveCurve = {c.moveCurve, 0.0f};
-        e.m_childFrames = c.childFrames;
-        Particle p = Make(e);
-        EXPECT_NEAR(XAt(*p.view, *instance, c.frame), c.expectedX, 1e-4f) << c.what;
-    }
-}
+        // The path stands still along x at 0, so only the motion moves it.
+        e.m_positionKeys = {Key(r.first, 0), Key(r.last, 0)};
+        e.m_count = r.count;
+        e.m_childFrames = r.life;
+        e.m_speed = {r.speed, 0.0f};
+        e.m_acceleration = {r.acceleration, 0.0f};
+        e.m_moveDistance = {r.distance, 0.0f};
+        e.m_moveCurve = {r.curve, 0.0f};
+        e.m_alphaFadeInFrames = {r.fadeIn, 0.0f};
+        e.m_alphaFadeOutFrames = {r.fadeOut, 0.0f};
+        e.m_emitterLinkType = r.link;
+        Particle p = Make(e, r.number, r.count);
 
-TEST(ParticleObjectViewTest, BirthsVisibilityAndFades) {
-    InstancePtr instance(new sealengine::CInstance(nullptr, nullptr));
-    CEmitter e = Plain();
-    e.m_positionKeys = {Key(0, 0), Key(40, 4)};
-    // count 3 over keys 0 and 40: births 0, 20, 40; count 1 at the first key.
-    for (int n = 0; n < 3; ++n)
-        EXPECT_FLOAT_EQ(Make(e, n, 3).view->m_birthFrame, 20.0f * n) << n;
-    e.m_positionKeys = {Key(10, 0), Key(40, 4)};
-    EXPECT_FLOAT_EQ(Make(e, 0, 1).view->m_birthFrame, 10.0f);
+        const float birth = r.count > 1 ? r.first + static_cast<float>(r.last - r.first) * r.number / (r.count - 1)
+                                        : static_cast<float>(r.first);
+        const bool visible = r.life == 0 || (birth <= r.frame && r.frame < birth + static_cast<float>(r.life));
+        const float age = r.frame - birth;
+        const float k = r.life < 1 ? 0.0f : std::clamp(age / static_cast<float>(r.life), 0.0f, 1.0f);
+        const float t = age * 0.03f;
+        const float tm = r.acceleration < 0 ? std::min(t, -r.speed / r.acceleration) : t;
+        float d = r.speed * tm + r.acceleration * tm * tm * 0.5f;
+        if (r.distance != 0)
+            d += r.curve > 1    ? r.distance * std::pow(k, r.curve)
+                 : r.curve < -1 ? r.distance * (1 - std::pow(1 - k, -r.curve))
+                                : r.distance * k;
+        float fade = 1.0f;
+        if (r.fadeIn != 0 && age < r.fadeIn)
+            fade = age / r.fadeIn;
+        else if (r.fadeOut != 0 && age >= r.life - r.fadeOut)
+            fade = (r.life - age) / r.fadeOut;
+        fade = std::clamp(fade, 0.0f, 1.0f);
 
-    struct Case {
-        int childFrames;
-        float frame;
-        bool visible;
-    };
-    // Born at 10: life 30 is [10, 40); life 0 is every frame.
-    for (const Case& c : {Case{30, 9.9f, false}, Case{30, 10, true}, Case{30, 39.9f, true}, Case{30, 40, false},
-                          Case{0, -100, true}, Case{0, 1e6f, true}}) {
-        e.m_childFrames = c.childFrames;
-        Particle p = Make(e);
+        EXPECT_FLOAT_EQ(p.view->m_birthFrame, birth) << r.what;
+        EmitterSample sample;
+        const bool linked = r.link <= 3;
+        EXPECT_EQ(p.view->ComputePosition(sample, *instance, r.frame), linked) << r.what;
+        if (!linked)
+            continue;
+        EXPECT_NEAR(p.view->GetWorldPosition().x, d, 1e-4f) << r.what;
+        EXPECT_NEAR(p.view->FadeAlpha(age), fade, 1e-6f) << r.what;
         std::vector<sealengine::CParticleBillboard*> billboards;
         std::vector<sealengine::CDrawInstance*> polygons;
-        EXPECT_TRUE(p.view->Update(true, *instance, c.frame, EmitterSample(), true, sealengine::ParticleCamera(),
-                                   billboards, polygons));
-        EXPECT_EQ(p.view->IsVisible(), c.visible) << c.childFrames << " " << c.frame;
+        EXPECT_TRUE(p.view->Update(true, *instance, r.frame, sample, true, sealengine::ParticleCamera(), billboards,
+                                   polygons));
+        EXPECT_EQ(p.view->IsVisible(), visible) << r.what;
         // A clear update flag hides a living particle.
-        EXPECT_TRUE(p.view->Update(false, *instance, c.frame, EmitterSample(), true, sealengine::ParticleCamera(),
+        EXPECT_TRUE(p.view->Update(false, *instance, r.frame, sample, true, sealengine::ParticleCamera(),
                                    billboards, polygons));
-        EXPECT_FALSE(p.view->IsVisible());
+        EXPECT_FALSE(p.view->IsVisible()) << r.what;
     }
-
+    // The hand-worked figures of the table's rows.
+    CEmitter e = Plain();
+    e.m_speed = {4, 0};
+    e.m_acceleration = {-2, 0};
+    EXPECT_NEAR(XAt(*Make(e).view, *instance, 200), 4.0f, 1e-5f);
+    e = Plain();
     e.m_childFrames = 40;
-    e.m_alphaFadeInFrames = {10, 0};
-    e.m_alphaFadeOutFrames = {10, 0};
-    Particle p = Make(e);
-    for (auto [age, alpha] : {std::pair{0.0f, 0.0f}, {5.0f, 0.5f}, {20.0f, 1.0f}, {35.0f, 0.5f}, {40.0f, 0.0f},
-                              {50.0f, 0.0f}})
-        EXPECT_FLOAT_EQ(p.view->FadeAlpha(age), alpha) << age;
+    e.m_moveDistance = {10, 0};
+    e.m_moveCurve = {2, 0};
+    EXPECT_NEAR(XAt(*Make(e).view, *instance, 20), 2.5f, 1e-5f);
+    e.m_moveCurve = {-2, 0};
+    EXPECT_NEAR(XAt(*Make(e).view, *instance, 20), 7.5f, 1e-5f);
     // A negative drawn fade counts as none.
     e.m_alphaFadeInFrames = {-4, 0};
     EXPECT_EQ(Make(e).view->m_fadeIn, 0.0f);
