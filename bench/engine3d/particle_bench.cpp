@@ -402,6 +402,10 @@ void Baseline(benchmark::State& state) {
         draw();
     for (auto _ : state)
         draw();
+    // The same counters as ours (the CSV report wants them in every case):
+    // its draws a frame, and its one buffer made before the warm frames.
+    state.counters["batches"] = kEmitters;
+    state.counters["buffer_creations"] = 0;
     glDeleteBuffers(1, &vbo);
     glDeleteVertexArrays(1, &vao);
     glDeleteProgram(program);
