@@ -161,7 +161,11 @@ void CParticleBillboard::BuildQuad(const math::Vector3& position, const math::Ma
     const math::Vector3 topLeft = place(left, top), topRight = place(rightX, top);
     const math::Vector3 bottomLeft = place(left, bottom), bottomRight = place(rightX, bottom);
 
-    const std::uint32_t a = static_cast<std::uint32_t>(std::clamp(static_cast<int>(alpha * 255.0f), 0, 255));
+    // Clamped as a float first: a track value from a file may be huge or not a number.
+    float scaled = alpha * 255.0f;
+    if (!(scaled > 0.0f))
+        scaled = 0.0f;
+    const std::uint32_t a = static_cast<std::uint32_t>(std::min(scaled, 255.0f));
     const std::uint32_t c = math::ColorToARGB(mulColor) & 0x00FFFFFFu;
     std::uint32_t colour;
     if (textureHasAlpha) {

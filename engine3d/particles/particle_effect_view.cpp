@@ -1,6 +1,7 @@
 #include "engine3d/particles/particle_effect_view.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 
@@ -356,7 +357,7 @@ void CParticleEffectView::PlaySound(bool playing, float frame) {
     const int length = bank ? bank->GetLength(m_soundChannel) : 0;
     const double position = std::trunc(static_cast<double>(frame) * 1000.0 * 0.033333335f);
     // A frame far outside the sound gives no start rather than a wild int.
-    if (!(position < static_cast<double>(length) - 20.0))
+    if (!(position < static_cast<double>(length) - 20.0) || position < static_cast<double>(INT_MIN))
         return;
     const int offset = static_cast<int>(position);
     if (!m_soundManager->CheckRepeat(offset, length, m_soundName))

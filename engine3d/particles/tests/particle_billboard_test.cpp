@@ -216,6 +216,8 @@ TEST_F(ParticleBillboardTest, OffsetsAndColours) {
         {plain, 1.0f, {1, 0.5f, 0, 1}, 0xFFFF7F00u},    // opaque: the colour
         {alpha, 2.0f, {0, 0, 1, 0}, 0xFF0000FFu},       // alpha clamped to 255
         {plain, -1.0f, {1, 0.5f, 0, 1}, 0x00000000u},   // and to 0
+        {alpha, 1e30f, {0, 0, 1, 0}, 0xFF0000FFu},      // a huge track value
+        {alpha, std::nanf(""), {0, 0, 1, 0}, 0x000000FFu},
     };
     for (const Case& c : cases) {
         c.b->Update(0, {0, 0, 0}, Rot(0, 0), true, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, 1, 1, 0, 0, 0, 0, 0, c.colour,
