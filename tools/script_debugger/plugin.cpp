@@ -61,6 +61,10 @@ bool CPlugin::Open() {
     m_window.PrepareWindow();
     if (!m_window.Create(m_instance))
         return false;
+    if (!m_window.BuildTrees()) {
+        pw::DestroyWindow(m_window.GetHandle());
+        return false;
+    }
     pw::ShowWindow(m_window.GetHandle(), pw::kShow);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "tools/script_debugger/win_app.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "foundation/font.h"
 #include "foundation/registry.h"
@@ -57,6 +58,7 @@ CWinApp::CWinApp(CApp& app, CSharedState& state) : m_app(app), m_state(state) {
     m_source.Attach(&m_app.GetDebugInfo(), &m_app.GetDebugVM(), &m_statusBar);
     m_breakpoints.Attach(&m_app.GetBreakpoints(), &m_source);
     m_stack.Attach(&m_app.GetFunctionList(), &m_source);
+    m_workSpace.SetSourceWindow(&m_source);
 }
 
 CWinApp::~CWinApp() {
@@ -156,13 +158,61 @@ std::vector<std::uint32_t> CWinApp::ToolBarPictures() {
     return strip;
 }
 
+std::vector<std::uint32_t> CWinApp::TreePictures() {
+    constexpr int kCount = 10, kSize = 16;
+    std::vector<std::uint32_t> strip(kCount * kSize * kSize, 0);
+    const auto set = [&](int image, int x, int y, std::uint32_t colour) {
+        strip[static_cast<std::size_t>(y * kCount * kSize + image * kSize + x)] = colour;
+    };
+    const auto box = [&](int image, int x0, int y0, int x1, int y1, std::uint32_t colour) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                set(image, x, y, colour);
+    };
+    const auto diamond = [&](int image, std::uint32_t colour) {
+        for (int y = 3; y < 13; ++y)
+            for (int x = 3; x < 13; ++x)
+                if (std::abs(x - 8) + std::abs(y - 8) <= 4)
+                    set(image, x, y, colour);
+    };
+    // A class: a framed box with a bar on top.
+    box(0, 2, 3, 14, 13, 0xFF000000u), box(0, 3, 6, 13, 12, 0xFFFFE080u), box(0, 3, 4, 13, 5, 0xFF2040C0u);
+    box(1, 4, 4, 12, 12, 0xFF808080u);
+    box(2, 4, 4, 12, 12, 0xFFA0A0A0u);
+    diamond(3, 0xFF00A000u);  // constructor
+    diamond(4, 0xFFC00000u);  // destructor
+    // A folder.
+    box(5, 1, 4, 7, 6, 0xFFC0A000u), box(5, 1, 5, 15, 13, 0xFFC0A000u), box(5, 2, 6, 14, 12, 0xFFFFE060u);
+    diamond(6, 0xFF8000C0u);  // function or method
+    diamond(7, 0xFFE08000u);  // "#" function
+    box(8, 4, 4, 12, 12, 0xFF4080C0u);
+    box(9, 4, 4, 12, 12, 0xFF40A080u);
+    return strip;
+}
+
+bool CWinApp::BuildTrees() {
+    return m_workSpace.Build(m_functionTree.GetTree(), m_classTree.GetTree(), m_app.GetDebugInfo().GetFunctions(),
+                             m_app.GetDebugInfo().GetClasses());
+}
+
 LResult CWinApp::OnCreate(WindowHandle window, WParam, LParam) {
     m_window = window;
+    // The window's icon: a bug on a page.
+    std::vector<std::uint32_t> icon(16 * 16, 0xFFFFFFFFu);
+    for (int y = 4; y < 12; ++y)
+        for (int x = 5; x < 11; ++x)
+            icon[static_cast<std::size_t>(y * 16 + x)] = 0xFFC00000u;
+    pw::SetWindowIcon(window, icon.data(), 16, 16);
     if (!m_outer.Create(window, m_instance) || !m_inner.Create(m_outer.GetHandle(), m_instance))
         return -1;
     m_outer.m_rightPane = m_inner.GetHandle();
     if (!m_tabs.Create(m_outer.GetHandle(), m_instance))
         return -1;
+    if (!m_functionTree.Create(m_tabs.GetHandle(), m_instance, kFunctionTreeId) ||
+        !m_classTree.Create(m_tabs.GetHandle(), m_instance, kClassTreeId))
+        return -1;
+    for (CTreeViewWnd* tree : {&m_functionTree, &m_classTree})
+        tree->GetTree().SetImages(TreePictures(), 10);
     if (!m_files.Create(m_tabs.GetHandle()) || !m_stack.Create(m_tabs.GetHandle()))
         return -1;
     if (!m_source.Create(m_inner.GetHandle()) || !m_breakpoints.Create(m_inner.GetHandle()))
@@ -191,6 +241,8 @@ LResult CWinApp::OnCreate(WindowHandle window, WParam, LParam) {
     if (m_statusBar == platform::kNoWindow)
         return -1;
     m_tabs.AddTab(common::SJ("ﾌｧｲﾙ"), m_files.GetHandle());
+    m_tabs.AddTab(common::SJ("関数"), m_functionTree.GetHandle());
+    m_tabs.AddTab(common::SJ("ﾒｿｯﾄﾞ"), m_classTree.GetHandle());
     m_tabs.AddTab(common::SJ("関数ｽﾀｯｸ"), m_stack.GetHandle());
     m_outer.m_leftPane = m_tabs.GetHandle();
     m_inner.m_leftPane = m_source.GetHandle();
@@ -325,6 +377,7 @@ LResult CWinApp::OnDestroy(WindowHandle window, WParam, LParam) {
         pw::KillTimer(window, m_timer);
         m_timer = 0;
     }
+    m_workSpace.Clear();
     pw::Rect normal;
     if (pw::GetWindowPlacement(window, normal)) {
         WriteStoredValue(kSettingsKey, "WindowX", static_cast<std::uint32_t>(normal.left));

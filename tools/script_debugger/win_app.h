@@ -8,8 +8,10 @@
 #include "tools/script_debugger/app.h"
 #include "tools/script_debugger/list_windows.h"
 #include "tools/script_debugger/source_wnd.h"
+#include "tools/script_debugger/work_space.h"
 #include "tools/script_tool_kit/split_wnd_lr.h"
 #include "tools/script_tool_kit/tab_window.h"
+#include "tools/script_tool_kit/tree_view_wnd.h"
 
 namespace dpanalysis {
 
@@ -56,16 +58,24 @@ public:
     static platform::window::MenuHandle BuildMenu();
     // The tool bar's 10 pictures and the window's icon, drawn by our code.
     static std::vector<std::uint32_t> ToolBarPictures();
+    // The trees' ten 16 x 16 pictures side by side: class, two unused,
+    // constructor, destructor, folder, function, "#" function, two unused.
+    static std::vector<std::uint32_t> TreePictures();
+    // Both trees from the debug information read.
+    bool BuildTrees();
 
     CApp& m_app;
     CSharedState& m_state;
     CSplitWndLR m_outer;
     CSplitWndLR m_inner;
     CTabWindow m_tabs;
+    CTreeViewWnd m_functionTree;
+    CTreeViewWnd m_classTree;
     CFileNameWnd m_files;
     CFuncStackWnd m_stack;
     CSourceWnd m_source;
     CBPWnd m_breakpoints;
+    CWorkSpace m_workSpace;
     WindowHandle m_toolBar = platform::kNoWindow;
     WindowHandle m_statusBar = platform::kNoWindow;
     std::uintptr_t m_timer = 0;
