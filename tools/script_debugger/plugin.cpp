@@ -43,6 +43,7 @@ bool CPlugin::Initialize() {
     if (!ini)
         return false;
     m_ide = static_cast<IIDEWnd*>(mainSystem->QueryInterface(mainsystem::kIID_IIDEWnd));
+    m_window.m_ide = m_ide;
     m_debugInfoPath = CApp::GetDebugInfoPath(ini->GetCodeName());
     return m_app.GetStack().Attach();
 }

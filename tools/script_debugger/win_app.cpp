@@ -6,10 +6,13 @@
 #include "foundation/font.h"
 #include "foundation/registry.h"
 #include "foundation/sjis_literal.h"
+#include "foundation/user_notice.h"
+#include "platform/dialog/message_box.h"
 #include "platform/window/status_bar.h"
 #include "platform/window/tool_bar.h"
 #include "platform/window/tool_window.h"
 #include "tools/script_debugger/run_commands.h"
+#include "tools/script_debugger/source_export.h"
 #include "tools/script_debugger/window_ids.h"
 #include "tools/script_tool_kit/stored_settings.h"
 
@@ -329,6 +332,20 @@ void CWinApp::Command(int command) {
     switch (command) {
         case kCommandClose:
             pw::DestroyWindow(m_window);
+            return;
+        case kCommandExportSources:
+            if (ExportSources(m_window, m_app.GetDebugInfo())) {
+                platform::dialog::MessageBoxRequest box;
+                box.owner = m_window;
+                box.caption = common::SJ("デバッガ");
+                box.text = common::SJ("ソースコードを出力しました");
+                platform::dialog::ShowMessageBox(box);
+            } else {
+                usernotice::ErrorBox("%s", common::SJ("ソースコードの出力に失敗しました").c_str());
+            }
+            return;
+        case kCommandOpenInIDE:
+            OpenSourceInIDE(m_ide);
             return;
         case kCommandDeleteAllBreakpoints:
             m_app.OnCommand(command);

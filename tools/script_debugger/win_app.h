@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ide_wnd_interface.h"
 #include "platform/window/window.h"
 #include "tools/script_debugger/app.h"
 #include "tools/script_debugger/list_windows.h"
@@ -80,6 +81,8 @@ public:
     WindowHandle m_statusBar = platform::kNoWindow;
     std::uintptr_t m_timer = 0;
     int m_fontSize = 16;
+    // The development environment's window; null when there is none.
+    IIDEWnd* m_ide = nullptr;
 };
 
 }  // namespace dpanalysis
