@@ -247,6 +247,9 @@ LResult CWinApp::OnCreate(WindowHandle window, WParam, LParam) {
     m_tabs.AddTab(common::SJ("関数"), m_functionTree.GetHandle());
     m_tabs.AddTab(common::SJ("ﾒｿｯﾄﾞ"), m_classTree.GetHandle());
     m_tabs.AddTab(common::SJ("関数ｽﾀｯｸ"), m_stack.GetHandle());
+    // Only the selected page shows; the others wait hidden under the strip.
+    for (std::size_t i = 1; i < m_tabs.m_tabs.size(); ++i)
+        pw::ShowWindow(m_tabs.m_tabs[i].child, pw::kShowHide);
     m_outer.m_leftPane = m_tabs.GetHandle();
     m_inner.m_leftPane = m_source.GetHandle();
     m_inner.m_rightPane = m_breakpoints.GetHandle();

@@ -13,6 +13,7 @@
 #include "foundation/app.h"
 #include "foundation/registry.h"
 #include "foundation/sjis_literal.h"
+#include "platform/window/host_event.h"
 #include "platform/window/messages.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
@@ -101,6 +102,11 @@ inline testsupport::DebugInfoDescription Description() {
     info.sources = {{"main.vs", kSource, {}}, {"lib\\util.vs", "int h;\r\n", {}}};
     info.functions = {{0, "f", 0, 10, -1, "", {{10, 0, "", "a"}}, "src\\main.vs", 3},
                       {1, "main", 0, 0, -1, "", {}, "src\\main.vs", 10}};
+    testsupport::DebugClass counter{"Counter", "src\\lib\\counter.vs", 1, {}};
+    counter.methods = {{2, "Counter@0", 0, 0, -1, "", {}, counter.file, 2},
+                       {3, "Counter@1", 0, 0, -1, "", {}, counter.file, 3},
+                       {4, "Counter@Add", 0, 10, -1, "", {{10, 0, "", "n"}}, counter.file, 4}};
+    info.classes = {counter};
     // x on lines 4 and 6 (locals of f, slot 1), g twice on line 5.
     testsupport::DebugVarSource x;
     x.kind = 1, x.name = "x", x.startColumn = 8, x.endColumn = 9, x.line = 3, x.index = 1, x.function = 1;
@@ -214,6 +220,18 @@ protected:
     }
     void Send(WindowHandle window, std::uint32_t message, int x, int y) {
         pw::SendMessage(window, message, 0, pw::MakePoint(x, y));
+        PumpWindows();
+    }
+    // The mouse moved onto a point of a pane through the real input path.
+    void MoveMouse(WindowHandle pane, int x, int y) {
+        pw::Point point{x, y};
+        pw::ClientToScreen(pane, point);
+        pw::ScreenToClient(Main(), point);
+        pw::HostEvent e;
+        e.kind = pw::HostEventKind::kMouseMove;
+        e.x = point.x;
+        e.y = point.y;
+        pw::InjectEvent(Main(), e);
         PumpWindows();
     }
     // The menu item's state flags in menu 123.

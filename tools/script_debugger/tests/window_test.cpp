@@ -169,23 +169,60 @@ TEST_F(DebuggerWindowFixture, StopsAtABreakpointStepsAndShowsTheValue) {
             // The call stack lists main, then f.
             ASSERT_EQ(Window().m_stack.GetRows().size(), 2u);
             EXPECT_EQ(Window().m_stack.GetRows()[1].first, "f");
+            const testsupport::GoldenResult stop = CompareCanvas("script_debugger_stop");
+            EXPECT_TRUE(stop.matched) << stop.message;
             Command(kCommandLineStep);
         },
         [&] {
             EXPECT_NE(pw::GetWindowTitle(Main()).find("Line = 6]"), std::string::npos);
             // The pointer on x of `return x` shows its value.
             const int x = 16 * 11 / 2 - 4 + 2;
-            Send(source.GetHandle(), pw::msg::kMouseMove, x, 5 * pitch + 2);
+            MoveMouse(source.GetHandle(), x, 5 * pitch + 2);
             EXPECT_EQ(source.m_balloon.m_text, common::SJ("ﾛｰｶﾙ ") + "int x = 1");
             EXPECT_EQ(source.m_balloon.m_colourIndex, 2);
+            const testsupport::GoldenResult balloon = CompareCanvas("script_debugger_balloon");
+            EXPECT_TRUE(balloon.matched) << balloon.message;
             // Off every variable the balloon goes.
-            Send(source.GetHandle(), pw::msg::kMouseMove, 300, 2);
+            MoveMouse(source.GetHandle(), 300, 2);
             EXPECT_EQ(source.m_balloon.m_balloon, platform::kNoWindow);
             Command(kCommandDeleteAllBreakpoints);
             EXPECT_EQ(m_plugin->GetApp().GetBreakpoints().GetCount(), 0);
             Command(kCommandResume);
         },
     });
+}
+
+// The four pages at the default size, stopped in f with a breakpoint set.
+TEST_F(DebuggerWindowFixture, TabPagesMatchTheReviewedPictures) {
+    ASSERT_TRUE(Open());
+    RunSteps({[&] {
+                  std::int32_t address = 0;
+                  ASSERT_TRUE(m_plugin->GetApp().FindAddress(4, 0, address));
+                  m_plugin->GetApp().GetBreakpoints().ToggleBreakpoint(0, address, 4);
+                  Command(kCommandResume);
+              },
+              [&] {
+                  for (CTreeViewWnd* tree : {&Window().m_functionTree, &Window().m_classTree}) {
+                      std::vector<TreeItem> open = tree->GetTree().GetChildren(0);
+                      while (!open.empty()) {
+                          const TreeItem item = open.back();
+                          open.pop_back();
+                          tree->GetTree().Expand(item, true);
+                          for (TreeItem child : tree->GetTree().GetChildren(item))
+                              open.push_back(child);
+                      }
+                  }
+                  const char* names[4] = {"script_debugger_tab_files", "script_debugger_tab_functions",
+                                          "script_debugger_tab_classes", "script_debugger_tab_stack"};
+                  for (int tab = 0; tab < 4; ++tab) {
+                      Window().m_tabs.SelectTab(tab);
+                      PumpWindows();
+                      const testsupport::GoldenResult page = CompareCanvas(names[tab]);
+                      EXPECT_TRUE(page.matched) << page.message;
+                  }
+                  Command(kCommandDeleteAllBreakpoints);
+                  Command(kCommandResume);
+              }});
 }
 
 TEST_F(DebuggerWindowFixture, SourceViewColoursAndUnderlines) {
