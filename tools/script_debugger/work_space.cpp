@@ -82,7 +82,7 @@ std::string ArgumentType(const SArgumentInfo& argument) {
         default: text = "???"; break;
     }
     if (array && argument.rank > 1)
-        text += "@" + std::to_string(argument.rank);
+        text.append(1, '@').append(std::to_string(argument.rank));
     return text;
 }
 

@@ -90,8 +90,9 @@ class FontSizes : public DebuggerWindowFixture, public ::testing::WithParamInter
 
 TEST_P(FontSizes, StoredSizeIsAppliedOrMended) {
     const FontCase c = GetParam();
-    if (c.stored >= 0)
+    if (c.stored >= 0) {
         ASSERT_TRUE(WriteStored("FontSize", static_cast<std::uint32_t>(c.stored)));
+    }
     ASSERT_TRUE(Open());
     EXPECT_EQ(Window().m_source.m_fontSize, c.applied);
     EXPECT_EQ(Window().m_breakpoints.m_fontSize, c.applied);
