@@ -281,6 +281,7 @@ void CWinApp::SetFontSize(int size) {
             pw::GetClientRect(pane->GetHandle(), client);
             pw::SendMessage(pane->GetHandle(), pw::msg::kSize, pw::kSizeRestored,
                             pw::MakePoint(client.Width(), client.Height()));
+            pw::InvalidateWindow(pane->GetHandle());
         }
     }
     WriteStoredValue(kSettingsKey, "FontSize", static_cast<std::uint32_t>(size));

@@ -193,6 +193,31 @@ TEST_F(DebuggerWindowFixture, StopsAtABreakpointStepsAndShowsTheValue) {
     });
 }
 
+// The window closed while the machine is held paused: the machine stays
+// paused, the window opens again in the running state, and pausing and
+// resuming from there let the script run on to its next breakpoint.
+TEST_F(DebuggerWindowFixture, ReopenedWindowTakesOverAPausedMachine) {
+    ASSERT_TRUE(Open());
+    RunSteps({[&] {
+                  Command(kCommandClose);
+                  ASSERT_TRUE(Open());
+                  EXPECT_FALSE(m_plugin->GetState().m_paused);
+                  ExpectStates(*this, Window(), false);
+                  Command(kCommandPause);
+                  ExpectStates(*this, Window(), true);
+              },
+              [&] {
+                  std::int32_t address = 0;
+                  ASSERT_TRUE(m_plugin->GetApp().FindAddress(10, 0, address));
+                  m_plugin->GetApp().GetBreakpoints().ToggleBreakpoint(0, address, 10);
+                  Command(kCommandResume);
+              },
+              [&] {
+                  EXPECT_NE(pw::GetWindowTitle(Main()).find("Line = 11]"), std::string::npos);
+                  Command(kCommandResume);
+              }});
+}
+
 // The four pages at the default size, stopped in f with a breakpoint set.
 TEST_F(DebuggerWindowFixture, TabPagesMatchTheReviewedPictures) {
     ASSERT_TRUE(Open());
