@@ -107,6 +107,12 @@ TEST_F(DebuggerWindowFixture, TreeItemsShowTheirDefinition) {
     EXPECT_EQ(Window().m_source.m_jumpLine, 2);
     EXPECT_EQ(Window().m_source.m_jumpFile, 0);
 
+    // A right click selects the item under it first and prepares its request.
+    Send(tree.GetHandle(), pw::msg::kRButtonUp, 60, CTreeView::kRowHeight + 5);
+    EXPECT_EQ(tree.GetText(tree.GetCaret()), "main()");
+    EXPECT_EQ(m_plugin->GetState().m_openRequestFile, 0);
+    EXPECT_EQ(m_plugin->GetState().m_openRequestLine, 10);
+
     const auto key = [&](pw::HostEventKind kind) {
         pw::HostEvent e;
         e.kind = kind;
@@ -114,6 +120,7 @@ TEST_F(DebuggerWindowFixture, TreeItemsShowTheirDefinition) {
         pw::InjectEvent(Main(), e);
         PumpWindows();
     };
+    tree.Select(f);
     Window().m_source.m_jumpLine = -1;
     pw::SetFocus(Window().m_source.GetHandle());
     key(pw::HostEventKind::kKeyDown);

@@ -186,6 +186,12 @@ TEST_F(DebuggerWindowFixture, StopsAtABreakpointStepsAndShowsTheValue) {
             // Off every variable the balloon goes.
             MoveMouse(source.GetHandle(), 300, 2);
             EXPECT_EQ(source.m_balloon.m_balloon, platform::kNoWindow);
+            // A click on f in the call stack shows its definition (line 3).
+            CFuncStackWnd& stack = Window().m_stack;
+            Send(stack.GetHandle(), pw::msg::kLButtonUp, 5, stack.LinePitch() + 2);
+            EXPECT_EQ(stack.GetSelection(), 1);
+            EXPECT_EQ(source.m_jumpLine, 2);
+            EXPECT_EQ(source.m_jumpFile, 0);
             Command(kCommandDeleteAllBreakpoints);
             EXPECT_EQ(m_plugin->GetApp().GetBreakpoints().GetCount(), 0);
             Command(kCommandResume);
