@@ -39,6 +39,7 @@
 #include "system_libraries/systemservice/app.h"
 #include "system_libraries/textfilewriter/text_file_writer.h"
 #include "system_libraries/vsfile/vs_file.h"
+#include "tools/script_debugger/plugin.h"
 
 namespace app {
 
@@ -254,6 +255,12 @@ void RegisterComponents(kolm0::CComponentTable& table) {
             hllbinder::RegisterDispatcher("AnteaterADVEngine", nullptr);
             anteater::Destroy();
         });
+    // The script debugger's object is made in every run; only debug mode
+    // registers it with the debug-tool host.
+    table.Register(
+        ComponentStep::DebugTools, "dpanalysis",
+        [](const ComponentContext& context) { return dpanalysis::Create(context.instance); },
+        [] { dpanalysis::Destroy(); });
     // The log viewer exists in every run, debug mode or not: tab 0 takes the
     // debug output, "OutputLog" makes and writes the others.
     table.Register(
@@ -273,6 +280,7 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     // The developer tools by the names the debug-tool host asks for, one line
     // per tool; a name answered by none stops the host's loading there.
     services.findDebugTool = [](const std::string& name) -> IJaffaDebugPlugin* {
+        if (name == "DPAnalysis") return dpanalysis::GetPlugin();
         (void)name;
         return nullptr;
     };

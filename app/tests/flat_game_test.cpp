@@ -411,7 +411,7 @@ TEST(FlatGame, DevelopmentModeReadsTheLooseFiles) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     std::vector<std::string> boxes = result.Boxes();
     // Development mode starts by naming the first developer tool it lacks.
-    if (!boxes.empty() && boxes[0] == "【 DPAnalysis 】のCreatePlugin関数が失敗しました")
+    if (!boxes.empty() && boxes[0].ends_with("】のCreatePlugin関数が失敗しました"))
         boxes.erase(boxes.begin());
     std::string info;
     EXPECT_EQ(SplitInfo(boxes, info), ExpectedBoxes()) << result.err;

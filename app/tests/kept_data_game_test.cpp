@@ -36,7 +36,7 @@ std::int32_t IntAt(const Bytes& bytes, std::size_t offset) {
 }
 
 std::vector<std::string> DropMissingTool(std::vector<std::string> boxes) {
-    if (!boxes.empty() && boxes[0] == "【 DPAnalysis 】のCreatePlugin関数が失敗しました")
+    if (!boxes.empty() && boxes[0].ends_with("】のCreatePlugin関数が失敗しました"))
         boxes.erase(boxes.begin());
     return boxes;
 }
