@@ -39,6 +39,7 @@
 #include "system_libraries/systemservice/app.h"
 #include "system_libraries/textfilewriter/text_file_writer.h"
 #include "system_libraries/vsfile/vs_file.h"
+#include "tools/variable_viewer/app.h"
 
 namespace app {
 
@@ -273,6 +274,7 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     // The developer tools by the names the debug-tool host asks for, one line
     // per tool; a name answered by none stops the host's loading there.
     services.findDebugTool = [](const std::string& name) -> IJaffaDebugPlugin* {
+        if (name == "DPVariable") return dpvariable::GetPlugin();
         (void)name;
         return nullptr;
     };
