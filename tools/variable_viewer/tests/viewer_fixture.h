@@ -23,8 +23,8 @@ namespace dpvariable::test {
 namespace pw = platform::window;
 
 // Globals: HPmax 100, gf 1.5, gs "hi", gb true, fz, g (a G, whose pos holds
-// four Pt), myHP 7. main pauses on line 1 and shows myHP, gf, gb and gs in
-// boxes on line 2.
+// four Pt), myHP 7. main pauses on line 2 and shows myHP, gf, gb and gs in
+// boxes on line 3.
 inline const char* kViewerScript = R"(
 .keyc 42
 .struct Pt
@@ -55,6 +55,9 @@ inline const char* kViewerScript = R"(
     PUSH 0
     POP
 .line 2
+    PUSH 0
+    POP
+.line 3
     SH_GLOBALREF gl:myHP
     I_STRING
     CALLSYS 7
@@ -75,7 +78,7 @@ inline const char* kViewerScript = R"(
     S_REF
     CALLSYS 7
     S_POP
-.line 3
+.line 4
     RETURN
 .main main
 )";
@@ -100,7 +103,7 @@ protected:
         pw::SetBackend(pw::Backend::kInProcess);
         pw::SetTimerClock(&kittest::TestClock);
         testsupport::DebugInfoDescription info;
-        info.sources = {{"t.txt", "1\n2\n3", {}}};
+        info.sources = {{"t.txt", "1\n2\n3\n4", {}}};
         Start(kViewerScript, info);
         const std::vector<std::uint8_t> bytes = testsupport::BuildDebugGroups(ViewerGroups());
         ASSERT_TRUE(m_folder.Write("code.DebugV", std::string(bytes.begin(), bytes.end())));
