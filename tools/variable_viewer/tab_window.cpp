@@ -41,6 +41,8 @@ void CTabWindow::AddTab(const std::string& caption, CVarWnd* page) {
     m_tabs.push_back({page ? page->GetHandle() : platform::kNoWindow, caption, 0});
     if (m_tabs.size() == 1)
         SelectTab(0);
+    else
+        pw::ShowWindow(m_tabs.back().child, pw::kShowHide);  // only the selected page shows
     Refresh();
 }
 
@@ -52,14 +54,16 @@ void CTabWindow::SelectTab(int index) {
     pw::GetClientRect(m_window, client);
     m_pageTop = BarHeight();
     m_pageHeight = client.Height() - BarHeight();
+    // The page is placed while still hidden, so that its old place leaves
+    // no hole to fill over it.
+    if (index >= 0 && index < static_cast<int>(m_tabs.size()))
+        pw::MoveWindow(m_tabs[index].child, 0, m_pageTop, client.Width(), m_pageHeight);
     for (int i = 0; i < static_cast<int>(m_tabs.size()); ++i)
         pw::ShowWindow(m_tabs[i].child, i == index ? pw::kShow : pw::kShowHide);
-    if (index >= 0 && index < static_cast<int>(m_tabs.size())) {
-        const WindowHandle child = m_tabs[index].child;
-        pw::MoveWindow(child, 0, m_pageTop, client.Width(), m_pageHeight);
-        pw::InvalidateWindow(child);
-    }
     Refresh();
+    // The page paints last, over anything its first showing left behind.
+    if (index >= 0 && index < static_cast<int>(m_tabs.size()))
+        pw::InvalidateWindow(m_tabs[index].child);
 }
 
 void CTabWindow::SelectTabByWindow(WindowHandle window) {
@@ -77,7 +81,8 @@ void CTabWindow::PlaceSearchBox() {
     const WindowHandle box = m_searchBox->GetHWND();
     const int left = m_strip.GetWidth() + m_labelMargin;
     pw::MoveWindow(box, left, 2, m_backBuffer.GetWidth() - left - 1, m_labelHeight - 3);
-    pw::ShowWindow(box, pw::kShow);
+    if (!pw::IsWindowVisible(box))
+        pw::ShowWindow(box, pw::kShow);
 }
 
 LResult CTabWindow::OnPaint(WindowHandle window, WParam first, LParam second) {

@@ -215,13 +215,14 @@ TEST_F(ViewerLists, ReviewedPicturesOfTheTabsAndTheDetailList) {
         const char* names[] = {"viewer_root", "viewer_global", "viewer_function", "viewer_stack"};
         for (int tab = 0; tab < 4; ++tab) {
             m_viewer->m_tabWindow.SelectTab(tab);
+            pw::InvalidateWindow(List(tab).GetHandle());
             const testsupport::GoldenResult result = CompareCanvas(names[tab]);
             EXPECT_TRUE(result.matched) << result.message;
         }
         m_viewer->m_tabWindow.SelectTab(1);
         Click(List(CVarWnd::kGlobal), RowOf(kG));
         Click(List(CVarWnd::kDetail), 0);
-        Advance(1000);
+        m_viewer->UpdateStatus();
         const testsupport::GoldenResult detail = CompareCanvas("viewer_detail");
         EXPECT_TRUE(detail.matched) << detail.message;
     });
