@@ -81,6 +81,8 @@ CApp::CApp() {
 }
 
 CApp::~CApp() {
+    if (g_instance == this)
+        g_instance = nullptr;
     if (m_timer && pw::IsWindow(m_window))
         pw::KillTimer(m_window, kRefreshTimer);
     m_timer = 0;
@@ -468,8 +470,13 @@ CApp* GetInstance() {
 }
 
 IJaffaDebugPlugin* GetPlugin() {
-    // The host asks once for each run: every run gets a tool object of its own.
-    Create(0);
+    // Without a creation step the host's reference is the object's only one:
+    // its release at the end of the run deletes it, and the next run's ask
+    // makes a new one.
+    if (!g_instance) {
+        g_instance = new CApp();
+        g_instance->m_references = 0;
+    }
     return g_instance;
 }
 

@@ -105,7 +105,8 @@ private:
 bool Create(platform::InstanceHandle instance);
 // The tool object Create made; null before.
 CApp* GetInstance();
-// The tool object for the debug-tool host: made on the first ask of a run.
+// The tool object for the debug-tool host: the one Create made, else a new
+// one that the host's reference alone keeps (its release deletes it).
 IJaffaDebugPlugin* GetPlugin();
 // Releases the tool object and clears it.
 void Destroy();

@@ -24,6 +24,17 @@ TEST_F(ViewerFrame, ToolObjectProtocol) {
     EXPECT_EQ(Doc().GetDebug(), m_app.GetDebugVM().GetDebug());
     // Closing a viewer that never opened is harmless.
     m_viewer->CloseWindow();
+    // For the host alone: the object Create made, or one that lives by the
+    // host's reference only.
+    EXPECT_EQ(GetPlugin(), m_viewer);
+    Destroy();
+    EXPECT_EQ(GetInstance(), nullptr);
+    IJaffaDebugPlugin* hosted = GetPlugin();
+    ASSERT_NE(hosted, nullptr);
+    EXPECT_EQ(GetPlugin(), hosted);
+    EXPECT_EQ(hosted->AddRef(), 1);
+    EXPECT_EQ(hosted->Release(), 0);
+    EXPECT_EQ(GetInstance(), nullptr);
     // Without a main system it cannot attach.
     mainsystem::Destroy();
     CApp lonely;
