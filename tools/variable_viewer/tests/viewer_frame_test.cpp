@@ -1,5 +1,6 @@
 #include "tools/variable_viewer/tests/viewer_fixture.h"
 
+#include "platform/window/scroll_bar.h"
 #include "platform/window/status_bar.h"
 #include "platform/window/tool_bar.h"
 #include "platform/window/tool_window.h"
@@ -220,6 +221,47 @@ TEST_F(ViewerFrame, TabTimerRefreshesTheListsOnEveryFifthTick) {
         last = now;
     }
     EXPECT_EQ(refreshedAt, (std::vector<int>{5, 10}));
+}
+
+}  // namespace
+}  // namespace dpvariable::test
+
+namespace dpvariable::test {
+namespace {
+
+TEST_F(ViewerFrame, ScrollingToALineAndTextCells) {
+    ASSERT_TRUE(OpenViewer());
+    m_viewer->m_tabWindow.SelectTab(1);
+    CVarWnd& globals = List(CVarWnd::kGlobal);
+    // Three rows show at a time.
+    pw::MoveWindow(globals.GetHandle(), 0, 23, 300, 3 * 16 + 20);
+    globals.m_lastLineCount = -1;
+    globals.Refresh();
+    ASSERT_EQ(globals.m_clientHeight / globals.m_fontSize, 3);
+    struct Case {
+        int line;
+        bool onlyWhenHidden;
+        int top;  // the first line shown afterwards, starting from 0
+    };
+    const Case cases[] = {
+        {2, true, 0},   // shown already: nothing
+        {5, true, 4},   // hidden: as near the top as the range allows
+        {3, false, 3},  // made the top line even though it shows
+        {0, true, 0},
+    };
+    for (const Case& c : cases) {
+        globals.ScrollToLine(c.line, c.onlyWhenHidden);
+        EXPECT_EQ(globals.GetScrollPosition(pw::kScrollBarVertical), c.top) << c.line;
+    }
+    // A tab at column 5 goes to column 8; the ideographic space takes two
+    // cells, drawn pale blue.
+    EXPECT_EQ(globals.DrawText(globals.m_backBuffer, "abcde\tx", 0, 0), 9);
+    EXPECT_EQ(globals.DrawText(globals.m_backBuffer, "a\x81\x40", 0, 0), 3);
+    bool pale = false;
+    for (int x = 8; x < 24; ++x)
+        for (int y = 0; y < 16; ++y)
+            pale = pale || dpanalysis::PixelAt(globals.m_backBuffer, x, y) == (dpanalysis::Rgb{192, 192, 255});
+    EXPECT_TRUE(pale);
 }
 
 }  // namespace
