@@ -88,6 +88,8 @@ CApp::~CApp() {
     m_timer = 0;
     if (pw::IsWindow(m_window))
         pw::DestroyWindow(m_window);
+    if (m_menu != 0)
+        pw::DestroyMenu(m_menu);
     if (m_classRegistered)
         pw::UnregisterWindowClass(m_className);
 }
@@ -174,6 +176,9 @@ bool CApp::Open() {
     m_wantedHeight = placement.height;
     m_width = m_wantedWidth;
     m_height = m_wantedHeight;
+    // The bar of the window closed before is ours to free.
+    if (m_menu != 0)
+        pw::DestroyMenu(m_menu);
     BuildMenu();
     if (!dpanalysis::CWindow::Create(m_instance)) {
         pw::DestroyMenu(m_menu);

@@ -495,6 +495,10 @@ void CVarWnd::SetHoverRow(int y) {
 
 LResult CVarWnd::OnCreate(WindowHandle window, WParam first, LParam second) {
     CTextChildWnd::OnCreate(window, first, second);
+    // A new window has new scroll bars: the next Refresh sets them.
+    m_lastLineWidth = -1;
+    m_lastLineCount = -1;
+    m_hoverRow = -1;
     UpdateColumnWidths();
     return 0;
 }
