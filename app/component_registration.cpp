@@ -40,6 +40,7 @@
 #include "system_libraries/textfilewriter/text_file_writer.h"
 #include "system_libraries/vsfile/vs_file.h"
 #include "tools/script_debugger/plugin.h"
+#include "tools/variable_viewer/app.h"
 
 namespace app {
 
@@ -281,6 +282,7 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     // per tool; a name answered by none stops the host's loading there.
     services.findDebugTool = [](const std::string& name) -> IJaffaDebugPlugin* {
         if (name == "DPAnalysis") return dpanalysis::GetPlugin();
+        if (name == "DPVariable") return dpvariable::GetPlugin();
         (void)name;
         return nullptr;
     };

@@ -77,4 +77,16 @@ bool CRegistry::WriteDWORD(const char* name, std::uint32_t value) {
     return ps::WriteRegistryKey(m_root, m_subKey, values);
 }
 
+bool CRegistry::WriteString(const char* name, const std::string& value) {
+    if (!m_open || !m_writable)
+        return false;
+    ps::RegistryValues values;
+    ps::ReadRegistryKey(m_root, m_subKey, values);  // a damaged file is replaced
+    ps::RegistryValue& slot = values[name ? name : ""];
+    slot.type = ps::kRegistryString;
+    slot.data = value.substr(0, value.find('\0'));
+    slot.data.push_back('\0');
+    return ps::WriteRegistryKey(m_root, m_subKey, values);
+}
+
 }  // namespace win32only

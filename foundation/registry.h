@@ -38,6 +38,9 @@ public:
     // Writes a 4-byte value of type DWORD; false without a key opened by
     // Create, or when the key cannot be written.
     bool WriteDWORD(const char* name, std::uint32_t value);
+    // Writes a string value with its terminating 0 byte (the text is cut at
+    // its first 0 byte); false as WriteDWORD.
+    bool WriteString(const char* name, const std::string& value);
 
 private:
     bool Read(const char* name, platform::system::RegistryValue& value);

@@ -28,6 +28,13 @@ struct RecorderAccess {
         path = r.m_paths[r.m_nextPath++];
         return true;
     }
+    static bool TakeTyped(CBoxRecorder& r, int& id, std::string& text) {
+        if (r.m_nextTyped >= r.m_typed.size())
+            return false;
+        id = r.m_typed[r.m_nextTyped].first;
+        text = r.m_typed[r.m_nextTyped++].second;
+        return true;
+    }
     static void Add(CBoxRecorder& r, BoxRecord record) { r.m_records.push_back(std::move(record)); }
     static void AddDebug(CBoxRecorder& r, std::string text) { r.m_debugTexts.push_back(std::move(text)); }
 };
@@ -58,6 +65,12 @@ void CBoxRecorder::QueueAnswer(std::intptr_t answer) {
 void CBoxRecorder::QueuePath(std::string sjisPath) {
     std::lock_guard<std::mutex> lock(Mutex());
     m_paths.push_back(std::move(sjisPath));
+}
+
+void CBoxRecorder::QueueTypedText(int id, std::string sjisText) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    m_typed.emplace_back(id, std::move(sjisText));
+    m_answers.push_back(kAnswerType);
 }
 
 std::size_t CBoxRecorder::QueuedAnswers() const {
@@ -91,6 +104,8 @@ void CBoxRecorder::ClearRecorded() {
     m_nextAnswer = 0;
     m_paths.clear();
     m_nextPath = 0;
+    m_typed.clear();
+    m_nextTyped = 0;
 }
 
 namespace detail {
@@ -108,6 +123,11 @@ bool TakeQueuedAnswer(std::intptr_t& answer) {
 bool TakeQueuedPath(std::string& sjisPath) {
     std::lock_guard<std::mutex> lock(Mutex());
     return g_active && RecorderAccess::TakePath(*g_active, sjisPath);
+}
+
+bool TakeQueuedTypedText(int& id, std::string& sjisText) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    return g_active && RecorderAccess::TakeTyped(*g_active, id, sjisText);
 }
 
 void Record(BoxRecord record) {

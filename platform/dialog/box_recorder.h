@@ -27,10 +27,18 @@ struct BoxRecord {
     std::intptr_t answer = 0;
     std::vector<ControlRecord> controls;  // dialogs only
     int focusId = 0;                      // dialogs only; 0 when no control has the focus
+    // Dialogs the program placed in pixels (MoveDialog): where, on the screen.
+    bool placed = false;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
 };
 
 // A queued answer that closes a dialog from its title bar.
 inline constexpr std::intptr_t kAnswerClose = -1;
+// The answer QueueTypedText queues: the next typed text goes into its control.
+inline constexpr std::intptr_t kAnswerType = -2;
 
 // Test API. While a recorder exists, no box or dialog opens a window and
 // nothing blocks: each box and dialog still writes its "[box] " line, is
@@ -53,6 +61,10 @@ public:
     // A path (Shift-JIS) that the next file or folder dialog answers with,
     // as if the person had chosen it and pressed OK.
     void QueuePath(std::string sjisPath);
+    // An answer, in the same queue as the clicks, that types `sjisText` into
+    // the typed line of control `id` (a text input or a combo box) of the
+    // dialog running then, replacing what it held (it is all selected).
+    void QueueTypedText(int id, std::string sjisText);
     std::size_t QueuedAnswers() const;
     std::vector<BoxRecord> Records() const;
     std::vector<std::string> RecordedTexts() const;
@@ -66,6 +78,8 @@ private:
     std::size_t m_nextAnswer = 0;
     std::vector<std::string> m_paths;
     std::size_t m_nextPath = 0;
+    std::vector<std::pair<int, std::string>> m_typed;
+    std::size_t m_nextTyped = 0;
     std::vector<BoxRecord> m_records;
     std::vector<std::string> m_debugTexts;
     CBoxRecorder* m_previous = nullptr;
@@ -78,6 +92,8 @@ bool RecorderActive();
 bool TakeQueuedAnswer(std::intptr_t& answer);
 // The same for the queue of chosen paths.
 bool TakeQueuedPath(std::string& sjisPath);
+// The control and text of the next QueueTypedText answer.
+bool TakeQueuedTypedText(int& id, std::string& sjisText);
 void Record(BoxRecord record);
 void RecordDebug(std::string utf8);
 }  // namespace detail

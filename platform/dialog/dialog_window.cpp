@@ -83,6 +83,16 @@ void CDialogWindow::Click(int id) {
     Send(DialogMessage::kCommand, static_cast<std::uintptr_t>(id & 0xFFFF), 0);
 }
 
+bool CDialogWindow::TypeText(int id, const std::string& sjisText) {
+    Control* c = Find(id);
+    const bool typed = c && ((c->tmpl.kind == ControlKind::kEdit && c->tmpl.editable) ||
+                             (c->tmpl.kind == ControlKind::kListBox && c->tmpl.dropDown));
+    if (!typed || !c->enabled)
+        return false;
+    c->text = sjisText;
+    return true;
+}
+
 void CDialogWindow::SelectListItem(int id, int index) {
     Control* c = Find(id);
     if (!c || !c->enabled || c->tmpl.kind != ControlKind::kListBox)
@@ -157,6 +167,13 @@ BoxRecord CDialogWindow::Snapshot() const {
     record.text = text::SjisToUtf8(HeadlessText());
     record.answer = m_result;
     record.focusId = m_focusId;
+    if (auto placed = m_pixelRects.find(0); placed != m_pixelRects.end()) {
+        record.placed = true;
+        record.x = placed->second.x;
+        record.y = placed->second.y;
+        record.width = placed->second.width;
+        record.height = placed->second.height;
+    }
     for (const Control& c : m_controls) {
         ControlRecord r;
         r.id = c.tmpl.id;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,12 +51,19 @@ public:
     // toggles first. An id that names no control is sent as a command (keys).
     void Click(int id) override;
     void SelectListItem(int id, int index) override;
+    // Typing into an editable edit or a combo box: the text replaces what the
+    // line held (it is all selected). False for any other control, or one
+    // that is disabled.
+    bool TypeText(int id, const std::string& sjisText);
     void PressEnter() override;
     // The close box: kClose, and kCommandCancel when the procedure answers 0.
     void Close() override;
 
     // The text of the "[box] " line (see RunModal), Shift-JIS.
     std::string HeadlessText() const;
+
+    // Places in pixels the program gave the dialog (id 0) and its controls.
+    std::map<int, PixelRect> m_pixelRects;
     BoxRecord Snapshot() const;
 
 private:

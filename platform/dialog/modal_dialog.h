@@ -32,6 +32,12 @@ struct ControlTemplate {
     int height = 0;
     bool defaultButton = false;  // push button: Enter presses it
     bool multiLine = false;      // edit
+    // An edit the person types into (one line; all selected on entry).
+    bool editable = false;
+    // A list box that is a drop-down combo box: a typed line (its text) over
+    // the list; with `sorted`, ComboAddString puts items in sorted place.
+    bool dropDown = false;
+    bool sorted = false;
 };
 
 struct DialogTemplate {
@@ -86,5 +92,36 @@ bool SetFocusItem(WindowHandle dialog, int id);
 bool IsItemChecked(WindowHandle dialog, int id);
 bool SetUserData(WindowHandle dialog, std::intptr_t value);
 std::intptr_t GetUserData(WindowHandle dialog);  // 0 until set
+
+// The list of a combo box (a drop-down list box); its typed line is the item text of
+// SetItemText / GetItemText. Items are Shift-JIS. Each fails with -1 (false)
+// for a handle or id that names no combo box, or an index outside the list.
+// Adds the item in sorted place (before the first item greater without regard
+// to case) when the box is sorted, else at the end; returns its index.
+int ComboAddString(WindowHandle dialog, int id, const std::string& sjisText);
+// Inserts the item at `index` (-1: at the end); returns its index.
+int ComboInsertString(WindowHandle dialog, int id, int index, const std::string& sjisText);
+// The first item after `after` (-1: from the top, wrapping round to the top)
+// that begins with the text, without regard to case (ASCII letters); -1 when none.
+int ComboFindString(WindowHandle dialog, int id, int after, const std::string& sjisText);
+// Removes the item; returns the number of items left.
+int ComboDeleteString(WindowHandle dialog, int id, int index);
+int ComboGetCount(WindowHandle dialog, int id);
+bool ComboGetItemText(WindowHandle dialog, int id, int index, std::string& sjisText);
+
+// A place in pixels that the program gives a dialog (on the screen) or one of
+// its controls (in the dialog), in place of the template's dialog units.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+bool MoveDialog(WindowHandle dialog, const PixelRect& rect);
+bool MoveItem(WindowHandle dialog, int id, const PixelRect& rect);
+// The place last given; false when none was (or the handle or id names nothing).
+bool GetDialogRect(WindowHandle dialog, PixelRect& rect);
+bool GetItemRect(WindowHandle dialog, int id, PixelRect& rect);
 
 }  // namespace platform::dialog

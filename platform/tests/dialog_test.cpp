@@ -151,3 +151,68 @@ TEST_F(Dialog, FolderChooserAnswersWithTheInitialFolderAQueuedPathOrCancel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog with a sorted combo box (id 20) and an editable edit (id 21):
+// the procedure runs the combo operations at initialisation, writes what it
+// saw, and reads the typed texts when OK comes.
+std::vector<std::string> g_combo;
+std::string g_typed[2];
+std::intptr_t ComboProc(WindowHandle dialog, DialogMessage message, std::uintptr_t first, std::intptr_t) {
+    if (message == DialogMessage::kInitDialog) {
+        for (const char* item : {"beta", "Alpha", "gamma", "alpha"})
+            ComboAddString(dialog, 20, item);
+        ComboInsertString(dialog, 20, 0, "zeta");  // at a place, not sorted
+        g_combo.clear();
+        for (int i = 0; i < ComboGetCount(dialog, 20); ++i) {
+            std::string text;
+            ComboGetItemText(dialog, 20, i, text);
+            g_combo.push_back(text);
+        }
+        g_combo.push_back(std::to_string(ComboFindString(dialog, 20, -1, "AL")));   // the first beginning with it
+        g_combo.push_back(std::to_string(ComboFindString(dialog, 20, 1, "al")));    // after item 1
+        g_combo.push_back(std::to_string(ComboFindString(dialog, 20, -1, "ta")));   // begins, not contains
+        g_combo.push_back(std::to_string(ComboDeleteString(dialog, 20, 0)));
+        g_combo.push_back(std::to_string(ComboDeleteString(dialog, 20, 9)));
+        g_combo.push_back(std::to_string(ComboAddString(dialog, 11, "x")));  // no combo box
+        return 1;
+    }
+    if (message == DialogMessage::kCommand && (first & 0xFFFF) == kCommandOk) {
+        g_typed[0] = GetItemText(dialog, 20);
+        g_typed[1] = GetItemText(dialog, 21);
+        EndDialog(dialog, 7);
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(Dialog, ComboBoxListAndTypedAnswers) {
+    DialogTemplate t;
+    ControlTemplate combo;
+    combo.id = 20;
+    combo.kind = ControlKind::kListBox;
+    combo.dropDown = true;
+    combo.sorted = true;
+    ControlTemplate edit;
+    edit.id = 21;
+    edit.kind = ControlKind::kEdit;
+    edit.editable = true;
+    edit.text = "old";
+    ControlTemplate list;
+    list.id = 11;
+    list.kind = ControlKind::kListBox;
+    t.controls = {combo, edit, list};
+    CBoxRecorder recorder;
+    recorder.QueueTypedText(20, "gam");
+    recorder.QueueTypedText(21, "new");
+    recorder.QueueTypedText(11, "ignored");  // a plain list box takes no typing
+    recorder.QueueAnswer(kCommandOk);
+    EXPECT_EQ(RunModal(t, 0, &ComboProc, 0), 7);
+    EXPECT_EQ(g_combo, (std::vector<std::string>{"zeta", "Alpha", "alpha", "beta", "gamma", "1", "2", "-1", "4",
+                                                 "-1", "-1"}));
+    EXPECT_EQ(g_typed[0], "gam");
+    EXPECT_EQ(g_typed[1], "new");
+    EXPECT_EQ(recorder.QueuedAnswers(), 0u);
+}

@@ -62,7 +62,7 @@ public:
     Rgb m_highlight;
     std::uintptr_t m_timer = 0;
 
-private:
+protected:
     void CreateBackBuffer(int width);
     void Measure();
     void DrawStrip();

@@ -23,6 +23,8 @@ public:
     bool Attach();
     bool Attach(IVMDebug* debug, IVMDebugPage3* page, IVMDebugJabFile* jab);
     IVMDebug* GetDebug() const { return m_debug; }
+    IVMDebugPage3* GetPage() const { return m_page; }
+    IVMDebugJabFile* GetJab() const { return m_jab; }
 
     // Set-up, groups and filter.
     bool Load(const std::string& groupFilePath);

@@ -1,0 +1,143 @@
+#include "tools/variable_viewer/tab_window.h"
+
+#include "platform/window/window.h"
+#include "tools/script_tool_kit/stored_settings.h"
+#include "tools/variable_viewer/inc_search_wnd.h"
+#include "tools/variable_viewer/var_wnd.h"
+
+namespace dpvariable {
+namespace {
+
+namespace pw = platform::window;
+
+constexpr int kDefaultWidth = 600;
+constexpr int kDefaultHeight = 400;
+
+}  // namespace
+
+bool CTabWindow::Create(WindowHandle parent, platform::InstanceHandle instance) {
+    m_tabs.clear();
+    m_pages.clear();
+    m_className = "DPVariable_TabWindow";
+    m_exStyle = 0;
+    m_style = pw::style::kChild | pw::style::kVisible | pw::style::kClipChildren;
+    m_parent = parent;
+    m_x = 0;
+    m_y = 0;
+    m_height = kDefaultHeight;
+    // A stored width is kept inside what the splitter allows.
+    pw::Rect client;
+    pw::GetClientRect(parent, client);
+    const int room =
+        client.Width() >= 10 ? client.Width() : pw::GetSystemMetrics(pw::metric::kVirtualScreenWidth);
+    m_width = dpanalysis::ReadStoredWidth(kViewerKey, kWidthValue, kDefaultWidth, 4, room - 6);
+    m_wantedWidth = m_width;
+    m_wantedHeight = m_height;
+    return dpanalysis::CWindow::Create(instance);
+}
+
+void CTabWindow::AddTab(const std::string& caption, CVarWnd* page) {
+    m_pages.push_back(page);
+    m_tabs.push_back({page ? page->GetHandle() : platform::kNoWindow, caption, 0});
+    if (m_tabs.size() == 1)
+        SelectTab(0);
+    else
+        pw::ShowWindow(m_tabs.back().child, pw::kShowHide);  // only the selected page shows
+    Refresh();
+}
+
+void CTabWindow::SelectTab(int index) {
+    if (index == m_selected)
+        return;
+    m_selected = index;
+    pw::Rect client;
+    pw::GetClientRect(m_window, client);
+    m_pageTop = BarHeight();
+    m_pageHeight = client.Height() - BarHeight();
+    // The page is placed while still hidden, so that its old place leaves
+    // no hole to fill over it.
+    if (index >= 0 && index < static_cast<int>(m_tabs.size()))
+        pw::MoveWindow(m_tabs[index].child, 0, m_pageTop, client.Width(), m_pageHeight);
+    for (int i = 0; i < static_cast<int>(m_tabs.size()); ++i)
+        pw::ShowWindow(m_tabs[i].child, i == index ? pw::kShow : pw::kShowHide);
+    Refresh();
+    // The page paints last, over anything its first showing left behind.
+    if (index >= 0 && index < static_cast<int>(m_tabs.size()))
+        pw::InvalidateWindow(m_tabs[index].child);
+}
+
+void CTabWindow::SelectTabByWindow(WindowHandle window) {
+    for (int i = 0; i < static_cast<int>(m_tabs.size()); ++i) {
+        if (m_tabs[i].child == window) {
+            SelectTab(i);
+            return;
+        }
+    }
+}
+
+void CTabWindow::PlaceSearchBox() {
+    if (!m_searchBox || !m_backBuffer.IsCreated())
+        return;
+    const WindowHandle box = m_searchBox->GetHWND();
+    const int left = m_strip.GetWidth() + m_labelMargin;
+    pw::MoveWindow(box, left, 2, m_backBuffer.GetWidth() - left - 1, m_labelHeight - 3);
+    if (!pw::IsWindowVisible(box))
+        pw::ShowWindow(box, pw::kShow);
+}
+
+LResult CTabWindow::OnPaint(WindowHandle window, WParam first, LParam second) {
+    // Every redraw of the strip places the search box again.
+    dpanalysis::CTabWindow::OnPaint(window, first, second);
+    PlaceSearchBox();
+    return 0;
+}
+
+LResult CTabWindow::OnLButtonUp(WindowHandle, WParam, LParam second) {
+    const int index = HitTest(pw::PointX(second), pw::PointY(second));
+    if (index != -1)
+        SelectTab(index);
+    return 0;
+}
+
+LResult CTabWindow::OnSize(WindowHandle window, WParam first, LParam second) {
+    const int width = pw::PointX(second) & 0xFFFF;
+    const int height = pw::PointY(second) & 0xFFFF;
+    if (width == 0 || height == 0)
+        return 0;
+    m_pageTop = BarHeight();
+    m_pageHeight = height - BarHeight();
+    return dpanalysis::CTabWindow::OnSize(window, first, second);
+}
+
+LResult CTabWindow::OnTimer(WindowHandle window, WParam first, LParam second) {
+    dpanalysis::CTabWindow::OnTimer(window, first, second);
+    // Every fifth tick (half a second) the lists read the machine again.
+    if (++m_refreshTicks > 4) {
+        for (CVarWnd* page : m_pages) {
+            if (page)
+                page->Refresh();
+        }
+        m_refreshTicks = 0;
+    }
+    return 0;
+}
+
+LResult CTabWindow::OnCommand(WindowHandle, WParam first, LParam second) {
+    if (m_searchBox && static_cast<WindowHandle>(second) == m_searchBox->GetHWND() &&
+        m_searchBox->OnCommand(first))
+        SelectTab(1);
+    return 0;
+}
+
+LResult CTabWindow::OnDestroy(WindowHandle window, WParam, LParam) {
+    pw::Rect rect;
+    if (pw::GetWindowRect(window, rect))
+        dpanalysis::WriteStoredValue(kViewerKey, kWidthValue, static_cast<std::uint32_t>(rect.Width()));
+    if (m_timer)
+        pw::KillTimer(window, m_timer);
+    m_timer = 0;
+    m_searchBox = nullptr;
+    return 0;
+}
+
+}  // namespace dpvariable
