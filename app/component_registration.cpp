@@ -38,6 +38,7 @@
 #include "system_libraries/passregister/manager.h"
 #include "system_libraries/systemservice/app.h"
 #include "system_libraries/textfilewriter/text_file_writer.h"
+#include "tools/log_viewer/log_viewer.h"
 #include "system_libraries/vsfile/vs_file.h"
 
 namespace app {
@@ -274,6 +275,7 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     // per tool; a name answered by none stops the host's loading there.
     services.findDebugTool = [](const std::string& name) -> IJaffaDebugPlugin* {
         (void)name;
+        if (name == "DPLogViewer") return dplogviewer::GetPlugin();
         return nullptr;
     };
     services.bindInputEngine = [] {

@@ -38,14 +38,15 @@ void CLogWnd::AddText(const char* text) {
     }
     if (!pending.empty())
         AppendToLastLine(pending);
-    if (m_autoScroll)
-        m_scrollToEnd = true;
-    OnTextAdded();
+    if (m_view)
+        m_view->OnTextAdded();
 }
 
 void CLogWnd::Clear() {
     m_lines.clear();
     m_longestLine = 0;
+    if (m_view)
+        m_view->OnLinesCleared();
 }
 
 std::vector<std::uint8_t> CLogWnd::MakeFileImage() const {
