@@ -62,7 +62,7 @@ public:
     std::string m_saveOnCloseName;
 
 private:
-    void AppendToLastLine(const std::string& piece);
+    void AppendToLastLine(const char* piece, std::size_t length);
 
     std::vector<std::string> m_lines;
     std::size_t m_longestLine = 0;
