@@ -30,6 +30,8 @@ CLogViewer::CLogViewer(COutputLog& log) : m_log(log) {}
 CLogViewer::~CLogViewer() {
     Close();
     m_texts.clear();
+    if (m_menu != 0 && pw::IsMenu(m_menu))
+        pw::DestroyMenu(m_menu);
 }
 
 const char* CLogViewer::GetMenuCaption() {
