@@ -38,6 +38,7 @@
 #include "system_libraries/passregister/manager.h"
 #include "system_libraries/systemservice/app.h"
 #include "system_libraries/textfilewriter/text_file_writer.h"
+#include "tools/log_viewer/log_viewer.h"
 #include "system_libraries/vsfile/vs_file.h"
 #include "tools/script_debugger/plugin.h"
 #include "tools/variable_viewer/app.h"
@@ -283,6 +284,7 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     services.findDebugTool = [](const std::string& name) -> IJaffaDebugPlugin* {
         if (name == "DPAnalysis") return dpanalysis::GetPlugin();
         if (name == "DPVariable") return dpvariable::GetPlugin();
+        if (name == "DPLogViewer") return dplogviewer::GetPlugin();
         (void)name;
         return nullptr;
     };

@@ -10,42 +10,43 @@ namespace dplogviewer {
 CLogWnd::CLogWnd(std::string name, std::string logFolder)
     : m_name(std::move(name)), m_logFolder(std::move(logFolder)) {}
 
-void CLogWnd::AppendToLastLine(const std::string& piece) {
+void CLogWnd::AppendToLastLine(const char* piece, std::size_t length) {
     if (m_lines.empty())
-        m_lines.push_back(piece);
+        m_lines.emplace_back(piece, length);
     else
-        m_lines.back() += piece;
+        m_lines.back().append(piece, length);
     m_longestLine = std::max(m_longestLine, m_lines.back().size());
 }
 
 void CLogWnd::AddText(const char* text) {
     if (!text)
         return;
-    std::string pending;
-    for (const char* p = text; *p;) {
+    // Each piece between line feeds is appended straight from the text.
+    const char* piece = text;
+    const char* p = text;
+    while (*p) {
         const unsigned char c = static_cast<unsigned char>(*p);
         if (common::IsLeadByte(c) && p[1] != '\0') {
-            pending.append(p, 2);
             p += 2;
         } else if (c == '\n') {
-            AppendToLastLine(pending);
+            AppendToLastLine(piece, static_cast<std::size_t>(p - piece));
             m_lines.emplace_back();
-            pending.clear();
-            ++p;
+            piece = ++p;
         } else {
-            pending += *p++;
+            ++p;
         }
     }
-    if (!pending.empty())
-        AppendToLastLine(pending);
-    if (m_autoScroll)
-        m_scrollToEnd = true;
-    OnTextAdded();
+    if (p != piece)
+        AppendToLastLine(piece, static_cast<std::size_t>(p - piece));
+    if (m_view)
+        m_view->OnTextAdded();
 }
 
 void CLogWnd::Clear() {
     m_lines.clear();
     m_longestLine = 0;
+    if (m_view)
+        m_view->OnLinesCleared();
 }
 
 std::vector<std::uint8_t> CLogWnd::MakeFileImage() const {

@@ -52,6 +52,7 @@ COutputLog::~COutputLog() {
         if (m_tabs[tab]->m_saveOnClose)
             SaveLog(m_tabs[tab]->m_saveOnCloseName.c_str(), tab, false);
     }
+    m_windows.reset();
     m_tabs.clear();
     if (TheInstance() == this)
         TheInstance() = nullptr;
@@ -73,7 +74,10 @@ void COutputLog::SetInstance(COutputLog* log) {
 }
 
 int COutputLog::CreateTab(const char* name) {
-    m_tabs.push_back(std::make_unique<CLogWnd>(Text(name), GetLogFolder()));
+    auto log = std::make_unique<CLogWnd>(Text(name), GetLogFolder());
+    if (m_windows && !m_windows->OnTabCreated(GetTabCount(), *log))
+        return -1;
+    m_tabs.push_back(std::move(log));
     return GetTabCount() - 1;
 }
 

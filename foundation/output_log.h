@@ -9,6 +9,17 @@
 
 namespace dplogviewer {
 
+// The log viewer's windows, made by the developer tools and owned by the
+// log viewer, which destroys them (closing a frame still open) once the tabs
+// marked to save on close are saved.
+class ILogViewerWindows {
+public:
+    virtual ~ILogViewerWindows() = default;
+    // A tab is being made (number `tab`): while the frame is open it gets its
+    // window now. False when that window cannot be made: the tab is dropped.
+    virtual bool OnTabCreated(int tab, CLogWnd& log) = 0;
+};
+
 // The log viewer's one object: its tabs in creation order, tab 0 "Ouri"
 // taking the program's debug output. It exists in every run, from Create at
 // the last component step to its last Release; the tabs' lines live as long.
@@ -31,7 +42,8 @@ public:
     // the instance.
     static void SetInstance(COutputLog* log);
 
-    // A new tab of that name (names need not be unique); its number.
+    // A new tab of that name (names need not be unique); its number, or -1
+    // when the windows are open and the tab's window cannot be made.
     int CreateTab(const char* name);
     int GetTabCount() const { return static_cast<int>(m_tabs.size()); }
     // Null for a number that names no tab.
@@ -53,11 +65,16 @@ public:
 
     platform::InstanceHandle Instance() const { return m_instance; }
 
+    // The windows, made once by the developer tools; null until then.
+    ILogViewerWindows* Windows() const { return m_windows.get(); }
+    void SetWindows(std::unique_ptr<ILogViewerWindows> windows) { m_windows = std::move(windows); }
+
 private:
     int m_refCount = 1;
     platform::InstanceHandle m_instance = 0;
     std::vector<std::unique_ptr<CLogWnd>> m_tabs;
     int m_defaultTab = 0;
+    std::unique_ptr<ILogViewerWindows> m_windows;
 };
 
 // The main system's last creation step, in every run: releases an existing

@@ -295,7 +295,6 @@ TEST_F(DebugPrintf, OtherThreadsTextsReachTheDebugTabInOrderAtTheNextPump) {
         platform::window::DispatchMessage(m);
     EXPECT_EQ(debugTab.Lines(), (std::vector<std::string>{"first", "worker 0", "worker 1", "worker 2", ""}));
     EXPECT_TRUE(other.Lines().empty());
-    EXPECT_TRUE(debugTab.m_scrollToEnd);
 
     // Without a log viewer the text goes nowhere.
     dplogviewer::COutputLog::SetInstance(nullptr);
@@ -305,7 +304,6 @@ TEST_F(DebugPrintf, OtherThreadsTextsReachTheDebugTabInOrderAtTheNextPump) {
 
 TEST(LogWnd, SplitsAtLineFeedsKeepingDoubleByteCharactersWhole) {
     dplogviewer::CLogWnd tab;
-    tab.m_autoScroll = false;
     // 0x83 0x5C is one character whose second byte is a backslash; 0x82 0x0A
     // would be one too, so the line feed inside it does not split.
     tab.AddText("ab");
@@ -317,5 +315,4 @@ TEST(LogWnd, SplitsAtLineFeedsKeepingDoubleByteCharactersWhole) {
     EXPECT_EQ(tab.Lines().back(),
               "e\x82\x0A"
               "f");
-    EXPECT_FALSE(tab.m_scrollToEnd);
 }

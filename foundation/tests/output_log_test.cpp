@@ -69,4 +69,31 @@ TEST(OutputLog, TabsKeepLinesTheLongestLineAndTheirFileImage) {
     EXPECT_TRUE(log.ClearSaveOnClose(2));
 }
 
+// Texts added in turn to an empty tab, and the lines they leave.
+TEST(OutputLog, AddTextCutsLinesAtLineFeedsOnly) {
+    struct Case {
+        std::vector<std::string> texts;
+        std::vector<std::string> lines;
+    };
+    const std::string wide(40000, 'w');
+    const Case cases[] = {
+        {{"A\nB"}, {"A", "B"}},
+        {{"\n"}, {"", ""}},
+        {{"A\n", "B"}, {"A", "B"}},
+        {{wide}, {wide}},
+        {{"A\r\nB"}, {"A\r", "B"}},
+        {{"\t1\t"}, {"\t1\t"}},
+        // A lead byte just before the end stands alone; the next text does
+        // not join it.
+        {{"x\x82", "\xA0"}, {"x\x82\xA0"}},
+        {{"\x82\n"}, {"\x82\n"}},
+    };
+    for (const Case& c : cases) {
+        CLogWnd tab;
+        for (const std::string& text : c.texts)
+            tab.AddText(text.c_str());
+        EXPECT_EQ(tab.Lines(), c.lines) << c.texts[0].substr(0, 8);
+    }
+}
+
 }  // namespace

@@ -117,6 +117,10 @@ TEST_F(OutputLogLibrary, SavesGoIntoTheLogFolderWithWindowsLineEnds) {
     AddText(tab, "one\n\x82\xA0two\n");
     EXPECT_EQ(WithName(3, tab, "first.txt"), 1);
     EXPECT_EQ(ReadHost(m_folder.Host("save/LOG/first.txt")), "one\r\n\x82\xA0two\r\n\r\n");
+    // A tab without lines saves an empty file.
+    EXPECT_EQ(WithName(3, CreateTab("empty"), "empty.txt"), 1);
+    EXPECT_TRUE(std::filesystem::exists(m_folder.Host("save/LOG/empty.txt")));
+    EXPECT_EQ(ReadHost(m_folder.Host("save/LOG/empty.txt")), "");
     // Sub-folders inside LOG are made.
     EXPECT_EQ(WithName(3, tab, "sub\\second.txt"), 1);
     EXPECT_TRUE(std::filesystem::exists(m_folder.Host("save/LOG/sub/second.txt")));

@@ -1,0 +1,174 @@
+#include "tools/log_viewer/text_child_wnd.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/window/scroll_bar.h"
+#include "platform/window/window.h"
+#include "tools/script_tool_kit/kit_drawing.h"
+
+namespace dplogviewer {
+namespace {
+
+namespace pw = platform::window;
+
+constexpr std::uint32_t kExClientEdge = 0x00000200;
+int g_classCounter = 0;
+
+}  // namespace
+
+CTextChildWnd::~CTextChildWnd() {
+    DestroyWindowAndClass();
+    m_glyphs.Clear();
+}
+
+bool CTextChildWnd::Create(WindowHandle parent, platform::InstanceHandle instance) {
+    m_glyphs.Clear();
+    DestroyWindowAndClass();
+    m_className = "DPLogViewer_TextChildWnd" + std::to_string(g_classCounter++);
+    m_classStyle = pw::classstyle::kHRedraw | pw::classstyle::kVRedraw | pw::classstyle::kDoubleClicks;
+    m_exStyle = kExClientEdge;
+    m_style = pw::style::kChild;
+    m_x = 0;
+    m_y = 0;
+    m_width = 600;
+    m_height = 400;
+    m_parent = parent;
+    return dpanalysis::CWindow::Create(instance);
+}
+
+void CTextChildWnd::DestroyWindowAndClass() {
+    if (m_window != platform::kNoWindow && pw::IsWindow(m_window))
+        pw::DestroyWindow(m_window);
+    m_window = platform::kNoWindow;
+    if (m_classRegistered) {
+        pw::UnregisterWindowClass(m_className);
+        m_classRegistered = false;
+    }
+}
+
+void CTextChildWnd::SetVerticalPage(int n) {
+    if (m_window == platform::kNoWindow)
+        return;
+    pw::ScrollInfo info;
+    info.mask = pw::scrollmask::kRange | pw::scrollmask::kPage;
+    info.min = 0;
+    info.max = GetLineCount() - 1;
+    info.page = static_cast<unsigned>(std::max(0, n));
+    pw::SetScrollInfo(m_window, pw::kScrollBarVertical, info);
+}
+
+void CTextChildWnd::SetHorizontalPage(int n) {
+    if (m_window == platform::kNoWindow)
+        return;
+    pw::ScrollInfo info;
+    info.mask = pw::scrollmask::kRange | pw::scrollmask::kPage;
+    info.min = 0;
+    info.max = GetColumnCount() + 1;
+    info.page = static_cast<unsigned>(std::max(0, n));
+    pw::SetScrollInfo(m_window, pw::kScrollBarHorizontal, info);
+}
+
+void CTextChildWnd::ResetHorizontalScroll() {
+    if (m_window == platform::kNoWindow)
+        return;
+    pw::ScrollInfo info;
+    info.mask = pw::scrollmask::kRange | pw::scrollmask::kPage | pw::scrollmask::kPos;
+    info.min = 0;
+    info.max = GetColumnCount() + 1;
+    info.page = static_cast<unsigned>(std::max(0, m_lastWidth / kCellWidth));
+    info.pos = 0;
+    pw::SetScrollInfo(m_window, pw::kScrollBarHorizontal, info);
+}
+
+int CTextChildWnd::VerticalPosition() const {
+    return m_window == platform::kNoWindow ? 0 : pw::GetScrollPos(m_window, pw::kScrollBarVertical);
+}
+
+int CTextChildWnd::HorizontalPosition() const {
+    return m_window == platform::kNoWindow ? 0 : pw::GetScrollPos(m_window, pw::kScrollBarHorizontal);
+}
+
+void CTextChildWnd::FillRow(int x, int y, int width, int height) {
+    dpanalysis::FillRect24(m_backBuffer, x, y, width, height, dpanalysis::Rgb{255, 255, 255});
+}
+
+LResult CTextChildWnd::OnSize(WindowHandle window, WParam, LParam second) {
+    const int width = pw::PointX(second) & 0xFFFF;
+    const int height = pw::PointY(second) & 0xFFFF;
+    if (width != m_lastWidth || height != m_lastHeight || !m_backBuffer.IsCreated()) {
+        m_backBuffer.Destroy();
+        m_lastWidth = 0;
+        m_lastHeight = 0;
+        if (!m_backBuffer.Create(window, width, height))
+            return 0;
+        m_lastWidth = width;
+        m_lastHeight = height;
+    }
+    SetVerticalPage(height / kLinePitch);
+    SetHorizontalPage(width / kCellWidth);
+    Redraw();
+    return 0;
+}
+
+LResult CTextChildWnd::OnPaint(WindowHandle window, WParam, LParam) {
+    dpanalysis::PaintSurface(window, m_backBuffer);
+    return 0;
+}
+
+LResult CTextChildWnd::Scroll(WindowHandle window, int bar, WParam first) {
+    pw::ScrollInfo info;
+    info.mask = pw::scrollmask::kAll;
+    pw::GetScrollInfo(window, bar, info);
+    int position = info.pos;
+    switch (pw::LowWord(first)) {
+        case pw::scroll::kLineUp:
+            position -= 1;
+            break;
+        case pw::scroll::kLineDown:
+            position += 1;
+            break;
+        case pw::scroll::kPageUp:
+            position -= static_cast<int>(info.page);
+            break;
+        case pw::scroll::kPageDown:
+            position += static_cast<int>(info.page);
+            break;
+        case pw::scroll::kThumbTrack:
+            position = info.trackPos;
+            break;
+        default:
+            break;
+    }
+    position = std::max(position, info.min);
+    if (position >= info.max)
+        position = info.max - 1;
+    pw::SetScrollPos(window, bar, position);
+    Redraw();
+    return 0;
+}
+
+LResult CTextChildWnd::OnVScroll(WindowHandle window, WParam first, LParam) {
+    return Scroll(window, pw::kScrollBarVertical, first);
+}
+
+LResult CTextChildWnd::OnHScroll(WindowHandle window, WParam first, LParam) {
+    return Scroll(window, pw::kScrollBarHorizontal, first);
+}
+
+LResult CTextChildWnd::OnMouseWheel(WindowHandle window, WParam first, LParam) {
+    const bool towardsUser = static_cast<std::int16_t>(pw::HighWord(first)) < 0;
+    for (int i = 0; i < 3; ++i)
+        pw::SendMessage(window, pw::msg::kVScroll, towardsUser ? pw::scroll::kLineDown : pw::scroll::kLineUp,
+                        0);
+    return 0;
+}
+
+LResult CTextChildWnd::OnDestroy(WindowHandle, WParam, LParam) {
+    m_backBuffer.Destroy();
+    m_lastWidth = 0;
+    m_lastHeight = 0;
+    return 0;
+}
+
+}  // namespace dplogviewer

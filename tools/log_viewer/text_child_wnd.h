@@ -1,0 +1,75 @@
+#pragma once
+
+#include "foundation/dib_surface.h"
+#include "platform/handles.h"
+#include "tools/log_viewer/char_surface_manager.h"
+#include "tools/script_tool_kit/window.h"
+
+namespace dplogviewer {
+
+using dpanalysis::LParam;
+using dpanalysis::LResult;
+using dpanalysis::WParam;
+using platform::WindowHandle;
+
+// The base of the log viewer's text windows: lines of 14-pixel glyphs in
+// cells of 7 pixels (14 for a double-byte character), 16 pixels a line,
+// rendered into a client-sized back buffer and copied to the window when
+// painted. Scrolled by the window's own bars, one line or one cell a step.
+class CTextChildWnd : public dpanalysis::CWindow {
+public:
+    static constexpr int kCharHeight = 14;
+    static constexpr int kCellWidth = 7;
+    static constexpr int kLineGap = 2;
+    static constexpr int kLinePitch = kCharHeight + kLineGap;
+    static constexpr int kLeftMargin = 4;
+
+    CTextChildWnd() = default;
+    ~CTextChildWnd() override;
+
+    // Makes the (hidden) child window of `parent` under a class of its own;
+    // an earlier window of this object is destroyed first. False when the
+    // window was not made.
+    bool Create(WindowHandle parent, platform::InstanceHandle instance);
+    // Destroys the window and unregisters its class; the object stays.
+    void DestroyWindowAndClass();
+
+    // Scroll ranges for the content: 0 to the line count - 1 with a page of
+    // `n` lines, and 0 to the line width + 1 with a page of `n` cells.
+    void SetVerticalPage(int n);
+    void SetHorizontalPage(int n);
+    void ResetHorizontalScroll();
+    int VerticalPosition() const;
+    int HorizontalPosition() const;
+
+    virtual int GetLineCount() = 0;
+    virtual int GetColumnCount() { return 80; }
+    // Renders the back buffer and shows it.
+    virtual void Redraw() = 0;
+
+    LResult OnPaint(WindowHandle window, WParam first, LParam second) override;
+    LResult OnSize(WindowHandle window, WParam first, LParam second) override;
+    LResult OnVScroll(WindowHandle window, WParam first, LParam second) override;
+    LResult OnHScroll(WindowHandle window, WParam first, LParam second) override;
+    LResult OnMouseWheel(WindowHandle window, WParam first, LParam second) override;
+    LResult OnDestroy(WindowHandle window, WParam first, LParam second) override;
+
+    // Fills a rectangle of the back buffer white (clipped).
+    void FillRow(int x, int y, int width, int height);
+
+    win32only::CDIBSurface& BackBuffer() { return m_backBuffer; }
+    CCharSurfaceManager& Glyphs() { return m_glyphs; }
+    int ClientWidth() const { return m_lastWidth; }
+    int ClientHeight() const { return m_lastHeight; }
+
+protected:
+    int m_lastWidth = 0;
+    int m_lastHeight = 0;
+    win32only::CDIBSurface m_backBuffer;
+    CCharSurfaceManager m_glyphs;
+
+private:
+    LResult Scroll(WindowHandle window, int bar, WParam first);
+};
+
+}  // namespace dplogviewer
