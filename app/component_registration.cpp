@@ -285,7 +285,6 @@ void RegisterComponents(kolm0::CComponentTable& table) {
         if (name == "DPAnalysis") return dpanalysis::GetPlugin();
         if (name == "DPVariable") return dpvariable::GetPlugin();
         if (name == "DPLogViewer") return dplogviewer::GetPlugin();
-        (void)name;
         return nullptr;
     };
     services.bindInputEngine = [] {
