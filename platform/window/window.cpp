@@ -690,6 +690,21 @@ Rect CoveredRect(WindowData& data) {
 // Sends kPaint to the shown windows of the tree under `window` that overlap
 // `area` (screen), each before the children that lie on it: what a child
 // that went away covered is drawn again by what lay below it.
+// A shown child of a class with a background brush gets its whole area in
+// that colour before it paints (the host erases the same way).
+void FillClassBackground(WindowHandle window) {
+    WindowData* data = Find(window);
+    if (!data || !data->parent || !data->hasBackground || data->width < 1 || data->height < 1 ||
+        !IsWindowShown(window))
+        return;
+    const std::uint32_t c = data->background;
+    const std::uint32_t pixel =
+        0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    const std::vector<std::uint32_t> fill(static_cast<std::size_t>(data->width) * data->height, pixel);
+    CopyToWindowCanvas(window, reinterpret_cast<const std::uint8_t*>(fill.data()), data->width * 4,
+                       data->width, data->height, 0, 0);
+}
+
 void RepaintUnder(WindowHandle window, const Rect& area) {
     WindowData* data = Find(window);
     if (!data || !data->visible || data->minimised || data->destroying)
@@ -697,6 +712,8 @@ void RepaintUnder(WindowHandle window, const Rect& area) {
     const Rect rect = CoveredRect(*data);
     if (rect.left >= area.right || area.left >= rect.right || rect.top >= area.bottom || area.top >= rect.bottom)
         return;
+    // Erased first, as the host erases what it asks a window to paint again.
+    FillClassBackground(window);
     SendMessage(window, msg::kPaint, 0, 0);
     const std::vector<WindowHandle> children = data->children;
     for (WindowHandle child : children)
@@ -1042,21 +1059,6 @@ std::string GetWindowTitle(WindowHandle window) {
     return data ? data->title : std::string();
 }
 
-// A shown child of a class with a background brush gets its whole area in
-// that colour before it paints (the host erases the same way).
-static void FillClassBackground(WindowHandle window) {
-    WindowData* data = Find(window);
-    if (!data || !data->parent || !data->hasBackground || data->width < 1 || data->height < 1 ||
-        !IsWindowShown(window))
-        return;
-    const std::uint32_t c = data->background;
-    const std::uint32_t pixel =
-        0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-    const std::vector<std::uint32_t> fill(static_cast<std::size_t>(data->width) * data->height, pixel);
-    CopyToWindowCanvas(window, reinterpret_cast<const std::uint8_t*>(fill.data()), data->width * 4,
-                       data->width, data->height, 0, 0);
-}
-
 bool ShowWindow(WindowHandle window, int command) {
     WindowData* data = Find(window);
     if (!data)
@@ -1196,6 +1198,9 @@ bool MoveWindow(WindowHandle window, int x, int y, int width, int height) {
     const int clientHeight = std::max(0, height - bar);
     const bool moved = x != data->x || clientY != data->y;
     const bool sized = clientWidth != data->width || clientHeight != data->height;
+    Rect oldRect;
+    if (data->parent)
+        oldRect = CoveredRect(*data);
     data->x = x;
     data->y = clientY;
     data->width = clientWidth;
@@ -1206,6 +1211,13 @@ bool MoveWindow(WindowHandle window, int x, int y, int width, int height) {
         SendMessage(window, msg::kMove, 0, MakePoint(x, clientY));
     if (sized && IsWindow(window))
         FillClassBackground(window);
+    // A shown child that moved leaves its old place to what lies below it
+    // and draws itself at the new one.
+    if (moved && data->parent && IsWindow(window) && IsWindowShown(window)) {
+        const WindowHandle top = TopLevelOf(data)->handle;
+        RepaintUnder(top, oldRect);
+        RepaintUnder(window, CoveredRect(*data));
+    }
     if (sized && IsWindow(window))
         SendMessage(window, msg::kSize, kSizeRestored, ClientSize(window));
     return true;

@@ -60,9 +60,12 @@ LResult CSplitWindowBorder::OnSize(WindowHandle window, int width, int height) {
         if (width == 0 || height == 0)
             return 0;
         m_broken = !m_backBuffer.Create(window, width, height);
-        return 0;
+    } else {
+        m_backBuffer.Create(window, width, height);
     }
-    m_backBuffer.Create(window, width, height);
+    // A new buffer holds nothing yet: the bar paints itself at its new size.
+    if (m_backBuffer.IsCreated())
+        pw::InvalidateWindow(window);
     return 0;
 }
 

@@ -62,13 +62,17 @@ public:
     ~CTestFrame() override { Destroy(); }
 
     // Panes of the given first sizes (made at 0, 0) in column-major order.
+    // With a parent the frame is a child pane of it, at (0, 0).
     bool Open(int clientWidth, int clientHeight, std::vector<pw::Rect> paneSizes,
-              std::vector<std::uint32_t> colours, std::uint32_t barColour = 0xD2D2D2) {
+              std::vector<std::uint32_t> colours, std::uint32_t barColour = 0xD2D2D2,
+              WindowHandle parent = platform::kNoWindow) {
         m_paneSizes = std::move(paneSizes);
         m_colours = std::move(colours);
         m_barColour = barColour;
-        if (!Create(clientWidth, clientHeight, "test frame", pw::style::kOverlappedWindow | pw::style::kClipChildren,
-                    0, 0, platform::kNoWindow, 0, 0))
+        const std::uint32_t style = parent != platform::kNoWindow
+                                        ? pw::style::kChild | pw::style::kVisible
+                                        : pw::style::kOverlappedWindow | pw::style::kClipChildren;
+        if (!Create(clientWidth, clientHeight, "test frame", style, 0, 0, parent, 0, 0))
             return false;
         // As the inspectors do: once to the first size, and again when the
         // first size change arrives (the first pass places the later columns
