@@ -206,9 +206,11 @@ TEST_F(InspectorSeam, WheelOverAPaneReachesTheFrame) {
     Send(HostEventKind::kWheel, 0, 0, -1);
     ASSERT_EQ(Count(m_top, msg::kMouseWheel), 1);
     EXPECT_EQ(Count(m_b, msg::kMouseWheel), 0);
-    for (const pw::Message& m : Seen())
-        if (m.message == msg::kMouseWheel)
+    for (const pw::Message& m : Seen()) {
+        if (m.message == msg::kMouseWheel) {
             EXPECT_EQ(static_cast<std::int16_t>(pw::HighWord(m.wParam)), -120);
+        }
+    }
 }
 
 std::intptr_t TickingProc(WindowHandle dialog, platform::dialog::DialogMessage message, std::uintptr_t,

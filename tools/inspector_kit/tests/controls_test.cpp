@@ -163,9 +163,11 @@ TEST_F(Controls, ColumnDialog) {
         EXPECT_EQ(labels[17], "ﾋﾟｸｾﾙ判定");
         EXPECT_EQ(labels[20], "スキップ倍率");
         // The boxes showed the set given: the last one unticked from the start.
-        for (const auto& control : records[0].controls)
-            if (control.id == CDialogSelectViewItem::kControlIds[20])
+        for (const auto& control : records[0].controls) {
+            if (control.id == CDialogSelectViewItem::kControlIds[20]) {
                 EXPECT_FALSE(control.checked);
+            }
+        }
     }
     {
         platform::dialog::CBoxRecorder boxes;
