@@ -6,6 +6,7 @@
 
 #include "foundation/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
+#include "tools/inspector_kit/kit_names.h"
 #include "tools/inspector_kit/tests/kit_fixture.h"
 
 namespace {
@@ -241,12 +242,27 @@ TEST_F(SplitWindow, OneClassPerObject) {
     EXPECT_EQ(records[0].text, "ウィンドウクラス登録失敗\nInspectorKitTakenName");
     EXPECT_EQ(records[0].owner, platform::kNoWindow);
 
+    // A window whose creation fails says so with its class name.
+    class CRefusing : public CPane {
+    public:
+        using CPane::CPane;
+        LResult WindowProc(WindowHandle window, std::uint32_t message, WParam first, LParam second) override {
+            return message == msg::kCreate ? -1 : CPane::WindowProc(window, message, first, second);
+        }
+    };
+    CRefusing refusing("InspectorKitRefusing", 0xFFFFFF);
+    EXPECT_FALSE(refusing.Create(10, 10, "", pw::style::kOverlappedWindow, 0, 0, platform::kNoWindow, 0, 0));
+    ASSERT_EQ(boxes.Records().size(), 2u);
+    EXPECT_EQ(boxes.Records()[1].caption, "CWindow/cleateWindow/error\n");
+    EXPECT_EQ(boxes.Records()[1].text, "ウィンドウ生成失敗\nInspectorKitRefusing");
+    boxes.ClearRecorded();
+
     // A window that destroys itself keeps its class until its object goes.
     pw::DestroyWindow(first->GetHandle());
     EXPECT_TRUE(first->IsClassRegistered());
     first.reset();
     EXPECT_TRUE(second.Create(10, 10, "", pw::style::kOverlappedWindow, 0, 0, platform::kNoWindow, 0, 0));
-    EXPECT_EQ(boxes.Records().size(), 1u);
+    EXPECT_TRUE(boxes.Records().empty());
 }
 
 }  // namespace
