@@ -155,6 +155,11 @@ TEST_F(InspectorSeam, SizingCursors) {
     EXPECT_NE(pw::LoadCursor(pw::cursor::kSizeNS), pw::LoadCursor(pw::cursor::kSizeNWSE));
 }
 
+TEST_F(InspectorSeam, ScrollBarMetrics) {
+    EXPECT_EQ(pw::GetSystemMetrics(pw::metric::kVScrollWidth), pw::kScrollBarSize);
+    EXPECT_EQ(pw::GetSystemMetrics(pw::metric::kHScrollHeight), pw::kScrollBarSize);
+}
+
 TEST_F(InspectorSeam, DisableNoScrollShowsADisabledBar) {
     struct Case {
         const char* what;

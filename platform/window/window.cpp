@@ -1416,6 +1416,9 @@ int GetSystemMetrics(int index) {
             return GetDisplayModeSource().CurrentMode().height + kMenuBarHeight;
         case metric::kMenuHeight:
             return kMenuBarHeight;
+        case metric::kVScrollWidth:
+        case metric::kHScrollHeight:
+            return kScrollBarSize;
         default:
             return 0;
     }

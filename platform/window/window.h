@@ -254,6 +254,8 @@ std::int16_t GetKeyState(int virtualKey);
 namespace metric {
 inline constexpr int kScreenWidth = 0;
 inline constexpr int kScreenHeight = 1;
+inline constexpr int kVScrollWidth = 2;   // the window scroll bars' 16 pixels (scroll_bar.h)
+inline constexpr int kHScrollHeight = 3;
 inline constexpr int kCaptionHeight = 4;
 inline constexpr int kMenuHeight = 15;
 inline constexpr int kFrameWidth = 32;  // sizing frame

@@ -5,6 +5,7 @@
 #include "tools/inspector_kit/dialog_select_view_item.h"
 #include "tools/inspector_kit/gui_check_box.h"
 #include "tools/inspector_kit/gui_scroll_bar.h"
+#include "tools/inspector_kit/gui_status_bar.h"
 #include "tools/inspector_kit/gui_toolbar.h"
 #include "tools/inspector_kit/list_item.h"
 #include "tools/inspector_kit/mouse.h"
@@ -21,6 +22,7 @@ using inspectorkit::CDialogSelectViewItem;
 using inspectorkit::CGuiCheckBox;
 using inspectorkit::CGuiHScrollBar;
 using inspectorkit::CGuiScrollBar;
+using inspectorkit::CGuiStatusBar;
 using inspectorkit::CGuiToolbar;
 using inspectorkit::CGuiVScrollBar;
 using inspectorkit::CListItem;
