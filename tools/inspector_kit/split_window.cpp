@@ -14,6 +14,10 @@ constexpr std::uint32_t kBarStyle = pw::style::kChild | pw::style::kVisible;
 }  // namespace
 
 CSplitWindow::~CSplitWindow() {
+    DestroyBorders();
+}
+
+void CSplitWindow::DestroyBorders() {
     for (auto& column : m_crossBorders)
         for (auto& cross : column)
             cross->Destroy();
@@ -21,11 +25,17 @@ CSplitWindow::~CSplitWindow() {
         bar->Destroy();
     for (auto& bar : m_widthBorders)
         bar->Destroy();
+    m_crossBorders.clear();
+    m_heightBorders.clear();
+    m_widthBorders.clear();
 }
 
 void CSplitWindow::Create(const std::string& name, WindowHandle parent, InstanceHandle instance, int columns,
                           int rows, int barWidth, std::uint32_t colour, KitFlavour flavour) {
+    // Made again, it starts over with bars of its own.
+    DestroyBorders();
     m_dragging = false;
+    m_previousDragging = false;
     m_released = false;
     m_name = name;
     m_barWidth = barWidth;

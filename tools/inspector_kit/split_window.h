@@ -62,6 +62,7 @@ public:
     CSplitWindowBorder* GetCrossBorder(int i, int j) const;
 
 private:
+    void DestroyBorders();
     static platform::window::Rect RectOf(WindowHandle window);
     static platform::window::Rect RectOf(const CWindow* window);
     void PlaceColumn(int column);

@@ -39,6 +39,8 @@ struct WindowClass {
 class CWindow {
 public:
     CWindow(std::string className, const WindowClass& windowClass = {});
+    // Destroys a window that still exists. By then the derived object is gone,
+    // so a window that handles kDestroy calls Destroy in its own destructor.
     virtual ~CWindow();
     CWindow(const CWindow&) = delete;
     CWindow& operator=(const CWindow&) = delete;
