@@ -186,6 +186,9 @@ bool CSdlDesktop::Convert(const SDL_Event& e, window::HostEvent& out) {
                 case SDL_WINDOWEVENT_EXPOSED:
                     out.kind = HostEventKind::kExposed;
                     return true;
+                case SDL_WINDOWEVENT_LEAVE:
+                    out.kind = HostEventKind::kMouseLeft;
+                    return true;
                 default:
                     return false;
             }
@@ -294,6 +297,9 @@ bool CSdlDesktop::PushEvent(const window::HostEvent& event) {
             break;
         case HostEventKind::kExposed:
             windowEvent(SDL_WINDOWEVENT_EXPOSED);
+            break;
+        case HostEventKind::kMouseLeft:
+            windowEvent(SDL_WINDOWEVENT_LEAVE);
             break;
         case HostEventKind::kKeyDown:
         case HostEventKind::kKeyUp: {

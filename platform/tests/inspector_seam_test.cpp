@@ -120,6 +120,12 @@ TEST_F(InspectorSeam, LeavingATrackedWindowGivesOneLeave) {
     Pump();
     EXPECT_EQ(Count(m_b, msg::kMouseLeave), 1);
     EXPECT_FALSE(pw::TrackMouseEvent(0x7777));
+    // Leaving the whole window answers a pending request too, once.
+    Send(HostEventKind::kMouseMove, 20, 20);
+    ASSERT_TRUE(pw::TrackMouseEvent(m_a));
+    Send(HostEventKind::kMouseLeft);
+    Send(HostEventKind::kMouseLeft);
+    EXPECT_EQ(Count(m_a, msg::kMouseLeave), 2);
 }
 
 TEST_F(InspectorSeam, ClassBackgroundFillsOnShowAndSize) {

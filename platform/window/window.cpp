@@ -510,6 +510,15 @@ void Translate(WindowData& data, const HostEvent& e) {
         case HostEventKind::kEditEnd:
             Queue(w, msg::kImeEndComposition, 0, 0);
             break;
+        case HostEventKind::kMouseLeft:
+            // Over no window of ours now: a pending leave request of this
+            // window's tree is answered.
+            if (const WindowHandle tracked = S().leaveTracked;
+                tracked != kNoWindow && IsSelfOrDescendant(tracked, w)) {
+                S().leaveTracked = kNoWindow;
+                Queue(tracked, msg::kMouseLeave, 0, 0);
+            }
+            break;
         case HostEventKind::kMouseMove: {
             S().cursor = {data.x + e.x, data.y + e.y};
             int x = e.x;
