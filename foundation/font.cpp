@@ -71,7 +71,8 @@ int CFont::TextOutCells(ISurface& surface, int x, int y, std::string_view text, 
                 const int px = at + mx;
                 if (px < 0 || px >= width)
                     continue;
-                std::uint8_t* p = bits + static_cast<std::ptrdiff_t>(py) * pitch + static_cast<std::ptrdiff_t>(px) * 4;
+                std::uint8_t* p =
+                    bits + static_cast<std::ptrdiff_t>(py) * pitch + static_cast<std::ptrdiff_t>(px) * 4;
                 const int a = mask.coverage[static_cast<std::size_t>(my) * mask.width + mx];
                 // Pixel order blue, green, red: the colours are red-first.
                 for (int c = 0; c < 3; ++c) {

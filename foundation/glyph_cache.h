@@ -25,7 +25,8 @@ public:
     void Clear();
     // The mask of one character (one Shift-JIS byte, or a lead and a trail
     // byte), rendered with `font` on its first use.
-    const Mask& Get(platform::text::CHostFont& font, std::string_view character, int cellWidth, int rowHeight);
+    const Mask& Get(platform::text::CHostFont& font, std::string_view character, int cellWidth,
+                    int rowHeight);
     // Glyphs rendered since the last Clear (a cached one counts once).
     int RenderedCount() const { return m_rendered; }
 

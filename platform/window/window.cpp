@@ -707,8 +707,7 @@ void FillClassBackground(WindowHandle window) {
         !IsWindowShown(window))
         return;
     const std::uint32_t c = data->background;
-    const std::uint32_t pixel =
-        0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    const std::uint32_t pixel = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
     const std::vector<std::uint32_t> fill(static_cast<std::size_t>(data->width) * data->height, pixel);
     CopyToWindowCanvas(window, reinterpret_cast<const std::uint8_t*>(fill.data()), data->width * 4,
                        data->width, data->height, 0, 0);

@@ -204,7 +204,7 @@ void SetWindowUserData(WindowHandle window, std::uintptr_t value);
 using CursorHandle = std::uintptr_t;
 namespace cursor {
 inline constexpr int kArrow = 32512;
-inline constexpr int kSizeWE = 32644;  // a double arrow, left and right
+inline constexpr int kSizeWE = 32644;    // a double arrow, left and right
 inline constexpr int kSizeNS = 32645;    // a double arrow, up and down
 inline constexpr int kSizeNWSE = 32642;  // a double arrow, top left and bottom right
 }  // namespace cursor
@@ -254,7 +254,7 @@ std::int16_t GetKeyState(int virtualKey);
 namespace metric {
 inline constexpr int kScreenWidth = 0;
 inline constexpr int kScreenHeight = 1;
-inline constexpr int kVScrollWidth = 2;   // the window scroll bars' 16 pixels (scroll_bar.h)
+inline constexpr int kVScrollWidth = 2;  // the window scroll bars' 16 pixels (scroll_bar.h)
 inline constexpr int kHScrollHeight = 3;
 inline constexpr int kCaptionHeight = 4;
 inline constexpr int kMenuHeight = 15;

@@ -7,7 +7,8 @@ namespace inspectorkit {
 namespace pd = platform::dialog;
 
 std::intptr_t CDialog::RunModal(const pd::DialogTemplate& dialogTemplate, WindowHandle owner) {
-    return pd::RunModal(dialogTemplate, owner, &CDialog::StaticDialogProc, reinterpret_cast<std::intptr_t>(this));
+    return pd::RunModal(dialogTemplate, owner, &CDialog::StaticDialogProc,
+                        reinterpret_cast<std::intptr_t>(this));
 }
 
 std::intptr_t CDialog::StaticDialogProc(WindowHandle dialog, pd::DialogMessage message, std::uintptr_t first,

@@ -8,13 +8,27 @@ namespace {
 namespace pd = platform::dialog;
 
 constexpr const char* kLabels[CListItem::kCount] = {
-    "パーツ番号",     "種類",           "座標",
-    "サイズ",         "アルファ値",     "Z値",
-    "加算カラー",     "乗算カラー",     "フィルタ",
-    "オンカーソル透過", "クリック",     "原点",
-    "オンカーソル連動パーツ", "メッセージウィンドウ連動パーツ", "オンカーソルサウンド",
-    "クリックサウンド", "アルファクリッパ", "ﾋﾟｸｾﾙ判定",
-    "拡大率",         "回転角度",       "スキップ倍率",
+    "パーツ番号",
+    "種類",
+    "座標",
+    "サイズ",
+    "アルファ値",
+    "Z値",
+    "加算カラー",
+    "乗算カラー",
+    "フィルタ",
+    "オンカーソル透過",
+    "クリック",
+    "原点",
+    "オンカーソル連動パーツ",
+    "メッセージウィンドウ連動パーツ",
+    "オンカーソルサウンド",
+    "クリックサウンド",
+    "アルファクリッパ",
+    "ﾋﾟｸｾﾙ判定",
+    "拡大率",
+    "回転角度",
+    "スキップ倍率",
 };
 
 // The static text has no id of its own in the resource; it is given the
@@ -26,8 +40,8 @@ pd::DialogTemplate MakeTemplate() {
     t.caption = common::SJ("リスト表示項目選択");
     t.width = 225;
     t.height = 171;
-    t.controls.push_back({kPromptId, pd::ControlKind::kLabel, common::SJ("表示する項目をチェックしてください"),
-                          7, 7, 211, 8});
+    t.controls.push_back(
+        {kPromptId, pd::ControlKind::kLabel, common::SJ("表示する項目をチェックしてください"), 7, 7, 211, 8});
     for (int i = 0; i < CListItem::kCount; ++i) {
         const int column = i / 11;
         const int row = i % 11;
@@ -37,8 +51,8 @@ pd::DialogTemplate MakeTemplate() {
     pd::ControlTemplate ok{pd::kCommandOk, pd::ControlKind::kPushButton, "OK", 114, 150, 50, 14};
     ok.defaultButton = true;
     t.controls.push_back(ok);
-    t.controls.push_back({pd::kCommandCancel, pd::ControlKind::kPushButton, common::SJ("キャンセル"), 168,
-                          150, 50, 14});
+    t.controls.push_back(
+        {pd::kCommandCancel, pd::ControlKind::kPushButton, common::SJ("キャンセル"), 168, 150, 50, 14});
     return t;
 }
 

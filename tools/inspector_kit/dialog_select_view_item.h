@@ -24,8 +24,8 @@ public:
     // Runs dialog 132 owned by `owner`; the result is always 0.
     std::intptr_t Run(WindowHandle owner) { return RunModal(Template(), owner); }
 
-    std::intptr_t DialogProc(WindowHandle dialog, platform::dialog::DialogMessage message, std::uintptr_t first,
-                             std::intptr_t second) override;
+    std::intptr_t DialogProc(WindowHandle dialog, platform::dialog::DialogMessage message,
+                             std::uintptr_t first, std::intptr_t second) override;
 
 private:
     void OnInitDialog(WindowHandle dialog);

@@ -98,7 +98,7 @@ private:
     int m_heightIndex = 0;
     std::vector<std::unique_ptr<CSplitWindowBorderWidthTuning>> m_widthBorders;
     std::vector<std::unique_ptr<CSplitWindowBorderHeightTuning>> m_heightBorders;
-    std::vector<std::vector<CWindow*>> m_grid;  // [column][row]
+    std::vector<std::vector<CWindow*>> m_grid;                                                // [column][row]
     std::vector<std::vector<std::unique_ptr<CSplitWindowBorderCrossTuning>>> m_crossBorders;  // [i][j]
 };
 

@@ -23,7 +23,8 @@ public:
     LResult WindowProc(WindowHandle window, std::uint32_t message, WParam first, LParam second) override;
 
     // Wiring by the split window: its flags, the bar width, the colour.
-    void Attach(bool* released, bool* dragging, int barWidth, int red, int green, int blue, KitFlavour flavour);
+    void Attach(bool* released, bool* dragging, int barWidth, int red, int green, int blue,
+                KitFlavour flavour);
 
     bool IsGrabbed() const { return m_grabbed; }
     void SetGrabbed(bool grabbed) { m_grabbed = grabbed; }

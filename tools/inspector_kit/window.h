@@ -30,10 +30,10 @@ inline constexpr std::uint32_t kNoBackground = 0xFFFFFFFFu;
 
 // The fields of the class record the kit's windows use.
 struct WindowClass {
-    std::uint32_t style = 0;                               // classstyle::
-    int cursor = platform::window::cursor::kArrow;         // the class cursor's id
-    std::uint32_t background = kNoBackground;              // COLORREF of the brush, or none
-    int menu = 0;                                          // menu resource id; 0 for none
+    std::uint32_t style = 0;                        // classstyle::
+    int cursor = platform::window::cursor::kArrow;  // the class cursor's id
+    std::uint32_t background = kNoBackground;       // COLORREF of the brush, or none
+    int menu = 0;                                   // menu resource id; 0 for none
 };
 
 class CWindow {

@@ -20,7 +20,8 @@ class Controls : public testing::Test {
 protected:
     void SetUp() override {
         pw::SetBackend(pw::Backend::kInProcess);
-        ASSERT_TRUE(m_window.Create(300, 200, "", pw::style::kOverlappedWindow, 0, 0, platform::kNoWindow, 0, 0));
+        ASSERT_TRUE(
+            m_window.Create(300, 200, "", pw::style::kOverlappedWindow, 0, 0, platform::kNoWindow, 0, 0));
     }
     void TearDown() override {
         m_window.Destroy();
@@ -102,10 +103,12 @@ TEST_F(Controls, ToolBarMakesTheButtonsItsListHolds) {
     bar.m_buttons.push_back({2, 40093});
     ASSERT_TRUE(bar.Create(m_window.GetHandle(), 0));
     pw::Rect rect;
-    EXPECT_NE(pw::SendMessage(bar.GetHandle(), pw::toolbar::kGetItemRect, 2, reinterpret_cast<LParam>(&rect)), 0);
+    EXPECT_NE(pw::SendMessage(bar.GetHandle(), pw::toolbar::kGetItemRect, 2, reinterpret_cast<LParam>(&rect)),
+              0);
     EXPECT_EQ(rect.Width(), 27 + 7);
     EXPECT_EQ(rect.Height(), 16 + 7);
-    EXPECT_EQ(pw::SendMessage(bar.GetHandle(), pw::toolbar::kGetItemRect, 3, reinterpret_cast<LParam>(&rect)), 0);
+    EXPECT_EQ(pw::SendMessage(bar.GetHandle(), pw::toolbar::kGetItemRect, 3, reinterpret_cast<LParam>(&rect)),
+              0);
 }
 
 TEST_F(Controls, MouseRecordFollowsItsWindow) {

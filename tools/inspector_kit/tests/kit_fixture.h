@@ -86,7 +86,8 @@ public:
     LResult WindowProc(WindowHandle window, std::uint32_t message, WParam first, LParam second) override {
         switch (message) {
             case msg::kCreate: {
-                split.Create(GetClassName() + "Split", window, 0, m_columns, m_rows, 8, m_barColour, m_flavour);
+                split.Create(GetClassName() + "Split", window, 0, m_columns, m_rows, 8, m_barColour,
+                             m_flavour);
                 split.SetMinimumPaneSize(50, 50);
                 for (int c = 0; c < m_columns; ++c)
                     for (int r = 0; r < m_rows; ++r) {
@@ -94,8 +95,8 @@ public:
                         auto pane = std::make_unique<CPane>(GetClassName() + "Pane" + std::to_string(i),
                                                             m_colours[i % m_colours.size()]);
                         const pw::Rect& size = m_paneSizes[i % m_paneSizes.size()];
-                        if (!pane->Create(size.Width(), size.Height(), "", pw::style::kChild | pw::style::kVisible,
-                                          0, 0, window, 0, 0))
+                        if (!pane->Create(size.Width(), size.Height(), "",
+                                          pw::style::kChild | pw::style::kVisible, 0, 0, window, 0, 0))
                             return -1;
                         if (m_flavour == inspectorkit::KitFlavour::kSound && m_columns == 1)
                             split.SetWindow(pane.get(), r);

@@ -31,7 +31,8 @@ protected:
         pw::SetTimerClock(&TestClock);
         // A 2 x 1 grid whose right pane holds a 1 x 2 grid of its own.
         m_frame = std::make_unique<CTestFrame>("InspectorKitPictureFrame", 2, 1, KitFlavour::kParts);
-        ASSERT_TRUE(m_frame->Open(160, 100, {{0, 0, 60, 100}, {0, 0, 40, 100}}, {0x3030C0, 0xF0F0F0}, kBarColour));
+        ASSERT_TRUE(
+            m_frame->Open(160, 100, {{0, 0, 60, 100}, {0, 0, 40, 100}}, {0x3030C0, 0xF0F0F0}, kBarColour));
         m_inner = std::make_unique<CTestFrame>("InspectorKitPictureInner", 1, 2, KitFlavour::kSound);
         ASSERT_TRUE(m_inner->Open(92, 100, {{0, 0, 92, 40}}, {0x40A040, 0xC08020}, kBarColour,
                                   m_frame->panes[1]->GetHandle()));
