@@ -23,7 +23,7 @@ namespace platform {
 // Raised whenever anything in this header changes (a function, its order, or
 // the layout of a struct here or in modal_dialog.h); a module built for
 // another value refuses to start.
-inline constexpr int kDesktopInterfaceVersion = 9;
+inline constexpr int kDesktopInterfaceVersion = 10;
 
 // The entry point the module exports, by this name, with C linkage.
 inline constexpr const char* kDesktopEntryName = "VeltorunDesktopEntry";

@@ -186,6 +186,9 @@ bool CSdlDesktop::Convert(const SDL_Event& e, window::HostEvent& out) {
                 case SDL_WINDOWEVENT_EXPOSED:
                     out.kind = HostEventKind::kExposed;
                     return true;
+                case SDL_WINDOWEVENT_LEAVE:
+                    out.kind = HostEventKind::kMouseLeft;
+                    return true;
                 default:
                     return false;
             }
@@ -295,6 +298,9 @@ bool CSdlDesktop::PushEvent(const window::HostEvent& event) {
         case HostEventKind::kExposed:
             windowEvent(SDL_WINDOWEVENT_EXPOSED);
             break;
+        case HostEventKind::kMouseLeft:
+            windowEvent(SDL_WINDOWEVENT_LEAVE);
+            break;
         case HostEventKind::kKeyDown:
         case HostEventKind::kKeyUp: {
             e.type = event.kind == HostEventKind::kKeyDown ? SDL_KEYDOWN : SDL_KEYUP;
@@ -395,10 +401,27 @@ void CSdlDesktop::ShowCursor(bool shown) {
 void CSdlDesktop::SetCursorShape(int id) {
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         return;
-    SDL_Cursor*& cursor = id == window::cursor::kSizeWE ? m_sizeWE : m_arrow;
+    SDL_Cursor** slot = &m_arrow;
+    SDL_SystemCursor shape = SDL_SYSTEM_CURSOR_ARROW;
+    switch (id) {
+        case window::cursor::kSizeWE:
+            slot = &m_sizeWE;
+            shape = SDL_SYSTEM_CURSOR_SIZEWE;
+            break;
+        case window::cursor::kSizeNS:
+            slot = &m_sizeNS;
+            shape = SDL_SYSTEM_CURSOR_SIZENS;
+            break;
+        case window::cursor::kSizeNWSE:
+            slot = &m_sizeNWSE;
+            shape = SDL_SYSTEM_CURSOR_SIZENWSE;
+            break;
+        default:
+            break;
+    }
+    SDL_Cursor*& cursor = *slot;
     if (!cursor)
-        cursor = SDL_CreateSystemCursor(id == window::cursor::kSizeWE ? SDL_SYSTEM_CURSOR_SIZEWE
-                                                                      : SDL_SYSTEM_CURSOR_ARROW);
+        cursor = SDL_CreateSystemCursor(shape);
     if (cursor)
         SDL_SetCursor(cursor);
 }

@@ -48,6 +48,8 @@ private:
     desktop::CSdlGameControllers m_controllers;
     SDL_Cursor* m_arrow = nullptr;
     SDL_Cursor* m_sizeWE = nullptr;
+    SDL_Cursor* m_sizeNS = nullptr;
+    SDL_Cursor* m_sizeNWSE = nullptr;
 };
 
 }  // namespace platform

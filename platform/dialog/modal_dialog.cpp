@@ -128,6 +128,15 @@ bool IsItemChecked(WindowHandle dialog, int id) {
     return c && c->checked;
 }
 
+bool SetItemChecked(WindowHandle dialog, int id, bool checked) {
+    CDialogWindow* w = CDialogWindow::FromHandle(dialog);
+    CDialogWindow::Control* c = w ? w->Find(id) : nullptr;
+    if (!c || c->tmpl.kind != ControlKind::kCheckBox)
+        return false;
+    c->checked = checked;
+    return true;
+}
+
 bool SetUserData(WindowHandle dialog, std::intptr_t value) {
     CDialogWindow* w = CDialogWindow::FromHandle(dialog);
     if (!w)

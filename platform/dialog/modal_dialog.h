@@ -90,6 +90,8 @@ bool EnableItem(WindowHandle dialog, int id, bool enable);
 bool AddListItem(WindowHandle dialog, int id, const std::string& sjisText);
 bool SetFocusItem(WindowHandle dialog, int id);
 bool IsItemChecked(WindowHandle dialog, int id);
+// Ticks or clears a check box (no command is sent); false for any other control.
+bool SetItemChecked(WindowHandle dialog, int id, bool checked);
 bool SetUserData(WindowHandle dialog, std::intptr_t value);
 std::intptr_t GetUserData(WindowHandle dialog);  // 0 until set
 

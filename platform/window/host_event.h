@@ -34,6 +34,7 @@ enum class HostEventKind : int {
     kQuit,        // the whole program was asked to end
     kMenuOpened,  // a menu of the bar (or a pop-up) opened
     kMenuClosed,  // ... and every one is closed again
+    kMouseLeft,   // the mouse left the window's client area
 };
 
 struct HostEvent {

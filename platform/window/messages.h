@@ -54,6 +54,7 @@ inline constexpr std::uint32_t kMButtonUp = 0x0208;
 inline constexpr std::uint32_t kMButtonDblClk = 0x0209;
 inline constexpr std::uint32_t kMouseWheel =
     0x020A;  // first: delta << 16 (120 a notch, signed); second: screen point
+inline constexpr std::uint32_t kMouseLeave = 0x02A3;  // after TrackMouseEvent (window.h)
 inline constexpr std::uint32_t kSizing = 0x0214;  // first: edge; second: Rect* (outer, screen)
 // Numbers our windows never send by themselves, routed by window kits that
 // handle them for their callers.

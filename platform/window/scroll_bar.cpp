@@ -42,6 +42,23 @@ bool Shown(const ScrollInfo& info) {
            static_cast<long long>(info.max) - info.min + 1 > static_cast<long long>(info.page);
 }
 
+// Bars whose last SetScrollInfo asked to be kept visible (disabled) when
+// everything fits.
+std::unordered_map<WindowHandle, std::array<bool, 2>>& KeptVisible() {
+    static std::unordered_map<WindowHandle, std::array<bool, 2>> kept;
+    return kept;
+}
+
+bool KeptVisible(WindowHandle window, int bar) {
+    const auto it = KeptVisible().find(window);
+    return it != KeptVisible().end() && it->second[bar];
+}
+
+// Shown, whether enabled or kept visible disabled.
+bool Shown(WindowHandle window, int bar, const ScrollInfo& info) {
+    return Shown(info) || KeptVisible(window, bar);
+}
+
 bool SameState(const ScrollInfo& a, const ScrollInfo& b) {
     return a.min == b.min && a.max == b.max && a.page == b.page && a.pos == b.pos;
 }
@@ -80,6 +97,7 @@ struct Layout {
 bool LayOut(WindowHandle window, int bar, const ScrollInfo& info, int position, Layout& out) {
     if (!GetScrollBarRect(window, bar, out.rect))
         return false;
+    const bool disabled = !Shown(info);
     out.length = bar == kScrollBarVertical ? out.rect.Height() : out.rect.Width();
     out.arrow = std::min(kScrollBarSize, out.length / 2);
     const int track = out.length - 2 * out.arrow;
@@ -88,7 +106,7 @@ bool LayOut(WindowHandle window, int bar, const ScrollInfo& info, int position, 
     int thumb =
         info.page == 0 ? kScrollBarSize : static_cast<int>(track * static_cast<long long>(info.page) / span);
     thumb = std::max(thumb, 8);
-    out.thumb = thumb <= track ? thumb : 0;
+    out.thumb = thumb <= track && !disabled ? thumb : 0;
     const long long offset = std::clamp<long long>(static_cast<long long>(position) - info.min, 0,
                                                    std::max<long long>(out.scrollable, 0));
     out.thumbAt = out.arrow +
@@ -127,8 +145,8 @@ constexpr std::uint32_t kGlyphColour = 0xFF000000u;
 
 // Draws a bar lying horizontally (x along the bar, y across) into `pixels`;
 // the vertical bar is drawn the same way and turned.
-void DrawBar(std::vector<std::uint32_t>& pixels, const Layout& layout, bool pressedBefore,
-             bool pressedAfter) {
+void DrawBar(std::vector<std::uint32_t>& pixels, const Layout& layout, bool pressedBefore, bool pressedAfter,
+             bool disabled) {
     const int length = layout.length;
     auto at = [&](int along, int across) -> std::uint32_t& {
         return pixels[static_cast<std::size_t>(across) * length + along];
@@ -148,8 +166,9 @@ void DrawBar(std::vector<std::uint32_t>& pixels, const Layout& layout, bool pres
         const int before = layout.arrow / 2 - 2 + d;
         const int after = length - layout.arrow / 2 + 1 - d;
         for (int c = kScrollBarSize / 2 - 1 - d; c <= kScrollBarSize / 2 + d; ++c) {
-            at(before, c) = kGlyphColour;
-            at(after, c) = kGlyphColour;
+            // A disabled bar shows its arrows grey.
+            at(before, c) = disabled ? kEdgeColour : kGlyphColour;
+            at(after, c) = disabled ? kEdgeColour : kGlyphColour;
         }
     }
     if (layout.thumb > 0)
@@ -176,12 +195,13 @@ std::unordered_set<WindowHandle>& Pending() {
 
 // After a bar's state changed from `was`: a bar that comes or goes changes
 // the client area, as a resize does; the bars are drawn at the next pump.
-void Changed(WindowHandle window, int bar, const ScrollInfo& was) {
+void Changed(WindowHandle window, int bar, const ScrollInfo& was, bool wasShown) {
     const ScrollInfo& now = AllBars()[window][bar];
-    if (SameState(was, now))
+    const bool nowShown = Shown(window, bar, now);
+    if (SameState(was, now) && wasShown == nowShown)
         return;
     static int depth = 0;
-    if (Shown(was) != Shown(now) && depth < 4 && !IsIconic(window)) {
+    if (wasShown != nowShown && depth < 4 && !IsIconic(window)) {
         const Rect client = ClientOf(window);
         ++depth;
         SendMessage(window, msg::kSize, IsZoomed(window) ? kSizeMaximised : kSizeRestored,
@@ -209,6 +229,8 @@ int SetScrollInfo(WindowHandle window, int bar, const ScrollInfo& info) {
     if (!held)
         return 0;
     const ScrollInfo was = *held;
+    const bool wasShown = Shown(window, bar, was);
+    KeptVisible()[window][bar] = (info.mask & scrollmask::kDisableNoScroll) != 0;
     if (info.mask & scrollmask::kRange) {
         held->min = info.min;
         held->max = info.max;
@@ -219,7 +241,7 @@ int SetScrollInfo(WindowHandle window, int bar, const ScrollInfo& info) {
         held->pos = info.pos;
     Clamp(*held);
     const int pos = held->pos;
-    Changed(window, bar, was);
+    Changed(window, bar, was, wasShown);
     return pos;
 }
 
@@ -249,7 +271,7 @@ int SetScrollPos(WindowHandle window, int bar, int pos) {
     const int previous = held->pos;
     held->pos = pos;
     Clamp(*held);
-    Changed(window, bar, was);
+    Changed(window, bar, was, Shown(window, bar, was));
     return previous;
 }
 
@@ -260,12 +282,18 @@ int GetScrollPos(WindowHandle window, int bar) {
 
 bool IsScrollBarShown(WindowHandle window, int bar) {
     ScrollInfo* held = Find(window, bar);
+    return held && Shown(window, bar, *held);
+}
+
+bool IsScrollBarEnabled(WindowHandle window, int bar) {
+    ScrollInfo* held = Find(window, bar);
     return held && Shown(*held);
 }
 
 namespace detail {
 void ForgetScrollBars(WindowHandle window) {
     AllBars().erase(window);
+    KeptVisible().erase(window);
     DrawnBars().erase(window);
     Pending().erase(window);
     if (Pressed().window == window)
@@ -322,7 +350,8 @@ void DrawScrollBars(WindowHandle window) {
             continue;
         const bool mine = press.window == window && press.bar == bar;
         std::vector<std::uint32_t> along(static_cast<std::size_t>(layout.length) * kScrollBarSize);
-        DrawBar(along, layout, mine && press.part == kArrowBefore, mine && press.part == kArrowAfter);
+        DrawBar(along, layout, mine && press.part == kArrowBefore, mine && press.part == kArrowAfter,
+                !Shown(*held));
         if (bar == kScrollBarHorizontal) {
             PaintWindowInterior(window, along.data(), layout.length, kScrollBarSize, layout.rect.left,
                                 layout.rect.top);
@@ -363,7 +392,8 @@ bool ScrollBarMouse(WindowHandle window, BarMouse kind, int x, int y, std::vecto
             if (x < r.left || y < r.top || x >= r.right || y >= r.bottom)
                 continue;
             const int along = bar == kScrollBarVertical ? y - r.top : x - r.left;
-            const int part = PartAt(layout, along);
+            // A disabled bar takes the press and sends nothing.
+            const int part = Shown(*held) ? PartAt(layout, along) : kNone;
             press = {window, bar, part, along - layout.thumbAt};
             static constexpr int kCodes[] = {-1,
                                              scroll::kLineUp,

@@ -41,6 +41,9 @@ inline constexpr std::uint32_t kRange = 0x01;
 inline constexpr std::uint32_t kPage = 0x02;
 inline constexpr std::uint32_t kPos = 0x04;
 inline constexpr std::uint32_t kTrackPos = 0x10;
+// SetScrollInfo only: when everything fits (the bar would hide), the bar
+// stays shown, disabled: grey arrows, no thumb, presses send nothing.
+inline constexpr std::uint32_t kDisableNoScroll = 0x08;
 inline constexpr std::uint32_t kAll = kRange | kPage | kPos | kTrackPos;
 }  // namespace scrollmask
 
@@ -62,8 +65,11 @@ bool GetScrollInfo(WindowHandle window, int bar, ScrollInfo& info);
 // Sets the position (clamped as above) and returns the previous one.
 int SetScrollPos(WindowHandle window, int bar, int pos);
 int GetScrollPos(WindowHandle window, int bar);
-// Whether the bar shows: a range of more than one value, wider than the page.
+// Whether the bar shows: a range of more than one value, wider than the page,
+// or kept visible by kDisableNoScroll.
 bool IsScrollBarShown(WindowHandle window, int bar);
+// Shown and not disabled: the range is wider than the page.
+bool IsScrollBarEnabled(WindowHandle window, int bar);
 
 struct Rect;
 

@@ -70,6 +70,8 @@ struct WindowData {
     std::vector<WindowHandle> children;  // in creation order: the last on top
     std::uint32_t classStyle = 0;
     std::uint32_t style = 0;
+    bool hasBackground = false;
+    std::uint32_t background = 0;  // the class brush's COLORREF
     std::vector<std::uint32_t> icon;
     int iconWidth = 0;
     int iconHeight = 0;
@@ -78,6 +80,8 @@ struct WindowData {
 struct ClassData {
     WindowProc proc = nullptr;
     std::uint32_t style = 0;
+    bool hasBackground = false;
+    std::uint32_t background = 0;
 };
 
 struct TimerData {
@@ -120,6 +124,7 @@ struct State {
     WindowHandle capture = kNoWindow;
     WindowHandle foreground = kNoWindow;
     WindowHandle focus = kNoWindow;
+    WindowHandle leaveTracked = kNoWindow;  // TrackMouseEvent: one kMouseLeave pending
     TimerClock clock = nullptr;
     Backend backend = Backend::kAuto;
     std::map<int, std::function<void()>> hooks;
@@ -287,6 +292,18 @@ WindowHandle MouseTarget(WindowData& top, int& x, int& y) {
     if (capture == top.handle)
         return top.handle;
     return ChildAt(top.handle, x, y);
+}
+
+// The window that asked for a kMouseLeave hears it once the mouse is over
+// another window (the capture does not matter).
+void NoteMouseOver(WindowData& top, int x, int y) {
+    const WindowHandle tracked = S().leaveTracked;
+    if (tracked == kNoWindow)
+        return;
+    if (ChildAt(top.handle, x, y) == tracked)
+        return;
+    S().leaveTracked = kNoWindow;
+    Queue(tracked, msg::kMouseLeave, 0, 0);
 }
 
 // Keys and the wheel go to the focused window when it lies in this one.
@@ -493,6 +510,15 @@ void Translate(WindowData& data, const HostEvent& e) {
         case HostEventKind::kEditEnd:
             Queue(w, msg::kImeEndComposition, 0, 0);
             break;
+        case HostEventKind::kMouseLeft:
+            // Over no window of ours now: a pending leave request of this
+            // window's tree is answered.
+            if (const WindowHandle tracked = S().leaveTracked;
+                tracked != kNoWindow && IsSelfOrDescendant(tracked, w)) {
+                S().leaveTracked = kNoWindow;
+                Queue(tracked, msg::kMouseLeave, 0, 0);
+            }
+            break;
         case HostEventKind::kMouseMove: {
             S().cursor = {data.x + e.x, data.y + e.y};
             int x = e.x;
@@ -504,6 +530,7 @@ void Translate(WindowData& data, const HostEvent& e) {
                 ToScrollBars(bar, detail::BarMouse::kMove, x, y);
                 break;
             }
+            NoteMouseOver(data, e.x, e.y);
             const WindowHandle target = MouseTarget(data, x, y);
             Queue(target, msg::kMouseMove, HeldButtons(), MakePoint(x, y));
             break;
@@ -672,6 +699,20 @@ Rect CoveredRect(WindowData& data) {
 // Sends kPaint to the shown windows of the tree under `window` that overlap
 // `area` (screen), each before the children that lie on it: what a child
 // that went away covered is drawn again by what lay below it.
+// A shown child of a class with a background brush gets its whole area in
+// that colour before it paints (the host erases the same way).
+void FillClassBackground(WindowHandle window) {
+    WindowData* data = Find(window);
+    if (!data || !data->parent || !data->hasBackground || data->width < 1 || data->height < 1 ||
+        !IsWindowShown(window))
+        return;
+    const std::uint32_t c = data->background;
+    const std::uint32_t pixel = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    const std::vector<std::uint32_t> fill(static_cast<std::size_t>(data->width) * data->height, pixel);
+    CopyToWindowCanvas(window, reinterpret_cast<const std::uint8_t*>(fill.data()), data->width * 4,
+                       data->width, data->height, 0, 0);
+}
+
 void RepaintUnder(WindowHandle window, const Rect& area) {
     WindowData* data = Find(window);
     if (!data || !data->visible || data->minimised || data->destroying)
@@ -679,6 +720,8 @@ void RepaintUnder(WindowHandle window, const Rect& area) {
     const Rect rect = CoveredRect(*data);
     if (rect.left >= area.right || area.left >= rect.right || rect.top >= area.bottom || area.top >= rect.bottom)
         return;
+    // Erased first, as the host erases what it asks a window to paint again.
+    FillClassBackground(window);
     SendMessage(window, msg::kPaint, 0, 0);
     const std::vector<WindowHandle> children = data->children;
     for (WindowHandle child : children)
@@ -697,6 +740,16 @@ bool RegisterWindowClass(std::string_view name, WindowProc proc, std::uint32_t c
     if (!proc || S().classes.count(std::string(name)))
         return false;
     S().classes.emplace(std::string(name), ClassData{proc, classStyle});
+    return true;
+}
+
+bool RegisterWindowClassWithBackground(std::string_view name, WindowProc proc, std::uint32_t classStyle,
+                                       std::uint32_t background) {
+    if (!RegisterWindowClass(name, proc, classStyle))
+        return false;
+    ClassData& cls = S().classes.find(name)->second;
+    cls.hasBackground = true;
+    cls.background = background & 0xFFFFFFu;
     return true;
 }
 
@@ -727,6 +780,8 @@ WindowHandle CreateWindow(const CreateWindowParams& params) {
     data->className = params.className;
     data->proc = cls->second.proc;
     data->classStyle = cls->second.style;
+    data->hasBackground = cls->second.hasBackground;
+    data->background = cls->second.background;
     data->style = params.style & ~style::kVisible;
     data->title = params.title;
     WindowData* parent = Find(params.parent);
@@ -846,6 +901,8 @@ bool DestroyWindow(WindowHandle window) {
         S().foreground = kNoWindow;
     if (S().focus == window)
         S().focus = kNoWindow;
+    if (S().leaveTracked == window)
+        S().leaveTracked = kNoWindow;
     // The system menu belongs to the window; the bar's menu to its owner.
     if (data->systemMenu)
         DestroyMenu(data->systemMenu);
@@ -1075,6 +1132,7 @@ bool ShowWindow(WindowHandle window, int command) {
         if (WindowData* shown = Find(window); shown && IsWindowShown(window)) {
             const Rect rect = CoveredRect(*shown);
             if (shown->parent) {
+                FillClassBackground(window);
                 RepaintUnder(window, rect);
             } else {
                 const std::vector<WindowHandle> children = shown->children;
@@ -1148,6 +1206,9 @@ bool MoveWindow(WindowHandle window, int x, int y, int width, int height) {
     const int clientHeight = std::max(0, height - bar);
     const bool moved = x != data->x || clientY != data->y;
     const bool sized = clientWidth != data->width || clientHeight != data->height;
+    Rect oldRect;
+    if (data->parent)
+        oldRect = CoveredRect(*data);
     data->x = x;
     data->y = clientY;
     data->width = clientWidth;
@@ -1156,6 +1217,15 @@ bool MoveWindow(WindowHandle window, int x, int y, int width, int height) {
         data->host->SetClientRect(x, clientY, std::max(1, clientWidth), std::max(1, clientHeight));
     if (moved)
         SendMessage(window, msg::kMove, 0, MakePoint(x, clientY));
+    if (sized && IsWindow(window))
+        FillClassBackground(window);
+    // A shown child that moved leaves its old place to what lies below it
+    // and draws itself at the new one.
+    if (moved && data->parent && IsWindow(window) && IsWindowShown(window)) {
+        const WindowHandle top = TopLevelOf(data)->handle;
+        RepaintUnder(top, oldRect);
+        RepaintUnder(window, CoveredRect(*data));
+    }
     if (sized && IsWindow(window))
         SendMessage(window, msg::kSize, kSizeRestored, ClientSize(window));
     return true;
@@ -1354,6 +1424,9 @@ int GetSystemMetrics(int index) {
             return GetDisplayModeSource().CurrentMode().height + kMenuBarHeight;
         case metric::kMenuHeight:
             return kMenuBarHeight;
+        case metric::kVScrollWidth:
+        case metric::kHScrollHeight:
+            return kScrollBarSize;
         default:
             return 0;
     }
@@ -1362,7 +1435,36 @@ int GetSystemMetrics(int index) {
 // ---- Cursors, icons and colours -------------------------------------------------------
 
 CursorHandle LoadCursor(int id) {
-    return id == cursor::kArrow || id == cursor::kSizeWE ? static_cast<CursorHandle>(id) : 0;
+    switch (id) {
+        case cursor::kArrow:
+        case cursor::kSizeWE:
+        case cursor::kSizeNS:
+        case cursor::kSizeNWSE:
+            return static_cast<CursorHandle>(id);
+        default:
+            return 0;
+    }
+}
+
+bool TrackMouseEvent(WindowHandle window) {
+    WindowData* data = Find(window);
+    if (!data)
+        return false;
+    WindowData* top = TopLevelOf(data);
+    int x = S().cursor.x - top->x;
+    int y = S().cursor.y - top->y;
+    Rect client;
+    GetClientRect(top->handle, client);
+    const bool inside = x >= 0 && y >= 0 && x < client.right && y < client.bottom;
+    if (inside && ChildAt(top->handle, x, y) == window) {
+        S().leaveTracked = window;
+    } else {
+        // The mouse is elsewhere already: the leave comes at once.
+        if (S().leaveTracked == window)
+            S().leaveTracked = kNoWindow;
+        Queue(window, msg::kMouseLeave, 0, 0);
+    }
+    return true;
 }
 
 CursorHandle SetCursor(CursorHandle shape) {

@@ -66,6 +66,11 @@ bool RegisterWindowClass(std::string_view name, WindowProc proc);
 bool RegisterWindowClass(std::string_view name, WindowProc proc, std::uint32_t classStyle);
 // False when no class has that name or a window of it still exists.
 bool UnregisterWindowClass(std::string_view name);
+// The same with a background brush (COLORREF: red | green << 8 | blue << 16):
+// a child window of the class is filled with it whenever it is shown or its
+// size changes, before it hears kSize or paints.
+bool RegisterWindowClassWithBackground(std::string_view name, WindowProc proc, std::uint32_t classStyle,
+                                       std::uint32_t background);
 // The class styles of the window's class; 0 for an unknown window.
 std::uint32_t GetClassStyle(WindowHandle window);
 
@@ -199,7 +204,9 @@ void SetWindowUserData(WindowHandle window, std::uintptr_t value);
 using CursorHandle = std::uintptr_t;
 namespace cursor {
 inline constexpr int kArrow = 32512;
-inline constexpr int kSizeWE = 32644;  // a double arrow, left and right
+inline constexpr int kSizeWE = 32644;    // a double arrow, left and right
+inline constexpr int kSizeNS = 32645;    // a double arrow, up and down
+inline constexpr int kSizeNWSE = 32642;  // a double arrow, top left and bottom right
 }  // namespace cursor
 // The cursor of that id; 0 for an id we have no shape for.
 CursorHandle LoadCursor(int id);
@@ -207,6 +214,12 @@ CursorHandle LoadCursor(int id);
 // only kept) until the next SetCursor. Returns the previous cursor.
 CursorHandle SetCursor(CursorHandle cursor);
 CursorHandle GetCursor();
+
+// ---- Leaving a window ------------------------------------------------------
+// Asks for one msg::kMouseLeave to the window once the mouse moves over
+// another window (or at once when it is not over this one now). One request
+// is pending at a time; a new one replaces it. False for an unknown window.
+bool TrackMouseEvent(WindowHandle window);
 
 // ---- Window icons --------------------------------------------------------------
 // The top-level window's icon, from a width x height picture of 32-bit pixels
@@ -241,6 +254,8 @@ std::int16_t GetKeyState(int virtualKey);
 namespace metric {
 inline constexpr int kScreenWidth = 0;
 inline constexpr int kScreenHeight = 1;
+inline constexpr int kVScrollWidth = 2;  // the window scroll bars' 16 pixels (scroll_bar.h)
+inline constexpr int kHScrollHeight = 3;
 inline constexpr int kCaptionHeight = 4;
 inline constexpr int kMenuHeight = 15;
 inline constexpr int kFrameWidth = 32;  // sizing frame
