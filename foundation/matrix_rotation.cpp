@@ -1,4 +1,4 @@
-#include "parts/matrix_rotation.h"
+#include "foundation/matrix_rotation.h"
 
 #include <cmath>
 
