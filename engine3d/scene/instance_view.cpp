@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "engine3d/particles/particle_effect.h"
+#include "engine3d/particles/particle_effect_view.h"
 #include "engine3d/resources/game_texture_manager.h"
 #include "engine3d/resources/line_list_view.h"
 #include "engine3d/resources/mesh.h"
@@ -71,9 +73,19 @@ void CInstanceView::ReleaseHeldPolyData() {
     m_heldPolyData = nullptr;
 }
 
+void CInstanceView::ReleaseHeldEffect() {
+    ReleaseShared(m_heldEffect);
+    m_heldEffect = nullptr;
+    ReleaseShared(m_heldInstance);
+    m_heldInstance = nullptr;
+}
+
 void CInstanceView::Clear() {
     delete m_lineList;
     m_lineList = nullptr;
+    Wait(m_effectLoading);
+    ReleaseDrawable(m_effectView);
+    ReleaseHeldEffect();
     Wait(m_billboardLoading);
     ReleaseDrawable(m_billboard);
     m_billboardName.clear();
@@ -91,7 +103,7 @@ void CInstanceView::Clear() {
 
 bool CInstanceView::IsLoading() const {
     return m_polyLoading.load(std::memory_order_acquire) || m_motionLoading.load(std::memory_order_acquire) ||
-           m_billboardLoading.load(std::memory_order_acquire);
+           m_billboardLoading.load(std::memory_order_acquire) || m_effectLoading.load(std::memory_order_acquire);
 }
 
 // ---------------------------------------------------------------- preparing
@@ -110,6 +122,9 @@ bool CInstanceView::Prepare(CInstance* instance, const CDebugMode& debug, IGraph
             break;
         case CInstance::kBillboard:
             ok = PrepareBillboard(instance, engine);
+            break;
+        case CInstance::kEffect:
+            ok = PrepareEffect(instance, engine);
             break;
         default:
             break;
@@ -247,6 +262,62 @@ bool CInstanceView::CreateBillboard() {
     return true;
 }
 
+bool CInstanceView::PrepareEffect(CInstance* instance, IGraphEngine* engine) {
+    if (m_effectLoading.load(std::memory_order_acquire))
+        return true;
+    auto finish = [&]() {
+        const bool built = m_effectView && m_effectView->CreateDeviceObjects(engine);
+        ReleaseHeldEffect();
+        if (m_textureManager)
+            m_textureManager->ReleaseUnused();
+        return built;
+    };
+    if (m_heldEffect && !finish())
+        return false;
+    CParticleEffect* effect = instance->IsEffectLoading() ? nullptr : instance->GetEffect();
+    if (!effect) {
+        ReleaseDrawable(m_effectView);
+        return true;
+    }
+    if (m_effectView && m_effectView->IsSame(instance->GetName(), effect->GetRevision()))
+        return true;
+    if (m_effectView) {
+        m_effectView->Release();
+        m_effectView = nullptr;
+    }
+    effect->AddRef();
+    m_heldEffect = effect;
+    instance->AddRef();
+    m_heldInstance = instance;
+    const bool posted = m_background && m_workers;
+    const bool created =
+        PostLoadingJob(m_workers, m_background, m_effectLoading, this, &CInstanceView::CreateEffectView);
+    if (posted)
+        return true;
+    if (!created) {
+        ReleaseHeldEffect();
+        return false;
+    }
+    return finish();
+}
+
+bool CInstanceView::CreateEffectView() {
+    if (m_effectView || !m_heldEffect)
+        return false;
+    auto* view = new CParticleEffectView(m_soundManager);
+    view->SetTextureManager(m_textureManager);
+    view->SetResourceManager(m_resourceManager);
+    if (!view->Create(*m_heldEffect, m_surfaceTextures)) {
+        ReportEngineError(common::SJ("パーティクルエフェクト【 %s 】\nの読み込みに失敗しました").c_str(),
+                          m_heldInstance ? m_heldInstance->GetName().c_str() : "");
+        view->Release();
+        return false;
+    }
+    m_effectView = view;
+    m_effectLoading.store(false, std::memory_order_release);
+    return true;
+}
+
 // ---------------------------------------------------------------- per frame
 
 bool CInstanceView::Update(CInstance* instance, const CInstanceViewCamera& camera, const CDebugMode& debug,
@@ -260,11 +331,33 @@ bool CInstanceView::Update(CInstance* instance, const CInstanceViewCamera& camer
             return UpdateMotionObject(instance, camera, elapsed, shadowMode) && UpdateShadowSphere(debug, engine);
         case CInstance::kBillboard:
             return UpdateBillboard(instance, camera);
+        case CInstance::kEffect:
+            return UpdateEffect(instance, camera, elapsed, engine);
         case CInstance::kLines:
             return UpdateLineList(instance, engine);
         default:
             return true;
     }
+}
+
+bool CInstanceView::UpdateEffect(CInstance* instance, const CInstanceViewCamera& camera, float elapsed,
+                                 IGraphEngine* engine) {
+    if (!Ready(m_effectView, m_effectLoading))
+        return true;
+    if (!m_effectView->Update(instance, instance->m_motionState.m_mode != 0, instance->m_motionState.m_frame,
+                              camera.m_position, camera.m_up, camera.m_right, camera.m_view, camera.m_projection,
+                              elapsed, engine))
+        return ReportEngineError("%s", common::SJ("パーティクルエフェクトビューのビルドに失敗しました").c_str());
+    return true;
+}
+
+bool CInstanceView::UpdateEffectCamera(CInstance* instance, CSQT& camera) {
+    if (!Ready(m_effectView, m_effectLoading))
+        return true;
+    if (!m_effectView->UpdateCamera(instance, camera))
+        return ReportEngineError("%s",
+                                 common::SJ("パーティクルエフェクトビューのカメラビルドに失敗しました").c_str());
+    return true;
 }
 
 bool CInstanceView::UpdatePolyObject(CInstance* instance, const CInstanceViewCamera& camera, float elapsed) {
@@ -432,6 +525,12 @@ bool CInstanceView::Matches(CInstance* instance, bool debugNormals) const {
             if (!Ready(m_billboard, m_billboardLoading))
                 return true;
             return m_billboard->IsSame(instance->GetName(), instance->GetBillboardFrameCount());
+        case CInstance::kEffect: {
+            if (!Ready(m_effectView, m_effectLoading))
+                return true;
+            const CParticleEffect* effect = instance->IsEffectLoading() ? nullptr : instance->GetEffect();
+            return effect && m_effectView->IsSame(instance->GetName(), effect->GetRevision());
+        }
         default:
             return true;
     }
@@ -456,6 +555,10 @@ void CInstanceView::CollectDrawables(CDrawInstanceList& list) const {
             if (Ready(m_billboard, m_billboardLoading))
                 list.m_list.push_back(m_billboard);
             break;
+        case CInstance::kEffect:
+            if (Ready(m_effectView, m_effectLoading))
+                list.m_list.push_back(m_effectView);
+            break;
         case CInstance::kLines:
             if (m_lineList)
                 list.m_list.push_back(m_lineList);
@@ -477,6 +580,8 @@ void CInstanceView::PrepareDraw() {
         m_polyObject->SetMeshDrawParams(false);
     else if (m_type == CInstance::kSkinnedModel && Ready(m_motionObject, m_motionLoading))
         m_motionObject->SetMeshDrawParams();
+    else if (m_type == CInstance::kEffect && Ready(m_effectView, m_effectLoading))
+        m_effectView->PrepareDraw();
 }
 
 bool CInstanceView::DrawShadow(IGraphEngine* engine, CShadowMap* shadowMap, int shadowMode) {

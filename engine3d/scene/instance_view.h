@@ -21,10 +21,13 @@ class CInstance;
 class CLineListView;
 class CMotionObject;
 class CMotionObjectShadowSphere;
+class CParticleEffect;
+class CParticleEffectView;
 class CPolyData;
 class CPolyObject;
 class CResourceManager;
 class CShadowMap;
+class CSQT;
 class CSoundManager;
 class CSphereVolumeList;
 class CSurfaceTextureManager;
@@ -41,7 +44,7 @@ struct CInstanceViewCamera {
 };
 
 // What one instance slot shows: the drawable its type calls for (static or
-// skinned model, billboard or line list), built in two steps. The creation
+// skinned model, billboard, particle effect or line list), built in two steps. The creation
 // step may run as a job on the worker thread; the device step always runs
 // on the window thread, at the next Prepare after the job. Each frame the
 // instance's transform, colours and flags go into the drawable.
@@ -79,6 +82,9 @@ public:
     bool CreatePolyObject();
     bool CreateMotionObject();
     bool CreateBillboard();
+    bool CreateEffectView();
+    // The effect's camera particle, when one is due, moves the camera.
+    bool UpdateEffectCamera(CInstance* instance, CSQT& camera);
 
     void SetBackground(bool background) { m_background = background; }
     int GetType() const { return m_type; }
@@ -97,6 +103,10 @@ public:
     std::atomic<bool> m_billboardLoading{false};
     std::string m_billboardName;
     int m_billboardFrames = 0;
+    CParticleEffectView* m_effectView = nullptr;
+    std::atomic<bool> m_effectLoading{false};
+    CParticleEffect* m_heldEffect = nullptr;
+    CInstance* m_heldInstance = nullptr;
     CLineListView* m_lineList = nullptr;
     thread::CWorkerThreadManager* m_workers;
     bool m_background;
@@ -108,11 +118,14 @@ public:
 private:
     bool PrepareModel(CInstance* instance, bool skinned, bool debugNormals, IGraphEngine* engine);
     bool PrepareBillboard(CInstance* instance, IGraphEngine* engine);
+    bool PrepareEffect(CInstance* instance, IGraphEngine* engine);
+    void ReleaseHeldEffect();
     bool UpdatePolyObject(CInstance* instance, const CInstanceViewCamera& camera, float elapsed);
     bool UpdateMotionObject(CInstance* instance, const CInstanceViewCamera& camera, float elapsed, int shadowMode);
     bool UpdateShadowSphere(const CDebugMode& debug, IGraphEngine* engine);
     bool UpdateBillboard(CInstance* instance, const CInstanceViewCamera& camera);
     bool UpdateLineList(CInstance* instance, IGraphEngine* engine);
+    bool UpdateEffect(CInstance* instance, const CInstanceViewCamera& camera, float elapsed, IGraphEngine* engine);
     void Wait(std::atomic<bool>& loading);
     template <class T>
     void ReleaseDrawable(T*& drawable);

@@ -59,8 +59,13 @@ bool CInstanceViewList::Update(const CInstanceList& instances, const CInstanceVi
     return true;
 }
 
-bool CInstanceViewList::BuildCameras(const CInstanceList& /*instances*/, const CCamera& /*camera*/) {
-    // Only effect views take camera data.
+bool CInstanceViewList::BuildCameras(const CInstanceList& instances, CSQT& camera) {
+    for (std::size_t i = 0; i < m_views.size(); ++i) {
+        CInstance* instance = instances.GetInstance(static_cast<int>(i));
+        if (m_views[i] && instance && m_views[i]->GetType() == CInstance::kEffect &&
+            !m_views[i]->UpdateEffectCamera(instance, camera))
+            return false;
+    }
     return true;
 }
 

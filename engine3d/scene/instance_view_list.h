@@ -12,7 +12,7 @@ class CWorkerThreadManager;
 
 namespace sealengine {
 
-class CCamera;
+class CSQT;
 class CDebugMode;
 class CDrawInstanceList;
 class CGameTextureManager;
@@ -38,8 +38,8 @@ public:
                IGraphEngine* engine);
     bool Update(const CInstanceList& instances, const CInstanceViewCamera& camera, const CDebugMode& debug,
                 float elapsed, IGraphEngine* engine, int shadowMode);
-    // Camera data of the effect views; true while there are none.
-    bool BuildCameras(const CInstanceList& instances, const CCamera& camera);
+    // The effect views' camera particles may move the camera.
+    bool BuildCameras(const CInstanceList& instances, CSQT& camera);
     void CollectShadowSpheres(CSphereVolumeList& spheres) const;
     void PrepareDraw();
     bool DrawShadows(IGraphEngine* engine, CShadowMap* shadowMap, int shadowMode);

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "engine3d/resources/game_texture_manager.h"
+#include "engine3d/resources/axis_rotation.h"
 #include "engine3d/resources/resource_manager.h"
+#include "engine3d/resources/sqt.h"
 #include "engine3d/scene/camera.h"
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/line.h"
@@ -133,15 +135,25 @@ bool CSealView::Build(int frameStep) {
         return false;
     if (!m_instanceViews.Build(model.m_instances, model.m_debugMode, &m_surfaceTextures, m_engine))
         return Report("インスタンスビューリストの生成に失敗しました");
-    if (model.m_debugMode.Get(3) == 0 && !m_instanceViews.BuildCameras(model.m_instances, model.m_camera))
+    // The camera as a transform; an effect's camera particle may move it.
+    CSQT transform({model.m_camera.m_x, model.m_camera.m_y, model.m_camera.m_z}, model.m_camera.m_angleY,
+                   model.m_camera.m_angleX);
+    if (model.m_debugMode.Get(3) == 0 && !m_instanceViews.BuildCameras(model.m_instances, transform))
         return Report("インスタンスビューリストのカメラビルドに失敗しました");
 
-    const math::Matrix rotation = CameraRotation(model.m_camera);
-    m_camera.m_forward = math::Vec3TransformCoord(rotation, {0, 0, 1});
-    m_camera.m_up = math::Vec3TransformCoord(rotation, {0, 1, 0});
-    m_camera.m_right = math::Vec3TransformCoord(rotation, {1, 0, 0});
-    m_camera.m_position = {model.m_camera.m_x, model.m_camera.m_y, model.m_camera.m_z};
-    m_camera.m_view = CameraViewMatrix(model.m_camera);
+    // The transform's rotation is the view's (as in CameraViewMatrix); the
+    // camera's directions in the world come from its inverse.
+    const math::Matrix viewRotation = math::MatrixFromQuaternion(transform.m_rotation);
+    math::Matrix orientation;
+    if (!math::MatrixInverse(viewRotation, &orientation))
+        orientation = IdentityMatrix();
+    m_camera.m_forward = math::Vec3TransformCoord(orientation, {0, 0, 1});
+    m_camera.m_up = math::Vec3TransformCoord(orientation, {0, 1, 0});
+    m_camera.m_right = math::Vec3TransformCoord(orientation, {1, 0, 0});
+    m_camera.m_position = transform.m_translation;
+    const math::Vector3& p = transform.m_translation;
+    m_camera.m_view = math::MatrixTranslation({-p.x, -p.y, -p.z});
+    math::MatrixMultiplyInPlace(&m_camera.m_view, viewRotation);
     m_camera.m_projection = model.m_projection.m_matrix;
     math::MatrixMultiply(m_camera.m_view, m_camera.m_projection, &m_camera.m_viewProjection);
 
