@@ -15,6 +15,7 @@
 #include "foundation/sjis_literal.h"
 #include "foundation/surface_interface.h"
 #include "graphics/graph_engine_interface.h"
+#include "graphics/surface_size.h"
 
 namespace sealengine {
 
@@ -33,6 +34,16 @@ float ElementOrLast(const std::vector<float>& list, std::size_t i) {
 
 float ElementOrZero(const std::vector<float>& list, std::size_t i) {
     return i < list.size() ? list[i] : 0.0f;
+}
+
+// The largest side of a render target any device of ours makes; a viewport
+// beyond it is refused as a device refuses it, before anything is allocated.
+constexpr int kMaxTargetSide = 16384;
+
+bool TargetSizeOk(int width, int height) {
+    if (width > 0 && height > 0 && width <= kMaxTargetSide && height <= kMaxTargetSide)
+        return true;
+    return Report("レンダーターゲットの作成に失敗しました\nビデオカードが対応していない可能性があります");
 }
 
 std::uint32_t ColourByte(const std::vector<float>& list, std::size_t i) {
@@ -203,6 +214,11 @@ bool CSealView::BuildTargets() {
     const int width = model.m_viewport[2], height = model.m_viewport[3];
     const int switch2 = model.GetSwitch(2);
     const bool mode2 = m_effectiveMode >= 2;
+
+    const bool anyTarget = mode2 && (switch2 > 0 || ((model.m_softFogEdgeLevel > 0 || model.m_aoMode > 0) &&
+                                                    m_vertexShader30 && m_format2));
+    if (anyTarget && !TargetSizeOk(width, height))
+        return false;
 
     if (switch2 >= 1 && mode2) {
         int antiAliasing = m_engine->GetAntiAliasingMode();
@@ -469,8 +485,13 @@ bool CSealView::CountColours(int table[256]) {
     if (!Build(0))
         return false;
     const int width = m_model->m_viewport[2], height = m_model->m_viewport[3];
+    // The read-back surface must be possible before the target is made.
+    surfacefactory::SurfaceSize size;
+    if (!surfacefactory::ComputeSurfaceSize(width, height, size) || width > kMaxTargetSide ||
+        height > kMaxTargetSide)
+        return false;
     CRenderTarget target;
-    if (width <= 0 || height <= 0 || !target.Create(0, width, height, kFormatColour, true, m_engine))
+    if (!target.Create(0, width, height, kFormatColour, true, m_engine))
         return false;
     if (!m_engine->BeginScene())
         return false;
