@@ -56,6 +56,10 @@ CSealModel::~CSealModel() {
     if (m_workers)
         m_workers->WaitIdle();
     m_instances.Clear();
+    // Releasing a model posts the ground's rebuild: it must run before the
+    // ground goes.
+    if (m_workers)
+        m_workers->WaitIdle();
     m_ground.Clear();
     ReleaseShared(m_lightParams);
     m_lightParams = nullptr;
@@ -65,6 +69,8 @@ bool CSealModel::Reset() {
     if (m_workers)
         m_workers->WaitIdle();
     m_instances.Clear();
+    if (m_workers)
+        m_workers->WaitIdle();
     m_ground.Clear();
     m_instances.SetResourceManager(m_resourceManager);
     m_instances.SetTextureManager(m_textureManager);
