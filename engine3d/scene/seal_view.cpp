@@ -378,7 +378,6 @@ bool CSealView::Draw() {
 
 bool CSealView::MainPass() {
     const CSealModel& model = *m_model;
-    CRenderParam& param = m_renderer.m_param;
     const int switch2 = model.GetSwitch(2);
     // The path taken here is the one undone at the end: a target begun is
     // ended, a viewport switched to is restored.
@@ -402,6 +401,37 @@ bool CSealView::MainPass() {
         if (!m_viewport->Apply())
             return Report("ビューポートの切り替えに失敗しました");
     }
+    // Whatever fails from here on, the target or viewport taken above is
+    // given back: a later frame must not find the device still switched.
+    const bool drawn = MainPassBody();
+    if (!drawn) {
+        if (intoDofTarget)
+            m_dofTarget.EndRender();
+        else if (m_viewport)
+            m_viewport->Restore();
+        return false;
+    }
+    if (intoDofTarget) {
+        if (!m_dofTarget.EndRender())
+            return false;
+        if (m_dofFramePresent &&
+            !m_dofFrame.Draw(m_engine, m_dofTarget.m_texture, m_depthMapPresent ? m_depthMap.m_texture : nullptr,
+                             model.m_projection.m_far, model.m_dofValues[0], model.m_dofValues[1],
+                             model.m_dofValues[2] * 0.001f))
+            return false;
+    } else {
+        if (!m_viewport)
+            return false;
+        if (!m_viewport->Restore())
+            return Report("ビューポートの復帰に失敗しました");
+    }
+    return true;
+}
+
+
+bool CSealView::MainPassBody() {
+    const CSealModel& model = *m_model;
+    CRenderParam& param = m_renderer.m_param;
     if (!m_backCGs.Draw(m_engine))
         return false;
     if (m_shadowsInUse) {
@@ -460,20 +490,6 @@ bool CSealView::MainPass() {
         return false;
     if (!m_renderer.EndShader())
         return false;
-    if (intoDofTarget) {
-        if (!m_dofTarget.EndRender())
-            return false;
-        if (m_dofFramePresent &&
-            !m_dofFrame.Draw(m_engine, m_dofTarget.m_texture, m_depthMapPresent ? m_depthMap.m_texture : nullptr,
-                             model.m_projection.m_far, model.m_dofValues[0], model.m_dofValues[1],
-                             model.m_dofValues[2] * 0.001f))
-            return false;
-    } else {
-        if (!m_viewport)
-            return false;
-        if (!m_viewport->Restore())
-            return Report("ビューポートの復帰に失敗しました");
-    }
     return true;
 }
 

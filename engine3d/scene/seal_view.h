@@ -109,6 +109,8 @@ private:
     void FillRenderParams();
     bool DrawShadowMaps();
     bool MainPass();
+    // Steps 2 to 11 of the main pass, between taking and giving back the target.
+    bool MainPassBody();
 };
 
 }  // namespace sealengine

@@ -15,7 +15,7 @@
 
 // The scene fixture's game folder with drawable models ("Ground", a flat
 // box, "Box", and the skinned three-bone column "Figure" with its motion
-// "Pose"), images (the fake decoder's "IMG" bytes): "sky.bmp" (16 x 8,
+// "Pose"), images (the fake decoder's "IMG" bytes): "sky.bmp" (64 x 48,
 // opaque), CG 5 ("CG\CG00005.png", 8 x 8 with alpha) and the billboard
 // "Leaf" (8 x 8 with alpha); a recording device, its shader manager and a
 // texture manager the resource manager owns.
@@ -46,9 +46,19 @@ protected:
     }
     void SetUp() override {
         m_decoder = new engine3dtest::FakeDecoder;
-        m_decoder->Register("sky", new engine3dtest::CTestSurface(16, 8, true, false, 32));
-        m_decoder->Register("cg5", new engine3dtest::CTestSurface(8, 8, true, true, 32));
-        m_decoder->Register("leaf", new engine3dtest::CTestSurface(8, 8, true, true, 32));
+        auto* sky = new engine3dtest::CTestSurface(64, 48, true, false, 32);
+        // Blue at the top, pale towards the horizon.
+        sky->Fill([](int, int y) {
+            const auto t = static_cast<std::uint32_t>(y * 4);
+            return 0xFF000000u | (0x40u + t / 2) << 16 | (0x60u + t / 2) << 8 | 0xE0u;
+        });
+        m_decoder->Register("sky", sky);
+        auto* cg5 = new engine3dtest::CTestSurface(8, 8, true, true, 32);
+        cg5->Fill([](int x, int y) { return x < 4 ? 0xFFFF8020u : (y < 4 ? 0x80FFFFFFu : 0x00000000u); });
+        m_decoder->Register("cg5", cg5);
+        auto* leaf = new engine3dtest::CTestSurface(8, 8, true, true, 32);
+        leaf->Fill([](int x, int y) { return (x + y) % 4 == 0 ? 0x00000000u : 0xFF30C040u; });
+        m_decoder->Register("leaf", leaf);
         m_decoder->AddRef();
         m_managerDecoder = m_decoder;
         m_factory = new surfacefactory::CSurfaceFactory;

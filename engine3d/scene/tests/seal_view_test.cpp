@@ -307,8 +307,9 @@ TEST_F(SealViewTest, BackgroundCGsDrawWithTheirAlpha) {
         const DrawState& at = draws[0];
         EXPECT_EQ(at.render.at(static_cast<int>(RenderState::kAlphaBlendEnable)), c.blended ? 1u : 0u);
         EXPECT_EQ(at.stage0.at(static_cast<int>(StageState::kAlphaOp)), static_cast<std::uint32_t>(c.alphaOp));
-        if (c.blended)
+        if (c.blended) {
             EXPECT_EQ(at.render.at(static_cast<int>(RenderState::kTextureFactor)), c.factor);
+        }
         // The factor goes back to all bits set after the entry.
         const std::string reset =
             "SetRenderState " + std::to_string(static_cast<int>(RenderState::kTextureFactor)) + " 4294967295";
@@ -344,7 +345,7 @@ TEST_F(SealViewTest, BackgroundCGTexturesAreLoadedOnceAndFailuresFailTheBuild) {
     m_model->m_backCGs.m_entries[0].m_scale = 2;
     ASSERT_TRUE(m_view->Build(16));
     EXPECT_EQ(m_view->m_backCGs.m_sprites[0]->m_x, 15.0f);
-    EXPECT_EQ(m_view->m_backCGs.m_sprites[0]->m_width, 32.0f);
+    EXPECT_EQ(m_view->m_backCGs.m_sprites[0]->m_width, 128.0f);
 
     struct Case {
         int cg;
