@@ -88,3 +88,13 @@ bench_build postfx_bench
 bench_run_csv postfx_bench
 echo "Post effects at 1280 x 720 with a 1024 x 1024 shadow map, median of $repetitions interleaved repetitions (wall ms a frame)"
 bench_print_pairs "postfx_720" ms 1 3
+# scene_frame (scene_frame_bench): one frame of a whole scene (a ground, a box, a skinned column posed
+# by its motion, a billboard, a line list, a background image) through the scene view at 1280 x 720 in
+# render mode 3 with shadows, depth of field and ambient occlusion (Build and Draw), against the same
+# drawables and passes driven straight through the renderer over the targets the view made (the
+# instance views' update, the sort, shadow map, depth map, occlusion, main passes, depth of field).
+# Wall ms a frame, glFinish included; the ratio is the view's own cost (target ratio <= 1.1).
+bench_build scene_frame_bench
+bench_run_csv scene_frame_bench
+echo "Scene frame at 1280 x 720, mode 3 with shadows, depth of field and occlusion, median of $repetitions interleaved repetitions (wall ms a frame)"
+bench_print_pairs "scene_frame" ms 1 3
