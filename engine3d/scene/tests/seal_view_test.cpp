@@ -159,7 +159,12 @@ TEST_F(SealViewTest, TargetsAreMadeOnceAndAgainOnlyForANewViewportSize) {
     m_model->m_switches[2] = 1;
     m_model->m_dofOn = true;
     m_model->m_aoMode = 1;
+    const std::size_t start = m_state->log.size();
     ASSERT_TRUE(Frame());
+    // Every full-size target (and its depth) made at the first frame.
+    const std::size_t firstMade = Count("CreateTexture 320x240", start);
+    const std::size_t firstDepths = Count("CreateDepthStencilSurface 320x240", start);
+    ASSERT_GT(firstMade, 0u);
     ASSERT_TRUE(Frame());
     const auto targets = [&](std::size_t from) {
         return Count("CreateTexture", from) + Count("CreateRenderTarget", from) +
@@ -179,6 +184,9 @@ TEST_F(SealViewTest, TargetsAreMadeOnceAndAgainOnlyForANewViewportSize) {
     from = m_state->log.size();
     ASSERT_TRUE(Frame());
     EXPECT_GT(targets(from), base);
+    // Each made again exactly once, at the new size.
+    EXPECT_EQ(Count("CreateTexture 200x100", from), firstMade);
+    EXPECT_EQ(Count("CreateDepthStencilSurface 200x100", from), firstDepths);
     EXPECT_EQ(m_view->m_dofTarget.m_width, 200);
     EXPECT_EQ(m_view->m_depthMap.m_height, 100);
     EXPECT_EQ(m_view->m_aoFrame.m_width, 200);
