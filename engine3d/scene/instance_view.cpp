@@ -569,7 +569,10 @@ void CInstanceView::CollectDrawables(CDrawInstanceList& list) const {
 }
 
 void CInstanceView::CollectShadowSphere(CSphereVolumeList& spheres) const {
-    if (m_shown && m_type == CInstance::kSkinnedModel && m_motionObject && m_motionObject->m_castShadow)
+    // The flag is read first so that a drawable a job is still storing is
+    // never touched; until its first update it casts nothing anyway.
+    if (m_shown && m_type == CInstance::kSkinnedModel && Ready(m_motionObject, m_motionLoading) &&
+        m_motionObject->m_castShadow)
         spheres.m_list.push_back(m_motionObject->m_shadowSphere);
 }
 
