@@ -23,6 +23,7 @@
 #include "engine3d/scene/instance.h"
 #include "engine3d/scene/instance_list.h"
 #include "engine3d/scene/light_param_list.h"
+#include "engine3d/scene/seal_model.h"
 #include "foundation/file_image_maker.h"
 #include "foundation/sjis_literal.h"
 #include "platform/file/host_path.h"
@@ -186,6 +187,46 @@ inline std::vector<std::pair<std::string, Bytes>> SeedImages(const CFixture& fix
         list.GetInstance(3)->AddLine({0, 0, 0}, 1, {1, 1, 1}, 2);
         list.GetInstance(4)->CreateLightParams();
         save("others.bin", list);
+    }
+    return seeds;
+}
+
+// A scene model over the fixture: its instances load at once.
+inline void SetUpModel(const CFixture& fixture, sealengine::CSealModel& model) {
+    model.SetResourceManager(fixture.Manager());
+    model.Reset();
+    fixture.SetUp(model.m_instances);
+}
+
+// Saved scene-model blocks and background-CG blocks: seeds of the harness.
+inline std::vector<std::pair<std::string, Bytes>> SceneModelSeedImages(const CFixture& fixture) {
+    std::vector<std::pair<std::string, Bytes>> seeds;
+    {
+        sealengine::CSealModel model(nullptr);
+        SetUpModel(fixture, model);
+        fileimage::CFileImageMaker maker;
+        model.Save(maker);
+        seeds.emplace_back("scene_model_default.bin", maker.GetVector());
+    }
+    {
+        sealengine::CSealModel model(nullptr);
+        SetUpModel(fixture, model);
+        sealengine::CInstance* floor = model.m_instances.GetInstance(model.m_instances.Add(&model.m_ground));
+        floor->SetType(1);
+        floor->Load("Floor");
+        model.m_switches = {{0, 1}, {2, 1}, {9, -4}};
+        model.m_splitDistances = {0.5f};
+        model.m_sceneList1 = {0.25f, 0.5f, 0.75f};
+        model.m_backCGs.m_entries.resize(2);
+        model.m_backCGs.SetName(0, "sky");
+        model.m_backCGs.SetCGNumber(1, 5);
+        model.m_renderMode = 3;
+        fileimage::CFileImageMaker maker;
+        model.Save(maker);
+        seeds.emplace_back("scene_model_filled.bin", maker.GetVector());
+        fileimage::CFileImageMaker cgs;
+        model.m_backCGs.Save(cgs);
+        seeds.emplace_back("back_cg.bin", cgs.GetVector());
     }
     return seeds;
 }

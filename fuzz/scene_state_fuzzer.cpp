@@ -1,11 +1,14 @@
-// The scene's state image: the instance list's block read from any bytes
-// over a small game folder, loading at once. What reads must save an image
-// that reads into a new list and saves the same bytes again.
+// The scene's state image: the instance list's block, the scene-model block
+// and the background-CG block, each read from any bytes over a small game
+// folder, loading at once. What reads must save an image that reads into a
+// new object and saves the same bytes again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine3d/scene/back_cg_model.h"
 #include "engine3d/scene/engine_error.h"
+#include "engine3d/scene/seal_model.h"
 #include "foundation/file_image_analyser.h"
 #include "fuzz/scene_state_fixture.h"
 
@@ -34,6 +37,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fileimage::CFileImageMaker maker;
         if (!again.LoadState(analyser, &ground) || !again.SaveState(maker) || maker.GetVector() != saved)
             std::abort();
+    }
+    // The scene-model block (which starts with the instance list's).
+    {
+        std::vector<std::uint8_t> model;
+        {
+            sealengine::CSealModel first(nullptr);
+            scenestatefuzz::SetUpModel(fixture, first);
+            fileimage::CFileImageAnalyser analyser(data, size);
+            if (first.Load(analyser)) {
+                fileimage::CFileImageMaker maker;
+                if (!first.Save(maker))
+                    std::abort();
+                model = maker.GetVector();
+            }
+        }
+        if (!model.empty()) {
+            sealengine::CSealModel again(nullptr);
+            scenestatefuzz::SetUpModel(fixture, again);
+            fileimage::CFileImageAnalyser analyser(model);
+            fileimage::CFileImageMaker maker;
+            if (!again.Load(analyser) || !again.Save(maker) || maker.GetVector() != model)
+                std::abort();
+        }
+    }
+    // The background-CG block.
+    {
+        sealengine::CBackCGModel first;
+        fileimage::CFileImageAnalyser analyser(data, size);
+        if (first.Load(analyser)) {
+            fileimage::CFileImageMaker maker;
+            first.Save(maker);
+            sealengine::CBackCGModel again;
+            fileimage::CFileImageAnalyser reread(maker.GetVector());
+            fileimage::CFileImageMaker second;
+            if (!again.Load(reread) || (again.Save(second), second.GetVector() != maker.GetVector()))
+                std::abort();
+        }
     }
     // Load failures queue their reports: nothing shows them here.
     thread::CCriticalLock lock(&sealengine::g_errorQueueSection);

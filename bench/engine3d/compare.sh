@@ -107,3 +107,13 @@ awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); column[
     if (name == "particles_10k/ours")
       printf "%-28s batches=%d buffer_creations=%d\n", name, $column["batches"], $column["buffer_creations"]
   }' "$work/out.csv"
+# scene_frame (scene_frame_bench): one frame of a whole scene (a ground, a box, a skinned column posed
+# by its motion, a billboard, a line list, a background image) through the scene view at 1280 x 720 in
+# render mode 3 with shadows, depth of field and ambient occlusion (Build and Draw), against the same
+# drawables and passes driven straight through the renderer over the targets the view made (the
+# instance views' update, the sort, shadow map, depth map, occlusion, main passes, depth of field).
+# Wall ms a frame, glFinish included; the ratio is the view's own cost (target ratio <= 1.1).
+bench_build scene_frame_bench
+bench_run_csv scene_frame_bench
+echo "Scene frame at 1280 x 720, mode 3 with shadows, depth of field and occlusion, median of $repetitions interleaved repetitions (wall ms a frame)"
+bench_print_pairs "scene_frame" ms 1 3

@@ -12,6 +12,8 @@ void MakeSceneStateSeeds(const std::function<void(const std::string&, const std:
     const scenestatefuzz::CFixture fixture;
     for (const auto& [name, bytes] : scenestatefuzz::SeedImages(fixture))
         write("scene_state", name, bytes);
+    for (const auto& [name, bytes] : scenestatefuzz::SceneModelSeedImages(fixture))
+        write("scene_state", name, bytes);
 }
 
 }  // namespace scenestateseeds

@@ -142,7 +142,7 @@ protected:
         ASSERT_TRUE(m_folder.Ok());
         ClearErrors();
         using Entry = testsupport::CQDRWriter::Entry;
-        const std::vector<Entry> entries = {
+        std::vector<Entry> entries = {
             Entry("Floor\\Floor.pol", FloorModel(), 0),
             Entry("Hero\\Hero.pol", HeroModel(), 0),
             Entry("Hero\\Walk.mot", Motion(3, 5)),
@@ -160,12 +160,15 @@ protected:
             Entry("Fx\\Fire\\Fire[1].png", Bytes{'P', 'N', 'G'}),
             Entry("Fx\\Fire\\Fire[2].png", Bytes{'P', 'N', 'G'}),
         };
+        for (Entry& extra : ExtraEntries())
+            entries.push_back(std::move(extra));
         const Bytes archive = testsupport::CQDRWriter::Write(entries);
         ASSERT_TRUE(m_folder.Write("Data/3DData.red", std::string(archive.begin(), archive.end())));
         const Bytes loose = FloorModel();
         ASSERT_TRUE(m_folder.Write("Loose/Loose.pol", std::string(loose.begin(), loose.end())));
         m_debugMode.m_debug = true;
-        m_manager = std::make_unique<sealengine::CResourceManager>(nullptr, nullptr, nullptr, &m_debugMode);
+        m_manager =
+            std::make_unique<sealengine::CResourceManager>(nullptr, m_managerDecoder, m_managerFactory, &m_debugMode);
         ASSERT_TRUE(m_manager->OpenArchive(m_folder.SystemFolder()));
         ASSERT_TRUE(m_gate.Create());
         ASSERT_TRUE(m_workers.Start());
@@ -179,6 +182,10 @@ protected:
         m_ground.Clear();
         ClearErrors();
     }
+
+    // More archive entries, and the decoder and surface factory handed to
+    // the resource manager (set before SetUp; none by default).
+    virtual std::vector<testsupport::CQDRWriter::Entry> ExtraEntries() { return {}; }
 
     void SetUpList(sealengine::CInstanceList& list) {
         list.SetWorkerThreads(&m_workers);
@@ -212,6 +219,8 @@ protected:
     testsupport::TempFolder m_folder;
     platform::dialog::CBoxRecorder m_recorder;
     engine3dtest::FakeDebugMode m_debugMode;
+    IDecodeCG* m_managerDecoder = nullptr;
+    ISurfaceFactory* m_managerFactory = nullptr;
     std::unique_ptr<sealengine::CResourceManager> m_manager;
     thread::CEvent m_gate;
     thread::CWorkerThreadManager m_workers;
