@@ -14,6 +14,9 @@
 #include "foundation/clipboard.h"
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
+#include "graphics/tests/cg_test_support.h"
+#include "parts/construction_sprite.h"
+#include "parts/tests/gui_fixture.h"
 #include "parts/ll_parts.h"
 #include "parts/text_sprite.h"
 #include "parts/widgets/gui_multi_text_box_view.h"
@@ -466,6 +469,61 @@ TEST_F(MultiTextBoxTest, BadSizesLimitsAndTextsDoNotBreakTheBox) {
     // Elapsed times from the script may be anything.
     for (int elapsed : {INT_MAX, INT_MAX, INT_MIN})
         m_box->GetComponent()->Update(elapsed, false, true);
+}
+
+}  // namespace
+
+// With pictures: the field CG and the bars' thickness from their background
+// CGs, which a new base name changes only at the refresh after it.
+namespace {
+
+class MultiTextBoxCGTest : public cgtest::CGGame {
+protected:
+    void SetUp() override {
+        cgtest::CGGame::SetUp();
+        testsupport::CQPKWriter writer;
+        writer.Add(SJ("mt／縦スクロール／背景.qnt"), PictureQNT(20, 50, 1));
+        writer.Add(SJ("mt／横スクロール／背景.qnt"), PictureQNT(50, 12, 2));
+        writer.Add(SJ("mt／背景.qnt"), PictureQNT(300, 30, 3));
+        ASSERT_TRUE(writer.Save(ArchiveHostPath()));
+        ASSERT_TRUE(cgmanager::Init());
+        CGUIScrollbarView::RegisterBoth();
+        CGUIMultiTextBoxView::Register();
+    }
+    void TearDown() override {
+        m_parts.reset();
+        cgtest::CGGame::TearDown();
+    }
+    std::unique_ptr<partstest::CGUIFixture> m_parts = std::make_unique<partstest::CGUIFixture>();
+};
+
+TEST_F(MultiTextBoxCGTest, ANewBaseNameSetsTheBarThicknessAtTheNextRefresh) {
+    CGUIMultiTextBoxView* box = GetMultiTextBoxView(m_parts->m_list->Get(1));
+    ASSERT_NE(box, nullptr);
+    CGUIScrollbarModel& v = box->GetVScrollbar()->GetModel();
+    CGUIScrollbarModel& h = box->GetHScrollbar()->GetModel();
+    EXPECT_EQ(std::vector<int>({v.GetWidth(), v.GetHeight(), h.GetWidth(), h.GetHeight()}),
+              std::vector<int>({16, 256 - 16, 256 - 16, 16}));
+    box->GetModel().SetCGName("mt");
+    // The bars now carry the new names, measured at the refresh before.
+    EXPECT_EQ(v.GetBackgroundCGName(), SJ("mt／縦スクロール／背景"));
+    EXPECT_EQ(v.GetWidth(), 16);
+    EXPECT_EQ(h.GetHeight(), 16);
+    box->GetModel().SetSpareValueA(1);
+    EXPECT_EQ(std::vector<int>({v.GetWidth(), v.GetHeight(), v.GetFirstButtonLength(), v.GetVisible()}),
+              std::vector<int>({20, 256 - 12, 20, 256 - 6 - 12}));
+    EXPECT_EQ(std::vector<int>({h.GetWidth(), h.GetHeight(), h.GetSecondButtonLength(), h.GetVisible()}),
+              std::vector<int>({256 - 20, 12, 12, 256 - 6 - 20}));
+    // The field's surface holds both the box and its CG (the copy step itself
+    // needs the sprite engine, which this list's parts do not have).
+    CConstructionSprite* field = box->GetSubPart(CGUIMultiTextBoxView::kBackground)
+                                     ->GetView()
+                                     ->GetLLParts()
+                                     ->GetConstructionSprite(1);
+    ASSERT_NE(field, nullptr);
+    ASSERT_GE(field->GetStepCount(), 1);
+    EXPECT_EQ(field->GetStep(0).m_width, 300);
+    EXPECT_EQ(field->GetStep(0).m_height, 256);
 }
 
 }  // namespace
