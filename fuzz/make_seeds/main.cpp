@@ -27,6 +27,8 @@
 #include "parts/widgets/gui_combo_box_view.h"
 #include "parts/widgets/gui_list_box_view.h"
 #include "parts/widgets/gui_scrollbar_view.h"
+#include "parts/widgets/gui_layout_box_view.h"
+#include "parts/widgets/gui_multi_text_box_view.h"
 #include "platform/file/host_path.h"
 #include "platform/text/sjis.h"
 #include "script_vm/global_loader.h"

@@ -165,6 +165,7 @@ void CGUIMultiTextBoxView::CheckWidthCache() {
     m_widthStyle = style;
     m_singleWidths.fill(-1);
     m_doubleWidths.clear();
+    m_caretValid = false;
 }
 
 int CGUIMultiTextBoxView::CharWidth(std::string_view character) {
@@ -191,8 +192,22 @@ void CGUIMultiTextBoxView::MeasureCaret(const std::string& before, std::int64_t&
     const int cell = Cell();
     x = 0;
     y = 0;
-    for (std::size_t i = 0; i < before.size();) {
+    std::size_t i = 0;
+    // The widths are kept per style (the cache is dropped with them), so
+    // going on from the last walk gives what a walk from the start gives.
+    if (m_caretValid && before.size() >= m_caretEnd && before.compare(0, m_caretEnd, m_caretText, 0, m_caretEnd) == 0) {
+        if (before.size() == m_caretText.size() && before.size() == m_caretEnd) {
+            x = m_caretX;
+            y = m_caretY;
+            return;
+        }
+        i = m_caretEnd;
+        x = m_caretX;
+        y = m_caretY;
+    }
+    for (; i < before.size();) {
         const std::size_t length = CharLength(before, i);
+        // A lead byte as the last byte ends the walk.
         if (IsLoneLead(before, i, length))
             break;
         if (before[i] == '\n') {
@@ -203,6 +218,11 @@ void CGUIMultiTextBoxView::MeasureCaret(const std::string& before, std::int64_t&
         }
         i += length;
     }
+    m_caretText = before;
+    m_caretEnd = i;
+    m_caretX = x;
+    m_caretY = y;
+    m_caretValid = true;
 }
 
 void CGUIMultiTextBoxView::MeasureTextExtent(const std::string& text, std::int64_t& width, std::int64_t& height) {

@@ -141,6 +141,14 @@ private:
     bool m_widthsChecked = false;
     std::array<int, 256> m_singleWidths{};
     std::unordered_map<int, int> m_doubleWidths;
+    // The caret point measured last: the text before the caret, the bytes
+    // walked (whole characters) and the point there. A frame whose text
+    // before the caret is unchanged, or only longer, walks no further back.
+    std::string m_caretText;
+    std::size_t m_caretEnd = 0;
+    std::int64_t m_caretX = 0;
+    std::int64_t m_caretY = 0;
+    bool m_caretValid = false;
 };
 
 // The part's view made a multi-line text box (another kind is replaced by a
