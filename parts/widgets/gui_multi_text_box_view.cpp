@@ -598,8 +598,15 @@ void CGUIMultiTextBoxView::Sync(bool conditionSwitch) {
         if (!EditEquals(sprite->GetText()))
             sprite->SetText(Edited());
         UpdateHighlight(sprite);
-        const std::int64_t h = hbar ? hbar->GetModel().GetPos() : 0;
-        const std::int64_t v = vbar ? vbar->GetModel().GetPos() : 0;
+        std::int64_t h = hbar ? hbar->GetModel().GetPos() : 0;
+        std::int64_t v = vbar ? vbar->GetModel().GetPos() : 0;
+        // The sprite adds the clip's corner to its screen place as floats
+        // turned back into ints: a text scrolled some 2^31 pixels (a huge
+        // font from an image) keeps that sum in the int range. What lies
+        // that far is off the screen either way.
+        constexpr std::int64_t kFar = 2147483520 - 1024;
+        h = std::min(h, kFar - std::max<std::int64_t>(left + kInset, 0));
+        v = std::min(v, kFar - std::max<std::int64_t>(top + kInset, 0));
         const std::int64_t clipWidth = std::int64_t{m.GetWidth()} - 2 * kInset - barWidth;
         const std::int64_t clipHeight = std::int64_t{m.GetHeight()} - 2 * kInset - barHeight;
         if (h >= 0 && v >= 0 && clipWidth >= 0 && clipHeight >= 0 && clipWidth <= INT_MAX && clipHeight <= INT_MAX)

@@ -469,6 +469,17 @@ TEST_F(MultiTextBoxTest, BadSizesLimitsAndTextsDoNotBreakTheBox) {
     // Elapsed times from the script may be anything.
     for (int elapsed : {INT_MAX, INT_MAX, INT_MIN})
         m_box->GetComponent()->Update(elapsed, false, true);
+    // A huge font scrolled to the bottom: the clip's corner plus the text's
+    // screen place stays an int.
+    m_box->GetModel().SetTextProperty(CCharSpriteProperty(0, 0x53000010, 0, 0, 0, 0.0f, 0.0f, 0, 0, 0));
+    m_box->GetModel().SetText("a\nb\nc");
+    c.Frame();
+    m_box->GetVScrollbar()->GetModel().SetPos(INT_MAX);
+    c.Frame();
+    CTextSprite* sprite =
+        m_box->GetSubPart(CGUIMultiTextBoxView::kText)->GetView()->GetLLParts()->GetTextSprite(1);
+    EXPECT_GT(VPos(), 1 << 30);
+    EXPECT_LE(std::int64_t{sprite->GetClipRect().m_y} + kTop + 3, 2147483520);
 }
 
 }  // namespace
