@@ -25,11 +25,19 @@ bool TopRow(int m) {
 bool BottomRow(int m) {
     return m == 7 || m == 8 || m == 9;
 }
+// The origin-grid shifts, taken in 64 bits: a measured size may be INT_MIN
+// (negative margins), whose negation has no int.
+std::int64_t GridShift(int cell, int size) {
+    return cell == 1 ? -(std::int64_t{size} / 2) : cell == 2 ? -std::int64_t{size} : 0;
+}
 std::int64_t OffsetX(int m, int w) {
-    return COriginPosMode(m).GetXOffset(w);
+    return m < 1 || m > 9 ? 0 : GridShift((m - 1) % 3, w);
 }
 std::int64_t OffsetY(int m, int h) {
-    return COriginPosMode(m).GetYOffset(h);
+    return m < 1 || m > 9 ? 0 : GridShift((m - 1) / 3, h);
+}
+int ClampToInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
 
 int RoundUp(double size) {
@@ -180,15 +188,13 @@ int CGUILayoutBoxView::GetHeight(int) {
 int CGUILayoutBoxView::GetLeft(int) {
     if (!m_part)
         return 0;
-    return static_cast<int>(m_part->GetTotalX()) +
-           COriginPosMode(m_part->GetModel().m_originMode).GetXOffset(GetWidth(1));
+    return ClampToInt(static_cast<int>(m_part->GetTotalX()) + OffsetX(m_part->GetModel().m_originMode, GetWidth(1)));
 }
 
 int CGUILayoutBoxView::GetTop(int) {
     if (!m_part)
         return 0;
-    return static_cast<int>(m_part->GetTotalY()) +
-           COriginPosMode(m_part->GetModel().m_originMode).GetYOffset(GetHeight(1));
+    return ClampToInt(static_cast<int>(m_part->GetTotalY()) + OffsetY(m_part->GetModel().m_originMode, GetHeight(1)));
 }
 
 // ---- Arranging -----------------------------------------------------------------

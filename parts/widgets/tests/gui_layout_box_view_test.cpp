@@ -3,6 +3,7 @@
 // that go away.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,15 @@ TEST_F(LayoutBoxTest, ChildrenThatGoAwayOrAreNotThere) {
     Frame();
     EXPECT_EQ(Size(), "30x100");
     EXPECT_EQ(Offset(1001), "27,99");
+
+    // A margin of INT_MIN measures INT_MIN wide; the anchors and the box's
+    // left shift by its negation without leaving 64 bits.
+    Box()->GetModel().SetMargin(0, 0, INT_MIN, -30);
+    Box()->GetModel().SetAlignment(3);
+    m_list->Get(1)->GetModel().m_originMode = 3;
+    Frame();
+    EXPECT_EQ(Box()->GetWidth(1), INT_MIN);
+    EXPECT_EQ(Box()->GetLeft(1), INT_MAX);
 }
 
 TEST_F(LayoutBoxTest, NestedBoxesMeasureTheirChildren) {
