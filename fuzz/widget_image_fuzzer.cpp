@@ -17,6 +17,63 @@
 #include "parts/widgets/gui_combo_box_view.h"
 #include "parts/widgets/gui_list_box_view.h"
 #include "parts/widgets/gui_scrollbar_view.h"
+// ---- Multi-line text boxes and layout boxes ----
+#include "parts/widgets/gui_layout_box_view.h"
+#include "parts/widgets/gui_multi_text_box_view.h"
+// ---- end of the multi-line text boxes and layout boxes ----
+
+// ---- Multi-line text boxes and layout boxes (kinds 7 and 8) ----
+// A multi-line box is read, run for a frame, edited (select all, caret
+// moves up, down and sideways, deletions, a line feed, a click, the wheel)
+// and saved; a layout box is read with three check boxes as its children
+// (one with margins) and a fourth number no part has, arranged for a frame,
+// measured and saved.
+static int FuzzMultiLineAndLayout(fileimage::CFileImageAnalyser& reader, std::int32_t kind, std::size_t size) {
+    partstest::CGUIFixture fixture;
+    fixture.UseRealWidgets();
+    partsengine::CGUIScrollbarView::RegisterBoth();
+    partsengine::CGUIMultiTextBoxView::Register();
+    partsengine::CGUILayoutBoxView::Register();
+    partsengine::CGUIComponent* part = fixture.m_list->Get(4);
+    for (std::int32_t child = 1; child <= 3; ++child) {
+        fixture.m_list->Get(child)->MakeCheckBoxView();
+        fixture.m_list->Get(child)->SetParent(4);
+    }
+    fixture.m_list->Get(2)->GetModel().m_margin[0] = 5;
+    fixture.m_list->Get(2)->GetModel().m_margin[3] = -7;
+    part->GetModel().m_children.push_back(99);
+    partsengine::CGUIView* view = part->MakeView(kind);
+    if (!view)
+        __builtin_trap();
+    if (!view->Load(reader, size % 2 == 1))
+        return 0;
+    part->Update(16, false, true);
+    if (auto* box = dynamic_cast<partsengine::CGUIMultiTextBoxView*>(part->GetView())) {
+        box->OnKeyPressing(nullptr, 17);
+        box->OnKeyRepeat(nullptr, 65);
+        box->OnKeyUp(nullptr, 17);
+        for (int key : {38, 37, 40, 8, 38, 39, 46, 40, 13, 37, 38})
+            box->OnKeyRepeat(nullptr, key);
+        box->InsertText("x\n\x82");
+        box->PlaceCaretAtXY(box->GetTextBeforeCaret() + box->GetTextAfterCaret(), 40, 70);
+        box->OnWheel(nullptr, 1, 4);
+        box->OnKeyRepeat(nullptr, 40);
+        box->ScrollToCaret();
+        part->Update(16, false, true);
+    }
+    if (auto* layout = dynamic_cast<partsengine::CGUILayoutBoxView*>(part->GetView())) {
+        layout->GetWidth(1);
+        layout->GetHeight(1);
+        layout->GetLeft(1);
+        fixture.m_list->Remove(2);
+        part->Update(16, false, true);
+    }
+    fileimage::CFileImageMaker writer;
+    if (!part->GetView()->Save(writer))
+        __builtin_trap();
+    return 0;
+}
+// ---- end of the multi-line text boxes and layout boxes ----
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::Init();
@@ -28,6 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t kind = 0;
     if (!reader.ReadInt(kind))
         return 0;
+    // ---- Multi-line text boxes and layout boxes ----
+    if (kind == partsengine::kViewMultiTextBox || kind == partsengine::kViewLayoutBox)
+        return FuzzMultiLineAndLayout(reader, kind, size);
+    // ---- end of the multi-line text boxes and layout boxes ----
     // The kinds whose views exist; the others have no image to read.
     if (kind != partsengine::kViewButton && kind != partsengine::kViewCheckBox &&
         kind != partsengine::kViewRadioButtonBox && kind != partsengine::kViewParts &&

@@ -80,6 +80,18 @@
 # frame of a list of 10,000 items over one of 1,000 (target <= 1.2: no work
 # per item in a frame); list_fill, operation 219 through the dispatcher for
 # 10,000 items over 1,000 (target <= 12, linear). Medians of processor time.
+# multi_text_box_bench: a focused multi-line text box, caret at the end.
+# multiline_2000_idle (40 lines of 50 characters) and multiline_20000_idle
+# (400 lines, the limit raised): one frame beside one GetTextWidth call per
+# line (target <= 2); multiline_2000_idle_text_part: the same frame beside
+# those calls plus the idle update of a part showing the same text (most of
+# an idle frame is the text sprite updating its line sprites);
+# multiline_typing: one character typed at the end of 1,999 and its frame,
+# beside a text part given the whole text once per frame (target <= 1.5).
+# layout_box_bench: layout_flat_1000 (one box, 1,000 leaf children) and
+# layout_nested_1000 (10 x 10 x 10 in nested boxes), every box's arrangement
+# of a frame beside a bare pass asking each leaf's view its width and height
+# once and writing as many offsets (targets <= 4 and <= 25).
 #
 # Usage: bench/parts/compare.sh [BENCHMARK FLAGS...]
 # Environment: BUILD_DIR (default build/ of the repository; configured when needed).

@@ -27,6 +27,8 @@
 #include "parts/widgets/gui_combo_box_view.h"
 #include "parts/widgets/gui_list_box_view.h"
 #include "parts/widgets/gui_scrollbar_view.h"
+#include "parts/widgets/gui_layout_box_view.h"
+#include "parts/widgets/gui_multi_text_box_view.h"
 #include "platform/file/host_path.h"
 #include "platform/text/sjis.h"
 #include "script_vm/global_loader.h"
@@ -607,6 +609,46 @@ void MakeListWidgetSeeds() {
     save("combo_box.bin", combo);
 }
 
+// Multi-line text box and layout box images after their view kinds: new
+// ones, a box with every setting, scrolled, its text holding lone lead bytes
+// before a line feed and at the end, and a layout box wrapping rows.
+void MakeMultiLineLayoutSeeds() {
+    partstest::CGUIFixture fixture;
+    partsengine::CGUIScrollbarView::RegisterBoth();
+    partsengine::CGUIMultiTextBoxView::Register();
+    partsengine::CGUILayoutBoxView::Register();
+    auto save = [](const std::string& name, partsengine::CGUIView* view) {
+        if (!view)
+            return Fail("multi-line or layout seed");
+        fileimage::CFileImageMaker writer;
+        writer.WriteInt(view->GetViewKind());
+        if (!view->Save(writer))
+            Fail("multi-line or layout seed");
+        Write("widget_image", name, writer.GetVector());
+    };
+    save("multi_text_box.bin", fixture.m_list->Get(1)->MakeMultiTextBoxView());
+    partsengine::CGUIMultiTextBoxView* box = partsengine::GetMultiTextBoxView(fixture.m_list->Get(2));
+    if (!box)
+        return Fail("multi-line seed");
+    partsengine::CGUIMultiTextBoxModel& m = box->GetModel();
+    m.SetSize(120, 60);
+    m.SetText("line one\nab\x82\n\x88\x9F\x88\xA0 long line of text\nlast\x82");
+    m.SetSelectionColor(300, -2, 9);
+    m.SetCGName("mt");
+    m.SetSpareValueA(5);
+    m.SetSpareValueB(-6);
+    box->GetVScrollbar()->GetModel().SetPos(20);
+    m.MirrorScrollPos(20, 10);
+    save("multi_text_box_set.bin", box);
+    save("layout_box.bin", fixture.m_list->Get(3)->MakeLayoutBoxView());
+    partsengine::CGUILayoutBoxView* layout = partsengine::GetLayoutBoxView(fixture.m_list->Get(4));
+    layout->GetModel().SetMode(2);
+    layout->GetModel().SetWrap(true, 30);
+    layout->GetModel().SetAlignment(9);
+    layout->GetModel().SetMargin(1, 2, 3, 4);
+    save("layout_box_set.bin", layout);
+}
+
 // Whole-state images of the parts engine, packed as the script array holds
 // them: an empty engine, and one with parts in three controllers, queued
 // messages, a playing engine motion with a stashed level and activity names.
@@ -980,6 +1022,7 @@ int main(int argc, char** argv) {
     MakeWidgetSeeds();
     MakeTextBoxSeeds();
     MakeListWidgetSeeds();
+    MakeMultiLineLayoutSeeds();
     MakeEngineStateSeeds();
     libraryseeds::MakeLibrarySeeds(Write);
     MakeFlatSeeds();

@@ -8,6 +8,7 @@
 #include "parts/script_library/engine_operations.h"
 #include "parts/script_library/flat_operations.h"
 #include "parts/script_library/hll_arguments.h"
+#include "parts/script_library/multi_layout_operations.h"
 #include "parts/script_library/part_state_operations.h"
 #include "parts/script_library/scroll_list_operations.h"
 #include "parts/script_library/parts_engine_library.h"
@@ -42,6 +43,10 @@ const SPartOperationRow* FindRow(int number) {
     if (const SPartOperationRow* row = FindOperationRow(GetScrollListOperations(), number))
         return row;
     // ---- end of the scroll bars, list boxes and combo boxes ----
+    // ---- Multi-line text boxes (242-254) and layout boxes (255-261) ----
+    if (const SPartOperationRow* row = FindOperationRow(GetMultiLayoutOperations(), number))
+        return row;
+    // ---- end of the multi-line text boxes and layout boxes ----
     return FindOperationRow(GetSpriteOperations(), number);
 }
 
@@ -66,6 +71,10 @@ const SPartSubOperationRow* FindSubRow(int number) {
     if (const SPartSubOperationRow* row = FindOperationRow(GetScrollListSubOperations(), number))
         return row;
     // ---- end of the list-box and combo-box spare values ----
+    // ---- Multi-line spare values (87-90), layout-box margins (91-95) ----
+    if (const SPartSubOperationRow* row = FindOperationRow(GetMultiLayoutSubOperations(), number))
+        return row;
+    // ---- end of the multi-line spare values and layout-box margins ----
     return FindOperationRow(GetSpriteSubOperations(), number);
 }
 

@@ -18,6 +18,8 @@
 #include "parts/widgets/gui_scrollbar_view.h"
 #include "parts/widgets/gui_list_box_view.h"
 #include "parts/widgets/gui_combo_box_view.h"
+#include "parts/widgets/gui_layout_box_view.h"
+#include "parts/widgets/gui_multi_text_box_view.h"
 #include "script_vm/vm_interface.h"
 
 namespace partsengine {
@@ -133,6 +135,9 @@ bool CreateLibrary() {
     CGUIScrollbarView::RegisterBoth();
     CGUIListBoxView::Register();
     CGUIComboBoxView::Register();
+    // The multi-line text box and the layout box.
+    CGUIMultiTextBoxView::Register();
+    CGUILayoutBoxView::Register();
     return Create();
 }
 

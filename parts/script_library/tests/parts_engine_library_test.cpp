@@ -120,8 +120,11 @@ TEST_F(LibraryFrameTest, OperationZeroCases) {
         {"int array short", 164, 1, 1, 1, true, 1, 0},
         {"float array empty", 164, 2, 0, 1, true, 1, 0},
         {"string array empty", 164, 2, 1, 0, true, 1, 0},
-        {"not built yet", 90, 2, 1, 1, false, 0x55, 0},
+        {"an empty entry", 163, 2, 1, 1, false, 0x55, 0},
     };
+    // Every sub-operation is built: the empty entry is made for the test.
+    const CSubOperation kept = FilledEntry(163);
+    CSubOperationTable::Register(163, {});
     for (const Case& c : cases) {
         g_runs = 0;
         auto make = [](int n) { return n < 0 ? nullptr : std::make_unique<CTestArray>(n); };
@@ -144,11 +147,12 @@ TEST_F(LibraryFrameTest, OperationZeroCases) {
             EXPECT_EQ(ints->GetNumof(), c.ints) << c.name;  // never reallocated
         }
     }
+    CSubOperationTable::Register(163, kept);
 }
 
-TEST_F(LibraryFrameTest, OperationsBeyondTheTableOrNotBuiltFail) {
+TEST_F(LibraryFrameTest, OperationsBeyondTheTableFail) {
     HLLCell args[4] = {};
-    for (int op : {365, -1, 1000, 242}) {
+    for (int op : {365, -1, 1000}) {
         HLLCell result = 0x77;
         EXPECT_FALSE(HLLDispatch(op, args, &result)) << op;
         EXPECT_EQ(result, 0x77u) << op;
