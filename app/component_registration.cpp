@@ -39,6 +39,7 @@
 #include "system_libraries/systemservice/app.h"
 #include "system_libraries/textfilewriter/text_file_writer.h"
 #include "system_libraries/vsfile/vs_file.h"
+#include "tools/sound_inspector/dp_sound_system.h"
 
 namespace app {
 
@@ -268,11 +269,18 @@ void RegisterComponents(kolm0::CComponentTable& table) {
         });
     // ---- end of model updates, adventure stores and log viewer ----
 
+    // The sound inspector: the last tool made, so the first one destroyed.
+    table.Register(
+        ComponentStep::DebugTools, "dpsound",
+        [](const ComponentContext& context) { return dpsound::Create(context.instance); },
+        [] { dpsound::Destroy(); });
+
     // ---- Debug mode ----
     // The profiler hot keys count only while the input engine can be bound.
     // The developer tools by the names the debug-tool host asks for, one line
     // per tool; a name answered by none stops the host's loading there.
     services.findDebugTool = [](const std::string& name) -> IJaffaDebugPlugin* {
+        if (name == "DPSound") return dpsound::GetPlugin();
         (void)name;
         return nullptr;
     };
