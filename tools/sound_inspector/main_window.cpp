@@ -55,9 +55,9 @@ void CMainWindow::LoadWindowPos(int& x, int& y, int& width, int& height) const {
     height = ReadStoredValue(kRegistryKey, kHeight, height);
 }
 
-void CMainWindow::SaveWindowPos() {
+void CMainWindow::SaveWindowPos(WindowHandle window) {
     pw::Rect rect;
-    if (!pw::GetWindowPlacement(GetHandle(), rect))
+    if (!pw::GetWindowPlacement(window, rect))
         return;
     WriteStoredValues(kRegistryKey, {{kPosX, rect.left},
                                      {kPosY, rect.top},
@@ -71,7 +71,7 @@ LResult CMainWindow::WindowProc(WindowHandle window, std::uint32_t message, WPar
             OnCreate(window);
             return 0;
         case msg::kDestroy:
-            OnDestroy();
+            OnDestroy(window);
             return 0;
         case msg::kSize:
             if (m_split)
@@ -188,8 +188,8 @@ void CMainWindow::OnMouseWheel(WParam first, LParam second) {
         pw::SendMessage(m_option->GetHandle(), msg::kMouseWheel, first, second);
 }
 
-void CMainWindow::OnDestroy() {
-    SaveWindowPos();
+void CMainWindow::OnDestroy(WindowHandle window) {
+    SaveWindowPos(window);
     if (m_list) {
         m_list->Destroy();
         m_list.reset();
@@ -200,7 +200,7 @@ void CMainWindow::OnDestroy() {
     }
     m_split.reset();
     if (m_timerRunning) {
-        pw::KillTimer(GetHandle(), kTimerId);
+        pw::KillTimer(window, kTimerId);
         m_timerRunning = false;
     }
     Destroy();

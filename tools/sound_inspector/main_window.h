@@ -35,7 +35,7 @@ public:
     bool Open(int x, int y, int width, int height);
     // The stored placement over the given defaults.
     void LoadWindowPos(int& x, int& y, int& width, int& height) const;
-    void SaveWindowPos();
+    void SaveWindowPos(WindowHandle window);
 
     CSoundListWindow* GetListWindow() const { return m_list.get(); }
     COptionWindow* GetOptionWindow() const { return m_option.get(); }
@@ -43,7 +43,7 @@ public:
 
 private:
     void OnCreate(WindowHandle window);
-    void OnDestroy();
+    void OnDestroy(WindowHandle window);
     void OnTimer();
     void OnCommand(int command);
     void OnMouseWheel(WParam first, LParam second);

@@ -9,18 +9,20 @@
 namespace dpsound {
 
 namespace {
-bool g_failFonts = false;
-bool g_failSurfaces = false;
+int g_failFonts = 0;
+int g_failSurfaces = 0;
 }  // namespace
 
-void SetPaneFailuresForTests(bool fonts, bool surfaces) {
+void FailNextPanePartsForTests(int fonts, int surfaces) {
     g_failFonts = fonts;
     g_failSurfaces = surfaces;
 }
 
 bool CreatePaneFont(win32only::CFont& font) {
-    if (g_failFonts)
+    if (g_failFonts > 0) {
+        --g_failFonts;
         return false;
+    }
     font.m_faceName = common::SJ("ＭＳ ゴシック");
     font.m_size = kFontSize;
     font.m_weight = 400;
@@ -28,7 +30,8 @@ bool CreatePaneFont(win32only::CFont& font) {
 }
 
 bool CreatePaneSurface(win32only::CDIBSurface& surface, platform::WindowHandle window, int width, int height) {
-    if (g_failSurfaces) {
+    if (g_failSurfaces > 0) {
+        --g_failSurfaces;
         surface.Destroy();
         return false;
     }

@@ -13,9 +13,9 @@ namespace dpsound {
 
 inline constexpr int kFontSize = 16;
 
-// While set, every pane font (and, with `surfaces`, every pane back buffer)
-// fails to be made: the broken path of the panes.
-void SetPaneFailuresForTests(bool fonts, bool surfaces);
+// The next `fonts` pane fonts and `surfaces` pane back buffers fail to be
+// made: the broken path of the panes, for tests.
+void FailNextPanePartsForTests(int fonts, int surfaces);
 bool CreatePaneFont(win32only::CFont& font);
 bool CreatePaneSurface(win32only::CDIBSurface& surface, platform::WindowHandle window, int width, int height);
 void PaintPaneSurface(platform::WindowHandle window, win32only::CDIBSurface& surface, int x, int y);

@@ -44,10 +44,10 @@ void CSoundListWindow::LoadWindowPos(int& x, int& y, int& width, int& height) co
     height = ReadStoredValue(m_key, kHeight, height);
 }
 
-void CSoundListWindow::SaveSettings() {
+void CSoundListWindow::SaveSettings(WindowHandle window) {
     std::vector<std::pair<std::string, std::int32_t>> values;
     pw::Rect rect;
-    if (GetNormalRect(GetHandle(), rect)) {
+    if (GetNormalRect(window, rect)) {
         values.emplace_back(kPosX, rect.left);
         values.emplace_back(kPosY, rect.top);
         values.emplace_back(kWidth, rect.right - rect.left);
@@ -64,7 +64,7 @@ LResult CSoundListWindow::WindowProc(WindowHandle window, std::uint32_t message,
             OnCreate(window);
             return 0;
         case msg::kDestroy:
-            SaveSettings();
+            SaveSettings(window);
             Destroy();
             return 0;
         case msg::kSize:

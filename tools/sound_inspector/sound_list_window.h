@@ -39,7 +39,8 @@ public:
     // The seven kind flags; a missing value keeps its kind shown.
     void LoadShownKinds();
     void LoadWindowPos(int& x, int& y, int& width, int& height) const;
-    void SaveSettings();
+    // The pane's placement and the seven kind flags (all of them, always).
+    void SaveSettings(WindowHandle window);
 
     const std::vector<CSoundData>& GetListRows() const { return m_listRows; }
     const std::vector<std::string>& GetLineTexts() const { return m_lines; }
