@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "sound/kiwi_sound_engine.h"
 #include "sound/tests/engine_fixture.h"
 #include "sound/trel_sound.h"
+#include "testing/golden_image.h"
 #include "tools/sound_inspector/dp_sound_system.h"
 #include "tools/sound_inspector/pane_drawing.h"
 #include "tools/sound_inspector/sound_settings.h"
@@ -415,6 +417,31 @@ TEST_F(SoundInspectorTest, BrokenPaneClosesTheFrameAtTheNextTick) {
         EXPECT_EQ(Frame()->GetHandle(), platform::kNoWindow);
         EXPECT_EQ(boxes.RecordedTexts().size(), c.boxes);
     }
+}
+
+// The frame as drawn: captions with "　状態　" selected, channel 3's line
+// selected, its chain in the volume pane, the bar between them.
+TEST_F(SoundInspectorTest, FramePicture) {
+    StartEngine();
+    StartChannels();
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(pw::MoveWindow(Frame()->GetHandle(), 100, 100, 760, 400));
+    const platform::WindowHandle list = List()->GetHandle();
+    Tick();
+    Click(list, kStateLeft + 1, 10);
+    Click(list, kStateLeft + 1, 10);
+    Click(list, 100, 24 + 15 + 16 + 3);
+    pw::SendMessage(list, msg::kMouseLeave, 0, 0);
+    Tick(2);
+    ASSERT_EQ(ShownChannels(), (std::vector<int>{1, 3, 4}));
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(pw::ReadWindowCanvas(Frame()->GetHandle(), pixels, width, height));
+    std::vector<std::uint8_t> bytes(pixels.size() * 4);
+    std::memcpy(bytes.data(), pixels.data(), bytes.size());
+    const auto result = testsupport::CompareWithGolden("sound_inspector_frame", width, height, bytes, {0, 0.0});
+    EXPECT_TRUE(result.matched) << result.message;
 }
 
 TEST_F(SoundInspectorTest, PluginObjectAndHostNames) {
