@@ -12,8 +12,8 @@ const std::array<int, CListItem::kCount> CDialogSelectViewItem::kBoxIds = {40155
 namespace {
 
 pd::DialogTemplate MakeTemplate() {
-    static const char* const kTexts[CListItem::kCount] = {"マスター", "ＢＧＭ", "効果音", "音声",
-                                                          "擬音", "背景音声", "その他"};
+    static const char* const kTexts[CListItem::kCount] = {"マスター", "ＢＧＭ",   "効果音", "音声",
+                                                          "擬音",     "背景音声", "その他"};
     pd::DialogTemplate t;
     t.caption = common::SJ("リスト表示項目選択");
     t.width = 150;
@@ -22,8 +22,8 @@ pd::DialogTemplate MakeTemplate() {
         t.controls.push_back({CDialogSelectViewItem::kBoxIds[i], pd::ControlKind::kCheckBox,
                               common::SJ(kTexts[i]), 10, 8 + 15 * i, 80, 12});
     t.controls.push_back({pd::kCommandOk, pd::ControlKind::kPushButton, "OK", 10, 120, 55, 16, true});
-    t.controls.push_back({pd::kCommandCancel, pd::ControlKind::kPushButton, common::SJ("キャンセル"), 80, 120,
-                          55, 16});
+    t.controls.push_back(
+        {pd::kCommandCancel, pd::ControlKind::kPushButton, common::SJ("キャンセル"), 80, 120, 55, 16});
     return t;
 }
 

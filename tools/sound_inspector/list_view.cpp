@@ -22,8 +22,8 @@ void CListView::Draw(const std::vector<std::string>& lines, bool buttonDown, int
         }
         if (i == hoverLine)
             background = m_hoverColour;
-        m_font.TextOutCells(m_surface, m_margin - scroll, m_margin + kFontSize * static_cast<int>(i), lines[i],
-                            CellColour(0x000000), CellColour(background));
+        m_font.TextOutCells(m_surface, m_margin - scroll, m_margin + kFontSize * static_cast<int>(i),
+                            lines[i], CellColour(0x000000), CellColour(background));
     }
 }
 

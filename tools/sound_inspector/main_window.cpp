@@ -96,9 +96,9 @@ LResult CMainWindow::WindowProc(WindowHandle window, std::uint32_t message, WPar
 }
 
 bool CMainWindow::Open(int x, int y, int width, int height) {
-    const bool created =
-        Create(width, height, GetClassName(), pw::style::kOverlappedWindow | pw::style::kClipChildren | pw::style::kVisible,
-               x, y, platform::kNoWindow, MakeMenu(), m_instance);
+    const bool created = Create(width, height, GetClassName(),
+                                pw::style::kOverlappedWindow | pw::style::kClipChildren | pw::style::kVisible,
+                                x, y, platform::kNoWindow, MakeMenu(), m_instance);
     // A frame whose panes or bar could not be made does not stay.
     if (created && m_createFailed)
         Destroy();
@@ -116,7 +116,8 @@ void CMainWindow::OnCreate(WindowHandle window) {
 bool CMainWindow::CreateSoundListWindow() {
     if (m_list && m_list->GetHandle() != platform::kNoWindow)
         return false;
-    const inspectorkit::WindowClass paneClass{pw::classstyle::kDoubleClicks, pw::cursor::kArrow, kLightGray, 0};
+    const inspectorkit::WindowClass paneClass{pw::classstyle::kDoubleClicks, pw::cursor::kArrow, kLightGray,
+                                              0};
     m_list = std::make_unique<CSoundListWindow>("DPSoundListWindow", paneClass, kRegistryKey);
     m_list->LoadShownKinds();
     int x = 0;
@@ -130,7 +131,8 @@ bool CMainWindow::CreateSoundListWindow() {
 bool CMainWindow::CreateOptionWindow() {
     if (m_option && m_option->GetHandle() != platform::kNoWindow)
         return false;
-    const inspectorkit::WindowClass paneClass{pw::classstyle::kDoubleClicks, pw::cursor::kArrow, kLightGray, 0};
+    const inspectorkit::WindowClass paneClass{pw::classstyle::kDoubleClicks, pw::cursor::kArrow, kLightGray,
+                                              0};
     m_option = std::make_unique<COptionWindow>("DPOptionWindow", paneClass);
     return m_option->Create(kPaneWidth, kPaneHeight, "DPOptionWindow", kPaneStyle, 0, 0, GetHandle(), 0,
                             m_instance);

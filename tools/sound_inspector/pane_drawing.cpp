@@ -29,7 +29,8 @@ bool CreatePaneFont(win32only::CFont& font) {
     return font.Create();
 }
 
-bool CreatePaneSurface(win32only::CDIBSurface& surface, platform::WindowHandle window, int width, int height) {
+bool CreatePaneSurface(win32only::CDIBSurface& surface, platform::WindowHandle window, int width,
+                       int height) {
     if (g_failSurfaces > 0) {
         --g_failSurfaces;
         surface.Destroy();

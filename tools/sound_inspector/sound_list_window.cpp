@@ -16,8 +16,8 @@ constexpr const char* kPosX = "CSoundListWindowWindowPosX";
 constexpr const char* kPosY = "CSoundListWindowWindowPosY";
 constexpr const char* kWidth = "CSoundListWindowwWindowWidth";
 constexpr const char* kHeight = "CSoundListWindowWindowHeight";
-constexpr const char* kKindNames[CListItem::kCount] = {"ShowsMaster",  "ShowsBGM",       "ShowsSE", "ShowsVoice",
-                                                       "ShowsGimicSE", "ShowsBackVoice", "ShowsEtc"};
+constexpr const char* kKindNames[CListItem::kCount] = {
+    "ShowsMaster", "ShowsBGM", "ShowsSE", "ShowsVoice", "ShowsGimicSE", "ShowsBackVoice", "ShowsEtc"};
 constexpr const char* kCaptions[7] = {"　チャンネル　", "　音楽番号　", "　サウンドグループ　", "　状態　",
                                       "　Volume　",     "　再生位置　", "　　長さ　　"};
 
@@ -58,7 +58,8 @@ void CSoundListWindow::SaveSettings(WindowHandle window) {
     WriteStoredValues(m_key, values);
 }
 
-LResult CSoundListWindow::WindowProc(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
+LResult CSoundListWindow::WindowProc(WindowHandle window, std::uint32_t message, WParam first,
+                                     LParam second) {
     switch (message) {
         case msg::kCreate:
             OnCreate(window);

@@ -20,7 +20,8 @@ std::int32_t ReadStoredValue(const std::string& key, const std::string& name, st
     return value;
 }
 
-bool WriteStoredValues(const std::string& key, const std::vector<std::pair<std::string, std::int32_t>>& values) {
+bool WriteStoredValues(const std::string& key,
+                       const std::vector<std::pair<std::string, std::int32_t>>& values) {
     if (!ps::CreateRegistryKey(ps::kRegistryCurrentUser, key))
         return false;
     ps::RegistryValues stored;

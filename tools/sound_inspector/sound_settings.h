@@ -15,6 +15,7 @@ inline constexpr const char* kRegistryKey = "Software\\Marovek\\DPSound";
 std::int32_t ReadStoredValue(const std::string& key, const std::string& name, std::int32_t fallback);
 // Creates the key when missing and writes the values over the ones it holds;
 // false (nothing written) when the key cannot be made.
-bool WriteStoredValues(const std::string& key, const std::vector<std::pair<std::string, std::int32_t>>& values);
+bool WriteStoredValues(const std::string& key,
+                       const std::vector<std::pair<std::string, std::int32_t>>& values);
 
 }  // namespace dpsound

@@ -158,9 +158,8 @@ TEST_F(SoundInspectorTest, CaptionsSortTheRowsAndRangesCountThem) {
     };
     // Stopped first, then playing first, then by volume ascending (the BGM
     // rows stay ahead of the wave rows in every order).
-    const Step steps[] = {{kStateLeft + 1, 3, {1, 4, 3}},
-                          {kStateLeft + 40, 10, {1, 3, 4}},
-                          {kVolumeLeft + 4, 4, {1, 4, 3}}};
+    const Step steps[] = {
+        {kStateLeft + 1, 3, {1, 4, 3}}, {kStateLeft + 40, 10, {1, 3, 4}}, {kVolumeLeft + 4, 4, {1, 4, 3}}};
     for (const Step& step : steps) {
         Click(list, step.x, 10);
         Tick();
@@ -277,7 +276,8 @@ TEST_F(SoundInspectorTest, SelectionIsAScreenLineAndTheChainFollowsIt) {
     EXPECT_EQ(List()->GetSelectedLine(), 1);
     ASSERT_EQ(Volume()->GetLines().size(), 3u);
     EXPECT_EQ(Volume()->GetLines()[0], common::SJ("[ボリューム計算]"));
-    EXPECT_EQ(Volume()->GetLines()[2], common::SJ("マスター音源(0)　×　サウンド音源(2)　×　外部定義音源(12)"));
+    EXPECT_EQ(Volume()->GetLines()[2],
+              common::SJ("マスター音源(0)　×　サウンド音源(2)　×　外部定義音源(12)"));
 
     // Scrolled, the same screen line shows another row, and the chain is
     // that row's.
@@ -440,7 +440,8 @@ TEST_F(SoundInspectorTest, FramePicture) {
     ASSERT_TRUE(pw::ReadWindowCanvas(Frame()->GetHandle(), pixels, width, height));
     std::vector<std::uint8_t> bytes(pixels.size() * 4);
     std::memcpy(bytes.data(), pixels.data(), bytes.size());
-    const auto result = testsupport::CompareWithGolden("sound_inspector_frame", width, height, bytes, {0, 0.0});
+    const auto result =
+        testsupport::CompareWithGolden("sound_inspector_frame", width, height, bytes, {0, 0.0});
     EXPECT_TRUE(result.matched) << result.message;
 }
 
