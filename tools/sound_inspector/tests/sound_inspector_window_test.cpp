@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/sjis_literal.h"
+#include "main_system/debug_plugin.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/dialog/modal_dialog.h"
 #include "platform/window/scroll_bar.h"
@@ -445,14 +446,27 @@ TEST_F(SoundInspectorTest, FramePicture) {
     EXPECT_TRUE(result.matched) << result.message;
 }
 
-TEST_F(SoundInspectorTest, PluginObjectAndHostNames) {
+TEST_F(SoundInspectorTest, PluginObjectThroughTheDebugToolHost) {
+    StartEngine();
     ASSERT_TRUE(dpsound::Create(0));
-    IJaffaDebugPlugin* tool = dpsound::GetPlugin();
-    ASSERT_NE(tool, nullptr);
-    EXPECT_TRUE(tool->Initialize());
-    EXPECT_EQ(std::string(tool->GetMenuCaption()), common::SJ("ｻｳﾝﾄﾞ(&S)"));
-    EXPECT_EQ(tool->AddRef(), 2);
-    EXPECT_EQ(tool->Release(), 1);
+    dpsound::CDPSoundSystem* plugin = dpsound::GetPlugin();
+    ASSERT_NE(plugin, nullptr);
+    {
+        kolm0::CDebugPlugin host;
+        host.SetToolSource([](const std::string& name) -> IJaffaDebugPlugin* {
+            return name == "DPSound" ? dpsound::GetPlugin() : nullptr;
+        });
+        ASSERT_TRUE(host.Add("DPSound"));
+        EXPECT_EQ(host.GetMenuCaption(0), common::SJ("ｻｳﾝﾄﾞ(&S)"));
+        ASSERT_TRUE(host.OpenWindow(0));
+        ASSERT_NE(plugin->GetMainWindow(), nullptr);
+        EXPECT_EQ(pw::GetWindowTitle(plugin->GetMainWindow()->GetHandle()), common::SJ("サウンドデバッガ"));
+        // The host's closing closes the frame and gives its reference back.
+        host.CloseAll();
+        EXPECT_EQ(plugin->GetMainWindow(), nullptr);
+    }
+    EXPECT_EQ(plugin->AddRef(), 2);
+    EXPECT_EQ(plugin->Release(), 1);
     // A second creation replaces the object.
     ASSERT_TRUE(dpsound::Create(0));
     EXPECT_NE(dpsound::GetPlugin(), nullptr);
