@@ -38,9 +38,10 @@
 #include "system_libraries/passregister/manager.h"
 #include "system_libraries/systemservice/app.h"
 #include "system_libraries/textfilewriter/text_file_writer.h"
-#include "tools/log_viewer/log_viewer.h"
 #include "system_libraries/vsfile/vs_file.h"
+#include "tools/log_viewer/log_viewer.h"
 #include "tools/script_debugger/plugin.h"
+#include "tools/sound_inspector/dp_sound_system.h"
 #include "tools/variable_viewer/app.h"
 
 namespace app {
@@ -263,6 +264,11 @@ void RegisterComponents(kolm0::CComponentTable& table) {
         ComponentStep::DebugTools, "dpanalysis",
         [](const ComponentContext& context) { return dpanalysis::Create(context.instance); },
         [] { dpanalysis::Destroy(); });
+    // The variable viewer's object, likewise.
+    table.Register(
+        ComponentStep::DebugTools, "dpvariable",
+        [](const ComponentContext& context) { return dpvariable::Create(context.instance); },
+        [] { dpvariable::Destroy(); });
     // The log viewer exists in every run, debug mode or not: tab 0 takes the
     // debug output, "OutputLog" makes and writes the others.
     table.Register(
@@ -277,6 +283,12 @@ void RegisterComponents(kolm0::CComponentTable& table) {
         });
     // ---- end of model updates, adventure stores and log viewer ----
 
+    // The sound inspector: the last tool made, so the first one destroyed.
+    table.Register(
+        ComponentStep::DebugTools, "dpsound",
+        [](const ComponentContext& context) { return dpsound::Create(context.instance); },
+        [] { dpsound::Destroy(); });
+
     // ---- Debug mode ----
     // The profiler hot keys count only while the input engine can be bound.
     // The developer tools by the names the debug-tool host asks for, one line
@@ -285,6 +297,7 @@ void RegisterComponents(kolm0::CComponentTable& table) {
         if (name == "DPAnalysis") return dpanalysis::GetPlugin();
         if (name == "DPVariable") return dpvariable::GetPlugin();
         if (name == "DPLogViewer") return dplogviewer::GetPlugin();
+        if (name == "DPSound") return dpsound::GetPlugin();
         return nullptr;
     };
     services.bindInputEngine = [] {

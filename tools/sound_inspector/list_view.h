@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/dib_surface.h"
+#include "foundation/font.h"
+
+namespace dpsound {
+
+// The channel list's line area: one text line per 16 pixels from the margin
+// down; the selected line is a line of the screen, not a row.
+class CListView {
+public:
+    // `clickY` and `cursorY` are below the caption strip; a press makes the
+    // click line the selected one.
+    void Draw(const std::vector<std::string>& lines, bool buttonDown, int cursorY, int scroll);
+
+    win32only::CDIBSurface m_surface;
+    win32only::CFont m_font;
+    int m_margin = 0;
+    int m_selected = 0;
+    int m_hover = -1;
+    int m_clickY = 0;
+    std::uint32_t m_background = 0xFFFFFF;
+    std::uint32_t m_selection = 0xFFC8C8;
+    std::uint32_t m_hoverColour = 0xFFE6E6;
+};
+
+}  // namespace dpsound

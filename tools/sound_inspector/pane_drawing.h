@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/dib_surface.h"
+#include "foundation/font.h"
+#include "platform/handles.h"
+
+// What the sound inspector's panes share: their font, a test switch that
+// makes fonts and back buffers fail, and the copy of a back buffer into a
+// pane's part of the tool window's canvas.
+namespace dpsound {
+
+inline constexpr int kFontSize = 16;
+
+// The next `fonts` pane fonts and `surfaces` pane back buffers fail to be
+// made: the broken path of the panes, for tests.
+void FailNextPanePartsForTests(int fonts, int surfaces);
+bool CreatePaneFont(win32only::CFont& font);
+bool CreatePaneSurface(win32only::CDIBSurface& surface, platform::WindowHandle window, int width, int height);
+void PaintPaneSurface(platform::WindowHandle window, win32only::CDIBSurface& surface, int x, int y);
+// Fills a rectangle clipped to the surface; 0xRRGGBB.
+void FillPaneRect(win32only::CDIBSurface& surface, int x, int y, int width, int height, std::uint32_t rgb);
+// A 0xRRGGBB colour as the font's cell drawing takes it (red in the low byte).
+constexpr std::uint32_t CellColour(std::uint32_t rgb) {
+    return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+}
+// "フォントの生成に失敗しました" through the error box.
+void ShowFontError();
+
+}  // namespace dpsound

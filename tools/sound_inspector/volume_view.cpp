@@ -1,0 +1,19 @@
+#include "tools/sound_inspector/volume_view.h"
+
+#include "tools/sound_inspector/pane_drawing.h"
+
+namespace dpsound {
+
+void CVolumeView::Draw(const std::vector<std::string>& lines, int scrollX, int scrollY) {
+    if (!m_surface.IsCreated())
+        return;
+    FillPaneRect(m_surface, 0, 0, m_surface.GetWidth(), m_surface.GetHeight(), m_background);
+    int y = m_margin - scrollY * kFontSize;
+    for (const std::string& line : lines) {
+        m_font.TextOutCells(m_surface, m_margin - scrollX, y, line, CellColour(0x000000),
+                            CellColour(m_background));
+        y += kFontSize;
+    }
+}
+
+}  // namespace dpsound
