@@ -354,6 +354,12 @@ TEST_F(TextSpriteTest, SpacingsAtTheEndsOfTheIntRangeCapTheWidth) {
         one.AddHighlight(0, 1, 1, 2, 3);
         Place(one, 0.0f, 0.0f);
         EXPECT_EQ(one.GetWidth(), 8);
+        // The same for the line spacing: the second row goes that far down.
+        CTextSprite& rows = Text();
+        rows.SetLineSpacing(spacing);
+        rows.AddText("A\nB");
+        Place(rows, 0.0f, 0.0f);
+        EXPECT_EQ(Glyph(rows, 2, 0).m_y, static_cast<float>(16LL + spacing));
     }
 }
 
