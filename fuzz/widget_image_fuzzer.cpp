@@ -1,7 +1,8 @@
 // One part's view image as the part image holds it after the model: an
 // int32 view kind, then the view's own image. It is read into a part whose
 // list holds the real widget views (the parts view, push button, check box,
-// radio-button box, scroll bars, list box and combo box) and three check boxes a group may name, run for a
+// radio-button box, scroll bars, list box and combo box) and, for a group,
+// three check boxes it may name, run for a
 // frame and saved again when it loads. A text box (kind 4) is also edited:
 // select all, caret moves, deletions, typing and a click, over whatever text
 // and limit it read. The first byte after the kind picks
@@ -102,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     partsengine::CGUIScrollbarView::RegisterBoth();
     partsengine::CGUIListBoxView::Register();
     partsengine::CGUIComboBoxView::Register();
-    for (std::int32_t member = 1; member <= 3; ++member)
+    // Only a group names other parts.
+    for (std::int32_t member = 1; member <= 3 && kind == partsengine::kViewRadioButtonBox; ++member)
         fixture.m_list->Get(member)->MakeCheckBoxView();
     partsengine::CGUIComponent* part = fixture.m_list->Get(4);
     partsengine::CGUIView* view = part->MakeView(kind);
@@ -110,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     if (view->Load(reader, size % 2 == 1)) {
         for (std::int32_t number : {1, 2, 3, 4})
-            fixture.m_list->Get(number)->Update(16, false, true);
+            if (partsengine::CGUIComponent* updated = fixture.m_list->Find(number))
+                updated->Update(16, false, true);
         if (auto* box = dynamic_cast<partsengine::CGUITextBoxView*>(part->GetView())) {
             box->OnKeyPressing(nullptr, 17);
             box->OnKeyRepeat(nullptr, 65);
@@ -134,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto* list = dynamic_cast<partsengine::CGUIListBoxView*>(part->GetView())) {
             list->OnWheel(nullptr, 1, 3);
             list->OnClick(nullptr, 20, 20, 1);
-            list->SetSelect(list->GetModel().GetSelect() + 1);
+            const std::int32_t select = list->GetModel().GetSelect();
+            list->SetSelect(select == INT32_MAX ? INT32_MIN : select + 1);
             part->Update(16, false, true);
         }
         fileimage::CFileImageMaker writer;

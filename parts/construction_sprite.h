@@ -59,6 +59,11 @@ public:
     bool AddLineStep(int x1, int y1, int x2, int y2, int r, int g, int b, int a);
 
     void AddStep(const CConstructionSpriteData& step) { Steps().push_back(step); }
+    // Room for `count` more steps, for a caller about to add many.
+    void ReserveSteps(int count) {
+        if (count > 0)
+            Steps().reserve(m_steps.size() + static_cast<std::size_t>(count));
+    }
     void ClearSteps() { Steps().clear(); }
     int GetStepCount() const { return static_cast<int>(m_steps.size()); }
     // A copy of step n, or a fresh record (type -1) outside the list.

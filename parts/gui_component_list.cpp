@@ -193,14 +193,43 @@ void CGUIComponentList::CollectInputSources(std::vector<CPartsController*>& out)
     }
 }
 
-bool CGUIComponentList::FindSettledTrees(bool conditionSwitch) {
+namespace {
+
+// A part that heads a tree of its own: no parent, no children. Such roots
+// alone are followed from frame to frame while they stay unsettled.
+bool IsLoneRoot(const CGUIComponent* part) {
+    CGUIComponent* parent = nullptr;
+    return part->PeekParent(parent) && !parent && part->GetModel().m_children.empty();
+}
+
+// Gives the part's sprites their depths from `depth` on.
+void AssignDepths(CGUIComponent* part, std::int32_t& depth) {
+    if (part->GetModel().m_show && part->GetModel().m_alpha != 0 && part->GetView())
+        part->GetView()->AssignZ(depth);
+}
+
+// After its update: the changed flags down, the values read kept, the
+// reference of the update's copy given back.
+void ClearUpdated(CGUIComponent* part) {
+    part->GetModel().m_changed = false;
+    if (part->GetView())
+        part->GetView()->ClearChanged();
+    part->KeepSettledImage();
+    part->Release();
+}
+
+}  // namespace
+
+bool CGUIComponentList::FindSettledTrees(bool conditionSwitch, bool full) {
     const std::uint64_t stamp = ++m_settledStamp;
     m_settledFresh = true;
     m_allSettled = false;
+    m_partial = false;
     // Images from another set of parts or another condition switch say
     // nothing about this frame.
     if (!m_imagesKept || m_imagesGeneration != m_generation || m_imagesConditionSwitch != conditionSwitch) {
         m_quiet = false;
+        m_unsettledKnown = false;
         return false;
     }
     if (m_quiet && m_quietCount == GetChangeCount()) {
@@ -208,6 +237,31 @@ bool CGUIComponentList::FindSettledTrees(bool conditionSwitch) {
         return true;
     }
     m_quiet = false;
+    // Nothing changed since the last update but what it did to the trees it
+    // updated: the others are still settled, and only those are looked at.
+    if (!full && m_unsettledKnown && m_unsettledCount == GetChangeCount()) {
+        std::size_t kept = 0;
+        bool lone = true;
+        for (const CUnsettledRoot& root : m_unsettled) {
+            if (!IsLoneRoot(root.m_part)) {
+                lone = false;
+                break;
+            }
+            if (!root.m_part->IsTreeSettled(m_clippers))
+                m_unsettled[kept++] = root;
+        }
+        if (lone) {
+            m_unsettled.resize(kept);
+            m_partial = true;
+            m_allSettled = kept == 0;
+            m_quiet = m_allSettled;
+            m_quietCount = GetChangeCount();
+            return m_allSettled;
+        }
+    }
+    m_unsettledKnown = false;
+    m_unsettledComplete = true;
+    m_unsettled.clear();
     bool all = true;
     for (std::size_t i = 0; i < m_drawList.size(); ++i) {
         PrefetchAhead(m_drawList, i);
@@ -217,14 +271,20 @@ bool CGUIComponentList::FindSettledTrees(bool conditionSwitch) {
         // to its list) is left to the update, which does it in its order.
         if (!part->PeekParent(parent)) {
             ++m_settledStamp;
+            m_unsettledComplete = false;
             return false;
         }
         if (parent)
             continue;
-        if (part->IsTreeSettled(m_clippers))
+        if (part->IsTreeSettled(m_clippers)) {
             part->MarkTreeSettled(stamp);
+            continue;
+        }
+        all = false;
+        if (m_unsettledComplete && part->GetModel().m_children.empty())
+            m_unsettled.push_back({part, i});
         else
-            all = false;
+            m_unsettledComplete = false;
     }
     m_allSettled = all;
     m_quiet = all;
@@ -236,18 +296,93 @@ void CGUIComponentList::PrepareFrame(bool conditionSwitch) {
     FindSettledTrees(conditionSwitch);
 }
 
+void CGUIComponentList::NumberAll(std::int32_t& depth) {
+    const std::int32_t start = depth;
+    m_depths.resize(m_drawList.size() + 1);
+    for (std::size_t i = 0; i < m_drawList.size(); ++i) {
+        PrefetchAheadDeep(m_drawList, i);
+        m_depths[i] = depth;
+        AssignDepths(m_drawList[i], depth);
+    }
+    m_depths.back() = depth;
+    m_depthsKept = true;
+    m_depthStart = start;
+    m_depthEnd = depth;
+}
+
+bool CGUIComponentList::UpdateUnsettled(std::int32_t elapsed, bool fast, bool conditionSwitch,
+                                        std::int32_t& depth) {
+    if (!m_depthsKept || m_depths.size() != m_drawList.size() + 1)
+        return false;
+    const std::uint64_t generation = m_generation;
+    const std::uint64_t changes = GetChangeCount();
+    // The roots are held by references while they update, as in the whole
+    // step; the storage is the list's (an update within an update makes its
+    // own).
+    std::vector<CUnsettledRoot> roots;
+    roots.swap(m_updateRoots);
+    roots.assign(m_unsettled.begin(), m_unsettled.end());
+    for (const CUnsettledRoot& root : roots)
+        root.m_part->AddRef();
+    for (const CUnsettledRoot& root : roots)
+        root.m_part->Update(elapsed, fast, conditionSwitch);
+    // With the same parts in the same order, each root takes the depths it
+    // had, unless it now needs more or fewer: then every part is numbered.
+    const bool same = m_generation == generation && m_depths.size() == m_drawList.size() + 1;
+    bool numbered = same && m_depthStart == depth;
+    for (std::size_t i = 0; numbered && i < roots.size(); ++i) {
+        std::int32_t at = m_depths[roots[i].m_index];
+        AssignDepths(roots[i].m_part, at);
+        numbered = at == m_depths[roots[i].m_index + 1];
+    }
+    if (numbered)
+        depth = m_depthEnd;
+    else
+        NumberAll(depth);
+    for (const CUnsettledRoot& root : roots)
+        ClearUpdated(root.m_part);
+    if (!roots.empty()) {
+        // The updated roots may have moved: the next sort looks at them, the
+        // others keep the keys they were sorted on.
+        const bool keysKept = (m_sortCurrent || m_sortKeysButStale) && same;
+        if (m_sortCurrent)
+            m_sortStale.clear();
+        m_sortCurrent = false;
+        m_sortKeysButStale = keysKept && m_sortStale.size() + roots.size() <= m_drawList.size();
+        if (m_sortKeysButStale)
+            m_sortStale.insert(m_sortStale.end(), roots.begin(), roots.end());
+        m_quiet = false;
+    }
+    roots.clear();
+    m_updateRoots.swap(roots);
+    m_unsettledKnown = same && GetChangeCount() == changes;
+    m_unsettledCount = GetChangeCount();
+    m_imagesKept = true;
+    m_imagesGeneration = m_generation;
+    m_imagesConditionSwitch = conditionSwitch;
+    return true;
+}
+
 void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool conditionSwitch,
                                     std::int32_t& depth) {
     if (!m_settledFresh)
         FindSettledTrees(conditionSwitch);
     m_settledFresh = false;
-    const std::uint64_t stamp = m_settledStamp;
     // Nothing to update and the depths as last time: the records hold what
     // this step would write.
     if (m_allSettled && m_depthsKept && m_depthStart == depth) {
         depth = m_depthEnd;
         return;
     }
+    if (m_partial) {
+        if (UpdateUnsettled(elapsed, fast, conditionSwitch, depth))
+            return;
+        // The whole step needs every settled tree stamped.
+        FindSettledTrees(conditionSwitch, true);
+        m_settledFresh = false;
+    }
+    const std::uint64_t stamp = m_settledStamp;
+    const std::uint64_t changes = GetChangeCount();
     // Parts may be removed by what an update does; the copy holds references.
     // Its storage is the list's from the last frame (an update within an
     // update finds none and makes its own).
@@ -266,34 +401,24 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
         }
     }
     const std::int32_t start = depth;
-    auto assignZ = [&depth](CGUIComponent* part) {
-        if (part->GetModel().m_show && part->GetModel().m_alpha != 0 && part->GetView())
-            part->GetView()->AssignZ(depth);
-    };
-    auto clear = [](CGUIComponent* part) {
-        part->GetModel().m_changed = false;
-        if (part->GetView())
-            part->GetView()->ClearChanged();
-        part->KeepSettledImage();
-        part->Release();
-    };
-    if (m_generation == generation && m_drawList == parts) {
+    const bool same = m_generation == generation && m_drawList == parts;
+    if (same) {
         // The update added and removed no part: the draw list is the copy,
         // and one walk numbers each part and clears it (neither reads what
         // the other writes of another part).
+        m_depths.resize(parts.size() + 1);
         for (std::size_t i = 0; i < parts.size(); ++i) {
             PrefetchAheadDeep(parts, i);
-            assignZ(parts[i]);
-            clear(parts[i]);
+            m_depths[i] = depth;
+            AssignDepths(parts[i], depth);
+            ClearUpdated(parts[i]);
         }
+        m_depths.back() = depth;
     } else {
-        for (std::size_t i = 0; i < m_drawList.size(); ++i) {
-            PrefetchAheadDeep(m_drawList, i);
-            assignZ(m_drawList[i]);
-        }
+        NumberAll(depth);
         for (std::size_t i = 0; i < parts.size(); ++i) {
             PrefetchAhead(parts, i);
-            clear(parts[i]);
+            ClearUpdated(parts[i]);
         }
     }
     parts.clear();
@@ -301,8 +426,13 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     // What the update did may move parts: the next sort runs again.
     if (updated) {
         m_sortCurrent = false;
+        m_sortKeysButStale = false;
         m_quiet = false;
     }
+    // The roots this step updated are the unsettled ones the search listed;
+    // when their updates noted no change, the others stay settled.
+    m_unsettledKnown = m_unsettledComplete && same && GetChangeCount() == changes;
+    m_unsettledCount = GetChangeCount();
     m_imagesKept = true;
     m_imagesGeneration = m_generation;
     m_imagesConditionSwitch = conditionSwitch;
@@ -323,6 +453,27 @@ void CGUIComponentList::SortDrawOrder() {
     // shuffled by a sort that changes nothing else.)
     if (m_settledFresh && m_allSettled && m_sortCurrent && m_sortGeneration == m_generation)
         return;
+    // Only the roots updated since the sort may have new keys: when theirs
+    // are the keys they were sorted on, the draw order stands as well.
+    if (m_settledFresh && m_partial && m_sortKeysButStale && m_sortGeneration == m_generation &&
+        m_sortKeys.size() == m_drawList.size()) {
+        bool kept = true;
+        for (std::size_t i = 0; kept && i < m_sortStale.size(); ++i) {
+            const CUnsettledRoot& root = m_sortStale[i];
+            const CSortKey& key = m_sortKeys[root.m_index];
+            const CGUIComponent::CSortTotals& totals = root.m_part->GetSortTotals(++m_sortStamp);
+            const std::int64_t z = std::int64_t{root.m_part->GetModel().m_z} + totals.m_parentZ;
+            kept = key.m_part == root.m_part && key.m_z == z && key.m_y == totals.m_y && key.m_x == totals.m_x;
+        }
+        if (kept) {
+            m_sortStale.clear();
+            m_sortKeysButStale = false;
+            m_sortCurrent = true;
+            return;
+        }
+    }
+    m_sortStale.clear();
+    m_sortKeysButStale = false;
     m_sortCurrent = true;
     m_sortGeneration = m_generation;
     const std::uint64_t stamp = ++m_sortStamp;
@@ -357,8 +508,12 @@ void CGUIComponentList::SortDrawOrder() {
     std::sort(keyed.begin(), keyed.end(), less);
     for (std::size_t i = 0; i < keyed.size(); ++i)
         m_drawList[i] = keyed[i].m_part;
-    // The depths follow the new order.
+    // The depths follow the new order, and the places of the unsettled
+    // roots are others now.
     m_depthsKept = false;
+    m_depths.clear();
+    m_unsettledKnown = false;
+    m_unsettledComplete = false;
 }
 
 bool CGUIComponentList::SetReductionSize(int size) {

@@ -67,6 +67,7 @@ public:
     void ForgetSettled() {
         m_settledFresh = false;
         m_quiet = false;
+        m_unsettledKnown = false;
     }
     // Every parts view's slots; false as soon as one refuses.
     bool SetReductionSize(int size);
@@ -125,8 +126,16 @@ private:
     std::vector<CGUIComponent*> m_updateParts;
 
     // ---- Frames that change nothing ----
-    // Finds the settled trees; false when some tree is not.
-    bool FindSettledTrees(bool conditionSwitch);
+    // Finds the settled trees; false when some tree is not. Unless `full`,
+    // only the roots that were not settled are looked at again when nothing
+    // changed since the last update but what that update did to them.
+    bool FindSettledTrees(bool conditionSwitch, bool full = false);
+    // The update of a frame whose search looked only at the unsettled roots:
+    // just those are updated, numbered and cleared. False (nothing done)
+    // when that cannot stand for the whole step.
+    bool UpdateUnsettled(std::int32_t elapsed, bool fast, bool conditionSwitch, std::int32_t& depth);
+    // Numbers every shown part from `depth` on, keeping where each began.
+    void NumberAll(std::int32_t& depth);
     // Names each search; settled roots carry the stamp of the search.
     std::uint64_t m_settledStamp = 0;
     // The last search ran this frame with nothing run since.
@@ -151,6 +160,36 @@ private:
     bool m_depthsKept = false;
     std::int32_t m_depthStart = 0;
     std::int32_t m_depthEnd = 0;
+    // Where each part of the draw list began in the last numbering, and
+    // where the last one ended (empty when unknown).
+    std::vector<std::int32_t> m_depths;
+
+    // ---- Frames where a few trees change ----
+    // A hovered widget reports from its update every frame: its tree never
+    // settles while every other tree stays settled. The roots that were not
+    // settled at the last search, each at its place in the draw list; only
+    // roots without children (nor a parent) are followed this way.
+    struct CUnsettledRoot {
+        CGUIComponent* m_part;
+        std::size_t m_index;
+    };
+    std::vector<CUnsettledRoot> m_unsettled;
+    // Every root outside m_unsettled was settled at the last search, and no
+    // change was noted since but by the update of those roots' own trees,
+    // which noted none: while the change count is still m_unsettledCount, the
+    // next search looks at m_unsettled only.
+    bool m_unsettledKnown = false;
+    std::uint64_t m_unsettledCount = 0;
+    // The last full search listed every unsettled root in m_unsettled.
+    bool m_unsettledComplete = false;
+    // The roots a frame updates, kept from frame to frame.
+    std::vector<CUnsettledRoot> m_updateRoots;
+    // The fresh search looked at m_unsettled only (no tree is stamped).
+    bool m_partial = false;
+    // The sort keys kept are those of the draw list but for m_sortStale's
+    // roots, which were updated since the sort.
+    bool m_sortKeysButStale = false;
+    std::vector<CUnsettledRoot> m_sortStale;
 };
 
 }  // namespace partsengine

@@ -83,16 +83,33 @@ CGUIModel::CGUIModel() : CGUIModel(BoundScreenSize()) {}
 
 CGUIModel::CGUIModel(std::pair<int, int> screenSize) : CGUIModel(screenSize.first, screenSize.second) {}
 
-CGUIModel::CGUIModel(int screenWidth, int screenHeight)
-    : m_noiseX(kNoiseSize), m_noiseY(kNoiseSize), m_projection(screenWidth, screenHeight) {
-    math::CMRand random;
-    random.SetSeed(0);
-    random.SetSeed(0);
-    for (float& value : m_noiseX)
-        value = static_cast<float>(math::WordToOpenUnit(random.NextUInt()));
-    for (float& value : m_noiseY)
-        value = static_cast<float>(math::WordToOpenUnit(random.NextUInt()));
+namespace {
+
+// Every model draws the same two noise tables from seed 0: drawn once and
+// copied, since parts (and each widget's inner parts) are made by the hundred.
+struct CNoiseTables {
+    CNoiseTables() : m_x(CGUIModel::kNoiseSize), m_y(CGUIModel::kNoiseSize) {
+        math::CMRand random;
+        random.SetSeed(0);
+        random.SetSeed(0);
+        for (float& value : m_x)
+            value = static_cast<float>(math::WordToOpenUnit(random.NextUInt()));
+        for (float& value : m_y)
+            value = static_cast<float>(math::WordToOpenUnit(random.NextUInt()));
+    }
+    std::vector<float> m_x;
+    std::vector<float> m_y;
+};
+
+const CNoiseTables& NoiseTables() {
+    static const CNoiseTables tables;
+    return tables;
 }
+
+}  // namespace
+
+CGUIModel::CGUIModel(int screenWidth, int screenHeight)
+    : m_noiseX(NoiseTables().m_x), m_noiseY(NoiseTables().m_y), m_projection(screenWidth, screenHeight) {}
 
 template <typename Visit>
 void CGUIModel::ForEachList(Visit visit) {

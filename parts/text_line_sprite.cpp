@@ -5,6 +5,7 @@
 #include "parts/sprite_engine_wrapper.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace partsengine {
@@ -114,11 +115,14 @@ int CTextLineSprite::GetWidth(int spacing) const {
     if (m_glyphs.empty()) {
         return 0;
     }
-    int width = 0;
+    // 64 bits: a spacing from a script or an image may be near the ends of
+    // the int range; the sum is capped rather than wrapped.
+    long long width = 0;
     for (const auto& glyph : m_glyphs) {
         width += WidthOf(*glyph);
     }
-    return width + spacing * static_cast<int>(m_glyphs.size() - 1);
+    width += static_cast<long long>(spacing) * static_cast<long long>(m_glyphs.size() - 1);
+    return static_cast<int>(std::clamp<long long>(width, INT_MIN, INT_MAX));
 }
 
 int CTextLineSprite::GetLineHeight() const {
@@ -134,7 +138,7 @@ void CTextLineSprite::Layout(float x, float y, int spacing, int* width, int* hei
     float cx = x;
     for (const auto& glyph : m_glyphs) {
         PlaceAt(*glyph, cx, y + static_cast<float>(lineHeight - HeightOf(*glyph)));
-        cx += static_cast<float>(WidthOf(*glyph) + spacing);
+        cx += static_cast<float>(static_cast<long long>(WidthOf(*glyph)) + spacing);
     }
     const int segmentWidth = GetWidth(spacing);
     BuildHighlight(x, y, spacing, segmentWidth, lineHeight);
@@ -157,10 +161,11 @@ void CTextLineSprite::BuildHighlight(float x, float y, int spacing, int width, i
     }
     PlaceAt(m_highlight, x, y);
     for (const CTextHighlightModel& range : m_highlights) {
-        int left = 0;
-        int right = 0;
+        // 64 bits, as the width: the spacing may be near the ends of the int range.
+        long long left = 0;
+        long long right = 0;
         for (std::size_t k = 0; k < m_glyphs.size(); ++k) {
-            const int advance = WidthOf(*m_glyphs[k]) + spacing;
+            const long long advance = static_cast<long long>(WidthOf(*m_glyphs[k])) + spacing;
             if (static_cast<int>(k) < range.m_start) {
                 left += advance;
             }
@@ -169,8 +174,9 @@ void CTextLineSprite::BuildHighlight(float x, float y, int spacing, int width, i
                 break;
             }
         }
-        m_highlight.FillWithAlpha(left, 0, std::min(width, right) - left, height, range.m_r, range.m_g,
-                                  range.m_b, 255);
+        const auto cap = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); };
+        m_highlight.FillWithAlpha(cap(left), 0, cap(std::min<long long>(width, right) - left), height, range.m_r,
+                                  range.m_g, range.m_b, 255);
     }
 }
 

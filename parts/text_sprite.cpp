@@ -301,7 +301,8 @@ void CTextSprite::UpdateTransform(float x, float y, int originMode, float, float
         placedRowH = std::max(placedRowH, height);
         if (segment->IsLineFeed()) {
             cx = x;
-            cy += static_cast<float>(placedRowH + lineSpacing);
+            // 64 bits: a line spacing near the end of the int range must not wrap.
+            cy += static_cast<float>(static_cast<std::int64_t>(placedRowH) + lineSpacing);
             placedRowH = 0;
         } else {
             cx += static_cast<float>(width);

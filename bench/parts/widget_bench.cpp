@@ -3,10 +3,11 @@
 // the widgets hold inner parts, each showing a CG of the inner part's size,
 // timed in the same run. The widgets draw the default artwork (construction
 // sprites built once). Idle parts views and idle buttons are left alone by
-// the step, so both sides of the button case cost next to nothing; the
-// hovered check box reports its hover from its update every frame, so the
-// step runs its passes over the whole list while the baseline (whose
-// hovered part is only shown in its hover state) stays idle.
+// the step, so both sides of the button case cost next to nothing. The
+// hovered check box reports its hover from its update every frame: the step
+// looks at that one tree alone (search, sort keys, update, depths), while
+// the baseline (whose hovered part is only shown in its hover state) stays
+// idle, so that side's figure is the hovered widget's own update.
 // Prints ms per frame of each side and ratio=ours/baseline (target <= 1.5).
 #include <algorithm>
 #include <chrono>
@@ -178,7 +179,13 @@ public:
             CGUIViewFactory::Register(kind, nullptr);
     }
     bool IsOk() const { return m_ok; }
-    void Step() { m_stack.Update(33, false, true); }
+    // A frame of the engine; the messages it queued are dropped, as a game
+    // hands them to its script every frame (the hovered check box queues its
+    // hover each frame, and a queue that only grows would time the heap).
+    void Step() {
+        m_stack.Update(33, false, true);
+        m_messages.GetMessages().clear();
+    }
 
 private:
     CGUIMessageList m_messages;

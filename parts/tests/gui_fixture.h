@@ -149,7 +149,7 @@ public:
     CPartsController* m_source = nullptr;
     CLLParts* m_slots = nullptr;
 
-private:
+protected:
     ~CFakeView() override {
         if (m_controller && m_source)
             m_controller->RemovePartsController(m_source);

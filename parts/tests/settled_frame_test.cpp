@@ -30,8 +30,11 @@ protected:
     }
 
     // Parts 1..4 with a CG in slot 1; 2 is a child of 1, 4 of 3; 3 shows
-    // only under the condition switch.
-    CGUIEngine& MakeEngine() {
+    // only under the condition switch. With `restless`, part 5 is a lone
+    // part whose view never settles (as a hovered widget's does), placed
+    // between the trees in draw order; `step` is how far its update moves it
+    // down each frame.
+    CGUIEngine& MakeEngine(bool restless = false, float step = 0) {
         auto engine = std::make_unique<CGUIEngine>();
         engine->GetSurfaceFactory().SetFactory(surfacefactory::GetSurfaceFactory());
         engine->GetGraph().SetGraph(graph::GetGraph());
@@ -47,6 +50,16 @@ protected:
         engine->GetStack().Get(2)->SetParent(1);
         engine->GetStack().Get(4)->SetParent(3);
         engine->GetStack().Get(3)->GetModel().m_conditionalShow = true;
+        if (restless) {
+            CGUIViewFactory::Register(kViewHScrollbar, [step](CGUIComponent* part, CGUIComponentList*,
+                                                              CGUIController*) -> CGUIView* {
+                return new CRestlessView(part, step);
+            });
+            CGUIComponent* part = engine->GetStack().Get(5);
+            part->GetModel().m_y = 20;
+            part->GetModel().m_z = 1;
+            EXPECT_NE(part->MakeView(kViewHScrollbar), nullptr);
+        }
         m_engines.push_back(std::move(engine));
         return *m_engines.back();
     }
@@ -89,6 +102,21 @@ protected:
         return records;
     }
 
+    // Never settled; its update moves its part down by `step` without
+    // flagging the model, as a widget placing itself does.
+    class CRestlessView : public partstest::CFakeView {
+    public:
+        CRestlessView(CGUIComponent* part, float step) : CFakeView(kViewHScrollbar, part), m_step(step) {}
+        void Update(int elapsed, bool fast, bool conditionSwitch) override {
+            CFakeView::Update(elapsed, fast, conditionSwitch);
+            m_part->GetModel().m_y += m_step;
+        }
+        float m_step;
+    };
+    static partstest::CFakeView* Restless(CGUIEngine& engine) {
+        return partstest::Fake(engine.GetStack().Get(5));
+    }
+
     partstest::CGUIFixture m_views;
     std::vector<std::unique_ptr<CGUIEngine>> m_engines;
 };
@@ -122,39 +150,86 @@ TEST_F(SettledFrameTest, ChangesBetweenSettledFramesEndInTheRecordsAsInAFirstFra
         // frames that run with it off.
         {"push between frames", [](CGUIEngine& e) { e.GetStack().Get(3)->GetView()->GetLeft(1); }, false, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // The settled engine: two frames, then the change, then a frame.
-        CGUIEngine& settled = MakeEngine();
+    // Beside a part that never settles, the settled trees are left out of
+    // the frame's passes, and the same changes must still reach them.
+    for (bool restless : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + (restless ? " beside a restless part" : ""));
+            // The settled engine: two frames, then the change, then a frame.
+            CGUIEngine& settled = MakeEngine(restless);
+            for (int frame = 0; frame < 3; ++frame)
+                settled.Update(16, false, c.settledSwitch);
+            c.change(settled);
+            settled.Update(16, false, c.conditionSwitch);
+            // The same state reached before any frame.
+            CGUIEngine& fresh = MakeEngine(restless);
+            c.change(fresh);
+            fresh.Update(16, false, c.conditionSwitch);
+            EXPECT_EQ(Records(settled), Records(fresh));
+            if (restless)
+                EXPECT_EQ(Restless(settled)->m_z, Restless(fresh)->m_z);
+            m_engines.clear();
+        }
+}
+
+TEST_F(SettledFrameTest, AFrameWithNothingChangedWritesNoRecord) {
+    // A part that never settles is updated every frame and leaves the
+    // settled trees alone all the same.
+    for (bool restless : {false, true}) {
+        SCOPED_TRACE(restless ? "beside a restless part" : "alone");
+        CGUIEngine& engine = MakeEngine(restless);
+        engine.Update(16, false, true);
+        engine.Update(16, false, true);
+        const std::vector<CRecord> before = Records(engine);
+        chipmunk::CSprite* record = Cg(engine, 4)->GetHandle().GetSprite();
+        ASSERT_NE(record, nullptr);
+        record->m_x = -999;
+        record->m_depth = 777;
         for (int frame = 0; frame < 3; ++frame)
-            settled.Update(16, false, c.settledSwitch);
-        c.change(settled);
-        settled.Update(16, false, c.conditionSwitch);
-        // The same state reached before any frame.
-        CGUIEngine& fresh = MakeEngine();
-        c.change(fresh);
-        fresh.Update(16, false, c.conditionSwitch);
-        EXPECT_EQ(Records(settled), Records(fresh));
+            engine.Update(16, false, true);
+        EXPECT_EQ(record->m_x, -999);
+        EXPECT_EQ(record->m_depth, 777);
+        if (restless)
+            EXPECT_EQ(Restless(engine)->m_updates, 5);
+        // A change anywhere in the tree puts the whole tree back.
+        engine.GetStack().Get(3)->GetModel().m_changed = true;
+        engine.Update(16, false, true);
+        EXPECT_EQ(Records(engine), before);
         m_engines.clear();
     }
 }
 
-TEST_F(SettledFrameTest, AFrameWithNothingChangedWritesNoRecord) {
-    CGUIEngine& engine = MakeEngine();
-    engine.Update(16, false, true);
-    engine.Update(16, false, true);
-    const std::vector<CRecord> before = Records(engine);
-    chipmunk::CSprite* record = Cg(engine, 4)->GetHandle().GetSprite();
-    ASSERT_NE(record, nullptr);
-    record->m_x = -999;
-    record->m_depth = 777;
-    engine.Update(16, false, true);
-    EXPECT_EQ(record->m_x, -999);
-    EXPECT_EQ(record->m_depth, 777);
-    // A change anywhere in the tree puts the whole tree back.
-    engine.GetStack().Get(3)->GetModel().m_changed = true;
-    engine.Update(16, false, true);
-    EXPECT_EQ(Records(engine), before);
+// A part that moves itself in its update passes the settled trees one by
+// one: every frame sorts it into its place and numbers the depths as an
+// engine whose first frame starts there.
+TEST_F(SettledFrameTest, APartMovingPastSettledTreesIsSortedIntoPlace) {
+    constexpr float kStep = 9;
+    constexpr int kFrames = 8;
+    // The moving engine's frames first: no other engine changes anything
+    // in between.
+    CGUIEngine& moving = MakeEngine(true, kStep);
+    struct CFrame {
+        float y;
+        std::vector<CRecord> records;
+        std::int32_t depth;
+    };
+    std::vector<CFrame> frames;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const float y = moving.GetStack().Get(5)->GetModel().m_y;
+        moving.Update(16, false, true);
+        frames.push_back({y, Records(moving), Restless(moving)->m_z});
+    }
+    // It passes part 1's and then part 4's place.
+    EXPECT_NE(frames.front().depth, frames.back().depth);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        SCOPED_TRACE(frame);
+        CGUIEngine& fresh = MakeEngine(true, kStep);
+        fresh.GetStack().Get(5)->GetModel().m_y = frames[frame].y;
+        fresh.Update(16, false, true);
+        EXPECT_EQ(frames[frame].records, Records(fresh));
+        EXPECT_EQ(frames[frame].depth, Restless(fresh)->m_z);
+        m_engines.pop_back();
+    }
 }
 
 }  // namespace

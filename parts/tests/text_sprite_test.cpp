@@ -7,6 +7,7 @@
 #include "parts/char_sprite_property.h"
 #include "parts/tests/part_sprite_fixture.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -331,6 +332,35 @@ TEST_F(TextSpriteTest, HighlightsAtTheEndsOfTheIntRange) {
     EXPECT_EQ(second[0].m_start, 0);
     EXPECT_EQ(second[0].m_end, 2);
     EXPECT_EQ(second[0].m_length, 3);
+}
+
+// A spacing near either end of the int range: the widths are capped, not
+// wrapped, and each row still measures.
+TEST_F(TextSpriteTest, SpacingsAtTheEndsOfTheIntRangeCapTheWidth) {
+    for (const int spacing : {INT_MAX / 2, INT_MAX, INT_MIN}) {
+        SCOPED_TRACE(spacing);
+        CTextSprite& text = Text();
+        text.SetCharacterSpacing(spacing);
+        text.AddText("ABCD\nEF");
+        Place(text, 0.0f, 0.0f);
+        const int row = text.GetSegments()[0]->GetWidth(spacing);
+        EXPECT_EQ(row, spacing > 0 ? INT_MAX : INT_MIN);
+        EXPECT_EQ(text.GetSegments()[2]->GetWidth(spacing), std::clamp(16LL + spacing, 0LL + INT_MIN, 0LL + INT_MAX));
+        // One glyph measures alone whatever the spacing; its highlight is
+        // laid out with the spacing all the same.
+        CTextSprite& one = Text();
+        one.SetCharacterSpacing(spacing);
+        one.AddText("A");
+        one.AddHighlight(0, 1, 1, 2, 3);
+        Place(one, 0.0f, 0.0f);
+        EXPECT_EQ(one.GetWidth(), 8);
+        // The same for the line spacing: the second row goes that far down.
+        CTextSprite& rows = Text();
+        rows.SetLineSpacing(spacing);
+        rows.AddText("A\nB");
+        Place(rows, 0.0f, 0.0f);
+        EXPECT_EQ(Glyph(rows, 2, 0).m_y, static_cast<float>(16LL + spacing));
+    }
 }
 
 TEST_F(TextSpriteTest, PixelHitOnGlyphsOnly) {

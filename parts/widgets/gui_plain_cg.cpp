@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "graphics/surface_size.h"
 #include "parts/construction_sprite.h"
@@ -78,6 +79,8 @@ void AddArrow(CConstructionSprite& s, int width, int height, Mark mark, bool shi
             return;
         const float half = w * 0.5f;
         const float k = half / h;
+        // One line a row: a tall mark adds thousands, made room for at once.
+        s.ReserveSteps(static_cast<int>(std::ceil(h)));
         for (int i = 0; static_cast<float>(i) < h; ++i) {
             const float f = static_cast<float>(static_cast<int>(static_cast<float>(i) * k + 0.5f));
             const float row = mark == Mark::kUp ? static_cast<float>(i) + y0 : h - static_cast<float>(i) + y0;
@@ -90,6 +93,7 @@ void AddArrow(CConstructionSprite& s, int width, int height, Mark mark, bool shi
         return;
     const float half = h * 0.5f;
     const float k = half / w;
+    s.ReserveSteps(static_cast<int>(std::ceil(w)));
     for (int i = 0; static_cast<float>(i) < w; ++i) {
         const float f = static_cast<float>(static_cast<int>(static_cast<float>(i) * k + 0.5f));
         const float column = mark == Mark::kLeft ? static_cast<float>(i) + x0 : w - static_cast<float>(i) + x0;

@@ -124,4 +124,32 @@ TEST_F(ComboBoxInputTest, ClicksReachTheScriptAndTheFocusTints) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"1 5 112 56 1", "1 5 290 56 1", "1 5 250 58 1"}));
 }
 
+// The tint follows the focus out as well as in: a click on another box
+// takes the focus, and the first field is drawn untinted from that frame on.
+TEST_F(ComboBoxInputTest, TheFieldLosesItsTintWithTheFocus) {
+    auto* first = dynamic_cast<CGUIComboBoxView*>(c.Make(1, kViewComboBox, 100, 50));
+    auto* second = dynamic_cast<CGUIComboBoxView*>(c.Make(2, kViewComboBox, 100, 150));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    c.Frame();
+    const auto tint = [](CGUIComboBoxView* box) {
+        const CGUIModel& field = box->GetSubPart(CGUIComboBoxView::kBackground)->GetModel();
+        return std::vector<int>{field.m_multiplyColor[0], field.m_multiplyColor[1], field.m_multiplyColor[2]};
+    };
+    const std::vector<int> untinted{254, 254, 255}, tinted{199, 199, 255};
+    c.Click(150, 56);
+    EXPECT_TRUE(first->HasFocus());
+    EXPECT_EQ(tint(first), tinted);
+    EXPECT_EQ(tint(second), untinted);
+    c.Click(150, 156);
+    EXPECT_FALSE(first->HasFocus());
+    EXPECT_TRUE(second->HasFocus());
+    EXPECT_EQ(tint(first), untinted);
+    EXPECT_EQ(tint(second), tinted);
+    // And back: each change of focus retints both fields.
+    c.Click(150, 56);
+    EXPECT_EQ(tint(first), tinted);
+    EXPECT_EQ(tint(second), untinted);
+}
+
 }  // namespace
