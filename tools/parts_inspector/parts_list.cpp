@@ -22,7 +22,7 @@ using namespace partsengine;
 
 constexpr const char* kSettingsKey = "Software\\Marovek\\DPParts";
 
-constexpr const char* kColumnValueNames[CListItem::kColumnCount] = {
+constexpr const char* kColumnValueNames[CListItem::kCount] = {
     "CListWindowShowsNo",
     "CListWindowShowsType",
     "CListWindowShowsPos",
@@ -198,7 +198,7 @@ std::int32_t NextSortState(std::int32_t state, int caption) {
 }
 
 std::string CPartsListRow::GetText() const {
-    const auto& shown = m_columns.m_shown;
+    const auto& shown = m_columns.m_show;
     std::string text;
     if (shown[0])
         text += common::FormatString(" %10d", m_number);
@@ -348,22 +348,22 @@ std::vector<std::string> CDPPartsListWindow::GetVisibleRowTexts(std::int32_t fir
 std::int32_t CDPPartsListWindow::GetShownWidth(const CListItem& columns) {
     std::int32_t width = 0;
     for (int caption = 0; caption < kCaptionCount; ++caption) {
-        if (columns.m_shown[static_cast<std::size_t>(kCaptions[caption].column)])
+        if (columns.m_show[static_cast<std::size_t>(kCaptions[caption].column)])
             width += static_cast<std::int32_t>(GetCaption(caption).size());
     }
     return width;
 }
 
 void CDPPartsListWindow::LoadSettings() {
-    for (int column = 0; column < CListItem::kColumnCount; ++column)
-        m_listItem.m_shown[static_cast<std::size_t>(column)] = column < kDefaultShownColumns;
+    for (int column = 0; column < CListItem::kCount; ++column)
+        m_listItem.m_show[static_cast<std::size_t>(column)] = column < kDefaultShownColumns;
     win32only::CRegistry registry;
     if (!registry.Open(kSettingsKey, win32only::CRegistry::kCurrentUser))
         return;
-    for (int column = 0; column < CListItem::kColumnCount; ++column) {
+    for (int column = 0; column < CListItem::kCount; ++column) {
         std::uint32_t value = 0;
         if (registry.ReadDWORD(kColumnValueNames[column], value))
-            m_listItem.m_shown[static_cast<std::size_t>(column)] = value == 1;
+            m_listItem.m_show[static_cast<std::size_t>(column)] = value == 1;
     }
 }
 
@@ -372,9 +372,9 @@ bool CDPPartsListWindow::SaveSettings() const {
     if (!registry.Create(kSettingsKey, win32only::CRegistry::kCurrentUser))
         return false;
     bool written = true;
-    for (int column = 0; column < CListItem::kColumnCount; ++column) {
+    for (int column = 0; column < CListItem::kCount; ++column) {
         written = registry.WriteDWORD(kColumnValueNames[column],
-                                      m_listItem.m_shown[static_cast<std::size_t>(column)] ? 1u : 0u) &&
+                                      m_listItem.m_show[static_cast<std::size_t>(column)] ? 1u : 0u) &&
                   written;
     }
     return written;

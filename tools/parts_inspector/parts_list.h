@@ -6,22 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/inspector_kit/list_item.h"
+
 namespace dpparts {
 
-// Which of the parts list's 21 columns are shown, in column order.
-class CListItem {
-public:
-    static constexpr int kColumnCount = 21;
-
-    CListItem() { m_shown.fill(true); }
-    CListItem(const CListItem& other) = default;
-    CListItem& operator=(const CListItem& other) = default;
-    virtual ~CListItem() = default;
-
-    void Assign(const CListItem& other) { m_shown = other.m_shown; }
-
-    std::array<bool, kColumnCount> m_shown;
-};
+using inspectorkit::CListItem;
 
 // One part as the list shows it: the values read at the last rebuild.
 class CPartsListRow {

@@ -26,9 +26,9 @@ using common::SJ;
 
 CListItem Columns(std::initializer_list<int> shown) {
     CListItem columns;
-    columns.m_shown.fill(false);
+    columns.m_show.fill(false);
     for (int column : shown)
-        columns.m_shown[static_cast<std::size_t>(column)] = true;
+        columns.m_show[static_cast<std::size_t>(column)] = true;
     return columns;
 }
 
@@ -102,7 +102,7 @@ TEST(PartsListRowTest, ColumnTextsAndMarker) {
 TEST(PartsListRowTest, EveryColumnIsAsWideAsItsCaptions) {
     CPartsListRow row;
     row.m_origin = 5;
-    for (int column = 0; column < CListItem::kColumnCount; ++column) {
+    for (int column = 0; column < CListItem::kCount; ++column) {
         SCOPED_TRACE(column);
         std::size_t captions = 0;
         for (int caption = 0; caption < dpparts::kCaptionCount; ++caption) {
@@ -231,7 +231,7 @@ protected:
 TEST_F(PartsListSettingsTest, LoadKeepsDefaultsForMissingValuesAndSaveWritesAll) {
     CDPPartsListWindow list;
     list.LoadSettings();
-    EXPECT_EQ(list.GetListItem().m_shown, Columns({0, 1, 2, 3, 4, 5}).m_shown);
+    EXPECT_EQ(list.GetListItem().m_show, Columns({0, 1, 2, 3, 4, 5}).m_show);
     ASSERT_TRUE(list.SaveSettings());
 
     platform::system::RegistryValues values;
@@ -254,7 +254,7 @@ TEST_F(PartsListSettingsTest, LoadKeepsDefaultsForMissingValuesAndSaveWritesAll)
     ASSERT_TRUE(platform::system::WriteRegistryKey(win32only::CRegistry::kCurrentUser, kKey, values));
     CDPPartsListWindow loaded;
     loaded.LoadSettings();
-    EXPECT_EQ(loaded.GetListItem().m_shown, Columns({1, 2, 3, 4, 5, 17}).m_shown);
+    EXPECT_EQ(loaded.GetListItem().m_show, Columns({1, 2, 3, 4, 5, 17}).m_show);
 }
 
 enum : int { kShownButton = 12, kHiddenButton = 13, kCheckBox = 14, kMissing = 40 };
