@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/inspector_kit/gui_scroll_bar.h"
 #include "tools/inspector_kit/list_item.h"
+#include "tools/inspector_kit/mouse.h"
+#include "tools/inspector_kit/window.h"
+#include "tools/parts_inspector/list_view.h"
+#include "tools/parts_inspector/parts_page_counts.h"
 
 namespace dpparts {
 
@@ -75,11 +80,25 @@ inline constexpr std::uint32_t kSortDescending = 0x80000000u;
 // The state after a click on a caption.
 std::int32_t NextSortState(std::int32_t state, int caption);
 
-// The parts list: its rows, the counts by kind, the sort and the column
-// set with its registry settings.
-class CDPPartsListWindow {
+// The parts list: a pane with a one-line column header over the rows of
+// all parts, sorted by a click on a caption; a click on a row selects its
+// part. Rows are rebuilt on the ticks where the part numbers were re-read,
+// and sorted and drawn on every tick.
+class CDPPartsListWindow : public inspectorkit::CWindow {
 public:
-    virtual ~CDPPartsListWindow() = default;
+    static constexpr int kHeaderHeight = 24;
+    static constexpr int kMargin = 8;
+    static constexpr int kFontSize = 12;
+
+    explicit CDPPartsListWindow(std::string className = "DPPartsListWindow");
+    ~CDPPartsListWindow() override;
+
+    inspectorkit::LResult WindowProc(platform::WindowHandle window, std::uint32_t message,
+                                     inspectorkit::WParam first, inspectorkit::LParam second) override;
+    // The refresh: rebuild on a changed source, sort, draw header and rows.
+    void Update();
+    // The selected part (0 for none).
+    std::int32_t GetSelectedNumber() const { return m_view.m_selectedNumber; }
 
     // Appends one row per listed part and counts every part by kind into the
     // shown or hidden map; with the hide flag on, hidden parts make no row.
@@ -96,7 +115,8 @@ public:
     // The byte width of the shown columns' captions.
     static std::int32_t GetShownWidth(const CListItem& columns);
 
-    void SetListItem(const CListItem& columns) { m_listItem.Assign(columns); }
+    // Takes the column set and shows or hides the header's captions by it.
+    void SetListItem(const CListItem& columns);
     CListItem GetListItem() const { return m_listItem; }
 
     // The column set in the tool's registry key; a missing key or value
@@ -114,6 +134,27 @@ public:
     std::map<std::int32_t, std::int32_t> m_hiddenCounts;
     bool m_hideHidden = false;
     CListItem m_listItem;
+
+    // Set by the parts page before the window is made.
+    inspectorkit::CWindow** m_activeChild = nullptr;
+    const CPartNumberRefresh* m_source = nullptr;
+
+    inspectorkit::CMouse m_mouse;
+    inspectorkit::CGuiVScrollBar m_vBar;
+    inspectorkit::CGuiHScrollBar m_hBar;
+    std::vector<std::string> m_visibleTexts;
+    // The part numbers of the visible rows: rows are known by these, so
+    // that selection works whichever columns are shown.
+    std::vector<std::int32_t> m_visibleNumbers;
+    CListHeader m_header;
+    CListToView m_view;
+    std::int32_t m_sortState = 1;
+
+private:
+    void OnCreate(platform::WindowHandle window);
+    void OnSize(int width, int height);
+    void OnPaint(platform::WindowHandle window);
+    void OnLButtonDown(platform::WindowHandle window, inspectorkit::LParam second);
 };
 
 }  // namespace dpparts
