@@ -83,6 +83,7 @@ protected:
         m_hadOld = old != nullptr;
         m_old = old ? old : "";
         setenv("XDG_CONFIG_HOME", m_folder.c_str(), 1);
+        pw::SetBackend(pw::Backend::kInProcess);
         pw::SetTimerClock(&TestClock);
 
         CGUIViewFactory::Register(kViewButton, [](CGUIComponent* part, CGUIComponentList*, CGUIController*) {
@@ -98,7 +99,10 @@ protected:
         m_frame.reset();
         Destroy();
         CGUIViewFactory::Register(kViewButton, nullptr);
+        pw::ReleaseCapture();
+        Pump();
         pw::SetTimerClock(nullptr);
+        pw::SetBackend(pw::Backend::kAuto);
         if (m_hadOld)
             setenv("XDG_CONFIG_HOME", m_old.c_str(), 1);
         else
