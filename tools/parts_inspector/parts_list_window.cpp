@@ -1,0 +1,134 @@
+#include "platform/window/tool_window.h"
+#include "platform/window/window.h"
+#include "tools/parts_inspector/parts_list.h"
+
+namespace dpparts {
+
+namespace pw = platform::window;
+namespace msg = pw::msg;
+
+CDPPartsListWindow::CDPPartsListWindow(std::string className)
+    : inspectorkit::CWindow(std::move(className), inspectorkit::WindowClass{0, pw::cursor::kArrow, 0xC0C0C0, 0}) {}
+
+CDPPartsListWindow::~CDPPartsListWindow() { Destroy(); }
+
+void CDPPartsListWindow::SetListItem(const CListItem& columns) {
+    m_listItem.Assign(columns);
+    for (int caption = 0; caption < kCaptionCount; ++caption) {
+        m_header.SetItemShown(GetCaption(caption),
+                              m_listItem.m_show[static_cast<std::size_t>(GetCaptionColumn(caption))]);
+    }
+}
+
+inspectorkit::LResult CDPPartsListWindow::WindowProc(platform::WindowHandle window, std::uint32_t message,
+                                                     inspectorkit::WParam first, inspectorkit::LParam second) {
+    switch (message) {
+        case msg::kCreate:
+            OnCreate(window);
+            return 0;
+        case msg::kDestroy:
+            SaveSettings();
+            Destroy();
+            return 0;
+        case msg::kSize:
+            OnSize(pw::LowWord(static_cast<std::uintptr_t>(second)), pw::HighWord(static_cast<std::uintptr_t>(second)));
+            return 0;
+        case msg::kPaint:
+            OnPaint(window);
+            return 0;
+        case msg::kHScroll:
+            m_hBar.OnScroll(pw::LowWord(first));
+            Update();
+            return 0;
+        case msg::kVScroll:
+            m_vBar.OnScroll(pw::LowWord(first));
+            Update();
+            return 0;
+        case msg::kMouseMove:
+        case msg::kLButtonUp:
+        case msg::kMouseLeave:
+            m_mouse.On(window, message, second);
+            return 0;
+        case msg::kLButtonDown:
+            OnLButtonDown(window, second);
+            return 0;
+        default:
+            return inspectorkit::CWindow::WindowProc(window, message, first, second);
+    }
+}
+
+void CDPPartsListWindow::OnCreate(platform::WindowHandle window) {
+    m_vBar.m_window = window;
+    m_hBar.m_window = window;
+    m_view.m_margin = kMargin;
+    m_view.m_font.m_size = kFontSize;
+    m_view.m_font.Create();
+    m_header.m_leftMargin = kMargin;
+    m_header.m_textHeight = kFontSize;
+    m_header.m_font.m_size = kFontSize;
+    m_header.m_font.Create();
+    m_header.m_background = 0xB4B4B4;
+    m_header.m_items.clear();
+    for (int caption = 0; caption < kCaptionCount; ++caption)
+        m_header.AddItem(GetCaption(caption));
+    SetListItem(m_listItem);
+}
+
+void CDPPartsListWindow::OnSize(int width, int height) {
+    m_vBar.m_page = (height - kHeaderHeight) / kFontSize;
+    m_hBar.m_page = width;
+    m_vBar.Apply();
+    m_hBar.Apply();
+    m_view.Resize(GetHandle(), width, height - kHeaderHeight);
+    m_header.Resize(GetHandle(), width, kHeaderHeight);
+    Update();
+}
+
+void CDPPartsListWindow::OnPaint(platform::WindowHandle window) {
+    auto copy = [window](win32only::CDIBSurface& buffer, int y) {
+        if (!buffer.IsCreated())
+            return;
+        pw::CopyToWindowCanvas(window, buffer.GetPixelAddress(0, 0), buffer.GetPitch(), buffer.GetWidth(),
+                               buffer.GetHeight(), 0, y);
+    };
+    copy(m_header.m_buffer, 0);
+    copy(m_view.m_buffer, kHeaderHeight);
+}
+
+void CDPPartsListWindow::OnLButtonDown(platform::WindowHandle window, inspectorkit::LParam second) {
+    if (m_activeChild)
+        *m_activeChild = this;
+    m_mouse.On(window, msg::kLButtonDown, second);
+    const int caption = m_header.HitTest(m_hBar.GetPos(), m_mouse.m_x, m_mouse.m_y);
+    if (caption >= 0)
+        m_sortState = NextSortState(m_sortState, caption);
+    m_view.m_clickY = m_mouse.m_y - kHeaderHeight;
+}
+
+void CDPPartsListWindow::Update() {
+    if (m_source && m_source->m_changed) {
+        const std::vector<std::int32_t> numbers = m_source->m_partNumbers.m_partNumbers;
+        Rebuild(numbers);
+        m_vBar.m_count = static_cast<int>(m_rows.size()) + 1;
+        m_vBar.Apply();
+        m_hBar.m_count = (GetShownWidth(m_listItem) + 2) * (kFontSize / 2);
+        m_hBar.Apply();
+    }
+    SortRows(m_sortState);
+
+    pw::Rect client{};
+    const platform::WindowHandle window = GetHandle();
+    if (window == platform::kNoWindow || !pw::GetClientRect(window, client))
+        return;
+    const int first = m_vBar.GetPos();
+    m_visibleTexts = GetVisibleRowTexts(first, kFontSize, client.bottom - client.top);
+    m_visibleNumbers.clear();
+    for (std::size_t i = 0; i < m_visibleTexts.size(); ++i)
+        m_visibleNumbers.push_back(m_rows[static_cast<std::size_t>(first) + i].m_number);
+    const int scrollX = m_hBar.GetPos();
+    m_view.Draw(m_visibleTexts, scrollX, m_mouse.m_y - kHeaderHeight, m_mouse.m_buttonDown, &m_visibleNumbers);
+    m_header.Draw(scrollX, m_mouse.m_inside, m_mouse.m_x, m_mouse.m_y);
+    pw::InvalidateWindow(window);
+}
+
+}  // namespace dpparts
