@@ -74,10 +74,10 @@ int CFont::TextOutCells(ISurface& surface, int x, int y, std::string_view text, 
                 std::uint8_t* p =
                     bits + static_cast<std::ptrdiff_t>(py) * pitch + static_cast<std::ptrdiff_t>(px) * 4;
                 const int a = mask.coverage[static_cast<std::size_t>(my) * mask.width + mx];
-                // Pixel order blue, green, red: the colours are red-first.
+                // Pixel order blue, green, red, as the colours' bytes from the low one.
                 for (int c = 0; c < 3; ++c) {
-                    const int b = back[2 - c];
-                    const int f = fore[2 - c];
+                    const int b = back[c];
+                    const int f = fore[c];
                     p[c] = static_cast<std::uint8_t>(b + ((f - b) * a + 127) / 255);
                 }
             }

@@ -122,4 +122,25 @@ TEST(Font, CellTextHasOpaqueCellsAndRendersEachGlyphOnce) {
     EXPECT_EQ(font.RenderedGlyphCount(), 1);
 }
 
+// Both colours are 0xRRGGBB: a background with distinct channels reads back
+// as given, and a full glyph cell blends towards the text colour's own red.
+TEST(Font, CellTextColoursAreRedGreenBlue) {
+    win32only::CFont font;
+    font.m_faceName = common::SJ("ＭＳ ゴシック");
+    font.m_size = 12;
+    ASSERT_TRUE(font.Create());
+    win32only::CDIBSurface surface;
+    ASSERT_TRUE(surface.Create(0, 40, 20));
+    surface.FillColor(0, 0, 0);
+    font.TextOutCells(surface, 0, 0, common::SJ(" 表"), 0xFF0000, 0x2040C0);
+    EXPECT_EQ(PixelAt(surface, 2, 6), 0x2040C0u);
+    bool reddened = false;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 6; x < 18; ++x) {
+            const std::uint32_t c = PixelAt(surface, x, y);
+            reddened = reddened || ((c >> 16) > 0x20 && (c & 0xFF) < 0xC0);
+        }
+    EXPECT_TRUE(reddened);
+}
+
 }  // namespace

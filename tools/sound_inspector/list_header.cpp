@@ -40,7 +40,7 @@ void CListHeader::Draw(int scroll, bool inside, int cursorX, int cursorY) {
         const std::uint32_t text = i == m_selected ? 0x000000 : 0xFFFFFF;
         if (inside && cursorY < kStripHeight && left < cursorX + scroll && cursorX + scroll < left + width)
             background = kHoverBackground;
-        m_font.TextOutCells(m_surface, left - scroll, top, caption, CellColour(text), CellColour(background));
+        m_font.TextOutCells(m_surface, left - scroll, top, caption, text, background);
         left += width;
     }
     FillPaneRect(m_surface, 0, m_surface.GetHeight() - 1, m_surface.GetWidth(), 1, m_line);

@@ -23,7 +23,7 @@ void CListView::Draw(const std::vector<std::string>& lines, bool buttonDown, int
         if (i == hoverLine)
             background = m_hoverColour;
         m_font.TextOutCells(m_surface, m_margin - scroll, m_margin + kFontSize * static_cast<int>(i),
-                            lines[i], CellColour(0x000000), CellColour(background));
+                            lines[i], 0x000000, background);
     }
 }
 

@@ -21,10 +21,6 @@ bool CreatePaneSurface(win32only::CDIBSurface& surface, platform::WindowHandle w
 void PaintPaneSurface(platform::WindowHandle window, win32only::CDIBSurface& surface, int x, int y);
 // Fills a rectangle clipped to the surface; 0xRRGGBB.
 void FillPaneRect(win32only::CDIBSurface& surface, int x, int y, int width, int height, std::uint32_t rgb);
-// A 0xRRGGBB colour as the font's cell drawing takes it (red in the low byte).
-constexpr std::uint32_t CellColour(std::uint32_t rgb) {
-    return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-}
 // "フォントの生成に失敗しました" through the error box.
 void ShowFontError();
 
