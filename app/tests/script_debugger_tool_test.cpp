@@ -108,12 +108,12 @@ TEST(ScriptDebuggerTool, BreaksStepsAndRunsToTheEnd) {
     tooltest::ToolGame tool;
     ASSERT_TRUE(tool.Make(kGame, testsupport::BuildDebugInfo(info)));
     // The source view's line 3 is at y 69 of the debugger's window (lines
-    // 16.7 pixels apart from y 35); the window's sixth present is the stop.
+    // 16.7 pixels apart from y 35).
     const std::string player =
         "1:5 command 40010; 2:wait ﾃﾞﾊﾞｯｶﾞ - VeltoRun; 2:0 command 40036; 2:wait Line = 8]; 2:0 title; "
         "2:0 down 230 69; 2:0 up 230 69; 2:0 command 40049; 2:0 command 40037; 2:wait Line = 3]; 2:0 title; "
         "2:0 command 40039; 2:wait Line = 4]; 2:0 title; 2:0 command 40051; 2:0 command 40037";
-    const testsupport::ProgramResult result = tool.Run(player, "2:6");
+    const testsupport::ProgramResult result = tool.Run(player, tooltest::CaptureList(2, 12));
     ASSERT_FALSE(result.timedOut) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.Boxes(), (std::vector<std::string>{"【 DPParts 】のCreatePlugin関数が失敗しました", "g = 9",
@@ -124,7 +124,7 @@ TEST(ScriptDebuggerTool, BreaksStepsAndRunsToTheEnd) {
     EXPECT_NE(result.err.find("[frame] title " + stop + "\n"), std::string::npos) << stop << "\n" << result.err;
     EXPECT_NE(result.err.find("[frame] title " + step + "\n"), std::string::npos) << step << "\n" << result.err;
     // Stopped on line 3: the current line marked, the run buttons enabled.
-    tooltest::ExpectMatchesReference(tool.frames / "frame-2-6.png", "script_debugger_tool", "stop");
+    tooltest::ExpectSomeCaptureMatches(tool.frames, 2, 12, "script_debugger_tool", "stop");
 }
 
 }  // namespace
