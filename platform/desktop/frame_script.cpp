@@ -58,6 +58,8 @@ CFrameScript::CFrameScript() {
         if (!ParseFrameEvents(events, m_events, error))
             std::fprintf(stderr, "[debug] VELTORUN_FRAME_EVENTS ignored: %s\n", error.c_str());
     }
+    if (const char* idle = std::getenv("VELTORUN_FRAME_IDLE"))
+        m_idleFrames = !m_events.empty() && std::strcmp(idle, "1") == 0;
     const char* captures = std::getenv("VELTORUN_FRAME_CAPTURE");
     const char* folder = std::getenv("VELTORUN_FRAME_CAPTURE_DIR");
     if (captures && folder && *folder) {
@@ -109,7 +111,24 @@ std::uint64_t CFrameScript::FramesFor(const Event& event) const {
     return m_frames[index] - base;
 }
 
+void CFrameScript::AfterEventPass() {
+    if (!m_idleFrames)
+        return;
+    const bool swapped = m_swappedThisPass;
+    m_swappedThisPass = false;
+    if (swapped || m_next >= m_events.size())
+        return;
+    SDL_Window* game = WindowNumbered(1);
+    if (!game)
+        return;
+    ++m_frame;
+    ++m_frames[0];
+    desktop::CSdlHostWindow* host = desktop::CSdlHostWindow::FromId(SDL_GetWindowID(game));
+    AfterSwap(game, host ? host->MenuBarHeight() : 0);
+}
+
 void CFrameScript::BeforeSwap(SDL_Window* window, int menuBarHeight) {
+    m_swappedThisPass = true;
     ++m_frame;
     const int number = NumberOf(window);
     if (number > 0)

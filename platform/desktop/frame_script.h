@@ -31,6 +31,13 @@ namespace platform::desktop {
 //   that window's own swaps, the event sent to it; "W:wait TEXT" (or "wait
 //   TEXT" for window 1) holds the entries after it until that window's title
 //   holds TEXT, and they count their frames from then
+//   VELTORUN_FRAME_IDLE=1: a pass of the window thread in which no window
+//     swapped counts as a frame of the game's window (W 1), with nothing
+//     to capture. The game's window swaps only when something draws into
+//     it: a game without a picture, or one held paused by a debugger,
+//     presents nothing, and a list counting swaps alone would never start.
+//     Off by default, so lists written for presented frames keep their
+//     numbers.
 //   VELTORUN_FRAME_CAPTURE="N,W:N,..." and VELTORUN_FRAME_CAPTURE_DIR=FOLDER
 //     (FOLDER/frame-N.png, FOLDER/frame-W-N.png: the client area as
 //     presented, RGBA)
@@ -50,6 +57,9 @@ public:
     void BeforeSwap(SDL_Window* window, int menuBarHeight);
     // After the swap: queues the events due after this frame.
     void AfterSwap(SDL_Window* window, int menuBarHeight);
+    // The window thread fetched all the host's events: with idle frames on,
+    // a pass without a swap is a frame of the game's window.
+    void AfterEventPass();
     // A window of the window stand-in was made: it is the next W.
     void NoteWindowOpened(SDL_Window* window);
 
@@ -78,6 +88,8 @@ private:
     std::vector<std::uint64_t> m_frames;      // swaps per window, by W - 1
     std::uint64_t m_waitEndedAt = 0;          // m_frame when the last wait ended
     std::vector<std::uint64_t> m_waitFrames;  // m_frames then
+    bool m_idleFrames = false;                // VELTORUN_FRAME_IDLE
+    bool m_swappedThisPass = false;
 };
 
 }  // namespace platform::desktop

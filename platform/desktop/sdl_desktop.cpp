@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/desktop/dialog_view.h"
+#include "platform/desktop/frame_script.h"
 #include "platform/desktop/folder_dialog_view.h"
 #include "platform/desktop/key_codes.h"
 #include "platform/desktop/message_box_view.h"
@@ -116,8 +117,12 @@ std::unique_ptr<window::IHostWindow> CSdlDesktop::CreateHostWindow(const window:
 bool CSdlDesktop::PollEvent(window::HostEvent& event) {
     while (m_pending.empty()) {
         SDL_Event e;
-        if (!SDL_PollEvent(&e))
+        if (!SDL_PollEvent(&e)) {
+            // The pass is over: the scripted player may count it as a frame
+            // and queue what is due, fetched by the next pass.
+            desktop::CFrameScript::Get().AfterEventPass();
             return false;
+        }
         window::HostEvent converted;
         if (Convert(e, converted))
             m_pending.push_back(std::move(converted));

@@ -70,6 +70,29 @@ TEST(FramePlayerChild, PresentTwoWindows) {
     pw::DestroyWindow(game);
 }
 
+// Runs only as the child of FramePlayer.IdlePassesCountOnlyWhenAsked: a game
+// window that never presents, and a loop that only pumps its messages.
+TEST(FramePlayerChild, PumpWithoutPresenting) {
+    if (!std::getenv("VELTORUN_FRAME_PLAYER_CHILD"))
+        GTEST_SKIP() << "run by FramePlayer.IdlePassesCountOnlyWhenAsked";
+    ASSERT_TRUE(pw::RegisterWindowClass("PlayerIdleGame", &Reporting));
+    pw::CreateWindowParams params;
+    params.className = "PlayerIdleGame";
+    params.title = "Game";
+    params.width = 32;
+    params.height = 24;
+    const WindowHandle game = pw::CreateWindow(params);
+    ASSERT_TRUE(game);
+    if (pw::WindowBackend(game) != pw::Backend::kDesktop)
+        GTEST_SKIP() << "no desktop window here";
+    for (g_iteration = 1; g_iteration <= 10; ++g_iteration) {
+        pw::Message m;
+        while (pw::PeekMessage(m))
+            pw::DispatchMessage(m);
+    }
+    pw::DestroyWindow(game);
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -123,6 +146,40 @@ TEST(FramePlayer, WindowEntriesReachTheirWindow) {
     EXPECT_EQ(size("frame-1-2.png"), "32x24");
     EXPECT_FALSE(std::filesystem::exists(dir + "/frame-3.png"));
     std::filesystem::remove_all(dir);
+}
+
+// A window that presents nothing gives the player no swaps to count: its
+// entries wait for ever unless idle passes are asked to count as frames.
+TEST(FramePlayer, IdlePassesCountOnlyWhenAsked) {
+    for (const bool idle : {false, true}) {
+        SCOPED_TRACE(idle ? "idle frames on" : "idle frames off");
+        char folder[] = "/tmp/frame-player-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const std::string dir = folder;
+        const std::string command = std::string("VELTORUN_FRAME_PLAYER_CHILD=1 VELTORUN_HEADLESS=1 ") +
+                                    (idle ? "VELTORUN_FRAME_IDLE=1 " : "") +
+                                    "VELTORUN_FRAME_EVENTS='1:3 command 40036; 1:5 title' /proc/" +
+                                    std::to_string(getpid()) +
+                                    "/exe --gtest_filter=FramePlayerChild.PumpWithoutPresenting > " + dir +
+                                    "/out.txt 2> " + dir + "/err.txt";
+        ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir + "/out.txt");
+        const std::string out = ReadFile(dir + "/out.txt");
+        const std::string err = ReadFile(dir + "/err.txt");
+        std::filesystem::remove_all(dir);
+        if (out.find("[  SKIPPED ]") != std::string::npos)
+            GTEST_SKIP() << "no desktop window here";
+        std::vector<std::string> lines;
+        std::istringstream split(err);
+        for (std::string line; std::getline(split, line);)
+            if (line.rfind("[child]", 0) == 0 || line.rfind("[frame]", 0) == 0)
+                lines.push_back(line);
+        // One pass a loop while nothing arrives: the command queued after
+        // the third is fetched in the fourth.
+        const std::vector<std::string> expected =
+            idle ? std::vector<std::string>{"[child] command 40036 at 4", "[frame] title Game"}
+                 : std::vector<std::string>{};
+        EXPECT_EQ(lines, expected) << err;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+// Shared by the developer tools' end-to-end tests: a debug-mode game made by
+// the test, run by the real program, headless, under the scripted player
+// with idle frames on (the games draw nothing), and its captures compared
+// with reviewed references.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testing/recorded_output.h"
+#include "testing/test_game.h"
+
+namespace tooltest {
+
+namespace fs = std::filesystem;
+
+inline const char* const kEndOfMain = "main関数の処理が終わりました";
+
+// The game folder: settings, the assembled script (its .keyc must be 42)
+// and the debug information that puts the program in debug mode.
+struct ToolGame {
+    testsupport::CTestGame game;
+    fs::path frames;
+
+    bool Make(const std::string& script, const std::vector<std::uint8_t>& debugInfo) {
+        if (!game.Ok())
+            return false;
+        game.WriteSettings();
+        if (!game.WriteScript(script))
+            return false;
+        std::ofstream(game.GameHost("game.DebugA"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(debugInfo.data()), static_cast<std::streamsize>(debugInfo.size()));
+        frames = fs::path(game.Root().Host("frames"));
+        fs::create_directories(frames);
+        return true;
+    }
+
+    testsupport::ProgramResult Run(const std::string& player, const std::string& captures,
+                                   std::map<std::string, std::string> extra = {}) {
+        std::map<std::string, std::string> environment = game.Environment();
+        environment["VELTORUN_HEADLESS"] = "1";
+        environment["VELTORUN_FRAME_IDLE"] = "1";
+        environment["VELTORUN_FRAME_EVENTS"] = player;
+        environment["VELTORUN_FRAME_CAPTURE"] = captures;
+        environment["VELTORUN_FRAME_CAPTURE_DIR"] = frames.string();
+        for (const auto& [name, value] : extra)
+            environment[name] = value;
+        return testsupport::RunHostProgram(testsupport::BuiltProgram("veltorun"), {game.GameHost()},
+                                           game.GameHost(), environment, 60);
+    }
+};
+
+// The capture `file` of the run matches app/tests/reference/<folder>/<name>.png
+// pixel for pixel; a mismatch (or a missing reference) is kept in the build
+// folder as <name>-ACTUAL.png for review.
+inline void ExpectMatchesReference(const fs::path& capture, const std::string& folder, const std::string& name) {
+    SCOPED_TRACE(name);
+    testsupport::RgbaPicture actual;
+    ASSERT_TRUE(testsupport::ReadRgbaPng(capture.string(), actual)) << "no capture " << capture;
+    const char* source = std::getenv("VELTORUN_SOURCE_DIR");
+    const fs::path reference = fs::path(source ? source : ".") / "app/tests/reference" / folder / (name + ".png");
+    testsupport::RgbaPicture expected;
+    const bool read = testsupport::ReadRgbaPng(reference.string(), expected);
+    const bool same = read && expected.width == actual.width && expected.height == actual.height &&
+                      testsupport::DifferingPixels(expected, actual, 0) == 0;
+    const fs::path kept =
+        (fs::path(testsupport::BuiltProgram("..")) / "e2e-frames" / folder).lexically_normal() /
+        (name + "-ACTUAL.png");
+    if (!same) {
+        fs::create_directories(kept.parent_path());
+        fs::copy_file(capture, kept, fs::copy_options::overwrite_existing);
+    }
+    EXPECT_TRUE(read) << "no reference " << reference;
+    EXPECT_TRUE(same) << "see " << kept;
+}
+
+// The window's swaps are numbered as they come, and how many a burst of
+// events takes depends on the machine's speed: one of the captures
+// FOLDER/frame-W-1.png to frame-W-`last`.png shows the reviewed picture.
+// None does: every capture is kept for review as <name>-ACTUAL-N.png.
+inline std::string CaptureList(int window, int last) {
+    std::string list;
+    for (int n = 1; n <= last; ++n)
+        list += std::to_string(window) + ":" + std::to_string(n) + ",";
+    return list;
+}
+
+inline void ExpectSomeCaptureMatches(const fs::path& frames, int window, int last, const std::string& folder,
+                                     const std::string& name) {
+    SCOPED_TRACE(name);
+    const char* source = std::getenv("VELTORUN_SOURCE_DIR");
+    const fs::path reference = fs::path(source ? source : ".") / "app/tests/reference" / folder / (name + ".png");
+    testsupport::RgbaPicture expected;
+    ASSERT_TRUE(testsupport::ReadRgbaPng(reference.string(), expected)) << "no reference " << reference;
+    std::vector<fs::path> captures;
+    for (int n = 1; n <= last; ++n) {
+        const fs::path capture = frames / ("frame-" + std::to_string(window) + "-" + std::to_string(n) + ".png");
+        testsupport::RgbaPicture actual;
+        if (!testsupport::ReadRgbaPng(capture.string(), actual))
+            continue;
+        if (expected.width == actual.width && expected.height == actual.height &&
+            testsupport::DifferingPixels(expected, actual, 0) == 0)
+            return;
+        captures.push_back(capture);
+    }
+    const fs::path kept = (fs::path(testsupport::BuiltProgram("..")) / "e2e-frames" / folder).lexically_normal();
+    fs::create_directories(kept);
+    for (std::size_t i = 0; i < captures.size(); ++i)
+        fs::copy_file(captures[i], kept / (name + "-ACTUAL-" + std::to_string(i + 1) + ".png"),
+                      fs::copy_options::overwrite_existing);
+    ADD_FAILURE() << "none of " << captures.size() << " captures matches " << reference << "; see " << kept;
+}
+
+}  // namespace tooltest
