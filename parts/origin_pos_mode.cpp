@@ -1,5 +1,8 @@
 #include "parts/origin_pos_mode.h"
 
+#include <climits>
+#include <cmath>
+
 namespace partsengine {
 
 namespace {
@@ -31,6 +34,15 @@ int COriginPosMode::GetYOffset(int height) const {
         return 0;
     }
     return GridOffset((m_mode - 1) / 3, height);
+}
+
+int PlacedEdge(float total, int offset) {
+    const double edge = (std::isnan(total) ? 0.0 : std::trunc(static_cast<double>(total))) + offset;
+    if (edge >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (edge <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(edge);
 }
 
 }  // namespace partsengine

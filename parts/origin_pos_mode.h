@@ -16,4 +16,9 @@ private:
     int m_mode;
 };
 
+// A part's total position (a float) moved by an origin offset, as a pixel
+// edge: the position truncated toward zero plus the offset, saturated at the
+// ends of the int range (NaN counts as 0).
+int PlacedEdge(float total, int offset);
+
 }  // namespace partsengine

@@ -10,6 +10,8 @@
 #include "parts/rect.h"
 #include "parts/sprite_geometry.h"
 
+#include <climits>
+#include <limits>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -181,6 +183,26 @@ TEST(OriginPosModeTest, Grid) {
         EXPECT_EQ(mode.GetXOffset(c.width), c.x) << "mode " << c.mode;
         EXPECT_EQ(mode.GetYOffset(c.height), c.y) << "mode " << c.mode;
     }
+}
+
+// A float position far outside the int range, or NaN, gives an edge at the
+// range's end instead of an undefined conversion; in range it truncates.
+TEST(OriginPosModeTest, PlacedEdgeSaturates) {
+    const struct {
+        float total;
+        int offset;
+        int edge;
+    } cases[] = {
+        {12.9f, -5, 7},
+        {-12.9f, 0, -12},
+        {2147483648.0f, 0, INT_MAX},
+        {2147483648.0f, -100, INT_MAX - 99},
+        {-2147483648.0f, -1, INT_MIN},
+        {3.0e38f, 7, INT_MAX},
+        {std::numeric_limits<float>::quiet_NaN(), 4, 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlacedEdge(c.total, c.offset), c.edge) << c.total << " " << c.offset;
 }
 
 struct VisibleCase {

@@ -99,14 +99,14 @@ int CGUICompositeView::GetLeft(int) {
     if (!m_part)
         return 0;
     const float x = m_part->GetTotalX();
-    return static_cast<int>(x) + COriginPosMode(m_part->GetModel().m_originMode).GetXOffset(GetWidth(1));
+    return PlacedEdge(x, COriginPosMode(m_part->GetModel().m_originMode).GetXOffset(GetWidth(1)));
 }
 
 int CGUICompositeView::GetTop(int) {
     if (!m_part)
         return 0;
     const float y = m_part->GetTotalY();
-    return static_cast<int>(y) + COriginPosMode(m_part->GetModel().m_originMode).GetYOffset(GetHeight(1));
+    return PlacedEdge(y, COriginPosMode(m_part->GetModel().m_originMode).GetYOffset(GetHeight(1)));
 }
 
 void CGUICompositeView::ReadAttributes(SAttributes& out, bool conditionSwitch) {

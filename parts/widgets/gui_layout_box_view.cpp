@@ -188,13 +188,13 @@ int CGUILayoutBoxView::GetHeight(int) {
 int CGUILayoutBoxView::GetLeft(int) {
     if (!m_part)
         return 0;
-    return ClampToInt(static_cast<int>(m_part->GetTotalX()) + OffsetX(m_part->GetModel().m_originMode, GetWidth(1)));
+    return ClampToInt(PlacedEdge(m_part->GetTotalX(), 0) + OffsetX(m_part->GetModel().m_originMode, GetWidth(1)));
 }
 
 int CGUILayoutBoxView::GetTop(int) {
     if (!m_part)
         return 0;
-    return ClampToInt(static_cast<int>(m_part->GetTotalY()) + OffsetY(m_part->GetModel().m_originMode, GetHeight(1)));
+    return ClampToInt(PlacedEdge(m_part->GetTotalY(), 0) + OffsetY(m_part->GetModel().m_originMode, GetHeight(1)));
 }
 
 // ---- Arranging -----------------------------------------------------------------

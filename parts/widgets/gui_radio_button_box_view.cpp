@@ -6,6 +6,7 @@
 #include "parts/gui_component.h"
 #include "parts/gui_component_list.h"
 #include "parts/gui_view_factory.h"
+#include "parts/origin_pos_mode.h"
 #include "parts/widgets/gui_check_box_view.h"
 
 namespace partsengine {
@@ -241,11 +242,11 @@ void CGUIRadioButtonBoxView::EndUpdate() {
 }
 
 int CGUIRadioButtonBoxView::GetLeft(int) {
-    return m_part ? static_cast<int>(m_part->GetTotalX()) : 0;
+    return m_part ? PlacedEdge(m_part->GetTotalX(), 0) : 0;
 }
 
 int CGUIRadioButtonBoxView::GetTop(int) {
-    return m_part ? static_cast<int>(m_part->GetTotalY()) : 0;
+    return m_part ? PlacedEdge(m_part->GetTotalY(), 0) : 0;
 }
 
 bool CGUIRadioButtonBoxView::Save(fileimage::CFileImageMaker& writer) {
