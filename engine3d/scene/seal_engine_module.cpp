@@ -288,3 +288,29 @@ void CSealEngineModule::Shutdown() {
 }
 
 }  // namespace sealengine
+
+namespace sealengine {
+
+namespace {
+CSealEngineModule* g_module = nullptr;
+}  // namespace
+
+bool Create(IComponentSupplier* supplier) {
+    Destroy();
+    g_module = new CSealEngineModule(supplier);
+    IMainSystem* system = supplier ? supplier->GetMainSystem() : nullptr;
+    if (system)
+        g_module->GetSoundManager().SetTimer(static_cast<ITimer*>(system->QueryInterface(mainsystem::kIID_ITimer)));
+    return true;
+}
+
+void Destroy() {
+    delete g_module;
+    g_module = nullptr;
+}
+
+CSealEngineModule* GetModule() {
+    return g_module;
+}
+
+}  // namespace sealengine

@@ -111,3 +111,14 @@ private:
 };
 
 }  // namespace sealengine
+
+namespace sealengine {
+
+// The program's one module. Create replaces an existing one; it takes the
+// main system's timer for the effect sounds. Always true.
+bool Create(IComponentSupplier* supplier);
+void Destroy();
+// Null while none exists.
+CSealEngineModule* GetModule();
+
+}  // namespace sealengine

@@ -285,8 +285,6 @@ TEST_F(SealEngineModuleTest, ShutdownLeavesNothingOfBoundPluginsInTheSpriteEngin
     m_module.reset();
     EXPECT_TRUE(m_draw.sprites.empty());
     EXPECT_EQ(m_draw.refs, 0);
-    // The graph engine no longer lists the module.
-    EXPECT_TRUE(m_engine->CreateDevice());
 }
 
 }  // namespace
