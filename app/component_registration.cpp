@@ -2,6 +2,7 @@
 
 #include "app/presentation_engine_adapter.h"
 #include "app/seal_engine_host.h"
+#include "engine3d/library/seal_engine_library.h"
 #include "engine3d/scene/seal_engine_module.h"
 #include "parts/3d_plugin_host.h"
 #include "sound/trel_sound_wave_bank.h"
@@ -199,6 +200,7 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     table.Register(
         ComponentStep::SealEngine, "sealengine",
         [](const ComponentContext& context) {
+            hllbinder::RegisterDispatcher("SealEngine", &sealengine::HLLDispatch);
             sealengine::Create(context.supplier);
             sealengine::GetModule()->GetSoundManager().SetWaveBank(SealEngineWaveBank());
             partsengine::Set3DPluginHost(&SealEngineHost());
@@ -206,6 +208,7 @@ void RegisterComponents(kolm0::CComponentTable& table) {
         },
         [] {
             partsengine::Set3DPluginHost(nullptr);
+            hllbinder::RegisterDispatcher("SealEngine", nullptr);
             sealengine::Destroy();
         });
     // ---- end of the 3D engine block.
