@@ -153,6 +153,11 @@ CPlugin* CSealEngineModule::GetPlugin(int n) const {
     return ValidNumber(n) ? m_plugins[static_cast<std::size_t>(n)] : nullptr;
 }
 
+CInstance* CSealEngineModule::GetInstance(int n, int j) const {
+    CPlugin* plugin = GetPlugin(n);
+    return plugin ? plugin->GetEngine().GetModel().m_instances.GetInstance(j) : nullptr;
+}
+
 bool CSealEngineModule::ReleasePlugin(int n) {
     if (!ValidNumber(n))
         return false;

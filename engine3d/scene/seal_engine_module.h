@@ -17,6 +17,7 @@ class IMarmotModelEngine;
 
 namespace sealengine {
 
+class CInstance;
 class CResourceManager;
 class CShaderManager;
 
@@ -76,6 +77,8 @@ public:
     // Null for an invalid number or an empty slot.
     CPlugin* GetPlugin(int n) const;
     int GetPluginCount() const { return static_cast<int>(m_plugins.size()); }
+    // Instance j of plug-in n's scene; null when either number is out of range.
+    CInstance* GetInstance(int n, int j) const;
     CSoundManager& GetSoundManager() { return m_sounds; }
     CResourceManager* GetResourceManager() const { return m_resources.get(); }
     CShaderManager* GetShaderManager() const { return m_shaders.get(); }

@@ -44,6 +44,12 @@ TEST_F(SealEngineModuleTest, NumbersAreReusedAndSharedServicesAreMadeOnce) {
     EXPECT_NE(m_module->GetPlugin(1), nullptr);
     EXPECT_EQ(m_module->GetPluginCount(), 2);
     EXPECT_EQ(m_models.registers, 1);
+    sealengine::CSealModel& scene = m_module->GetPlugin(1)->GetEngine().GetModel();
+    const int instance = scene.m_instances.Add(&scene.m_ground);
+    EXPECT_EQ(m_module->GetInstance(1, instance), scene.m_instances.GetInstance(instance));
+    EXPECT_EQ(m_module->GetInstance(1, instance + 1), nullptr);
+    EXPECT_EQ(m_module->GetInstance(0, instance), nullptr);
+    EXPECT_EQ(m_module->GetInstance(2, 0), nullptr);
 
     // The model-update service advances every scene.
     m_timer.now += 30;
