@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/seal_engine_module.h"
 #include "engine3d/scene/tests/engine_fakes.h"
 #include "engine3d/scene/tests/scene_view_fixture.h"
@@ -133,6 +134,9 @@ protected:
         m_module.reset();
         surfacefactory::Destroy();
         SceneViewFixture::TearDown();
+        // The engines' Init made this the window thread: later tests expect none.
+        sealengine::g_mainThreadId = std::thread::id();
+        sealengine::g_showErrorsAtOnce = true;
     }
     void Remove(std::vector<std::pair<GUID, void*>>& list, const GUID& id) {
         list.erase(std::remove_if(list.begin(), list.end(),

@@ -30,6 +30,9 @@ protected:
     void TearDown() override {
         m_scene.reset();
         SceneViewFixture::TearDown();
+        // The engines' Init made this the window thread: later tests expect none.
+        sealengine::g_mainThreadId = std::thread::id();
+        sealengine::g_showErrorsAtOnce = true;
     }
     std::unique_ptr<CSealEngine> MakeEngine() {
         auto engine = std::make_unique<CSealEngine>(&m_workers, nullptr);
