@@ -10,9 +10,9 @@
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/seal_engine.h"
 #include "engine3d/scene/seal_model.h"
-#include "main_system/main_system_interfaces.h"
 #include "foundation/file_image_analyser.h"
 #include "fuzz/scene_state_fixture.h"
+#include "main_system/main_system_interfaces.h"
 
 namespace {
 

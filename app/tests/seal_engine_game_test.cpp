@@ -33,10 +33,9 @@ TEST(SealEngineGame, LayersMakeNumberedPluginsThatUpdateAndAreReused) {
     ASSERT_FALSE(result.timedOut) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err.find("プラグインの作成に失敗しました"), std::string::npos) << result.err;
-    const std::vector<std::string> expected = {"made 1",         "made 1",       "plugin 0",
-                                               "plugin 1",       "SealEngine 2 2", "SealEngine 3 1",
-                                               "released 1",     "made 1",       "plugin 0",
-                                               "main関数の処理が終わりました"};
+    const std::vector<std::string> expected = {
+        "made 1",         "made 1",     "plugin 0", "plugin 1", "SealEngine 2 2",
+        "SealEngine 3 1", "released 1", "made 1",   "plugin 0", "main関数の処理が終わりました"};
     EXPECT_EQ(result.Boxes(), expected) << result.err;
 }
 

@@ -59,7 +59,8 @@ CSealEngineModule::~CSealEngineModule() {
 
 bool CSealEngineModule::IsDebugMode() {
     IMainSystem* system = m_supplier ? m_supplier->GetMainSystem() : nullptr;
-    auto* debug = system ? static_cast<IDebugMode*>(system->QueryInterface(mainsystem::kIID_IDebugMode)) : nullptr;
+    auto* debug =
+        system ? static_cast<IDebugMode*>(system->QueryInterface(mainsystem::kIID_IDebugMode)) : nullptr;
     return debug && debug->IsDebugMode();
 }
 
@@ -103,7 +104,8 @@ int CSealEngineModule::CreatePlugin() {
     if (!m_graph) {
         IMainSystem* system = m_supplier->GetMainSystem();
         // The main system hands it out with a reference for us.
-        m_graph = system ? static_cast<IGraphEngine*>(system->QueryInterface(mainsystem::kIID_IGraphEngine)) : nullptr;
+        m_graph = system ? static_cast<IGraphEngine*>(system->QueryInterface(mainsystem::kIID_IGraphEngine))
+                         : nullptr;
         if (!m_graph)
             return -1;
     }
@@ -116,14 +118,16 @@ int CSealEngineModule::CreatePlugin() {
     }
     if (!m_shaders) {
         IMainSystem* system = m_supplier->GetMainSystem();
-        auto* paths = system ? static_cast<IKolmxPath*>(system->QueryInterface(mainsystem::kIID_IKolmxPath)) : nullptr;
+        auto* paths =
+            system ? static_cast<IKolmxPath*>(system->QueryInterface(mainsystem::kIID_IKolmxPath)) : nullptr;
         const char* folder = paths ? paths->GetGamePath() : nullptr;
         m_shaders = std::make_unique<CShaderManager>(m_graph, IsDebugMode(), folder ? folder : "");
         if (!m_shaders->Load())
             return Report("シェーダマネージャの初期化に失敗しました"), -1;
     }
     if (!m_modelService) {
-        auto* service = static_cast<IMarmotModelEngine*>(m_supplier->GetComponent(kolm0::kIID_IMarmotModelEngine));
+        auto* service =
+            static_cast<IMarmotModelEngine*>(m_supplier->GetComponent(kolm0::kIID_IMarmotModelEngine));
         if (!service || !service->Register(this))
             return -1;
         m_modelService = service;
@@ -305,7 +309,8 @@ bool Create(IComponentSupplier* supplier) {
     g_module = new CSealEngineModule(supplier);
     IMainSystem* system = supplier ? supplier->GetMainSystem() : nullptr;
     if (system)
-        g_module->GetSoundManager().SetTimer(static_cast<ITimer*>(system->QueryInterface(mainsystem::kIID_ITimer)));
+        g_module->GetSoundManager().SetTimer(
+            static_cast<ITimer*>(system->QueryInterface(mainsystem::kIID_ITimer)));
     return true;
 }
 

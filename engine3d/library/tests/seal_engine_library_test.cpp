@@ -58,7 +58,8 @@ TEST_F(SealEngineLibraryTest, PluginFunctions) {
         HLLCell exists;
     };
     for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{-1, 0}, Case{2, 0}})
-        EXPECT_EQ(Call(3, {static_cast<HLLCell>(static_cast<std::uint32_t>(c.plugin))}), c.exists) << c.plugin;
+        EXPECT_EQ(Call(3, {static_cast<HLLCell>(static_cast<std::uint32_t>(c.plugin))}), c.exists)
+            << c.plugin;
     EXPECT_EQ(Call(1, {0}), 1u);  // an empty slot
     EXPECT_EQ(Call(1, {5}), 0u);
 
@@ -80,9 +81,10 @@ TEST_F(SealEngineLibraryTest, ConstantsWhateverTheArguments) {
         float value;
     };
     const Group groups[] = {
-        {{6, 30, 44, 45, 48, 83, 84, 85, 91, 92, 93, 94, 95, 96, 97, 98, 220, 221, 225, 238, 256, 257, 258, 259, 267,
-          268, 269, 298, 299},
-         false, 1},
+        {{6,  30,  44,  45,  48,  83,  84,  85,  91,  92,  93,  94,  95,  96, 97,
+          98, 220, 221, 225, 238, 256, 257, 258, 259, 267, 268, 269, 298, 299},
+         false,
+         1},
         {{53, 81, 82, 151, 156, 248, 313}, false, 0},
         {{31, 80, 86, 87, 88, 89, 90, 150, 224, 264, 265, 266}, true, 0.0f},
         {{300, 301}, true, 1.0f},

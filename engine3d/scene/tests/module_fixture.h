@@ -124,10 +124,11 @@ protected:
         m_supplier.system = &m_system;
         m_supplier.decoder = m_decoder;
         m_supplier.draw = &m_draw;
-        m_supplier.components = {{kolm0::kIID_IDecodeCG1, static_cast<IDecodeCG*>(m_decoder)},
-                                 {kolm0::kIID_IGraph, static_cast<IGraph*>(&m_graph)},
-                                 {kolm0::kIID_IMarmotModelEngine, static_cast<IMarmotModelEngine*>(&m_models)},
-                                 {kolm0::kIID_IDrawD3DPluginManager, static_cast<IDrawD3DPluginManager*>(&m_draw)}};
+        m_supplier.components = {
+            {kolm0::kIID_IDecodeCG1, static_cast<IDecodeCG*>(m_decoder)},
+            {kolm0::kIID_IGraph, static_cast<IGraph*>(&m_graph)},
+            {kolm0::kIID_IMarmotModelEngine, static_cast<IMarmotModelEngine*>(&m_models)},
+            {kolm0::kIID_IDrawD3DPluginManager, static_cast<IDrawD3DPluginManager*>(&m_draw)}};
         m_module = std::make_unique<sealengine::CSealEngineModule>(&m_supplier);
     }
     void TearDown() override {

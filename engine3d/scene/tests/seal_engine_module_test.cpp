@@ -21,8 +21,8 @@ using sealengine::CPlugin;
 using sealengine::CSealEngineModule;
 
 using SealEngineModuleTest = scenetest::ModuleFixture;
-using scenetest::Supplier;
 using scenetest::MainSystem;
+using scenetest::Supplier;
 
 TEST_F(SealEngineModuleTest, NumbersAreReusedAndSharedServicesAreMadeOnce) {
     ASSERT_EQ(m_module->CreatePlugin(), 0);

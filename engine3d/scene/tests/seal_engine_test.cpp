@@ -15,9 +15,9 @@
 
 namespace {
 
+using scenetest::Bytes;
 using sealengine::CInstance;
 using sealengine::CSealEngine;
-using scenetest::Bytes;
 
 class SealEngineTest : public scenetest::SceneViewFixture {
 protected:
@@ -147,7 +147,8 @@ TEST_F(SealEngineTest, SuspendAndResumeAreRefusedWhileLoading) {
     m_workers.WaitIdle();
     const std::vector<std::string> boxes = m_recorder.RecordedTexts();
     ASSERT_GE(boxes.size(), 2u);
-    EXPECT_NE(boxes[boxes.size() - 2].find("スレッドローディング中はサスペンドできません"), std::string::npos);
+    EXPECT_NE(boxes[boxes.size() - 2].find("スレッドローディング中はサスペンドできません"),
+              std::string::npos);
     EXPECT_NE(boxes.back().find("スレッドローディング中はレジュームできません"), std::string::npos);
     ASSERT_TRUE(m_scene->Resume());
     EXPECT_NE(m_scene->GetView(), nullptr);
