@@ -204,6 +204,15 @@ TEST_F(SealEngineTest, DamagedImagesFail) {
         std::unique_ptr<CSealEngine> engine = MakeEngine();
         EXPECT_FALSE(Load(*engine, Bytes(image.begin(), image.begin() + static_cast<long>(cut)))) << cut;
     }
+    // The instance list's slot count (right after the version) of -1 and of
+    // 2^31 - 1 fails without reserving for it.
+    for (std::uint32_t count : {0xFFFFFFFFu, 0x7FFFFFFFu}) {
+        Bytes hostile = image;
+        for (int i = 0; i < 4; ++i)
+            hostile[static_cast<std::size_t>(4 + i)] = static_cast<std::uint8_t>(count >> (8 * i));
+        std::unique_ptr<CSealEngine> engine = MakeEngine();
+        EXPECT_FALSE(Load(*engine, hostile)) << count;
+    }
     // A thread-loading byte of 2 reads as false.
     Bytes two = image;
     two[two.size() - 2] = 2;
