@@ -1,6 +1,11 @@
 #include "app/component_registration.h"
 
 #include "app/presentation_engine_adapter.h"
+#include "app/seal_engine_host.h"
+#include "engine3d/library/seal_engine_library.h"
+#include "engine3d/scene/seal_engine_module.h"
+#include "parts/3d_plugin_host.h"
+#include "sound/trel_sound_wave_bank.h"
 
 #include "data_files/exstore/main_ex_file.h"
 #include "data_files/qpk/qpk_factory.h"
@@ -50,6 +55,17 @@ using kolm0::ComponentContext;
 using kolm0::ComponentStep;
 
 namespace {
+
+// The host and the wave bank live as long as the program; the wave bank asks
+// the sound engine for its bank on every call.
+app::CSealEngineHost& SealEngineHost() {
+    static app::CSealEngineHost host;
+    return host;
+}
+kiwi::IWaveBank* SealEngineWaveBank() {
+    static kiwi::CTrelSoundWaveBank bank;
+    return &bank;
+}
 
 // The draw plug-in manager, the CG manager and the sprite engine. The CG
 // manager and the sprite engine take the components they need by id from the
@@ -178,6 +194,25 @@ void RegisterComponents(kolm0::CComponentTable& table) {
         });
     services.setWindowActive = [](bool active) { kiwi::SetWindowActive(active); };
     // ---- end of the sound engine block.
+
+    // ---- 3D engine: the module made at its step (before the parts engine,
+    // destroyed after it, so that layers release their plug-ins while it
+    // exists), the host 3D-layer parts ask, and the effects' wave bank.
+    table.Register(
+        ComponentStep::SealEngine, "sealengine",
+        [](const ComponentContext& context) {
+            hllbinder::RegisterDispatcher("SealEngine", &sealengine::HLLDispatch);
+            sealengine::Create(context.supplier);
+            sealengine::GetModule()->GetSoundManager().SetWaveBank(SealEngineWaveBank());
+            partsengine::Set3DPluginHost(&SealEngineHost());
+            return true;
+        },
+        [] {
+            partsengine::Set3DPluginHost(nullptr);
+            hllbinder::RegisterDispatcher("SealEngine", nullptr);
+            sealengine::Destroy();
+        });
+    // ---- end of the 3D engine block.
 
     // System libraries: the input engine (bound lazily by its readers) and
     // the clipboard. Their script dispatchers come with the libraries' own

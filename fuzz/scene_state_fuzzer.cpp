@@ -1,5 +1,5 @@
-// The scene's state image: the instance list's block, the scene-model block
-// and the background-CG block, each read from any bytes over a small game
+// The scene's state image: the instance list's block, the scene-model block,
+// the background-CG block and the whole engine-state image, each read from any bytes over a small game
 // folder, loading at once. What reads must save an image that reads into a
 // new object and saves the same bytes again.
 #include <cstddef>
@@ -8,9 +8,53 @@
 
 #include "engine3d/scene/back_cg_model.h"
 #include "engine3d/scene/engine_error.h"
+#include "engine3d/scene/seal_engine.h"
 #include "engine3d/scene/seal_model.h"
 #include "foundation/file_image_analyser.h"
 #include "fuzz/scene_state_fixture.h"
+#include "main_system/main_system_interfaces.h"
+
+namespace {
+
+// The main system's clock for the engine, and a supplier over it.
+class CClock : public ITimer, public IMainSystem {
+public:
+    std::uint32_t GetTime() override { return 1000; }
+    void* QueryInterface(const GUID& id) override {
+        return common::GUIDEquals(id, mainsystem::kIID_ITimer) ? static_cast<ITimer*>(this) : nullptr;
+    }
+};
+class CSupplier : public IComponentSupplier {
+public:
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    IMainSystem* GetMainSystem() override { return &m_clock; }
+    void* GetComponent(const GUID&) override { return nullptr; }
+
+private:
+    CClock m_clock;
+};
+
+// An engine without a graph engine (a shown scene cannot make its view, so
+// its image fails after the model block), loading in the foreground.
+std::vector<std::uint8_t> EngineRoundTrip(const scenestatefuzz::CFixture& fixture, const std::uint8_t* data,
+                                          std::size_t size) {
+    static CSupplier supplier;
+    sealengine::CSealEngine engine(nullptr, nullptr);
+    if (!engine.Init(&supplier, nullptr, nullptr, fixture.Manager()))
+        std::abort();
+    engine.SetThreadLoading(false);
+    fileimage::CFileImageAnalyser analyser(data, size);
+    if (!engine.LoadState(analyser))
+        return {};
+    engine.BuildModel();
+    fileimage::CFileImageMaker maker;
+    if (!engine.SaveState(maker))
+        std::abort();
+    return maker.GetVector();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const scenestatefuzz::CFixture fixture;
@@ -74,6 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!again.Load(reread) || (again.Save(second), second.GetVector() != maker.GetVector()))
                 std::abort();
         }
+    }
+    // The whole engine-state image: what loads saves again, and that image
+    // loads and saves the same bytes.
+    {
+        const std::vector<std::uint8_t> engine = EngineRoundTrip(fixture, data, size);
+        if (!engine.empty() && EngineRoundTrip(fixture, engine.data(), engine.size()) != engine)
+            std::abort();
     }
     // Load failures queue their reports: nothing shows them here.
     thread::CCriticalLock lock(&sealengine::g_errorQueueSection);

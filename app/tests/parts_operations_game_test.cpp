@@ -2,7 +2,7 @@
 // game made here (script assembled from parts_operations_game.vxa, CG archive,
 // main EX, font pack) that builds a construction background, a CG part, a
 // text part, a moving gauge and a moving parent with a child, saves the
-// screen thumbnail and asks for a 3D layer with no 3D engine. The settings
+// screen thumbnail and makes a 3D layer whose scene is not shown. The settings
 // give no ViewWidth and ViewHeight, so the program's screen is the default
 // 1280 x 720: the scene is built on a 320 x 240 background in its top left
 // corner and the rest stays black.
@@ -170,9 +170,8 @@ TEST(PartsOperationsGame, BuildsMovesAndThumbnailsTheScene) {
         testsupport::BuiltProgram("veltorun"), {game.GameHost()}, game.GameHost(), environment, 60);
     ASSERT_FALSE(result.timedOut) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.err.find("[debug] 【３Ｄレイヤパーツ】プラグインの作成に失敗しました。\n"),
-              std::string::npos)
-        << result.err;
+    // The 3D engine makes the layer's plug-in.
+    EXPECT_EQ(result.err.find("【３Ｄレイヤパーツ】"), std::string::npos) << result.err;
     // Nothing else went wrong on the way (a missing CG or font would say so).
     EXPECT_EQ(result.err.find("[debug] ＣＧ"), std::string::npos) << result.err;
 
@@ -183,7 +182,7 @@ TEST(PartsOperationsGame, BuildsMovesAndThumbnailsTheScene) {
     ASSERT_EQ(boxes.size(), 3u) << result.err;
     EXPECT_NEAR(std::stod(boxes[0]), parentX + 10.0, 1e-3) << boxes[0];
     EXPECT_EQ(boxes[1], "thumbnail saved");
-    EXPECT_EQ(boxes[2], "3D layer false");
+    EXPECT_EQ(boxes[2], "3D layer true");
 
     Picture thumbnail;
     ASSERT_TRUE(DecodeQnt(game.GameHost("thumb.qnt"), thumbnail));
@@ -212,21 +211,18 @@ TEST(PartsOperationsGame, BuildsMovesAndThumbnailsTheScene) {
             yellow += thumbnail.At(x, y) == Rgb{255, 255, 0};
     EXPECT_GT(yellow, 0) << "no text drawn";
 
-    // The thumbnail is the presented screen, within 1 a channel, but for the
-    // one pixel op 338 added after it: the 3D layer's blank 1 x 1 picture,
-    // which stays when no plug-in can be made.
+    // The thumbnail is the presented screen, within 1 a channel: the 3D layer
+    // op 338 added after it draws nothing while its scene is not shown.
     Picture presented;
     ASSERT_TRUE(ReadPng(fs::path(frames) / ("frame-" + std::to_string(kStillFrame) + ".png"), presented));
     ASSERT_EQ(presented.width, thumbnail.width);
     ASSERT_EQ(presented.height, thumbnail.height);
     EXPECT_EQ(thumbnail.At(300, 200), background);
-    EXPECT_EQ(presented.At(300, 200), black);
+    EXPECT_EQ(presented.At(300, 200), background);
     int differing = 0;
     std::string first;
     for (int y = 0; y < thumbnail.height; ++y)
         for (int x = 0; x < thumbnail.width; ++x) {
-            if (x == 300 && y == 200)
-                continue;
             const Rgb a = thumbnail.At(x, y);
             const Rgb b = presented.At(x, y);
             if (std::abs(a.r - b.r) > 1 || std::abs(a.g - b.g) > 1 || std::abs(a.b - b.b) > 1) {
