@@ -1,3 +1,4 @@
+#include "parts/int_range.h"
 #include "parts/widgets/gui_check_box_view.h"
 
 #include <algorithm>
@@ -33,10 +34,6 @@ long long CeilToWide(float value) {
     if (!(value == value))
         return 0;
     return static_cast<long long>(std::clamp<double>(std::ceil(static_cast<double>(value)), INT_MIN, INT_MAX));
-}
-
-int ClampToInt(long long value) {
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 void ReadCursor(int& x, int& y) {

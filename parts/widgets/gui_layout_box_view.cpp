@@ -1,3 +1,4 @@
+#include "parts/int_range.h"
 #include "parts/widgets/gui_layout_box_view.h"
 
 #include <algorithm>
@@ -36,10 +37,6 @@ std::int64_t OffsetX(int m, int w) {
 std::int64_t OffsetY(int m, int h) {
     return m < 1 || m > 9 ? 0 : GridShift((m - 1) / 3, h);
 }
-int ClampToInt(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-}
-
 int RoundUp(double size) {
     if (std::isnan(size))
         return 0;

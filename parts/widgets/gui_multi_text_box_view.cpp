@@ -1,3 +1,4 @@
+#include "parts/int_range.h"
 #include "parts/widgets/gui_multi_text_box_view.h"
 
 #include <algorithm>
@@ -41,36 +42,16 @@ constexpr int kKeyC = 67;
 constexpr int kKeyV = 86;
 constexpr int kKeyX = 88;
 
-int ClampToInt(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-}
-
-bool IsLead(char byte) {
-    return IsSjisLeadByte(static_cast<unsigned char>(byte));
-}
-
-// Length of the character at byte i: a lead byte with a byte after it takes two.
-std::size_t CharLength(std::string_view text, std::size_t i) {
-    return IsLead(text[i]) && i + 1 < text.size() ? 2 : 1;
-}
-
 // A lone lead byte as the last byte.
 bool IsLoneLead(std::string_view text, std::size_t i, std::size_t length) {
-    return length == 1 && IsLead(text[i]);
-}
-
-bool EndsInLoneLead(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size())
-        i += IsLead(text[i]) ? 2 : 1;
-    return i > text.size();
+    return length == 1 && IsSjisLeadByte(static_cast<unsigned char>(text[i]));
 }
 
 // A byte position that falls between the two bytes of a character, found by
 // walking from the start of its line, moves on past that character.
 std::size_t AfterSplitCharacter(std::string_view text, std::size_t lineStart, std::size_t position) {
     for (std::size_t q = lineStart; q < position;) {
-        const std::size_t length = CharLength(text, q);
+        const std::size_t length = SJISCharLength(text, q);
         if (q + length > position)
             return q + length;
         q += length;
@@ -206,7 +187,7 @@ void CGUIMultiTextBoxView::MeasureCaret(const std::string& before, std::int64_t&
         y = m_caretY;
     }
     for (; i < before.size();) {
-        const std::size_t length = CharLength(before, i);
+        const std::size_t length = SJISCharLength(before, i);
         // A lead byte as the last byte ends the walk.
         if (IsLoneLead(before, i, length))
             break;
@@ -235,7 +216,7 @@ void CGUIMultiTextBoxView::MeasureTextExtent(const std::string& text, std::int64
     height = cell;
     std::int64_t line = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = CharLength(text, i);
+        const std::size_t length = SJISCharLength(text, i);
         if (text[i] == '\n') {
             height += cell;
             line = 0;
@@ -397,7 +378,7 @@ void CGUIMultiTextBoxView::PlaceCaretAtXY(const std::string& text, int mouseX, i
             m_after = text.substr(i);
             return;
         }
-        const std::size_t length = CharLength(text, i);
+        const std::size_t length = SJISCharLength(text, i);
         const bool lineFeed = length == 1 && text[i] == '\n';
         if (lineFeed && y <= lineLimit) {
             m_after = text.substr(i);
@@ -876,7 +857,7 @@ void CGUIMultiTextBoxView::OnKeyRepeat(IEventSender* sender, int key) {
         case kKeyRight:
             if (!m_after.empty()) {
                 // A lone lead byte at the end moves as one character.
-                const std::size_t length = CharLength(m_after, 0);
+                const std::size_t length = SJISCharLength(m_after, 0);
                 m_before.append(m_after, 0, length);
                 m_after.erase(0, length);
                 endSelection();
@@ -897,7 +878,7 @@ void CGUIMultiTextBoxView::OnKeyRepeat(IEventSender* sender, int key) {
         case kKeyBackspace:
             if (m_anchor != -1) {
                 DeleteRange(m_anchor, GetCaretPos());
-            } else if (!EndsInLoneLead(m_before)) {
+            } else if (!EndsInLoneSJISLead(m_before)) {
                 const int caret = GetCaretPos();
                 DeleteRange(caret, caret - 1);
             }

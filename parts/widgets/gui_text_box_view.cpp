@@ -1,3 +1,4 @@
+#include "parts/int_range.h"
 #include "parts/widgets/gui_text_box_view.h"
 
 #include <algorithm>
@@ -36,27 +37,6 @@ constexpr int kKeyA = 65;
 constexpr int kKeyC = 67;
 constexpr int kKeyV = 86;
 constexpr int kKeyX = 88;
-
-int ClampToInt(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-}
-
-bool IsLead(char byte) {
-    return IsSjisLeadByte(static_cast<unsigned char>(byte));
-}
-
-// Length of the character at byte i: a lead byte with a byte after it takes two.
-std::size_t CharLength(std::string_view text, std::size_t i) {
-    return IsLead(text[i]) && i + 1 < text.size() ? 2 : 1;
-}
-
-// The text ends in a lead byte that has no byte after it.
-bool EndsInLoneLead(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size())
-        i += IsLead(text[i]) ? 2 : 1;
-    return i > text.size();
-}
 
 }  // namespace
 
@@ -138,11 +118,11 @@ int CGUITextBoxView::MeasureText(const std::string& text) {
     m_prefixWidths.resize(k + 1);
     std::int64_t total = m_prefixWidths[k];
     for (std::size_t i = m_prefixEnds[k]; i < text.size();) {
-        const std::size_t length = CharLength(text, i);
+        const std::size_t length = SJISCharLength(text, i);
         total += CharWidth(std::string_view(text).substr(i, length));
         i += length;
         // A lone lead byte at the end may become a whole character later.
-        if (!(length == 1 && IsLead(text[i - 1]))) {
+        if (!(length == 1 && IsSjisLeadByte(static_cast<unsigned char>(text[i - 1])))) {
             m_prefixEnds.push_back(i);
             m_prefixWidths.push_back(ClampToInt(total));
         }
@@ -167,7 +147,7 @@ void CGUITextBoxView::PlaceCaretAtX(const std::string& text, int mouseX) {
     m_after.clear();
     std::int64_t edge = m_scroll;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = CharLength(text, i);
+        const std::size_t length = SJISCharLength(text, i);
         if (x <= edge + quarter) {
             m_after = text.substr(i);
             return;
@@ -614,7 +594,7 @@ void CGUITextBoxView::OnKeyRepeat(IEventSender* sender, int key) {
                 break;
             if (m_anchor != -1) {
                 DeleteRange(m_anchor, GetCaretPos());
-            } else if (!EndsInLoneLead(m_before)) {
+            } else if (!EndsInLoneSJISLead(m_before)) {
                 const int caret = GetCaretPos();
                 DeleteRange(caret, caret - 1);
             }

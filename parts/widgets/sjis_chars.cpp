@@ -19,6 +19,17 @@ int CountSJISChars(std::string_view text) {
     return count;
 }
 
+std::size_t SJISCharLength(std::string_view text, std::size_t i) {
+    return IsLead(text[i]) && i + 1 < text.size() ? 2 : 1;
+}
+
+bool EndsInLoneSJISLead(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size())
+        i += IsLead(text[i]) ? 2 : 1;
+    return i > text.size();
+}
+
 std::size_t SJISCharOffset(std::string_view text, int n) {
     std::size_t i = 0;
     for (int k = 0; k < n && i < text.size(); ++k)

@@ -23,6 +23,11 @@ std::string PopLastSJISChar(std::string& text);
 // A pasted text without control bytes (0x00-0x1F, 0x7F): tab and line feed
 // become a space, the others are dropped.
 std::string CleanPastedText(std::string_view text);
+// Length in bytes of the character at byte i: a lead byte with a byte after
+// it takes two.
+std::size_t SJISCharLength(std::string_view text, std::size_t i);
+// The text ends in a lead byte that has no byte after it.
+bool EndsInLoneSJISLead(std::string_view text);
 // Byte offset of character n (the length when the text has fewer).
 std::size_t SJISCharOffset(std::string_view text, int n);
 
