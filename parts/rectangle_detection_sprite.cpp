@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace partsengine {
@@ -87,8 +88,8 @@ bool CRectangleDetectionSprite::HitTest(int px, int py, float x, float y, int or
                                         const CProjection& projection, bool) {
     const CPoint q{static_cast<float>(px), static_cast<float>(py)};
     if (!m_rectangleMode) {
-        const CPoint local{static_cast<float>(px - static_cast<int>(x)),
-                           static_cast<float>(py - static_cast<int>(y))};
+        const CPoint local{static_cast<float>(std::int64_t{px} - PlacedEdge(x, 0)),
+                           static_cast<float>(std::int64_t{py} - PlacedEdge(y, 0))};
         const CPoint p[4] = {{m_corners[0], m_corners[1]},
                              {m_corners[2], m_corners[3]},
                              {m_corners[4], m_corners[5]},
@@ -100,8 +101,7 @@ bool CRectangleDetectionSprite::HitTest(int px, int py, float x, float y, int or
     const int h = static_cast<int>(size.height);
     const COriginPosMode origin(originMode);
     if (IsAxisAlignedPlacement(scaleX, scaleY, rotX, rotY, rotZ)) {
-        const CRect area(static_cast<int>(x) + origin.GetXOffset(w),
-                         static_cast<int>(y) + origin.GetYOffset(h), w, h);
+        const CRect area(PlacedEdge(x, origin.GetXOffset(w)), PlacedEdge(y, origin.GetYOffset(h)), w, h);
         return area.Contains(px, py);
     }
     if (w < 1 || h < 1) {

@@ -1,3 +1,4 @@
+#include <climits>
 #include <gtest/gtest.h>
 
 #include "foundation/file_image_analyser.h"
@@ -43,6 +44,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, RectangleAreaTest,
                                          // Clipped to 70 x 50, still from the position.
                                          HitCase{1, {30, 0, 100, 100}, 79, 20, true},
                                          HitCase{1, {30, 0, 100, 100}, 80, 20, false}));
+
+// A part placed past the int range puts the area at the range's end rather
+// than converting out of range: the last column is hit, nothing wraps round.
+TEST(RectangleAreaTest, PositionBeyondTheIntRangeSaturates) {
+    CSprite* sprite = CreateSprite(kSpriteKindRectangleDetection, CSpriteServices{});
+    auto* area = static_cast<CRectangleDetectionSprite*>(sprite);
+    CProjection projection(640, 480);
+    area->SetRectangle(100, 50);
+    EXPECT_TRUE(area->HitTest(INT_MAX, 0, 3.0e9f, 0, 1, 1, 1, 0, 0, 0, projection, true));
+    EXPECT_FALSE(area->HitTest(INT_MIN, 0, 3.0e9f, 0, 1, 1, 1, 0, 0, 0, projection, true));
+    EXPECT_TRUE(area->HitTest(INT_MIN, 0, -3.0e9f, 0, 1, 1, 1, 0, 0, 0, projection, true));
+    sprite->Release();
+}
 
 TEST(RectangleAreaImageTest, RoundTripAndShortData) {
     CSprite* sprite = CreateSprite(kSpriteKindRectangleDetection, CSpriteServices{});
