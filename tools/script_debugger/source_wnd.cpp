@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "foundation/path_functions.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/string_functions.h"
 #include "platform/window/scroll_bar.h"
@@ -25,17 +26,13 @@ constexpr std::array<std::string_view, 35> kKeywords = {
     "this",   "private",  "public",   "if",     "else",  "while",       "for",    "do",      "break",
     "continue", "return", "goto",     "switch", "case",  "default",     "jump",   "jumps"};
 
-bool IsLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF);
-}
-
 // The comments of one text buffer: "//" to the end of its line (its NUL
 // included), "/*" to "*/". One that the buffer ends inside is not kept.
 std::vector<std::pair<const char*, const char*>> ScanComments(const char* begin, const char* end) {
     std::vector<std::pair<const char*, const char*>> areas;
     const char* p = begin;
     while (p < end) {
-        if (IsLeadByte(static_cast<unsigned char>(*p))) {
+        if (common::IsLeadByte(static_cast<unsigned char>(*p))) {
             p += 2;
             continue;
         }
@@ -45,7 +42,7 @@ std::vector<std::pair<const char*, const char*>> ScanComments(const char* begin,
             p += 2;
             bool closed = false;
             while (p < end) {
-                if (IsLeadByte(static_cast<unsigned char>(*p))) {
+                if (common::IsLeadByte(static_cast<unsigned char>(*p))) {
                     p += 2;
                 } else if (line && *p == '\0') {
                     ++p;

@@ -14,14 +14,10 @@ namespace {
 
 namespace pw = platform::window;
 
-bool IsLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF);
-}
-
 // The first '@' outside double-byte characters; npos for none.
 std::size_t FindAt(const std::string& name) {
     for (std::size_t i = 0; i < name.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(name[i])))
+        if (common::IsLeadByte(static_cast<unsigned char>(name[i])))
             ++i;
         else if (name[i] == '@')
             return i;
