@@ -5,8 +5,9 @@
 #include <bit>
 #include <cstdlib>
 
+#include "engine3d/library/library_families.h"
 #include "engine3d/scene/seal_engine_module.h"
-#include "foundation/string_wrapper.h"
+#include "system_libraries/library_arguments.h"
 
 namespace sealengine {
 
@@ -28,32 +29,6 @@ bool Listed(const int (&numbers)[N], int function) {
     return false;
 }
 
-class CCall {
-public:
-    CCall(kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) : m_arguments(arguments), m_result(result) {}
-    std::int32_t Int(int index) const {
-        return m_arguments ? static_cast<std::int32_t>(static_cast<std::uint32_t>(m_arguments[index])) : 0;
-    }
-    std::string Text(int index) const {
-        auto* text = m_arguments ? reinterpret_cast<IString*>(m_arguments[index]) : nullptr;
-        const char* bytes = text ? text->Get() : nullptr;
-        return bytes ? bytes : "";
-    }
-    void SetInt(std::int32_t value) const {
-        if (m_result)
-            *m_result = static_cast<kolm3vm::HLLCell>(static_cast<std::uint32_t>(value));
-    }
-    void SetBool(bool value) const { SetInt(value ? 1 : 0); }
-    void SetFloat(float value) const {
-        if (m_result)
-            *m_result = static_cast<kolm3vm::HLLCell>(std::bit_cast<std::uint32_t>(value));
-    }
-
-private:
-    kolm3vm::HLLCell* m_arguments;
-    kolm3vm::HLLCell* m_result;
-};
-
 }  // namespace
 
 float ParseFloat(const std::string& text) {
@@ -65,7 +40,7 @@ float ParseFloat(const std::string& text) {
 }
 
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
-    const CCall call(arguments, result);
+    const systemlibrary::CLibraryArguments call(arguments, result);
     CSealEngineModule* module = GetModule();
     switch (function) {
         case 0:
@@ -108,7 +83,11 @@ bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* re
         call.SetFloat(1.0f);
         return true;
     }
-    // The families of the other numbers are not in the table yet: their calls fail.
+    for (FamilyCall family : kFamilies) {
+        if (family(function, call))
+            return true;
+    }
+    // A number no family has taken yet: the call fails.
     return false;
 }
 
