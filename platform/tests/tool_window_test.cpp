@@ -512,6 +512,44 @@ TEST_F(ScrollBarMouse, BarsAreDrawnIntoTheCanvasAndFollowThePosition) {
     EXPECT_EQ(at(pixels, 305, 60), track);
 }
 
+// A pane made hidden and empty gets its bars before it has a size (as a tab's
+// page does); shown later at its size, what it paints stays, and its bars are
+// drawn where they now are, also after it was hidden and shown again.
+TEST_F(ScrollBarMouse, BarsOfAHiddenChildAreDrawnWhenItShows) {
+    const auto read = [&](int x, int y) {
+        std::vector<std::uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+        pw::ReadWindowCanvas(m_top, pixels, width, height);
+        return pixels[static_cast<std::size_t>(y) * width + x] | 0xFF000000u;
+    };
+    const std::vector<std::uint32_t> red(100 * 84, 0xFFFF0000u);
+    const auto paint = [&] {
+        pw::CopyToWindowCanvas(m_a, reinterpret_cast<const std::uint8_t*>(red.data()), 400, 100, 84, 0, 0);
+    };
+    pw::ShowWindow(m_b, pw::kShowHide);
+    pw::ShowWindow(m_a, pw::kShowHide);
+    pw::MoveWindow(m_a, 10, 10, 0, 0);
+    SetBars(m_a, true, true, 0);
+    Pump();
+    pw::MoveWindow(m_a, 10, 10, 100, 100);
+    SetBars(m_a, false, true, 0);
+    pw::ShowWindow(m_a, pw::kShowNormal);
+    paint();
+    EXPECT_EQ(read(12, 12), 0xFFFF0000u);  // the pane's top left, not a stale corner
+    EXPECT_NE(read(60, 102), 0xFFFFFFFFu);  // its horizontal bar
+    // Hidden, the window below paints over it; shown again, the pane
+    // paints, and its bar comes back at the next pump pass.
+    pw::ShowWindow(m_a, pw::kShowHide);
+    const std::vector<std::uint32_t> white(320 * 240, 0xFFFFFFFFu);
+    pw::CopyToWindowCanvas(m_top, reinterpret_cast<const std::uint8_t*>(white.data()), 320 * 4, 320, 240, 0, 0);
+    ASSERT_EQ(read(60, 102), 0xFFFFFFFFu);
+    pw::ShowWindow(m_a, pw::kShowNormal);
+    paint();
+    EXPECT_NE(read(60, 102), 0xFFFFFFFFu);
+    EXPECT_EQ(read(12, 12), 0xFFFF0000u);
+}
+
 // ---- Presenting on the desktop (SDL's offscreen driver when headless) ---------
 
 TEST(CanvasPresent, ShowsTheCanvasAndLeavesTheGameContextCurrent) {

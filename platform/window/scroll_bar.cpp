@@ -315,9 +315,21 @@ void DrawPendingScrollBars() {
             DrawScrollBars(window);
 }
 
+void ScrollBarsExposed(WindowHandle window) {
+    if (AllBars().count(window))
+        Pending().insert(window);
+}
+
 void DrawScrollBars(WindowHandle window) {
     Pending().erase(window);
     Drawn& drawn = DrawnBars()[window];
+    if (GetParent(window) != kNoWindow && !IsWindowShown(window)) {
+        // Nothing of a hidden child reaches the canvas: its bars are drawn
+        // once it shows again. Keeping a record of bars laid out while hidden
+        // (at a size it no longer has) would later erase its content there.
+        drawn = Drawn{};
+        return;
+    }
     for (int bar : {kScrollBarHorizontal, kScrollBarVertical}) {
         Rect now;
         if (drawn.shown[bar] && !GetScrollBarRect(window, bar, now)) {

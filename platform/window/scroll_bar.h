@@ -90,6 +90,9 @@ void DrawScrollBars(WindowHandle window);
 // Draws the bars whose state changed since: once per pump pass, so that many
 // changes in a row cost one drawing.
 void DrawPendingScrollBars();
+// The window was asked to paint again after being hidden or covered: what
+// its bars drew there is gone, so they are drawn at the next pump.
+void ScrollBarsExposed(WindowHandle window);
 
 // A left-button event of the mouse, in the window's client coordinates.
 // Returns true when a bar takes it (a press on a shown bar, or any move or

@@ -723,6 +723,7 @@ void RepaintUnder(WindowHandle window, const Rect& area) {
     // Erased first, as the host erases what it asks a window to paint again.
     FillClassBackground(window);
     SendMessage(window, msg::kPaint, 0, 0);
+    detail::ScrollBarsExposed(window);
     const std::vector<WindowHandle> children = data->children;
     for (WindowHandle child : children)
         RepaintUnder(child, area);
