@@ -5,6 +5,7 @@
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
 #include "system_libraries/filedialog/save_file_dlg.h"
+#include "tools/script_tool_kit/icon_resources.h"
 #include "tools/script_tool_kit/stored_settings.h"
 
 namespace dplogviewer {
@@ -116,6 +117,7 @@ bool CLogViewer::OnTabCreated(int tab, CLogWnd& log) {
 
 dpanalysis::LResult CLogViewer::OnCreate(WindowHandle window, WParam, LParam) {
     m_window = window;
+    dpanalysis::SetWindowIconResource(window, dpanalysis::kIconLogViewer);
     if (!m_tabWindow.Create(window, m_log.Instance()))
         return -1;
     for (int tab = 0; tab < m_log.GetTabCount(); ++tab)

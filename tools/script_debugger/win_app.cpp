@@ -1,7 +1,6 @@
 #include "tools/script_debugger/win_app.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "foundation/font.h"
 #include "foundation/registry.h"
@@ -14,6 +13,7 @@
 #include "tools/script_debugger/run_commands.h"
 #include "tools/script_debugger/source_export.h"
 #include "tools/script_debugger/window_ids.h"
+#include "tools/script_tool_kit/icon_resources.h"
 #include "tools/script_tool_kit/stored_settings.h"
 
 namespace dpanalysis {
@@ -161,36 +161,10 @@ std::vector<std::uint32_t> CWinApp::ToolBarPictures() {
     return strip;
 }
 
-std::vector<std::uint32_t> CWinApp::TreePictures() {
-    constexpr int kCount = 10, kSize = 16;
-    std::vector<std::uint32_t> strip(kCount * kSize * kSize, 0);
-    const auto set = [&](int image, int x, int y, std::uint32_t colour) {
-        strip[static_cast<std::size_t>(y * kCount * kSize + image * kSize + x)] = colour;
-    };
-    const auto box = [&](int image, int x0, int y0, int x1, int y1, std::uint32_t colour) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                set(image, x, y, colour);
-    };
-    const auto diamond = [&](int image, std::uint32_t colour) {
-        for (int y = 3; y < 13; ++y)
-            for (int x = 3; x < 13; ++x)
-                if (std::abs(x - 8) + std::abs(y - 8) <= 4)
-                    set(image, x, y, colour);
-    };
-    // A class: a framed box with a bar on top.
-    box(0, 2, 3, 14, 13, 0xFF000000u), box(0, 3, 6, 13, 12, 0xFFFFE080u), box(0, 3, 4, 13, 5, 0xFF2040C0u);
-    box(1, 4, 4, 12, 12, 0xFF808080u);
-    box(2, 4, 4, 12, 12, 0xFFA0A0A0u);
-    diamond(3, 0xFF00A000u);  // constructor
-    diamond(4, 0xFFC00000u);  // destructor
-    // A folder.
-    box(5, 1, 4, 7, 6, 0xFFC0A000u), box(5, 1, 5, 15, 13, 0xFFC0A000u), box(5, 2, 6, 14, 12, 0xFFFFE060u);
-    diamond(6, 0xFF8000C0u);  // function or method
-    diamond(7, 0xFFE08000u);  // "#" function
-    box(8, 4, 4, 12, 12, 0xFF4080C0u);
-    box(9, 4, 4, 12, 12, 0xFF40A080u);
-    return strip;
+bool CWinApp::BuildImageList() {
+    m_imageList.m_ids = {kIconClass,    kIconStruct,       kIconMember,       kIconConstructor, kIconDestructor,
+                         kIconFolder,   kIconFunction,     kIconHashFunction, kIconGlobal,      kIconLocal};
+    return m_imageList.Create(m_instance);
 }
 
 bool CWinApp::BuildTrees() {
@@ -200,12 +174,9 @@ bool CWinApp::BuildTrees() {
 
 LResult CWinApp::OnCreate(WindowHandle window, WParam, LParam) {
     m_window = window;
-    // The window's icon: a bug on a page.
-    std::vector<std::uint32_t> icon(16 * 16, 0xFFFFFFFFu);
-    for (int y = 4; y < 12; ++y)
-        for (int x = 5; x < 11; ++x)
-            icon[static_cast<std::size_t>(y * 16 + x)] = 0xFFC00000u;
-    pw::SetWindowIcon(window, icon.data(), 16, 16);
+    SetWindowIconResource(window, kIconDebugger);
+    if (!BuildImageList())
+        return -1;
     if (!m_outer.Create(window, m_instance) || !m_inner.Create(m_outer.GetHandle(), m_instance))
         return -1;
     m_outer.m_rightPane = m_inner.GetHandle();
@@ -215,7 +186,7 @@ LResult CWinApp::OnCreate(WindowHandle window, WParam, LParam) {
         !m_classTree.Create(m_tabs.GetHandle(), m_instance, kClassTreeId))
         return -1;
     for (CTreeViewWnd* tree : {&m_functionTree, &m_classTree})
-        tree->GetTree().SetImages(TreePictures(), 10);
+        tree->GetTree().SetImages(m_imageList.GetStrip(), m_imageList.GetImageCount());
     if (!m_files.Create(m_tabs.GetHandle()) || !m_stack.Create(m_tabs.GetHandle()))
         return -1;
     if (!m_source.Create(m_inner.GetHandle()) || !m_breakpoints.Create(m_inner.GetHandle()))

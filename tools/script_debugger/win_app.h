@@ -10,6 +10,7 @@
 #include "tools/script_debugger/list_windows.h"
 #include "tools/script_debugger/source_wnd.h"
 #include "tools/script_debugger/work_space.h"
+#include "tools/script_tool_kit/image_list.h"
 #include "tools/script_tool_kit/split_wnd_lr.h"
 #include "tools/script_tool_kit/tab_window.h"
 #include "tools/script_tool_kit/tree_view_wnd.h"
@@ -57,11 +58,12 @@ public:
 
     // Menu 123; the window owns it once set.
     static platform::window::MenuHandle BuildMenu();
-    // The tool bar's 10 pictures and the window's icon, drawn by our code.
+    // The tool bar's 10 pictures, drawn by our code.
     static std::vector<std::uint32_t> ToolBarPictures();
-    // The trees' ten 16 x 16 pictures side by side: class, two unused,
-    // constructor, destructor, folder, function, "#" function, two unused.
-    static std::vector<std::uint32_t> TreePictures();
+    // The trees' image list from the module's icons 112, 113, 114, 115, 116,
+    // 118, 122, 119, 120, 121 (image 0 the class, 3 the constructor, 4 the
+    // destructor, 5 the folder, 6 a function, 7 a "#" function).
+    bool BuildImageList();
     // Both trees from the debug information read.
     bool BuildTrees();
 
@@ -77,6 +79,7 @@ public:
     CSourceWnd m_source;
     CBPWnd m_breakpoints;
     CWorkSpace m_workSpace;
+    CImageList m_imageList;
     WindowHandle m_toolBar = platform::kNoWindow;
     WindowHandle m_statusBar = platform::kNoWindow;
     std::uintptr_t m_timer = 0;

@@ -13,6 +13,7 @@
 #include "platform/window/status_bar.h"
 #include "platform/window/tool_bar.h"
 #include "platform/window/window.h"
+#include "tools/script_tool_kit/icon_resources.h"
 #include "tools/script_tool_kit/stored_settings.h"
 #include "tools/variable_viewer/search_dlg.h"
 
@@ -246,6 +247,7 @@ bool CApp::IsButtonEnabled(int command) const {
 
 LResult CApp::OnCreate(WindowHandle window, WParam, LParam) {
     m_window = window;
+    dpanalysis::SetWindowIconResource(window, dpanalysis::kIconVariableViewer);
     if (!CreateToolBar(window, m_instance))
         return -1;
     // The viewer takes the machine as running when it opens.

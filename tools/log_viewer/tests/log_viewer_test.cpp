@@ -20,6 +20,7 @@
 #include "testing/temp_folder.h"
 #include "tools/log_viewer/log_viewer.h"
 #include "tools/script_tool_kit/kit_drawing.h"
+#include "tools/script_tool_kit/tests/kit_fixture.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ TEST_F(LogViewerWindow, PlugInFaceSharesTheLogViewersLifeAndReopens) {
     ASSERT_TRUE(m_viewer->IsOpen());
     const WindowHandle frame = m_viewer->GetHandle();
     EXPECT_EQ(pw::GetWindowTitle(frame), common::SJ("ログビューワ"));
+    EXPECT_TRUE(kittest::ShowsIcon(frame, dpanalysis::kIconLogViewer));
     const pw::MenuHandle file = pw::GetSubMenu(pw::GetMenu(frame), 0);
     EXPECT_EQ(pw::GetMenuItemText(pw::GetMenu(frame), 0), common::SJ("ﾌｧｲﾙ(&F)"));
     EXPECT_EQ(pw::GetMenuItemText(file, 0), common::SJ("名前を付けて保存(&A)..."));

@@ -6,6 +6,7 @@
 #include "tools/script_debugger/run_commands.h"
 #include "tools/script_debugger/window_ids.h"
 #include "tools/script_tool_kit/kit_drawing.h"
+#include "tools/script_tool_kit/tests/kit_fixture.h"
 #include "window_fixture.h"
 
 namespace dpanalysis::wintest {
@@ -31,6 +32,7 @@ TEST_F(DebuggerWindowFixture, FirstStartPlacesAndStoresTheWindow) {
     EXPECT_EQ(outer.Width(), 800);
     EXPECT_EQ(outer.Height(), 600);
     EXPECT_EQ(pw::GetWindowTitle(main), common::SJ("ﾃﾞﾊﾞｯｶﾞ - VeltoRun"));
+    EXPECT_TRUE(kittest::ShowsIcon(main, kIconDebugger));
     EXPECT_EQ(MenuState(kCommandFontMedium) & pw::menuflag::kChecked, static_cast<int>(pw::menuflag::kChecked));
     EXPECT_EQ(MenuState(kCommandFontLarge) & pw::menuflag::kChecked, 0);
     std::uint32_t stored = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/window/window.h"
+#include "tools/script_tool_kit/icon_resources.h"
 #include "tools/script_tool_kit/text_child_wnd.h"
 #include "tools/script_tool_kit/window.h"
 
@@ -56,6 +57,16 @@ inline void Pump() {
     pw::Message m;
     while (pw::PeekMessage(m))
         pw::DispatchMessage(m);
+}
+
+// The window's icon is the module's icon `id`.
+inline bool ShowsIcon(WindowHandle window, int id) {
+    std::vector<std::uint32_t> shown;
+    std::vector<std::uint32_t> icon;
+    int width = 0;
+    int height = 0;
+    return pw::GetWindowIcon(window, shown, width, height) && dpanalysis::LoadIconPicture(id, icon) &&
+           width == dpanalysis::kIconSize && height == dpanalysis::kIconSize && shown == icon;
 }
 
 // A top-level tool window of the kit; closing it does not end a loop.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +10,8 @@
 #include "platform/dialog/box_recorder.h"
 #include "tools/script_tool_kit/balloon_help.h"
 #include "tools/script_tool_kit/browse_folder_dlg.h"
+#include "tools/script_tool_kit/icon_resources.h"
+#include "tools/script_tool_kit/image_list.h"
 #include "tools/script_tool_kit/split_wnd_lr.h"
 #include "tools/script_tool_kit/stored_settings.h"
 #include "tools/script_tool_kit/tab_window.h"
@@ -325,6 +329,59 @@ TEST(BrowseFolder, KeepsTheChosenFolder) {
     EXPECT_FALSE(dialog.Show(platform::kNoWindow, "Save the log", "", ""));
     EXPECT_EQ(dialog.m_path, "D:\\logs");
     EXPECT_EQ(recorder.Records().size(), 3u);
+}
+
+// The image list holds the icons in the order of its ids, each 16 x 16 with
+// its mask; an id the module has no icon for adds nothing, and a second
+// Create starts again.
+TEST(ImageList, IconsInTheOrderOfTheIds) {
+    struct Case {
+        std::vector<std::int32_t> ids;
+        std::vector<int> shown;  // the icons the images show, in order
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{118, 112}, {118, 112}},
+        {{112, 999, 122}, {112, 122}},
+        {{112, 113, 114, 115, 116, 118, 122, 119, 120, 121}, {112, 113, 114, 115, 116, 118, 122, 119, 120, 121}},
+    };
+    dpanalysis::CImageList list;
+    EXPECT_FALSE(list.IsCreated());
+    for (const Case& c : cases) {
+        list.m_ids = c.ids;
+        ASSERT_TRUE(list.Create(0));
+        EXPECT_TRUE(list.IsCreated());
+        const int count = static_cast<int>(c.shown.size());
+        ASSERT_EQ(list.GetImageCount(), count);
+        ASSERT_EQ(list.GetStrip().size(), static_cast<std::size_t>(count) * 16 * 16);
+        for (int i = 0; i < count; ++i) {
+            std::vector<std::uint32_t> icon;
+            ASSERT_TRUE(dpanalysis::LoadIconPicture(c.shown[static_cast<std::size_t>(i)], icon));
+            bool masked = false;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    const std::uint32_t pixel = icon[static_cast<std::size_t>(y * 16 + x)];
+                    EXPECT_EQ(list.GetStrip()[static_cast<std::size_t>(y * count * 16 + i * 16 + x)], pixel);
+                    masked = masked || (pixel >> 24) == 0;
+                }
+            EXPECT_TRUE(masked) << c.shown[static_cast<std::size_t>(i)];
+        }
+    }
+    // Every icon of the module is its own picture.
+    const int ids[] = {102, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 128};
+    std::vector<std::vector<std::uint32_t>> seen;
+    for (int id : ids) {
+        std::vector<std::uint32_t> icon;
+        ASSERT_TRUE(dpanalysis::LoadIconPicture(id, icon)) << id;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), icon), 0) << id;
+        seen.push_back(icon);
+    }
+    std::vector<std::uint32_t> none{1, 2};
+    EXPECT_FALSE(dpanalysis::LoadIconPicture(101, none));
+    EXPECT_TRUE(none.empty());
+    list.Destroy();
+    EXPECT_FALSE(list.IsCreated());
+    EXPECT_EQ(list.GetImageCount(), 0);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ TEST_F(ViewerFrame, OpensAtTheWantedClientSizeAndKeepsItsPlace) {
     EXPECT_EQ(client.Width(), 1024);
     EXPECT_EQ(client.Height(), 768);
     EXPECT_EQ(pw::GetWindowTitle(frame), common::SJ("変数デバッガ"));
+    EXPECT_TRUE(kittest::ShowsIcon(frame, dpanalysis::kIconVariableViewer));
     // The menu's pop-ups, and the four tabs in order.
     const pw::MenuHandle bar = pw::GetMenu(frame);
     const char* popups[] = {"ﾌｧｲﾙ(&F)", "編集(&E)", "表示(&V)", "その他(&T)"};
