@@ -72,6 +72,20 @@ std::string ParseEntry(std::istringstream& fields, FrameEvent& event) {
         event.kind = Kind::kCommand;
     } else if (word == "title") {
         event.kind = Kind::kTitle;
+    } else if (word == "menu") {
+        event.kind = Kind::kMenu;
+    } else if (word == "capture") {
+        event.kind = Kind::kCapture;
+        // An optional name of the file, written into the capture folder.
+        if (fields >> event.text) {
+            const bool plain =
+                event.text.size() <= 64 && std::all_of(event.text.begin(), event.text.end(), [](char c) {
+                    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_';
+                });
+            if (!plain)
+                return "\"capture\" takes a name of at most 64 letters, digits, '-' and '_'";
+        }
     } else if (word == "wheel") {
         if (!(fields >> event.x) || event.x == 0)
             return "\"wheel\" needs a non-zero number of steps";

@@ -11,7 +11,7 @@ namespace platform::desktop {
 
 enum class FrameEventKind { kMove, kDown, kUp, kFocus, kClose, kTerminate, kKeyDown, kKeyUp, kText, kWheel,
                             kRightDown, kRightUp, kEditStart, kEditEnd, kCommand, kDoubleClick, kTitle,
-                            kWait };
+                            kWait, kCapture, kMenu };
 
 struct FrameEvent {
     std::uint64_t frame = 0;  // 0 for kWait, which has none
@@ -21,7 +21,7 @@ struct FrameEvent {
     FrameEventKind kind = FrameEventKind::kMove;
     int x = 0;  // the virtual key of kKeyDown/kKeyUp, the steps of kWheel, the id of kCommand
     int y = 0;
-    std::string text;  // kText, kWait
+    std::string text;  // kText, kWait; the file name of kCapture (empty: frame-[W-]N)
 
     bool operator==(const FrameEvent&) const = default;
 };

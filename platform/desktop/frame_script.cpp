@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 #include "platform/desktop/key_codes.h"
@@ -62,8 +63,9 @@ CFrameScript::CFrameScript() {
         m_idleFrames = !m_events.empty() && std::strcmp(idle, "1") == 0;
     const char* captures = std::getenv("VELTORUN_FRAME_CAPTURE");
     const char* folder = std::getenv("VELTORUN_FRAME_CAPTURE_DIR");
-    if (captures && folder && *folder) {
+    if (folder && *folder)
         m_captureDir = folder;
+    if (captures && !m_captureDir.empty()) {
         std::stringstream list(captures);
         std::string number;
         while (std::getline(list, number, ',')) {
@@ -127,7 +129,31 @@ void CFrameScript::AfterEventPass() {
     AfterSwap(game, host ? host->MenuBarHeight() : 0);
 }
 
+void CFrameScript::Arm(const Event& event) {
+    if (m_captureDir.empty()) {
+        std::fprintf(stderr, "[debug] capture entry dropped: VELTORUN_FRAME_CAPTURE_DIR is not set\n");
+        return;
+    }
+    Capture capture;
+    capture.window = event.window;
+    if (event.window != 0) {
+        const std::size_t index = static_cast<std::size_t>(event.window) - 1;
+        capture.frame = event.frame + (index < m_waitFrames.size() ? m_waitFrames[index] : 0);
+    } else {
+        capture.frame = event.frame + m_waitEndedAt;
+    }
+    capture.name = !event.text.empty() ? event.text
+                   : event.window == 0
+                       ? "frame-" + std::to_string(event.frame)
+                       : "frame-" + std::to_string(event.window) + "-" + std::to_string(event.frame);
+    m_armed.push_back(capture);
+}
+
 void CFrameScript::BeforeSwap(SDL_Window* window, int menuBarHeight) {
+    // Capture entries next in the list are armed before the swap, so that
+    // one for the very next frame takes it.
+    while (m_next < m_events.size() && m_events[m_next].kind == Kind::kCapture)
+        Arm(m_events[m_next++]);
     m_swappedThisPass = true;
     ++m_frame;
     const int number = NumberOf(window);
@@ -139,6 +165,16 @@ void CFrameScript::BeforeSwap(SDL_Window* window, int menuBarHeight) {
         else if (capture.window != 0 && capture.window == number && capture.frame == m_frames[number - 1])
             CaptureFrame(window, menuBarHeight,
                          "frame-" + std::to_string(number) + "-" + std::to_string(capture.frame) + ".png");
+    }
+    for (auto it = m_armed.begin(); it != m_armed.end();) {
+        const bool due = it->window == 0 ? m_frame >= it->frame
+                                         : it->window == number && m_frames[number - 1] >= it->frame;
+        if (!due) {
+            ++it;
+            continue;
+        }
+        CaptureFrame(window, menuBarHeight, it->name + ".png");
+        it = m_armed.erase(it);
     }
 }
 
@@ -203,6 +239,24 @@ void CFrameScript::PushText(Uint32 id, const std::string& text) {
     }
 }
 
+void CFrameScript::PrintMenu(Uint32 id) {
+    desktop::CSdlHostWindow* host = desktop::CSdlHostWindow::FromId(id);
+    if (!host)
+        return;
+    const std::function<void(const std::vector<window::MenuBarItem>&, const std::string&)> walk =
+        [&](const std::vector<window::MenuBarItem>& items, const std::string& path) {
+            for (const window::MenuBarItem& item : items) {
+                if (item.separator)
+                    continue;
+                const std::string caption = path.empty() ? item.text : path + " > " + item.text;
+                std::fprintf(stderr, "[frame] menu %s%s%s\n", caption.c_str(), item.grayed ? " (grayed)" : "",
+                             item.checked ? " (checked)" : "");
+                walk(item.children, caption);
+            }
+        };
+    walk(host->MenuBar(), "");
+}
+
 void CFrameScript::PushHostEvent(Uint32 id, const Event& event) {
     // The desktop's own path from host events to SDL events, so the entries
     // arrive as the real button and input method would send them.
@@ -250,6 +304,11 @@ void CFrameScript::AfterSwap(SDL_Window* swapped, int menuBarHeight) {
             ++m_next;
             continue;
         }
+        if (event.kind == Kind::kCapture) {
+            Arm(event);
+            ++m_next;
+            continue;
+        }
         if (FramesFor(event) < event.frame)
             return;
         ++m_next;
@@ -271,6 +330,10 @@ void CFrameScript::AfterSwap(SDL_Window* swapped, int menuBarHeight) {
         }
         if (event.kind == Kind::kTitle) {
             std::fprintf(stderr, "[frame] title %s\n", SDL_GetWindowTitle(window));
+            continue;
+        }
+        if (event.kind == Kind::kMenu) {
+            PrintMenu(id);
             continue;
         }
         if (event.kind == Kind::kDoubleClick) {
@@ -344,6 +407,8 @@ void CFrameScript::AfterSwap(SDL_Window* swapped, int menuBarHeight) {
             case Kind::kTitle:
             case Kind::kDoubleClick:
             case Kind::kWait:
+            case Kind::kCapture:
+            case Kind::kMenu:
                 continue;
         }
         SDL_PushEvent(&e);

@@ -27,6 +27,13 @@ namespace platform::desktop {
 //   "N command ID" a menu command to the window; "N dclick X Y" a double
 //   click of the left button; "N title" one "[frame] title " line with the
 //   window's title (UTF-8)
+//   "N capture [NAME]" writes frame N as presented, counted as the other
+//   entries are (after the last wait, too), into FOLDER/NAME.png
+//   (FOLDER/frame-N.png or frame-W-N.png without a name): the first swap of
+//   the window at or after frame N once the entries before it were sent;
+//   "N menu" one "[frame] menu " line for each item of the window's menu
+//   bar: the captions from the bar down joined by " > " (UTF-8), then
+//   " (grayed)" and " (checked)" when they apply; separators are left out
 //   "W:N ..." the same for the W-th window opened (1 the game's): frame N of
 //   that window's own swaps, the event sent to it; "W:wait TEXT" (or "wait
 //   TEXT" for window 1) holds the entries after it until that window's title
@@ -40,7 +47,8 @@ namespace platform::desktop {
 //     numbers.
 //   VELTORUN_FRAME_CAPTURE="N,W:N,..." and VELTORUN_FRAME_CAPTURE_DIR=FOLDER
 //     (FOLDER/frame-N.png, FOLDER/frame-W-N.png: the client area as
-//     presented, RGBA)
+//     presented, RGBA); capture entries need the folder too, and without it
+//     write nothing
 // Frames without a prefix are counted over every window's swaps, from 1,
 // and their events go to the window that presented that frame: the same run
 // gives the same numbers whatever the machine's speed. Window thread only.
@@ -67,11 +75,15 @@ private:
     struct Capture {
         int window = 0;  // 0: counted over every window
         std::uint64_t frame = 0;
+        std::string name;  // a capture entry's file, without ".png"
     };
 
     CFrameScript();
     void CaptureFrame(SDL_Window* window, int menuBarHeight, const std::string& name);
     static void PushText(Uint32 windowId, const std::string& text);
+    static void PrintMenu(Uint32 windowId);
+    // A capture entry reached: its frame from the last wait, as an absolute count.
+    void Arm(const Event& event);
     static void PushHostEvent(Uint32 windowId, const Event& event);
     // The SDL window of the W-th window opened; null when it is not open.
     SDL_Window* WindowNumbered(int number) const;
@@ -81,6 +93,9 @@ private:
 
     std::vector<Event> m_events;
     std::vector<Capture> m_captures;
+    // Capture entries of the event list reached so far, with the frame
+    // counts (m_frame, or the window's swaps) they wait for.
+    std::vector<Capture> m_armed;
     std::string m_captureDir;
     std::uint64_t m_frame = 0;
     std::size_t m_next = 0;

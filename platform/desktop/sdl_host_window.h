@@ -60,6 +60,8 @@ public:
     // Hands the event to the bar. True when it belongs to the bar only (a
     // mouse event over it, or a press that began there).
     bool TakeForBar(const SDL_Event& event);
+    // The menu bar as last handed over (empty without one).
+    const std::vector<window::MenuBarItem>& MenuBar() const { return m_bar; }
     // The input-method composition is running (SDL tells only its text).
     bool m_composing = false;
 

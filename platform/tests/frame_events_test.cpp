@@ -58,12 +58,13 @@ TEST(FrameEvents, ReadsEveryKindSortedByFrameKeepingOrderWithinAFrame) {
 }
 
 // The tool windows' entries: a window prefix, commands, double clicks,
-// titles, and waits that split the list into runs sorted on their own.
+// titles, menus, captures with and without a name, and waits that split the list into runs sorted on their own.
 TEST(FrameEvents, ReadsWindowPrefixesAndKeepsWaitsInPlace) {
     std::vector<FrameEvent> events;
     std::string error;
     ASSERT_TRUE(ParseFrameEvents("5 title; 2:3 command 40036; 1 dclick 10 20; 2:wait Line = 4; 7 up 1 2;"
-                                 " 2:1 down 1 2; wait \xE3\x83\x87 x ; 0 close",
+                                 " 2:1 down 1 2; 2:1 capture stop_1; 4 menu; wait \xE3\x83\x87 x ; 0 close;"
+                                 " 2 capture",
                                  events, error))
         << error;
     using K = FrameEventKind;
@@ -77,9 +78,12 @@ TEST(FrameEvents, ReadsWindowPrefixesAndKeepsWaitsInPlace) {
         Make(5, K::kTitle),
         prefixed(Make(0, K::kWait, 0, 0, "Line = 4"), 2),
         prefixed(Make(1, K::kDown, 1, 2), 2),
+        prefixed(Make(1, K::kCapture, 0, 0, "stop_1"), 2),
+        Make(4, K::kMenu),
         Make(7, K::kUp, 1, 2),
         Make(0, K::kWait, 0, 0, "\xE3\x83\x87 x "),
         Make(0, K::kClose),
+        Make(2, K::kCapture),
     };
     EXPECT_EQ(events, expected);
 }
@@ -151,7 +155,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "entry 1 \"3 command 65536\": \"command\" needs a command id from 1 to 65535"},
         BadCase{"DoubleClickOneNumber", "3 dclick 4",
                 "entry 1 \"3 dclick 4\": \"dclick\" needs two integers X Y"},
-        BadCase{"TitleArgument", "3 title x", "entry 1 \"3 title x\": unexpected \"x\" at the end"}),
+        BadCase{"TitleArgument", "3 title x", "entry 1 \"3 title x\": unexpected \"x\" at the end"},
+        BadCase{"MenuArgument", "3 menu all", "entry 1 \"3 menu all\": unexpected \"all\" at the end"},
+        BadCase{"CaptureIntoAFolder", "3 capture ../x",
+                "entry 1 \"3 capture ../x\": \"capture\" takes a name of at most 64 letters, digits, "
+                "'-' and '_'"},
+        BadCase{"CaptureNameTooLong", "3 capture aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+                "entry 1 \"3 capture aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\": "
+                "\"capture\" takes a name of at most 64 letters, digits, '-' and '_'"},
+        BadCase{"CaptureTwoNames", "3 capture a b", "entry 1 \"3 capture a b\": unexpected \"b\" at the end"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

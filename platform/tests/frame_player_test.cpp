@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/menu_bar.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
 
@@ -49,11 +51,21 @@ TEST(FramePlayerChild, PresentTwoWindows) {
     params.className = "PlayerTool";
     params.title = "Tool: running";
     params.width = 40;
-    params.height = 20;
+    params.height = 20 + pw::kMenuBarHeight;  // a client area of 40 x 20 under the bar
     const WindowHandle tool = pw::CreateWindow(params);
     ASSERT_TRUE(game && tool);
     if (pw::WindowBackend(tool) != pw::Backend::kDesktop)
         GTEST_SKIP() << "no desktop window here";
+    // The tool's menu bar: a pop-up with a checked, a separator and a grayed item.
+    const pw::MenuHandle bar = pw::CreateMenu();
+    const pw::MenuHandle run = pw::CreatePopupMenu();
+    pw::AppendMenuItem(run, pw::menuflag::kString, 1, "Pause");
+    pw::AppendMenuItem(run, pw::menuflag::kSeparator, 0, "");
+    pw::AppendMenuItem(run, pw::menuflag::kString, 2, "Step");
+    pw::SetMenuItemState(run, 1, pw::menuflag::kChecked);
+    pw::SetMenuItemState(run, 2, pw::menuflag::kGrayed);
+    pw::AppendMenuItem(bar, pw::menuflag::kPopup, run, "Run");
+    pw::SetMenu(tool, bar);
     std::vector<std::uint32_t> picture(32 * 24);
     for (g_iteration = 1; g_iteration <= 40; ++g_iteration) {
         if (g_iteration == 20)
@@ -106,7 +118,8 @@ TEST(FramePlayer, WindowEntriesReachTheirWindow) {
     const std::string dir = folder;
     const std::string command =
         "VELTORUN_FRAME_PLAYER_CHILD=1 VELTORUN_HEADLESS=1 "
-        "VELTORUN_FRAME_EVENTS='2:2 command 40036; 2:3 title; 2:wait Paused; 2:2 dclick 5 6; 1:1 title' "
+        "VELTORUN_FRAME_EVENTS='2:2 command 40036; 2:3 title; 2:3 menu; 2:wait Paused; 2:1 capture paused; "
+        "2:2 dclick 5 6; 1:1 title; 2:3 capture third; 1:0 capture game' "
         "VELTORUN_FRAME_CAPTURE='2:3,1:2' VELTORUN_FRAME_CAPTURE_DIR=" +
         dir + " /proc/" + std::to_string(getpid()) +
         "/exe --gtest_filter=FramePlayerChild.PresentTwoWindows > " + dir + "/out.txt 2> " + dir + "/err.txt";
@@ -127,8 +140,14 @@ TEST(FramePlayer, WindowEntriesReachTheirWindow) {
     // window 1's first swap since (pass 21) prints its title, window 2's
     // second (pass 22) double-clicks, its first press a plain one.
     const std::vector<std::string> expected{
-        "[child] command 40036 at 2", "[frame] title Tool: running", "[frame] title Game",
-        "[child] down at 22",         "[child] dblclk 5 6 at 22",
+        "[child] command 40036 at 2",
+        "[frame] title Tool: running",
+        "[frame] menu Run",
+        "[frame] menu Run > Pause (checked)",
+        "[frame] menu Run > Step (grayed)",
+        "[frame] title Game",
+        "[child] down at 22",
+        "[child] dblclk 5 6 at 22",
     };
     EXPECT_EQ(lines, expected) << err;
     // Each capture is its own window's client area (the PNG header's size).
@@ -145,6 +164,27 @@ TEST(FramePlayer, WindowEntriesReachTheirWindow) {
     EXPECT_EQ(size("frame-2-3.png"), "40x20");
     EXPECT_EQ(size("frame-1-2.png"), "32x24");
     EXPECT_FALSE(std::filesystem::exists(dir + "/frame-3.png"));
+    // Capture entries count from the wait as the others do: each picture's
+    // red is the pass that drew it. The capture list's 2:3 counts from the
+    // start (window 2's third swap, pass 3); the entries' from pass 20, when
+    // the title changed: window 2's first swap since (pass 21) and its third
+    // (pass 23), and window 1's swap of that very pass (frame 0).
+    const struct {
+        const char* file;
+        int pass;
+    } captured[] = {{"frame-2-3.png", 3}, {"paused.png", 21}, {"third.png", 23}, {"game.png", 20}};
+    for (const auto& c : captured) {
+        png_image image = {};
+        image.version = PNG_IMAGE_VERSION;
+        std::vector<std::uint8_t> rgba;
+        if (png_image_begin_read_from_file(&image, (dir + "/" + c.file).c_str())) {
+            image.format = PNG_FORMAT_RGBA;
+            rgba.resize(PNG_IMAGE_SIZE(image));
+            png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr);
+        }
+        ASSERT_FALSE(rgba.empty()) << c.file;
+        EXPECT_EQ(rgba[0], c.pass) << c.file;
+    }
     std::filesystem::remove_all(dir);
 }
 
