@@ -117,4 +117,62 @@ inline void ExpectSomeCaptureMatches(const fs::path& frames, int window, int las
     ADD_FAILURE() << "none of " << captures.size() << " captures matches " << reference << "; see " << kept;
 }
 
+// Captures named by the player's capture entries, NAME-1 to NAME-`count`:
+// the frames after a wait that an event needs to show its result. Pictures
+// arrive by the window's own swaps (its refresh timer adds some), so one of
+// the few swaps after the wait shows the reviewed picture.
+inline std::string CaptureEntries(int window, const std::string& name, int count) {
+    std::string list;
+    for (int n = 1; n <= count; ++n)
+        list += "; " + std::to_string(window) + ":" + std::to_string(n) + " capture " + name + "-" + std::to_string(n);
+    return list;
+}
+
+inline void ExpectSomeNamedCaptureMatches(const fs::path& frames, const std::string& captured, int count,
+                                          const std::string& folder, const std::string& name) {
+    SCOPED_TRACE(name);
+    const char* source = std::getenv("VELTORUN_SOURCE_DIR");
+    const fs::path reference = fs::path(source ? source : ".") / "app/tests/reference" / folder / (name + ".png");
+    testsupport::RgbaPicture expected;
+    const bool read = testsupport::ReadRgbaPng(reference.string(), expected);
+    std::vector<fs::path> captures;
+    for (int n = 1; n <= count; ++n) {
+        const fs::path capture = frames / (captured + "-" + std::to_string(n) + ".png");
+        testsupport::RgbaPicture actual;
+        if (!testsupport::ReadRgbaPng(capture.string(), actual))
+            continue;
+        if (read && expected.width == actual.width && expected.height == actual.height &&
+            testsupport::DifferingPixels(expected, actual, 0) == 0)
+            return;
+        captures.push_back(capture);
+    }
+    const fs::path kept = (fs::path(testsupport::BuiltProgram("..")) / "e2e-frames" / folder).lexically_normal();
+    fs::create_directories(kept);
+    for (std::size_t i = 0; i < captures.size(); ++i)
+        fs::copy_file(captures[i], kept / (name + "-ACTUAL-" + std::to_string(i + 1) + ".png"),
+                      fs::copy_options::overwrite_existing);
+    ADD_FAILURE() << (read ? "" : "no reference; ") << "none of " << captures.size() << " captures matches "
+                  << reference << "; see " << kept;
+}
+
+// The items a "menu" entry printed under the pop-up `popup` (the text after
+// "popup > "), in order; a menu printed twice gives its items twice.
+inline std::vector<std::string> MenuItems(const std::string& err, const std::string& popup) {
+    std::vector<std::string> items;
+    const std::string prefix = "[frame] menu " + popup + " > ";
+    std::size_t at = 0;
+    while ((at = err.find(prefix, at)) != std::string::npos) {
+        const std::size_t end = err.find('\n', at);
+        items.push_back(err.substr(at + prefix.size(), end - at - prefix.size()));
+        at = end;
+    }
+    return items;
+}
+
+// The game window's debug menu and the captions of the debug tools.
+inline const char* const kDebugMenu = "ﾃﾞﾊﾞｯｸﾞﾌﾟﾗｸﾞｲﾝ(&P)";
+inline const char* const kDebuggerItem = "ﾃﾞﾊﾞｯｶﾞ(&D)";
+inline const char* const kVariablesItem = "変数(&V)";
+inline const char* const kLogViewerItem = "ﾛｸﾞﾋﾞｭｰﾜ(&L)";
+
 }  // namespace tooltest

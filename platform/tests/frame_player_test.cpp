@@ -68,8 +68,10 @@ TEST(FramePlayerChild, PresentTwoWindows) {
     pw::SetMenu(tool, bar);
     std::vector<std::uint32_t> picture(32 * 24);
     for (g_iteration = 1; g_iteration <= 40; ++g_iteration) {
-        if (g_iteration == 20)
+        if (g_iteration == 20) {
             pw::SetWindowTitle(tool, "Tool: Paused at 3");
+            pw::SetMenuItemState(run, 2, 0);  // the bar shows it without a redraw asked
+        }
         picture.assign(picture.size(), 0xFF000000u | static_cast<std::uint32_t>(g_iteration) * 0x010203u);
         for (WindowHandle window : {game, tool})
             pw::CopyToWindowCanvas(window, reinterpret_cast<const std::uint8_t*>(picture.data()), 32 * 4, 32,
@@ -119,7 +121,7 @@ TEST(FramePlayer, WindowEntriesReachTheirWindow) {
     const std::string command =
         "VELTORUN_FRAME_PLAYER_CHILD=1 VELTORUN_HEADLESS=1 "
         "VELTORUN_FRAME_EVENTS='2:2 command 40036; 2:3 title; 2:3 menu; 2:wait Paused; 2:1 capture paused; "
-        "2:2 dclick 5 6; 1:1 title; 2:3 capture third; 1:0 capture game' "
+        "2:2 dclick 5 6; 1:1 title; 2:3 capture third; 1:0 capture game; 2:1 menu' "
         "VELTORUN_FRAME_CAPTURE='2:3,1:2' VELTORUN_FRAME_CAPTURE_DIR=" +
         dir + " /proc/" + std::to_string(getpid()) +
         "/exe --gtest_filter=FramePlayerChild.PresentTwoWindows > " + dir + "/out.txt 2> " + dir + "/err.txt";
@@ -146,6 +148,9 @@ TEST(FramePlayer, WindowEntriesReachTheirWindow) {
         "[frame] menu Run > Pause (checked)",
         "[frame] menu Run > Step (grayed)",
         "[frame] title Game",
+        "[frame] menu Run",
+        "[frame] menu Run > Pause (checked)",
+        "[frame] menu Run > Step",
         "[child] down at 22",
         "[child] dblclk 5 6 at 22",
     };

@@ -356,6 +356,35 @@ void RefreshBar(WindowData& data) {
         data.host->SetMenuBar(BarOf(data));
 }
 
+// Whether `menu` is `root` or one of its pop-ups, however deep.
+bool MenuHolds(MenuHandle root, MenuHandle menu, int depth = 0) {
+    if (!root || depth > 16)
+        return false;
+    if (root == menu)
+        return true;
+    MenuData* data = FindMenu(root);
+    if (!data)
+        return false;
+    for (const MenuItem& item : data->items)
+        if (item.popup && MenuHolds(item.popup, menu, depth + 1))
+            return true;
+    return false;
+}
+
+// An item of `menu` changed: the module's copies of the bars and strips that
+// show it are handed over again, as a pop-up shows its items as they are
+// when it opens.
+void MenuChanged(MenuHandle menu) {
+    for (auto& [handle, data] : S().windows) {
+        if (!data || !data->host)
+            continue;
+        if (MenuHolds(data->menu, menu) || MenuHolds(data->systemMenu, menu))
+            RefreshBar(*data);
+        if (MenuHolds(data->strip, menu))
+            data->host->SetMenuStrip(BarItems(data->strip), data->stripY);
+    }
+}
+
 bool HasCommand(MenuHandle menu, int id) {
     return menu && FindItem(menu, id) != nullptr;
 }
@@ -1657,7 +1686,11 @@ bool SetMenuItemState(MenuHandle menu, int id, std::uint32_t state) {
     if (!item)
         return false;
     constexpr std::uint32_t kStateBits = menuflag::kGrayed | menuflag::kDisabled | menuflag::kChecked;
-    item->flags = (item->flags & ~kStateBits) | (state & kStateBits);
+    const std::uint32_t flags = (item->flags & ~kStateBits) | (state & kStateBits);
+    if (flags != item->flags) {
+        item->flags = flags;
+        MenuChanged(menu);
+    }
     return true;
 }
 
@@ -1673,7 +1706,10 @@ bool SetMenuItemText(MenuHandle menu, int id, std::string_view text) {
     MenuItem* item = FindItem(menu, id);
     if (!item)
         return false;
-    item->text = std::string(text);
+    if (item->text != text) {
+        item->text = std::string(text);
+        MenuChanged(menu);
+    }
     return true;
 }
 
