@@ -1,8 +1,8 @@
 // The log viewer tool end to end: the real program, headless and in debug
 // mode, runs a game made here that writes lines to the debug output and then
 // only pumps messages, drawing nothing. The scripted player counts the
-// window thread's idle passes as the game's frames, opens the log viewer
-// from the game's debug menu and captures the viewer's first frame.
+// window thread's idle passes as the game's frames, reads the game's debug
+// menu, opens the log viewer from it and captures the viewer's first frame.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,7 +41,7 @@ TEST(LogViewerTool, OpensFromTheDebugMenuAndShowsTheOutput) {
     // Command 40012 is the third tool of the debug menu; its window is the
     // second window of the run.
     const testsupport::ProgramResult result =
-        tool.Run("1:5 command 40012; 2:wait ログビューワ; 2:0 title", "2:1");
+        tool.Run("1:5 menu; 1:5 command 40012; 2:wait ログビューワ; 2:0 title", "2:1");
     ASSERT_FALSE(result.timedOut) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.err;
     // The host loads the tools in order and stops at the first one missing.
@@ -49,6 +49,12 @@ TEST(LogViewerTool, OpensFromTheDebugMenuAndShowsTheOutput) {
                                                         tooltest::kEndOfMain}))
         << result.err;
     EXPECT_NE(result.err.find("[frame] title ログビューワ\n"), std::string::npos) << result.err;
+    // The debug menu lists the three script tools first, in their order;
+    // the tools loaded after them (the inspectors) follow.
+    const std::vector<std::string> tools = tooltest::MenuItems(result.err, tooltest::kDebugMenu);
+    ASSERT_GE(tools.size(), 3u) << result.err;
+    EXPECT_EQ(std::vector<std::string>(tools.begin(), tools.begin() + 3),
+              (std::vector<std::string>{tooltest::kDebuggerItem, tooltest::kVariablesItem, tooltest::kLogViewerItem}));
     // The "Ouri" tab with the script's two lines.
     tooltest::ExpectMatchesReference(tool.frames / "frame-2-1.png", "log_viewer_tool", "output");
 }

@@ -145,8 +145,8 @@ TEST(ScriptDebuggerTool, BreaksStepsShowsAValueAndRunsToTheEnd) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     // Cleared, the breakpoint stops none of the later calls: the script's box
     // shows what a run without the debugger shows.
-    EXPECT_EQ(result.Boxes(), (std::vector<std::string>{"【 DPParts 】のCreatePlugin関数が失敗しました", "g = 9",
-                                                        tooltest::kEndOfMain}))
+    EXPECT_EQ(result.Boxes(), (std::vector<std::string>{"【 DPParts 】のCreatePlugin関数が失敗しました",
+                                                        "g = 9", tooltest::kEndOfMain}))
         << result.err;
     // The game's debug menu begins with the debugger.
     const std::vector<std::string> tools = tooltest::MenuItems(result.err, tooltest::kDebugMenu);
@@ -154,16 +154,19 @@ TEST(ScriptDebuggerTool, BreaksStepsShowsAValueAndRunsToTheEnd) {
     EXPECT_EQ(tools[0], tooltest::kDebuggerItem);
     // Menu 123 while paused: the run commands open, pausing grayed.
     const std::vector<std::string> vm = tooltest::MenuItems(result.err, "VM(&V)");
-    EXPECT_EQ(vm, (std::vector<std::string>{"一時停止(&P) (grayed)", "再開(&R)", "ｽﾃｯﾌﾟ実行(&S)", "一行ｽﾃｯﾌﾟ実行(&O)",
-                                            "一行ｽﾃｯﾌﾟ実行(System無視)", "関数終了まで実行(&F)", "次の行まで実行(&N)",
+    EXPECT_EQ(vm, (std::vector<std::string>{"一時停止(&P) (grayed)", "再開(&R)", "ｽﾃｯﾌﾟ実行(&S)",
+                                            "一行ｽﾃｯﾌﾟ実行(&O)", "一行ｽﾃｯﾌﾟ実行(System無視)",
+                                            "関数終了まで実行(&F)", "次の行まで実行(&N)",
                                             "次の行まで実行(System無視)"}))
         << result.err;
     EXPECT_EQ(tooltest::MenuItems(result.err, "表示(&V) > ﾌｫﾝﾄｻｲｽﾞ(&F)"),
               (std::vector<std::string>{"大(&B)", "中(&N) (checked)", "小(&S)"}));
     const std::string stop = Title(assembler.GetLabels().at("addToG"), 5);
     const std::string step = Title(assembler.GetLabels().at("returnX"), 6);
-    EXPECT_NE(result.err.find("[frame] title " + stop + "\n"), std::string::npos) << stop << "\n" << result.err;
-    EXPECT_NE(result.err.find("[frame] title " + step + "\n"), std::string::npos) << step << "\n" << result.err;
+    EXPECT_NE(result.err.find("[frame] title " + stop + "\n"), std::string::npos) << stop << "\n"
+                                                                                  << result.err;
+    EXPECT_NE(result.err.find("[frame] title " + step + "\n"), std::string::npos) << step << "\n"
+                                                                                  << result.err;
     // Stopped on line 5: the current line marked, the run buttons enabled;
     // then on line 6 with the value balloon of x ("ﾛｰｶﾙ int x = 1").
     tooltest::ExpectSomeNamedCaptureMatches(tool.frames, "stop", 3, "script_debugger_tool", "stop");

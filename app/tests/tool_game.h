@@ -80,51 +80,16 @@ inline void ExpectMatchesReference(const fs::path& capture, const std::string& f
     EXPECT_TRUE(same) << "see " << kept;
 }
 
-// The window's swaps are numbered as they come, and how many a burst of
-// events takes depends on the machine's speed: one of the captures
-// FOLDER/frame-W-1.png to frame-W-`last`.png shows the reviewed picture.
-// None does: every capture is kept for review as <name>-ACTUAL-N.png.
-inline std::string CaptureList(int window, int last) {
-    std::string list;
-    for (int n = 1; n <= last; ++n)
-        list += std::to_string(window) + ":" + std::to_string(n) + ",";
-    return list;
-}
-
-inline void ExpectSomeCaptureMatches(const fs::path& frames, int window, int last, const std::string& folder,
-                                     const std::string& name) {
-    SCOPED_TRACE(name);
-    const char* source = std::getenv("VELTORUN_SOURCE_DIR");
-    const fs::path reference = fs::path(source ? source : ".") / "app/tests/reference" / folder / (name + ".png");
-    testsupport::RgbaPicture expected;
-    ASSERT_TRUE(testsupport::ReadRgbaPng(reference.string(), expected)) << "no reference " << reference;
-    std::vector<fs::path> captures;
-    for (int n = 1; n <= last; ++n) {
-        const fs::path capture = frames / ("frame-" + std::to_string(window) + "-" + std::to_string(n) + ".png");
-        testsupport::RgbaPicture actual;
-        if (!testsupport::ReadRgbaPng(capture.string(), actual))
-            continue;
-        if (expected.width == actual.width && expected.height == actual.height &&
-            testsupport::DifferingPixels(expected, actual, 0) == 0)
-            return;
-        captures.push_back(capture);
-    }
-    const fs::path kept = (fs::path(testsupport::BuiltProgram("..")) / "e2e-frames" / folder).lexically_normal();
-    fs::create_directories(kept);
-    for (std::size_t i = 0; i < captures.size(); ++i)
-        fs::copy_file(captures[i], kept / (name + "-ACTUAL-" + std::to_string(i + 1) + ".png"),
-                      fs::copy_options::overwrite_existing);
-    ADD_FAILURE() << "none of " << captures.size() << " captures matches " << reference << "; see " << kept;
-}
-
-// Captures named by the player's capture entries, NAME-1 to NAME-`count`:
+// Captures named by the player's capture entries, NAME-1 to NAME-`count`
+// at frames `first` on:
 // the frames after a wait that an event needs to show its result. Pictures
 // arrive by the window's own swaps (its refresh timer adds some), so one of
 // the few swaps after the wait shows the reviewed picture.
-inline std::string CaptureEntries(int window, const std::string& name, int count) {
+inline std::string CaptureEntries(int window, const std::string& name, int count, int first = 1) {
     std::string list;
     for (int n = 1; n <= count; ++n)
-        list += "; " + std::to_string(window) + ":" + std::to_string(n) + " capture " + name + "-" + std::to_string(n);
+        list += "; " + std::to_string(window) + ":" + std::to_string(first + n - 1) + " capture " + name + "-" +
+                std::to_string(n);
     return list;
 }
 
