@@ -23,7 +23,7 @@ namespace platform {
 // Raised whenever anything in this header changes (a function, its order, or
 // the layout of a struct here or in modal_dialog.h); a module built for
 // another value refuses to start.
-inline constexpr int kDesktopInterfaceVersion = 10;
+inline constexpr int kDesktopInterfaceVersion = 11;
 
 // The entry point the module exports, by this name, with C linkage.
 inline constexpr const char* kDesktopEntryName = "VeltorunDesktopEntry";
@@ -53,6 +53,9 @@ public:
     virtual void SelectListItem(int id, int index) = 0;
     virtual void PressEnter() = 0;
     virtual void Close() = 0;  // the title bar's close box
+    // The person changed the typed line of an editable edit or a combo box
+    // (Shift-JIS); false for any other control.
+    virtual bool TypeText(int id, const std::string& sjisText) = 0;
 
 protected:
     ~IRunningDialog() = default;

@@ -140,6 +140,15 @@ void CDialogView::Run() {
             SDL_RaiseWindow(m_sdlWindow);
             shown = true;
         }
+        // What was typed first, so that a button pressed in the same frame
+        // reads it.
+        std::vector<std::pair<int, std::string>> typed;
+        typed.swap(m_typed);
+        for (const auto& [id, text] : typed) {
+            if (m_window.Ended())
+                break;
+            m_window.TypeText(id, text);
+        }
         std::vector<int> clicks;
         clicks.swap(m_clicks);
         for (int id : clicks) {
@@ -153,6 +162,16 @@ void CDialogView::Run() {
             if (m_window.Ended())
                 break;
             m_window.SelectListItem(id, index);
+        }
+        std::vector<SDL_Keycode> keys;
+        keys.swap(m_keys);
+        for (SDL_Keycode key : keys) {
+            if (m_window.Ended())
+                break;
+            if (key == SDLK_ESCAPE)
+                m_window.Click(kCommandCancel);
+            else
+                m_window.PressEnter();
         }
     }
 }
@@ -170,12 +189,8 @@ void CDialogView::Route(const SDL_Event& e) {
     }
     if (e.type == SDL_KEYDOWN && !e.key.repeat) {
         const SDL_Keycode key = e.key.keysym.sym;
-        if (key == SDLK_ESCAPE) {
-            m_window.Click(kCommandCancel);
-            return;
-        }
-        if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-            m_window.PressEnter();
+        if (key == SDLK_ESCAPE || key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+            m_keys.push_back(key);
             return;
         }
     }
@@ -200,8 +215,10 @@ void CDialogView::DrawFrame() {
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
     const std::vector<DialogControl>& controls = m_window.Controls();
-    if (m_editBuffers.size() != controls.size())
+    if (m_editBuffers.size() != controls.size()) {
         m_editBuffers.resize(controls.size());
+        m_typedFrom.assign(controls.size(), std::string(1, '\0'));
+    }
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const DialogControl& c = controls[i];
         const ImVec2 pos(c.tmpl.x * kPixelsPerUnit, c.tmpl.y * kPixelsPerUnit);
@@ -215,6 +232,10 @@ void CDialogView::DrawFrame() {
                 break;
             }
             case ControlKind::kEdit: {
+                if (c.tmpl.editable) {
+                    DrawTypedLine(i, c, size);
+                    break;
+                }
                 std::string& buffer = m_editBuffers[i];
                 buffer = WithoutCarriageReturns(Utf8Of(c.text));
                 if (c.tmpl.multiLine) {
@@ -226,6 +247,10 @@ void CDialogView::DrawFrame() {
                 break;
             }
             case ControlKind::kListBox: {
+                if (c.tmpl.dropDown) {
+                    DrawTypedLine(i, c, size);
+                    break;
+                }
                 if (ImGui::BeginListBox("##list", size)) {
                     for (std::size_t j = 0; j < c.items.size(); ++j) {
                         ImGui::PushID(static_cast<int>(j));
@@ -270,6 +295,52 @@ void CDialogView::DrawFrame() {
     SDL_RenderClear(m_renderer);
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
     SDL_RenderPresent(m_renderer);
+}
+
+void CDialogView::DrawTypedLine(std::size_t index, const DialogControl& c, const ImVec2& size) {
+    std::string& buffer = m_editBuffers[index];
+    if (m_typedFrom[index] != c.text) {
+        // Set by the program (or first shown): the line shows it again.
+        m_typedFrom[index] = c.text;
+        buffer = Utf8Of(c.text);
+    }
+    // The first typed line takes the keyboard when the dialog opens, all of
+    // its text selected, as the person finds it.
+    if (!m_focusSet && c.enabled) {
+        ImGui::SetKeyboardFocusHere();
+        m_focusSet = true;
+    }
+    const float arrow = c.tmpl.dropDown ? ImGui::GetFrameHeight() : 0.0f;
+    ImGui::SetNextItemWidth(size.x - arrow);
+    if (ImGui::InputText("##typed", &buffer, ImGuiInputTextFlags_AutoSelectAll)) {
+        std::string sjis;
+        // A character code page 932 lacks cannot be typed: the line keeps
+        // what it had before.
+        if (text::TryUtf8ToSjis(buffer, sjis)) {
+            m_typedFrom[index] = sjis;
+            m_typed.emplace_back(c.tmpl.id, sjis);
+        } else {
+            buffer = Utf8Of(m_typedFrom[index]);
+        }
+    }
+    if (!c.tmpl.dropDown)
+        return;
+    ImGui::SameLine(0.0f, 0.0f);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(size.x, 0.0f), ImVec2(size.x, size.y));
+    if (ImGui::BeginCombo("##drop", nullptr, ImGuiComboFlags_NoPreview | ImGuiComboFlags_PopupAlignLeft)) {
+        for (std::size_t j = 0; j < c.items.size(); ++j) {
+            ImGui::PushID(static_cast<int>(j));
+            if (ImGui::Selectable(Utf8Of(c.items[j]).c_str(), c.selected == static_cast<int>(j))) {
+                // A chosen item becomes the typed line, as in a combo box.
+                buffer = Utf8Of(c.items[j]);
+                m_typedFrom[index] = c.items[j];
+                m_typed.emplace_back(c.tmpl.id, c.items[j]);
+                m_selections.emplace_back(c.tmpl.id, static_cast<int>(j));
+            }
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
 }
 
 const std::string& CDialogView::Utf8Of(const std::string& sjis) {

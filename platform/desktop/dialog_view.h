@@ -10,6 +10,7 @@
 #include "platform/desktop_interface.h"
 
 struct ImGuiContext;
+struct ImVec2;
 
 namespace platform::dialog {
 
@@ -30,6 +31,8 @@ public:
 private:
     void Route(const SDL_Event& event);
     void DrawFrame();
+    // An editable edit, or a combo box's typed line with its drop-down list.
+    void DrawTypedLine(std::size_t index, const DialogControl& control, const ImVec2& size);
     const std::string& Utf8Of(const std::string& sjis);
 
     IRunningDialog& m_window;
@@ -44,6 +47,13 @@ private:
     std::vector<int> m_clicks;
     std::vector<std::pair<int, int>> m_selections;
     std::vector<std::string> m_editBuffers;  // ImGui edits need a buffer of their own
+    // The control's Shift-JIS text each typed line's buffer was filled from:
+    // a text the program sets since fills it again.
+    std::vector<std::string> m_typedFrom;
+    std::vector<std::pair<int, std::string>> m_typed;  // typed lines changed this frame (Shift-JIS)
+    // Enter and Escape wait for the frame that takes the typing before them.
+    std::vector<SDL_Keycode> m_keys;
+    bool m_focusSet = false;  // the first typed line took the keyboard
     std::unordered_map<std::string, std::string> m_utf8;
 };
 

@@ -54,7 +54,7 @@ public:
     // Typing into an editable edit or a combo box: the text replaces what the
     // line held (it is all selected). False for any other control, or one
     // that is disabled.
-    bool TypeText(int id, const std::string& sjisText);
+    bool TypeText(int id, const std::string& sjisText) override;
     void PressEnter() override;
     // The close box: kClose, and kCommandCancel when the procedure answers 0.
     void Close() override;

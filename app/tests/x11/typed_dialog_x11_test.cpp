@@ -1,0 +1,107 @@
+// A program's dialog with typed controls on a real X display (a virtual one
+// of xvfb-run): the editable edit opens with the keyboard and its text all
+// selected, so typing replaces it; Tab moves to the combo box's typed line;
+// Enter presses the default button, which reads both lines. The dialog runs
+// on this thread; a second thread plays the person with xdotool. Run by ctest
+// under xvfb-run only; skipped elsewhere.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/dialog/modal_dialog.h"
+#include "testing/test_game.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace pd = platform::dialog;
+
+constexpr const char* kTitle = "VeltoRunTypedTest";
+constexpr int kEditId = 10;
+constexpr int kComboId = 11;
+
+std::string g_edit;
+std::string g_combo;
+
+std::intptr_t Procedure(platform::WindowHandle dialog, pd::DialogMessage message, std::uintptr_t first,
+                        std::intptr_t) {
+    if (message == pd::DialogMessage::kInitDialog) {
+        pd::ComboAddString(dialog, kComboId, "beta");
+        pd::ComboAddString(dialog, kComboId, "alpha");
+    } else if (message == pd::DialogMessage::kCommand && (first & 0xFFFF) == pd::kCommandOk) {
+        g_edit = pd::GetItemText(dialog, kEditId);
+        g_combo = pd::GetItemText(dialog, kComboId);
+        pd::EndDialog(dialog, pd::kCommandOk);
+    } else if (message == pd::DialogMessage::kCommand && (first & 0xFFFF) == pd::kCommandCancel) {
+        pd::EndDialog(dialog, pd::kCommandCancel);
+    }
+    return 0;
+}
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+std::string DialogWindow() {
+    std::string id = Output(std::string("xdotool search --onlyvisible --name '^") + kTitle + "$' 2>/dev/null");
+    return id.substr(0, id.find('\n'));
+}
+
+TEST(TypedDialogX11, TypingReplacesTheEditAndFillsTheComboBox) {
+    if (!std::getenv("VELTORUN_X_TESTS") || !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "runs under xvfb-run from ctest";
+    setenv("VELTORUN_HEADLESS", "0", 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    pd::DialogTemplate t;
+    t.caption = kTitle;
+    t.width = 160;
+    t.height = 60;
+    pd::ControlTemplate edit{kEditId, pd::ControlKind::kEdit, "7", 4, 4, 100, 12};
+    edit.editable = true;
+    pd::ControlTemplate combo{kComboId, pd::ControlKind::kListBox, "", 4, 22, 100, 40};
+    combo.dropDown = true;
+    combo.sorted = true;
+    pd::ControlTemplate ok{pd::kCommandOk, pd::ControlKind::kPushButton, "OK", 110, 40, 40, 14};
+    ok.defaultButton = true;
+    t.controls = {edit, combo, ok};
+
+    std::atomic<bool> returned{false};
+    std::thread person([&] {
+        std::string window;
+        for (int i = 0; i < 150 && window.empty() && !returned; ++i) {
+            std::this_thread::sleep_for(100ms);
+            window = DialogWindow();
+        }
+        if (window.empty())
+            return;
+        std::this_thread::sleep_for(1s);  // a few frames drawn: the edit has the keyboard
+        std::system(("xdotool windowfocus --sync " + window +
+                     " sleep 0.3 type --delay 80 42; xdotool key --delay 80 Tab; xdotool type --delay 80 gamma;"
+                     " sleep 0.3; xdotool key Return")
+                        .c_str());
+        for (int i = 0; i < 30 && !returned; ++i)
+            std::this_thread::sleep_for(100ms);
+        if (!returned)
+            std::system((testsupport::BuiltProgram("player-check") + " close " + window + " >/dev/null").c_str());
+    });
+    const std::intptr_t result = pd::RunModal(t, platform::kNoWindow, &Procedure, 0);
+    returned = true;
+    person.join();
+    EXPECT_EQ(result, pd::kCommandOk);
+    EXPECT_EQ(g_edit, "42");
+    EXPECT_EQ(g_combo, "gamma");
+}
+
+}  // namespace
