@@ -55,7 +55,8 @@ std::string Output(const std::string& command) {
 }
 
 std::string DialogWindow() {
-    std::string id = Output(std::string("xdotool search --onlyvisible --name '^") + kTitle + "$' 2>/dev/null");
+    std::string id =
+        Output(std::string("xdotool search --onlyvisible --name '^") + kTitle + "$' 2>/dev/null");
     return id.substr(0, id.find('\n'));
 }
 
@@ -87,14 +88,16 @@ TEST(TypedDialogX11, TypingReplacesTheEditAndFillsTheComboBox) {
         if (window.empty())
             return;
         std::this_thread::sleep_for(1s);  // a few frames drawn: the edit has the keyboard
-        std::system(("xdotool windowfocus --sync " + window +
-                     " sleep 0.3 type --delay 80 42; xdotool key --delay 80 Tab; xdotool type --delay 80 gamma;"
-                     " sleep 0.3; xdotool key Return")
-                        .c_str());
+        std::system(
+            ("xdotool windowfocus --sync " + window +
+             " sleep 0.3 type --delay 80 42; xdotool key --delay 80 Tab; xdotool type --delay 80 gamma;"
+             " sleep 0.3; xdotool key Return")
+                .c_str());
         for (int i = 0; i < 30 && !returned; ++i)
             std::this_thread::sleep_for(100ms);
         if (!returned)
-            std::system((testsupport::BuiltProgram("player-check") + " close " + window + " >/dev/null").c_str());
+            std::system(
+                (testsupport::BuiltProgram("player-check") + " close " + window + " >/dev/null").c_str());
     });
     const std::intptr_t result = pd::RunModal(t, platform::kNoWindow, &Procedure, 0);
     returned = true;
