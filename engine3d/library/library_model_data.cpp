@@ -1,4 +1,3 @@
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -81,24 +80,19 @@ const CPolyData::Bone* ModelBoneAt(const CPolyData& model, int n) {
     return n >= 0 && static_cast<std::size_t>(n) < bones.size() ? &bones[static_cast<std::size_t>(n)] : nullptr;
 }
 
-// Each distinct texture of the materials counts width x height x 4 x 1.5;
-// the sum stops at the int range instead of running over it.
+// Each distinct texture of the materials, by its source surface's size.
 int TextureMemory(const CPolyData& model) {
     std::set<CGameTexture*> textures;
     for (const auto& [index, material] : model.GetMaterials().m_materials)
         if (material != nullptr)
             material->CollectTextures(textures);
-    std::int64_t total = 0;
+    std::vector<std::pair<int, int>> sizes;
     for (CGameTexture* texture : textures) {
         CResourceSurface* surface = texture ? texture->GetSourceSurface() : nullptr;
-        if (surface == nullptr)
-            continue;
-        const float bytes = static_cast<float>(surface->GetWidth()) * static_cast<float>(surface->GetHeight()) * 4.0f;
-        total += static_cast<std::int64_t>(bytes * 1.5f);
-        if (total >= INT_MAX)
-            return INT_MAX;
+        if (surface != nullptr)
+            sizes.emplace_back(surface->GetWidth(), surface->GetHeight());
     }
-    return static_cast<int>(total);
+    return librarycall::TextureMemorySum(sizes);
 }
 
 math::Vector3 Add(const math::Vector3& a, const math::Vector3& b, float scale) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "engine3d/library/motion_model_data_helpers.h"
 #include "engine3d/library/tests/motion_model_data_fixture.h"
 #include "engine3d/particles/particle_effect.h"
 #include "engine3d/scene/seal_engine_module.h"
@@ -432,6 +434,23 @@ TEST_F(ModelDataFunctionsTest, WritesStayInsideTheGameFolder) {
     EXPECT_EQ(Files(m_folder.Host()), before);
     EXPECT_FALSE(std::filesystem::exists(root / "x" / "x.pol.bone"));
     EXPECT_FALSE(std::filesystem::exists(root / "x" / "x.3de"));
+}
+
+TEST(TextureMemorySum, StopsAtTheEndOfTheIntRange) {
+    struct Case {
+        std::vector<std::pair<int, int>> sizes;
+        int total;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{{16, 8}, {4, 4}}, 864},
+        {{{16384, 16384}, {8192, 8192}}, 2013265920},
+        {{{16384, 16384}, {16384, 16384}}, INT_MAX},
+        {{{18919, 18919}}, INT_MAX},
+        {{{16384, 16384}, {16384, 16384}, {16, 16}}, INT_MAX},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sealengine::librarycall::TextureMemorySum(c.sizes), c.total) << c.sizes.size();
 }
 
 }  // namespace
