@@ -12,7 +12,7 @@
 #include "engine3d/scene/seal_engine_module.h"
 #include "testing/scoped_file_size_limit.h"
 
-namespace librarytest {
+namespace motionmodeltest {
 namespace {
 
 using sealengine::CInstance;
@@ -35,7 +35,7 @@ std::map<std::string, std::string> Files(const std::filesystem::path& folder) {
     return files;
 }
 
-class ModelDataFunctionsTest : public LibraryFixture {
+class ModelDataFunctionsTest : public MotionModelFixture {
 protected:
     math::Vector3 BonePosition(int instance, int bone, const math::Vector3& point) {
         float x = 0, y = 0, z = 0;
@@ -454,4 +454,4 @@ TEST(TextureMemorySum, StopsAtTheEndOfTheIntRange) {
 }
 
 }  // namespace
-}  // namespace librarytest
+}  // namespace motionmodeltest

@@ -8,12 +8,12 @@
 #include "engine3d/scene/seal_engine_module.h"
 #include "foundation/sjis_literal.h"
 
-namespace librarytest {
+namespace motionmodeltest {
 namespace {
 
 using sealengine::CInstance;
 
-class MotionFunctionsTest : public LibraryFixture {};
+class MotionFunctionsTest : public MotionModelFixture {};
 
 TEST_F(MotionFunctionsTest, LoadingAndExistence) {
     const int figure = NewInstance(CInstance::kSkinnedModel, "Model\\Figure");
@@ -225,4 +225,4 @@ TEST_F(MotionFunctionsTest, PendingJobs) {
 }
 
 }  // namespace
-}  // namespace librarytest
+}  // namespace motionmodeltest

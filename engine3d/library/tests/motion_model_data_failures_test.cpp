@@ -4,7 +4,7 @@
 
 #include "engine3d/library/tests/motion_model_data_fixture.h"
 
-namespace librarytest {
+namespace motionmodeltest {
 namespace {
 
 using sealengine::CInstance;
@@ -56,7 +56,7 @@ constexpr Row kRows[] = {
 constexpr std::int32_t kIntSentinel = 0x5EED;
 constexpr float kFloatSentinel = -777.5f;
 
-class MotionModelDataFailuresTest : public LibraryFixture {};
+class MotionModelDataFailuresTest : public MotionModelFixture {};
 
 // Each number with an invalid plug-in (-1, the table size, a released slot)
 // or instance (-1, the list size, a released slot): its failure answer, and
@@ -157,4 +157,4 @@ TEST_F(MotionModelDataFailuresTest, InvalidPluginOrInstance) {
 }
 
 }  // namespace
-}  // namespace librarytest
+}  // namespace motionmodeltest

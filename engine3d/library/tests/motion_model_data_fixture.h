@@ -24,7 +24,7 @@
 // "moss.png" 4 x 4, "Slate" sharing the stone; meshes "Rock", "Pane(alpha)"
 // and the height mesh "Ground"), the effect "Fx\Empty" without emitters, and
 // models and effects under names that would leave the game folder.
-namespace librarytest {
+namespace motionmodeltest {
 
 using kolm3vm::HLLCell;
 using Pol = testsupport::CPOLWriter;
@@ -102,7 +102,7 @@ inline std::vector<std::uint8_t> BoneFile(int bones, const std::vector<BoneFileS
     return maker.GetVector();
 }
 
-class LibraryFixture : public scenetest::ModuleFixture {
+class MotionModelFixture : public scenetest::ModuleFixture {
 protected:
     static constexpr int kPlugin = 1;
 
@@ -195,4 +195,4 @@ protected:
     std::string GameFile(const std::string& relative) { return m_folder.Read(relative); }
 };
 
-}  // namespace librarytest
+}  // namespace motionmodeltest
