@@ -256,6 +256,9 @@ TEST_F(ModelDataFunctionsTest, BoneLinesFollowTheBonePositions) {
     ASSERT_EQ(Call(58, {I(kPlugin), I(figure), S(walk)}), 1u);
     At(figure).SetPosition(1, 2, 3);
     At(figure).m_yaw = 30;
+    // No bone matrices before the first model step: the point comes back as given.
+    const math::Vector3 given = BonePosition(figure, 1, {0.5f, -2, 4});
+    EXPECT_EQ((std::array<float, 3>{given.x, given.y, given.z}), (std::array<float, 3>{0.5f, -2, 4}));
     ASSERT_TRUE(sealengine::GetModule()->UpdateModels());
     ASSERT_EQ(At(figure).GetBoneMatrices().size(), 4u);
 
