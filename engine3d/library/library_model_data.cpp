@@ -23,6 +23,9 @@ using librarycall::PutFloat;
 using librarycall::PutInt;
 using librarycall::PutText;
 
+// What each number of the family answers for an invalid plug-in or instance,
+// a missing model or effect and an index out of range; false for a number
+// of another family.
 bool FailureOf(int function, Failure& failure) {
     switch (function) {
         case 78:
