@@ -343,6 +343,32 @@ TEST_F(ModelDataFunctionsTest, LinesAndShapeLines) {
     EXPECT_TRUE(At(lines).GetLines().empty());
 }
 
+// While a job still builds the model and its skeleton, the model counts as
+// missing, and the shape lines of its skeleton are none yet.
+TEST_F(ModelDataFunctionsTest, AModelStillLoadingCountsAsMissing) {
+    const int figure = NewInstance(CInstance::kSkinnedModel);
+    const int lines = NewInstance(CInstance::kLines);
+    const HLLCell p = I(kPlugin), i = I(figure);
+    At(figure).SetBackground(true);
+    At(lines).AddLine({0, 0, 0}, 0, {1, 1, 1}, 0);
+    m_gate.Reset();
+    Scene().GetWorkerThreads()->AddJob(new scenetest::GateJob(&m_gate));
+    ASSERT_TRUE(At(figure).Load("Model\\Figure"));
+    ASSERT_TRUE(At(figure).IsPolyDataLoading());
+    EXPECT_EQ(CallInt(103, {p, i}), 0);
+    EXPECT_EQ(CallInt(122, {p, i}), 0);
+    EXPECT_EQ(Call(110, {p, i, I(1), 1}), 0u);
+    EXPECT_EQ(Call(163, {p, I(lines), i, I(0), I(0)}), 0u);
+    EXPECT_EQ(Call(164, {p, I(lines), i, I(0), I(0)}), 1u);
+    EXPECT_TRUE(At(lines).GetLines().empty());
+    OpenGate();
+    Scene().GetWorkerThreads()->WaitIdle();
+    EXPECT_EQ(CallInt(103, {p, i}), 4);
+    EXPECT_EQ(CallInt(122, {p, i}), 2);
+    EXPECT_EQ(Call(164, {p, I(lines), i, I(0), I(0)}), 1u);
+    EXPECT_EQ(At(lines).GetLines().size(), 60u + 124u);
+}
+
 TEST_F(ModelDataFunctionsTest, EffectFrameRange) {
     const int spark = NewInstance(CInstance::kEffect, "Fx\\Spark");
     const int empty = NewInstance(CInstance::kEffect, "Fx\\Empty");
