@@ -27,8 +27,9 @@ constexpr EntryFloat kEntryFloats[] = {
 };
 
 float* ListElement(std::vector<float>& list, int index) {
-    return index >= 0 && static_cast<std::size_t>(index) < list.size() ? &list[static_cast<std::size_t>(index)]
-                                                                       : nullptr;
+    return index >= 0 && static_cast<std::size_t>(index) < list.size()
+               ? &list[static_cast<std::size_t>(index)]
+               : nullptr;
 }
 
 // Getters of the list answer a float, setters a bool.

@@ -63,8 +63,9 @@ constexpr FloatSetting kFloatSettings[] = {
 
 // Element [index] of a per-split list; null outside it.
 float* Element(std::vector<float>& list, int index) {
-    return index >= 0 && static_cast<std::size_t>(index) < list.size() ? &list[static_cast<std::size_t>(index)]
-                                                                       : nullptr;
+    return index >= 0 && static_cast<std::size_t>(index) < list.size()
+               ? &list[static_cast<std::size_t>(index)]
+               : nullptr;
 }
 
 // A negative index reads the first split distance, one past the end the last.
@@ -73,7 +74,8 @@ float ClampedElement(const std::vector<float>& list, int index) {
         return 0.0f;
     if (index < 0)
         return list.front();
-    return static_cast<std::size_t>(index) < list.size() ? list[static_cast<std::size_t>(index)] : list.back();
+    return static_cast<std::size_t>(index) < list.size() ? list[static_cast<std::size_t>(index)]
+                                                         : list.back();
 }
 
 bool IsKeyedSwitch(int key) {
@@ -242,8 +244,8 @@ void CallOther(int function, const LibraryCall& call, CSealModel& model) {
             call.SetBool(true);
             return;
         case 223:
-            model.m_projection.Setup(TruncateToInt(call.Float(1)), TruncateToInt(call.Float(2)), call.Float(3),
-                                     call.Float(4), call.Float(5));
+            model.m_projection.Setup(TruncateToInt(call.Float(1)), TruncateToInt(call.Float(2)),
+                                     call.Float(3), call.Float(4), call.Float(5));
             call.SetBool(true);
             return;
         case 226: {

@@ -7,15 +7,24 @@ using BackgroundLibraryTest = SceneLibraryTest;
 
 TEST_F(BackgroundLibraryTest, InvalidPluginsFailAndWriteNothing) {
     constexpr Failure Z = Failure::kZero;
-    ExpectFailures({{270, "iS", Z},  {271, "i", Failure::kMinusOne},
-                    {272, "i", Z},   {273, "i", Z},
-                    {274, "i", Z},   {275, "i", Z},
-                    {276, "i", Z},   {277, "i", Z},
-                    {278, "is", Z},  {279, "ii", Z},
-                    {280, "if", Z},  {281, "iff", Z},
-                    {282, "if", Z},  {283, "if", Z},
-                    {284, "ii", Z},  {285, "i", Z},
-                    {286, "if", Z},  {287, "i", Z},
+    ExpectFailures({{270, "iS", Z},
+                    {271, "i", Failure::kMinusOne},
+                    {272, "i", Z},
+                    {273, "i", Z},
+                    {274, "i", Z},
+                    {275, "i", Z},
+                    {276, "i", Z},
+                    {277, "i", Z},
+                    {278, "is", Z},
+                    {279, "ii", Z},
+                    {280, "if", Z},
+                    {281, "iff", Z},
+                    {282, "if", Z},
+                    {283, "if", Z},
+                    {284, "ii", Z},
+                    {285, "i", Z},
+                    {286, "if", Z},
+                    {287, "i", Z},
                     {288, "if", Z}});
 }
 

@@ -14,22 +14,44 @@ using SceneSettingsLibraryTest = SceneLibraryTest;
 TEST_F(SceneSettingsLibraryTest, InvalidPluginsFailAndWriteNothing) {
     constexpr Failure Z = Failure::kZero, M = Failure::kMinusOne;
     ExpectFailures({
-        {178, "i", Z},        {179, "f", Z},   {180, "f", Z},   {181, "f", Z},    {182, "B", Z},
-        {183, "F", Z},        {184, "F", Z},   {185, "F", Z},   {186, "fff", Z},  {187, "FFF", Z},
-        {188, "f", Z},        {189, "", Z},    {190, "i", Z},   {191, "i", Z},    {192, "", Z},
-        {193, "i", Z},        {194, "i", Z},   {195, "fff", Z}, {196, "fff", Z},  {197, "ffffff", Z},
-        {198, "if", Z},       {199, "f", Z},   {200, "f", Z},   {201, "if", Z},   {202, "i", Z},
-        {203, "if", Z},       {204, "i", Z},   {205, "f", Z},   {206, "f", Z},    {207, "fff", Z},
-        {208, "", Z},         {209, "", Z},    {210, "", Z},    {211, "FFF", Failure::kNoResult},
-        {212, "f", Z},        {213, "", Z},    {214, "f", Z},   {215, "", Z},     {216, "f", Z},
-        {217, "", Z},         {218, "fff", Z}, {219, "FFF", Z}, {222, "iiii", Z}, {223, "fffff", Z},
-        {226, "i", Z},        {227, "", M},    {228, "ii", Z},  {229, "i", Z},    {230, "i", Z},
-        {231, "i", Z},        {232, "i", Z},   {233, "i", Z},   {234, "i", Z},    {235, "i", Z},
-        {236, "i", Z},        {237, "i", Z},   {239, "i", Z},   {240, "", M},     {241, "", M},
-        {242, "", Z},         {243, "", Z},    {244, "", Z},    {245, "", Z},     {246, "", Z},
-        {247, "", Z},         {249, "", Z},    {250, "ii", Z},  {251, "i", Z},    {252, "", Z},
-        {253, "", M},         {254, "i", Z},   {255, "i", Z},   {260, "", Z},     {261, "i", Z},
-        {262, "", Z},         {263, "i", Z},
+        {178, "i", Z},    {179, "f", Z},
+        {180, "f", Z},    {181, "f", Z},
+        {182, "B", Z},    {183, "F", Z},
+        {184, "F", Z},    {185, "F", Z},
+        {186, "fff", Z},  {187, "FFF", Z},
+        {188, "f", Z},    {189, "", Z},
+        {190, "i", Z},    {191, "i", Z},
+        {192, "", Z},     {193, "i", Z},
+        {194, "i", Z},    {195, "fff", Z},
+        {196, "fff", Z},  {197, "ffffff", Z},
+        {198, "if", Z},   {199, "f", Z},
+        {200, "f", Z},    {201, "if", Z},
+        {202, "i", Z},    {203, "if", Z},
+        {204, "i", Z},    {205, "f", Z},
+        {206, "f", Z},    {207, "fff", Z},
+        {208, "", Z},     {209, "", Z},
+        {210, "", Z},     {211, "FFF", Failure::kNoResult},
+        {212, "f", Z},    {213, "", Z},
+        {214, "f", Z},    {215, "", Z},
+        {216, "f", Z},    {217, "", Z},
+        {218, "fff", Z},  {219, "FFF", Z},
+        {222, "iiii", Z}, {223, "fffff", Z},
+        {226, "i", Z},    {227, "", M},
+        {228, "ii", Z},   {229, "i", Z},
+        {230, "i", Z},    {231, "i", Z},
+        {232, "i", Z},    {233, "i", Z},
+        {234, "i", Z},    {235, "i", Z},
+        {236, "i", Z},    {237, "i", Z},
+        {239, "i", Z},    {240, "", M},
+        {241, "", M},     {242, "", Z},
+        {243, "", Z},     {244, "", Z},
+        {245, "", Z},     {246, "", Z},
+        {247, "", Z},     {249, "", Z},
+        {250, "ii", Z},   {251, "i", Z},
+        {252, "", Z},     {253, "", M},
+        {254, "i", Z},    {255, "i", Z},
+        {260, "", Z},     {261, "i", Z},
+        {262, "", Z},     {263, "i", Z},
     });
 }
 
@@ -37,10 +59,10 @@ TEST_F(SceneSettingsLibraryTest, IntSettersReadBackThroughTheirGetters) {
     struct Case {
         int set, get, value;
     };
-    for (const Case& c : {Case{202, 192, 5},  Case{204, 208, 3},  Case{230, 240, 2},  Case{231, 241, 1},
-                          Case{232, 242, -4}, Case{233, 243, 1},  Case{234, 244, 6},  Case{235, 245, 7},
-                          Case{236, 246, 8},  Case{237, 247, 1},  Case{239, 249, 9},  Case{254, 252, 2},
-                          Case{255, 253, 0},  Case{261, 260, 11}, Case{263, 262, 12}}) {
+    for (const Case& c :
+         {Case{202, 192, 5}, Case{204, 208, 3}, Case{230, 240, 2}, Case{231, 241, 1}, Case{232, 242, -4},
+          Case{233, 243, 1}, Case{234, 244, 6}, Case{235, 245, 7}, Case{236, 246, 8}, Case{237, 247, 1},
+          Case{239, 249, 9}, Case{254, 252, 2}, Case{255, 253, 0}, Case{261, 260, 11}, Case{263, 262, 12}}) {
         SCOPED_TRACE(c.set);
         EXPECT_EQ(CallInt(c.set, {0, c.value}), 1);
         EXPECT_EQ(CallInt(c.get, {0}), c.value);
@@ -59,9 +81,10 @@ TEST_F(SceneSettingsLibraryTest, FloatSettersReadBackThroughTheirGetters) {
         float value;
         bool getWritesRef;
     };
-    for (const Case& c : {Case{179, 183, 1.25f, true}, Case{180, 184, 2.5f, true}, Case{181, 185, -3.75f, true},
-                          Case{188, 189, 0.125f, false}, Case{205, 209, 4.5f, false}, Case{206, 210, 5.5f, false},
-                          Case{212, 213, 6.5f, false}, Case{214, 215, 0.75f, false}, Case{216, 217, 8.5f, false}}) {
+    for (const Case& c :
+         {Case{179, 183, 1.25f, true}, Case{180, 184, 2.5f, true}, Case{181, 185, -3.75f, true},
+          Case{188, 189, 0.125f, false}, Case{205, 209, 4.5f, false}, Case{206, 210, 5.5f, false},
+          Case{212, 213, 6.5f, false}, Case{214, 215, 0.75f, false}, Case{216, 217, 8.5f, false}}) {
         SCOPED_TRACE(c.set);
         EXPECT_EQ(CallInt(c.set, {0, c.value}), 1);
         if (c.getWritesRef) {
@@ -80,9 +103,12 @@ TEST_F(SceneSettingsLibraryTest, FloatSettersReadBackThroughTheirGetters) {
     const sealengine::CSealModel& model = Model();
     EXPECT_EQ(model.m_sceneValue1, 9.5f);
     EXPECT_EQ(model.m_shadowBias, 0.25f);
-    EXPECT_EQ(std::vector<float>(model.m_sceneVector1, model.m_sceneVector1 + 3), (std::vector<float>{1, 2, 3}));
-    EXPECT_EQ(std::vector<float>(model.m_sceneVector2, model.m_sceneVector2 + 3), (std::vector<float>{4, 5, 6}));
-    EXPECT_EQ(std::vector<float>(model.m_sceneVector3, model.m_sceneVector3 + 3), (std::vector<float>{7, 8, 9}));
+    EXPECT_EQ(std::vector<float>(model.m_sceneVector1, model.m_sceneVector1 + 3),
+              (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(std::vector<float>(model.m_sceneVector2, model.m_sceneVector2 + 3),
+              (std::vector<float>{4, 5, 6}));
+    EXPECT_EQ(std::vector<float>(model.m_sceneVector3, model.m_sceneVector3 + 3),
+              (std::vector<float>{7, 8, 9}));
 
     std::int32_t on = -1;
     EXPECT_EQ(CallInt(182, {0, &on}), 1);
@@ -123,8 +149,8 @@ TEST_F(SceneSettingsLibraryTest, PerSplitListsAndTheirIndexes) {
         int index;
         float value;
     };
-    for (const Read& r : {Read{0, 0.0f}, Read{1, 0.965f}, Read{2, 0.975f}, Read{3, 1.0f}, Read{-5, 0.0f},
-                          Read{9, 1.0f}})
+    for (const Read& r :
+         {Read{0, 0.0f}, Read{1, 0.965f}, Read{2, 0.975f}, Read{3, 1.0f}, Read{-5, 0.0f}, Read{9, 1.0f}})
         EXPECT_EQ(CallFloat(193, {0, r.index}), r.value) << r.index;
 
     // Set and read back; an index outside the list stores nothing.
@@ -135,7 +161,8 @@ TEST_F(SceneSettingsLibraryTest, PerSplitListsAndTheirIndexes) {
     for (const Case& c : {Case{198, 190, 2, true}, Case{201, 191, 3, true}, Case{203, 193, 1, true},
                           Case{198, 190, 4, false}, Case{201, 191, -1, false}, Case{203, 0, 4, false}}) {
         SCOPED_TRACE(::testing::Message() << c.set << " at " << c.index);
-        const float before[3] = {Model().m_splitValuesA[3], Model().m_splitValuesB[3], Model().m_splitDistances[3]};
+        const float before[3] = {Model().m_splitValuesA[3], Model().m_splitValuesB[3],
+                                 Model().m_splitDistances[3]};
         EXPECT_EQ(CallInt(c.set, {0, c.index, 0.5f}), c.inside ? 1 : 0);
         if (c.inside) {
             EXPECT_EQ(CallFloat(c.get, {0, c.index}), 0.5f);
@@ -182,7 +209,8 @@ TEST_F(SceneSettingsLibraryTest, OnlyTheThreeKeyedSwitchesAndSixDebugSettingsTak
 
 TEST_F(SceneSettingsLibraryTest, ViewportProjectionAndRenderMode) {
     EXPECT_EQ(CallInt(222, {0, 10, 20, 320, 240}), 1);
-    EXPECT_EQ(std::vector<int>(Model().m_viewport, Model().m_viewport + 4), (std::vector<int>{10, 20, 320, 240}));
+    EXPECT_EQ(std::vector<int>(Model().m_viewport, Model().m_viewport + 4),
+              (std::vector<int>{10, 20, 320, 240}));
 
     // Width and height are truncated to ints; the matrix follows all five values.
     EXPECT_EQ(CallInt(223, {0, 320.9f, 240.5f, 1.0f, 100.0f, 60.0f}), 1);
@@ -228,8 +256,8 @@ TEST_F(SceneSettingsLibraryTest, ProjectionsOfNoHeightOrWildSizesStayFinite) {
                           Case{320, 240, 10, 10, 45, 320, 240}, Case{320, 240, 10, 70, 0, 320, 240},
                           Case{NAN, 240, 10, 70, 45, 0, 240}, Case{1e30f, 240, 10, 70, 45, 2147483647, 240},
                           Case{320, -1e30f, 10, 70, -1, 320, -2147483647 - 1}}) {
-        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << ", " << c.nearZ << " to " << c.farZ
-                                          << ", angle " << c.angle);
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << ", " << c.nearZ << " to "
+                                          << c.farZ << ", angle " << c.angle);
         EXPECT_EQ(CallInt(223, {0, c.width, c.height, c.nearZ, c.farZ, c.angle}), 1);
         const sealengine::CProjection& projection = Model().m_projection;
         EXPECT_EQ(projection.m_width, c.storedWidth);

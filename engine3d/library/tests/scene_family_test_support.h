@@ -90,7 +90,9 @@ protected:
         EXPECT_TRUE(sealengine::HLLDispatch(function, cells.data(), &result)) << function;
         return result;
     }
-    std::int32_t CallInt(int function, std::vector<Arg> arguments) { return AsInt(Call(function, arguments)); }
+    std::int32_t CallInt(int function, std::vector<Arg> arguments) {
+        return AsInt(Call(function, arguments));
+    }
     float CallFloat(int function, std::vector<Arg> arguments) { return AsFloat(Call(function, arguments)); }
 
     sealengine::CPlugin& Plugin() { return *sealengine::GetModule()->GetPlugin(0); }
