@@ -237,6 +237,20 @@ TEST_F(SceneSettingsLibraryTest, ViewportProjectionAndRenderMode) {
     EXPECT_FALSE(m_draw.HasPlugin(Plugin().GetSpriteNumber()));
 }
 
+TEST_F(SceneSettingsLibraryTest, EveryNumberOfTheSceneWideFamiliesTakesNullReferences) {
+    // All slots 0: plug-in 0, index 0, and every string or reference null.
+    std::vector<int> numbers = {157, 158, 303, 304, 305};
+    for (int n = 167; n <= 263; ++n)
+        numbers.push_back(n);
+    for (int n = 270; n <= 288; ++n)
+        numbers.push_back(n);
+    for (int number : numbers) {
+        HLLCell arguments[8] = {};
+        HLLCell result = kUntouched;
+        EXPECT_TRUE(sealengine::HLLDispatch(number, arguments, &result)) << number;
+    }
+}
+
 // ---- Hostile values a script may pass.
 
 bool AllFinite(const math::Matrix& matrix) {
