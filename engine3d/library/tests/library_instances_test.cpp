@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine3d/library/tests/instance_library_fixture.h"
@@ -207,26 +212,57 @@ TEST_F(InstanceFunctionsTest, ResourcesExistByTypeInAndOutOfDebugMode) {
 }
 
 TEST_F(InstanceFunctionsTest, ANewTypeUnloadsAndTheOldNameLoadsAgain) {
+    // A created instance stands on the scene's own ground.
     Instances().SetBackground(false);
-    const int n = Instances().Add(&Model().m_ground);
-    m_instance = n;
-    ASSERT_EQ(Call(14, {P, N, I(2)}), 1u);
-    ASSERT_EQ(Call(10, {P, N, T("Hero")}), 1u);
+    m_instance = static_cast<int>(Call(8, {P}));
+    ASSERT_EQ(Call(14, {P, N, I(1)}), 1u);
+    ASSERT_EQ(Call(10, {P, N, T("Floor")}), 1u);
     sealengine::CPolyData* first = Instance().GetPolyData();
     ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Model().m_ground.GetListCount(), 1u);
     // The same name, and the same type, change nothing.
-    EXPECT_EQ(Call(10, {P, N, T("Hero")}), 1u);
-    EXPECT_EQ(Call(14, {P, N, I(2)}), 1u);
+    EXPECT_EQ(Call(10, {P, N, T("Floor")}), 1u);
+    EXPECT_EQ(Call(14, {P, N, I(1)}), 1u);
     EXPECT_EQ(Instance().GetPolyData(), first);
 
     Instance().m_shown = false;
-    EXPECT_EQ(Call(14, {P, N, I(1)}), 1u);
+    EXPECT_EQ(Call(14, {P, N, I(9)}), 1u);
+    WaitForWorker();
     EXPECT_EQ(Instance().GetPolyData(), nullptr);
+    EXPECT_EQ(Model().m_ground.GetListCount(), 0u);
     EXPECT_TRUE(Instance().m_shown);
     EXPECT_EQ(Call(13, {P, N, OutT("")}), 1u);
-    EXPECT_EQ(Call(10, {P, N, T("Hero")}), 1u);
+
+    EXPECT_EQ(Call(14, {P, N, I(1)}), 1u);
+    EXPECT_EQ(Call(10, {P, N, T("Floor")}), 1u);
     EXPECT_NE(Instance().GetPolyData(), nullptr);
-    EXPECT_EQ(Instance().GetType(), 1);
+    EXPECT_EQ(Model().m_ground.GetListCount(), 1u);
+    EXPECT_FLOAT_EQ(Model().m_ground.GetHeight(5, 5), 1.0f);
+}
+
+// The program ends with collision models loaded in two scenes: their ground
+// is rebuilt at once once the worker has stopped, and the module goes.
+TEST_F(InstanceFunctionsTest, TheModuleGoesWithCollisionModelsStillLoaded) {
+    ASSERT_EQ(sealengine::GetModule()->CreatePlugin(), 0);
+    for (const int plugin : {0, 1}) {
+        m_plugin = plugin;
+        Instances().SetBackground(false);
+        m_instance = static_cast<int>(Call(8, {P}));
+        ASSERT_EQ(Call(14, {P, N, I(1)}), 1u);
+        ASSERT_EQ(Call(10, {P, N, T("Floor")}), 1u);
+        ASSERT_EQ(Model().m_ground.GetListCount(), 1u);
+    }
+    auto done = std::make_shared<std::promise<void>>();
+    std::thread watchdog([future = done->get_future()]() mutable {
+        if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            std::fprintf(stderr, "watchdog: the module never went\n");
+            std::abort();
+        }
+    });
+    sealengine::Destroy();
+    done->set_value();
+    watchdog.join();
+    EXPECT_EQ(sealengine::GetModule(), nullptr);
 }
 
 // The light set is written inside the game folder, whole or not at all.
