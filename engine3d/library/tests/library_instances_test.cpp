@@ -29,7 +29,6 @@ protected:
         LibraryFixture::SetUp();
         MakeScene();
     }
-    bool FileExists(const std::string& name) { return m_folder.Exists(name); }
 };
 
 TEST_F(InstanceFunctionsTest, EveryFunctionOnAValidAndAnInvalidInstance) {
@@ -91,7 +90,7 @@ TEST_F(InstanceFunctionsTest, EveryFunctionOnAValidAndAnInvalidInstance) {
         {26, {P, N}, RF(-1.0f), RF(1.0f)},
     };
     RunRows(rows);
-    EXPECT_FALSE(FileExists("Model.litp"));
+    EXPECT_FALSE(m_folder.Exists("Model.litp"));
 }
 
 TEST_F(InstanceFunctionsTest, TimeScaleReachesEveryPluginsTimeScaledInstances) {
