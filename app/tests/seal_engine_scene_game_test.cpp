@@ -112,7 +112,7 @@ Bytes BoneFile(const std::vector<Shape>& shapes) {
 
 // Waits for the library's instance functions (creation, type, loading),
 // which come from another branch; enabled once both are merged.
-TEST(SealEngineSceneGame, DISABLED_ScriptFillsAScenePlaysMotionsAndSavesTheBoneFile) {
+TEST(SealEngineSceneGame, ScriptFillsAScenePlaysMotionsAndSavesTheBoneFile) {
     testsupport::CTestGame game;
     ASSERT_TRUE(game.Ok());
     game.WriteSettings();
