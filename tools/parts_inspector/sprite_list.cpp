@@ -136,6 +136,10 @@ void CDPSpriteListWindow::OnCreate(platform::WindowHandle window) {
     m_header.m_items.clear();
     for (int caption = 0; caption < kCaptionCount; ++caption)
         m_header.AddItem(GetCaption(caption));
+    // The window stand-in sends no size message at creation.
+    pw::Rect client{};
+    if (pw::GetClientRect(window, client))
+        OnSize(client.right, client.bottom);
 }
 
 void CDPSpriteListWindow::OnSize(int width, int height) {

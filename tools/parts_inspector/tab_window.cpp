@@ -94,6 +94,10 @@ void CTabWindow::OnCreate(platform::WindowHandle window) {
     pw::ShowWindow(m_spritePage->GetHandle(), pw::kShowHide);
     m_page = 0;
     m_strip.m_selected = 0;
+    // The window stand-in sends no size message at creation.
+    pw::Rect client{};
+    if (pw::GetClientRect(window, client))
+        OnSize(client.right, client.bottom);
 }
 
 void CTabWindow::OnSize(int width, int height) {

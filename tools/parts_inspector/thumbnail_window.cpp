@@ -26,8 +26,13 @@ CThumbnailWindow::~CThumbnailWindow() { Destroy(); }
 inspectorkit::LResult CThumbnailWindow::WindowProc(platform::WindowHandle window, std::uint32_t message,
                                                    inspectorkit::WParam first, inspectorkit::LParam second) {
     switch (message) {
-        case msg::kCreate:
+        case msg::kCreate: {
+            // The window stand-in sends no size message at creation.
+            pw::Rect client{};
+            if (pw::GetClientRect(window, client))
+                m_backBuffer.Create(window, client.right, client.bottom);
             return 0;
+        }
         case msg::kDestroy:
             SaveSettings();
             Destroy();

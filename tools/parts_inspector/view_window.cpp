@@ -172,6 +172,10 @@ void CViewWindow::OnCreate(platform::WindowHandle window) {
     m_font.Create();
     m_screenBrush.Create(255, 0, 0);
     m_marginBrush.Create(200, 200, 200);
+    // The window stand-in sends no size message at creation.
+    pw::Rect client{};
+    if (pw::GetClientRect(window, client))
+        OnSize(client.right, client.bottom);
 }
 
 void CViewWindow::OnSize(int width, int height) {
