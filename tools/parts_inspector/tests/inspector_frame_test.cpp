@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/dialog/box_recorder.h"
 #include "platform/window/tool_bar.h"
 #include "platform/window/tool_window.h"
+#include "testing/golden_image.h"
 #include "tools/parts_inspector/dp_parts.h"
 #include "tools/parts_inspector/inspector_settings.h"
 #include "tools/parts_inspector/tests/inspector_fixture.h"
@@ -264,6 +266,65 @@ TEST_F(InspectorFrameTest, ViewWindow) {
     Tick();
     EXPECT_EQ(view->m_currentNumber, 2);
     EXPECT_TRUE(view->m_pixels.IsValid());
+}
+
+std::vector<std::uint8_t> Bytes(const std::vector<std::uint32_t>& pixels) {
+    std::vector<std::uint8_t> bytes(pixels.size() * 4);
+    std::memcpy(bytes.data(), pixels.data(), bytes.size());
+    return bytes;
+}
+
+// Four 8 x 8 sprites side by side, each at zoom 2 in one draw type: the
+// picture's columns go from transparent to opaque, its rows from red to
+// green, over the magenta background.
+TEST_F(InspectorFrameTest, ViewPictureByDrawType) {
+    auto* sprite = AddSprite(1, 8, 8, 32);
+    auto* surface = static_cast<testsupport::CTestSurface*>(sprite->m_surface);
+    surface->Fill([](int x, int y) {
+        const std::uint32_t alpha = static_cast<std::uint32_t>(x * 255 / 7);
+        const std::uint32_t red = static_cast<std::uint32_t>(255 - y * 255 / 7);
+        const std::uint32_t green = static_cast<std::uint32_t>(y * 255 / 7);
+        return alpha << 24 | red << 16 | green << 8 | 0x20u;
+    });
+    CMainWindow* frame = Open();
+    CViewWindow* view = frame->GetViewWindow();
+    ChooseSprite(frame, 0);
+    view->m_zoom = 2.0f;
+    constexpr int kCell = 20;
+    std::vector<std::uint32_t> strip(static_cast<std::size_t>(kCell * 4 * kCell), 0);
+    const bool checks[4][2] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (int type = 0; type < 4; ++type) {
+        SetButton(view, CViewWindow::kCommandAlpha, checks[type][0]);
+        SetButton(view, CViewWindow::kCommandColour, checks[type][1]);
+        Tick();
+        ASSERT_EQ(view->m_drawType, type);
+        for (int y = 0; y < kCell; ++y)
+            for (int x = 0; x < kCell; ++x)
+                strip[static_cast<std::size_t>(y * kCell * 4 + type * kCell + x)] =
+                    reinterpret_cast<const std::uint32_t*>(view->m_backBuffer.GetPixelAddress(0, 34 + y))[x];
+    }
+    const auto result = testsupport::CompareWithGolden("parts_inspector_view_draw_types", kCell * 4, kCell,
+                                                       Bytes(strip), {0, 0.0});
+    EXPECT_TRUE(result.matched) << result.message;
+}
+
+// The sprite tab: the thumbnail of the hovered sprite over the list.
+TEST_F(InspectorFrameTest, SpritePagePicture) {
+    AddSprite(1, 120, 60, 32, true, 0xFF3060C0u, 10.0f, 20.0f)->m_alpha = 128;
+    AddSprite(2, 40, 40, 24, true, 0x20C040u, 200.0f, 100.0f);
+    AddSprite(3, 300, 20, 32, false, 0x80FF8000u);
+    chipmunk::GetOrCreateSprite(4);
+    CMainWindow* frame = Open();
+    ChooseSprite(frame, 0);
+    // The cursor rests on the first row: the thumbnail shows sprite 1.
+    Tick(2);
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(pw::ReadWindowCanvas(frame->GetHandle(), pixels, width, height));
+    const auto result =
+        testsupport::CompareWithGolden("parts_inspector_sprite_page", width, height, Bytes(pixels), {0, 0.0});
+    EXPECT_TRUE(result.matched) << result.message;
 }
 
 }  // namespace
