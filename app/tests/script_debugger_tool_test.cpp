@@ -116,7 +116,7 @@ TEST(ScriptDebuggerTool, BreaksStepsAndRunsToTheEnd) {
     const testsupport::ProgramResult result = tool.Run(player, tooltest::CaptureList(2, 12));
     ASSERT_FALSE(result.timedOut) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.Boxes(), (std::vector<std::string>{"【 DPParts 】のCreatePlugin関数が失敗しました", "g = 9",
+    EXPECT_EQ(result.Boxes(), (std::vector<std::string>{"g = 9",
                                                         tooltest::kEndOfMain}))
         << result.err;
     const std::string stop = Title(assembler.GetLabels().at("addToG"), 3);

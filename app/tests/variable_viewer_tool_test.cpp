@@ -66,8 +66,7 @@ TEST(VariableViewerTool, OpensPausesShowsTheGlobalsAndResumes) {
     const testsupport::ProgramResult result = tool.Run(player, tooltest::CaptureList(2, 8));
     ASSERT_FALSE(result.timedOut) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.Boxes(), (std::vector<std::string>{"【 DPParts 】のCreatePlugin関数が失敗しました",
-                                                        "エラーは見つかりませんでした", "7", tooltest::kEndOfMain}))
+    EXPECT_EQ(result.Boxes(), (std::vector<std::string>{"エラーは見つかりませんでした", "7", tooltest::kEndOfMain}))
         << result.err;
     // The root group's globals stay, battle's (gs, myHP) are left out.
     tooltest::ExpectSomeCaptureMatches(tool.frames, 2, 8, "variable_viewer_tool", "globals_without_battle");
