@@ -46,6 +46,7 @@
 #include "system_libraries/vsfile/vs_file.h"
 #include "tools/log_viewer/log_viewer.h"
 #include "tools/script_debugger/plugin.h"
+#include "tools/parts_inspector/dp_parts.h"
 #include "tools/sound_inspector/dp_sound_system.h"
 #include "tools/variable_viewer/app.h"
 
@@ -318,6 +319,12 @@ void RegisterComponents(kolm0::CComponentTable& table) {
         });
     // ---- end of model updates, adventure stores and log viewer ----
 
+    // The parts inspector: it only reads the engines, from its own window.
+    table.Register(
+        ComponentStep::DebugTools, "dpparts",
+        [](const ComponentContext& context) { return dpparts::Create(context.instance); },
+        [] { dpparts::Destroy(); });
+
     // The sound inspector: the last tool made, so the first one destroyed.
     table.Register(
         ComponentStep::DebugTools, "dpsound",
@@ -332,6 +339,7 @@ void RegisterComponents(kolm0::CComponentTable& table) {
         if (name == "DPAnalysis") return dpanalysis::GetPlugin();
         if (name == "DPVariable") return dpvariable::GetPlugin();
         if (name == "DPLogViewer") return dplogviewer::GetPlugin();
+        if (name == "DPParts") return dpparts::GetPlugin();
         if (name == "DPSound") return dpsound::GetPlugin();
         return nullptr;
     };

@@ -23,15 +23,36 @@
 #include "engine3d/scene/instance.h"
 #include "engine3d/scene/instance_list.h"
 #include "engine3d/scene/light_param_list.h"
+#include "engine3d/scene/seal_engine.h"
 #include "engine3d/scene/seal_model.h"
 #include "foundation/file_image_maker.h"
 #include "foundation/sjis_literal.h"
+#include "main_system/main_system_interfaces.h"
 #include "platform/file/host_path.h"
 #include "testing/mot_writer.h"
 #include "testing/pol_writer.h"
 #include "testing/qdr_writer.h"
 
 namespace scenestatefuzz {
+
+// The main system's clock for an engine, and a supplier over it.
+class CClock : public ITimer, public IMainSystem {
+public:
+    std::uint32_t GetTime() override { return 1000; }
+    void* QueryInterface(const GUID& id) override {
+        return common::GUIDEquals(id, mainsystem::kIID_ITimer) ? static_cast<ITimer*>(this) : nullptr;
+    }
+};
+class CSupplier : public IComponentSupplier {
+public:
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    IMainSystem* GetMainSystem() override { return &m_clock; }
+    void* GetComponent(const GUID&) override { return nullptr; }
+
+private:
+    CClock m_clock;
+};
 
 using Bytes = std::vector<std::uint8_t>;
 using Pol = testsupport::CPOLWriter;
@@ -92,9 +113,9 @@ inline Bytes Archive() {
         Entry("Hero\\Walk.mot", motion(5)),
         Entry("Hero\\Run.mot", motion(8)),
         Entry("Light\\Day.litp", litp.GetVector()),
-        Entry("Fx\\Spark\\Spark.3de",
-              Text("ループ開始フレーム = 20 ループ終了フレーム = 60 "
-                   "オブジェクト \"spark\" = { 位置 = { 10, 0, 0, 0 }, { 40, 0, 0, 0 } 個数 = 3 子フレーム = 50 }")),
+        Entry("Fx\\Spark\\Spark.3de", Text("ループ開始フレーム = 20 ループ終了フレーム = 60 "
+                                           "オブジェクト \"spark\" = { 位置 = { 10, 0, 0, 0 }, { 40, 0, 0, 0 "
+                                           "} 個数 = 3 子フレーム = 50 }")),
         Entry("Fx\\Fire\\Fire.png", Bytes{'P', 'N', 'G'}),
         Entry("Fx\\Fire\\Fire[1].png", Bytes{'P', 'N', 'G'}),
         Entry("Fx\\Fire\\Fire[2].png", Bytes{'P', 'N', 'G'}),
@@ -111,7 +132,8 @@ public:
         std::filesystem::create_directories(m_host + "/Data");
         const Bytes archive = Archive();
         std::ofstream(m_host + "/Data/3DData.red", std::ios::binary)
-            .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+            .write(reinterpret_cast<const char*>(archive.data()),
+                   static_cast<std::streamsize>(archive.size()));
         std::string folder;
         m_manager = std::make_unique<sealengine::CResourceManager>(nullptr, nullptr, nullptr, nullptr);
         if (!platform::file::HostPathToSjis(m_host, folder) || !m_manager->OpenArchive(folder))
@@ -176,8 +198,8 @@ inline std::vector<std::pair<std::string, Bytes>> SeedImages(const CFixture& fix
     {
         sealengine::CInstanceList list;
         fixture.SetUp(list);
-        const std::pair<int, const char*> others[] = {{4, "Light\\Day.litp"}, {8, "Fx\\Spark"}, {3, "Fx\\Fire"},
-                                                      {9, ""},               {5, "Stored"}};
+        const std::pair<int, const char*> others[] = {
+            {4, "Light\\Day.litp"}, {8, "Fx\\Spark"}, {3, "Fx\\Fire"}, {9, ""}, {5, "Stored"}};
         for (const auto& [type, name] : others) {
             sealengine::CInstance* instance = list.GetInstance(list.Add(&ground));
             instance->SetType(type);
@@ -227,6 +249,34 @@ inline std::vector<std::pair<std::string, Bytes>> SceneModelSeedImages(const CFi
         fileimage::CFileImageMaker cgs;
         model.m_backCGs.Save(cgs);
         seeds.emplace_back("back_cg.bin", cgs.GetVector());
+    }
+    return seeds;
+}
+
+// Whole engine-state images as the program saves them: an empty scene, a
+// scene with a floor instance, and a suspended one.
+inline std::vector<std::pair<std::string, Bytes>> EngineSeedImages(const CFixture& fixture) {
+    std::vector<std::pair<std::string, Bytes>> seeds;
+    static CSupplier supplier;
+    for (int kind = 0; kind < 3; ++kind) {
+        sealengine::CSealEngine engine(nullptr, nullptr);
+        if (!engine.Init(&supplier, nullptr, nullptr, fixture.Manager()))
+            continue;
+        engine.SetThreadLoading(false);
+        sealengine::CSealModel& model = engine.GetModel();
+        fixture.SetUp(model.m_instances);
+        if (kind >= 1) {
+            sealengine::CInstance* floor =
+                model.m_instances.GetInstance(model.m_instances.Add(&model.m_ground));
+            floor->SetType(1);
+            floor->Load("Floor");
+            model.m_switches = {{0, 1}, {2, 1}};
+        }
+        if (kind == 2)
+            engine.Suspend();
+        fileimage::CFileImageMaker maker;
+        if (engine.SaveState(maker))
+            seeds.emplace_back("engine_" + std::to_string(kind) + ".bin", maker.GetVector());
     }
     return seeds;
 }

@@ -12,34 +12,14 @@
 #include "engine3d/scene/seal_model.h"
 #include "foundation/file_image_analyser.h"
 #include "fuzz/scene_state_fixture.h"
-#include "main_system/main_system_interfaces.h"
 
 namespace {
-
-// The main system's clock for the engine, and a supplier over it.
-class CClock : public ITimer, public IMainSystem {
-public:
-    std::uint32_t GetTime() override { return 1000; }
-    void* QueryInterface(const GUID& id) override {
-        return common::GUIDEquals(id, mainsystem::kIID_ITimer) ? static_cast<ITimer*>(this) : nullptr;
-    }
-};
-class CSupplier : public IComponentSupplier {
-public:
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    IMainSystem* GetMainSystem() override { return &m_clock; }
-    void* GetComponent(const GUID&) override { return nullptr; }
-
-private:
-    CClock m_clock;
-};
 
 // An engine without a graph engine (a shown scene cannot make its view, so
 // its image fails after the model block), loading in the foreground.
 std::vector<std::uint8_t> EngineRoundTrip(const scenestatefuzz::CFixture& fixture, const std::uint8_t* data,
                                           std::size_t size) {
-    static CSupplier supplier;
+    static scenestatefuzz::CSupplier supplier;
     sealengine::CSealEngine engine(nullptr, nullptr);
     if (!engine.Init(&supplier, nullptr, nullptr, fixture.Manager()))
         std::abort();

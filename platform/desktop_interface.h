@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,7 +24,7 @@ namespace platform {
 // Raised whenever anything in this header changes (a function, its order, or
 // the layout of a struct here or in modal_dialog.h); a module built for
 // another value refuses to start.
-inline constexpr int kDesktopInterfaceVersion = 11;
+inline constexpr int kDesktopInterfaceVersion = 12;
 
 // The entry point the module exports, by this name, with C linkage.
 inline constexpr const char* kDesktopEntryName = "VeltorunDesktopEntry";
@@ -82,6 +83,13 @@ struct SaveDialogRequest {
 };
 
 // A folder chooser as the module shows it. Texts and paths in UTF-8.
+// The colour chooser: colours as COLORREF (red in the low byte).
+struct ColourChooserRequest {
+    std::uint32_t owner = 0;  // the module's window id, 0 for none
+    std::uint32_t colour = 0;  // the starting colour, then the chosen one
+    std::array<std::uint32_t, 16> customColours{};
+};
+
 struct FolderChooserRequest {
     std::uint32_t owner = 0;  // the module's window id, 0 for none
     std::string title;        // the line above the folder tree
@@ -154,6 +162,9 @@ public:
     // names a folder; `chosen` tells OK from Cancel, and the chosen folder
     // replaces `request.path`. False when it could not be shown.
     virtual bool ShowFolderDialog(dialog::FolderChooserRequest& request, bool& chosen) = 0;
+    // The colour chooser, modal; `chosen` is false on Cancel. False when it
+    // cannot be shown.
+    virtual bool ShowColourDialog(dialog::ColourChooserRequest& request, bool& chosen) = 0;
 
 protected:
     ~IDesktop() = default;

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/path_functions.h"
+
 namespace kolm3vm {
 
 namespace {
 
-constexpr bool IsLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF);
-}
+using common::IsLeadByte;
 
 constexpr bool IsAsciiLetter(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

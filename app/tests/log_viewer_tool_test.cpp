@@ -44,9 +44,8 @@ TEST(LogViewerTool, OpensFromTheDebugMenuAndShowsTheOutput) {
         tool.Run("1:5 menu; 1:5 command 40012; 2:wait ログビューワ; 2:0 title", "2:1");
     ASSERT_FALSE(result.timedOut) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    // The host loads the tools in order and stops at the first one missing.
-    EXPECT_EQ(result.Boxes(), (std::vector<std::string>{"【 DPParts 】のCreatePlugin関数が失敗しました", "done",
-                                                        tooltest::kEndOfMain}))
+    // Every tool loads: the only boxes are the game's.
+    EXPECT_EQ(result.Boxes(), (std::vector<std::string>{"done", tooltest::kEndOfMain}))
         << result.err;
     EXPECT_NE(result.err.find("[frame] title ログビューワ\n"), std::string::npos) << result.err;
     // The debug menu lists the three script tools first, in their order;

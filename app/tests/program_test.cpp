@@ -293,9 +293,8 @@ TEST_F(ProgramTest, FoldersNamedLikeTheFilesCountForNothing) {
     EXPECT_FALSE(none.timedOut);
 }
 
-// Debug mode in the program as it stands: the script debugger, the variable
-// viewer and the log viewer register, the first tool that does not exist yet
-// is named as missing and the game runs on to its end.
+// Debug mode: all five developer tools register, so no box names a missing
+// one, and the game runs on to its end.
 TEST_F(ProgramTest, DebugModeWithoutToolsRunsOn) {
     m_game.WriteSettings();
     ASSERT_TRUE(m_game.WriteScript(std::string(".keyc 42\n") + kMainReturns));
@@ -304,9 +303,7 @@ TEST_F(ProgramTest, DebugModeWithoutToolsRunsOn) {
         .write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
     const ProgramResult result = Run();
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.Boxes(), (std::vector<std::string>{"【 DPParts 】のCreatePlugin関数が失敗しました",
-                                                        "hello", kEndOfMain}))
-        << result.err;
+    EXPECT_EQ(result.Boxes(), (std::vector<std::string>{"hello", kEndOfMain})) << result.err;
 }
 
 }  // namespace

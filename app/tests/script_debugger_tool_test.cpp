@@ -145,9 +145,7 @@ TEST(ScriptDebuggerTool, BreaksStepsShowsAValueAndRunsToTheEnd) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     // Cleared, the breakpoint stops none of the later calls: the script's box
     // shows what a run without the debugger shows.
-    EXPECT_EQ(result.Boxes(), (std::vector<std::string>{"【 DPParts 】のCreatePlugin関数が失敗しました",
-                                                        "g = 9", tooltest::kEndOfMain}))
-        << result.err;
+    EXPECT_EQ(result.Boxes(), (std::vector<std::string>{"g = 9", tooltest::kEndOfMain})) << result.err;
     // The game's debug menu begins with the debugger.
     const std::vector<std::string> tools = tooltest::MenuItems(result.err, tooltest::kDebugMenu);
     ASSERT_FALSE(tools.empty()) << result.err;

@@ -98,8 +98,7 @@ TEST(VariableViewerTool, OpensFiltersOpensAnElementAndResumes) {
     ASSERT_FALSE(result.timedOut) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.Boxes(),
-              (std::vector<std::string>{"【 DPParts 】のCreatePlugin関数が失敗しました",
-                                        "エラーは見つかりませんでした", "7", tooltest::kEndOfMain}))
+              (std::vector<std::string>{"エラーは見つかりませんでした", "7", tooltest::kEndOfMain}))
         << result.err;
     // The game's debug menu lists the debugger, then the viewer.
     const std::vector<std::string> tools = tooltest::MenuItems(result.err, tooltest::kDebugMenu);

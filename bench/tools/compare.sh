@@ -10,6 +10,11 @@
 # log. Wall us a page (target ratio <= 1.2).
 # log-copy: copying the whole log to the clipboard (CR LF line ends) against a bare join of its lines
 # with CR LF. Wall ms (target ratio <= 2).
+# inspector-frame-closed (inspector_frame_bench): the mean frame of 2,000 moving CG parts (the parts
+# engine's step and one pass of the window pump; no drawing) with the parts inspector made but never
+# opened, against no inspector. Us a frame (target ratio <= 1.02).
+# inspector-frame-open: the same frame with the inspector open on part 12, against never opened. Us a
+# frame (target ratio <= 1.25).
 #
 # Usage: bench/tools/compare.sh [CASE_REGEX]
 # Environment: BUILD_DIR, RUNS (or REPETITIONS), MIN_TIME as in bench/lib.sh.
@@ -25,3 +30,10 @@ echo "Log viewer, median of $repetitions interleaved repetitions (wall time)"
 bench_print_pairs "log-append log-copy" ms 1 3
 bench_print_pairs "log-page" us 1 3
 # ---- end of the log viewer ----
+
+# ---- The parts inspector ----
+bench_build inspector_frame_bench
+bench_run_csv inspector_frame_bench
+echo "Parts inspector, median of $repetitions interleaved repetitions (mean frame of 600)"
+bench_print_pairs "inspector-frame-closed inspector-frame-open" us 1000 3
+# ---- end of the parts inspector ----

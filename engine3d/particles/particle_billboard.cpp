@@ -144,13 +144,18 @@ void CParticleBillboard::BuildQuad(const math::Vector3& position, const math::Ma
                                    bool textureHasAlpha) {
     const float left = -w * (1.0f + ox), rightX = w * (1.0f - ox);
     const float top = h * (1.0f - oy), bottom = -h * (1.0f + oy);
-    // A corner turns about Z first, then X, then Y.
+    // A corner turns about Z first, then X, then Y. A turn by exactly 0 is
+    // the identity and is left out (most particles only turn about Z).
     math::Matrix turn = math::MatrixRotationZ(az);
-    math::MatrixMultiplyInPlace(&turn, math::MatrixRotationX(ax));
-    math::MatrixMultiplyInPlace(&turn, math::MatrixRotationY(ay));
+    if (ax != 0.0f)
+        math::MatrixMultiplyInPlace(&turn, math::MatrixRotationX(ax));
+    if (ay != 0.0f)
+        math::MatrixMultiplyInPlace(&turn, math::MatrixRotationY(ay));
 
     auto place = [&](float x, float y) {
-        const math::Vector3 c = math::Vec3TransformCoord(turn, {x, y, 0.0f});
+        // The corner lies at z = 0 and a rotation keeps w at 1.
+        const math::Vector3 c{x * turn.m[0][0] + y * turn.m[1][0], x * turn.m[0][1] + y * turn.m[1][1],
+                              x * turn.m[0][2] + y * turn.m[1][2]};
         math::Vector3 offset;
         if (facing)
             offset = {c.x * right.x + c.y * up.x, c.x * right.y + c.y * up.y, c.x * right.z + c.y * up.z};

@@ -53,7 +53,22 @@ bool CParticleBillboardDrawer::CanBatch(const CParticleBillboard* a, const CPart
 }
 
 void CParticleBillboardDrawer::Sort() {
-    std::stable_sort(m_list.begin(), m_list.end(), CompareBillboards);
+    m_keys.clear();
+    m_keys.reserve(m_list.size());
+    for (CParticleBillboard* billboard : m_list)
+        m_keys.push_back({billboard->m_sortDepth, billboard->GetCurrentNameCrc(), billboard->m_blendType, billboard});
+    // The order of CompareBillboards.
+    std::stable_sort(m_keys.begin(), m_keys.end(), [](const SortKey& a, const SortKey& b) {
+        if (a.depth != b.depth)
+            return a.depth > b.depth;
+        if (a.crc != b.crc)
+            return a.crc < b.crc;
+        if (a.blendType != b.blendType)
+            return a.blendType < b.blendType;
+        return AddColorLess(a.billboard->m_addColor, b.billboard->m_addColor);
+    });
+    for (std::size_t i = 0; i < m_keys.size(); ++i)
+        m_list[i] = m_keys[i].billboard;
 }
 
 bool CParticleBillboardDrawer::PrepareVertexBuffer(IGraphEngine* engine) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class IGraphEngine;
@@ -42,7 +43,17 @@ public:
     static bool CanBatch(const CParticleBillboard* a, const CParticleBillboard* b);
 
 private:
+    // A billboard with the keys CompareBillboards reads first, taken once
+    // before sorting rather than at every comparison.
+    struct SortKey {
+        float depth;
+        std::uint32_t crc;
+        int blendType;
+        CParticleBillboard* billboard;
+    };
+
     std::vector<CParticleBillboard*> m_list;
+    std::vector<SortKey> m_keys;
     IVertexBuffer* m_vertexBuffer = nullptr;
     int m_lastBatchCount = 0;
     int m_bufferCreations = 0;

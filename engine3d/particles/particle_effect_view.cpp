@@ -212,11 +212,13 @@ void CParticleEffectView::SampleEmitters(const CParticleEffect& effect, float x,
 
 bool CParticleEffectView::ComputePositions(CInstance* instance, const CParticleEffect& effect, float frame) {
     (void)effect;
+    // One world matrix for every particle of the frame.
+    const math::Matrix world = instance->GetWorldMatrix();
     for (CParticleObjectView* particle : m_particles) {
         const int index = particle->GetEmitterIndex();
         if (index < 0 || static_cast<std::size_t>(index) >= m_samples.size())
             return false;
-        if (!particle->ComputePosition(m_samples[static_cast<std::size_t>(index)], *instance, frame))
+        if (!particle->ComputePosition(m_samples[static_cast<std::size_t>(index)], *instance, frame, world))
             return false;
     }
     return true;
@@ -243,13 +245,14 @@ bool CParticleEffectView::Update(CInstance* instance, bool playing, float frame,
     camera.view = view;
     camera.projection = projection;
     camera.milliseconds = milliseconds;
+    const math::Matrix rotation = instance->GetRotationMatrix();
     for (CParticleObjectView* particle : m_particles) {
         const int index = particle->GetEmitterIndex();
         const CEmitter* emitter = effect->GetEmitter(index);
         if (!emitter || static_cast<std::size_t>(index) >= m_samples.size())
             continue;
         if (!particle->Update(emitter->m_updateFlag, *instance, frame, m_samples[static_cast<std::size_t>(index)],
-                              emitter->m_softFogEdge, camera, m_drawer.GetList(), m_polygons))
+                              emitter->m_softFogEdge, camera, rotation, m_drawer.GetList(), m_polygons))
             return false;
     }
     m_drawer.Sort();

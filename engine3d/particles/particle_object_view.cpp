@@ -285,6 +285,11 @@ float CParticleObjectView::FadeAlpha(float age) const {
 }
 
 bool CParticleObjectView::ComputePosition(const EmitterSample& sample, const CInstance& instance, float frame) {
+    return ComputePosition(sample, instance, frame, instance.GetWorldMatrix());
+}
+
+bool CParticleObjectView::ComputePosition(const EmitterSample& sample, const CInstance& instance, float frame,
+                                          const math::Matrix& world) {
     const float x = ReferenceFrame(instance, frame);
     const math::Vector3 offset = MoveOffset(x, LifeFraction(x));
     const math::Vector3& s = m_spawnOffset;
@@ -312,12 +317,19 @@ bool CParticleObjectView::ComputePosition(const EmitterSample& sample, const CIn
         default:
             return false;
     }
-    m_worldPosition = math::Vec3TransformCoord(instance.GetWorldMatrix(), local);
+    m_worldPosition = math::Vec3TransformCoord(world, local);
     return true;
 }
 
 bool CParticleObjectView::Update(bool updateFlag, const CInstance& instance, float frame, const EmitterSample& sample,
                                  bool softFogEdge, const ParticleCamera& camera,
+                                 std::vector<CParticleBillboard*>& billboards, std::vector<CDrawInstance*>& polygons) {
+    return Update(updateFlag, instance, frame, sample, softFogEdge, camera, instance.GetRotationMatrix(), billboards,
+                  polygons);
+}
+
+bool CParticleObjectView::Update(bool updateFlag, const CInstance& instance, float frame, const EmitterSample& sample,
+                                 bool softFogEdge, const ParticleCamera& camera, const math::Matrix& rotation,
                                  std::vector<CParticleBillboard*>& billboards, std::vector<CDrawInstance*>& polygons) {
     const float x = ReferenceFrame(instance, frame);
     const int kind = m_emitter.m_kind;
@@ -328,7 +340,6 @@ bool CParticleObjectView::Update(bool updateFlag, const CInstance& instance, flo
         return true;
     const float k = LifeFraction(x);
 
-    const math::Matrix rotation = instance.GetRotationMatrix();
     math::Vector3 R = camera.right, U = camera.up, lookAt = camera.eye;
     bool facing = true;
     const math::Vector3 D = Turn(rotation, m_moveDirection);
@@ -385,13 +396,14 @@ bool CParticleObjectView::Update(bool updateFlag, const CInstance& instance, flo
                            angles[2], sample.mulColor, sample.addColor, alpha, softFogEdge, sample.depth,
                            billboards);
     } else if (kind == 1) {
-        return UpdatePolygonObject(instance, R, U, lookAt, size, widthFactor, heightFactor, angles, sample, alpha,
+        return UpdatePolygonObject(instance, rotation, R, U, lookAt, size, widthFactor, heightFactor, angles, sample, alpha,
                                    camera, polygons);
     }
     return true;
 }
 
-bool CParticleObjectView::UpdatePolygonObject(const CInstance& instance, const math::Vector3& R,
+bool CParticleObjectView::UpdatePolygonObject(const CInstance& instance, const math::Matrix& rotation,
+                                              const math::Vector3& R,
                                               const math::Vector3& U, const math::Vector3& lookAt, float size,
                                               float widthFactor, float heightFactor, const float angles[3],
                                               const EmitterSample& sample, float alpha, const ParticleCamera& camera,
@@ -407,7 +419,7 @@ bool CParticleObjectView::UpdatePolygonObject(const CInstance& instance, const m
         math::Matrix m = math::MatrixRotationY(angles[1]);
         math::MatrixMultiplyInPlace(&m, math::MatrixRotationX(angles[0]));
         math::MatrixMultiplyInPlace(&m, math::MatrixRotationZ(angles[2]));
-        math::MatrixMultiplyInPlace(&m, instance.GetRotationMatrix());
+        math::MatrixMultiplyInPlace(&m, rotation);
         object.m_rotation = m;
     } else if (posture == 5) {
         object.m_rotation = RowsMatrix(Unit(math::Vec3Cross(U, R)), U, R);

@@ -75,9 +75,17 @@ public:
     math::Vector3 MoveOffset(float frame, float k) const;
     float FadeAlpha(float age) const;
     bool ComputePosition(const EmitterSample& sample, const CInstance& instance, float frame);
+    // The same with the instance's world matrix already taken (the effect
+    // view takes it once a frame for all its particles).
+    bool ComputePosition(const EmitterSample& sample, const CInstance& instance, float frame,
+                         const math::Matrix& world);
     bool Update(bool updateFlag, const CInstance& instance, float frame, const EmitterSample& sample,
                 bool softFogEdge, const ParticleCamera& camera, std::vector<CParticleBillboard*>& billboards,
                 std::vector<CDrawInstance*>& polygons);
+    // The same with the instance's rotation matrix already taken.
+    bool Update(bool updateFlag, const CInstance& instance, float frame, const EmitterSample& sample,
+                bool softFogEdge, const ParticleCamera& camera, const math::Matrix& rotation,
+                std::vector<CParticleBillboard*>& billboards, std::vector<CDrawInstance*>& polygons);
     bool UpdateCamera(const EmitterSample& sample, const CInstance& instance, float frame, CSQT& camera) const;
 
     int GetEmitterIndex() const { return m_emitterIndex; }
@@ -108,7 +116,8 @@ public:
     int m_targetEmitterIndex = -1;
 
 private:
-    bool UpdatePolygonObject(const CInstance& instance, const math::Vector3& right, const math::Vector3& up,
+    bool UpdatePolygonObject(const CInstance& instance, const math::Matrix& rotation, const math::Vector3& right,
+                             const math::Vector3& up,
                              const math::Vector3& lookAt, float size, float widthFactor, float heightFactor,
                              const float angles[3], const EmitterSample& sample, float alpha,
                              const ParticleCamera& camera, std::vector<CDrawInstance*>& polygons);

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 
+#include "foundation/processor_features.h"
 #include "foundation/string_functions.h"
 #include "foundation/user_notice.h"
 
@@ -9,6 +10,7 @@ namespace sealengine {
 
 std::thread::id g_mainThreadId;
 bool g_showErrorsAtOnce = true;
+bool (*g_isSSESupported)() = common::IsSSESupported;
 std::vector<std::string> g_errorQueue;
 thread::CCriticalSection g_errorQueueSection;
 

@@ -18,6 +18,9 @@ namespace sealengine {
 extern std::thread::id g_mainThreadId;
 // Cleared by the engine around each model step, view build and view draw.
 extern bool g_showErrorsAtOnce;
+// The processor check the engine's Init warns by: the machine's own answer,
+// replaced only to see the warning on a machine that has the instructions.
+extern bool (*g_isSSESupported)();
 // Texts waiting for the next flush, in the order they were raised; touched
 // only under g_errorQueueSection.
 extern std::vector<std::string> g_errorQueue;

@@ -77,6 +77,9 @@ public:
     // game folder (default values when it has none).
     bool SaveLightParams(const std::string& fileName);
     bool CreateLightParams();
+    // Waits for a pending light-parameter job, so that the set can be
+    // replaced or created without a job storing over it.
+    void WaitForLightParams() { WaitFor(m_lightLoading); }
 
     // A new position moves the instance's ground polygons with it.
     void SetPosition(float x, float y, float z);
@@ -134,6 +137,13 @@ public:
     bool IsEffectLoading() const { return m_effectLoading.load(std::memory_order_acquire); }
     // Any of the five flags.
     bool IsLoading() const;
+    // The script's reads and changes of a playback state (the next one when
+    // next is set), under the lock an effect job takes to set the range.
+    template <typename Change>
+    void ChangeMotionState(bool next, Change&& change) {
+        thread::CCriticalLock lock(&m_section);
+        change(next ? m_nextMotionState : m_motionState);
+    }
 
     CSkeleton& GetSkeleton() { return m_skeleton; }
     const CSkeleton& GetSkeleton() const { return m_skeleton; }

@@ -10,7 +10,6 @@
 #include "engine3d/scene/seal_view.h"
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
-#include "foundation/processor_features.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/worker_thread_manager.h"
 #include "graphics/graph_engine_interface.h"
@@ -46,7 +45,7 @@ CSealEngine::~CSealEngine() {
 bool CSealEngine::Init(IComponentSupplier* supplier, IGraphEngine* graph, CShaderManager* shaders,
                        CResourceManager* resources) {
     Clear();
-    if (!common::IsSSESupported())
+    if (!g_isSSESupported())
         Report("SSE命令が使えない環境では正しく動作しない可能性があります");
     g_mainThreadId = std::this_thread::get_id();
     m_graph = graph;

@@ -14,6 +14,8 @@ void MakeSceneStateSeeds(const std::function<void(const std::string&, const std:
         write("scene_state", name, bytes);
     for (const auto& [name, bytes] : scenestatefuzz::SceneModelSeedImages(fixture))
         write("scene_state", name, bytes);
+    for (const auto& [name, bytes] : scenestatefuzz::EngineSeedImages(fixture))
+        write("scene_state", name, bytes);
 }
 
 }  // namespace scenestateseeds

@@ -13,6 +13,7 @@
 
 #include "platform/desktop/dialog_view.h"
 #include "platform/desktop/frame_script.h"
+#include "platform/desktop/colour_dialog_view.h"
 #include "platform/desktop/folder_dialog_view.h"
 #include "platform/desktop/key_codes.h"
 #include "platform/desktop/message_box_view.h"
@@ -433,6 +434,10 @@ void CSdlDesktop::SetCursorShape(int id) {
 
 bool CSdlDesktop::ShowFolderDialog(dialog::FolderChooserRequest& request, bool& chosen) {
     return dialog::RunFolderDialog(request, chosen);
+}
+
+bool CSdlDesktop::ShowColourDialog(dialog::ColourChooserRequest& request, bool& chosen) {
+    return dialog::RunColourDialog(request, chosen);
 }
 
 window::IGameControllerSource* CSdlDesktop::GameControllers() {

@@ -36,6 +36,7 @@ public:
     window::IGameControllerSource* GameControllers() override;
     void SetCursorShape(int id) override;
     bool ShowFolderDialog(dialog::FolderChooserRequest& request, bool& chosen) override;
+    bool ShowColourDialog(dialog::ColourChooserRequest& request, bool& chosen) override;
 
 private:
     bool Convert(const SDL_Event& event, window::HostEvent& out);

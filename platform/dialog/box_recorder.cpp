@@ -28,6 +28,12 @@ struct RecorderAccess {
         path = r.m_paths[r.m_nextPath++];
         return true;
     }
+    static bool TakeColour(CBoxRecorder& r, std::uint32_t& colour) {
+        if (r.m_nextColour >= r.m_colours.size())
+            return false;
+        colour = r.m_colours[r.m_nextColour++];
+        return true;
+    }
     static bool TakeTyped(CBoxRecorder& r, int& id, std::string& text) {
         if (r.m_nextTyped >= r.m_typed.size())
             return false;
@@ -65,6 +71,11 @@ void CBoxRecorder::QueueAnswer(std::intptr_t answer) {
 void CBoxRecorder::QueuePath(std::string sjisPath) {
     std::lock_guard<std::mutex> lock(Mutex());
     m_paths.push_back(std::move(sjisPath));
+}
+
+void CBoxRecorder::QueueColour(std::uint32_t colour) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    m_colours.push_back(colour);
 }
 
 void CBoxRecorder::QueueTypedText(int id, std::string sjisText) {
@@ -106,6 +117,8 @@ void CBoxRecorder::ClearRecorded() {
     m_nextPath = 0;
     m_typed.clear();
     m_nextTyped = 0;
+    m_colours.clear();
+    m_nextColour = 0;
 }
 
 namespace detail {
@@ -123,6 +136,11 @@ bool TakeQueuedAnswer(std::intptr_t& answer) {
 bool TakeQueuedPath(std::string& sjisPath) {
     std::lock_guard<std::mutex> lock(Mutex());
     return g_active && RecorderAccess::TakePath(*g_active, sjisPath);
+}
+
+bool TakeQueuedColour(std::uint32_t& colour) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    return g_active && RecorderAccess::TakeColour(*g_active, colour);
 }
 
 bool TakeQueuedTypedText(int& id, std::string& sjisText) {

@@ -65,6 +65,9 @@ public:
     // the typed line of control `id` (a text input or a combo box) of the
     // dialog running then, replacing what it held (it is all selected).
     void QueueTypedText(int id, std::string sjisText);
+    // A colour (COLORREF: red in the low byte) that the next colour dialog
+    // answers with, as if the person had chosen it and pressed OK.
+    void QueueColour(std::uint32_t colour);
     std::size_t QueuedAnswers() const;
     std::vector<BoxRecord> Records() const;
     std::vector<std::string> RecordedTexts() const;
@@ -80,6 +83,8 @@ private:
     std::size_t m_nextPath = 0;
     std::vector<std::pair<int, std::string>> m_typed;
     std::size_t m_nextTyped = 0;
+    std::vector<std::uint32_t> m_colours;
+    std::size_t m_nextColour = 0;
     std::vector<BoxRecord> m_records;
     std::vector<std::string> m_debugTexts;
     CBoxRecorder* m_previous = nullptr;
@@ -94,6 +99,8 @@ bool TakeQueuedAnswer(std::intptr_t& answer);
 bool TakeQueuedPath(std::string& sjisPath);
 // The control and text of the next QueueTypedText answer.
 bool TakeQueuedTypedText(int& id, std::string& sjisText);
+// The colour of the next QueueColour answer.
+bool TakeQueuedColour(std::uint32_t& colour);
 void Record(BoxRecord record);
 void RecordDebug(std::string utf8);
 }  // namespace detail

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
-namespace crayfish {
+#include "foundation/path_functions.h"
 
-namespace {
-bool StartsTwoByteCharacter(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF);
-}
-}  // namespace
+namespace crayfish {
 
 CLogList::CLogList() {
     Clear();
@@ -31,7 +27,7 @@ void CLogList::AddText(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (StartsTwoByteCharacter(c)) {
+        if (common::IsLeadByte(c)) {
             i += std::min<std::size_t>(2, text.size() - i);
         } else if (c == '\n') {
             AppendToLast(text.substr(start, i - start));

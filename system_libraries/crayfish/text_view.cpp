@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/path_functions.h"
 #include "foundation/sjis_literal.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
@@ -52,7 +53,7 @@ void CTextView::Paint(platform::WindowHandle window, const CLogList* list, int c
         int x = kMargin - kCharWidth * column;
         for (std::size_t i = 0; i < text.size() && x < width;) {
             const auto c = static_cast<unsigned char>(text[i]);
-            const bool two = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF)) && i + 1 < text.size();
+            const bool two = common::IsLeadByte(c) && i + 1 < text.size();
             const std::size_t bytes = two ? 2 : 1;
             const int advance = two ? kLineHeight : kCharWidth;
             // Characters wholly left of the surface draw nothing.

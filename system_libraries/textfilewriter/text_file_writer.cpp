@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/path_functions.h"
 #include "foundation/string_wrapper.h"
 #include "system_libraries/fileoperation/script_write_path.h"
 
@@ -13,10 +14,6 @@ namespace {
 std::unique_ptr<CTextFileWriter>& Writer() {
     static std::unique_ptr<CTextFileWriter> writer;
     return writer;
-}
-
-bool IsLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF);
 }
 
 std::string TextArg(const kolm3vm::HLLCell* arguments, int index) {
@@ -45,7 +42,7 @@ std::string CTextFileWriter::Convert(const std::string& text, bool& afterCR) {
     out.reserve(text.size() + text.size() / 8 + 1);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (IsLeadByte(c)) {
+        if (common::IsLeadByte(c)) {
             out.push_back(text[i]);
             if (i + 1 < text.size())
                 out.push_back(text[++i]);

@@ -435,10 +435,6 @@ math::Matrix Mul(const math::Matrix& a, const math::Matrix& b) {
     return out;
 }
 
-math::Vector3 Origin(const math::Matrix& m) {
-    return {m.m[3][0] / m.m[3][3], m.m[3][1] / m.m[3][3], m.m[3][2] / m.m[3][3]};
-}
-
 void ExpectMatrixNear(const math::Matrix& a, const math::Matrix& b, const std::string& at) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)

@@ -202,8 +202,9 @@ TEST_F(ModelMeshTest, WrittenBytesOfEveryLayout) {
                 EXPECT_EQ(f(), t.z) << at;
             }
             EXPECT_EQ(u32(), c.m_colour) << at;
-            if (uv3)
+            if (uv3) {
                 EXPECT_EQ(u32(), static_cast<std::uint32_t>(c.m_extra) << 24) << at;
+            }
             EXPECT_EQ(f(), c.m_uv[0][0]) << at;
             EXPECT_EQ(f(), c.m_uv[0][1]) << at;
             if (uv2) {

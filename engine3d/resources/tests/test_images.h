@@ -51,13 +51,18 @@ private:
 };
 
 // "Image files" are the bytes "IMG" and a name; the decoder hands out the
-// test surface registered under that name, and counts its decodes.
+// test surface registered under that name, and counts its decodes. Other
+// bytes go to the real decoder when one is handed over (real image files).
 class FakeDecoder : public IDecodeCG {
 public:
     ~FakeDecoder() override {
         for (auto& [name, surface] : m_images)
             surface->Release();
+        if (m_files)
+            m_files->Release();
     }
+    // Takes over one reference.
+    void SetFileDecoder(IDecodeCG* files) { m_files = files; }
     int AddRef() override { return ++m_refs; }
     int Release() override {
         const int count = --m_refs;
@@ -69,7 +74,7 @@ public:
         const std::string text(static_cast<const char*>(data), static_cast<std::size_t>(size));
         ++m_decodes;
         if (text.rfind("IMG", 0) != 0)
-            return nullptr;
+            return m_files ? m_files->Decode(data, size) : nullptr;
         const auto found = m_images.find(text.substr(3));
         return found == m_images.end() ? nullptr : new TestImage(found->second);
     }
@@ -79,6 +84,7 @@ public:
 
 private:
     std::map<std::string, CTestSurface*> m_images;
+    IDecodeCG* m_files = nullptr;
     std::atomic<int> m_refs{1};
 };
 

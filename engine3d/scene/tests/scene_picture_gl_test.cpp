@@ -96,7 +96,7 @@ protected:
         CInstance* leaf = Add(CInstance::kBillboard, "Leaf");
         leaf->SetPosition(0.9f, 0.4f, -0.4f);
         leaf->m_billboardCorners = {{-0.25f, 0.25f, 0}, {0.25f, 0.25f, 0}, {-0.25f, -0.25f, 0}, {0.25f, -0.25f, 0}};
-        CInstance* effect = Add(CInstance::kEffect, "Fx\\Spark");
+        CInstance* effect = Add(CInstance::kEffect, "Fx\\Glint");
         effect->m_motionState.m_frame = 30.0f;
         effect->SetPosition(-0.6f, 0.5f, -0.5f);
         CInstance* lines = Add(CInstance::kLines, nullptr);

@@ -11,6 +11,7 @@
 #include "engine3d/scene/tests/scene_view_fixture.h"
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
+#include "foundation/processor_features.h"
 #include "foundation/sjis_literal.h"
 
 namespace {
@@ -33,6 +34,7 @@ protected:
         // The engines' Init made this the window thread: later tests expect none.
         sealengine::g_mainThreadId = std::thread::id();
         sealengine::g_showErrorsAtOnce = true;
+        sealengine::g_isSSESupported = common::IsSSESupported;
     }
     std::unique_ptr<CSealEngine> MakeEngine() {
         auto engine = std::make_unique<CSealEngine>(&m_workers, nullptr);
@@ -241,6 +243,23 @@ TEST_F(SealEngineTest, ErrorsOfAModelStepAreShownTogetherAtItsEnd) {
     ASSERT_EQ(m_recorder.RecordedTexts().size(), before + 2);
     EXPECT_EQ(m_recorder.RecordedTexts().back(), "queued one\nqueued two\n");
     EXPECT_TRUE(sealengine::g_showErrorsAtOnce);
+}
+
+TEST_F(SealEngineTest, MissingSSEIsQueuedUntilTheFirstStepThenShownAtOnce) {
+    const std::string warning = "SSE命令が使えない環境では正しく動作しない可能性があります";
+    sealengine::g_isSSESupported = [] { return false; };
+    // The program's first Init: no window thread is known yet.
+    sealengine::g_mainThreadId = std::thread::id();
+    const std::size_t before = m_recorder.RecordedTexts().size();
+    std::unique_ptr<CSealEngine> first = MakeEngine();
+    EXPECT_EQ(m_recorder.RecordedTexts().size(), before);
+    ASSERT_TRUE(first->BuildModel());
+    ASSERT_EQ(m_recorder.RecordedTexts().size(), before + 1);
+    EXPECT_EQ(m_recorder.RecordedTexts().back(), warning + "\n");
+    // A later Init runs on the known window thread and shows it at once.
+    std::unique_ptr<CSealEngine> second = MakeEngine();
+    ASSERT_EQ(m_recorder.RecordedTexts().size(), before + 2);
+    EXPECT_EQ(m_recorder.RecordedTexts().back(), warning);
 }
 
 }  // namespace

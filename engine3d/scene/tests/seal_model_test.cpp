@@ -17,6 +17,16 @@ using scenetest::Bytes;
 
 class SealModelTest : public scenetest::SceneFixture {
 protected:
+    // "Plate": a 10 x 10 square at y 0 centred on the origin, its height
+    // grid on.
+    std::vector<testsupport::CQDRWriter::Entry> ExtraEntries() override {
+        using Entry = testsupport::CQDRWriter::Entry;
+        scenetest::Pol::Model plate;
+        plate.objects = {scenetest::Square("Plate", -5 * scenetest::kInch, -5 * scenetest::kInch,
+                                           10 * scenetest::kInch, 0)};
+        return {Entry("Plate\\Plate.pol", scenetest::Pol::Write(plate), 0),
+                Entry("Plate\\Plate.opr", scenetest::Text("Mesh = \"Plate\" HeightDetection = true"))};
+    }
     void SetUp() override {
         SceneFixture::SetUp();
         m_model = std::make_unique<CSealModel>(&m_workers);
@@ -233,6 +243,33 @@ TEST_F(SealModelTest, ScreenToRayAndWorldToScreenAtTheEdges) {
     ASSERT_TRUE(m.WorldToScreen({0, 0, 20}, x, y));
     EXPECT_EQ(x, 160);
     EXPECT_EQ(y, 120);
+    // Points that project exactly onto the edges: scaling by a power of two
+    // keeps x' / w exact. The left and bottom edges are inside (the bottom
+    // one clamped to the last row), the right and top ones outside.
+    const float sx = m.m_projection.m_matrix.m[0][0];
+    const float sy = m.m_projection.m_matrix.m[1][1];
+    struct EdgeCase {
+        math::Vector3 point;
+        bool inside;
+        int x, y;
+    };
+    const EdgeCase edges[] = {
+        {{16.0f, 0, 16.0f * sx}, false, 0, 0},
+        {{-16.0f, 0, 16.0f * sx}, true, 0, 120},
+        {{0, 16.0f, 16.0f * sy}, false, 0, 0},
+        {{0, -16.0f, 16.0f * sy}, true, 160, 239},
+    };
+    for (const EdgeCase& c : edges) {
+        SCOPED_TRACE(::testing::Message() << c.point.x << " " << c.point.y << " " << c.point.z);
+        const math::Vector3 projected = math::Vec3TransformCoord(m.m_projection.m_matrix, c.point);
+        ASSERT_EQ(std::fabs(projected.x) + std::fabs(projected.y), 1.0f);  // exactly on an edge
+        x = y = -1;
+        EXPECT_EQ(m.WorldToScreen(c.point, x, y), c.inside);
+        if (c.inside) {
+            EXPECT_EQ(x, c.x);
+            EXPECT_EQ(y, c.y);
+        }
+    }
     // Just inside the right edge: the last column at most; beyond: refused.
     const float edge = 20.0f / m.m_projection.m_matrix.m[0][0];
     ASSERT_TRUE(m.WorldToScreen({edge * 0.99999f, 0, 20}, x, y));
@@ -253,6 +290,55 @@ TEST_F(SealModelTest, PickInstanceNeedsALoadedModelInTheSlot) {
     EXPECT_FALSE(m_model->PickInstance(n + 1, 10, 10, hit));
     EXPECT_FALSE(m_model->PickInstance(-1, 10, 10, hit));
     EXPECT_FALSE(m_model->PickInstance(n, 400, 10, hit));
+}
+
+// A pick under a screen point meets the model's height grid where the ray
+// under that point crosses the plate; points whose rays miss it fail.
+TEST_F(SealModelTest, PickInstanceHitsTheModelUnderTheScreenPoint) {
+    CSealModel& m = *m_model;
+    m.m_viewport[2] = 320;
+    m.m_viewport[3] = 240;
+    m.m_projection.Setup(320, 240, 1, 100, 45);
+    m.m_camera.m_y = 8;
+    m.m_camera.m_z = -12;
+    m.m_camera.m_angleX = -30;  // looking down at the plate
+    m.m_instances.SetBackground(false);
+    const int plate = m.m_instances.Add(&m.m_ground);
+    m.m_instances.GetInstance(plate)->SetType(1);
+    ASSERT_TRUE(m.m_instances.GetInstance(plate)->Load("Plate"));
+    const int floor = m.m_instances.Add(&m.m_ground);
+    m.m_instances.GetInstance(floor)->SetType(1);
+    ASSERT_TRUE(m.m_instances.GetInstance(floor)->Load("Floor"));  // no height grid
+
+    struct Case {
+        int x, y;
+        bool hit;
+    };
+    const Case cases[] = {{160, 120, true}, {40, 200, true}, {270, 150, true}, {318, 150, false}, {160, 2, false}, {2, 238, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
+        // Where the ray under the point crosses y = 0.
+        math::Vector3 nearPoint, farPoint;
+        ASSERT_TRUE(m.ScreenToRay(static_cast<float>(c.x), static_cast<float>(c.y), nearPoint, farPoint));
+        const float t = nearPoint.y / (nearPoint.y - farPoint.y);
+        const math::Vector3 crossing{nearPoint.x + t * (farPoint.x - nearPoint.x), 0.0f,
+                                     nearPoint.z + t * (farPoint.z - nearPoint.z)};
+        ASSERT_EQ(t > 0.0f && std::fabs(crossing.x) < 5.0f && std::fabs(crossing.z) < 5.0f, c.hit)
+            << crossing.x << " " << crossing.z;
+        math::Vector3 hit{9, 9, 9};
+        EXPECT_EQ(m.PickInstance(plate, static_cast<float>(c.x), static_cast<float>(c.y), hit), c.hit);
+        if (c.hit) {
+            EXPECT_NEAR(hit.x, crossing.x, 1e-3f);
+            EXPECT_NEAR(hit.y, 0.0f, 1e-3f);
+            EXPECT_NEAR(hit.z, crossing.z, 1e-3f);
+            // And back onto the screen at the same pixel.
+            int px = -1, py = -1;
+            ASSERT_TRUE(m.WorldToScreen(hit, px, py));
+            EXPECT_NEAR(px, c.x, 1);
+            EXPECT_NEAR(py, c.y, 1);
+        }
+        EXPECT_FALSE(m.PickInstance(floor, static_cast<float>(c.x), static_cast<float>(c.y), hit));
+    }
 }
 
 }  // namespace

@@ -261,6 +261,89 @@ TEST_F(SealViewTest, MainPassCases) {
     EXPECT_TRUE(Errors().empty());
 }
 
+// Every draw takes the frame's parameters afresh from the model and the
+// view: a setting changed between two frames reaches the next draw's
+// parameters and the registers its programs read.
+TEST_F(SealViewTest, RenderParametersFollowTheModelAtEveryDraw) {
+    FillScene();
+    m_model->m_renderMode = 3;
+    ASSERT_TRUE(Frame());  // the drawables show from the second frame on
+    sealengine::CRenderParam& param = m_view->m_renderer.m_param;
+    struct Case {
+        int filtering, fogSwitch, fogLevel, lightingSwitch, lightMap, specular, softFogEdge;
+        float softFogEdgeDistance, edge1, edge2, edgeRed, shadowValue;
+        int debug5, switch2, shadowMode;
+        int expectFog, expectLighting, expectDebug;
+        float light11, eyeZ;
+    };
+    // lightingSwitch -1: switch 1 absent. The depth map comes with switch 2
+    // or the soft fog edge.
+    const Case cases[] = {
+        {3, 1, 2, 1, 1, 2, 0, 0.5f, 0.03f, 0.4f, 0.25f, 0.3f, 2, 0, 0, 2, 1, 2, 0.7f, -120.0f},
+        {4, 0, 2, -1, 0, 0, 0, 2.0f, 0.05f, 0.0f, 0.75f, 0.6f, 4, 1, 1, 0, 0, 0, 1.9f, -80.0f},
+        {1, 1, 0, 3, 2, 1, 2, 1.5f, 0.02f, 0.1f, 0.5f, 0.9f, 3, 0, 0, 0, 3, 3, 0.2f, -150.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "filtering " << c.filtering << " debug " << c.debug5);
+        m_model->m_textureFilteringQuality = c.filtering;
+        m_model->m_fogSwitch = c.fogSwitch;
+        m_model->m_fogLevel = c.fogLevel;
+        if (c.lightingSwitch < 0)
+            m_model->m_switches.erase(1);
+        else
+            m_model->m_switches[1] = c.lightingSwitch;
+        m_model->m_lightMapLevel = c.lightMap;
+        m_model->m_specularLevel = c.specular;
+        m_model->m_softFogEdgeLevel = c.softFogEdge;
+        m_model->m_softFogEdgeDistance = c.softFogEdgeDistance;
+        m_model->m_edgeValue1 = c.edge1;
+        m_model->m_edgeValue2 = c.edge2;
+        m_model->m_edgeColour[0] = c.edgeRed;
+        m_model->m_shadowValue = c.shadowValue;
+        ASSERT_TRUE(m_model->m_debugMode.Set(5, c.debug5));
+        m_model->m_switches[2] = c.switch2;
+        m_model->m_shadowMode = c.shadowMode;
+        m_model->GetLightParams()->Values()[11] = c.light11;
+        m_model->m_camera.m_z = c.eyeZ;
+        ASSERT_TRUE(Frame()) << (Errors().empty() ? "" : Errors()[0]);
+
+        EXPECT_EQ(param.m_textureFiltering, c.filtering);
+        EXPECT_EQ(param.m_fogLevel, c.expectFog);
+        EXPECT_EQ(param.m_lightingLevel, c.expectLighting);
+        EXPECT_EQ(param.m_lightMapLevel, c.lightMap);
+        EXPECT_EQ(param.m_specularLevel, c.specular);
+        EXPECT_EQ(param.m_softFogEdgeLevel, c.softFogEdge);
+        EXPECT_EQ(param.m_softFogEdgeDistance, c.softFogEdgeDistance);
+        EXPECT_EQ(param.m_edgeValue1, c.edge1);
+        EXPECT_EQ(param.m_edgeValue2, c.edge2);
+        EXPECT_EQ(param.m_edgeColour[0], c.edgeRed);
+        EXPECT_FALSE(param.m_edge);
+        EXPECT_EQ(param.m_shadowValue, c.shadowValue);
+        EXPECT_EQ(param.m_debugDisplay, c.expectDebug);
+        EXPECT_EQ(param.m_debugMode, &m_model->m_debugMode);
+        EXPECT_EQ(param.m_viewportWidth, 320);
+        EXPECT_EQ(param.m_viewportHeight, 240);
+        EXPECT_EQ(param.m_near, 10.0f);
+        EXPECT_EQ(param.m_far, 400.0f);
+        EXPECT_EQ(param.m_eye[2], c.eyeZ);
+        EXPECT_EQ(param.m_view.m[3][2], -c.eyeZ);
+        EXPECT_EQ(param.GetLightParamList(), m_model->GetLightParams());
+        // The depth map (switch 2) and the shadows are the view's.
+        const bool depthMap = c.switch2 > 0 || c.softFogEdge > 0;
+        ASSERT_EQ(m_view->m_depthMapPresent, depthMap);
+        EXPECT_EQ(param.m_screenDepth, depthMap ? m_view->m_depthMap.m_texture : nullptr);
+        EXPECT_EQ(param.m_screenDepthWidth, depthMap ? 320 : 0);
+        EXPECT_EQ(param.m_screenDepthHeight, depthMap ? 240 : 0);
+        EXPECT_EQ(param.m_shadowsOn, c.shadowMode > 0);
+        EXPECT_EQ(param.m_shadowCount, c.shadowMode > 0 ? 1 : 0);
+        // What the last draw's pixel program read: the light colour (c1) and
+        // the eye with the far distance (c6).
+        EXPECT_EQ(m_state->pixelConstants[1 * 4 + 0], c.light11);
+        EXPECT_EQ(m_state->pixelConstants[6 * 4 + 2], c.eyeZ);
+        EXPECT_EQ(m_state->pixelConstants[6 * 4 + 3], 400.0f);
+    }
+}
+
 TEST_F(SealViewTest, ReleasedDeviceObjectsComeBackAfterInit) {
     FillScene();
     m_model->m_renderMode = 3;

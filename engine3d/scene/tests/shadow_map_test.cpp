@@ -89,8 +89,9 @@ TEST_F(ShadowMapTest, CreateSizesMappingDiscAndFailures) {
         const float t = 0.5f + 0.5f / static_cast<float>(c.size);
         EXPECT_EQ(map->m_textureMapping.m[3][0], t);
         EXPECT_EQ(map->m_textureMapping.m[3][1], t);
-        if (c.size == 1024)
+        if (c.size == 1024) {
             EXPECT_FLOAT_EQ(map->m_textureMapping.m[3][0], 0.50048828f);
+        }
         map->Release();
         EXPECT_FALSE(map->m_created);
         EXPECT_EQ(map->m_sizeShift, 0);

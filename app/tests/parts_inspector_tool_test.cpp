@@ -1,0 +1,301 @@
+// The parts inspector end to end: the real program, headless and in debug
+// mode, runs a game made here that builds a few parts and then presents
+// frames forever. The scripted player opens the inspector from the debug
+// menu, chooses part 12 in the parts list, captures the inspector, asks for
+// the parts counts and ends the run.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/tests/tool_game.h"
+#include "foundation/i_memory.h"
+#include "foundation/registry.h"
+#include "graphics/encodecg/app.h"
+#include "testing/golden_image.h"
+#include "testing/qpk_writer.h"
+#include "testing/test_surface.h"
+#include "testing/vxb_writer.h"
+
+namespace {
+
+// The operations of "PartsEngine" bind by declaration order; those the game
+// calls get their signatures, the rest a placeholder.
+std::string PartsEngineDeclarations() {
+    const std::pair<int, const char*> used[] = {
+        {0, "int SubOp int ref:array@int ref:array@float ref:array@string"},
+        {8, "void Update int bool bool"},
+        {44, "void SetPos int float float"},
+        {45, "void SetZ int int"},
+        {57, "void SetShow int bool"},
+        {262, "bool SetCG int string int int"},
+        {319, "bool AddCreateStep int int int int"},
+        {322, "bool AddFillStep int int int int int int int int int"},
+        {334, "bool BuildConstruction int int"},
+    };
+    std::ostringstream out;
+    std::size_t next = 0;
+    for (int op = 0; op <= 334; ++op) {
+        if (next < std::size(used) && used[next].first == op)
+            out << ".hll PartsEngine " << used[next++].second << "\n";
+        else
+            out << ".hll PartsEngine void Op" << op << "\n";
+    }
+    return out.str();
+}
+
+// Parts 12 (the 200 x 100 CG "big" at (12, -3)), 15 (a construction of
+// 64 x 32 filled green), 16 (the CG "small", hidden) and 17 (the CG
+// "small", a child of 12 at (20, 10) inside it); then frames forever.
+std::string Game() {
+    return std::string(R"(.keyc 42
+.global array@int ints
+.global array@float floats
+.global array@string texts
+.hll ChipmunkSpriteEngine int UpdateView
+.hll ChipmunkSpriteEngine void WaitFrame
+)") + PartsEngineDeclarations() +
+           R"(
+.function void place
+    .param int part
+    .param int x
+    .param int y
+    SH_LOCALREF lc:part
+    SH_LOCALREF lc:x
+    ITOF
+    SH_LOCALREF lc:y
+    ITOF
+    CALLHLL hll:PartsEngine.SetPos
+    SH_LOCALREF lc:part
+    PUSH 1
+    CALLHLL hll:PartsEngine.SetShow
+    RETURN
+
+.function void main
+    PUSHGLOBALPAGE
+    PUSH gl:ints
+    PUSH 2
+    PUSH 1
+    A_ALLOC
+    PUSHGLOBALPAGE
+    PUSH gl:floats
+    PUSH 1
+    PUSH 1
+    A_ALLOC
+    PUSHGLOBALPAGE
+    PUSH gl:texts
+    PUSH 1
+    PUSH 1
+    A_ALLOC
+    PUSH 12
+    S_PUSH "big"
+    PUSH 0
+    PUSH 1
+    CALLHLL hll:PartsEngine.SetCG
+    POP
+    PUSH 12
+    PUSH 12
+    PUSH -3
+    CALLFUNC fn:place
+    PUSH 15
+    PUSH 64
+    PUSH 32
+    PUSH 1
+    CALLHLL hll:PartsEngine.AddCreateStep
+    POP
+    PUSH 15
+    PUSH 0
+    PUSH 0
+    PUSH 64
+    PUSH 32
+    PUSH 40
+    PUSH 200
+    PUSH 60
+    PUSH 1
+    CALLHLL hll:PartsEngine.AddFillStep
+    POP
+    PUSH 15
+    PUSH 1
+    CALLHLL hll:PartsEngine.BuildConstruction
+    POP
+    PUSH 15
+    F_PUSH 300.0
+    F_PUSH 200.0
+    CALLHLL hll:PartsEngine.SetPos
+    PUSH 15
+    PUSH 1
+    CALLHLL hll:PartsEngine.SetShow
+    PUSH 16
+    S_PUSH "small"
+    PUSH 0
+    PUSH 1
+    CALLHLL hll:PartsEngine.SetCG
+    POP
+    PUSH 16
+    PUSH 400
+    PUSH 300
+    CALLFUNC fn:place
+    PUSH 16
+    PUSH 0
+    CALLHLL hll:PartsEngine.SetShow
+    PUSH 17
+    S_PUSH "small"
+    PUSH 0
+    PUSH 1
+    CALLHLL hll:PartsEngine.SetCG
+    POP
+    PUSH 17
+    PUSH 20
+    PUSH 10
+    CALLFUNC fn:place
+    SH_GLOBALREF gl:ints
+    PUSH 0
+    PUSH 12
+    ASSIGN
+    POP
+    SH_GLOBALREF gl:ints
+    PUSH 1
+    PUSH 17
+    ASSIGN
+    POP
+    PUSH 57
+    SH_GLOBALREF gl:ints
+    SH_GLOBALREF gl:floats
+    SH_GLOBALREF gl:texts
+    CALLHLL hll:PartsEngine.SubOp
+    POP
+loop:
+    CALLSYS 20
+    PUSH 16
+    PUSH 0
+    PUSH 1
+    CALLHLL hll:PartsEngine.Update
+    CALLHLL hll:ChipmunkSpriteEngine.UpdateView
+    POP
+    CALLHLL hll:ChipmunkSpriteEngine.WaitFrame
+    JUMP loop
+.main main
+)";
+}
+
+// "big": 200 x 100, a blue left half and a half-transparent orange right
+// half; "small": 16 x 16 opaque white.
+bool WriteCGArchive(const std::string& path) {
+    testsupport::CQPKWriter archive;
+    IEncodeCG* encoder = encodecg::CreateEncoder();
+    if (!encoder)
+        return false;
+    struct Cg {
+        const char* name;
+        int width, height;
+    };
+    bool ok = true;
+    for (const Cg& cg : {Cg{"big", 200, 100}, Cg{"small", 16, 16}}) {
+        auto* surface = new testsupport::CTestSurface(cg.width, cg.height, true, true);
+        surface->Fill([&](int x, int) {
+            if (cg.width == 16)
+                return 0xFFFFFFFFu;
+            return x < 100 ? 0xFF2040E0u : 0x80F08020u;
+        });
+        IMemory* bytes = encoder->EncodeQNT(surface, 0);
+        surface->Release();
+        if (!bytes) {
+            ok = false;
+            break;
+        }
+        archive.Add(cg.name, std::vector<std::uint8_t>(bytes->GetBuffer(), bytes->GetBuffer() + bytes->GetSize()));
+        bytes->Release();
+    }
+    encoder->Release();
+    return ok && archive.Save(path);
+}
+
+std::uint32_t StoredValue(const std::string& configHome, const char* name) {
+    setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    win32only::CRegistry registry;
+    std::uint32_t value = 0xDEADu;
+    if (registry.Open("Software\\Marovek\\DPParts", win32only::CRegistry::kCurrentUser))
+        registry.ReadDWORD(name, value);
+    unsetenv("XDG_CONFIG_HOME");
+    return value;
+}
+
+TEST(PartsInspectorTool, OpensChoosesAPartAndCountsTheParts) {
+    tooltest::ToolGame tool;
+    ASSERT_TRUE(tool.Make(Game(), testsupport::BuildDebugInfoHead(42)));
+    ASSERT_TRUE(WriteCGArchive(tool.game.GameHost("gameCG.qpk")));
+    // 40013 is the debug menu's fourth tool. Part 12 is the list's first
+    // row: tab strip 24, the list's header 24 and margin 8 above it.
+    const testsupport::ProgramResult result = tool.Run(
+        "1:5 command 40013; 2:wait ﾊﾟｰﾂﾃﾞﾊﾞｯｶﾞ; 2:1 focus; 2:1 move 20 60; 2:2 down 20 60; 2:6 up 20 60; "
+        "2:12 command 40211; 2:14 terminate",
+        "2:10");
+    ASSERT_FALSE(result.timedOut) << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+
+    // The counts of the scene: CG 2 shown and 1 hidden, one construction;
+    // then the question that the end of the run asks.
+    const std::vector<std::string> boxes = result.Boxes();
+    ASSERT_EQ(boxes.size(), 2u) << result.err;
+    EXPECT_EQ(boxes[1], "ゲームを終了しますか？\\n\\n※セーブされていないデータは失われます");
+    // Each line feed of a box stands as the two characters \n in its line.
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = boxes[0].find("\\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(boxes[0].substr(start, end - start));
+    auto row = [](const char* name, int shown, int hidden) {
+        char counts[64];
+        std::snprintf(counts, sizeof counts, "　%7d　%10d　%5d", shown, hidden, shown + hidden);
+        return std::string(name) + counts;
+    };
+    const std::vector<std::string> expected = {
+        "　　　　　　　　　　パーツ名　表示数　非表示数　合計",
+        row("　　　　　　　　　　　ボタン", 0, 0),
+        row("　　　　　　チェックボックス", 0, 0),
+        row("　　　　　　縦スクロールバー", 0, 0),
+        row("　　　　　　横スクロールバー", 0, 0),
+        row("　　　　　　テキストボックス", 0, 0),
+        row("　　　　　　　リストボックス", 0, 0),
+        row("　　　　　　　コンボボックス", 0, 0),
+        row("マルチラインテキストボックス", 0, 0),
+        row("　　　　　レイアウトボックス", 0, 0),
+        row("　　　　ラジオボタンボックス", 0, 0),
+        row("　　　　　　　　　　　　ＣＧ", 2, 1),
+        row("　　　　　　　　　ループＣＧ", 0, 0),
+        row("　　　　　　　　　　テキスト", 0, 0),
+        row("　　　　　　　　　　横ゲージ", 0, 0),
+        row("　　　　　　　　　　縦ゲージ", 0, 0),
+        row("　　　　　　　　　　　　数字", 0, 0),
+        row("　　　　　　　　　　矩形判定", 0, 0),
+        row("　　　　　　　　　　　　構築", 1, 0),
+        row("　　　　　　　　　　ＣＧ判定", 0, 0),
+        row("　　　　　　　　　　フラット", 0, 0),
+        row("　　　　　　　　　３Ｄレイヤ", 0, 0),
+        row("　　　　　　　　　　　　　計", 3, 1),
+    };
+    EXPECT_EQ(lines, expected);
+
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+    ASSERT_TRUE(testsupport::ReadPNGFile((tool.frames / "frame-2-10.png").string(), width, height, pixels));
+    const auto picture = testsupport::CompareWithGolden("parts_inspector_part12", width, height, pixels, {0, 0.0});
+    EXPECT_TRUE(picture.matched) << picture.message;
+
+    // The store holds the placement and every window's defaults.
+    const std::string config = tool.game.Environment().at("XDG_CONFIG_HOME");
+    struct Stored {
+        const char* name;
+        std::uint32_t value;
+    };
+    for (const Stored& s : {Stored{"CMainWindowWindowPosX", 100}, Stored{"CMainWindowWindowWidth", 800},
+                            Stored{"CListWindowShowsNo", 1}, Stored{"CListWindowShowsType", 1},
+                            Stored{"CListWindowShowsAddColor", 0}, Stored{"CDPSpriteListWindowIsShowVisibleItem", 0},
+                            Stored{"CViewWindowDrawType", 3}, Stored{"CViewWindowBGColor", 0xFF00FF},
+                            Stored{"CThumbnailWindowBGColor", 0xFF00FF}})
+        EXPECT_EQ(StoredValue(config, s.name), s.value) << s.name;
+}
+
+}  // namespace
