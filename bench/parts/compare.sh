@@ -92,6 +92,8 @@
 # an idle frame is the text sprite updating its line sprites);
 # multiline_typing: one character typed at the end of 1,999 and its frame,
 # beside a text part given the whole text once per frame (target <= 1.5).
+# An unchanged text sprite lays out nothing and walks no line: what an idle
+# box frame does per line of its text is comparing its bytes.
 # layout_box_bench: layout_flat_1000 (one box, 1,000 leaf children) and
 # layout_nested_1000 (10 x 10 x 10 in nested boxes), every box's arrangement
 # of a frame beside a bare pass asking each leaf's view its width and height
