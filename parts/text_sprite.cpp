@@ -6,6 +6,7 @@
 #include "parts/sprite_geometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -24,7 +25,15 @@ int CTextSprite::Release() {
     return count;
 }
 
+void CTextSprite::Touch() {
+    m_changed = true;
+    m_laidOut = false;
+}
+
 void CTextSprite::AppendSegments(const std::string& text, const CTextDecoration& decoration) {
+    // New pictures hold none of the settings yet.
+    m_kept = 0;
+    m_laidOut = false;
     auto emit = [&](const std::string& segment) {
         auto line = std::make_unique<CTextLineSprite>(m_engine, m_graph);
         line->SetStyle(decoration.m_style, decoration.m_characterSpacing);
@@ -59,7 +68,7 @@ void CTextSprite::AddText(const std::string& text) {
         m_runs.push_back(std::make_unique<CDecoratedText>(m_decoration, text));
         AppendSegments(text, m_decoration);
     }
-    m_changed = true;
+    Touch();
 }
 
 void CTextSprite::SetText(const std::string& text) {
@@ -74,6 +83,8 @@ void CTextSprite::SetText(const std::string& text) {
 
 void CTextSprite::ClearLines() {
     m_segments.clear();
+    m_kept = 0;
+    m_laidOut = false;
 }
 
 void CTextSprite::ClearRuns() {
@@ -105,7 +116,7 @@ void CTextSprite::EraseFirstLine() {
     for (const auto& run : m_runs) {
         AppendSegments(run->m_text, run->m_decoration);
     }
-    m_changed = true;
+    Touch();
 }
 
 void CTextSprite::Relayout() {
@@ -122,7 +133,7 @@ void CTextSprite::SetCharSpriteProperty(const CCharSpriteProperty& style) {
     }
     m_decoration.m_style = style;
     Relayout();
-    m_changed = true;
+    Touch();
 }
 
 void CTextSprite::SetFontType(int type) {
@@ -164,14 +175,14 @@ void CTextSprite::SetEdgeWeight(float weight) {
 void CTextSprite::SetCharacterSpacing(int pixels) {
     if (pixels != m_decoration.m_characterSpacing) {
         m_decoration.m_characterSpacing = pixels;
-        m_changed = true;
+        Touch();
     }
 }
 
 void CTextSprite::SetLineSpacing(int pixels) {
     if (pixels != m_decoration.m_lineSpacing) {
         m_decoration.m_lineSpacing = pixels;
-        m_changed = true;
+        Touch();
     }
 }
 
@@ -183,7 +194,7 @@ void CTextSprite::SetSpacings(int characterSpacing, int lineSpacing) {
 void CTextSprite::SetSpaceAtLineBreak(bool on) {
     if (on != m_spaceAtLineBreak) {
         m_spaceAtLineBreak = on;
-        m_changed = true;
+        Touch();
     }
 }
 
@@ -196,7 +207,7 @@ void CTextSprite::SetClipRect(int x, int y, int width, int height) {
         return;
     }
     m_clipRect = clip;
-    m_changed = true;
+    Touch();
 }
 
 void CTextSprite::SetHighlight(int start, int length, int r, int g, int b) {
@@ -210,12 +221,12 @@ void CTextSprite::AddHighlight(int start, int length, int r, int g, int b) {
     const std::int64_t end = std::int64_t{start} + length - 1;
     m_highlights.emplace_back(start, static_cast<int>(std::clamp<std::int64_t>(end, INT32_MIN, INT32_MAX)),
                               length, r, g, b);
-    m_changed = true;
+    Touch();
 }
 
 void CTextSprite::ClearHighlights() {
     m_highlights.clear();
-    m_changed = true;
+    Touch();
 }
 
 void CTextSprite::MeasureRows(int* widest, int* height) const {
@@ -254,6 +265,11 @@ void CTextSprite::MeasureBox(int* width, int* height) const {
 
 void CTextSprite::UpdateTransform(float x, float y, int originMode, float, float, float, float, float,
                                   const CProjection&) {
+    const std::uint32_t xBits = std::bit_cast<std::uint32_t>(x);
+    const std::uint32_t yBits = std::bit_cast<std::uint32_t>(y);
+    if (m_laidOut && xBits == m_laidX && yBits == m_laidY && originMode == m_laidOrigin) {
+        return;
+    }
     const int spacing = m_decoration.m_characterSpacing;
     const int lineSpacing = m_decoration.m_lineSpacing;
 
@@ -321,54 +337,103 @@ void CTextSprite::UpdateTransform(float x, float y, int originMode, float, float
     int boxWidth = 0, boxHeight = 0;
     MeasureBox(&boxWidth, &boxHeight);
     m_box = CRect(static_cast<int>(sx), static_cast<int>(sy), boxWidth, boxHeight);
+    m_laidOut = true;
+    m_laidX = xBits;
+    m_laidY = yBits;
+    m_laidOrigin = originMode;
+    // The layout may have made, replaced or dropped highlight pictures.
+    m_kept = 0;
 }
 
 void CTextSprite::SetZ(int z) {
+    if (IsKept(kKeptZ, m_settings.m_z == z)) {
+        return;
+    }
     for (const auto& segment : m_segments) {
         segment->SetZ(z);
     }
+    m_settings.m_z = z;
+    m_kept |= kKeptZ;
 }
 
 void CTextSprite::SetShow(bool shown) {
+    if (IsKept(kKeptShow, m_settings.m_shown == shown)) {
+        return;
+    }
     for (const auto& segment : m_segments) {
         segment->SetShow(shown);
     }
+    m_settings.m_shown = shown;
+    m_kept |= kKeptShow;
 }
 
 void CTextSprite::SetAlpha(int alpha) {
+    if (IsKept(kKeptAlpha, m_settings.m_alpha == alpha)) {
+        return;
+    }
     for (const auto& segment : m_segments) {
         segment->SetAlpha(alpha);
     }
+    m_settings.m_alpha = alpha;
+    m_kept |= kKeptAlpha;
 }
 
 void CTextSprite::SetDrawFilter(int filter) {
+    if (IsKept(kKeptFilter, m_settings.m_filter == filter)) {
+        return;
+    }
     for (const auto& segment : m_segments) {
         segment->SetDrawFilter(filter);
     }
+    m_settings.m_filter = filter;
+    m_kept |= kKeptFilter;
 }
 
 void CTextSprite::SetAlphaClipper(int number) {
+    if (IsKept(kKeptClipper, m_settings.m_clipper == number)) {
+        return;
+    }
     for (const auto& segment : m_segments) {
         segment->SetAlphaClipper(number);
     }
+    m_settings.m_clipper = number;
+    m_kept |= kKeptClipper;
 }
 
 void CTextSprite::SetAddColor(int r, int g, int b) {
+    int* kept = m_settings.m_add;
+    if (IsKept(kKeptAdd, kept[0] == r && kept[1] == g && kept[2] == b)) {
+        return;
+    }
     for (const auto& segment : m_segments) {
         segment->SetAddColor(r, g, b);
     }
+    kept[0] = r, kept[1] = g, kept[2] = b;
+    m_kept |= kKeptAdd;
 }
 
 void CTextSprite::SetMultiplyColor(int r, int g, int b) {
+    int* kept = m_settings.m_multiply;
+    if (IsKept(kKeptMultiply, kept[0] == r && kept[1] == g && kept[2] == b)) {
+        return;
+    }
     for (const auto& segment : m_segments) {
         segment->SetMultiplyColor(r, g, b);
     }
+    kept[0] = r, kept[1] = g, kept[2] = b;
+    m_kept |= kKeptMultiply;
 }
 
 void CTextSprite::SetRenderFlags(int linearFilter, bool mipmap) {
+    if (IsKept(kKeptFlags, m_settings.m_linearFilter == linearFilter && m_settings.m_mipmap == mipmap)) {
+        return;
+    }
     for (const auto& segment : m_segments) {
         segment->SetRenderFlags(linearFilter, mipmap);
     }
+    m_settings.m_linearFilter = linearFilter;
+    m_settings.m_mipmap = mipmap;
+    m_kept |= kKeptFlags;
 }
 
 void CTextSprite::GetSpriteNumbers(std::vector<int>& numbers) const {
@@ -477,7 +542,7 @@ bool CTextSprite::Load(fileimage::CFileImageAnalyser& reader) {
     // Only the loaded text is shown from now on, so only it may come back on
     // a later restyle.
     m_wholeText.clear();
-    m_changed = true;
+    Touch();
 
     CCharSpriteProperty style;
     std::int32_t characterSpacing = 0, lineSpacing = 0, runCount = 0;
@@ -521,7 +586,7 @@ bool CTextSprite::Load(fileimage::CFileImageAnalyser& reader) {
     SetCharSpriteProperty(style);
     SetSpacings(characterSpacing, lineSpacing);
     SetClipRect(clip[0], clip[1], clip[2], clip[3]);
-    m_changed = true;
+    Touch();
     return true;
 }
 

@@ -115,6 +115,39 @@ private:
     void MeasureRows(int* widest, int* height) const;
     bool ClipIsSet() const { return m_clipRect.m_width > 0 && m_clipRect.m_height > 0; }
     void SetSpacings(int characterSpacing, int lineSpacing);
+    // Something the pictures show changed (text, style, spacing, highlights,
+    // clip): the sprite is dirty and the next placing lays the text out anew.
+    void Touch();
+    // Whether every picture holds the setting `bit` with a value for which
+    // `same` is true; else the caller hands it to every picture.
+    bool IsKept(unsigned bit, bool same) const { return (m_kept & bit) != 0 && same; }
+
+    // The per-picture settings last handed to every picture. A bit of
+    // m_kept says every picture holds that value; the bits are dropped
+    // whenever pictures may have been made or replaced (new segments, a
+    // layout that builds highlight pictures), so that the next call reaches
+    // them all. An unchanged frame then walks no line.
+    enum : unsigned {
+        kKeptZ = 1u << 0,
+        kKeptShow = 1u << 1,
+        kKeptAlpha = 1u << 2,
+        kKeptFilter = 1u << 3,
+        kKeptClipper = 1u << 4,
+        kKeptAdd = 1u << 5,
+        kKeptMultiply = 1u << 6,
+        kKeptFlags = 1u << 7,
+    };
+    struct SSettings {
+        int m_z = 0;
+        bool m_shown = false;
+        int m_alpha = 0;
+        int m_filter = 0;
+        int m_clipper = 0;
+        int m_add[3] = {0, 0, 0};
+        int m_multiply[3] = {0, 0, 0};
+        int m_linearFilter = 0;
+        bool m_mipmap = false;
+    };
 
     int m_refCount = 1;
     CTextDecoration m_decoration;
@@ -128,6 +161,15 @@ private:
     bool m_spaceAtLineBreak = false;
     bool m_changed = true;
     std::string m_wholeText;
+    // The place the text was last laid out at (valid until Touch): the same
+    // place over the same text gives the same pictures, so it is not laid
+    // out again. Floats are compared by their bits.
+    bool m_laidOut = false;
+    std::uint32_t m_laidX = 0;
+    std::uint32_t m_laidY = 0;
+    int m_laidOrigin = 0;
+    unsigned m_kept = 0;
+    SSettings m_settings;
 };
 
 }  // namespace partsengine

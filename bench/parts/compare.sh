@@ -56,6 +56,10 @@
 # views as the widgets hold inner parts (500; 1,000 for the check boxes' box
 # and label), each showing a CG of its inner part's size, alternating in one
 # run; medians, ratio=ours/baseline (target <= 1.5).
+# widget_check_boxes_500_reported: the same check boxes beside the parts
+# views whose hovered one queues its hover message each frame, as the input
+# pass does in a game (read with widget_check_boxes_500: the part of its
+# figure that is that message).
 # text_box_bench: a focused single-line text box of 2,000 characters, caret
 # at the end. textbox_2000_idle: one frame of the box beside one
 # GetTextWidth call over the same text plus the idle update of a part showing
@@ -88,6 +92,8 @@
 # an idle frame is the text sprite updating its line sprites);
 # multiline_typing: one character typed at the end of 1,999 and its frame,
 # beside a text part given the whole text once per frame (target <= 1.5).
+# An unchanged text sprite lays out nothing and walks no line: what an idle
+# box frame does per line of its text is comparing its bytes.
 # layout_box_bench: layout_flat_1000 (one box, 1,000 leaf children) and
 # layout_nested_1000 (10 x 10 x 10 in nested boxes), every box's arrangement
 # of a frame beside a bare pass asking each leaf's view its width and height

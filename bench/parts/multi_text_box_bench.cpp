@@ -7,8 +7,8 @@
 //     once per frame (target ratio <= 1.5).
 // For reading the idle figures, multiline_2000_idle_text_part sets the idle
 // box beside the same widths plus the idle update of a part showing the
-// same text: most of an idle frame is the text sprite's own update of its
-// line sprites, which a part showing the text pays as well.
+// same text. An unchanged text sprite lays out nothing and walks no line,
+// so neither side's idle frame grows with the lines.
 // Medians of processor time; each line ends with ratio=ours/baseline.
 #include <algorithm>
 #include <cstdio>

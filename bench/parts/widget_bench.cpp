@@ -186,6 +186,8 @@ public:
         m_stack.Update(33, false, true);
         m_messages.GetMessages().clear();
     }
+    // The hover message a hovered part's input source queues each frame.
+    void ReportHover() { m_stack.Get(1)->OnMouseOver(nullptr, 1, 1, 10); }
 
 private:
     CGUIMessageList m_messages;
@@ -235,9 +237,47 @@ void BM_Widgets(benchmark::State& state, Kind kind) {
                  checkBoxes ? "widget_check_boxes_500" : "widget_buttons_500", a, b, b > 0 ? a / b : 0);
 }
 
+// For reading widget_check_boxes_500: the same check boxes beside the parts
+// views whose hovered one has its hover message queued each frame, as the
+// input pass queues it for a hovered part in a game. What is left between
+// the two sides is the step's look at the one tree that reports every frame.
+void BM_CheckBoxesReported(benchmark::State& state) {
+    CServices& services = Services();
+    if (!services.IsReady()) {
+        state.SkipWithError("the bench CG archive could not be made or opened");
+        return;
+    }
+    CScene ours(services, Kind::kCheckBoxes, true);
+    CScene baseline(services, Kind::kPartsViews, true);
+    if (!ours.IsOk() || !baseline.IsOk()) {
+        state.SkipWithError("a widget or a CG sprite was not made");
+        return;
+    }
+    constexpr int kFrames = 100;
+    std::vector<double> oursMs, baselineMs;
+    for (auto _ : state) {
+        oursMs.push_back(FrameMs(ours, kFrames));
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFrames; ++i) {
+            baseline.ReportHover();
+            baseline.Step();
+        }
+        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+        baselineMs.push_back(spent.count() / kFrames);
+    }
+    std::sort(oursMs.begin(), oursMs.end());
+    std::sort(baselineMs.begin(), baselineMs.end());
+    const double a = oursMs.empty() ? 0.0 : oursMs[oursMs.size() / 2];
+    const double b = baselineMs.empty() ? 0.0 : baselineMs[baselineMs.size() / 2];
+    state.counters["ratio"] = b > 0 ? a / b : 0;
+    std::fprintf(stdout, "%-33s ours=%8.5f ms  baseline=%8.5f ms  ratio=%.2f\n", "widget_check_boxes_500_reported", a, b,
+                 b > 0 ? a / b : 0);
+}
+
 BENCHMARK_CAPTURE(BM_Widgets, widget_buttons_500, Kind::kButtons)->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Widgets, widget_check_boxes_500, Kind::kCheckBoxes)
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckBoxesReported)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

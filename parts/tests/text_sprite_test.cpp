@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace partsengine::testsupport_parts {
@@ -500,6 +501,125 @@ TEST_F(TextSpriteTest, SaveLoadSaveIsIdentical) {
     text->SetClipRect(1, 2, 30, 40);
     ExpectRoundTrip(*text, make);
     text->Release();
+}
+
+// A part hands its text sprite the same place and settings frame after
+// frame, and a pass that would change nothing may be left out; after every
+// kind of edit the records must still be those of a sprite given the same
+// edits and frames anew.
+TEST_F(TextSpriteTest, RepeatedFramesLeaveTheRecordsOfAFreshSprite) {
+    struct SFrame {
+        float x = 10.0f, y = 20.0f;
+        int origin = 1;
+        bool shown = true;
+        int z = 7, alpha = 200, filter = 1, clipper = 3;
+        int add[3] = {1, 2, 3};
+        int multiply[3] = {4, 5, 6};
+        int linear = 0;
+        bool mipmap = true;
+    };
+    // In the order of a part's frame: shown and clipper, then the place and
+    // the settings, the depth last.
+    auto frame = [&](CTextSprite& text, const SFrame& f) {
+        text.SetShow(f.shown);
+        text.SetAlphaClipper(f.clipper);
+        Place(text, f.x, f.y, f.origin);
+        text.SetAlpha(f.alpha);
+        text.SetDrawFilter(f.filter);
+        text.SetAddColor(f.add[0], f.add[1], f.add[2]);
+        text.SetMultiplyColor(f.multiply[0], f.multiply[1], f.multiply[2]);
+        text.SetRenderFlags(f.linear, f.mipmap);
+        text.SetZ(f.z);
+    };
+    auto describe = [](const CLLSprite& picture) {
+        const chipmunk::CSprite* s = picture.GetSprite();
+        if (!s)
+            return std::string("none");
+        std::string out;
+        for (float v : {s->m_x, s->m_y})
+            out += std::to_string(v) + " ";
+        for (int v : {s->m_depth, s->m_width, s->m_height, s->m_alpha, s->m_drawFilter, s->m_alphaClipperNumber,
+                      static_cast<int>(s->m_shown), static_cast<int>(s->m_quadFlag), s->m_addColour[0],
+                      s->m_addColour[1], s->m_addColour[2], s->m_multiplyColour[0], s->m_multiplyColour[1],
+                      s->m_multiplyColour[2], s->m_linearFilter, s->m_mipmap, s->m_clipRect.m_x, s->m_clipRect.m_y,
+                      s->m_clipRect.m_width, s->m_clipRect.m_height})
+            out += std::to_string(v) + " ";
+        return out;
+    };
+    auto records = [&](const CTextSprite& text, bool highlights) {
+        std::vector<std::string> out;
+        for (const auto& segment : text.GetSegments()) {
+            for (std::size_t g = 0; g < segment->GetGlyphCount(); ++g)
+                out.push_back(describe(segment->GetGlyph(g)));
+            if (!highlights)
+                continue;
+            const CLLSprite& highlight = segment->GetHighlightPicture();
+            std::string line = "highlight " + describe(highlight);
+            if (ISurface* surface = highlight.GetSprite() ? highlight.GetSurface() : nullptr)
+                for (int x = 0; x < surface->GetWidth(); ++x)
+                    line += std::to_string(AlphaOf(surface, x, surface->GetHeight() / 2)) + "/" +
+                            std::to_string(Pixel(surface, x, surface->GetHeight() / 2)[1]) + " ";
+            out.push_back(line);
+        }
+        return out;
+    };
+    using Edit = std::function<void(CTextSprite&)>;
+    using Settings = std::function<void(SFrame&)>;
+    const struct {
+        const char* what;
+        Edit edit;
+        Settings settings;
+    } steps[] = {
+        {"text", [](CTextSprite& t) { t.SetText("ab\ncd\nefg"); }, nullptr},
+        {"idle", nullptr, nullptr},
+        {"highlight", [](CTextSprite& t) { t.SetHighlight(1, 4, 9, 8, 7); }, nullptr},
+        {"other highlight", [](CTextSprite& t) { t.SetHighlight(2, 1, 9, 8, 7); }, nullptr},
+        {"moved", nullptr, [](SFrame& f) { f.x = 11.0f; }},
+        {"origin mode", nullptr, [](SFrame& f) { f.origin = 5; }},
+        {"clip", [](CTextSprite& t) { t.SetClipRect(4, 8, 30, 20); }, nullptr},
+        {"placed elsewhere by a hit test",
+         [&](CTextSprite& t) { t.HitTest(0, 0, 50.0f, 60.0f, 1, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, m_projection, false); },
+         nullptr},
+        {"new text", [](CTextSprite& t) { t.SetText("xy\nzw" + kBar + kBar + "\nlast"); }, nullptr},
+        {"text added", [](CTextSprite& t) { t.AddText("\nmore"); }, nullptr},
+        {"settings",
+         nullptr,
+         [](SFrame& f) {
+             f.alpha = 90, f.z = 3, f.filter = 2, f.clipper = 5, f.linear = 1, f.mipmap = false;
+             f.add[1] = 40, f.multiply[2] = 70;
+         }},
+        {"hidden", nullptr, [](SFrame& f) { f.shown = false; }},
+        {"shown", nullptr, [](SFrame& f) { f.shown = true; }},
+        {"spacings", [](CTextSprite& t) { t.SetCharacterSpacing(2), t.SetLineSpacing(3); }, nullptr},
+        {"restyled", [](CTextSprite& t) { t.SetFontSize(20); }, nullptr},
+        {"highlights cleared", [](CTextSprite& t) { t.ClearHighlights(); }, nullptr},
+        {"first line erased", [](CTextSprite& t) { t.EraseFirstLine(); }, nullptr},
+        {"space at line breaks", [](CTextSprite& t) { t.SetSpaceAtLineBreak(true); }, nullptr},
+        {"emptied", [](CTextSprite& t) { t.SetText(""); }, nullptr},
+    };
+    CTextSprite& kept = Text();
+    SFrame settings;
+    std::vector<Edit> edits;
+    for (const auto& step : steps) {
+        if (step.settings)
+            step.settings(settings);
+        if (step.edit) {
+            step.edit(kept);
+            edits.push_back(step.edit);
+        }
+        CTextSprite& fresh = Text();
+        for (const Edit& edit : edits)
+            edit(fresh);
+        frame(kept, settings);
+        frame(fresh, settings);
+        EXPECT_EQ(records(kept, false), records(fresh, false)) << step.what;
+        // A highlight picture made by a layout takes the settings that come
+        // before the placing from the frame after.
+        frame(kept, settings);
+        frame(fresh, settings);
+        EXPECT_EQ(records(kept, true), records(fresh, true)) << step.what;
+        EXPECT_TRUE(kept.GetBox().Equals(fresh.GetBox())) << step.what;
+    }
 }
 
 }  // namespace

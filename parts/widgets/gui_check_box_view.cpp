@@ -107,6 +107,7 @@ void CGUICheckBoxView::DrawDefaultBox(CGUIPartsView& view, int state, int textWi
 
 void CGUICheckBoxView::Rebuild() {
     CGUICheckBoxModel& model = m_checkBoxModel;
+    m_soundsHanded = false;
     CGUIPartsView* views[2] = {nullptr, nullptr};
     for (int i = 0; i < 2; ++i) {
         CGUIComponent* sub = GetSubPart(i);
@@ -223,16 +224,22 @@ void CGUICheckBoxView::Update(int elapsed, bool fast, bool conditionSwitch) {
     UpdateHover();
     UpdateFocus();
     const CGUICheckBoxModel& model = m_checkBoxModel;
-    for (int i = 0; i < GetSubPartCount(); ++i) {
-        if (auto* view = dynamic_cast<CGUIPartsView*>(GetSubPart(i)->GetView())) {
-            if (view->GetModel().GetSound(2) != model.GetCursorSound())
-                view->SetStateSound(2, model.GetCursorSound());
-            if (view->GetModel().GetSound(3) != model.GetClickSound())
-                view->SetStateSound(3, model.GetClickSound());
+    // The inner parts hold the handed sounds until a rebuild (which may give
+    // them new views) or a new sound.
+    if (!m_soundsHanded || model.GetCursorSound() != m_handedCursorSound ||
+        model.GetClickSound() != m_handedClickSound) {
+        for (int i = 0; i < GetSubPartCount(); ++i) {
+            if (auto* view = dynamic_cast<CGUIPartsView*>(GetSubPart(i)->GetView())) {
+                if (view->GetModel().GetSound(2) != model.GetCursorSound())
+                    view->SetStateSound(2, model.GetCursorSound());
+                if (view->GetModel().GetSound(3) != model.GetClickSound())
+                    view->SetStateSound(3, model.GetClickSound());
+            }
         }
+        m_handedCursorSound = model.GetCursorSound();
+        m_handedClickSound = model.GetClickSound();
+        m_soundsHanded = true;
     }
-    m_handedCursorSound = model.GetCursorSound();
-    m_handedClickSound = model.GetClickSound();
     CGUICompositeView::Update(elapsed, fast, conditionSwitch);
 }
 

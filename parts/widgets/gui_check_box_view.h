@@ -90,6 +90,7 @@ private:
     // The sounds the last update handed to the inner parts.
     std::int32_t m_handedCursorSound = 0;
     std::int32_t m_handedClickSound = 0;
+    bool m_soundsHanded = false;
     CCheckSender m_checkSender;
     CEventSubject m_checkListeners;
 };

@@ -71,6 +71,7 @@ void CGUICompositeView::OnUpdate() {
     MarkStale();
     m_touched = true;
     m_depthsKept = false;
+    m_copiedKept = false;
     m_pending = true;
     if (m_deferred)
         return;
@@ -155,18 +156,42 @@ void CGUICompositeView::CopyAttributes(CGUIComponent* sub, int index, const SAtt
         view->GetModel().SetInputOn(true);
 }
 
+bool CGUICompositeView::SubPartsSettled() {
+    for (CGUIComponent* sub : m_subParts) {
+        CGUIView* view = sub->GetView();
+        if (!view || sub->GetModel().m_changed || !view->IsSettled())
+            return false;
+    }
+    return true;
+}
+
 void CGUICompositeView::Update(int elapsed, bool fast, bool conditionSwitch) {
     if (!m_part)
         return;
     m_stale = false;
+    SCopied copied;
+    ReadAttributes(copied.m_attributes, conditionSwitch);
+    const CGUIModel& from = m_part->GetModel();
+    copied.m_conditionSwitch = conditionSwitch;
+    copied.m_conditionalShow = from.m_conditionalShow;
+    copied.m_drawFilter = from.m_drawFilter;
+    copied.m_smoothing = from.m_smoothing;
+    copied.m_textureFlag = from.m_textureFlag;
+    copied.m_speedFactor = from.m_speedFactor;
+    // The same values for inner parts that hold them already: their update
+    // would change nothing, and their depths and marks stand. An alpha
+    // clipper is another part's sprite, which may have changed.
+    if (m_idleShortcuts && m_copiedKept && m_firstUpdateSent && copied == m_copied &&
+        copied.m_attributes.m_clipper == 0 && SubPartsSettled())
+        return;
     m_touched = true;
     m_depthsKept = false;
-    SAttributes attributes;
-    ReadAttributes(attributes, conditionSwitch);
     for (int i = 0; i < GetSubPartCount(); ++i)
-        CopyAttributes(m_subParts[i], i, attributes);
+        CopyAttributes(m_subParts[i], i, copied.m_attributes);
     for (CGUIComponent* sub : m_subParts)
         sub->Update(elapsed, fast, conditionSwitch);
+    m_copied = copied;
+    m_copiedKept = true;
     if (!m_firstUpdateSent) {
         m_firstUpdateSent = true;
         m_subject.Notify(&IEventObserver::OnFirstUpdate);
@@ -231,6 +256,7 @@ bool CGUICompositeView::HitTest(int x, int y, int state) {
 }
 
 bool CGUICompositeView::Load(fileimage::CFileImageAnalyser& reader, bool) {
+    m_copiedKept = false;
     m_model.SetUpdateObserver(nullptr);
     const bool loaded = LoadModel(reader);
     m_model.SetUpdateObserver(this);

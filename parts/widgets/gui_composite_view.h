@@ -122,7 +122,10 @@ protected:
     void MarkStale();
     // For widgets whose Update is this base's and whose inner parts change
     // only in Update and rebuilds: a frame that leaves the widget alone then
-    // gives no depths again and clears no marks that are clear already.
+    // gives no depths again and clears no marks that are clear already, and
+    // an update that would hand the inner parts what they hold already (a
+    // hovered widget that reports its hover, nothing else changed) leaves
+    // them alone.
     void UseIdleShortcuts() { m_idleShortcuts = true; }
     CEventSubject& GetSubject() { return m_subject; }
 
@@ -143,8 +146,24 @@ private:
         std::int32_t m_alpha = 255;
         std::int32_t m_add[3] = {0, 0, 0};
         std::int32_t m_multiply[3] = {255, 255, 255};
+        bool operator==(const SAttributes&) const = default;
+    };
+    // Everything CopyAttributes reads from the widget part besides the inner
+    // parts' places (which change only with a rebuild).
+    struct SCopied {
+        SAttributes m_attributes;
+        bool m_conditionSwitch = false;
+        bool m_conditionalShow = false;
+        std::int32_t m_drawFilter = 0;
+        std::int32_t m_smoothing = 0;
+        bool m_textureFlag = false;
+        std::int32_t m_speedFactor = 0;
+        bool operator==(const SCopied&) const = default;
     };
     void ReadAttributes(SAttributes& out, bool conditionSwitch);
+    // Whether every inner part is as the last frame left it, so that its
+    // update would change nothing as long as it is given the same values.
+    bool SubPartsSettled();
     // Copies them onto one inner part.
     void CopyAttributes(CGUIComponent* sub, int index, const SAttributes& from);
     static bool TakesPart(CGUIComponent* sub);
@@ -162,6 +181,10 @@ private:
     // were last cleared, and the depths AssignZ gave (valid until either runs).
     bool m_touched = true;
     bool m_depthsKept = false;
+    // What the last update copied onto the inner parts (valid until a
+    // rebuild or a load).
+    SCopied m_copied;
+    bool m_copiedKept = false;
     std::int32_t m_depthStart = 0;
     std::int32_t m_depthEnd = 0;
     int m_refreshes = 0;

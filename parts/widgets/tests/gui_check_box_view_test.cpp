@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <climits>
+#include <functional>
 
 #include "foundation/sjis_literal.h"
 #include "parts/widgets/gui_check_box_view.h"
@@ -319,4 +320,60 @@ TEST_F(IdleWidgetTest, IdleWidgetsWakeForWhatTheirUpdateReads) {
     Frame();
     EXPECT_TRUE(box->IsSettled());
     EXPECT_TRUE(Messages(true).empty());
+}
+
+// A hovered widget is updated every frame to report its hover, and an
+// update that would hand its inner parts what they hold already may leave
+// them alone; whatever changes on the part or above it still reaches them
+// (also when written without the changed mark, as placing code does).
+TEST_F(IdleWidgetTest, HoveredWidgetsFollowEveryChangeOfTheirPart) {
+    CGUIComponent* parent = m_list->Get(9);
+    CGUIComponent* part = m_list->Get(2);
+    ASSERT_TRUE(part->SetParent(9));
+    CGUICheckBoxView* box = CheckBox(2);
+    box->GetModel().SetCaption("ab");
+    box->OnMouseOver(Sender(box, kBox), 0, 0, 5);
+    struct SInner {
+        float x, y;
+        bool shown;
+        std::int32_t alpha, add, multiply, filter;
+        bool operator==(const SInner&) const = default;
+    };
+    auto inner = [&](int index) {
+        const CGUIModel& m = box->GetSubPart(index)->GetModel();
+        return SInner{m.m_x, m.m_y, m.m_show, m.m_alpha, m.m_addColor[1], m.m_multiplyColor[2], m.m_drawFilter};
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        SInner box, label;
+    } cases[] = {
+        {"nothing", [] {}, {0, 0, true, 255, 0, 255, 0}, {26, 0, true, 255, 0, 255, 0}},
+        {"moved unmarked", [&] { part->GetModel().m_x = 40; }, {40, 0, true, 255, 0, 255, 0},
+         {66, 0, true, 255, 0, 255, 0}},
+        {"parent moved", [&] { parent->GetModel().m_y = 30; }, {40, 30, true, 255, 0, 255, 0},
+         {66, 30, true, 255, 0, 255, 0}},
+        {"alpha", [&] { part->SetAlpha(100); }, {40, 30, true, 100, 0, 255, 0}, {66, 30, true, 100, 0, 255, 0}},
+        {"parent's colours", [&] { parent->GetModel().SetAddColor(0, 20, 0), parent->GetModel().SetMultiplyColor(255, 255, 51); },
+         {40, 30, true, 100, 20, 51, 0}, {66, 30, true, 100, 20, 51, 0}},
+        {"draw filter", [&] { part->GetModel().m_drawFilter = 2; }, {40, 30, true, 100, 20, 51, 2},
+         {66, 30, true, 100, 20, 51, 2}},
+        {"parent hidden", [&] { parent->GetModel().m_show = false; }, {40, 30, false, 100, 20, 51, 2},
+         {66, 30, false, 100, 20, 51, 2}},
+        {"parent shown", [&] { parent->GetModel().m_show = true; }, {40, 30, true, 100, 20, 51, 2},
+         {66, 30, true, 100, 20, 51, 2}},
+        {"caption dropped", [&] { box->GetModel().SetCaption(""); }, {40, 30, true, 100, 20, 51, 2},
+         {66, 30, false, 100, 20, 51, 2}},
+    };
+    Frame();
+    Messages(true);
+    for (const auto& c : cases) {
+        c.change();
+        Frame();
+        EXPECT_EQ(inner(kBox), c.box) << c.what;
+        EXPECT_EQ(inner(kLabel), c.label) << c.what;
+        // Shown or not, the hover is reported every frame.
+        EXPECT_EQ(Messages(true), (std::vector<std::string>{"2 6 0 0 5"})) << c.what;
+        EXPECT_FALSE(box->IsSettled()) << c.what;
+    }
 }
