@@ -88,8 +88,7 @@
 # multiline_2000_idle (40 lines of 50 characters) and multiline_20000_idle
 # (400 lines, the limit raised): one frame beside one GetTextWidth call per
 # line (target <= 2); multiline_2000_idle_text_part: the same frame beside
-# those calls plus the idle update of a part showing the same text (most of
-# an idle frame is the text sprite updating its line sprites);
+# those calls plus the idle update of a part showing the same text;
 # multiline_typing: one character typed at the end of 1,999 and its frame,
 # beside a text part given the whole text once per frame (target <= 1.5).
 # An unchanged text sprite lays out nothing and walks no line: what an idle
