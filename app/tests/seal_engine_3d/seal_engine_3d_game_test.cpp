@@ -174,8 +174,9 @@ TEST(SealEngine3DGame, AWholeSceneLoadsDrawsAnswersAndSurvivesSuspendAndSaves) {
     // falls 10 degrees from (0, 0.5, -3) and meets it 5.72 further on; the box
     // stands at x -1.016; the path runs inside one ground triangle (start, its
     // centre, goal); every pixel counts its blue, green and red byte once;
-    // five instances; the effect's frames as its file gives them.
-    const std::vector<std::string> expected = {
+    // five instances; the effect's frames as its file gives them; the
+    // weighted colour count is checked against the picture below.
+    std::vector<std::string> expected = {
         "sprites 1",          "layer 1",          "render mode 1",
         "load Ground 1",      "load Box 1",       "load Figure 1",
         "motion 1",           "load Light\\Day.litp 1", "load Effect\\Spark 1",
@@ -184,12 +185,10 @@ TEST(SealEngine3DGame, AWholeSceneLoadsDrawsAnswersAndSurvivesSuspendAndSaves) {
         "centre z 2.72",      "box on screen 1",  "box x 67",
         "box y 117",          "path 1",           "path points 3",
         "colours 1",          "colour sum " + std::to_string(3 * kWidth * kHeight),
-        "instances 5",        "effect from 10",   "effect to 90",
+        "colour weight ?",    "instances 5",        "effect from 10",   "effect to 90",
         "suspend 1",          "suspended 1",      "resume 1",
         "save 1",             "load 1",           "frames 70",
         "main関数の処理が終わりました"};
-    EXPECT_EQ(result.Boxes(), expected) << result.err;
-
     std::map<int, testsupport::RgbaPicture> shot;
     for (int number : {kScene, kMoved, kResumed, kSaved, kLoaded}) {
         ASSERT_TRUE(testsupport::ReadRgbaPng(frames + "/frame-" + std::to_string(number) + ".png", shot[number]))
@@ -198,6 +197,15 @@ TEST(SealEngine3DGame, AWholeSceneLoadsDrawsAnswersAndSurvivesSuspendAndSaves) {
         ASSERT_EQ(shot[number].width, kWidth);
         ASSERT_EQ(shot[number].height, kHeight);
     }
+    // The colour count is of the scene as the next frame shows it: the sum
+    // of its red, green and blue bytes is the table's weighted sum.
+    long long weight = 0;
+    for (std::size_t i = 0; i < shot[kScene].rgba.size(); i += 4)
+        weight += shot[kScene].rgba[i] + shot[kScene].rgba[i + 1] + shot[kScene].rgba[i + 2];
+    for (std::string& line : expected)
+        if (line == "colour weight ?")
+            line = "colour weight " + std::to_string(weight);
+    EXPECT_EQ(result.Boxes(), expected) << result.err;
     const testsupport::GoldenTolerance tolerance{3, 0.005};
     for (const auto& [number, name] : {std::pair{kScene, "engine3d_game_scene"}, std::pair{kMoved, "engine3d_game_camera"}}) {
         const testsupport::GoldenResult match =
