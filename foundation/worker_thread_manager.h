@@ -42,6 +42,8 @@ public:
     // job on the worker it would wait for itself, so there it returns at once
     // (no other job can be running) and says so in one debug line.
     void WaitIdle();
+    // True while a started worker serves the queue.
+    bool IsRunning() const { return m_worker.IsRunning(); }
 
 private:
     static unsigned WorkerMain(void* argument);

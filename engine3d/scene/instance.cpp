@@ -308,8 +308,10 @@ void CInstance::ReleasePolyData() {
     if (data->HasCollisionMesh() && m_ground) {
         m_ground->RemoveInstance(this);
         // Always a job, also with background loading off: the map is rebuilt
-        // behind the script, which may release several models in a row.
-        if (m_workers)
+        // behind the script, which may release several models in a row. Once
+        // the worker has stopped (the module going), nothing would ever run
+        // it and every later wait for the worker would wait for ever.
+        if (m_workers && m_workers->IsRunning())
             m_workers->AddJob(new thread::CWorkerThread<C2DDetection, void>(m_ground, &C2DDetection::Rebuild));
         else
             m_ground->Rebuild();
