@@ -134,6 +134,13 @@ public:
     bool IsEffectLoading() const { return m_effectLoading.load(std::memory_order_acquire); }
     // Any of the five flags.
     bool IsLoading() const;
+    // The script's reads and changes of a playback state (the next one when
+    // next is set), under the lock an effect job takes to set the range.
+    template <typename Change>
+    void ChangeMotionState(bool next, Change&& change) {
+        thread::CCriticalLock lock(&m_section);
+        change(next ? m_nextMotionState : m_motionState);
+    }
 
     CSkeleton& GetSkeleton() { return m_skeleton; }
     const CSkeleton& GetSkeleton() const { return m_skeleton; }
