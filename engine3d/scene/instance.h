@@ -77,6 +77,9 @@ public:
     // game folder (default values when it has none).
     bool SaveLightParams(const std::string& fileName);
     bool CreateLightParams();
+    // Waits for a pending light-parameter job, so that the set can be
+    // replaced or created without a job storing over it.
+    void WaitForLightParams() { WaitFor(m_lightLoading); }
 
     // A new position moves the instance's ground polygons with it.
     void SetPosition(float x, float y, float z);

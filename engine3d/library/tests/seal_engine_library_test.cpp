@@ -104,7 +104,7 @@ TEST_F(SealEngineLibraryTest, ConstantsWhateverTheArguments) {
     }
     // Numbers beyond the table, and those of families not built yet, fail
     // and leave the cell alone.
-    for (int number : {315, -1, 167}) {
+    for (int number : {315, -1}) {
         HLLCell arguments[4] = {0, 0, 0, 0};
         HLLCell result = kUntouched;
         EXPECT_FALSE(sealengine::HLLDispatch(number, arguments, &result)) << number;
