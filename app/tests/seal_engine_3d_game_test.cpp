@@ -6,12 +6,6 @@
 // it asked of the scene (ground height, ground pick, screen point, path,
 // colour count, instance count, effect frames); the presented frames are
 // held against reviewed pictures and against each other.
-//
-// Not yet in the build: every check holds except the exit status. At the
-// end the 3D component releases the last reference to the graphics engine
-// after the main window (and its GL context) is gone, and deleting the
-// component's shader programs then aborts the program. Once that ends
-// cleanly, this file and its script move up to app/tests/.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -148,7 +142,7 @@ TEST(SealEngine3DGame, AWholeSceneLoadsDrawsAnswersAndSurvivesSuspendAndSaves) {
     ASSERT_TRUE(game.Ok());
     game.WriteSettings("ViewWidth = " + std::to_string(kWidth) + "\nViewHeight = " + std::to_string(kHeight) + "\n");
     const char* source = std::getenv("VELTORUN_SOURCE_DIR");
-    std::ifstream script(fs::path(source ? source : ".") / "app/tests/seal_engine_3d/seal_engine_3d_game.vxa");
+    std::ifstream script(fs::path(source ? source : ".") / "app/tests/seal_engine_3d_game.vxa");
     ASSERT_TRUE(script.good());
     ASSERT_TRUE(game.WriteScript(std::string(std::istreambuf_iterator<char>(script), {})));
     const Bytes archive = Archive();
