@@ -90,6 +90,23 @@ TEST_F(PickingLibraryTest, HeightAndMovesFollowTheGroundAndHostileValuesStayNeut
         EXPECT_EQ(y, c.height) << c.x << " " << c.z;
     }
 
+    // The model's own height grid (function 147) takes the same values:
+    // the marked mesh's height inside, no answer for a point that is no
+    // number or far outside.
+    struct ModelHeight {
+        float x, z;
+        HLLCell found;
+    };
+    for (const ModelHeight& c : {ModelHeight{5, 5, 1}, ModelHeight{kNaN, 5, 0}, ModelHeight{5, kNaN, 0},
+                                 ModelHeight{huge, -huge, 0}, ModelHeight{-huge, huge, 0}}) {
+        y = kSentinel;
+        EXPECT_EQ(Call(147, {0, 0, F(c.x), F(c.z), P(&y)}), c.found) << c.x << " " << c.z;
+        if (c.found)
+            EXPECT_FLOAT_EQ(y, 1.5f);
+        else
+            EXPECT_TRUE(y == kSentinel || std::isfinite(y)) << y;
+    }
+
     // Towards the open edge at z = 10: held the radius inside it, at the
     // ground's height.
     EXPECT_EQ(Call(291, {0, F(5), F(0), F(5), F(5), F(0), F(12), F(0.5f), P(&x), P(&y), P(&z)}), 1u);
