@@ -5,6 +5,10 @@
 namespace app {
 
 CPresentationEngineAdapter::~CPresentationEngineAdapter() {
+    // The device lives in the window's context, which ends with this holder.
+    // Components that keep the engine until they go (the 3D component holds
+    // it to its shutdown) must then find no device object left to delete.
+    m_engine->ReleaseDeviceResources();
     m_engine->Release();
 }
 

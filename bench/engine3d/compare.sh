@@ -117,3 +117,13 @@ bench_build scene_frame_bench
 bench_run_csv scene_frame_bench
 echo "Scene frame at 1280 x 720, mode 3 with shadows, depth of field and occlusion, median of $repetitions interleaved repetitions (wall ms a frame)"
 bench_print_pairs "scene_frame" ms 1 3
+# pick_instance, pick_ground, ground_height_call (picking_bench): the "SealEngine" library's functions
+# 289, 292 and 290 through its dispatcher on a scene holding a 50 x 100 grid of unit quads both as a
+# 10,000-triangle collision ground and as a 10,000-triangle model marked for height detection, the
+# camera 45 degrees above it into an 800 x 600 viewport, cycling through 100,000 random pixels or
+# points, beside a brute-force loop testing every triangle of the same mesh (rays made in advance).
+# CPU ns a call (target ratios at most 0.5, 0.5 and 0.05).
+bench_build picking_bench
+bench_run_csv picking_bench
+echo "Picking and ground height through the library's dispatcher, median of $repetitions interleaved repetitions (CPU ns a call)"
+bench_print_pairs "pick_instance pick_ground ground_height_call" ns 1 4

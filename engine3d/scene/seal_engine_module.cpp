@@ -262,8 +262,9 @@ void CSealEngineModule::ReleaseResources() {
 }
 
 void CSealEngineModule::Shutdown() {
-    m_workers.Shutdown();
-    m_workersStarted = false;
+    // The plug-ins go while the worker still runs: releasing a scene's
+    // collision models posts ground rebuilds that its engine waits for, and a
+    // stopped worker would never run them.
     // Each plug-in leaves its sprite and every record of the sprite engine
     // before it goes, so that nothing there outlives the module's services.
     for (CPlugin*& plugin : m_plugins) {
@@ -277,6 +278,8 @@ void CSealEngineModule::Shutdown() {
         plugin = nullptr;
     }
     m_plugins.clear();
+    m_workers.Shutdown();
+    m_workersStarted = false;
     if (m_modelService) {
         m_modelService->Unregister(this);
         m_modelService = nullptr;

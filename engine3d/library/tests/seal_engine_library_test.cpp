@@ -102,9 +102,8 @@ TEST_F(SealEngineLibraryTest, ConstantsWhateverTheArguments) {
                 EXPECT_EQ(result, static_cast<HLLCell>(group.value)) << number;
         }
     }
-    // Numbers beyond the table, and those of families not built yet, fail
-    // and leave the cell alone.
-    for (int number : {315, -1, 314}) {
+    // Numbers beyond the table fail and leave the cell alone.
+    for (int number : {315, -1}) {
         HLLCell arguments[4] = {0, 0, 0, 0};
         HLLCell result = kUntouched;
         EXPECT_FALSE(sealengine::HLLDispatch(number, arguments, &result)) << number;
