@@ -96,6 +96,19 @@ Bytes Sky() {
     return testsupport::WriteBMP(24, 64, 48, bgra);
 }
 
+// A warm spot fading out towards its rim, 16 x 16 with alpha.
+Bytes SparkTexture() {
+    Bytes rgba;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const float dx = (static_cast<float>(x) - 7.5f) / 8.0f, dy = (static_cast<float>(y) - 7.5f) / 8.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const auto alpha = static_cast<std::uint8_t>(r < 1.0f ? (1.0f - r * r) * 255.0f : 0.0f);
+            rgba.insert(rgba.end(), {0xFF, 0xE0, 0x80, alpha});
+        }
+    return testsupport::WritePNG(16, 16, 6, 8, rgba);
+}
+
 Bytes LightFile() {
     sealengine::CLightParamList params;
     params.Values()[0] = 0.25f;
@@ -125,7 +138,10 @@ Bytes Archive() {
         Entry("Light\\Day.litp", LightFile()),
         Entry("Effect\\Spark\\Spark.3de",
               Text("ループ開始フレーム = 20 ループ終了フレーム = 60 "
-                   "オブジェクト \"spark\" = { 位置 = { 10, 0, 0, 0 }, { 40, 0, 0, 0 } 個数 = 3 子フレーム = 50 }")),
+                   "オブジェクト \"spark\" = { 位置 = { 10, 0.8, 0, 0.5 }, { 40, 0.8, 0, 0.5 } 個数 = 3 "
+                   "子フレーム = 50 テクスチャ = \"spark\" ブレンドタイプ = 標準 開始サイズ = 0.25 "
+                   "終了サイズ = 0.1 方向タイプ = 指定方向 方向 = 0, 1, 0 速度 = 0.5 }")),
+        Entry("Effect\\Spark\\spark.png", SparkTexture()),
         Entry("sky.bmp", Sky()),
     });
 }
