@@ -1,22 +1,18 @@
 #include "platform/desktop/folder_dialog_view.h"
 
-#include <SDL.h>
 #include <imgui.h>
-#include <imgui_impl_sdl.h>
-#include <imgui_impl_sdlrenderer.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include "platform/desktop/chooser_window.h"
 
 namespace platform::dialog {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kJapaneseFont = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 
 std::vector<std::string> Folders(const fs::path& folder) {
     std::vector<std::string> names;
@@ -34,109 +30,45 @@ std::vector<std::string> Folders(const fs::path& folder) {
 }  // namespace
 
 bool RunFolderDialog(FolderChooserRequest& request, bool& chosen) {
-    struct CRestoreGl {
-        SDL_Window* window = SDL_GL_GetCurrentWindow();
-        SDL_GLContext context = SDL_GL_GetCurrentContext();
-        ~CRestoreGl() {
-            if (context)
-                SDL_GL_MakeCurrent(window, context);
-        }
-    } restoreGl;
     const std::string caption = request.title.empty() ? std::string("フォルダの参照") : request.title;
-    SDL_Window* window =
-        SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 460, 380, 0);
-    if (!window)
-        return false;
-    if (request.owner)
-        SDL_SetWindowModalFor(window, SDL_GetWindowFromID(request.owner));
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer)
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-        SDL_DestroyWindow(window);
-        return false;
-    }
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGui::SetCurrentContext(context);
-    ImGui::GetIO().IniFilename = nullptr;
-    ImGui::StyleColorsLight();
-    if (std::FILE* f = std::fopen(kJapaneseFont, "rb")) {
-        std::fclose(f);
-        ImGui::GetIO().Fonts->AddFontFromFileTTF(kJapaneseFont, 13.0f, nullptr,
-                                                 ImGui::GetIO().Fonts->GetGlyphRangesJapanese());
-    }
-    ImGui_ImplSDL2_InitForSDLRenderer(window);
-    ImGui_ImplSDLRenderer_Init(renderer);
-
     std::error_code error;
     fs::path folder = !request.path.empty() && fs::is_directory(request.path, error)
                           ? fs::path(request.path)
                           : fs::current_path(error);
     std::vector<std::string> names = Folders(folder);
-    bool done = false;
     chosen = false;
-    std::vector<SDL_Event> others;
-    SDL_ShowWindow(window);
-    while (!done) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_WINDOWEVENT && e.window.windowID == SDL_GetWindowID(window) &&
-                e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                done = true;
-            } else if (e.type == SDL_QUIT ||
-                       (e.type == SDL_WINDOWEVENT && e.window.windowID != SDL_GetWindowID(window))) {
-                others.push_back(e);  // for the windows behind, after the dialog
-            } else {
-                ImGui_ImplSDL2_ProcessEvent(&e);
+    bool closed = false;
+    const bool shown = RunChooserWindow(
+        caption, 460, 380, request.owner, "##folder",
+        [&] {
+            ImGui::TextUnformatted(caption.c_str());
+            ImGui::TextUnformatted(folder.string().c_str());
+            if (ImGui::Button("..") && folder.has_parent_path() && folder != folder.root_path()) {
+                folder = folder.parent_path();
+                names = Folders(folder);
             }
-        }
-        ImGui_ImplSDLRenderer_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-        ImGui::Begin("##folder", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        ImGui::TextUnformatted(caption.c_str());
-        ImGui::TextUnformatted(folder.string().c_str());
-        if (ImGui::Button("..") && folder.has_parent_path() && folder != folder.root_path()) {
-            folder = folder.parent_path();
-            names = Folders(folder);
-        }
-        if (ImGui::BeginListBox("##folders", ImVec2(-1, 260))) {
-            for (const std::string& name : names) {
-                if (ImGui::Selectable(("[" + name + "]").c_str(), false)) {
-                    folder /= name;
-                    names = Folders(folder);
-                    break;
+            if (ImGui::BeginListBox("##folders", ImVec2(-1, 260))) {
+                for (const std::string& name : names) {
+                    if (ImGui::Selectable(("[" + name + "]").c_str(), false)) {
+                        folder /= name;
+                        names = Folders(folder);
+                        break;
+                    }
                 }
+                ImGui::EndListBox();
             }
-            ImGui::EndListBox();
-        }
-        if (ImGui::Button("OK", ImVec2(80, 0))) {
-            chosen = true;
-            done = true;
-        }
-        ImGui::SameLine();
-        if (ImGui::Button("キャンセル", ImVec2(80, 0)))
-            done = true;
-        ImGui::End();
-        ImGui::Render();
-        SDL_SetRenderDrawColor(renderer, 240, 240, 240, 255);
-        SDL_RenderClear(renderer);
-        ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
-        SDL_RenderPresent(renderer);
-    }
+            if (ImGui::Button("OK", ImVec2(80, 0))) {
+                chosen = true;
+                return true;
+            }
+            ImGui::SameLine();
+            return ImGui::Button("キャンセル", ImVec2(80, 0));
+        },
+        closed);
+    if (!shown)
+        return false;
     if (chosen)
         request.path = folder.string();
-    ImGui_ImplSDLRenderer_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
-    ImGui::DestroyContext(context);
-    ImGui::SetCurrentContext(previous);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    for (SDL_Event& e : others)
-        SDL_PushEvent(&e);
     return true;
 }
 
