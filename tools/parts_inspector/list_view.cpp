@@ -115,20 +115,23 @@ std::int32_t ParseRowNumber(const std::string& row) {
 CListToView::CListToView() { MakeFont(m_font); }
 
 bool CListToView::Resize(platform::WindowHandle window, int width, int height) {
+    // A new buffer holds nothing yet: the next draw paints every row.
+    m_drawn.clear();
+    m_drawnValid = false;
     return m_buffer.Create(window, width, height);
 }
 
 std::string CListToView::Draw(const std::vector<std::string>& rows, int scrollX, int mouseY, bool click,
                               const std::vector<std::int32_t>* numbers) {
     std::string result;
-    if (m_buffer.IsCreated())
-        m_buffer.FillColor(255, 255, 255);
     const int rowHeight = std::max(m_font.m_size, 1);
     const int x = m_margin - scrollX;
     // Unsigned, so that a y above the margin gives no row.
     const std::uint32_t hoverRow = static_cast<std::uint32_t>(mouseY - m_margin) / static_cast<std::uint32_t>(rowHeight);
     const std::uint32_t clickedRow =
         static_cast<std::uint32_t>(m_clickY - m_margin) / static_cast<std::uint32_t>(rowHeight);
+    std::vector<DrawnRow> drawn;
+    drawn.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::string& row = rows[i];
         const std::int32_t number =
@@ -149,15 +152,28 @@ std::string CListToView::Draw(const std::vector<std::string>& rows, int scrollX,
         if (std::find(m_markedNumbers.begin(), m_markedNumbers.end(), number) != m_markedNumbers.end())
             background = kMarked;
         const bool grey = !row.empty() && row.back() == '0';
-        std::string shown = row;
+        drawn.push_back({row, grey ? kGreyText : kBlack, background});
+    }
+    if (!m_buffer.IsCreated())
+        return result;
+    // The buffer already shows these rows in these colours at this offset:
+    // nothing to paint again.
+    if (m_drawnValid && x == m_drawnX && m_margin == m_drawnMargin && drawn == m_drawn)
+        return result;
+    m_buffer.FillColor(255, 255, 255);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const int y = m_margin + static_cast<int>(i) * rowHeight;
+        if (y >= m_buffer.GetHeight())
+            continue;
+        std::string shown = drawn[i].text;
         if (!shown.empty())
             shown.back() = ' ';
-        if (m_buffer.IsCreated()) {
-            const int y = m_margin + static_cast<int>(i) * rowHeight;
-            if (y < m_buffer.GetHeight())
-                m_font.TextOutCells(m_buffer, x, y, shown, grey ? kGreyText : kBlack, background);
-        }
+        m_font.TextOutCells(m_buffer, x, y, shown, drawn[i].colour, drawn[i].background);
     }
+    m_drawn = std::move(drawn);
+    m_drawnX = x;
+    m_drawnMargin = m_margin;
+    m_drawnValid = true;
     return result;
 }
 

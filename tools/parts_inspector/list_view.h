@@ -77,6 +77,20 @@ public:
     std::vector<std::int32_t> m_markedNumbers;
     std::uint32_t m_selectedColour = 0xFFC8C8;  // 0xRRGGBB
     std::uint32_t m_hoverColour = 0xFFE6E6;
+
+private:
+    // What the buffer shows since the last paint: a draw that would paint
+    // the same rows the same way at the same offset leaves the buffer alone.
+    struct DrawnRow {
+        std::string text;
+        std::uint32_t colour;
+        std::uint32_t background;
+        bool operator==(const DrawnRow&) const = default;
+    };
+    std::vector<DrawnRow> m_drawn;
+    int m_drawnX = 0;
+    int m_drawnMargin = 0;
+    bool m_drawnValid = false;
 };
 
 // Fills a horizontal run of pixels in 0xRRGGBB, clipped to the surface.
