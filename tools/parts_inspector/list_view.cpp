@@ -60,17 +60,20 @@ void CListHeader::SetItemShown(const std::string& caption, bool shown) {
 }
 
 bool CListHeader::Resize(platform::WindowHandle window, int width, int height) {
+    m_drawnValid = false;
     return m_buffer.Create(window, width, height);
 }
 
-void CListHeader::Draw(int scrollX, bool hoverAllowed, int mouseX, int mouseY) {
+bool CListHeader::Draw(int scrollX, bool hoverAllowed, int mouseX, int mouseY) {
     if (!m_buffer.IsCreated())
-        return;
-    m_buffer.FillColor(static_cast<std::uint8_t>(m_background >> 16), static_cast<std::uint8_t>(m_background >> 8),
-                       static_cast<std::uint8_t>(m_background));
+        return false;
     const int cell = m_font.m_size / 2;
     const int height = m_buffer.GetHeight();
     const int y = (height - m_textHeight) >> 1;
+    // Every caption's place and colours; a strip that would come out the
+    // same as the one in the buffer is not painted again.
+    std::vector<DrawnCaption> drawn;
+    drawn.reserve(m_items.size());
     int x = m_leftMargin;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         const CListHeaderParts& item = m_items[i];
@@ -85,10 +88,23 @@ void CListHeader::Draw(int scrollX, bool hoverAllowed, int mouseX, int mouseY) {
         }
         if (hoverAllowed && mouseY < height && x < scrollX + mouseX && scrollX + mouseX < x + width)
             background = kHeaderHover;
-        m_font.TextOutCells(m_buffer, x - scrollX, y, item.m_caption, text, background);
+        drawn.push_back({item.m_caption, x - scrollX, text, background});
         x += width;
     }
+    if (m_drawnValid && drawn == m_drawn && y == m_drawnY && m_background == m_drawnBackground &&
+        m_lineColour == m_drawnLine)
+        return false;
+    m_buffer.FillColor(static_cast<std::uint8_t>(m_background >> 16), static_cast<std::uint8_t>(m_background >> 8),
+                       static_cast<std::uint8_t>(m_background));
+    for (const DrawnCaption& caption : drawn)
+        m_font.TextOutCells(m_buffer, caption.x, y, caption.text, caption.colour, caption.background);
     FillRow(m_buffer, height - 1, 0, m_buffer.GetWidth(), m_lineColour);
+    m_drawn = std::move(drawn);
+    m_drawnY = y;
+    m_drawnBackground = m_background;
+    m_drawnLine = m_lineColour;
+    m_drawnValid = true;
+    return true;
 }
 
 int CListHeader::HitTest(int scrollX, int mouseX, int mouseY) {
@@ -154,6 +170,7 @@ std::string CListToView::Draw(const std::vector<std::string>& rows, int scrollX,
         const bool grey = !row.empty() && row.back() == '0';
         drawn.push_back({row, grey ? kGreyText : kBlack, background});
     }
+    m_painted = false;
     if (!m_buffer.IsCreated())
         return result;
     // The buffer already shows these rows in these colours at this offset:
@@ -174,6 +191,7 @@ std::string CListToView::Draw(const std::vector<std::string>& rows, int scrollX,
     m_drawnX = x;
     m_drawnMargin = m_margin;
     m_drawnValid = true;
+    m_painted = true;
     return result;
 }
 
