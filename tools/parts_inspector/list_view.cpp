@@ -175,7 +175,8 @@ std::string CListToView::Draw(const std::vector<std::string>& rows, int scrollX,
         return result;
     // The buffer already shows these rows in these colours at this offset:
     // nothing to paint again.
-    if (m_drawnValid && x == m_drawnX && m_margin == m_drawnMargin && drawn == m_drawn)
+    if (m_drawnValid && x == m_drawnX && m_margin == m_drawnMargin && rowHeight == m_drawnRowHeight &&
+        drawn == m_drawn)
         return result;
     m_buffer.FillColor(255, 255, 255);
     for (std::size_t i = 0; i < drawn.size(); ++i) {
@@ -190,6 +191,7 @@ std::string CListToView::Draw(const std::vector<std::string>& rows, int scrollX,
     m_drawn = std::move(drawn);
     m_drawnX = x;
     m_drawnMargin = m_margin;
+    m_drawnRowHeight = rowHeight;
     m_drawnValid = true;
     m_painted = true;
     return result;

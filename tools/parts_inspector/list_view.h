@@ -108,6 +108,7 @@ private:
     std::vector<DrawnRow> m_drawn;
     int m_drawnX = 0;
     int m_drawnMargin = 0;
+    int m_drawnRowHeight = 0;
     bool m_drawnValid = false;
     bool m_painted = false;
 };
