@@ -15,6 +15,7 @@
 #include "foundation/i_memory.h"
 #include "foundation/registry.h"
 #include "graphics/encodecg/app.h"
+#include "testing/font_pack_writer.h"
 #include "testing/golden_image.h"
 #include "testing/qpk_writer.h"
 #include "testing/test_surface.h"
@@ -32,6 +33,12 @@ std::string PartsEngineDeclarations() {
         {45, "void SetZ int int"},
         {57, "void SetShow int bool"},
         {262, "bool SetCG int string int int"},
+        {267, "bool SetText int string int"},
+        {268, "bool AddText int string int"},
+        {276, "bool SetTextStyle int int int int int int float int int int float int"},
+        {279, "bool SetTextColor int int int int int"},
+        {291, "bool SetNumeralCG int string int"},
+        {294, "bool SetNumeralNumber int int int"},
         {319, "bool AddCreateStep int int int int"},
         {322, "bool AddFillStep int int int int int int int int int"},
         {334, "bool BuildConstruction int int"},
@@ -47,9 +54,11 @@ std::string PartsEngineDeclarations() {
     return out.str();
 }
 
-// Parts 12 (the 200 x 100 CG "big" at (12, -3)), 15 (a construction of
-// 64 x 32 filled green), 16 (the CG "small", hidden) and 17 (the CG
-// "small", a child of 12 at (20, 10) inside it); then frames forever.
+// Parts 12 (the 200 x 100 CG "big" at (12, -3)), 13 (the text "AB" at
+// (250, 150) in two runs, "A" yellow and "B" cyan), 14 (the numeral 42 of
+// the CGs "num0" to "num9" at (250, 250)), 15 (a construction of 64 x 32
+// filled green), 16 (the CG "small", hidden) and 17 (the CG "small", a
+// child of 12 at (20, 10) inside it); then frames forever.
 std::string Game() {
     return std::string(R"(.keyc 42
 .global array@int ints
@@ -99,6 +108,55 @@ std::string Game() {
     PUSH 12
     PUSH 12
     PUSH -3
+    CALLFUNC fn:place
+    PUSH 13
+    PUSH 256
+    PUSH 16
+    PUSH 255
+    PUSH 255
+    PUSH 0
+    F_PUSH 0.0
+    PUSH 0
+    PUSH 0
+    PUSH 0
+    F_PUSH 0.0
+    PUSH 1
+    CALLHLL hll:PartsEngine.SetTextStyle
+    POP
+    PUSH 13
+    S_PUSH "A"
+    PUSH 1
+    CALLHLL hll:PartsEngine.SetText
+    POP
+    PUSH 13
+    PUSH 0
+    PUSH 255
+    PUSH 255
+    PUSH 1
+    CALLHLL hll:PartsEngine.SetTextColor
+    POP
+    PUSH 13
+    S_PUSH "B"
+    PUSH 1
+    CALLHLL hll:PartsEngine.AddText
+    POP
+    PUSH 13
+    PUSH 250
+    PUSH 150
+    CALLFUNC fn:place
+    PUSH 14
+    S_PUSH "num%d"
+    PUSH 1
+    CALLHLL hll:PartsEngine.SetNumeralCG
+    POP
+    PUSH 14
+    PUSH 42
+    PUSH 1
+    CALLHLL hll:PartsEngine.SetNumeralNumber
+    POP
+    PUSH 14
+    PUSH 250
+    PUSH 250
     CALLFUNC fn:place
     PUSH 15
     PUSH 64
@@ -182,7 +240,8 @@ loop:
 }
 
 // "big": 200 x 100, a blue left half and a half-transparent orange right
-// half; "small": 16 x 16 opaque white.
+// half; "small": 16 x 16 opaque white; "num0" to "num9": 8 x 12 each, grey
+// levels rising with the digit.
 bool WriteCGArchive(const std::string& path) {
     testsupport::CQPKWriter archive;
     IEncodeCG* encoder = encodecg::CreateEncoder();
@@ -193,9 +252,18 @@ bool WriteCGArchive(const std::string& path) {
         int width, height;
     };
     bool ok = true;
-    for (const Cg& cg : {Cg{"big", 200, 100}, Cg{"small", 16, 16}}) {
+    std::vector<Cg> cgs = {Cg{"big", 200, 100}, Cg{"small", 16, 16}};
+    static const char* const kDigits[] = {"num0", "num1", "num2", "num3", "num4",
+                                          "num5", "num6", "num7", "num8", "num9"};
+    for (const char* digit : kDigits)
+        cgs.push_back(Cg{digit, 8, 12});
+    for (const Cg& cg : cgs) {
         auto* surface = new testsupport::CTestSurface(cg.width, cg.height, true, true);
         surface->Fill([&](int x, int) {
+            if (cg.width == 8) {
+                const std::uint32_t level = 40u + 20u * static_cast<std::uint32_t>(cg.name[3] - '0');
+                return 0xFF000000u | level << 16 | level << 8 | level;
+            }
             if (cg.width == 16)
                 return 0xFFFFFFFFu;
             return x < 100 ? 0xFF2040E0u : 0x80F08020u;
@@ -213,6 +281,21 @@ bool WriteCGArchive(const std::string& path) {
     return ok && archive.Save(path);
 }
 
+// Font 256 is the pack's first font; 16-pixel text uses key 64. 'A' and 'B'
+// are 40 samples wide, their left 24 columns set.
+bool WriteFontPack(const std::string& path) {
+    std::vector<testsupport::FontPackGlyph> glyphs;
+    for (int code : {'A', 'B'}) {
+        testsupport::FontPackGlyph glyph;
+        glyph.code = code;
+        glyph.width = 40;
+        glyph.rows.assign(64, std::string(24, '#') + std::string(16, '.'));
+        glyphs.push_back(glyph);
+    }
+    const auto pack = testsupport::BuildFontPack({testsupport::FontPackFont{{{64, 0, glyphs}}}});
+    return testsupport::CQPKWriter::WriteFile(path, pack.bytes);
+}
+
 std::uint32_t StoredValue(const std::string& configHome, const char* name) {
     setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
     win32only::CRegistry registry;
@@ -227,6 +310,7 @@ TEST(PartsInspectorTool, OpensChoosesAPartAndCountsTheParts) {
     tooltest::ToolGame tool;
     ASSERT_TRUE(tool.Make(Game(), testsupport::BuildDebugInfoHead(42)));
     ASSERT_TRUE(WriteCGArchive(tool.game.GameHost("gameCG.qpk")));
+    ASSERT_TRUE(WriteFontPack(tool.game.GameHost("gameFont.fnl")));
     // 40013 is the debug menu's fourth tool. Part 12 is the list's first
     // row: tab strip 24, the list's header 24 and margin 8 above it.
     const testsupport::ProgramResult result = tool.Run(
@@ -236,7 +320,8 @@ TEST(PartsInspectorTool, OpensChoosesAPartAndCountsTheParts) {
     ASSERT_FALSE(result.timedOut) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.err;
 
-    // The counts of the scene: CG 2 shown and 1 hidden, one construction;
+    // The counts of the scene: CG 2 shown and 1 hidden, one text, one
+    // numeral, one construction;
     // then the question that the end of the run asks.
     const std::vector<std::string> boxes = result.Boxes();
     ASSERT_EQ(boxes.size(), 2u) << result.err;
@@ -264,16 +349,16 @@ TEST(PartsInspectorTool, OpensChoosesAPartAndCountsTheParts) {
         row("　　　　ラジオボタンボックス", 0, 0),
         row("　　　　　　　　　　　　ＣＧ", 2, 1),
         row("　　　　　　　　　ループＣＧ", 0, 0),
-        row("　　　　　　　　　　テキスト", 0, 0),
+        row("　　　　　　　　　　テキスト", 1, 0),
         row("　　　　　　　　　　横ゲージ", 0, 0),
         row("　　　　　　　　　　縦ゲージ", 0, 0),
-        row("　　　　　　　　　　　　数字", 0, 0),
+        row("　　　　　　　　　　　　数字", 1, 0),
         row("　　　　　　　　　　矩形判定", 0, 0),
         row("　　　　　　　　　　　　構築", 1, 0),
         row("　　　　　　　　　　ＣＧ判定", 0, 0),
         row("　　　　　　　　　　フラット", 0, 0),
         row("　　　　　　　　　３Ｄレイヤ", 0, 0),
-        row("　　　　　　　　　　　　　計", 3, 1),
+        row("　　　　　　　　　　　　　計", 5, 1),
     };
     EXPECT_EQ(lines, expected);
 

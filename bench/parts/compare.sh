@@ -146,3 +146,13 @@ for bench in "$here"/*_bench.cpp; do
   fi
   "$build/bin/$name" "$@" 2>"$log" | grep 'ratio=' || { cat "$log" >&2; exit 1; }
 done
+# ---- The parts inspector's list (bench/tools/parts_list_bench.cpp), 10,000 CG parts ----
+# parts-list-cycle: the list's mean tick over a 31-tick cycle (one rebuild, 30 plain ticks: sort,
+# visible texts, header and rows drawn into their back buffers) against the engine's frame step with
+# every part moved (target <= 0.25); parts-list-rebuild: a rebuild tick alone against the same step
+# (target <= 1.5); parts-list-idle: the engine's idle step (every part settled, nothing touched)
+# against the moving one, for reference.
+bench_build parts_list_bench
+bench_run_csv parts_list_bench
+bench_print_pairs "parts-list-cycle parts-list-rebuild parts-list-idle" us 1000 3
+# ---- end of the parts inspector's list ----

@@ -15,6 +15,9 @@
 # opened, against no inspector. Us a frame (target ratio <= 1.02).
 # inspector-frame-open: the same frame with the inspector open on part 12, against never opened. Us a
 # frame (target ratio <= 1.25).
+# inspector-frame-both: the same frame with the parts inspector open on part 12 and the sound inspector
+# open (16 wave channels playing in every case), against both made and never opened. Us a frame
+# (target ratio <= 1.3).
 #
 # Usage: bench/tools/compare.sh [CASE_REGEX]
 # Environment: BUILD_DIR, RUNS (or REPETITIONS), MIN_TIME as in bench/lib.sh.
@@ -36,4 +39,5 @@ bench_build inspector_frame_bench
 bench_run_csv inspector_frame_bench
 echo "Parts inspector, median of $repetitions interleaved repetitions (mean frame of 600)"
 bench_print_pairs "inspector-frame-closed inspector-frame-open" us 1000 3
+bench_print_pairs "inspector-frame-both" us 1000 3
 # ---- end of the parts inspector ----

@@ -6,7 +6,11 @@
 // so the ratios overstate what the inspector adds to a drawn frame.
 // - inspector-frame-closed: the tool object made (debug mode) but never
 //   opened, against no tool object (debug mode off);
-// - inspector-frame-open: the inspector open on part 12, against never opened.
+// - inspector-frame-open: the inspector open on part 12, against never opened;
+// - inspector-frame-both: the parts inspector open on part 12 and the sound
+//   inspector open beside it, against both made and never opened. Sixteen
+//   wave channels play in every case (a device nobody pumps, so the mixing
+//   is not part of the frame either).
 // Each benchmark iteration is 600 frames; the time reported is the mean
 // frame in milliseconds (manual time).
 #include <chrono>
@@ -26,7 +30,10 @@
 #include "parts/widgets/gui_parts_view.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/window/window.h"
+#include "sound/kiwi_sound_engine.h"
+#include "sound/tests/engine_fixture.h"
 #include "tools/parts_inspector/dp_parts.h"
+#include "tools/sound_inspector/dp_sound_system.h"
 
 namespace {
 
@@ -36,6 +43,7 @@ namespace pw = platform::window;
 constexpr int kParts = 2000;
 constexpr int kFrames = 600;
 constexpr const char* kCGName = "part16";
+constexpr int kChannels = 16;
 
 std::uint64_t g_now = 1000;
 std::uint64_t Clock() { return g_now; }
@@ -111,6 +119,7 @@ public:
             m_parts.push_back(part);
         }
         stack.Update(16, false, true);
+        m_ready = StartSound() && m_ready;
     }
     bool IsReady() const { return m_ready; }
 
@@ -126,12 +135,46 @@ public:
         Pump();
     }
 
+    // The wave bank (sound 1, one second looping without end, group 12),
+    // the group table 12 -> 2 -> 0, and 16 channels playing it.
+    bool StartSound() {
+        m_system.m_codeName = "game.jab";
+        m_volumes.SetNumof(6);
+        m_system.m_volume = &m_volumes;
+        const auto image =
+            ::testsupport::BuildWav(::testsupport::WavSpec{}, ::testsupport::MakeTonePcm(2, 44100, 16, 44100));
+        ::testsupport::CQPKWriter wave;
+        wave.Add("00001", std::vector<std::uint8_t>(image.begin(), image.end()));
+        ::testsupport::CXXIBinaryWriter waveInfo;
+        waveInfo.rows.push_back({{1, 0, 0xFFFFFFFFu, 100}, {}});
+        waveInfo.rows.push_back({{0, 0, 12, 100}, {}});
+        std::string rows;
+        for (int group = 0; group <= 12; ++group)
+            rows += std::to_string(group) + ", " + (group == 12 ? "2" : group < 6 ? "0" : "-1") + " ; ";
+        ::testsupport::CEXCompiledWriter table;
+        if (!wave.Save(m_folder.Host("gameWA.qpk")) || !m_folder.Write("gameWA.wai", waveInfo.Build()) ||
+            !table.AddSource(platform::text::Utf8ToSjis(
+                "Ｅ＿ＳＥボリューム計算 ( key int 番号, int 親サウンドグループ番号 ) { " + rows + "}\n")) ||
+            !table.Save(m_folder.Host("game.ex")))
+            return false;
+        if (!mainex::Create() || !mainex::LoadMainEX(&m_system))
+            return false;
+        kiwi::SetDeviceOpener([](std::string&) { return platform::audio::CAudioDevice::CreateManual(44100); });
+        if (!kiwi::Create())
+            return false;
+        for (int channel = 1; channel <= kChannels; ++channel)
+            if (!kiwi::PrepareWave(channel, 1) || !kiwi::PlayWave(channel))
+                return false;
+        return true;
+    }
+
     ::testsupport::TempFolder m_folder{"veltorun-inspector-bench"};
     testsupport_parts::CPartsMainSystem m_system;
     CSpriteEngineWrapper m_engine;
     CSurfaceFactory m_factory;
     CGraph m_graph;
     CSoundManager m_sounds;
+    kolm0::CSoundVolumeManager m_volumes;
     platform::dialog::CBoxRecorder m_quiet;
 
 private:
@@ -145,7 +188,7 @@ CGame& Game() {
     return game;
 }
 
-enum class Inspector { kNone, kClosed, kOpen };
+enum class Inspector { kNone, kClosed, kOpen, kBothClosed, kBothOpen };
 
 void FrameMs(benchmark::State& state, Inspector inspector) {
     CGame& game = Game();
@@ -153,9 +196,14 @@ void FrameMs(benchmark::State& state, Inspector inspector) {
         state.SkipWithError("the parts could not be made");
         return;
     }
+    const bool both = inspector == Inspector::kBothClosed || inspector == Inspector::kBothOpen;
     if (inspector != Inspector::kNone)
         dpparts::Create(0);
-    if (inspector == Inspector::kOpen) {
+    if (both)
+        dpsound::Create(0);
+    if (inspector == Inspector::kBothOpen)
+        dpsound::GetPlugin()->OpenWindow();
+    if (inspector == Inspector::kOpen || inspector == Inspector::kBothOpen) {
         dpparts::GetPlugin()->OpenWindow();
         dpparts::CMainWindow* frame = dpparts::GetPlugin()->GetMainWindow();
         // Part 12 is the list's 12th row: held over a tick, it is chosen.
@@ -170,6 +218,7 @@ void FrameMs(benchmark::State& state, Inspector inspector) {
         pw::SendMessage(list, pw::msg::kLButtonUp, 0, at);
         if (frame->GetTabWindow()->m_partsPage->GetSelectedNumber() != 12) {
             state.SkipWithError("part 12 was not chosen");
+            dpsound::Destroy();
             dpparts::Destroy();
             return;
         }
@@ -181,6 +230,12 @@ void FrameMs(benchmark::State& state, Inspector inspector) {
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(spent.count() / kFrames);
     }
+    if (inspector == Inspector::kBothOpen &&
+        (!dpsound::GetPlugin()->GetMainWindow() ||
+         dpsound::GetPlugin()->GetMainWindow()->GetListWindow()->GetListRows().size() !=
+             static_cast<std::size_t>(kChannels)))
+        state.SkipWithError("the sound inspector did not list the channels");
+    dpsound::Destroy();
     dpparts::Destroy();
     Pump();
 }
@@ -202,6 +257,16 @@ BENCHMARK_CAPTURE(FrameMs, closed, Inspector::kClosed)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FrameMs, open, Inspector::kOpen)
     ->Name("inspector-frame-open/ours")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FrameMs, both_closed, Inspector::kBothClosed)
+    ->Name("inspector-frame-both/baseline")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FrameMs, both_open, Inspector::kBothOpen)
+    ->Name("inspector-frame-both/ours")
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -60,17 +60,20 @@ void CListHeader::SetItemShown(const std::string& caption, bool shown) {
 }
 
 bool CListHeader::Resize(platform::WindowHandle window, int width, int height) {
+    m_drawnValid = false;
     return m_buffer.Create(window, width, height);
 }
 
-void CListHeader::Draw(int scrollX, bool hoverAllowed, int mouseX, int mouseY) {
+bool CListHeader::Draw(int scrollX, bool hoverAllowed, int mouseX, int mouseY) {
     if (!m_buffer.IsCreated())
-        return;
-    m_buffer.FillColor(static_cast<std::uint8_t>(m_background >> 16), static_cast<std::uint8_t>(m_background >> 8),
-                       static_cast<std::uint8_t>(m_background));
+        return false;
     const int cell = m_font.m_size / 2;
     const int height = m_buffer.GetHeight();
     const int y = (height - m_textHeight) >> 1;
+    // Every caption's place and colours; a strip that would come out the
+    // same as the one in the buffer is not painted again.
+    std::vector<DrawnCaption> drawn;
+    drawn.reserve(m_items.size());
     int x = m_leftMargin;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         const CListHeaderParts& item = m_items[i];
@@ -85,10 +88,23 @@ void CListHeader::Draw(int scrollX, bool hoverAllowed, int mouseX, int mouseY) {
         }
         if (hoverAllowed && mouseY < height && x < scrollX + mouseX && scrollX + mouseX < x + width)
             background = kHeaderHover;
-        m_font.TextOutCells(m_buffer, x - scrollX, y, item.m_caption, text, background);
+        drawn.push_back({item.m_caption, x - scrollX, text, background});
         x += width;
     }
+    if (m_drawnValid && drawn == m_drawn && y == m_drawnY && m_background == m_drawnBackground &&
+        m_lineColour == m_drawnLine)
+        return false;
+    m_buffer.FillColor(static_cast<std::uint8_t>(m_background >> 16), static_cast<std::uint8_t>(m_background >> 8),
+                       static_cast<std::uint8_t>(m_background));
+    for (const DrawnCaption& caption : drawn)
+        m_font.TextOutCells(m_buffer, caption.x, y, caption.text, caption.colour, caption.background);
     FillRow(m_buffer, height - 1, 0, m_buffer.GetWidth(), m_lineColour);
+    m_drawn = std::move(drawn);
+    m_drawnY = y;
+    m_drawnBackground = m_background;
+    m_drawnLine = m_lineColour;
+    m_drawnValid = true;
+    return true;
 }
 
 int CListHeader::HitTest(int scrollX, int mouseX, int mouseY) {
@@ -115,20 +131,23 @@ std::int32_t ParseRowNumber(const std::string& row) {
 CListToView::CListToView() { MakeFont(m_font); }
 
 bool CListToView::Resize(platform::WindowHandle window, int width, int height) {
+    // A new buffer holds nothing yet: the next draw paints every row.
+    m_drawn.clear();
+    m_drawnValid = false;
     return m_buffer.Create(window, width, height);
 }
 
 std::string CListToView::Draw(const std::vector<std::string>& rows, int scrollX, int mouseY, bool click,
                               const std::vector<std::int32_t>* numbers) {
     std::string result;
-    if (m_buffer.IsCreated())
-        m_buffer.FillColor(255, 255, 255);
     const int rowHeight = std::max(m_font.m_size, 1);
     const int x = m_margin - scrollX;
     // Unsigned, so that a y above the margin gives no row.
     const std::uint32_t hoverRow = static_cast<std::uint32_t>(mouseY - m_margin) / static_cast<std::uint32_t>(rowHeight);
     const std::uint32_t clickedRow =
         static_cast<std::uint32_t>(m_clickY - m_margin) / static_cast<std::uint32_t>(rowHeight);
+    std::vector<DrawnRow> drawn;
+    drawn.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::string& row = rows[i];
         const std::int32_t number =
@@ -149,15 +168,32 @@ std::string CListToView::Draw(const std::vector<std::string>& rows, int scrollX,
         if (std::find(m_markedNumbers.begin(), m_markedNumbers.end(), number) != m_markedNumbers.end())
             background = kMarked;
         const bool grey = !row.empty() && row.back() == '0';
-        std::string shown = row;
+        drawn.push_back({row, grey ? kGreyText : kBlack, background});
+    }
+    m_painted = false;
+    if (!m_buffer.IsCreated())
+        return result;
+    // The buffer already shows these rows in these colours at this offset:
+    // nothing to paint again.
+    if (m_drawnValid && x == m_drawnX && m_margin == m_drawnMargin && rowHeight == m_drawnRowHeight &&
+        drawn == m_drawn)
+        return result;
+    m_buffer.FillColor(255, 255, 255);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const int y = m_margin + static_cast<int>(i) * rowHeight;
+        if (y >= m_buffer.GetHeight())
+            continue;
+        std::string shown = drawn[i].text;
         if (!shown.empty())
             shown.back() = ' ';
-        if (m_buffer.IsCreated()) {
-            const int y = m_margin + static_cast<int>(i) * rowHeight;
-            if (y < m_buffer.GetHeight())
-                m_font.TextOutCells(m_buffer, x, y, shown, grey ? kGreyText : kBlack, background);
-        }
+        m_font.TextOutCells(m_buffer, x, y, shown, drawn[i].colour, drawn[i].background);
     }
+    m_drawn = std::move(drawn);
+    m_drawnX = x;
+    m_drawnMargin = m_margin;
+    m_drawnRowHeight = rowHeight;
+    m_drawnValid = true;
+    m_painted = true;
     return result;
 }
 

@@ -33,7 +33,8 @@ public:
     // Every caption equal to `caption` gets the shown value.
     void SetItemShown(const std::string& caption, bool shown);
     bool Resize(platform::WindowHandle window, int width, int height);
-    void Draw(int scrollX, bool hoverAllowed, int mouseX, int mouseY);
+    // False when the buffer already showed the strip as it would be drawn.
+    bool Draw(int scrollX, bool hoverAllowed, int mouseX, int mouseY);
     // The index of the shown caption under the point (which becomes the
     // selected one), or -1. A point on a boundary between two captions hits
     // neither.
@@ -47,6 +48,20 @@ public:
     int m_leftMargin = 0;
     win32only::CFont m_font;
     int m_selected = 0;
+
+private:
+    struct DrawnCaption {
+        std::string text;
+        int x;
+        std::uint32_t colour;
+        std::uint32_t background;
+        bool operator==(const DrawnCaption&) const = default;
+    };
+    std::vector<DrawnCaption> m_drawn;
+    int m_drawnY = 0;
+    std::uint32_t m_drawnBackground = 0;
+    std::uint32_t m_drawnLine = 0;
+    bool m_drawnValid = false;
 };
 
 // The number at the start of a row's text: its first 12 bytes read as a
@@ -67,6 +82,9 @@ public:
     // when given (one per row), else by the number their text starts with.
     std::string Draw(const std::vector<std::string>& rows, int scrollX, int mouseY, bool click,
                      const std::vector<std::int32_t>* numbers = nullptr);
+    // Whether the last Draw painted the buffer (false when it already
+    // showed the rows as they would be drawn).
+    bool Painted() const { return m_painted; }
 
     win32only::CDIBSurface m_buffer;
     win32only::CFont m_font;
@@ -77,6 +95,22 @@ public:
     std::vector<std::int32_t> m_markedNumbers;
     std::uint32_t m_selectedColour = 0xFFC8C8;  // 0xRRGGBB
     std::uint32_t m_hoverColour = 0xFFE6E6;
+
+private:
+    // What the buffer shows since the last paint: a draw that would paint
+    // the same rows the same way at the same offset leaves the buffer alone.
+    struct DrawnRow {
+        std::string text;
+        std::uint32_t colour;
+        std::uint32_t background;
+        bool operator==(const DrawnRow&) const = default;
+    };
+    std::vector<DrawnRow> m_drawn;
+    int m_drawnX = 0;
+    int m_drawnMargin = 0;
+    int m_drawnRowHeight = 0;
+    bool m_drawnValid = false;
+    bool m_painted = false;
 };
 
 // Fills a horizontal run of pixels in 0xRRGGBB, clipped to the surface.

@@ -102,7 +102,8 @@ void CChildWindow::Update() {
         }
     }
     m_view.Draw(m_visibleRows, m_hBar.GetPos(), m_mouse.m_y, false);
-    if (window != platform::kNoWindow)
+    // An unchanged tree leaves the window's picture as it is.
+    if (window != platform::kNoWindow && m_view.Painted())
         pw::InvalidateWindow(window);
 }
 

@@ -256,6 +256,7 @@ std::string CPartsListRow::GetText() const {
 }
 
 void CDPPartsListWindow::Rebuild(const std::vector<std::int32_t>& numbers) {
+    m_sortedValid = false;
     m_rows.clear();
     m_shownCounts.clear();
     m_hiddenCounts.clear();

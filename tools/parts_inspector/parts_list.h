@@ -149,6 +149,9 @@ public:
     CListHeader m_header;
     CListToView m_view;
     std::int32_t m_sortState = 1;
+    // The sort state the rows were last sorted by since the last rebuild.
+    std::int32_t m_sortedState = 0;
+    bool m_sortedValid = false;
 
 private:
     void OnCreate(platform::WindowHandle window);

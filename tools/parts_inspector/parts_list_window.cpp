@@ -114,7 +114,13 @@ void CDPPartsListWindow::Update() {
         m_hBar.m_count = (GetShownWidth(m_listItem) + 2) * (kFontSize / 2);
         m_hBar.Apply();
     }
-    SortRows(m_sortState);
+    // Rows change only at a rebuild, and ties go by part number: an order
+    // sorted by the same caption in the same direction stays as it is.
+    if (!m_sortedValid || m_sortedState != m_sortState) {
+        SortRows(m_sortState);
+        m_sortedState = m_sortState;
+        m_sortedValid = true;
+    }
 
     pw::Rect client{};
     const platform::WindowHandle window = GetHandle();
@@ -127,8 +133,10 @@ void CDPPartsListWindow::Update() {
         m_visibleNumbers.push_back(m_rows[static_cast<std::size_t>(first) + i].m_number);
     const int scrollX = m_hBar.GetPos();
     m_view.Draw(m_visibleTexts, scrollX, m_mouse.m_y - kHeaderHeight, m_mouse.m_buttonDown, &m_visibleNumbers);
-    m_header.Draw(scrollX, m_mouse.m_inside, m_mouse.m_x, m_mouse.m_y);
-    pw::InvalidateWindow(window);
+    const bool header = m_header.Draw(scrollX, m_mouse.m_inside, m_mouse.m_x, m_mouse.m_y);
+    // An unchanged list leaves the window's picture as it is.
+    if (header || m_view.Painted())
+        pw::InvalidateWindow(window);
 }
 
 }  // namespace dpparts

@@ -145,9 +145,10 @@ void CPartsWindow::Refresh(std::int32_t part) {
 
     m_clickedLine = m_view.Draw(shown, m_hBar.GetPos(), m_mouse.m_y - kHeaderHeight, m_mouse.m_buttonDown);
     m_header.m_selected = m_selectedColumn;
-    m_header.Draw(0, m_mouse.m_inside, m_mouse.m_x, m_mouse.m_y);
+    const bool header = m_header.Draw(0, m_mouse.m_inside, m_mouse.m_x, m_mouse.m_y);
     m_shownPart = part;
-    if (window != platform::kNoWindow)
+    // An unchanged report leaves the window's picture as it is.
+    if (window != platform::kNoWindow && (header || m_view.Painted()))
         pw::InvalidateWindow(window);
 }
 

@@ -254,8 +254,10 @@ void CDPSpriteListWindow::Update() {
         m_visibleNumbers.push_back(m_rows[static_cast<std::size_t>(first) + i].m_number);
     const int scrollX = m_hBar.GetPos();
     m_view.Draw(m_visibleTexts, scrollX, m_mouse.m_y - kHeaderHeight, m_mouse.m_buttonDown, &m_visibleNumbers);
-    m_header.Draw(scrollX, m_mouse.m_inside, m_mouse.m_x, m_mouse.m_y);
-    pw::InvalidateWindow(window);
+    const bool header = m_header.Draw(scrollX, m_mouse.m_inside, m_mouse.m_x, m_mouse.m_y);
+    // An unchanged list leaves the window's picture as it is.
+    if (header || m_view.Painted())
+        pw::InvalidateWindow(window);
 }
 
 void CDPSpriteListWindow::MarkPartSprites(std::int32_t part) {

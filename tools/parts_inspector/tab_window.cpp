@@ -134,7 +134,7 @@ void CTabWindow::OnLButtonDown(platform::WindowHandle window, inspectorkit::LPar
 void CTabWindow::Update() {
     if (!m_partsPage || !m_spritePage)
         return;
-    m_strip.Draw(0, m_mouse.m_inside, m_mouse.m_x, m_mouse.m_y);
+    const bool strip = m_strip.Draw(0, m_mouse.m_inside, m_mouse.m_x, m_mouse.m_y);
     if (m_page == 0)
         m_partsPage->Update();
     else if (m_page == 1)
@@ -142,7 +142,9 @@ void CTabWindow::Update() {
     const std::int32_t part = m_partsPage->GetSelectedNumber();
     if (m_partsPage->m_list && part != 0 && m_spritePage->m_list)
         m_spritePage->m_list->MarkPartSprites(part);
-    pw::InvalidateWindow(GetHandle());
+    // An unchanged strip leaves the window's picture as it is.
+    if (strip)
+        pw::InvalidateWindow(GetHandle());
 }
 
 std::int32_t CTabWindow::GetSelectedSpriteNumber() const {

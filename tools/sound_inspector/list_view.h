@@ -16,6 +16,8 @@ public:
     // `clickY` and `cursorY` are below the caption strip; a press makes the
     // click line the selected one.
     void Draw(const std::vector<std::string>& lines, bool buttonDown, int cursorY, int scroll);
+    // The surface was made again: the next draw paints every line.
+    void Forget();
 
     win32only::CDIBSurface m_surface;
     win32only::CFont m_font;
@@ -26,6 +28,15 @@ public:
     std::uint32_t m_background = 0xFFFFFF;
     std::uint32_t m_selection = 0xFFC8C8;
     std::uint32_t m_hoverColour = 0xFFE6E6;
+
+private:
+    // What the surface shows since the last paint.
+    std::vector<std::string> m_drawnLines;
+    int m_drawnSelected = 0;
+    int m_drawnHover = 0;
+    int m_drawnScroll = 0;
+    int m_drawnMargin = 0;
+    bool m_drawnValid = false;
 };
 
 }  // namespace dpsound

@@ -131,6 +131,7 @@ void CSoundListWindow::OnSize(int width, int height) {
     m_vScroll.Apply();
     m_hScroll.Apply();
     const bool view = CreatePaneSurface(m_view.m_surface, GetHandle(), width, height - kHeaderHeight);
+    m_view.Forget();
     const bool header = view && CreatePaneSurface(m_header.m_surface, GetHandle(), width, kHeaderHeight);
     if (view && header)
         Update();

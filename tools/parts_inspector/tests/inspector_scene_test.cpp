@@ -17,6 +17,8 @@
 #include "parts/tests/recording_sound_manager.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "platform/window/window.h"
+#include "platform/window/tool_window.h"
+#include "testing/golden_image.h"
 #include "testing/script_int_array.h"
 #include "tools/parts_inspector/dp_parts.h"
 
@@ -126,6 +128,67 @@ TEST_F(InspectorSceneTest, SelectedPartIsMarkedAndShown) {
     const std::vector<std::int32_t>& marked = frame->GetTabWindow()->m_spritePage->m_list->m_view.m_markedNumbers;
     EXPECT_EQ(std::count(marked.begin(), marked.end(), shown[0]), 1) << "states 1 to 3, in that order";
     EXPECT_EQ(marked.front(), shown[0]);
+}
+
+// The parts page cut from the frame's canvas, down to the canvas's foot,
+// where the frame's status bar shows the counts; 0xAARRGGBB a pixel.
+void PageOfCanvas(dpparts::CMainWindow* frame, const std::vector<std::uint32_t>& canvas, int width, int height,
+                  std::vector<std::uint8_t>& bytes, int& pageWidth, int& pageHeight) {
+    pw::Rect page;
+    ASSERT_TRUE(pw::GetWindowRect(frame->GetTabWindow()->m_partsPage->GetHandle(), page));
+    pw::Point origin{0, 0};
+    ASSERT_TRUE(pw::ClientToScreen(frame->GetHandle(), origin));
+    const int left = page.left - origin.x;
+    const int top = page.top - origin.y;
+    pageWidth = std::min(page.Width(), width - left);
+    pageHeight = std::min(page.Height(), height - top);
+    ASSERT_TRUE(left >= 0 && top >= 0 && pageWidth > 0 && pageHeight > 0);
+    bytes.clear();
+    for (int y = top; y < top + pageHeight; ++y)
+        for (int x = left; x < left + pageWidth; ++x) {
+            const std::uint32_t pixel = canvas[static_cast<std::size_t>(y) * width + x];
+            for (int shift : {0, 8, 16, 24})
+                bytes.push_back(static_cast<std::uint8_t>(pixel >> shift));
+        }
+}
+
+// The parts page with part 12 chosen: the rows by number with the six
+// default columns, part 12's state-1 report and the part tree. Drawn in
+// process, and presented on SDL's offscreen driver, where what the window
+// shows reads back as its canvas.
+TEST_F(InspectorSceneTest, PartsPagePicture) {
+    for (const pw::Backend backend : {pw::Backend::kInProcess, pw::Backend::kAuto}) {
+        SCOPED_TRACE(backend == pw::Backend::kAuto ? "presented" : "in process");
+        pw::SetBackend(backend);
+        dpparts::CMainWindow* frame = Open();
+        if (backend == pw::Backend::kAuto && pw::WindowBackend(frame->GetHandle()) != pw::Backend::kDesktop) {
+            dpparts::Destroy();
+            Pump();
+            GTEST_SKIP() << "no desktop window here";
+        }
+        ChoosePartRow(frame, 0);
+        Tick(2);
+        ASSERT_EQ(frame->GetTabWindow()->m_partsPage->GetSelectedNumber(), 12);
+        std::vector<std::uint32_t> canvas;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(pw::ReadWindowCanvas(frame->GetHandle(), canvas, width, height));
+        if (backend == pw::Backend::kAuto) {
+            std::vector<std::uint32_t> shown;
+            ASSERT_TRUE(pw::PresentWindowCanvas(frame->GetHandle(), &shown));
+            ASSERT_EQ(shown.size(), canvas.size());
+            canvas = shown;
+        }
+        std::vector<std::uint8_t> bytes;
+        int pageWidth = 0;
+        int pageHeight = 0;
+        PageOfCanvas(frame, canvas, width, height, bytes, pageWidth, pageHeight);
+        const auto result =
+            ::testsupport::CompareWithGolden("parts_inspector_parts_page", pageWidth, pageHeight, bytes, {0, 0.0});
+        EXPECT_TRUE(result.matched) << result.message;
+        dpparts::Destroy();
+        Pump();
+    }
 }
 
 // A run with the inspector ticking on both pages ends as one without it.

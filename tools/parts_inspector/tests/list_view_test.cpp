@@ -132,3 +132,37 @@ TEST(PartTreeTest, RowsSpellTheirPath) {
 }
 
 }  // namespace
+
+// A sprite shared by a part's three states comes in the marks three times:
+// its row is marked like any other; a mark without a row marks nothing. A
+// draw that would paint the same thing leaves the buffer alone, a change of
+// marks or a new buffer paints again.
+TEST(ListToViewTest, MarksAndRepaints) {
+    CListToView view;
+    view.m_font.m_size = 12;
+    ASSERT_TRUE(view.m_font.Create());
+    view.m_margin = 8;
+    ASSERT_TRUE(view.Resize(platform::kNoWindow, 200, 60));
+    const std::vector<std::string> rows = {"         5 W1", "         7 W1", "        12 W1"};
+    auto background = [&view](int row) {
+        const std::uint8_t* p = view.m_buffer.GetPixelAddress(10, 8 + 12 * row + 6);
+        return static_cast<std::uint32_t>(p[2] << 16 | p[1] << 8 | p[0]);
+    };
+    view.m_markedNumbers = {7, 7, 7, 40};
+    view.Draw(rows, 0, 100, false);
+    EXPECT_EQ(background(0), 0xFFFFFFu);
+    EXPECT_EQ(background(1), 0xFF6464u);
+    EXPECT_EQ(background(2), 0xFFFFFFu);
+
+    std::uint8_t* spot = view.m_buffer.GetPixelAddress(10, 8 + 6);
+    spot[0] = spot[1] = spot[2] = 0;
+    view.Draw(rows, 0, 100, false);
+    EXPECT_EQ(background(0), 0u);
+    view.m_markedNumbers = {5};
+    view.Draw(rows, 0, 100, false);
+    EXPECT_EQ(background(0), 0xFF6464u);
+    EXPECT_EQ(background(1), 0xFFFFFFu);
+    ASSERT_TRUE(view.Resize(platform::kNoWindow, 200, 60));
+    view.Draw(rows, 0, 100, false);
+    EXPECT_EQ(background(0), 0xFF6464u);
+}

@@ -17,6 +17,8 @@
 #include "sound/tests/engine_fixture.h"
 #include "sound/trel_sound.h"
 #include "testing/golden_image.h"
+#include "tools/inspector_kit/split_window.h"
+#include "tools/inspector_kit/split_window_border.h"
 #include "tools/sound_inspector/dp_sound_system.h"
 #include "tools/sound_inspector/pane_drawing.h"
 #include "tools/sound_inspector/sound_settings.h"
@@ -412,12 +414,45 @@ TEST_F(SoundInspectorTest, BrokenPaneClosesTheFrameAtTheNextTick) {
         ASSERT_NE(Open(), nullptr);
         ASSERT_NE(Frame()->GetHandle(), platform::kNoWindow);
         ASSERT_EQ(boxes.RecordedTexts().size(), c.boxes);
-        if (c.boxes)
+        if (c.boxes) {
             EXPECT_EQ(boxes.Records()[0].text, "フォントの生成に失敗しました");
+        }
         Tick();
         EXPECT_EQ(Frame()->GetHandle(), platform::kNoWindow);
         EXPECT_EQ(boxes.RecordedTexts().size(), c.boxes);
     }
+}
+
+// A bar whose back buffer could not be made (too large a size) closes the
+// frame at the first tick of a drag, without a box; undragged it stays.
+TEST_F(SoundInspectorTest, BrokenBarDraggedClosesTheFrameAtTheNextTick) {
+    StartEngine();
+    platform::dialog::CBoxRecorder boxes;
+    ASSERT_NE(Open(), nullptr);
+    inspectorkit::CSplitWindowBorder& bar = *Frame()->GetSplitWindow()->GetHeightBorder(0);
+    pw::Rect rect;
+    CSoundListWindow::GetNormalRect(bar.GetHandle(), rect);
+    pw::SendMessage(bar.GetHandle(), msg::kSize, 0, pw::MakePoint(0xFFFF, 0xFFFF));
+    ASSERT_TRUE(bar.IsBroken());
+    auto mouse = [&](pw::HostEventKind kind, int x, int y) {
+        pw::HostEvent e;
+        e.kind = kind;
+        e.x = x;
+        e.y = y;
+        pw::InjectEvent(Frame()->GetHandle(), e);
+        Pump();
+    };
+    const int y = rect.top + 3;
+    mouse(pw::HostEventKind::kMouseMove, 100, y);
+    Tick(2);
+    ASSERT_NE(Frame()->GetHandle(), platform::kNoWindow);
+    mouse(pw::HostEventKind::kButtonDown, 100, y);
+    mouse(pw::HostEventKind::kMouseMove, 100, y);
+    ASSERT_TRUE(Frame()->GetSplitWindow()->IsDragging());
+    ASSERT_NE(Frame()->GetHandle(), platform::kNoWindow);
+    Tick();
+    EXPECT_EQ(Frame()->GetHandle(), platform::kNoWindow);
+    EXPECT_TRUE(boxes.RecordedTexts().empty());
 }
 
 // The frame as drawn: captions with "　状態　" selected, channel 3's line
