@@ -53,6 +53,9 @@ bool CThread::Wait(std::uint32_t timeoutMs) {
     if (!m_impl)
         return true;
     std::unique_lock<std::mutex> lock(m_impl->mutex);
+    // A poll answers at once: no timed wait on the condition.
+    if (timeoutMs == 0)
+        return m_impl->done;
     if (timeoutMs == kInfinite) {
         m_impl->ended.wait(lock, [this] { return m_impl->done; });
         return true;

@@ -146,9 +146,11 @@ TEST(Thread, RunsItsFunctionAndWaitsForItOnRestartAndDestruction) {
         EXPECT_TRUE(worker.Wait(0));  // nothing to wait for
         ASSERT_TRUE(worker.Start(body, &context));
         EXPECT_TRUE(worker.IsRunning());
+        EXPECT_FALSE(worker.Wait(0));
         EXPECT_FALSE(worker.Wait(10));
         context.gate.Set();
         EXPECT_TRUE(worker.Wait());
+        EXPECT_TRUE(worker.Wait(0));
         EXPECT_FALSE(worker.IsRunning());
         EXPECT_EQ(context.runs, 1);
 
