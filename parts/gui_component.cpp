@@ -149,14 +149,14 @@ void CGUIComponent::PrefetchSlots() const {
         slots->Prefetch();
 }
 
-void CGUIComponent::PrefetchSlotSprites() const {
+void CGUIComponent::PrefetchSlotSprites(bool numbering) const {
     if (const CLLParts* slots = m_view ? m_view->GetLLParts() : nullptr)
-        slots->PrefetchSprites();
+        slots->PrefetchSprites(numbering);
 }
 
-void CGUIComponent::PrefetchSlotRecords() const {
+void CGUIComponent::PrefetchSlotRecords(bool numbering) const {
     if (const CLLParts* slots = m_view ? m_view->GetLLParts() : nullptr)
-        slots->PrefetchRecords();
+        slots->PrefetchRecords(numbering);
 }
 
 // ---- Relations ---------------------------------------------------------------
@@ -846,6 +846,8 @@ void CGUIComponent::UpdateLinkedCheck() {
 }
 
 void CGUIComponent::Update(std::int32_t elapsed, bool fast, bool conditionSwitch) {
+    if (m_list)
+        m_list->NoteUpdate(this);
     UpdateLinkedFade(elapsed, fast);
     if (m_model.m_conditionalShow && m_lastConditionSwitch != conditionSwitch) {
         m_lastConditionSwitch = conditionSwitch;

@@ -140,8 +140,9 @@ public:
             m_view->Prefetch();
     }
     void PrefetchSlots() const;
-    void PrefetchSlotSprites() const;
-    void PrefetchSlotRecords() const;
+    // A walk that only numbers the sprites asks for less (see CLLParts).
+    void PrefetchSlotSprites(bool numbering = false) const;
+    void PrefetchSlotRecords(bool numbering = false) const;
 
     // Totals along the parent chain.
     float GetTotalX();

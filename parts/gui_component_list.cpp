@@ -44,7 +44,8 @@ void PrefetchAhead(const std::vector<CGUIComponent*>& parts, std::size_t index) 
 // each found through the one before: the places ahead are asked for a step
 // further down the closer they come, so that each step reads a pointer
 // that has arrived.
-void PrefetchAheadDeep(const std::vector<CGUIComponent*>& parts, std::size_t index) {
+template <bool kNumbering = false, typename Part>
+void PrefetchAheadDeep(const std::vector<Part*>& parts, std::size_t index) {
     const std::size_t count = parts.size();
     if (index + 10 < count)
         parts[index + 10]->Prefetch();
@@ -53,9 +54,9 @@ void PrefetchAheadDeep(const std::vector<CGUIComponent*>& parts, std::size_t ind
     if (index + 5 < count)
         parts[index + 5]->PrefetchSlots();
     if (index + 3 < count)
-        parts[index + 3]->PrefetchSlotSprites();
+        parts[index + 3]->PrefetchSlotSprites(kNumbering);
     if (index + 1 < count)
-        parts[index + 1]->PrefetchSlotRecords();
+        parts[index + 1]->PrefetchSlotRecords(kNumbering);
 }
 
 }  // namespace
@@ -300,7 +301,7 @@ void CGUIComponentList::NumberAll(std::int32_t& depth) {
     const std::int32_t start = depth;
     m_depths.resize(m_drawList.size() + 1);
     for (std::size_t i = 0; i < m_drawList.size(); ++i) {
-        PrefetchAheadDeep(m_drawList, i);
+        PrefetchAheadDeep<true>(m_drawList, i);
         m_depths[i] = depth;
         AssignDepths(m_drawList[i], depth);
     }
@@ -363,6 +364,12 @@ bool CGUIComponentList::UpdateUnsettled(std::int32_t elapsed, bool fast, bool co
     return true;
 }
 
+void CGUIComponentList::NoteUpdateInWalk(const CGUIComponent* part) {
+    m_updateOrder.push_back(part);
+    if (m_lastUpdateOrderGeneration == m_generation)
+        PrefetchAheadDeep(m_lastUpdateOrder, m_updateOrder.size() - 1);
+}
+
 void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool conditionSwitch,
                                     std::int32_t& depth) {
     if (!m_settledFresh)
@@ -393,12 +400,30 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
         part->AddRef();
     bool updated = false;
     const std::uint64_t generation = m_generation;
+    // The walk lists the order its parts update in for the next one's
+    // hints (an update within an update adds to the outer walk's list).
+    const bool noting = !m_notingUpdates;
+    if (noting) {
+        m_lastUpdateOrder.swap(m_updateOrder);
+        m_updateOrder.clear();
+        m_notingUpdates = true;
+    }
+    // Without the last walk's order, the parts ahead in draw order are the
+    // best guess of what comes next.
+    const bool ordered = m_lastUpdateOrderGeneration == generation;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        PrefetchAheadDeep(parts, i);
+        if (ordered)
+            PrefetchAhead(parts, i);
+        else
+            PrefetchAheadDeep(parts, i);
         if (!parts[i]->GetParent() && !m_allSettled && !parts[i]->IsTreeSettledAt(stamp)) {
             parts[i]->Update(elapsed, fast, conditionSwitch);
             updated = true;
         }
+    }
+    if (noting) {
+        m_notingUpdates = false;
+        m_lastUpdateOrderGeneration = m_generation == generation ? generation : 0;
     }
     const std::int32_t start = depth;
     const bool same = m_generation == generation && m_drawList == parts;
@@ -408,7 +433,7 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
         // the other writes of another part).
         m_depths.resize(parts.size() + 1);
         for (std::size_t i = 0; i < parts.size(); ++i) {
-            PrefetchAheadDeep(parts, i);
+            PrefetchAheadDeep<true>(parts, i);
             m_depths[i] = depth;
             AssignDepths(parts[i], depth);
             ClearUpdated(parts[i]);
