@@ -111,14 +111,9 @@ bool CCGSprite::SetCG(const std::string& name, int transform) {
     if (name == m_name && transform == m_transform) {
         return true;
     }
-    const chipmunk::CSprite* record = m_handle.GetSprite();
     if (name.empty()) {
         m_handle.SetCG(name);
     } else if (!LoadPicture(name, transform)) {
-        // The handle may have let go of its record or taken a new one
-        // before the load failed: then the next frame looks at it again.
-        if (m_handle.GetSprite() != record)
-            MarkDirty();
         return false;
     }
     m_name = name;
@@ -243,7 +238,6 @@ bool CCGSprite::SetThumbnailMode(bool on) {
     if (m_name.empty()) {
         return true;
     }
-    const chipmunk::CSprite* record = m_handle.GetSprite();
     if (on) {
         const std::string thumbnail = m_thumbnailPrefix + m_name;
         if (!cgmanager::ExistsCG(thumbnail)) {
@@ -253,16 +247,12 @@ bool CCGSprite::SetThumbnailMode(bool on) {
         const std::int64_t height = std::int64_t{m_engine->GetCGHeight(thumbnail)} * m_reductionSize;
         if (width > INT32_MAX || height > INT32_MAX || !m_handle.SetCG(thumbnail) ||
             !m_handle.StretchNearest(static_cast<int>(width), static_cast<int>(height))) {
-            if (m_handle.GetSprite() != record)
-                MarkDirty();
             return false;
         }
         chipmunk::CSprite* sprite = m_handle.GetSprite();
         sprite->m_x = 0;
         sprite->m_y = 0;
     } else if (!LoadPicture(m_name, m_transform)) {
-        if (m_handle.GetSprite() != record)
-            MarkDirty();
         return false;
     }
     MarkDirty();

@@ -149,14 +149,14 @@ void CGUIComponent::PrefetchSlots() const {
         slots->Prefetch();
 }
 
-void CGUIComponent::PrefetchSlotSprites(bool numbering) const {
+void CGUIComponent::PrefetchSlotSprites() const {
     if (const CLLParts* slots = m_view ? m_view->GetLLParts() : nullptr)
-        slots->PrefetchSprites(numbering);
+        slots->PrefetchSprites();
 }
 
-void CGUIComponent::PrefetchSlotRecords(bool numbering) const {
+void CGUIComponent::PrefetchSlotRecords() const {
     if (const CLLParts* slots = m_view ? m_view->GetLLParts() : nullptr)
-        slots->PrefetchRecords(numbering);
+        slots->PrefetchRecords();
 }
 
 // ---- Relations ---------------------------------------------------------------

@@ -140,9 +140,8 @@ public:
             m_view->Prefetch();
     }
     void PrefetchSlots() const;
-    // A walk that only numbers the sprites asks for less (see CLLParts).
-    void PrefetchSlotSprites(bool numbering = false) const;
-    void PrefetchSlotRecords(bool numbering = false) const;
+    void PrefetchSlotSprites() const;
+    void PrefetchSlotRecords() const;
 
     // Totals along the parent chain.
     float GetTotalX();

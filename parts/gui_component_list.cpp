@@ -44,7 +44,7 @@ void PrefetchAhead(const std::vector<CGUIComponent*>& parts, std::size_t index) 
 // each found through the one before: the places ahead are asked for a step
 // further down the closer they come, so that each step reads a pointer
 // that has arrived.
-template <bool kNumbering = false, typename Part>
+template <typename Part>
 void PrefetchAheadDeep(const std::vector<Part*>& parts, std::size_t index) {
     const std::size_t count = parts.size();
     if (index + 10 < count)
@@ -54,9 +54,9 @@ void PrefetchAheadDeep(const std::vector<Part*>& parts, std::size_t index) {
     if (index + 5 < count)
         parts[index + 5]->PrefetchSlots();
     if (index + 3 < count)
-        parts[index + 3]->PrefetchSlotSprites(kNumbering);
+        parts[index + 3]->PrefetchSlotSprites();
     if (index + 1 < count)
-        parts[index + 1]->PrefetchSlotRecords(kNumbering);
+        parts[index + 1]->PrefetchSlotRecords();
 }
 
 }  // namespace
@@ -301,7 +301,7 @@ void CGUIComponentList::NumberAll(std::int32_t& depth) {
     const std::int32_t start = depth;
     m_depths.resize(m_drawList.size() + 1);
     for (std::size_t i = 0; i < m_drawList.size(); ++i) {
-        PrefetchAheadDeep<true>(m_drawList, i);
+        PrefetchAheadDeep(m_drawList, i);
         m_depths[i] = depth;
         AssignDepths(m_drawList[i], depth);
     }
@@ -433,7 +433,7 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
         // the other writes of another part).
         m_depths.resize(parts.size() + 1);
         for (std::size_t i = 0; i < parts.size(); ++i) {
-            PrefetchAheadDeep<true>(parts, i);
+            PrefetchAheadDeep(parts, i);
             m_depths[i] = depth;
             AssignDepths(parts[i], depth);
             ClearUpdated(parts[i]);

@@ -230,8 +230,6 @@ void CLLParts::ApplyComponentState(int state, const IComponentState& part) {
     if (!IsState(state) || !m_sprites[state])
         return;
     CSprite* sprite = m_sprites[state];
-    if (sprite->IsDirty())
-        m_zKept = false;
     // The totals in one answer: the part record walks its tree once for all.
     IComponentState::CTotals totals;
     part.GetTotals(totals);
@@ -262,12 +260,8 @@ void CLLParts::Update(bool showFlag, bool listed, const IComponentState& part, c
     const bool shown = part.IsTotalShown(showFlag);
     for (int s = 1; s < kStateCount; ++s) {
         const bool show = shown && s == displayed;
-        if (CSprite* sprite = m_sprites[s]) {
-            sprite->SetShow(show);
-            // Something new (a record made, say) needs its depth written.
-            if (sprite->IsDirty())
-                m_zKept = false;
-        }
+        if (m_sprites[s])
+            m_sprites[s]->SetShow(show);
         // Shown or hidden otherwise than by the last update (a push between
         // frames, for another condition switch): the next frame must look.
         if (show != m_lastShown[s]) {
@@ -280,8 +274,6 @@ void CLLParts::Update(bool showFlag, bool listed, const IComponentState& part, c
         for (int s = 1; s < kStateCount; ++s)
             if (m_sprites[s])
                 m_sprites[s]->ClearDirty();
-        // The numbering stands as of now: a change from here on moves the count.
-        m_zCount = GetChangeCount();
     };
     if (!shown && !listed) {
         clearDirty();
@@ -296,15 +288,14 @@ void CLLParts::Update(bool showFlag, bool listed, const IComponentState& part, c
     clearDirty();
 }
 
-void CLLParts::PrefetchRecords(bool numbering) const {
-    for (int s = numbering ? 1 : 0; s < kStateCount; ++s)
-        if (IsWantedForNumbering(s, numbering))
-            m_sprites[s]->PrefetchRecords();
+void CLLParts::PrefetchRecords() const {
+    for (const CSprite* sprite : m_sprites)
+        if (sprite)
+            sprite->PrefetchRecords();
 }
 
 void CLLParts::MarkChanged() {
     m_changed = true;
-    m_zKept = false;
     NoteChange();
 }
 
@@ -320,33 +311,12 @@ bool CLLParts::IsSettled() const {
 }
 
 void CLLParts::AssignZ(int& depth) {
-    // The slots numbered as before: the sprites with a record get their
-    // depths again (the record may have been written from outside), and
-    // the empty ones, which would take none, are not looked at.
-    if (m_zKept && depth == m_zStart && GetChangeCount() == m_zCount) {
-        for (int s = 1; s < kStateCount; ++s)
-            if (m_zHasRecord[s])
-                m_sprites[s]->SetZ(m_zDepths[s]);
-        depth = m_zEnd;
-        return;
-    }
-    const int start = depth;
-    bool cgOnly = true;
     for (int s = 1; s < kStateCount; ++s) {
-        m_zHasRecord[s] = false;
         if (!m_sprites[s])
             continue;
         m_sprites[s]->SetZ(depth);
-        m_zDepths[s] = depth;
         depth += m_sprites[s]->GetSpriteCount();
-        cgOnly = cgOnly && m_sprites[s]->GetKind() == kSpriteKindCG;
-        m_zHasRecord[s] = m_sprites[s]->GetSpriteNumber() >= 0;
     }
-    // Sprites of other kinds may change their counts or records unnoted.
-    m_zKept = cgOnly;
-    m_zStart = start;
-    m_zEnd = depth;
-    m_zCount = GetChangeCount();
 }
 
 void CLLParts::SetAlphaClipper(const CLLParts* clipper) {

@@ -56,14 +56,12 @@ public:
         for (int line = 0; line < 3; ++line)
             __builtin_prefetch(reinterpret_cast<const char*>(this) + 64 * line);
     }
-    // For a walk that only numbers the slots: slots 1..3 alone, and while
-    // the numbering they hold stands, only the sprites with a record.
-    void PrefetchSprites(bool numbering = false) const {
-        for (int s = numbering ? 1 : 0; s < kStateCount; ++s)
-            if (IsWantedForNumbering(s, numbering))
-                __builtin_prefetch(m_sprites[s]);
+    void PrefetchSprites() const {
+        for (const CSprite* sprite : m_sprites)
+            if (sprite)
+                __builtin_prefetch(sprite);
     }
-    void PrefetchRecords(bool numbering = false) const;
+    void PrefetchRecords() const;
 
     // Makes the slot hold a sprite of the kind (any number outside 11..22 is a
     // CG sprite); a sprite of that kind already there stays.
@@ -116,9 +114,6 @@ public:
     // one slot's sprite.
     void ApplyComponentState(int state, const IComponentState& part);
     // Numbers slots 1..3 from depth; depth ends one past the last value used.
-    // When the slots hold CG sprites alone and nothing changed since they
-    // were numbered from the same depth, the records hold those depths and
-    // are left alone.
     void AssignZ(int& depth);
     // The clipper is another part's slots; null clips nothing.
     void SetAlphaClipper(const CLLParts* clipper);
@@ -151,9 +146,6 @@ protected:
 
 private:
     static bool IsState(int state) { return state >= 0 && state < kStateCount; }
-    bool IsWantedForNumbering(int state, bool numbering) const {
-        return m_sprites[state] && (!numbering || !m_zKept || m_zHasRecord[state]);
-    }
     // The state shown for the given one under the fallback rule (when on).
     int ResolveState(int state) const;
     void ReleaseSprites();
@@ -173,18 +165,6 @@ private:
     CSound* m_sound2 = nullptr;
     CSound* m_sound3 = nullptr;
     CSprite* m_sprites[kStateCount] = {nullptr, nullptr, nullptr, nullptr};
-    // The numbering the last AssignZ wrote (from m_zStart, ending at m_zEnd)
-    // stands: the drawn slots hold CG sprites alone, no slot changed since,
-    // none of their sprites was found dirty since, and the change count is
-    // still m_zCount (taken when the numbering was written or last found
-    // standing): a CG sprite notes every change it makes.
-    bool m_zKept = false;
-    // Which slots' sprites had a record then, and the depth each slot took.
-    bool m_zHasRecord[kStateCount] = {false, false, false, false};
-    int m_zDepths[kStateCount] = {0, 0, 0, 0};
-    int m_zStart = 0;
-    int m_zEnd = 0;
-    std::uint64_t m_zCount = 0;
     CSpriteServices m_services;
 };
 
