@@ -364,6 +364,11 @@ bool CGUIComponentList::UpdateUnsettled(std::int32_t elapsed, bool fast, bool co
     return true;
 }
 
+void CGUIComponentList::NoteUpdate(const CGUIComponent* part) {
+    if (m_notingUpdates && part->GetWalkStamp() == m_walkStamp)
+        NoteUpdateInWalk(part);
+}
+
 void CGUIComponentList::NoteUpdateInWalk(const CGUIComponent* part) {
     m_updateOrder.push_back(part);
     if (m_lastUpdateOrderGeneration == m_generation)
@@ -396,8 +401,13 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     std::vector<CGUIComponent*> parts;
     parts.swap(m_updateParts);
     parts.assign(m_drawList.begin(), m_drawList.end());
-    for (CGUIComponent* part : parts)
+    // The walk's parts stay alive while it runs, and after it while no part
+    // is added or removed: those alone go into the order of updates.
+    const std::uint64_t walkStamp = ++m_walkStamp;
+    for (CGUIComponent* part : parts) {
         part->AddRef();
+        part->SetWalkStamp(walkStamp);
+    }
     bool updated = false;
     const std::uint64_t generation = m_generation;
     // The walk lists the order its parts update in for the next one's

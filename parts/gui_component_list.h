@@ -83,11 +83,10 @@ public:
     // Told by each part as its update starts (a hint only). The whole step
     // updates each tree depth first, its parts found through their parents
     // and scattered in memory: while it runs, the parts the last such walk
-    // updated next are asked for from memory ahead of their turn.
-    void NoteUpdate(const CGUIComponent* part) {
-        if (m_notingUpdates)
-            NoteUpdateInWalk(part);
-    }
+    // updated next are asked for from memory ahead of their turn. Only the
+    // walk's own parts (listed, held by it) count; a widget's inner parts
+    // and other parts updated meanwhile are left out.
+    void NoteUpdate(const CGUIComponent* part);
 
     // Count, then per part in ascending number order a flag (1 for a part
     // whose "saved" flag is set) and, when 1, the number and the part image.
@@ -140,6 +139,8 @@ private:
     std::vector<const CGUIComponent*> m_lastUpdateOrder;
     std::uint64_t m_lastUpdateOrderGeneration = 0;
     bool m_notingUpdates = false;
+    // Stamps the parts each whole-step walk holds.
+    std::uint64_t m_walkStamp = 0;
 
     // ---- Frames that change nothing ----
     // Finds the settled trees; false when some tree is not. Unless `full`,
