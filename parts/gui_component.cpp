@@ -846,6 +846,8 @@ void CGUIComponent::UpdateLinkedCheck() {
 }
 
 void CGUIComponent::Update(std::int32_t elapsed, bool fast, bool conditionSwitch) {
+    if (m_list)
+        m_list->NoteUpdate(this);
     UpdateLinkedFade(elapsed, fast);
     if (m_model.m_conditionalShow && m_lastConditionSwitch != conditionSwitch) {
         m_lastConditionSwitch = conditionSwitch;

@@ -71,6 +71,9 @@ public:
     CGUIComponent& operator=(const CGUIComponent&) = delete;
 
     void AddRef() { ++m_refCount; }
+    // The list's whole-step walk holding this part (see CGUIComponentList).
+    void SetWalkStamp(std::uint64_t stamp) { m_walkStamp = stamp; }
+    std::uint64_t GetWalkStamp() const { return m_walkStamp; }
     void Release();
 
     std::int32_t GetNumber() const { return m_number; }
@@ -293,6 +296,7 @@ private:
     // first fields: a frame of thousands of parts reads few lines of each.
     std::int32_t m_number;
     std::int32_t m_refCount = 1;
+    std::uint64_t m_walkStamp = 0;
     CGUIComponent* m_cachedParent = nullptr;
     std::int32_t m_cachedParentNumber = 0;
     std::int32_t m_hScrollOffset = 0;

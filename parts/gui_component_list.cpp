@@ -44,7 +44,8 @@ void PrefetchAhead(const std::vector<CGUIComponent*>& parts, std::size_t index) 
 // each found through the one before: the places ahead are asked for a step
 // further down the closer they come, so that each step reads a pointer
 // that has arrived.
-void PrefetchAheadDeep(const std::vector<CGUIComponent*>& parts, std::size_t index) {
+template <typename Part>
+void PrefetchAheadDeep(const std::vector<Part*>& parts, std::size_t index) {
     const std::size_t count = parts.size();
     if (index + 10 < count)
         parts[index + 10]->Prefetch();
@@ -363,6 +364,17 @@ bool CGUIComponentList::UpdateUnsettled(std::int32_t elapsed, bool fast, bool co
     return true;
 }
 
+void CGUIComponentList::NoteUpdate(const CGUIComponent* part) {
+    if (m_notingUpdates && part->GetWalkStamp() == m_walkStamp)
+        NoteUpdateInWalk(part);
+}
+
+void CGUIComponentList::NoteUpdateInWalk(const CGUIComponent* part) {
+    m_updateOrder.push_back(part);
+    if (m_lastUpdateOrderGeneration == m_generation)
+        PrefetchAheadDeep(m_lastUpdateOrder, m_updateOrder.size() - 1);
+}
+
 void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool conditionSwitch,
                                     std::int32_t& depth) {
     if (!m_settledFresh)
@@ -389,16 +401,39 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     std::vector<CGUIComponent*> parts;
     parts.swap(m_updateParts);
     parts.assign(m_drawList.begin(), m_drawList.end());
-    for (CGUIComponent* part : parts)
+    // The walk's parts stay alive while it runs, and after it while no part
+    // is added or removed: those alone go into the order of updates.
+    const std::uint64_t walkStamp = ++m_walkStamp;
+    for (CGUIComponent* part : parts) {
         part->AddRef();
+        part->SetWalkStamp(walkStamp);
+    }
     bool updated = false;
     const std::uint64_t generation = m_generation;
+    // The walk lists the order its parts update in for the next one's
+    // hints (an update within an update adds to the outer walk's list).
+    const bool noting = !m_notingUpdates;
+    if (noting) {
+        m_lastUpdateOrder.swap(m_updateOrder);
+        m_updateOrder.clear();
+        m_notingUpdates = true;
+    }
+    // Without the last walk's order, the parts ahead in draw order are the
+    // best guess of what comes next.
+    const bool ordered = m_lastUpdateOrderGeneration == generation;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        PrefetchAheadDeep(parts, i);
+        if (ordered)
+            PrefetchAhead(parts, i);
+        else
+            PrefetchAheadDeep(parts, i);
         if (!parts[i]->GetParent() && !m_allSettled && !parts[i]->IsTreeSettledAt(stamp)) {
             parts[i]->Update(elapsed, fast, conditionSwitch);
             updated = true;
         }
+    }
+    if (noting) {
+        m_notingUpdates = false;
+        m_lastUpdateOrderGeneration = m_generation == generation ? generation : 0;
     }
     const std::int32_t start = depth;
     const bool same = m_generation == generation && m_drawList == parts;

@@ -80,6 +80,13 @@ public:
     // found under an unchanged generation is still the list's part.
     std::uint64_t GetGeneration() const { return m_generation; }
     const std::uint64_t* GetGenerationAddress() const { return &m_generation; }
+    // Told by each part as its update starts (a hint only). The whole step
+    // updates each tree depth first, its parts found through their parents
+    // and scattered in memory: while it runs, the parts the last such walk
+    // updated next are asked for from memory ahead of their turn. Only the
+    // walk's own parts (listed, held by it) count; a widget's inner parts
+    // and other parts updated meanwhile are left out.
+    void NoteUpdate(const CGUIComponent* part);
 
     // Count, then per part in ascending number order a flag (1 for a part
     // whose "saved" flag is set) and, when 1, the number and the part image.
@@ -124,6 +131,16 @@ private:
     // Kept from frame to frame so that a frame allocates nothing.
     std::vector<CSortKey> m_sortKeys;
     std::vector<CGUIComponent*> m_updateParts;
+    // The parts in the order the whole step's walk updated them, the order
+    // of the walk before, and the generation under which that one holds
+    // (0: none; a part that came or went makes it say nothing).
+    void NoteUpdateInWalk(const CGUIComponent* part);
+    std::vector<const CGUIComponent*> m_updateOrder;
+    std::vector<const CGUIComponent*> m_lastUpdateOrder;
+    std::uint64_t m_lastUpdateOrderGeneration = 0;
+    bool m_notingUpdates = false;
+    // Stamps the parts each whole-step walk holds.
+    std::uint64_t m_walkStamp = 0;
 
     // ---- Frames that change nothing ----
     // Finds the settled trees; false when some tree is not. Unless `full`,

@@ -232,6 +232,73 @@ TEST_F(SettledFrameTest, APartMovingPastSettledTreesIsSortedIntoPlace) {
     }
 }
 
+// While the trees move every frame, a slot's depths are left as numbered
+// unless something new comes: a picture put into an empty slot (between
+// frames, or by another part's update, a case of the same count) is
+// numbered with the part's other slots, and a depth written from outside
+// into a record is put back.
+TEST_F(SettledFrameTest, SlotsOfMovingPartsKeepTheirDepthsInStep) {
+    struct Case {
+        std::string name;
+        int slot;
+        bool outsideWrite;
+        // The part pushed into its sprites between frames (a script asking
+        // for its left edge), which clears the new picture's dirty flag.
+        bool push;
+    };
+    const std::vector<Case> cases = {
+        {"picture into slot 2", 2, false, false},
+        {"picture into slot 3", 3, false, false},
+        {"picture into slot 2, pushed between frames", 2, false, true},
+        {"slot 1 depth written from outside", 1, true, false},
+    };
+    auto record = [](CGUIEngine& engine, int slot) -> chipmunk::CSprite* {
+        CLLParts* slots = engine.GetStack().Get(4)->GetView()->GetLLParts();
+        auto* cg = slots ? dynamic_cast<CCGSprite*>(slots->GetSprite(slot)) : nullptr;
+        return cg ? cg->GetHandle().GetSprite() : nullptr;
+    };
+    auto putPicture = [](CGUIEngine& engine, int slot) {
+        auto* cg = dynamic_cast<CCGSprite*>(engine.GetStack().Get(4)->GetView()->GetLLParts()->GetSprite(slot));
+        return cg && cg->SetCG("half32", 0);
+    };
+    auto move = [](CGUIEngine& engine, float by) {
+        for (int number : {1, 3}) {
+            engine.GetStack().Get(number)->GetModel().m_x += by;
+            engine.GetStack().Get(number)->GetModel().m_changed = true;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGUIEngine& engine = MakeEngine();
+        for (int frame = 0; frame < 3; ++frame) {
+            move(engine, 1);
+            engine.Update(16, false, true);
+        }
+        ASSERT_NE(record(engine, 1), nullptr);
+        if (c.outsideWrite)
+            record(engine, 1)->m_depth = 777;
+        else
+            ASSERT_TRUE(putPicture(engine, c.slot));
+        if (c.push)
+            engine.GetStack().Get(4)->GetView()->GetLeft(1);
+        move(engine, 1);
+        engine.Update(16, false, true);
+        // The same state reached in a first frame.
+        CGUIEngine& fresh = MakeEngine();
+        move(fresh, 4);
+        if (!c.outsideWrite)
+            ASSERT_TRUE(putPicture(fresh, c.slot));
+        fresh.Update(16, false, true);
+        ASSERT_NE(record(engine, c.slot), nullptr);
+        ASSERT_NE(record(fresh, c.slot), nullptr);
+        EXPECT_EQ(record(engine, 1)->m_depth, record(fresh, 1)->m_depth);
+        EXPECT_EQ(record(engine, c.slot)->m_depth, record(fresh, c.slot)->m_depth);
+        // An empty CG sprite takes its depth too: slot s stands s - 1 past slot 1.
+        EXPECT_EQ(record(engine, c.slot)->m_depth, record(engine, 1)->m_depth + c.slot - 1);
+        m_engines.clear();
+    }
+}
+
 }  // namespace
 }  // namespace partsengine::testsupport_parts
 
