@@ -11,6 +11,7 @@ CGUIMessage* CGUIMessageList::Queue(IEventSender* sender, std::int32_t kind,
         return nullptr;
     CGUIComponent* part = identity->GetComponent();
     auto message = std::make_unique<CGUIMessage>(part->GetNumber(), part->GetModel().m_userValue, kind);
+    message->m_variables.reserve(values.size());
     for (int value : values)
         message->AddInt(value);
     m_messages.push_back(std::move(message));
