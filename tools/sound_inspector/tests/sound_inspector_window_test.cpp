@@ -257,8 +257,9 @@ TEST_F(SoundInspectorTest, StoredKindFlagsStandEachForItself) {
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(m_config);
-        if (!c.stored.empty())
+        if (!c.stored.empty()) {
             ASSERT_TRUE(dpsound::WriteStoredValues(dpsound::kRegistryKey, c.stored));
+        }
         CSoundListWindow list("DPSoundListWindowFilterCase", {}, dpsound::kRegistryKey);
         list.LoadShownKinds();
         EXPECT_EQ(list.GetShownKinds().m_show, c.shown);
