@@ -97,6 +97,12 @@ std::unique_ptr<CSdlHostWindow> CSdlHostWindow::Open(const window::HostWindowPar
     window->m_gl = SDL_GL_CreateContext(window->m_window);
     if (!window->m_gl)
         return nullptr;
+    // A context starts with the viewport of the surface it is first made
+    // current with: the window's own size, as on any other driver.
+    if (fixedSurface) {
+        if (auto viewport = reinterpret_cast<void (*)(int, int, int, int)>(SDL_GL_GetProcAddress("glViewport")))
+            viewport(0, 0, width, height);
+    }
     // Creating makes the new context current; the caller's stays current.
     if (previous)
         SDL_GL_MakeCurrent(previousWindow, previous);
