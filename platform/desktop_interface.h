@@ -24,7 +24,7 @@ namespace platform {
 // Raised whenever anything in this header changes (a function, its order, or
 // the layout of a struct here or in modal_dialog.h); a module built for
 // another value refuses to start.
-inline constexpr int kDesktopInterfaceVersion = 12;
+inline constexpr int kDesktopInterfaceVersion = 13;
 
 // The entry point the module exports, by this name, with C linkage.
 inline constexpr const char* kDesktopEntryName = "VeltorunDesktopEntry";
@@ -57,6 +57,9 @@ public:
     // The person changed the typed line of an editable edit or a combo box
     // (Shift-JIS); false for any other control.
     virtual bool TypeText(int id, const std::string& sjisText) = 0;
+    // Where the program placed the dialog on the screen (MoveDialog), in
+    // pixels; false when it placed it nowhere and the view chooses.
+    virtual bool Placement(PixelRect& rect) const = 0;
 
 protected:
     ~IRunningDialog() = default;

@@ -134,6 +134,7 @@ void CDialogView::Run() {
         }
         if (m_window.Ended())
             break;
+        Place();
         DrawFrame();
         if (!shown) {
             SDL_ShowWindow(m_sdlWindow);
@@ -174,6 +175,19 @@ void CDialogView::Run() {
                 m_window.PressEnter();
         }
     }
+}
+
+void CDialogView::Place() {
+    // Centred until the program places the dialog; then at its place, in
+    // its size when it gave one.
+    PixelRect rect;
+    if (!m_window.Placement(rect) || (m_placed && rect == m_placement))
+        return;
+    m_placed = true;
+    m_placement = rect;
+    SDL_SetWindowPosition(m_sdlWindow, rect.x, rect.y);
+    if (rect.width > 0 && rect.height > 0)
+        SDL_SetWindowSize(m_sdlWindow, rect.width, rect.height);
 }
 
 void CDialogView::Route(const SDL_Event& e) {

@@ -30,6 +30,8 @@ public:
 
 private:
     void Route(const SDL_Event& event);
+    // Moves the window to where the program placed the dialog, if it did.
+    void Place();
     void DrawFrame();
     // An editable edit, or a combo box's typed line with its drop-down list.
     void DrawTypedLine(std::size_t index, const DialogControl& control, const ImVec2& size);
@@ -41,6 +43,8 @@ private:
     ImGuiContext* m_context = nullptr;
     bool m_backendsReady = false;
     std::string m_shownCaption;
+    bool m_placed = false;
+    PixelRect m_placement;
     std::vector<SDL_Event> m_otherEvents;
     // Actions found while drawing a frame; carried out after it, so that the
     // procedure never changes controls in the middle of one.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "platform/desktop/frame_script.h"
@@ -20,6 +21,8 @@ namespace platform::desktop {
 namespace {
 
 constexpr float kFontPixels = 13.0f;
+// The least width and height of a headless window's GL surface.
+constexpr int kHeadlessSurface = 2048;
 constexpr const char* kJapaneseFont = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 
 std::map<Uint32, CSdlHostWindow*>& Live() {
@@ -70,15 +73,36 @@ std::unique_ptr<CSdlHostWindow> CSdlHostWindow::Open(const window::HostWindowPar
     if (params.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
     std::unique_ptr<CSdlHostWindow> window(new CSdlHostWindow());
-    window->m_window = SDL_CreateWindow(params.title.c_str(), params.x, params.y, std::max(1, params.width),
-                                        std::max(1, params.height), flags);
+    // The offscreen driver gives a window a GL surface of the size it is
+    // created at and never resizes it, while the drawable size follows the
+    // window: rows of a window made taller later (a tool fitting its client
+    // area, a menu bar added) would fall outside the surface and read back
+    // as nothing. Headless windows are therefore created with room to grow
+    // and then sized as asked; OpenGL counts rows from the surface's bottom,
+    // so the unused rows above the drawable never show.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool fixedSurface = driver && std::strcmp(driver, "offscreen") == 0;
+    const int width = std::max(1, params.width);
+    const int height = std::max(1, params.height);
+    window->m_window =
+        SDL_CreateWindow(params.title.c_str(), params.x, params.y,
+                         fixedSurface ? std::max(width, kHeadlessSurface) : width,
+                         fixedSurface ? std::max(height, kHeadlessSurface) : height, flags);
     if (!window->m_window)
         return nullptr;
+    if (fixedSurface)
+        SDL_SetWindowSize(window->m_window, width, height);
     SDL_GLContext previous = SDL_GL_GetCurrentContext();
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     window->m_gl = SDL_GL_CreateContext(window->m_window);
     if (!window->m_gl)
         return nullptr;
+    // A context starts with the viewport of the surface it is first made
+    // current with: the window's own size, as on any other driver.
+    if (fixedSurface) {
+        if (auto viewport = reinterpret_cast<void (*)(int, int, int, int)>(SDL_GL_GetProcAddress("glViewport")))
+            viewport(0, 0, width, height);
+    }
     // Creating makes the new context current; the caller's stays current.
     if (previous)
         SDL_GL_MakeCurrent(previousWindow, previous);

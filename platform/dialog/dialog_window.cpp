@@ -159,6 +159,14 @@ std::string CDialogWindow::HeadlessText() const {
     return text;
 }
 
+bool CDialogWindow::Placement(PixelRect& rect) const {
+    auto placed = m_pixelRects.find(0);
+    if (placed == m_pixelRects.end())
+        return false;
+    rect = placed->second;
+    return true;
+}
+
 BoxRecord CDialogWindow::Snapshot() const {
     BoxRecord record;
     record.kind = BoxRecord::Kind::kDialog;
@@ -167,12 +175,13 @@ BoxRecord CDialogWindow::Snapshot() const {
     record.text = text::SjisToUtf8(HeadlessText());
     record.answer = m_result;
     record.focusId = m_focusId;
-    if (auto placed = m_pixelRects.find(0); placed != m_pixelRects.end()) {
+    PixelRect placed;
+    if (Placement(placed)) {
         record.placed = true;
-        record.x = placed->second.x;
-        record.y = placed->second.y;
-        record.width = placed->second.width;
-        record.height = placed->second.height;
+        record.x = placed.x;
+        record.y = placed.y;
+        record.width = placed.width;
+        record.height = placed.height;
     }
     for (const Control& c : m_controls) {
         ControlRecord r;

@@ -58,6 +58,7 @@ public:
     void PressEnter() override;
     // The close box: kClose, and kCommandCancel when the procedure answers 0.
     void Close() override;
+    bool Placement(PixelRect& rect) const override;
 
     // The text of the "[box] " line (see RunModal), Shift-JIS.
     std::string HeadlessText() const;

@@ -6,6 +6,7 @@
 
 #include "platform/dialog/box_recorder.h"
 #include "platform/dialog/debug_output.h"
+#include "platform/dialog/dialog_window.h"
 #include "platform/dialog/folder_dialog.h"
 #include "platform/dialog/save_file_dialog.h"
 #include "platform/dialog/headless.h"
@@ -215,4 +216,66 @@ TEST_F(Dialog, ComboBoxListAndTypedAnswers) {
     EXPECT_EQ(g_typed[0], "gam");
     EXPECT_EQ(g_typed[1], "new");
     EXPECT_EQ(recorder.QueuedAnswers(), 0u);
+}
+
+namespace {
+
+// How a dialog places itself while it starts, and what a view on the screen
+// then reads as its placement.
+struct PlacementCase {
+    const char* what;
+    std::vector<PixelRect> dialogMoves;
+    bool movesAControl;
+    bool placed;
+    PixelRect expected;
+};
+const PlacementCase* g_placement = nullptr;
+bool g_seenPlaced = false;
+PixelRect g_seenRect;
+
+std::intptr_t PlacingProc(WindowHandle dialog, DialogMessage message, std::uintptr_t, std::intptr_t) {
+    if (message == DialogMessage::kInitDialog) {
+        for (const PixelRect& rect : g_placement->dialogMoves)
+            MoveDialog(dialog, rect);
+        if (g_placement->movesAControl)
+            MoveItem(dialog, 5, {2, 2, 100, 20});
+    } else if (message == DialogMessage::kActivate) {
+        // What the desktop's view reads, through the interface it is given.
+        const IRunningDialog* running = CDialogWindow::FromHandle(dialog);
+        g_seenRect = {};
+        g_seenPlaced = running && running->Placement(g_seenRect);
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(Dialog, PlacementGivenWhileStartingReachesTheViewAndTheRecord) {
+    DialogTemplate t;
+    t.width = 80;
+    t.height = 12;
+    t.controls = {{5, ControlKind::kEdit, "", 1, 1, 68, 10}};
+    const std::vector<PlacementCase> cases = {
+        {"never placed: the view centres it", {}, false, false, {}},
+        {"only a control placed", {}, true, false, {}},
+        {"placed at the mouse minus (80, 12)", {{220, 188, 160, 24}}, true, true, {220, 188, 160, 24}},
+        {"placed twice: the last place", {{0, 0, 10, 10}, {-40, 5, 160, 24}}, false, true, {-40, 5, 160, 24}},
+    };
+    for (const PlacementCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_placement = &c;
+        g_seenPlaced = !c.placed;
+        CBoxRecorder recorder;
+        recorder.QueueAnswer(kCommandCancel);
+        RunModal(t, 0, &PlacingProc, 0);
+        EXPECT_EQ(g_seenPlaced, c.placed);
+        if (c.placed) {
+            EXPECT_EQ(g_seenRect, c.expected);
+        }
+        const auto records = recorder.Records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].placed, c.placed);
+        EXPECT_EQ((PixelRect{records[0].x, records[0].y, records[0].width, records[0].height}), c.expected);
+    }
+    g_placement = nullptr;
 }
