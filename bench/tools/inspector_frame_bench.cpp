@@ -21,13 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "parts/cg_sprite.h"
-#include "parts/gui_component.h"
+#include "bench/tools/cg_parts_scene.h"
 #include "parts/gui_engine.h"
-#include "parts/ll_parts.h"
-#include "parts/sound_manager.h"
-#include "parts/tests/sprite_fixture.h"
-#include "parts/widgets/gui_parts_view.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/window/window.h"
 #include "sound/kiwi_sound_engine.h"
@@ -42,11 +37,12 @@ namespace pw = platform::window;
 
 constexpr int kParts = 2000;
 constexpr int kFrames = 600;
-constexpr const char* kCGName = "part16";
 constexpr int kChannels = 16;
 
 std::uint64_t g_now = 1000;
-std::uint64_t Clock() { return g_now; }
+std::uint64_t Clock() {
+    return g_now;
+}
 
 void Pump() {
     pw::Message m;
@@ -56,81 +52,17 @@ void Pump() {
 
 // The services of a running game, the global parts engine with its parts,
 // and a settings folder of the run's own. Made once for the whole run.
-class CGame {
+class CGame : public benchtools::CCGPartsScene {
 public:
-    CGame() {
-        setenv("XDG_CONFIG_HOME", m_folder.Host("config").c_str(), 1);
-        pw::SetBackend(pw::Backend::kInProcess);
+    CGame() : CCGPartsScene("inspector-bench", kParts) {
         pw::SetTimerClock(&Clock);
-        mainsystem::Create();
-        mainsystem::Register(&m_system);
-        graph::Create();
-        surfacefactory::Create();
-        decodecg::Create();
-        qpkfactory::Create();
-        ISurfaceFactory* factory = surfacefactory::GetSurfaceFactory();
-        ISurface* picture = factory->CreateColourAlpha(16, 16, 32);
-        factory->Release();
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                std::uint8_t* p = picture->GetPixelAddress(x, y);
-                p[0] = static_cast<std::uint8_t>(16 * x);
-                p[1] = static_cast<std::uint8_t>(16 * y);
-                p[2] = 90;
-                p[3] = 255;
-            }
-        IEncodeCG* encoder = encodecg::CreateEncoder();
-        IMemory* bytes = encoder->EncodeQNT(picture, 0);
-        encoder->Release();
-        picture->Release();
-        ::testsupport::CQPKWriter writer;
-        if (bytes) {
-            writer.Add(kCGName, std::vector<std::uint8_t>(bytes->GetBuffer(), bytes->GetBuffer() + bytes->GetSize()));
-            bytes->Release();
-        }
-        filesystem::SetBaseFolderPath(m_folder.System());
-        m_ready = bytes && writer.Save(m_folder.Host("inspector-bench-cg.qpk")) &&
-                  qpkfactory::GetFactory()->Open(cgmanager::kCGArchiveSlot, "inspector-bench-cg");
-        cgmanager::Create();
-        m_ready = cgmanager::Init() && m_ready;
-        chipmunk::Create();
-        chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
-        engine->m_surfaceFactory = surfacefactory::GetSurfaceFactory();
-        engine->m_graph = graph::GetGraph();
-        engine->m_model.m_surfaceFactory = engine->m_surfaceFactory;
-        engine->m_model.m_graph = engine->m_graph;
-        m_factory.SetFactory(surfacefactory::GetSurfaceFactory());
-        m_graph.SetGraph(graph::GetGraph());
-        CGUIPartsView::Register();
-        partsengine::Create();
-        CGUIControllerStack& stack = partsengine::GetEngine()->GetStack();
-        stack.Init(nullptr, &m_factory, &m_engine, &m_graph, &m_sounds);
-        for (int i = 1; i <= kParts; ++i) {
-            CGUIComponent* part = stack.Get(i);
-            auto* view = dynamic_cast<CGUIPartsView*>(part->GetView());
-            CLLParts* slots = view ? view->GetLLParts() : nullptr;
-            if (slots)
-                slots->SetSpriteKind(kSpriteKindCG, 1);
-            auto* cg = slots ? dynamic_cast<CCGSprite*>(slots->GetSprite(1)) : nullptr;
-            m_ready = m_ready && cg && cg->SetCG(kCGName, 0);
-            part->GetModel().m_x = static_cast<float>((i * 37) % 800);
-            part->GetModel().m_y = static_cast<float>((i * 53) % 600);
-            part->GetModel().m_z = (i * 7) % 100;
-            m_parts.push_back(part);
-        }
-        stack.Update(16, false, true);
-        m_ready = StartSound() && m_ready;
+        m_soundReady = StartSound();
     }
-    bool IsReady() const { return m_ready; }
+    bool IsReady() const { return CCGPartsScene::IsReady() && m_soundReady; }
 
     // One frame: every part moved, the engine's step, the window pump.
     void Frame() {
-        ++m_tick;
-        for (CGUIComponent* part : m_parts) {
-            part->GetModel().m_x += (m_tick & 1) ? 1.0f : -1.0f;
-            part->GetModel().m_changed = true;
-        }
-        partsengine::GetEngine()->GetStack().Update(16, false, true);
+        Step(true);
         g_now += 16;
         Pump();
     }
@@ -141,8 +73,8 @@ public:
         m_system.m_codeName = "game.jab";
         m_volumes.SetNumof(6);
         m_system.m_volume = &m_volumes;
-        const auto image =
-            ::testsupport::BuildWav(::testsupport::WavSpec{}, ::testsupport::MakeTonePcm(2, 44100, 16, 44100));
+        const auto image = ::testsupport::BuildWav(::testsupport::WavSpec{},
+                                                   ::testsupport::MakeTonePcm(2, 44100, 16, 44100));
         ::testsupport::CQPKWriter wave;
         wave.Add("00001", std::vector<std::uint8_t>(image.begin(), image.end()));
         ::testsupport::CXXIBinaryWriter waveInfo;
@@ -159,7 +91,8 @@ public:
             return false;
         if (!mainex::Create() || !mainex::LoadMainEX(&m_system))
             return false;
-        kiwi::SetDeviceOpener([](std::string&) { return platform::audio::CAudioDevice::CreateManual(44100); });
+        kiwi::SetDeviceOpener(
+            [](std::string&) { return platform::audio::CAudioDevice::CreateManual(44100); });
         if (!kiwi::Create())
             return false;
         for (int channel = 1; channel <= kChannels; ++channel)
@@ -168,19 +101,11 @@ public:
         return true;
     }
 
-    ::testsupport::TempFolder m_folder{"veltorun-inspector-bench"};
-    testsupport_parts::CPartsMainSystem m_system;
-    CSpriteEngineWrapper m_engine;
-    CSurfaceFactory m_factory;
-    CGraph m_graph;
-    CSoundManager m_sounds;
     kolm0::CSoundVolumeManager m_volumes;
     platform::dialog::CBoxRecorder m_quiet;
 
 private:
-    std::vector<CGUIComponent*> m_parts;
-    int m_tick = 0;
-    bool m_ready = false;
+    bool m_soundReady = false;
 };
 
 CGame& Game() {

@@ -19,13 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "parts/cg_sprite.h"
-#include "parts/gui_component.h"
+#include "bench/tools/cg_parts_scene.h"
 #include "parts/gui_engine.h"
-#include "parts/ll_parts.h"
-#include "parts/sound_manager.h"
-#include "parts/tests/sprite_fixture.h"
-#include "parts/widgets/gui_parts_view.h"
 #include "platform/window/window.h"
 #include "tools/inspector_kit/window.h"
 #include "tools/parts_inspector/parts_page.h"
@@ -43,12 +38,12 @@ class CPageFrame : public inspectorkit::CWindow {
 public:
     CPageFrame() : inspectorkit::CWindow("PartsListBenchFrame") {}
     ~CPageFrame() override { Destroy(); }
-    inspectorkit::LResult WindowProc(platform::WindowHandle window, std::uint32_t message, inspectorkit::WParam first,
-                                     inspectorkit::LParam second) override {
+    inspectorkit::LResult WindowProc(platform::WindowHandle window, std::uint32_t message,
+                                     inspectorkit::WParam first, inspectorkit::LParam second) override {
         if (message == pw::msg::kCreate) {
             page.m_activeChild = &active;
-            page.Create(400, 600, "", pw::style::kChild | pw::style::kVisible | pw::style::kClipChildren, 0, 0,
-                        window, 0, 0);
+            page.Create(400, 600, "", pw::style::kChild | pw::style::kVisible | pw::style::kClipChildren, 0,
+                        0, window, 0, 0);
             return 0;
         }
         return inspectorkit::CWindow::WindowProc(window, message, first, second);
@@ -59,74 +54,16 @@ public:
 
 // The services of a running game and 10,000 CG parts (one 16 x 16 CG), and
 // the page in its frame. Made once for the whole run.
-class CGame {
+class CGame : public benchtools::CCGPartsScene {
 public:
-    CGame() {
-        setenv("XDG_CONFIG_HOME", m_folder.Host("config").c_str(), 1);
-        pw::SetBackend(pw::Backend::kInProcess);
-        mainsystem::Create();
-        mainsystem::Register(&m_system);
-        graph::Create();
-        surfacefactory::Create();
-        decodecg::Create();
-        qpkfactory::Create();
-        ISurfaceFactory* factory = surfacefactory::GetSurfaceFactory();
-        ISurface* picture = factory->CreateColourAlpha(16, 16, 32);
-        factory->Release();
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                std::uint8_t* p = picture->GetPixelAddress(x, y);
-                p[0] = static_cast<std::uint8_t>(16 * x);
-                p[1] = static_cast<std::uint8_t>(16 * y);
-                p[2] = 90;
-                p[3] = 255;
-            }
-        IEncodeCG* encoder = encodecg::CreateEncoder();
-        IMemory* bytes = encoder->EncodeQNT(picture, 0);
-        encoder->Release();
-        picture->Release();
-        ::testsupport::CQPKWriter writer;
-        if (bytes) {
-            writer.Add("part16", std::vector<std::uint8_t>(bytes->GetBuffer(), bytes->GetBuffer() + bytes->GetSize()));
-            bytes->Release();
-        }
-        filesystem::SetBaseFolderPath(m_folder.System());
-        m_ready = bytes && writer.Save(m_folder.Host("parts-list-bench-cg.qpk")) &&
-                  qpkfactory::GetFactory()->Open(cgmanager::kCGArchiveSlot, "parts-list-bench-cg");
-        cgmanager::Create();
-        m_ready = cgmanager::Init() && m_ready;
-        chipmunk::Create();
-        chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
-        engine->m_surfaceFactory = surfacefactory::GetSurfaceFactory();
-        engine->m_graph = graph::GetGraph();
-        engine->m_model.m_surfaceFactory = engine->m_surfaceFactory;
-        engine->m_model.m_graph = engine->m_graph;
-        m_factory.SetFactory(surfacefactory::GetSurfaceFactory());
-        m_graph.SetGraph(graph::GetGraph());
-        CGUIPartsView::Register();
-        partsengine::Create();
-        CGUIControllerStack& stack = partsengine::GetEngine()->GetStack();
-        stack.Init(nullptr, &m_factory, &m_engine, &m_graph, &m_sounds);
-        for (int i = 1; i <= kParts; ++i) {
-            CGUIComponent* part = stack.Get(i);
-            auto* view = dynamic_cast<CGUIPartsView*>(part->GetView());
-            CLLParts* slots = view ? view->GetLLParts() : nullptr;
-            if (slots)
-                slots->SetSpriteKind(kSpriteKindCG, 1);
-            auto* cg = slots ? dynamic_cast<CCGSprite*>(slots->GetSprite(1)) : nullptr;
-            m_ready = m_ready && cg && cg->SetCG("part16", 0);
-            part->GetModel().m_x = static_cast<float>((i * 37) % 800);
-            part->GetModel().m_y = static_cast<float>((i * 53) % 600);
-            part->GetModel().m_z = (i * 7) % 100;
-            m_parts.push_back(part);
-        }
-        stack.Update(16, false, true);
+    CGame() : CCGPartsScene("parts-list-bench", kParts) {
         m_frame = std::make_unique<CPageFrame>();
-        m_ready = m_ready && m_frame->Create(420, 620, "page", pw::style::kOverlappedWindow | pw::style::kClipChildren,
-                                             0, 0, platform::kNoWindow, 0, 0) &&
-                  m_frame->page.m_list;
+        m_pageReady =
+            m_frame->Create(420, 620, "page", pw::style::kOverlappedWindow | pw::style::kClipChildren, 0, 0,
+                            platform::kNoWindow, 0, 0) &&
+            m_frame->page.m_list;
     }
-    bool IsReady() const { return m_ready; }
+    bool IsReady() const { return CCGPartsScene::IsReady() && m_pageReady; }
 
     // One tick of the list as the page gives it: the numbers' refresh, then
     // the list's update (rebuild when they were read, sort, visible texts,
@@ -136,31 +73,13 @@ public:
         m_frame->page.m_list->Update();
     }
     // The engine's frame step with every part moved, or with none.
-    void EngineStep(bool moving) {
-        if (moving) {
-            ++m_step;
-            for (CGUIComponent* part : m_parts) {
-                part->GetModel().m_x += (m_step & 1) ? 1.0f : -1.0f;
-                part->GetModel().m_changed = true;
-            }
-        }
-        partsengine::GetEngine()->GetStack().Update(16, false, true);
-    }
+    void EngineStep(bool moving) { Step(moving); }
     void ForceRebuild() { m_frame->page.m_refresh.m_tickCounter = 10000; }
     std::size_t Rows() const { return m_frame->page.m_list->m_rows.size(); }
 
-    ::testsupport::TempFolder m_folder{"veltorun-parts-list-bench"};
-    testsupport_parts::CPartsMainSystem m_system;
-    CSpriteEngineWrapper m_engine;
-    CSurfaceFactory m_factory;
-    CGraph m_graph;
-    CSoundManager m_sounds;
-
 private:
     std::unique_ptr<CPageFrame> m_frame;
-    std::vector<CGUIComponent*> m_parts;
-    int m_step = 0;
-    bool m_ready = false;
+    bool m_pageReady = false;
 };
 
 CGame& Game() {
