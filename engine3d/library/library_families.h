@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "system_libraries/library_arguments.h"
 
 // The "SealEngine" library's numbers, family by family. Each family answers
@@ -31,6 +33,20 @@ inline constexpr FamilyCall kFamilies[] = {
     CallLightFunction,    CallCameraFunction,        CallSceneSettingFunction, CallBackgroundFunction,
     CallPickingFunction,  CallEngineStateFunction,
 };
+
+// Writes through a reference slot; a null reference receives nothing. A ref
+// bool receives 0 or 1 as an int.
+inline void SetRefInt(const LibraryCall& call, int index, std::int32_t value) {
+    if (std::int32_t* target = call.RefInt(index))
+        *target = value;
+}
+inline void SetRefFloat(const LibraryCall& call, int index, float value) {
+    if (float* target = call.RefFloat(index))
+        *target = value;
+}
+inline void SetRefBool(const LibraryCall& call, int index, bool value) {
+    SetRefInt(call, index, value ? 1 : 0);
+}
 
 // Scripts reach a scene anew on every call, by plug-in number: null for a
 // number outside the module's table, an empty slot or no module at all.

@@ -19,8 +19,6 @@ namespace sealengine {
 namespace {
 
 using librarycall::Failure;
-using librarycall::PutFloat;
-using librarycall::PutInt;
 using librarycall::PutText;
 
 // What each number of the family answers for an invalid plug-in or instance,
@@ -75,12 +73,13 @@ const CPolyData* ModelOf(const CInstance& instance) {
 const CPolyMesh* MeshAt(const CPolyData& model, int n) {
     const auto& meshes = model.GetMeshes();
     return n >= 0 && static_cast<std::size_t>(n) < meshes.size() ? meshes[static_cast<std::size_t>(n)].get()
-                                                                  : nullptr;
+                                                                 : nullptr;
 }
 
 const CPolyData::Bone* ModelBoneAt(const CPolyData& model, int n) {
     const auto& bones = model.GetBones();
-    return n >= 0 && static_cast<std::size_t>(n) < bones.size() ? &bones[static_cast<std::size_t>(n)] : nullptr;
+    return n >= 0 && static_cast<std::size_t>(n) < bones.size() ? &bones[static_cast<std::size_t>(n)]
+                                                                : nullptr;
 }
 
 // Each distinct texture of the materials, by its source surface's size.
@@ -108,7 +107,8 @@ math::Vector3 Towards(const math::Vector3& from, const math::Vector3& to) {
 
 // The skeleton of the model instance as lines of the line instance: per bone
 // a small diamond a quarter along the bone, joined to its origin and its tip.
-void DrawBoneLines(CInstance& lines, const CInstance& model, const CPolyData& data, int marked1, int marked2) {
+void DrawBoneLines(CInstance& lines, const CInstance& model, const CPolyData& data, int marked1,
+                   int marked2) {
     lines.GetLines().clear();
     const auto& bones = data.GetBones();
     const int count = static_cast<int>(bones.size());
@@ -134,7 +134,9 @@ void DrawBoneLines(CInstance& lines, const CInstance& model, const CPolyData& da
         const math::Vector3 diamond[4] = {Add(q, u, 0.01f), Add(q, u, -0.01f), Add(q, w, 0.01f),
                                           Add(q, w, -0.01f)};
         const std::uint32_t colour = i == marked1 ? 0x0000C0u : i == marked2 ? 0xFF0000u : 0xC0C0C0u;
-        const auto line = [&](const math::Vector3& a, const math::Vector3& b) { lines.AddLine(a, colour, b, colour); };
+        const auto line = [&](const math::Vector3& a, const math::Vector3& b) {
+            lines.AddLine(a, colour, b, colour);
+        };
         line(diamond[0], diamond[2]);
         line(diamond[0], diamond[3]);
         line(diamond[1], diamond[2]);
@@ -167,9 +169,9 @@ bool CallBoneFunction(int function, CInstance& instance, const LibraryCall& call
         return false;
     const CBone& bone = skeleton.GetBones()[n];
     const auto put3 = [&](const math::Vector3& v) {
-        PutFloat(call, 3, v.x);
-        PutFloat(call, 4, v.y);
-        PutFloat(call, 5, v.z);
+        SetRefFloat(call, 3, v.x);
+        SetRefFloat(call, 4, v.y);
+        SetRefFloat(call, 5, v.z);
         return true;
     };
     const auto edit = [&]() -> CBone& { return instance.GetSkeleton().GetBones()[n]; };
@@ -212,7 +214,9 @@ float BoneValue(int function, const CInstance& instance, int n) {
     const CBoneList& bones = instance.GetSkeleton().GetBones();
     if (!bones.IsValid(n))
         return 0.0f;
-    return function == 119 ? bones[n].m_mass : function == 120 ? bones[n].m_damping : bones[n].m_collisionFactor;
+    return function == 119   ? bones[n].m_mass
+           : function == 120 ? bones[n].m_damping
+                             : bones[n].m_collisionFactor;
 }
 
 // Setters and ref getters of the collision shapes (124, 125, 128-132, 134).
@@ -229,9 +233,9 @@ bool CallShapeFunction(int function, CInstance& instance, const LibraryCall& cal
         case 124:
         case 125: {
             const math::Vector3& point = function == 124 ? shape.m_pointA : shape.m_pointB;
-            PutFloat(call, 3, point.x);
-            PutFloat(call, 4, point.y);
-            PutFloat(call, 5, point.z);
+            SetRefFloat(call, 3, point.x);
+            SetRefFloat(call, 4, point.y);
+            SetRefFloat(call, 5, point.z);
             return true;
         }
         case 128:
@@ -294,9 +298,9 @@ bool CallModelDataFunction(int function, const LibraryCall& call) {
         case 107: {
             const math::Vector3 point =
                 it.GetBonePosition(call.Int(2), {call.Float(3), call.Float(4), call.Float(5)});
-            PutFloat(call, 6, point.x);
-            PutFloat(call, 7, point.y);
-            PutFloat(call, 8, point.z);
+            SetRefFloat(call, 6, point.x);
+            SetRefFloat(call, 7, point.y);
+            SetRefFloat(call, 8, point.z);
             call.SetBool(true);
             return true;
         }
@@ -312,7 +316,8 @@ bool CallModelDataFunction(int function, const LibraryCall& call) {
             return true;
         case 149:
             it.AddLine({call.Float(2), call.Float(3), call.Float(4)}, static_cast<std::uint32_t>(call.Int(5)),
-                       {call.Float(6), call.Float(7), call.Float(8)}, static_cast<std::uint32_t>(call.Int(9)));
+                       {call.Float(6), call.Float(7), call.Float(8)},
+                       static_cast<std::uint32_t>(call.Int(9)));
             call.SetBool(true);
             return true;
         case 165:
@@ -324,8 +329,8 @@ bool CallModelDataFunction(int function, const LibraryCall& call) {
                 int start = 0;
                 int end = 0;
                 effect->GetFrameRange(start, end);
-                PutInt(call, 2, start);
-                PutInt(call, 3, end);
+                SetRefInt(call, 2, start);
+                SetRefInt(call, 3, end);
             }
             call.SetBool(effect != nullptr);
             return true;
@@ -363,7 +368,7 @@ bool CallModelDataFunction(int function, const LibraryCall& call) {
             if (bone && function == 104)
                 PutText(call, 3, bone->m_name);
             else if (bone)
-                PutInt(call, 3, bone->m_parent);
+                SetRefInt(call, 3, bone->m_parent);
             call.SetBool(bone != nullptr);
             break;
         }
@@ -427,7 +432,7 @@ bool CallModelDataFunction(int function, const LibraryCall& call) {
             float height = 0.0f;
             const bool found = model->GetHeightDetection().GetHeight(call.Float(2), call.Float(3), height);
             if (found)
-                PutFloat(call, 4, height);
+                SetRefFloat(call, 4, height);
             call.SetBool(found);
             break;
         }

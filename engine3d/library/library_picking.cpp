@@ -50,7 +50,7 @@ bool CallPickingFunction(int function, const LibraryCall& call) {
             return true;
         }
         case 290:  // GetGroundHeight
-            WriteRefFloat(call, 3, model.m_ground.GetHeight(call.Float(1), call.Float(2)));
+            SetRefFloat(call, 3, model.m_ground.GetHeight(call.Float(1), call.Float(2)));
             call.SetBool(true);
             return true;
         case 291: {  // MoveOnGround
@@ -73,7 +73,8 @@ bool CallPickingFunction(int function, const LibraryCall& call) {
                                                  model.m_projection));
             return true;
         case 294:  // GetGroundPath
-            call.SetBool(FillPointArrays(call.Array(1), call.Array(2), call.Array(3), model.m_ground.GetPath()));
+            call.SetBool(
+                FillPointArrays(call.Array(1), call.Array(2), call.Array(3), model.m_ground.GetPath()));
             return true;
         case 295:  // GetGroundSmoothPath
             call.SetBool(
@@ -83,8 +84,8 @@ bool CallPickingFunction(int function, const LibraryCall& call) {
             int x = 0, y = 0;
             const bool inside = model.WorldToScreen({call.Float(1), call.Float(2), call.Float(3)}, x, y);
             if (inside) {
-                WriteRefInt(call, 4, x);
-                WriteRefInt(call, 5, y);
+                SetRefInt(call, 4, x);
+                SetRefInt(call, 5, y);
             }
             call.SetBool(inside);
             return true;

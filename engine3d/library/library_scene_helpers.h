@@ -30,12 +30,6 @@ inline void WriteRefFloats(const LibraryCall& call, int first, std::initializer_
     }
 }
 
-// A ref bool receives 0 or 1 as an int.
-inline void WriteRefBool(const LibraryCall& call, int index, bool value) {
-    if (std::int32_t* target = call.RefInt(index))
-        *target = value ? 1 : 0;
-}
-
 // A script float as an int, truncated toward zero: NaN gives 0 and values
 // beyond the int range its nearest end, where a plain conversion is undefined.
 inline int TruncateToInt(float value) {

@@ -176,7 +176,7 @@ void CallOther(int function, const LibraryCall& call, CSealModel& model) {
             call.SetBool(true);
             return;
         case 182:
-            WriteRefBool(call, 1, model.m_dofOn);
+            SetRefBool(call, 1, model.m_dofOn);
             call.SetBool(true);
             return;
         case 186:

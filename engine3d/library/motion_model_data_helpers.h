@@ -33,17 +33,6 @@ inline void WriteFailure(Failure failure, const LibraryCall& call) {
     }
 }
 
-// Writes through a reference slot; a null reference takes nothing.
-inline void PutInt(const LibraryCall& call, int index, std::int32_t value) {
-    if (std::int32_t* target = call.RefInt(index))
-        *target = value;
-}
-
-inline void PutFloat(const LibraryCall& call, int index, float value) {
-    if (float* target = call.RefFloat(index))
-        *target = value;
-}
-
 inline void PutText(const LibraryCall& call, int index, const std::string& text) {
     if (IString* target = call.String(index))
         target->Set(text.c_str());

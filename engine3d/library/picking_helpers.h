@@ -12,22 +12,11 @@
 // references that may be null, and float arrays filled point by point.
 namespace sealengine {
 
-// Writes through the reference slot when the script passed one.
-inline void WriteRefFloat(const LibraryCall& call, int index, float value) {
-    if (float* target = call.RefFloat(index))
-        *target = value;
-}
-
-inline void WriteRefInt(const LibraryCall& call, int index, int value) {
-    if (std::int32_t* target = call.RefInt(index))
-        *target = value;
-}
-
 // Three consecutive reference slots from `first` on receive x, y and z.
 inline void WriteRefPoint(const LibraryCall& call, int first, float x, float y, float z) {
-    WriteRefFloat(call, first, x);
-    WriteRefFloat(call, first + 1, y);
-    WriteRefFloat(call, first + 2, z);
+    SetRefFloat(call, first, x);
+    SetRefFloat(call, first + 1, y);
+    SetRefFloat(call, first + 2, z);
 }
 
 // Empties the three arrays for an empty path; otherwise sizes each to the
