@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/parts/cg_services.h"
 #include "parts/cg_sprite.h"
 #include "parts/gui_component.h"
 #include "parts/gui_controller_stack.h"
@@ -34,7 +35,7 @@ namespace {
 using namespace partsengine;
 
 constexpr int kDepth = 5;
-constexpr const char* kCGName = "part16";
+using benchparts::kCGName;
 
 // The services a running game gives the parts engine: the sprite engine,
 // the CG manager over a one-CG archive (made with the QPK writer and the
@@ -42,46 +43,7 @@ constexpr const char* kCGName = "part16";
 class CServices {
 public:
     CServices() {
-        mainsystem::Create();
-        mainsystem::Register(&m_system);
-        graph::Create();
-        surfacefactory::Create();
-        decodecg::Create();
-        qpkfactory::Create();
-        ISurfaceFactory* factory = surfacefactory::GetSurfaceFactory();
-        ISurface* picture = factory->CreateColourAlpha(16, 16, 32);
-        factory->Release();
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                std::uint8_t* p = picture->GetPixelAddress(x, y);
-                p[0] = static_cast<std::uint8_t>(16 * x);
-                p[1] = static_cast<std::uint8_t>(16 * y);
-                p[2] = 90;
-                p[3] = 255;
-            }
-        IEncodeCG* encoder = encodecg::CreateEncoder();
-        IMemory* bytes = encoder->EncodeQNT(picture, 0);
-        encoder->Release();
-        picture->Release();
-        ::testsupport::CQPKWriter writer;
-        if (bytes) {
-            writer.Add(kCGName,
-                       std::vector<std::uint8_t>(bytes->GetBuffer(), bytes->GetBuffer() + bytes->GetSize()));
-            bytes->Release();
-        }
-        filesystem::SetBaseFolderPath(m_folder.System());
-        m_ready = bytes && writer.Save(m_folder.Host("parts-bench-cg.qpk")) &&
-                  qpkfactory::GetFactory()->Open(cgmanager::kCGArchiveSlot, "parts-bench-cg");
-        cgmanager::Create();
-        m_ready = cgmanager::Init() && m_ready;
-        chipmunk::Create();
-        chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
-        engine->m_surfaceFactory = surfacefactory::GetSurfaceFactory();
-        engine->m_graph = graph::GetGraph();
-        engine->m_model.m_surfaceFactory = engine->m_surfaceFactory;
-        engine->m_model.m_graph = engine->m_graph;
-        m_factory.SetFactory(surfacefactory::GetSurfaceFactory());
-        m_graph.SetGraph(graph::GetGraph());
+        m_ready = benchparts::MakeCGServices(m_folder, "parts-bench-cg", &m_system, m_factory, m_graph);
     }
     ~CServices() {
         chipmunk::Destroy();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/parts/cg_services.h"
 #include "parts/cg_sprite.h"
 #include "parts/gui_component.h"
 #include "parts/gui_engine.h"
@@ -28,47 +29,7 @@ public:
         namespace pw = platform::window;
         setenv("XDG_CONFIG_HOME", m_folder.Host("config").c_str(), 1);
         pw::SetBackend(pw::Backend::kInProcess);
-        mainsystem::Create();
-        mainsystem::Register(&m_system);
-        graph::Create();
-        surfacefactory::Create();
-        decodecg::Create();
-        qpkfactory::Create();
-        ISurfaceFactory* factory = surfacefactory::GetSurfaceFactory();
-        ISurface* picture = factory->CreateColourAlpha(16, 16, 32);
-        factory->Release();
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                std::uint8_t* p = picture->GetPixelAddress(x, y);
-                p[0] = static_cast<std::uint8_t>(16 * x);
-                p[1] = static_cast<std::uint8_t>(16 * y);
-                p[2] = 90;
-                p[3] = 255;
-            }
-        IEncodeCG* encoder = encodecg::CreateEncoder();
-        IMemory* bytes = encoder->EncodeQNT(picture, 0);
-        encoder->Release();
-        picture->Release();
-        ::testsupport::CQPKWriter writer;
-        const std::string cgName = "part16";
-        if (bytes) {
-            writer.Add(cgName,
-                       std::vector<std::uint8_t>(bytes->GetBuffer(), bytes->GetBuffer() + bytes->GetSize()));
-            bytes->Release();
-        }
-        filesystem::SetBaseFolderPath(m_folder.System());
-        m_ready = bytes && writer.Save(m_folder.Host(name + "-cg.qpk")) &&
-                  qpkfactory::GetFactory()->Open(cgmanager::kCGArchiveSlot, (name + "-cg").c_str());
-        cgmanager::Create();
-        m_ready = cgmanager::Init() && m_ready;
-        chipmunk::Create();
-        chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
-        engine->m_surfaceFactory = surfacefactory::GetSurfaceFactory();
-        engine->m_graph = graph::GetGraph();
-        engine->m_model.m_surfaceFactory = engine->m_surfaceFactory;
-        engine->m_model.m_graph = engine->m_graph;
-        m_factory.SetFactory(surfacefactory::GetSurfaceFactory());
-        m_graph.SetGraph(graph::GetGraph());
+        m_ready = benchparts::MakeCGServices(m_folder, name + "-cg", &m_system, m_factory, m_graph);
         CGUIPartsView::Register();
         partsengine::Create();
         CGUIControllerStack& stack = partsengine::GetEngine()->GetStack();
@@ -80,7 +41,7 @@ public:
             if (slots)
                 slots->SetSpriteKind(kSpriteKindCG, 1);
             auto* cg = slots ? dynamic_cast<CCGSprite*>(slots->GetSprite(1)) : nullptr;
-            m_ready = m_ready && cg && cg->SetCG(cgName, 0);
+            m_ready = m_ready && cg && cg->SetCG(benchparts::kCGName, 0);
             part->GetModel().m_x = static_cast<float>((i * 37) % 800);
             part->GetModel().m_y = static_cast<float>((i * 53) % 600);
             part->GetModel().m_z = (i * 7) % 100;
