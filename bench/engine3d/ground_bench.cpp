@@ -32,6 +32,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/engine3d/grid_model.h"
 #include "engine3d/resources/resource_manager.h"
 #include "engine3d/scene/2d_detection.h"
 #include "engine3d/scene/detect_polygon.h"
@@ -49,41 +50,9 @@ using sealengine::C2DDetection;
 using sealengine::CDetectPolygon;
 using sealengine::CInstance;
 using sealengine::S3D;
-using Pol = testsupport::CPOLWriter;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr float kInch = 1.0f / 0.0254f;
 constexpr int kQueries = 100000;
-
-// A grid of unit quads, columns x rows, the cells of `room` raised by 0.5.
-Bytes GridModel(int columns, int rows, bool room) {
-    Pol::Object object;
-    object.name = "collision";
-    const auto raised = [&](int x, int z) { return room && x >= 20 && x < 30 && z >= 40 && z < 50; };
-    for (int z = 0; z < rows; ++z)
-        for (int x = 0; x < columns; ++x) {
-            const float y = raised(x, z) ? 0.5f : 0.0f;
-            const int base = static_cast<int>(object.vertices.size());
-            const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            for (const auto& c : corners) {
-                Pol::Vertex vertex;
-                vertex.x = (static_cast<float>(x) + c[0]) * kInch;
-                vertex.y = y * kInch;
-                vertex.z = (static_cast<float>(z) + c[1]) * kInch;
-                object.vertices.push_back(vertex);
-                object.uvs[0].push_back({0.0f, 0.0f});
-            }
-            for (const auto& f : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
-                Pol::Face face;
-                face.vertex = {base + f[0], base + f[1], base + f[2]};
-                face.uv[0] = face.vertex;
-                object.faces.push_back(face);
-            }
-        }
-    Pol::Model model;
-    model.objects.push_back(object);
-    return Pol::Write(model);
-}
 
 struct Query {
     S3D from, to;
@@ -100,10 +69,12 @@ struct World {
         host = pattern;
         using Entry = testsupport::CQDRWriter::Entry;
         const Bytes archive = testsupport::CQDRWriter::Write(
-            {Entry("Ground\\Ground.pol", GridModel(50, 100, true)), Entry("Small\\Small.pol", GridModel(20, 25, false))});
+            {Entry("Ground\\Ground.pol", benchengine3d::GridModel("collision", 50, 100, true)),
+             Entry("Small\\Small.pol", benchengine3d::GridModel("collision", 20, 25, false))});
         std::filesystem::create_directories(host + "/Data");
         std::ofstream(host + "/Data/3DData.red", std::ios::binary)
-            .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+            .write(reinterpret_cast<const char*>(archive.data()),
+                   static_cast<std::streamsize>(archive.size()));
         std::string folder;
         manager = std::make_unique<sealengine::CResourceManager>(nullptr, nullptr, nullptr, nullptr);
         if (!platform::file::HostPathToSjis(host, folder) || !manager->OpenArchive(folder))
@@ -286,16 +257,19 @@ void Cycle(benchmark::State& state, F query) {
 }
 
 void HeightOurs(benchmark::State& state) {
-    Cycle(state, [](World& w, const Query& q) { benchmark::DoNotOptimize(w.big.GetHeight(q.from.x, q.from.z)); });
+    Cycle(state,
+          [](World& w, const Query& q) { benchmark::DoNotOptimize(w.big.GetHeight(q.from.x, q.from.z)); });
 }
 void HeightBaseline(benchmark::State& state) {
-    Cycle(state, [](World& w, const Query& q) { benchmark::DoNotOptimize(BruteHeight(w, q.from.x, q.from.z)); });
+    Cycle(state,
+          [](World& w, const Query& q) { benchmark::DoNotOptimize(BruteHeight(w, q.from.x, q.from.z)); });
 }
 void MoveOurs(benchmark::State& state) {
     Cycle(state, [](World& w, const Query& q) { benchmark::DoNotOptimize(w.big.Move(q.from, q.to, 0.3f)); });
 }
 void MoveBaseline(benchmark::State& state) {
-    Cycle(state, [](World& w, const Query& q) { benchmark::DoNotOptimize(BruteMove(w, q.from, q.to, 0.3f)); });
+    Cycle(state,
+          [](World& w, const Query& q) { benchmark::DoNotOptimize(BruteMove(w, q.from, q.to, 0.3f)); });
 }
 void PickOurs(benchmark::State& state) {
     Cycle(state, [](World& w, const Query& q) {

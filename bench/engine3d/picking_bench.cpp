@@ -19,14 +19,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <bit>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/engine3d/grid_model.h"
 #include "engine3d/library/seal_engine_library.h"
 #include "engine3d/scene/camera.h"
 #include "engine3d/scene/detect_polygon.h"
@@ -42,37 +43,9 @@ namespace {
 
 using kolm3vm::HLLCell;
 using sealengine::CDetectPolygon;
-using Pol = testsupport::CPOLWriter;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr float kInch = 1.0f / 0.0254f;
 constexpr int kQueries = 100000;
-
-Bytes Grid(const char* meshName) {
-    Pol::Object object;
-    object.name = meshName;
-    for (int z = 0; z < 100; ++z)
-        for (int x = 0; x < 50; ++x) {
-            const int base = static_cast<int>(object.vertices.size());
-            const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            for (const auto& c : corners) {
-                Pol::Vertex vertex;
-                vertex.x = (static_cast<float>(x) + c[0]) * kInch;
-                vertex.z = (static_cast<float>(z) + c[1]) * kInch;
-                object.vertices.push_back(vertex);
-                object.uvs[0].push_back({0.0f, 0.0f});
-            }
-            for (const auto& f : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
-                Pol::Face face;
-                face.vertex = {base + f[0], base + f[1], base + f[2]};
-                face.uv[0] = face.vertex;
-                object.faces.push_back(face);
-            }
-        }
-    Pol::Model model;
-    model.objects.push_back(object);
-    return Pol::Write(model);
-}
 
 // The module fixture as a plain object: the program's module over fakes.
 class Host : public scenetest::ModuleFixture {
@@ -88,8 +61,8 @@ public:
 protected:
     std::vector<testsupport::CQDRWriter::Entry> ExtraEntries() override {
         auto entries = ModuleFixture::ExtraEntries();
-        entries.emplace_back("Plain\\Plain.pol", Grid("collision"), 0);
-        entries.emplace_back("Surface\\Surface.pol", Grid("Surface"), 0);
+        entries.emplace_back("Plain\\Plain.pol", benchengine3d::GridModel("collision", 50, 100, false), 0);
+        entries.emplace_back("Surface\\Surface.pol", benchengine3d::GridModel("Surface", 50, 100, false), 0);
         entries.emplace_back("Surface\\Surface.opr", B("Mesh = \"Surface\" HeightDetection = true"));
         return entries;
     }
@@ -121,7 +94,8 @@ struct World {
         sealengine::CSealModel& scene = module->GetPlugin(0)->GetEngine().GetModel();
         scene.m_instances.SetBackground(false);
         for (const char* name : {"Plain", "Surface"}) {
-            sealengine::CInstance* instance = scene.m_instances.GetInstance(scene.m_instances.Add(&scene.m_ground));
+            sealengine::CInstance* instance =
+                scene.m_instances.GetInstance(scene.m_instances.Add(&scene.m_ground));
             instance->SetType(sealengine::CInstance::kModel);
             if (!instance->Load(name))
                 Fail(name);
@@ -148,7 +122,8 @@ struct World {
         for (Query& q : queries) {
             q.sx = px(random);
             q.sy = py(random);
-            q.ray = scene.ScreenToRay(static_cast<float>(q.sx), static_cast<float>(q.sy), q.nearPoint, q.farPoint);
+            q.ray = scene.ScreenToRay(static_cast<float>(q.sx), static_cast<float>(q.sy), q.nearPoint,
+                                      q.farPoint);
             q.x = gx(random);
             q.z = gz(random);
             math::Vector3 point;
@@ -170,7 +145,8 @@ struct World {
         float best = 0.0f;
         for (const CDetectPolygon& t : triangles) {
             math::Vector3 hit;
-            if (!math::IntersectSegmentPlane(q.nearPoint, q.farPoint, t.m_plane, &hit) || !t.ContainsPoint(hit))
+            if (!math::IntersectSegmentPlane(q.nearPoint, q.farPoint, t.m_plane, &hit) ||
+                !t.ContainsPoint(hit))
                 continue;
             const float depth = sealengine::groundgrid::Depth(view, hit);
             if (!found || depth < best) {
@@ -220,8 +196,12 @@ void Cycle(benchmark::State& state, F query) {
 void PickInstanceOurs(benchmark::State& state) {
     Cycle(state, [](World&, const Query& q) {
         float x = 0, y = 0, z = 0;
-        HLLCell arguments[7] = {0, 1, static_cast<HLLCell>(q.sx), static_cast<HLLCell>(q.sy),
-                                reinterpret_cast<HLLCell>(&x), reinterpret_cast<HLLCell>(&y),
+        HLLCell arguments[7] = {0,
+                                1,
+                                static_cast<HLLCell>(q.sx),
+                                static_cast<HLLCell>(q.sy),
+                                reinterpret_cast<HLLCell>(&x),
+                                reinterpret_cast<HLLCell>(&y),
                                 reinterpret_cast<HLLCell>(&z)};
         HLLCell result = 0;
         sealengine::HLLDispatch(289, arguments, &result);
