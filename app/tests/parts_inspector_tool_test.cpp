@@ -13,7 +13,6 @@
 
 #include "app/tests/tool_game.h"
 #include "foundation/i_memory.h"
-#include "foundation/registry.h"
 #include "graphics/encodecg/app.h"
 #include "testing/font_pack_writer.h"
 #include "testing/golden_image.h"
@@ -274,7 +273,8 @@ bool WriteCGArchive(const std::string& path) {
             ok = false;
             break;
         }
-        archive.Add(cg.name, std::vector<std::uint8_t>(bytes->GetBuffer(), bytes->GetBuffer() + bytes->GetSize()));
+        archive.Add(cg.name,
+                    std::vector<std::uint8_t>(bytes->GetBuffer(), bytes->GetBuffer() + bytes->GetSize()));
         bytes->Release();
     }
     encoder->Release();
@@ -294,16 +294,6 @@ bool WriteFontPack(const std::string& path) {
     }
     const auto pack = testsupport::BuildFontPack({testsupport::FontPackFont{{{64, 0, glyphs}}}});
     return testsupport::CQPKWriter::WriteFile(path, pack.bytes);
-}
-
-std::uint32_t StoredValue(const std::string& configHome, const char* name) {
-    setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
-    win32only::CRegistry registry;
-    std::uint32_t value = 0xDEADu;
-    if (registry.Open("Software\\Marovek\\DPParts", win32only::CRegistry::kCurrentUser))
-        registry.ReadDWORD(name, value);
-    unsetenv("XDG_CONFIG_HOME");
-    return value;
 }
 
 TEST(PartsInspectorTool, OpensChoosesAPartAndCountsTheParts) {
@@ -328,7 +318,8 @@ TEST(PartsInspectorTool, OpensChoosesAPartAndCountsTheParts) {
     EXPECT_EQ(boxes[1], "ゲームを終了しますか？\\n\\n※セーブされていないデータは失われます");
     // Each line feed of a box stands as the two characters \n in its line.
     std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = boxes[0].find("\\n", start)) != std::string::npos; start = end + 2)
+    for (std::size_t start = 0, end; (end = boxes[0].find("\\n", start)) != std::string::npos;
+         start = end + 2)
         lines.push_back(boxes[0].substr(start, end - start));
     auto row = [](const char* name, int shown, int hidden) {
         char counts[64];
@@ -366,7 +357,8 @@ TEST(PartsInspectorTool, OpensChoosesAPartAndCountsTheParts) {
     int height = 0;
     std::vector<std::uint8_t> pixels;
     ASSERT_TRUE(testsupport::ReadPNGFile((tool.frames / "frame-2-10.png").string(), width, height, pixels));
-    const auto picture = testsupport::CompareWithGolden("parts_inspector_part12", width, height, pixels, {0, 0.0});
+    const auto picture =
+        testsupport::CompareWithGolden("parts_inspector_part12", width, height, pixels, {0, 0.0});
     EXPECT_TRUE(picture.matched) << picture.message;
 
     // The store holds the placement and every window's defaults.
@@ -375,12 +367,13 @@ TEST(PartsInspectorTool, OpensChoosesAPartAndCountsTheParts) {
         const char* name;
         std::uint32_t value;
     };
-    for (const Stored& s : {Stored{"CMainWindowWindowPosX", 100}, Stored{"CMainWindowWindowWidth", 800},
-                            Stored{"CListWindowShowsNo", 1}, Stored{"CListWindowShowsType", 1},
-                            Stored{"CListWindowShowsAddColor", 0}, Stored{"CDPSpriteListWindowIsShowVisibleItem", 0},
-                            Stored{"CViewWindowDrawType", 3}, Stored{"CViewWindowBGColor", 0xFF00FF},
-                            Stored{"CThumbnailWindowBGColor", 0xFF00FF}})
-        EXPECT_EQ(StoredValue(config, s.name), s.value) << s.name;
+    for (const Stored& s :
+         {Stored{"CMainWindowWindowPosX", 100}, Stored{"CMainWindowWindowWidth", 800},
+          Stored{"CListWindowShowsNo", 1}, Stored{"CListWindowShowsType", 1},
+          Stored{"CListWindowShowsAddColor", 0}, Stored{"CDPSpriteListWindowIsShowVisibleItem", 0},
+          Stored{"CViewWindowDrawType", 3}, Stored{"CViewWindowBGColor", 0xFF00FF},
+          Stored{"CThumbnailWindowBGColor", 0xFF00FF}})
+        EXPECT_EQ(tooltest::StoredValue(config, "Software\\Marovek\\DPParts", s.name), s.value) << s.name;
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/tests/tool_game.h"
-#include "foundation/registry.h"
 #include "testing/golden_image.h"
 #include "testing/qpk_writer.h"
 #include "testing/vxb_writer.h"
@@ -89,7 +88,8 @@ loop:
 )";
 
 std::vector<std::uint8_t> Tone(std::uint32_t frames) {
-    const auto image = testsupport::BuildWav(testsupport::WavSpec{}, testsupport::MakeTonePcm(2, 44100, 16, frames));
+    const auto image =
+        testsupport::BuildWav(testsupport::WavSpec{}, testsupport::MakeTonePcm(2, 44100, 16, frames));
     return std::vector<std::uint8_t>(image.begin(), image.end());
 }
 
@@ -112,7 +112,8 @@ bool WriteSounds(tooltest::ToolGame& tool) {
     waveInfo.rows.push_back({{1, 0, 2, 50}, {}});
     testsupport::CQPKWriter music;
     music.Add("00001", Tone(44100));
-    const std::string musicInfo = "Version = 1\nNumofLink = 2\nNumofDWORD = 5\nDWORD {\n  1, 0, 0, 44100, 1, 100\n}\n";
+    const std::string musicInfo =
+        "Version = 1\nNumofLink = 2\nNumofDWORD = 5\nDWORD {\n  1, 0, 0, 44100, 1, 100\n}\n";
     std::string rows;
     for (int group = 0; group <= 12; ++group)
         rows += std::to_string(group) + ", " + (group == 12 ? "2" : group < 6 ? "0" : "-1") + " ; ";
@@ -120,17 +121,8 @@ bool WriteSounds(tooltest::ToolGame& tool) {
            WriteBytes(tool.game.GameHost("gameWA.wai"), waveInfo.Build()) &&
            music.Save(tool.game.GameHost("gameBA.qpk")) &&
            WriteBytes(tool.game.GameHost("gameBA.bgi"), testsupport::EncodeXXIText(musicInfo)) &&
-           tool.game.WriteMainEX("Ｅ＿ＳＥボリューム計算 ( key int 番号, int 親サウンドグループ番号 ) { " + rows + "}\n");
-}
-
-std::uint32_t StoredValue(const std::string& configHome, const char* name) {
-    setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
-    win32only::CRegistry registry;
-    std::uint32_t value = 0xDEADu;
-    if (registry.Open("Software\\Marovek\\DPSound", win32only::CRegistry::kCurrentUser))
-        registry.ReadDWORD(name, value);
-    unsetenv("XDG_CONFIG_HOME");
-    return value;
+           tool.game.WriteMainEX("Ｅ＿ＳＥボリューム計算 ( key int 番号, int 親サウンドグループ番号 ) { " +
+                                 rows + "}\n");
 }
 
 TEST(SoundInspectorTool, OpensSortsChoosesAChannelAndKeepsItsSettings) {
@@ -141,7 +133,8 @@ TEST(SoundInspectorTool, OpensSortsChoosesAChannelAndKeepsItsSettings) {
     // the list's header; channel 3 is the second line (header 24, margin
     // 15, lines of 16) once playing channels come first.
     const testsupport::ProgramResult result = tool.Run(
-        "1:5 command 40014; 2:wait サウンドデバッガ; 2:1 focus; 2:1 move 390 10; 2:2 down 390 10; 2:3 up 390 10; "
+        "1:5 command 40014; 2:wait サウンドデバッガ; 2:1 focus; 2:1 move 390 10; 2:2 down 390 10; 2:3 up 390 "
+        "10; "
         "2:4 down 390 10; 2:5 up 390 10; 2:6 move 100 58; 2:7 down 100 58; 2:8 up 100 58; 2:8 move 100 590; "
         "2:11 command 40209; 2:13 terminate",
         "2:10", {{"SDL_AUDIODRIVER", "dummy"}});
@@ -167,7 +160,8 @@ TEST(SoundInspectorTool, OpensSortsChoosesAChannelAndKeepsItsSettings) {
         for (int x = 543; x < width; ++x)
             for (int c = 0; c < 4; ++c)
                 pixels[(static_cast<std::size_t>(y) * width + x) * 4 + c] = c == 3 ? 255 : 0;
-    const auto picture = testsupport::CompareWithGolden("sound_inspector_channel3", width, height, pixels, {0, 0.0});
+    const auto picture =
+        testsupport::CompareWithGolden("sound_inspector_channel3", width, height, pixels, {0, 0.0});
     EXPECT_TRUE(picture.matched) << picture.message;
 
     const std::string config = tool.game.Environment().at("XDG_CONFIG_HOME");
@@ -175,15 +169,15 @@ TEST(SoundInspectorTool, OpensSortsChoosesAChannelAndKeepsItsSettings) {
         const char* name;
         std::uint32_t value;
     };
-    for (const Stored& s : {Stored{"CMainWindowWindowPosX", 100}, Stored{"CMainWindowWindowPosY", 100},
-                            Stored{"CMainWindowWindowWidth", 800}, Stored{"CMainWindowWindowHeight", 600},
-                            Stored{"ShowsMaster", 1}, Stored{"ShowsBGM", 1}, Stored{"ShowsSE", 1},
-                            Stored{"ShowsVoice", 1}, Stored{"ShowsGimicSE", 1}, Stored{"ShowsBackVoice", 1},
-                            Stored{"ShowsEtc", 1}})
-        EXPECT_EQ(StoredValue(config, s.name), s.value) << s.name;
+    for (const Stored& s :
+         {Stored{"CMainWindowWindowPosX", 100}, Stored{"CMainWindowWindowPosY", 100},
+          Stored{"CMainWindowWindowWidth", 800}, Stored{"CMainWindowWindowHeight", 600},
+          Stored{"ShowsMaster", 1}, Stored{"ShowsBGM", 1}, Stored{"ShowsSE", 1}, Stored{"ShowsVoice", 1},
+          Stored{"ShowsGimicSE", 1}, Stored{"ShowsBackVoice", 1}, Stored{"ShowsEtc", 1}})
+        EXPECT_EQ(tooltest::StoredValue(config, "Software\\Marovek\\DPSound", s.name), s.value) << s.name;
     for (const char* name : {"CSoundListWindowWindowPosX", "CSoundListWindowWindowPosY",
                              "CSoundListWindowwWindowWidth", "CSoundListWindowWindowHeight"})
-        EXPECT_NE(StoredValue(config, name), 0xDEADu) << name;
+        EXPECT_NE(tooltest::StoredValue(config, "Software\\Marovek\\DPSound", name), 0xDEADu) << name;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/registry.h"
 #include "testing/recorded_output.h"
 #include "testing/test_game.h"
 
@@ -35,7 +37,8 @@ struct ToolGame {
         if (!game.WriteScript(script))
             return false;
         std::ofstream(game.GameHost("game.DebugA"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(debugInfo.data()), static_cast<std::streamsize>(debugInfo.size()));
+            .write(reinterpret_cast<const char*>(debugInfo.data()),
+                   static_cast<std::streamsize>(debugInfo.size()));
         frames = fs::path(game.Root().Host("frames"));
         fs::create_directories(frames);
         return true;
@@ -59,12 +62,14 @@ struct ToolGame {
 // The capture `file` of the run matches app/tests/reference/<folder>/<name>.png
 // pixel for pixel; a mismatch (or a missing reference) is kept in the build
 // folder as <name>-ACTUAL.png for review.
-inline void ExpectMatchesReference(const fs::path& capture, const std::string& folder, const std::string& name) {
+inline void ExpectMatchesReference(const fs::path& capture, const std::string& folder,
+                                   const std::string& name) {
     SCOPED_TRACE(name);
     testsupport::RgbaPicture actual;
     ASSERT_TRUE(testsupport::ReadRgbaPng(capture.string(), actual)) << "no capture " << capture;
     const char* source = std::getenv("VELTORUN_SOURCE_DIR");
-    const fs::path reference = fs::path(source ? source : ".") / "app/tests/reference" / folder / (name + ".png");
+    const fs::path reference =
+        fs::path(source ? source : ".") / "app/tests/reference" / folder / (name + ".png");
     testsupport::RgbaPicture expected;
     const bool read = testsupport::ReadRgbaPng(reference.string(), expected);
     const bool same = read && expected.width == actual.width && expected.height == actual.height &&
@@ -88,8 +93,8 @@ inline void ExpectMatchesReference(const fs::path& capture, const std::string& f
 inline std::string CaptureEntries(int window, const std::string& name, int count, int first = 1) {
     std::string list;
     for (int n = 1; n <= count; ++n)
-        list += "; " + std::to_string(window) + ":" + std::to_string(first + n - 1) + " capture " + name + "-" +
-                std::to_string(n);
+        list += "; " + std::to_string(window) + ":" + std::to_string(first + n - 1) + " capture " + name +
+                "-" + std::to_string(n);
     return list;
 }
 
@@ -97,7 +102,8 @@ inline void ExpectSomeNamedCaptureMatches(const fs::path& frames, const std::str
                                           const std::string& folder, const std::string& name) {
     SCOPED_TRACE(name);
     const char* source = std::getenv("VELTORUN_SOURCE_DIR");
-    const fs::path reference = fs::path(source ? source : ".") / "app/tests/reference" / folder / (name + ".png");
+    const fs::path reference =
+        fs::path(source ? source : ".") / "app/tests/reference" / folder / (name + ".png");
     testsupport::RgbaPicture expected;
     const bool read = testsupport::ReadRgbaPng(reference.string(), expected);
     std::vector<fs::path> captures;
@@ -111,7 +117,8 @@ inline void ExpectSomeNamedCaptureMatches(const fs::path& frames, const std::str
             return;
         captures.push_back(capture);
     }
-    const fs::path kept = (fs::path(testsupport::BuiltProgram("..")) / "e2e-frames" / folder).lexically_normal();
+    const fs::path kept =
+        (fs::path(testsupport::BuiltProgram("..")) / "e2e-frames" / folder).lexically_normal();
     fs::create_directories(kept);
     for (std::size_t i = 0; i < captures.size(); ++i)
         fs::copy_file(captures[i], kept / (name + "-ACTUAL-" + std::to_string(i + 1) + ".png"),
@@ -139,5 +146,17 @@ inline const char* const kDebugMenu = "ﾃﾞﾊﾞｯｸﾞﾌﾟﾗｸﾞｲ�
 inline const char* const kDebuggerItem = "ﾃﾞﾊﾞｯｶﾞ(&D)";
 inline const char* const kVariablesItem = "変数(&V)";
 inline const char* const kLogViewerItem = "ﾛｸﾞﾋﾞｭｰﾜ(&L)";
+
+// A DWORD a tool stored under `key` in the settings kept below the run's
+// config home; 0xDEAD when there is no such value.
+inline std::uint32_t StoredValue(const std::string& configHome, const char* key, const char* name) {
+    setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    win32only::CRegistry registry;
+    std::uint32_t value = 0xDEADu;
+    if (registry.Open(key, win32only::CRegistry::kCurrentUser))
+        registry.ReadDWORD(name, value);
+    unsetenv("XDG_CONFIG_HOME");
+    return value;
+}
 
 }  // namespace tooltest
