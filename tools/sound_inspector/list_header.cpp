@@ -24,9 +24,13 @@ int CListHeader::HitTest(int scroll, int x, int y) const {
     return -1;
 }
 
-void CListHeader::Draw(int scroll, bool inside, int cursorX, int cursorY) {
+bool CListHeader::Draw(int scroll, bool inside, int cursorX, int cursorY) {
     if (!m_surface.IsCreated())
-        return;
+        return false;
+    const int hover = inside ? HitTest(scroll, cursorX, cursorY) : -1;
+    if (m_drawnValid && scroll == m_drawnScroll && hover == m_drawnHover && m_selected == m_drawnSelected &&
+        m_background == m_drawnBackground)
+        return false;
     FillPaneRect(m_surface, 0, 0, m_surface.GetWidth(), m_surface.GetHeight(), m_background);
     const int cell = kFontSize / 2;
     const int top = (m_surface.GetHeight() - m_textHeight) / 2;
@@ -38,12 +42,18 @@ void CListHeader::Draw(int scroll, bool inside, int cursorX, int cursorY) {
         const int width = cell * static_cast<int>(caption.size());
         std::uint32_t background = i == m_selected ? kSelectedBackground : m_background;
         const std::uint32_t text = i == m_selected ? 0x000000 : 0xFFFFFF;
-        if (inside && cursorY < kStripHeight && left < cursorX + scroll && cursorX + scroll < left + width)
+        if (i == hover)
             background = kHoverBackground;
         m_font.TextOutCells(m_surface, left - scroll, top, caption, text, background);
         left += width;
     }
     FillPaneRect(m_surface, 0, m_surface.GetHeight() - 1, m_surface.GetWidth(), 1, m_line);
+    m_drawnScroll = scroll;
+    m_drawnHover = hover;
+    m_drawnSelected = m_selected;
+    m_drawnBackground = m_background;
+    m_drawnValid = true;
+    return true;
 }
 
 }  // namespace dpsound

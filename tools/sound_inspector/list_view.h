@@ -6,6 +6,7 @@
 
 #include "foundation/dib_surface.h"
 #include "foundation/font.h"
+#include "tools/sound_inspector/pane_drawing.h"
 
 namespace dpsound {
 
@@ -14,8 +15,11 @@ namespace dpsound {
 class CListView {
 public:
     // `clickY` and `cursorY` are below the caption strip; a press makes the
-    // click line the selected one.
-    void Draw(const std::vector<std::string>& lines, bool buttonDown, int cursorY, int scroll);
+    // click line the selected one. Only what differs from the last drawing
+    // is painted again (a changed line's changed characters, a line whose
+    // highlight changed); the rectangle returned holds it (empty: the
+    // surface already showed this).
+    PaneRect Draw(const std::vector<std::string>& lines, bool buttonDown, int cursorY, int scroll);
     // The surface was made again: the next draw paints every line.
     void Forget();
 
@@ -30,6 +34,12 @@ public:
     std::uint32_t m_hoverColour = 0xFFE6E6;
 
 private:
+    std::uint32_t LineBackground(std::size_t line, int selected, int hover) const;
+    // Paints line `i` again in its band: the whole band, or only the
+    // characters in which `before` and `now` differ.
+    PaneRect DrawLine(std::size_t i, const std::string* before, const std::string* now, bool whole,
+                      std::uint32_t background, int scroll);
+
     // What the surface shows since the last paint.
     std::vector<std::string> m_drawnLines;
     int m_drawnSelected = 0;

@@ -62,14 +62,23 @@ LResult COptionWindow::WindowProc(WindowHandle window, std::uint32_t message, WP
 bool COptionWindow::Update(const std::vector<CSoundData>& rows, int index) {
     if (m_broken)
         return false;
-    m_lines.clear();
-    m_textWidth = 0;
-    if (index >= 0 && index < static_cast<int>(rows.size())) {
-        const std::string chain = FormatGroupChain(rows[static_cast<std::size_t>(index)].m_groupChain);
-        m_lines.push_back(common::SJ("[ボリューム計算]"));
-        m_lines.push_back(" ");
-        m_lines.push_back(chain);
-        m_textWidth = static_cast<int>(chain.size());
+    const bool shows = index >= 0 && index < static_cast<int>(rows.size());
+    const std::vector<std::int32_t>* chain = shows ? &rows[static_cast<std::size_t>(index)].m_groupChain : nullptr;
+    // The lines are made again only for another chain; the same lines
+    // leave the surface as it is.
+    if (shows != m_showsChain || (chain && *chain != m_chain)) {
+        m_lines.clear();
+        m_textWidth = 0;
+        m_chain.clear();
+        if (chain) {
+            const std::string text = FormatGroupChain(*chain);
+            m_lines.push_back(common::SJ("[ボリューム計算]"));
+            m_lines.push_back(" ");
+            m_lines.push_back(text);
+            m_textWidth = static_cast<int>(text.size());
+            m_chain = *chain;
+        }
+        m_showsChain = shows;
     }
     Redraw();
     return true;
@@ -80,8 +89,8 @@ void COptionWindow::Redraw() {
     m_hScroll.m_count = (m_textWidth + 4) * (kFontSize / 2);
     m_vScroll.Apply();
     m_hScroll.Apply();
-    m_view.Draw(m_lines, m_hScroll.GetPos(), m_vScroll.GetPos());
-    pw::InvalidateWindow(GetHandle());
+    if (m_view.Draw(m_lines, m_hScroll.GetPos(), m_vScroll.GetPos()))
+        pw::InvalidateWindow(GetHandle());
 }
 
 void COptionWindow::OnSize(int width, int height) {
@@ -91,6 +100,7 @@ void COptionWindow::OnSize(int width, int height) {
     m_hScroll.m_page = width;
     m_vScroll.Apply();
     m_hScroll.Apply();
+    m_view.Forget();
     if (CreatePaneSurface(m_view.m_surface, GetHandle(), width, height))
         Redraw();
     else

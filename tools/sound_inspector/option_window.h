@@ -46,6 +46,9 @@ private:
     CVolumeView m_view;
     int m_textWidth = 0;
     std::vector<std::string> m_lines;
+    // The chain the lines were made from.
+    std::vector<std::int32_t> m_chain;
+    bool m_showsChain = false;
     bool m_broken = false;
 };
 

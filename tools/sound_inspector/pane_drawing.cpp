@@ -46,6 +46,33 @@ void PaintPaneSurface(platform::WindowHandle window, win32only::CDIBSurface& sur
                                          surface.GetWidth(), surface.GetHeight(), x, y);
 }
 
+void PaneRect::Add(const PaneRect& other) {
+    if (other.IsEmpty())
+        return;
+    if (IsEmpty()) {
+        *this = other;
+        return;
+    }
+    left = std::min(left, other.left);
+    top = std::min(top, other.top);
+    right = std::max(right, other.right);
+    bottom = std::max(bottom, other.bottom);
+}
+
+void PaintPaneRect(platform::WindowHandle window, win32only::CDIBSurface& surface, int x, int y,
+                   const PaneRect& part) {
+    if (!surface.IsCreated())
+        return;
+    const int left = std::max(0, part.left);
+    const int top = std::max(0, part.top);
+    const int right = std::min(surface.GetWidth(), part.right);
+    const int bottom = std::min(surface.GetHeight(), part.bottom);
+    if (right <= left || bottom <= top)
+        return;
+    platform::window::CopyToWindowCanvas(window, surface.GetPixelAddress(left, top), surface.GetPitch(),
+                                         right - left, bottom - top, x + left, y + top);
+}
+
 void FillPaneRect(win32only::CDIBSurface& surface, int x, int y, int width, int height, std::uint32_t rgb) {
     if (!surface.IsCreated())
         return;

@@ -13,18 +13,15 @@ void TakeNumbers(kiwi::CTrelSound* bank, std::vector<std::int32_t>& numbers) {
         bank->GetChannelNumbers(numbers);
 }
 
-CSoundData ReadRow(kiwi::CTrelSound* bank, std::int32_t bankIndex, std::int32_t channel) {
-    CSoundData row;
-    if (bank) {
-        row.m_length = bank->GetLength(channel);
-        row.m_position = bank->GetPosition(channel);
-        row.m_volume = bank->GetVolume(channel);
-        row.m_playing = bank->IsPlaying(channel);
-        row.m_dataNumber = bank->GetLoadedNumber(channel);
-    }
+// Fills `row` over what it held (its chain keeps its storage).
+void ReadRow(CSoundData& row, kiwi::CTrelSound* bank, std::int32_t bankIndex, std::int32_t channel) {
+    row.m_length = bank ? bank->GetLength(channel) : 0;
+    row.m_position = bank ? bank->GetPosition(channel) : 0;
+    row.m_volume = bank ? bank->GetVolume(channel) : 0;
+    row.m_playing = bank ? bank->IsPlaying(channel) : false;
+    row.m_dataNumber = bank ? bank->GetLoadedNumber(channel) : 0;
     row.m_bank = bankIndex;
     row.m_channel = channel;
-    return row;
 }
 
 }  // namespace
@@ -36,19 +33,34 @@ bool CSoundEngine::TakeChannelNumbers() {
 }
 
 void CSoundEngine::BuildRows(std::vector<CSoundData>& bgmRows, std::vector<CSoundData>& waveRows) const {
-    bgmRows.clear();
-    waveRows.clear();
-    for (std::int32_t channel : m_bgmNumbers) {
-        CSoundData row = ReadRow(kiwi::GetBGMBank(), 0, channel);
+    // Filled over the rows already there, so that their chains keep their
+    // storage from one snapshot to the next.
+    bgmRows.resize(m_bgmNumbers.size());
+    for (std::size_t i = 0; i < m_bgmNumbers.size(); ++i) {
+        CSoundData& row = bgmRows[i];
+        ReadRow(row, kiwi::GetBGMBank(), 0, m_bgmNumbers[i]);
         row.m_group = 1;
-        row.BuildGroupChain();
-        bgmRows.push_back(std::move(row));
+        // Every BGM row has the same chain: walked once a snapshot.
+        if (i > 0)
+            row.m_groupChain = bgmRows[0].m_groupChain;
+        else
+            row.BuildGroupChain();
     }
-    for (std::int32_t channel : m_waveNumbers) {
-        CSoundData row = ReadRow(kiwi::GetWaveBank(), 1, channel);
-        row.m_group = kiwi::GetWaveEntryGroup(row.m_dataNumber);
-        row.BuildGroupChain();
-        waveRows.push_back(std::move(row));
+    waveRows.resize(m_waveNumbers.size());
+    std::int32_t previousGroup = 0;
+    for (std::size_t i = 0; i < m_waveNumbers.size(); ++i) {
+        CSoundData& row = waveRows[i];
+        ReadRow(row, kiwi::GetWaveBank(), 1, m_waveNumbers[i]);
+        const std::int32_t group = kiwi::GetWaveEntryGroup(row.m_dataNumber);
+        // A run of channels of one group shares the walk.
+        if (i > 0 && group == previousGroup) {
+            row.m_group = waveRows[i - 1].m_group;
+            row.m_groupChain = waveRows[i - 1].m_groupChain;
+        } else {
+            row.m_group = group;
+            row.BuildGroupChain();
+        }
+        previousGroup = group;
     }
 }
 

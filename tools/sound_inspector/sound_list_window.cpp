@@ -1,5 +1,7 @@
 #include "tools/sound_inspector/sound_list_window.h"
 
+#include <algorithm>
+
 #include "foundation/sjis_literal.h"
 #include "platform/window/tool_window.h"
 #include "tools/sound_inspector/pane_drawing.h"
@@ -132,6 +134,7 @@ void CSoundListWindow::OnSize(int width, int height) {
     m_hScroll.Apply();
     const bool view = CreatePaneSurface(m_view.m_surface, GetHandle(), width, height - kHeaderHeight);
     m_view.Forget();
+    m_header.Forget();
     const bool header = view && CreatePaneSurface(m_header.m_surface, GetHandle(), width, kHeaderHeight);
     if (view && header)
         Update();
@@ -153,15 +156,35 @@ bool CSoundListWindow::Update() {
         m_hScroll.m_count = kFontSize / 2 * kRowCells;
         m_vScroll.Apply();
         m_hScroll.Apply();
+        m_rowsChanged = true;
     }
-    m_listRows = m_bgmRows;
-    m_listRows.insert(m_listRows.end(), m_waveRows.begin(), m_waveRows.end());
     pw::Rect client;
     pw::GetClientRect(GetHandle(), client);
-    BuildLineTexts(client.bottom - client.top);
-    m_view.Draw(m_lines, m_mouse.m_buttonDown, m_mouse.m_y - kHeaderHeight, GetHorizontalPos());
-    m_header.Draw(GetHorizontalPos(), m_mouse.m_inside, m_mouse.m_x, m_mouse.m_y);
-    pw::InvalidateWindow(GetHandle());
+    // The shown rows and their texts follow the rows, the position, the
+    // height and the filter; with none of them changed they stand.
+    const int position = GetVerticalPos();
+    const int height = client.bottom - client.top;
+    if (m_rowsChanged || !m_linesValid || position != m_linesPosition || height != m_linesHeight ||
+        !(m_filter == m_linesFilter)) {
+        // Assigned over the rows already there, so that their chains keep
+        // their storage.
+        m_listRows.resize(m_bgmRows.size() + m_waveRows.size());
+        std::copy(m_waveRows.begin(), m_waveRows.end(),
+                  std::copy(m_bgmRows.begin(), m_bgmRows.end(), m_listRows.begin()));
+        BuildLineTexts(height);
+        m_rowsChanged = false;
+        m_linesValid = true;
+        m_linesPosition = position;
+        m_linesHeight = height;
+        m_linesFilter = m_filter;
+    }
+    const PaneRect lines =
+        m_view.Draw(m_lines, m_mouse.m_buttonDown, m_mouse.m_y - kHeaderHeight, GetHorizontalPos());
+    const bool header = m_header.Draw(GetHorizontalPos(), m_mouse.m_inside, m_mouse.m_x, m_mouse.m_y);
+    // Only what was painted again goes to the window.
+    if (header)
+        PaintPaneSurface(GetHandle(), m_header.m_surface, 0, 0);
+    PaintPaneRect(GetHandle(), m_view.m_surface, 0, kHeaderHeight, lines);
     return true;
 }
 
@@ -194,6 +217,7 @@ void CSoundListWindow::OnLButtonDown() {
         m_sortMode = m_sortMode == hit ? hit + 7 : hit;
         SortRows(m_bgmRows, m_sortMode);
         SortRows(m_waveRows, m_sortMode);
+        m_rowsChanged = true;
     }
     m_view.m_clickY = m_mouse.m_y - kHeaderHeight;
 }

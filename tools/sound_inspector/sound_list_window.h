@@ -77,6 +77,12 @@ private:
     int m_counter = 10000;
     int m_snapshots = 0;
     bool m_broken = false;
+    // What the list rows and line texts were last made from.
+    bool m_rowsChanged = false;
+    bool m_linesValid = false;
+    int m_linesPosition = 0;
+    int m_linesHeight = 0;
+    CListItem m_linesFilter;
 };
 
 }  // namespace dpsound
