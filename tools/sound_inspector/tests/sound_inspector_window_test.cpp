@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -480,6 +481,56 @@ TEST_F(SoundInspectorTest, FramePicture) {
     const auto result =
         testsupport::CompareWithGolden("sound_inspector_frame", width, height, bytes, {0, 0.0});
     EXPECT_TRUE(result.matched) << result.message;
+}
+
+// The panes paint again only what changed: after every tick the window
+// shows what painting each pane whole shows, a tick that changes nothing
+// paints nothing, and each step below does change the picture.
+TEST_F(SoundInspectorTest, TicksShowWhatWholePanesShow) {
+    StartEngine();
+    StartChannels();
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(pw::MoveWindow(Frame()->GetHandle(), 100, 100, 760, 400));
+    const platform::WindowHandle list = List()->GetHandle();
+    auto canvas = [this] {
+        std::vector<std::uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+        EXPECT_TRUE(pw::ReadWindowCanvas(Frame()->GetHandle(), pixels, width, height));
+        return pixels;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool changes;
+    };
+    const std::vector<Step> steps = {
+        {"nothing happens", [] {}, false},
+        {"channel 4 starts", [] { kiwi::PlayWave(4); }, true},
+        {"a line is chosen", [&] { Click(list, 100, 24 + 15 + 16 + 3); }, true},
+        {"the cursor is over a caption",
+         [&] { pw::SendMessage(list, msg::kMouseMove, 0, At(kStateLeft + 1, 10)); }, true},
+        {"the caption is clicked", [&] { Click(list, kStateLeft + 1, 10); }, true},
+        {"the cursor leaves", [&] { pw::SendMessage(list, msg::kMouseLeave, 0, 0); }, true},
+        {"channel 3 stops, sorted by state", [] { kiwi::StopWave(3); }, true},
+    };
+    Tick(2);
+    std::vector<std::uint32_t> previous = canvas();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int version = pw::WindowCanvasVersion(Frame()->GetHandle());
+        step.act();
+        Tick(2);
+        const std::vector<std::uint32_t> ticked = canvas();
+        EXPECT_EQ(ticked != previous, step.changes);
+        if (!step.changes) {
+            EXPECT_EQ(pw::WindowCanvasVersion(Frame()->GetHandle()), version);
+        }
+        pw::InvalidateWindow(list);
+        pw::InvalidateWindow(Volume()->GetHandle());
+        EXPECT_TRUE(canvas() == ticked);
+        previous = ticked;
+    }
 }
 
 TEST_F(SoundInspectorTest, PluginObjectThroughTheDebugToolHost) {
