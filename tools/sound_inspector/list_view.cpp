@@ -70,7 +70,8 @@ std::uint32_t CListView::LineBackground(std::size_t line, int selected, int hove
 PaneRect CListView::DrawLine(std::size_t i, const std::string* before, const std::string* now, bool whole,
                              std::uint32_t background, int scroll) {
     const int top = m_margin + kFontSize * static_cast<int>(i);
-    PaneRect band{0, std::max(0, top), m_surface.GetWidth(), std::min(m_surface.GetHeight(), top + kFontSize)};
+    PaneRect band{0, std::max(0, top), m_surface.GetWidth(),
+                  std::min(m_surface.GetHeight(), top + kFontSize)};
     if (band.IsEmpty())
         return {};
     std::size_t first = 0;

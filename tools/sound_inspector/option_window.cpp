@@ -63,7 +63,8 @@ bool COptionWindow::Update(const std::vector<CSoundData>& rows, int index) {
     if (m_broken)
         return false;
     const bool shows = index >= 0 && index < static_cast<int>(rows.size());
-    const std::vector<std::int32_t>* chain = shows ? &rows[static_cast<std::size_t>(index)].m_groupChain : nullptr;
+    const std::vector<std::int32_t>* chain =
+        shows ? &rows[static_cast<std::size_t>(index)].m_groupChain : nullptr;
     // The lines are made again only for another chain; the same lines
     // leave the surface as it is.
     if (shows != m_showsChain || (chain && *chain != m_chain)) {

@@ -13,8 +13,7 @@ bool CVolumeView::Draw(const std::vector<std::string>& lines, int scrollX, int s
     FillPaneRect(m_surface, 0, 0, m_surface.GetWidth(), m_surface.GetHeight(), m_background);
     int y = m_margin - scrollY * kFontSize;
     for (const std::string& line : lines) {
-        m_font.TextOutCells(m_surface, m_margin - scrollX, y, line, 0x000000,
-                            m_background);
+        m_font.TextOutCells(m_surface, m_margin - scrollX, y, line, 0x000000, m_background);
         y += kFontSize;
     }
     m_drawnLines = lines;

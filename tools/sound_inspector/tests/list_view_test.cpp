@@ -49,7 +49,8 @@ struct Step {
 // rectangle Draw returns, and a change of a few characters paints only
 // their cells.
 TEST(SoundListViewTest, PaintsOnlyWhatChangedAndShowsWhatAFullDrawingShows) {
-    const std::string row = SJ("Sound->00003ch    00007    　外部定義音源(12)  再生中    100     00:00.100   00:01.000 ");
+    const std::string row =
+        SJ("Sound->00003ch    00007    　外部定義音源(12)  再生中    100     00:00.100   00:01.000 ");
     auto moved = [&row](const char* position) {
         std::string text = row;
         text.replace(text.find("00:00.100"), 9, position);
@@ -100,15 +101,18 @@ TEST(SoundListViewTest, PaintsOnlyWhatChangedAndShowsWhatAFullDrawingShows) {
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 if (before[y * kWidth + x] != after[y * kWidth + x]) {
-                    ASSERT_TRUE(x >= painted.left && x < painted.right && y >= painted.top && y < painted.bottom)
+                    ASSERT_TRUE(x >= painted.left && x < painted.right && y >= painted.top &&
+                                y < painted.bottom)
                         << x << ", " << y;
                 }
             }
         }
-        if (step.whole)
+        if (step.whole) {
             EXPECT_EQ(painted, (PaneRect{0, 0, kWidth, kHeight}));
-        if (step.changedCells < 0)
+        }
+        if (step.changedCells < 0) {
             EXPECT_TRUE(painted.IsEmpty());
+        }
         if (step.changedCells > 0) {
             EXPECT_FALSE(painted.IsEmpty());
             EXPECT_LE(painted.right - painted.left, step.changedCells * 8);
