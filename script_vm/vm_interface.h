@@ -136,15 +136,18 @@ protected:
 
 // A trace callback's own shortcut, answered by the trace-callback holder: the
 // code offsets after which that callback's Trace would do nothing, so the
-// machine skips the call there. Each bit stands for the offsets equal to its
-// number under the mask; a clear bit skips. The bits stay the callback's: it
-// may change them at any time, and they must live as long as it is installed.
+// machine skips the call there. Offsets from skipBegin up to (not including)
+// skipEnd are skipped; of the others, each bit stands for the offsets equal
+// to its number under the mask, and a clear bit skips. The bits stay the
+// callback's: it may change them at any time, and they must live as long as
+// it is installed.
 class IVMTraceFilter {
 public:
-    // Applies while the callback is the installed one; null bits (or another
-    // callback installed) make every call. The mask is one less than a power
-    // of two at least 63.
-    virtual void SetTraceFilter(IVMTraceCallback* callback, const std::uint64_t* bits, std::uint32_t mask) = 0;
+    // Applies while the callback is the installed one; another callback
+    // installed makes every call. Null bits skip only the range. The mask is
+    // one less than a power of two, at least 63; any other mask makes every call.
+    virtual void SetTraceFilter(IVMTraceCallback* callback, const std::uint64_t* bits, std::uint32_t mask,
+                                std::uint32_t skipBegin, std::uint32_t skipEnd) = 0;
 
 protected:
     virtual ~IVMTraceFilter() = default;

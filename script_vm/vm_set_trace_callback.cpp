@@ -19,20 +19,23 @@ bool CVMSetTraceCallBack::SetTraceCallback(IVMTraceCallback* callback) {
 }
 
 void CVMSetTraceCallBack::SetTraceFilter(IVMTraceCallback* callback, const std::uint64_t* bits,
-                                         std::uint32_t mask) {
+                                         std::uint32_t mask, std::uint32_t skipBegin, std::uint32_t skipEnd) {
     // A mask that is not one less than a power of two, or narrower than one
     // word, would index words the caller never gave: no filter then.
-    const bool usable = bits && callback && mask >= 63 && (mask & (mask + 1)) == 0;
-    m_filterOwner = usable ? callback : nullptr;
-    m_filterBits = usable ? bits : nullptr;
-    m_filterBitsMask = usable ? mask : 0;
+    if (!callback || (bits && (mask < 63 || (mask & (mask + 1)) != 0))) {
+        m_filter = {};
+    } else {
+        m_filter = {callback, bits, bits ? mask : 0, skipBegin, skipEnd - skipBegin};
+    }
     SelectFilter();
 }
 
 void CVMSetTraceCallBack::SelectFilter() {
-    const bool owned = m_filterOwner && m_filterOwner == m_callback;
-    m_filter = owned ? m_filterBits : nullptr;
-    m_filterMask = owned ? m_filterBitsMask : 0;
+    const bool owned = m_filter.owner && m_filter.owner == m_callback;
+    m_bits = owned && m_filter.bits ? m_filter.bits : &kEveryOffset;
+    m_mask = owned && m_filter.bits ? m_filter.mask : 63;
+    m_skipBegin = owned ? m_filter.skipBegin : 0;
+    m_skipLength = owned ? m_filter.skipLength : 0;
 }
 
 }  // namespace kolm3vm

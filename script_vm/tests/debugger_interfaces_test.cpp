@@ -359,9 +359,9 @@ TEST_F(DebuggerInterfaces, StepInRunsUntilTheToolBreaksInsideAMethod) {
     EXPECT_EQ(m_tool.m_offsets[4], m_labels["inMethod"]);
 }
 
-// A callback's filter spares the calls at offsets whose bits are clear, only
-// while that callback is installed; the message pump keeps its turn every 32
-// instructions whether the calls are made or not.
+// A callback's filter spares the calls at offsets in its skipped range or
+// whose bits are clear, only while that callback is installed; the message
+// pump keeps its turn every 32 instructions whether the calls are made or not.
 TEST_F(DebuggerInterfaces, TraceFilterSkipsOnlyItsOwnCallbacksClearOffsets) {
     const char* source = R"(
 .keyc 42
@@ -378,15 +378,17 @@ jump:
     struct Case {
         const char* what;
         bool ownFilter;  // set for the installed callback, or for another one
-        bool withBits;
+        bool withBits;   // the bit of the offset after INC only
         std::uint32_t mask;
-        bool onlyJump;  // calls only after INC, else after each instruction
+        bool skipRange;  // from the loop's start up to the offset after INC
+        bool onlyJump;   // calls only after INC, else after each instruction
     };
     const Case cases[] = {
-        {"its own bits", true, true, 1023, true},
-        {"no bits", true, false, 1023, false},
-        {"another callback's bits", false, true, 1023, false},
-        {"a mask that is no power of two less one", true, true, 1000, false},
+        {"its own bits", true, true, 1023, false, true},
+        {"its own range", true, false, 0, true, true},
+        {"no bits and no range", true, false, 0, false, false},
+        {"another callback's bits and range", false, true, 1023, true, false},
+        {"a mask that is no power of two less one", true, true, 1000, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -399,7 +401,9 @@ jump:
         bits[jump >> 6] |= std::uint64_t{1} << (jump & 63);
         TestTool tool, other;
         // Set before the callback is installed, as the debugger does.
-        filter->SetTraceFilter(c.ownFilter ? &tool : &other, c.withBits ? bits.data() : nullptr, c.mask);
+        const auto loop = static_cast<std::uint32_t>(m_labels["loop"]);
+        filter->SetTraceFilter(c.ownFilter ? &tool : &other, c.withBits ? bits.data() : nullptr, c.mask,
+                               c.skipRange ? loop : 0, c.skipRange ? jump : 0);
         ASSERT_TRUE(m_tracer->SetTraceCallback(&tool));
         // One PUSHGLOBALPAGE, PUSH, INC, JUMP round adds 1: eight rounds a pump.
         std::vector<std::int32_t> counts;

@@ -59,16 +59,19 @@ void CApp::SetRunMode(std::int32_t mode) {
 }
 
 void CApp::PublishTraceFilter() {
-    // Running to breakpoints, Trace does nothing where the breakpoint bits are
-    // clear: the machine skips those calls. Every other mode looks at every
-    // instruction.
+    // The calls Trace answers without a look at anything else, the machine
+    // skips: running to breakpoints, where the breakpoint bits are clear; line
+    // stepping, inside the addresses known to give the same answer. Every
+    // other mode looks at every instruction.
     IVMTraceFilter* filter = m_vm.GetTraceFilter();
     if (!filter)
         return;
     if (m_runMode == kRunToBreakpoint)
-        filter->SetTraceFilter(this, m_breakpoints.GetFilterBits(), CBreakpointList::kFilterMask);
+        filter->SetTraceFilter(this, m_breakpoints.GetFilterBits(), CBreakpointList::kFilterMask, 0, 0);
+    else if (m_runMode == kRunLineStep || m_runMode == kRunLineStepSystem)
+        filter->SetTraceFilter(this, nullptr, 0, m_stepBegin, m_stepEnd);
     else
-        filter->SetTraceFilter(this, nullptr, 0);
+        filter->SetTraceFilter(this, nullptr, 0, 0, 0);
 }
 
 void CApp::SetPausedState(bool paused) {
@@ -97,6 +100,7 @@ bool CApp::OnTrace(std::uint32_t address) {
             if (file == -1 || line == -1 || (file == m_savedFile && line == m_savedLine)) {
                 m_stepBegin = begin;
                 m_stepEnd = end;
+                PublishTraceFilter();
                 return true;
             }
             break;
