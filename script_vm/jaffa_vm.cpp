@@ -187,6 +187,8 @@ void* CJaffaVM::QueryInterface(const GUID& id) {
         return nullptr;
     if (common::GUIDEquals(id, kIID_IVMSetTraceCallback))
         return static_cast<IVMSetTraceCallback*>(&m_traceHolder);
+    if (common::GUIDEquals(id, kIID_IVMTraceFilter))
+        return static_cast<IVMTraceFilter*>(&m_traceHolder);
     if (common::GUIDEquals(id, kIID_IVMGameMsg))
         return static_cast<IVMGameMsg*>(&m_gameMsg);
     if (common::GUIDEquals(id, kIID_IVMGlobal))

@@ -340,19 +340,21 @@ void CJaffaVM::Interpret() {
 // The opcode of the instruction whose operands start at ip.
 #define VM_OPCODE() CodeAt(ip - 2)
 // After each instruction of a traced run: the debugger's callback with the
-// next instruction's offset, then on unless a pause, a single step, the end
-// of the script or the message pump's turn stops the run. Each instruction
-// has its own copy, so that the jump to the next one is predicted per
-// instruction, as in an untraced run.
+// next instruction's offset (unless the callback filters that offset out),
+// then on unless a pause, a single step or the end of the script stops the
+// run; the message pump's turn is taken here too. Each instruction has its
+// own copy, so that the jump to the next one is predicted per instruction,
+// as in an untraced run.
 #define VM_TRACED_NEXT()                                                                            \
     do {                                                                                            \
         VM_SYNC();                                                                                  \
-        m_traceHolder.GetCallback()->Trace(GetCodeOffset());                                        \
+        if (const auto offset_ = static_cast<std::uint32_t>(ip - codeBase); m_traceHolder.Wants(offset_)) \
+            m_traceHolder.GetCallback()->Trace(static_cast<std::int32_t>(offset_));                 \
         if (m_singleStep)                                                                           \
             m_debuggerRunning = false;                                                              \
         if (++m_traceCounter >= kTracePumpInterval || !m_debuggerRunning || !m_runFlag ||           \
-            m_runState != RUN_STATE_HALTED) {                                                       \
-            return;                                                                                 \
+            m_runState != RUN_STATE_HALTED) [[unlikely]] {                                          \
+            goto traced_turn;                                                                       \
         }                                                                                           \
         VM_DISPATCH();                                                                              \
     } while (0)
@@ -405,6 +407,31 @@ traced:
     __attribute__((unused));
     if constexpr (Mode == kInterpretTraced)
         VM_TRACED_NEXT();
+
+traced_turn:
+    __attribute__((unused));
+    if constexpr (Mode == kInterpretTraced) {
+        // A stop goes back to the debug loop; the message pump's turn, taken
+        // as the debug loop takes it, stays in this one.
+        if (m_traceCounter < kTracePumpInterval || !m_debuggerRunning || !m_runFlag ||
+            m_runState != RUN_STATE_HALTED) {
+            return;
+        }
+        m_traceCounter = 0;
+        if (!m_winMsg || !m_winMsg->PumpMessages()) {
+            m_runState = RUN_STATE_STOPPED;
+            return;
+        }
+        // A pause asked for during the pump holds before the next instruction.
+        if (!m_debuggerRunning || !m_runFlag || m_runState != RUN_STATE_HALTED)
+            return;
+        ip = m_ip;
+        sp = m_stack.GetTop();
+        codeBase = m_codeBase;
+        codeSize = m_codeSize;
+        stepBias = reinterpret_cast<std::uintptr_t>(m_steps.get()) - reinterpret_cast<std::uintptr_t>(codeBase);
+        VM_DISPATCH();
+    }
 
 leave:
     __attribute__((unused));

@@ -134,6 +134,25 @@ protected:
     virtual ~IVMTraceCallback() = default;
 };
 
+// A trace callback's own shortcut, answered by the trace-callback holder: the
+// code offsets after which that callback's Trace would do nothing, so the
+// machine skips the call there. Offsets from skipBegin up to (not including)
+// skipEnd are skipped; of the others, each bit stands for the offsets equal
+// to its number under the mask, and a clear bit skips. The bits stay the
+// callback's: it may change them at any time, and they must live as long as
+// it is installed.
+class IVMTraceFilter {
+public:
+    // Applies while the callback is the installed one; another callback
+    // installed makes every call. Null bits skip only the range. The mask is
+    // one less than a power of two, at least 63; any other mask makes every call.
+    virtual void SetTraceFilter(IVMTraceCallback* callback, const std::uint64_t* bits, std::uint32_t mask,
+                                std::uint32_t skipBegin, std::uint32_t skipEnd) = 0;
+
+protected:
+    virtual ~IVMTraceFilter() = default;
+};
+
 class IVMSetTraceCallback {
 public:
     // Null restores the built-in callback and answers true; otherwise answers
@@ -249,5 +268,6 @@ inline constexpr GUID kIID_IVMDebugJabFile = common::MakeGUID("{EF95E861-D06A-4B
 inline constexpr GUID kIID_IVMDebugMode = common::MakeGUID("{6A481193-2EDF-4468-AF9F-DDFBEB3A1976}");
 inline constexpr GUID kIID_IErrorMsgBox = common::MakeGUID("{1B78EBFF-C05F-4298-BB76-8C3517E9C91B}");
 inline constexpr GUID kIID_IVMFuncList = common::MakeGUID("{AE3FF233-3402-4D32-9FD3-6B13A5D46EE5}");
+inline constexpr GUID kIID_IVMTraceFilter = common::MakeGUID("{33844D43-6190-4466-A892-2A61F67F673D}");
 
 }  // namespace kolm3vm

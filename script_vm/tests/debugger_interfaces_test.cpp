@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -355,6 +357,67 @@ TEST_F(DebuggerInterfaces, StepInRunsUntilTheToolBreaksInsideAMethod) {
     // asked to step on, until the window closed.
     ASSERT_GE(m_tool.m_offsets.size(), 5u);
     EXPECT_EQ(m_tool.m_offsets[4], m_labels["inMethod"]);
+}
+
+// A callback's filter spares the calls at offsets in its skipped range or
+// whose bits are clear, only while that callback is installed; the message
+// pump keeps its turn every 32 instructions whether the calls are made or not.
+TEST_F(DebuggerInterfaces, TraceFilterSkipsOnlyItsOwnCallbacksClearOffsets) {
+    const char* source = R"(
+.keyc 42
+.global int count
+.function void main
+loop:
+    PUSHGLOBALPAGE
+    PUSH gl:count
+    INC
+jump:
+    JUMP loop
+.main main
+)";
+    struct Case {
+        const char* what;
+        bool ownFilter;  // set for the installed callback, or for another one
+        bool withBits;   // the bit of the offset after INC only
+        std::uint32_t mask;
+        bool skipRange;  // from the loop's start up to the offset after INC
+        bool onlyJump;   // calls only after INC, else after each instruction
+    };
+    const Case cases[] = {
+        {"its own bits", true, true, 1023, false, true},
+        {"its own range", true, false, 0, true, true},
+        {"no bits and no range", true, false, 0, false, false},
+        {"another callback's bits and range", false, true, 1023, true, false},
+        {"a mask that is no power of two less one", true, true, 1000, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(StartWithKey(42, source));
+        auto* filter = static_cast<IVMTraceFilter*>(m_vm->QueryInterface(kolm3vm::kIID_IVMTraceFilter));
+        ASSERT_NE(filter, nullptr);
+        const auto jump = static_cast<std::uint32_t>(m_labels["jump"]);
+        ASSERT_LT(jump, 1000u);
+        std::array<std::uint64_t, 16> bits{};
+        bits[jump >> 6] |= std::uint64_t{1} << (jump & 63);
+        TestTool tool, other;
+        // Set before the callback is installed, as the debugger does.
+        const auto loop = static_cast<std::uint32_t>(m_labels["loop"]);
+        filter->SetTraceFilter(c.ownFilter ? &tool : &other, c.withBits ? bits.data() : nullptr, c.mask,
+                               c.skipRange ? loop : 0, c.skipRange ? jump : 0);
+        ASSERT_TRUE(m_tracer->SetTraceCallback(&tool));
+        // One PUSHGLOBALPAGE, PUSH, INC, JUMP round adds 1: eight rounds a pump.
+        std::vector<std::int32_t> counts;
+        auto pump = [&] { counts.push_back(GlobalSlot(0)); };
+        RunWithPumps({pump, pump, pump});
+        EXPECT_EQ(counts, (std::vector<std::int32_t>{8, 16, 24}));
+        const std::size_t atJump = std::count(tool.m_offsets.begin(), tool.m_offsets.end(), m_labels["jump"]);
+        EXPECT_EQ(atJump, 32u);
+        EXPECT_EQ(tool.m_offsets.size(), c.onlyJump ? 32u : 128u);
+        EXPECT_TRUE(other.m_offsets.empty());
+        m_tracer->SetTraceCallback(nullptr);
+        m_vm->Release();
+        m_vm = nullptr;
+    }
 }
 
 }  // namespace

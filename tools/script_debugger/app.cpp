@@ -33,13 +33,15 @@ bool CApp::LoadDebugInfo(const std::string& path) {
 bool CApp::AttachToVM() {
     if (!m_vm.Attach() || !m_stack.Attach())
         return false;
-    return m_vm.GetTraceSetter()->SetTraceCallback(this);
+    const bool debugMode = m_vm.GetTraceSetter()->SetTraceCallback(this);
+    PublishTraceFilter();
+    return debugMode;
 }
 
 void CApp::Start() {
     m_state.Reset();
     m_state.m_breakpointWindow = &m_breakpoints;
-    m_runMode = kRunToBreakpoint;
+    SetRunMode(kRunToBreakpoint);
     SetPausedState(false);
 }
 
@@ -49,6 +51,27 @@ std::int32_t CApp::CurrentIP() const {
 
 std::int32_t CApp::CallDepth() const {
     return m_vm.GetPage() ? m_vm.GetPage()->GetCallDepth() : 0;
+}
+
+void CApp::SetRunMode(std::int32_t mode) {
+    m_runMode = mode;
+    PublishTraceFilter();
+}
+
+void CApp::PublishTraceFilter() {
+    // The calls Trace answers without a look at anything else, the machine
+    // skips: running to breakpoints, where the breakpoint bits are clear; line
+    // stepping, inside the addresses known to give the same answer. Every
+    // other mode looks at every instruction.
+    IVMTraceFilter* filter = m_vm.GetTraceFilter();
+    if (!filter)
+        return;
+    if (m_runMode == kRunToBreakpoint)
+        filter->SetTraceFilter(this, m_breakpoints.GetFilterBits(), CBreakpointList::kFilterMask, 0, 0);
+    else if (m_runMode == kRunLineStep || m_runMode == kRunLineStepSystem)
+        filter->SetTraceFilter(this, nullptr, 0, m_stepBegin, m_stepEnd);
+    else
+        filter->SetTraceFilter(this, nullptr, 0, 0, 0);
 }
 
 void CApp::SetPausedState(bool paused) {
@@ -77,6 +100,7 @@ bool CApp::OnTrace(std::uint32_t address) {
             if (file == -1 || line == -1 || (file == m_savedFile && line == m_savedLine)) {
                 m_stepBegin = begin;
                 m_stepEnd = end;
+                PublishTraceFilter();
                 return true;
             }
             break;
@@ -106,7 +130,7 @@ bool CApp::OnTrace(std::uint32_t address) {
 
 void CApp::Stop() {
     m_vm.Pause();
-    m_runMode = kRunToBreakpoint;
+    SetRunMode(kRunToBreakpoint);
     SetPausedState(true);
     UpdateView(true);
 }
@@ -163,13 +187,13 @@ bool CApp::OnCommand(int command) {
         case kCommandPause:
             UpdateView(true);
             m_vm.Pause();
-            m_runMode = kRunToBreakpoint;
+            SetRunMode(kRunToBreakpoint);
             SetPausedState(true);
             return true;
         case kCommandResume:
             UpdateView(true);
             m_vm.Resume();
-            m_runMode = kRunToBreakpoint;
+            SetRunMode(kRunToBreakpoint);
             SetPausedState(false);
             return true;
         case kCommandStep:
@@ -182,14 +206,14 @@ bool CApp::OnCommand(int command) {
             SaveLine();
             m_vm.Resume();
             UpdateView(true);
-            m_runMode = command == kCommandLineStep ? kRunLineStep : kRunLineStepSystem;
+            SetRunMode(command == kCommandLineStep ? kRunLineStep : kRunLineStepSystem);
             SetPausedState(false);
             return true;
         case kCommandRunToReturn:
             m_savedDepth = CallDepth();
             m_vm.Resume();
             UpdateView(true);
-            m_runMode = kRunToReturn;
+            SetRunMode(kRunToReturn);
             SetPausedState(false);
             return true;
         case kCommandNextLine:
@@ -198,7 +222,7 @@ bool CApp::OnCommand(int command) {
             m_savedDepth = CallDepth();
             m_vm.Resume();
             UpdateView(true);
-            m_runMode = command == kCommandNextLine ? kRunNextLine : kRunNextLineSystem;
+            SetRunMode(command == kCommandNextLine ? kRunNextLine : kRunNextLineSystem);
             SetPausedState(false);
             return true;
         case kCommandToggleBreakpoint:
@@ -243,7 +267,7 @@ void CApp::InsertBreakpointAndRun() {
         m_vm.GetDebug()->StepIn();
         m_state.m_paused = false;
     }
-    m_runMode = kRunToBreakpoint;
+    SetRunMode(kRunToBreakpoint);
     SetPausedState(false);
 }
 

@@ -95,6 +95,9 @@ private:
     std::int32_t CurrentIP() const;
     std::int32_t CallDepth() const;
     void SetPausedState(bool paused);
+    // The run mode, and the machine told which trace calls it may skip.
+    void SetRunMode(std::int32_t mode);
+    void PublishTraceFilter();
     void Stop();
     void SaveLine();
     void ToggleBreakpointAtCaret();

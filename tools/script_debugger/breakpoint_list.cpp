@@ -78,13 +78,14 @@ void CBreakpointList::DeleteSelected() {
 }
 
 void CBreakpointList::RebuildIndex() {
-    m_enabledAddresses.reset();
+    m_enabledAddresses.fill(0);
     m_enabledByAddress.clear();
     for (std::size_t i = 0; i < m_breakpoints.size(); ++i) {
         const SBreakpoint& b = m_breakpoints[i];
         if (!b.m_enabled)
             continue;
-        m_enabledAddresses.set(static_cast<std::uint32_t>(b.m_address) & kFilterMask);
+        const std::uint32_t bit = static_cast<std::uint32_t>(b.m_address) & kFilterMask;
+        m_enabledAddresses[bit >> 6] |= std::uint64_t{1} << (bit & 63);
         m_enabledByAddress.emplace_back(b.m_address, static_cast<std::int32_t>(i));
     }
     std::sort(m_enabledByAddress.begin(), m_enabledByAddress.end());

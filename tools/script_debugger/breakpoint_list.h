@@ -1,6 +1,6 @@
 #pragma once
 
-#include <bitset>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -31,7 +31,15 @@ public:
     bool FindEnabled(std::int32_t address, std::int32_t& source, std::int32_t& line) const;
     // One test per traced instruction: false when no enabled breakpoint can be
     // at the address, without walking the list.
-    bool MayStopAt(std::uint32_t address) const { return m_enabledAddresses.test(address & kFilterMask); }
+    bool MayStopAt(std::uint32_t address) const {
+        const std::uint32_t bit = address & kFilterMask;
+        return ((m_enabledAddresses[bit >> 6] >> (bit & 63)) & 1) != 0;
+    }
+    // The same test's bits, one per address folded by kFilterMask, for the
+    // machine to skip the callback itself; they change as the list does.
+    const std::uint64_t* GetFilterBits() const { return m_enabledAddresses.data(); }
+    static constexpr std::uint32_t kFilterBits = 1u << 16;
+    static constexpr std::uint32_t kFilterMask = kFilterBits - 1;
     void DeleteAll();
     // Flip the selected breakpoint's mark ("○" enabled, "×" paused).
     void ToggleSelectedEnabled();
@@ -46,16 +54,13 @@ public:
     bool IsValidRow(std::int32_t row) const { return row >= 0 && row < GetCount(); }
 
 private:
-    static constexpr std::uint32_t kFilterBits = 1u << 16;
-    static constexpr std::uint32_t kFilterMask = kFilterBits - 1;
-
     void RebuildIndex();
 
     std::vector<SBreakpoint> m_breakpoints;
     std::int32_t m_widest = 0;
     std::int32_t m_selection = -1;
     // Enabled addresses folded into 64 Ki bits: a clear bit proves no stop.
-    std::bitset<kFilterBits> m_enabledAddresses;
+    std::array<std::uint64_t, kFilterBits / 64> m_enabledAddresses{};
     // (address, row) of the enabled breakpoints, sorted: the first row of an
     // address is the first in list order.
     std::vector<std::pair<std::int32_t, std::int32_t>> m_enabledByAddress;

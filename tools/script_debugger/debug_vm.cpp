@@ -22,6 +22,7 @@ bool CDebugVM::Attach() {
     m_trace = static_cast<IVMSetTraceCallback*>(vm->QueryInterface(kolm3vm::kIID_IVMSetTraceCallback));
     if (!m_trace)
         return false;
+    m_filter = static_cast<IVMTraceFilter*>(vm->QueryInterface(kolm3vm::kIID_IVMTraceFilter));
     m_page = static_cast<IVMDebugPage3*>(vm->QueryInterface(kolm3vm::kIID_IVMDebugPage3));
     if (!m_page)
         return false;

@@ -22,6 +22,7 @@ public:
         m_trace = trace;
         m_page = page;
         m_jab = jab;
+        m_filter = vm ? static_cast<IVMTraceFilter*>(vm->QueryInterface(kolm3vm::kIID_IVMTraceFilter)) : nullptr;
     }
 
     // Break once while running; nothing while paused.
@@ -34,6 +35,8 @@ public:
     IVMSetTraceCallback* GetTraceSetter() const { return m_trace; }
     IVMDebugPage3* GetPage() const { return m_page; }
     IVMDebugJabFile* GetJabFile() const { return m_jab; }
+    // Null when the machine skips no trace call for its callback.
+    IVMTraceFilter* GetTraceFilter() const { return m_filter; }
 
 private:
     IVM* m_vm = nullptr;
@@ -41,6 +44,7 @@ private:
     IVMSetTraceCallback* m_trace = nullptr;
     IVMDebugPage3* m_page = nullptr;
     IVMDebugJabFile* m_jab = nullptr;
+    IVMTraceFilter* m_filter = nullptr;
 };
 
 // The machine of the running program, found through the main system; null
