@@ -4,9 +4,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "graphics/surface_size.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace chipmunk::textsprite {
 namespace {
@@ -163,22 +168,56 @@ void Downsample(CSurface8bpp& samples, int width, int height, ISurface* out) {
     }
 }
 
-void DownsampleBits(const std::uint64_t* rows, int wordsPerRow, int width, int height, ISurface* out) {
+namespace {
+
+// The alpha of n set samples out of 16.
+inline std::uint8_t Level(unsigned n) {
+    return static_cast<std::uint8_t>((255u * n) >> kShift);
+}
+
+#if defined(__SSE2__)
+// Sixteen pixels' counts (the byte i of `even` the pixel 2i, of `odd` the
+// pixel 2i + 1) as the alpha of sixteen 32-bit pixels, their colour kept.
+inline void WriteSixteenAlphas(std::uint64_t even, std::uint64_t odd, std::uint8_t* pixels) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i counts = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&even)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&odd)));
+    // 255 n >> 4 as (256 n - n) >> 4, sixteen bits a count.
+    __m128i low = _mm_unpacklo_epi8(counts, zero);
+    __m128i high = _mm_unpackhi_epi8(counts, zero);
+    low = _mm_srli_epi16(_mm_sub_epi16(_mm_slli_epi16(low, 8), low), kShift);
+    high = _mm_srli_epi16(_mm_sub_epi16(_mm_slli_epi16(high, 8), high), kShift);
+    const __m128i levels = _mm_packus_epi16(low, high);
+    // Each level to the top byte of its pixel.
+    const __m128i first = _mm_unpacklo_epi8(zero, levels);
+    const __m128i second = _mm_unpackhi_epi8(zero, levels);
+    const __m128i alphas[4] = {_mm_unpacklo_epi16(zero, first), _mm_unpackhi_epi16(zero, first),
+                               _mm_unpacklo_epi16(zero, second), _mm_unpackhi_epi16(zero, second)};
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    for (int i = 0; i < 4; ++i) {
+        __m128i* at = reinterpret_cast<__m128i*>(pixels + 16 * i);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), colour), alphas[i]));
+    }
+}
+#endif
+
+}  // namespace
+
+void DownsampleBits(const std::uint8_t* rows, int pitch, int width, int height, ISurface* out) {
     static_assert(kScale == 4 && kShift == 4, "4 x 4 samples a pixel");
     const int ow = out->GetWidth();
     const int oh = out->GetHeight();
     if (ow <= 0)
         return;
-    // Only the columns under the output are counted; bits past the width are
-    // clear.
-    const int words = std::clamp((std::min(width, kScale * ow) + 63) / 64, 0, wordsPerRow);
-    // The alpha of n set samples out of 16.
-    static const std::array<std::uint8_t, 17> kLevel = [] {
-        std::array<std::uint8_t, 17> made{};
-        for (unsigned n = 0; n <= 16; ++n)
-            made[n] = static_cast<std::uint8_t>((255u * n) >> kShift);
-        return made;
-    }();
+    // Only the columns under the output and below the width are counted.
+    const int counted = std::clamp(std::min(width, kScale * ow), 0, 8 * pitch);
+    const int words = (counted + 63) / 64;
+    // The last word's counted columns: whole bytes, then the top bits of one.
+    const int tail = counted - 64 * (words - 1);
+    const std::uint64_t lastMask =
+        tail >= 64 ? ~std::uint64_t{0}
+                   : ((std::uint64_t{1} << (8 * (tail / 8))) - 1) |
+                         (std::uint64_t{(0xFF00u >> (tail % 8)) & 0xFFu} << (8 * (tail / 8)));
     thread_local std::vector<std::uint8_t> values;
     values.resize(static_cast<std::size_t>(std::max(ow, 16 * words)));
     std::uint8_t* value = values.data();
@@ -190,22 +229,33 @@ void DownsampleBits(const std::uint64_t* rows, int wordsPerRow, int width, int h
         const std::ptrdiff_t step = plane ? 1 : ow > 1 ? out->GetPixelAddress(1, y) - (alpha - 3) : 4;
         int x = 0;
         for (int w = 0; w < words && x < ow; ++w) {
-            // Per word, the set bits of each group of four columns (one
-            // output pixel), summed over the pixel's sample rows: even groups
-            // in the low half of each byte, odd ones in the high half.
+            // Per eight bytes, the set bits of each group of four columns (one
+            // output pixel), summed over the pixel's sample rows: a byte's
+            // first four columns (its top half) are an even pixel, its last
+            // four the odd one after it.
             std::uint64_t even = 0, odd = 0;
             for (int j = 0; j < kScale; ++j) {
                 const int sy = kScale * y + j;
                 if (sy >= height)
                     break;
-                std::uint64_t v = rows[static_cast<std::ptrdiff_t>(sy) * wordsPerRow + w];
+                std::uint64_t v = 0;
+                std::memcpy(&v, rows + static_cast<std::ptrdiff_t>(sy) * pitch + 8 * w, sizeof v);
+                if (w == words - 1)
+                    v &= lastMask;
                 v -= (v >> 1) & 0x5555555555555555u;
                 v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
-                even += v & 0x0F0F0F0F0F0F0F0Fu;
-                odd += (v >> 4) & 0x0F0F0F0F0F0F0F0Fu;
+                even += (v >> 4) & 0x0F0F0F0F0F0F0F0Fu;
+                odd += v & 0x0F0F0F0F0F0F0F0Fu;
             }
+#if defined(__SSE2__)
+            if (!plane && step == 4 && x + 16 <= ow) {
+                WriteSixteenAlphas(even, odd, alpha - 3 + 4 * static_cast<std::ptrdiff_t>(x));
+                x += 16;
+                continue;
+            }
+#endif
             for (int k = 0; k < 16 && x < ow; ++k, ++x)
-                alpha[x * step] = kLevel[(((k & 1) ? odd : even) >> (8 * (k >> 1))) & 0xFF];
+                alpha[x * step] = Level(static_cast<unsigned>((((k & 1) ? odd : even) >> (8 * (k >> 1))) & 0xFF));
         }
         for (; x < ow; ++x)
             alpha[x * step] = 0;
