@@ -9,7 +9,7 @@
 
 #include "graphics/surface_size.h"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -175,13 +175,11 @@ inline std::uint8_t Level(unsigned n) {
     return static_cast<std::uint8_t>((255u * n) >> kShift);
 }
 
-#if defined(__SSE2__)
-// Sixteen pixels' counts (the byte i of `even` the pixel 2i, of `odd` the
-// pixel 2i + 1) as the alpha of sixteen 32-bit pixels, their colour kept.
-inline void WriteSixteenAlphas(std::uint64_t even, std::uint64_t odd, std::uint8_t* pixels) {
+#if defined(__SSE2__) && defined(__x86_64__)
+// Sixteen pixels' counts of set samples, in order, as the alpha of sixteen
+// 32-bit pixels, their colour kept.
+inline void WriteSixteenAlphas(__m128i counts, std::uint8_t* pixels) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i counts = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&even)),
-                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&odd)));
     // 255 n >> 4 as (256 n - n) >> 4, sixteen bits a count.
     __m128i low = _mm_unpacklo_epi8(counts, zero);
     __m128i high = _mm_unpackhi_epi8(counts, zero);
@@ -233,6 +231,33 @@ void DownsampleBits(const std::uint8_t* rows, int pitch, int width, int height, 
             // output pixel), summed over the pixel's sample rows: a byte's
             // first four columns (its top half) are an even pixel, its last
             // four the odd one after it.
+#if defined(__SSE2__) && defined(__x86_64__)
+            // Two words at once while 32 pixels remain.
+            if (!plane && step == 4 && w + 1 < words && x + 32 <= ow) {
+                const __m128i last = _mm_set_epi64x(static_cast<long long>(w + 1 == words - 1 ? lastMask : ~0ull), -1);
+                __m128i even2 = _mm_setzero_si128(), odd2 = _mm_setzero_si128();
+                for (int j = 0; j < kScale; ++j) {
+                    const int sy = kScale * y + j;
+                    if (sy >= height)
+                        break;
+                    __m128i v = _mm_and_si128(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                            rows + static_cast<std::ptrdiff_t>(sy) * pitch + 8 * w)),
+                        last);
+                    v = _mm_sub_epi8(v, _mm_and_si128(_mm_srli_epi64(v, 1), _mm_set1_epi8(0x55)));
+                    v = _mm_add_epi8(_mm_and_si128(v, _mm_set1_epi8(0x33)),
+                                     _mm_and_si128(_mm_srli_epi64(v, 2), _mm_set1_epi8(0x33)));
+                    even2 = _mm_add_epi8(even2, _mm_and_si128(_mm_srli_epi64(v, 4), _mm_set1_epi8(0x0F)));
+                    odd2 = _mm_add_epi8(odd2, _mm_and_si128(v, _mm_set1_epi8(0x0F)));
+                }
+                std::uint8_t* pixels = alpha - 3 + 4 * static_cast<std::ptrdiff_t>(x);
+                WriteSixteenAlphas(_mm_unpacklo_epi8(even2, odd2), pixels);
+                WriteSixteenAlphas(_mm_unpackhi_epi8(even2, odd2), pixels + 64);
+                x += 32;
+                ++w;
+                continue;
+            }
+#endif
             std::uint64_t even = 0, odd = 0;
             for (int j = 0; j < kScale; ++j) {
                 const int sy = kScale * y + j;
@@ -247,9 +272,11 @@ void DownsampleBits(const std::uint8_t* rows, int pitch, int width, int height, 
                 even += (v >> 4) & 0x0F0F0F0F0F0F0F0Fu;
                 odd += v & 0x0F0F0F0F0F0F0F0Fu;
             }
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
             if (!plane && step == 4 && x + 16 <= ow) {
-                WriteSixteenAlphas(even, odd, alpha - 3 + 4 * static_cast<std::ptrdiff_t>(x));
+                WriteSixteenAlphas(_mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(even)),
+                                                     _mm_cvtsi64_si128(static_cast<long long>(odd))),
+                                   alpha - 3 + 4 * static_cast<std::ptrdiff_t>(x));
                 x += 16;
                 continue;
             }
