@@ -4,9 +4,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "graphics/surface_size.h"
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace chipmunk::textsprite {
 namespace {
@@ -106,6 +111,66 @@ void CCoverageBitmap::Reset() {
     m_usedHeight = 0;
 }
 
+namespace {
+
+// The alpha of n set samples out of 16.
+inline std::uint8_t Level(unsigned n) {
+    return static_cast<std::uint8_t>((255u * n) >> kShift);
+}
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// Sixteen alphas, in order, into the alpha of sixteen 32-bit pixels, their
+// colour kept.
+inline void WriteSixteenLevels(__m128i levels, std::uint8_t* pixels) {
+    const __m128i zero = _mm_setzero_si128();
+    // Each level to the top byte of its pixel.
+    const __m128i first = _mm_unpacklo_epi8(zero, levels);
+    const __m128i second = _mm_unpackhi_epi8(zero, levels);
+    const __m128i alphas[4] = {_mm_unpacklo_epi16(zero, first), _mm_unpackhi_epi16(zero, first),
+                               _mm_unpacklo_epi16(zero, second), _mm_unpackhi_epi16(zero, second)};
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    for (int i = 0; i < 4; ++i) {
+        __m128i* at = reinterpret_cast<__m128i*>(pixels + 16 * i);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), colour), alphas[i]));
+    }
+}
+
+// Sixteen pixels' counts of set samples, in order, as their alpha.
+inline void WriteSixteenAlphas(__m128i counts, std::uint8_t* pixels) {
+    const __m128i zero = _mm_setzero_si128();
+    // 255 n >> 4 as (256 n - n) >> 4, sixteen bits a count.
+    __m128i low = _mm_unpacklo_epi8(counts, zero);
+    __m128i high = _mm_unpackhi_epi8(counts, zero);
+    low = _mm_srli_epi16(_mm_sub_epi16(_mm_slli_epi16(low, 8), low), kShift);
+    high = _mm_srli_epi16(_mm_sub_epi16(_mm_slli_epi16(high, 8), high), kShift);
+    WriteSixteenLevels(_mm_packus_epi16(low, high), pixels);
+}
+
+// The 4 x 4 averages of sixteen pixels: 64 columns from `column` of the
+// `count` sample rows (up to four; the missing ones count as 0).
+inline void AverageSixteen(const std::uint8_t* const* rows, int count, int column, std::uint8_t* pixels) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(1);
+    __m128i fours[4];
+    for (int c = 0; c < 4; ++c) {
+        // Sixteen columns summed down the rows, then in pairs, then in fours.
+        __m128i low = zero, high = zero;
+        for (int j = 0; j < count; ++j) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + column + 16 * c));
+            low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+            high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+        }
+        const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(low, ones), _mm_madd_epi16(high, ones));
+        fours[c] = _mm_madd_epi16(pairs, ones);
+    }
+    const __m128i first = _mm_srli_epi16(_mm_packs_epi32(fours[0], fours[1]), kShift);
+    const __m128i second = _mm_srli_epi16(_mm_packs_epi32(fours[2], fours[3]), kShift);
+    WriteSixteenLevels(_mm_packus_epi16(first, second), pixels);
+}
+#endif
+
+}  // namespace
+
 void Downsample(CSurface8bpp& samples, int width, int height, ISurface* out) {
     const int ow = out->GetWidth();
     const int oh = out->GetHeight();
@@ -120,29 +185,46 @@ void Downsample(CSurface8bpp& samples, int width, int height, ISurface* out) {
     std::uint16_t* sum = sums.data();
     std::uint8_t* value = values.data();
     for (int y = 0; y < oh; ++y) {
+        // Pixels done sixteen at a time, while their 64 columns are all read.
+        int start = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+        if (ow > 1 && out->GetAlphaAddress(0, y) == nullptr &&
+            out->GetPixelAddress(1, y) - out->GetPixelAddress(0, y) == 4) {
+            const std::uint8_t* rows[kScale] = {};
+            int count = 0;
+            while (count < kScale && kScale * y + count < height && used > 0) {
+                rows[count] = samples.Row(kScale * y + count);
+                ++count;
+            }
+            std::uint8_t* pixels = out->GetPixelAddress(0, y);
+            for (; kScale * start + 64 <= used && start + 16 <= ow; start += 16)
+                AverageSixteen(rows, count, kScale * start, pixels + 4 * static_cast<std::ptrdiff_t>(start));
+        }
+#endif
+        const int from = kScale * start;
         for (int j = 0; j < kScale; ++j) {
             const int sy = kScale * y + j;
             if (sy >= height || used == 0) {
                 if (j == 0)
-                    std::fill(sum, sum + used, std::uint16_t{0});
+                    std::fill(sum + std::min(from, used), sum + used, std::uint16_t{0});
                 break;
             }
             const std::uint8_t* row = samples.Row(sy);
             if (j == 0) {
-                for (int i = 0; i < used; ++i)
+                for (int i = from; i < used; ++i)
                     sum[i] = row[i];
             } else {
-                for (int i = 0; i < used; ++i)
+                for (int i = from; i < used; ++i)
                     sum[i] = static_cast<std::uint16_t>(sum[i] + row[i]);
             }
         }
         static_assert(kScale == 4, "four samples a pixel in a row");
         const int whole = used / kScale;
-        for (int x = 0; x < whole; ++x) {
+        for (int x = start; x < whole; ++x) {
             const std::uint16_t* four = sum + kScale * x;
             value[x] = static_cast<std::uint8_t>((four[0] + four[1] + four[2] + four[3]) >> kShift);
         }
-        for (int x = whole; x < ow; ++x) {
+        for (int x = std::max(start, whole); x < ow; ++x) {
             unsigned total = 0;
             for (int i = kScale * x; i < std::min(kScale * x + kScale, used); ++i)
                 total += sum[i];
@@ -151,34 +233,33 @@ void Downsample(CSurface8bpp& samples, int width, int height, ISurface* out) {
         if (ow <= 0)
             continue;
         if (out->GetAlphaAddress(0, y) != nullptr) {
-            for (int x = 0; x < ow; ++x)
+            for (int x = start; x < ow; ++x)
                 *out->GetAlphaAddress(x, y) = value[x];
             continue;
         }
         // Pixels of a row lie evenly spaced, alpha the fourth byte.
         std::uint8_t* alpha = out->GetPixelAddress(0, y) + 3;
         const std::ptrdiff_t step = ow > 1 ? out->GetPixelAddress(1, y) - (alpha - 3) : 4;
-        for (int x = 0; x < ow; ++x, alpha += step)
-            *alpha = value[x];
+        for (int x = start; x < ow; ++x)
+            alpha[x * step] = value[x];
     }
 }
 
-void DownsampleBits(const std::uint64_t* rows, int wordsPerRow, int width, int height, ISurface* out) {
+void DownsampleBits(const std::uint8_t* rows, int pitch, int width, int height, ISurface* out) {
     static_assert(kScale == 4 && kShift == 4, "4 x 4 samples a pixel");
     const int ow = out->GetWidth();
     const int oh = out->GetHeight();
     if (ow <= 0)
         return;
-    // Only the columns under the output are counted; bits past the width are
-    // clear.
-    const int words = std::clamp((std::min(width, kScale * ow) + 63) / 64, 0, wordsPerRow);
-    // The alpha of n set samples out of 16.
-    static const std::array<std::uint8_t, 17> kLevel = [] {
-        std::array<std::uint8_t, 17> made{};
-        for (unsigned n = 0; n <= 16; ++n)
-            made[n] = static_cast<std::uint8_t>((255u * n) >> kShift);
-        return made;
-    }();
+    // Only the columns under the output and below the width are counted.
+    const int counted = std::clamp(std::min(width, kScale * ow), 0, 8 * pitch);
+    const int words = (counted + 63) / 64;
+    // The last word's counted columns: whole bytes, then the top bits of one.
+    const int tail = counted - 64 * (words - 1);
+    const std::uint64_t lastMask =
+        tail >= 64 ? ~std::uint64_t{0}
+                   : ((std::uint64_t{1} << (8 * (tail / 8))) - 1) |
+                         (std::uint64_t{(0xFF00u >> (tail % 8)) & 0xFFu} << (8 * (tail / 8)));
     thread_local std::vector<std::uint8_t> values;
     values.resize(static_cast<std::size_t>(std::max(ow, 16 * words)));
     std::uint8_t* value = values.data();
@@ -190,22 +271,62 @@ void DownsampleBits(const std::uint64_t* rows, int wordsPerRow, int width, int h
         const std::ptrdiff_t step = plane ? 1 : ow > 1 ? out->GetPixelAddress(1, y) - (alpha - 3) : 4;
         int x = 0;
         for (int w = 0; w < words && x < ow; ++w) {
-            // Per word, the set bits of each group of four columns (one
-            // output pixel), summed over the pixel's sample rows: even groups
-            // in the low half of each byte, odd ones in the high half.
+            // Per eight bytes, the set bits of each group of four columns (one
+            // output pixel), summed over the pixel's sample rows: a byte's
+            // first four columns (its top half) are an even pixel, its last
+            // four the odd one after it.
+#if defined(__SSE2__) && defined(__x86_64__)
+            // Two words at once while 32 pixels remain.
+            if (!plane && step == 4 && w + 1 < words && x + 32 <= ow) {
+                const __m128i last = _mm_set_epi64x(static_cast<long long>(w + 1 == words - 1 ? lastMask : ~0ull), -1);
+                __m128i even2 = _mm_setzero_si128(), odd2 = _mm_setzero_si128();
+                for (int j = 0; j < kScale; ++j) {
+                    const int sy = kScale * y + j;
+                    if (sy >= height)
+                        break;
+                    __m128i v = _mm_and_si128(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                            rows + static_cast<std::ptrdiff_t>(sy) * pitch + 8 * w)),
+                        last);
+                    v = _mm_sub_epi8(v, _mm_and_si128(_mm_srli_epi64(v, 1), _mm_set1_epi8(0x55)));
+                    v = _mm_add_epi8(_mm_and_si128(v, _mm_set1_epi8(0x33)),
+                                     _mm_and_si128(_mm_srli_epi64(v, 2), _mm_set1_epi8(0x33)));
+                    even2 = _mm_add_epi8(even2, _mm_and_si128(_mm_srli_epi64(v, 4), _mm_set1_epi8(0x0F)));
+                    odd2 = _mm_add_epi8(odd2, _mm_and_si128(v, _mm_set1_epi8(0x0F)));
+                }
+                std::uint8_t* pixels = alpha - 3 + 4 * static_cast<std::ptrdiff_t>(x);
+                WriteSixteenAlphas(_mm_unpacklo_epi8(even2, odd2), pixels);
+                WriteSixteenAlphas(_mm_unpackhi_epi8(even2, odd2), pixels + 64);
+                x += 32;
+                ++w;
+                continue;
+            }
+#endif
             std::uint64_t even = 0, odd = 0;
             for (int j = 0; j < kScale; ++j) {
                 const int sy = kScale * y + j;
                 if (sy >= height)
                     break;
-                std::uint64_t v = rows[static_cast<std::ptrdiff_t>(sy) * wordsPerRow + w];
+                std::uint64_t v = 0;
+                std::memcpy(&v, rows + static_cast<std::ptrdiff_t>(sy) * pitch + 8 * w, sizeof v);
+                if (w == words - 1)
+                    v &= lastMask;
                 v -= (v >> 1) & 0x5555555555555555u;
                 v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
-                even += v & 0x0F0F0F0F0F0F0F0Fu;
-                odd += (v >> 4) & 0x0F0F0F0F0F0F0F0Fu;
+                even += (v >> 4) & 0x0F0F0F0F0F0F0F0Fu;
+                odd += v & 0x0F0F0F0F0F0F0F0Fu;
             }
+#if defined(__SSE2__) && defined(__x86_64__)
+            if (!plane && step == 4 && x + 16 <= ow) {
+                WriteSixteenAlphas(_mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(even)),
+                                                     _mm_cvtsi64_si128(static_cast<long long>(odd))),
+                                   alpha - 3 + 4 * static_cast<std::ptrdiff_t>(x));
+                x += 16;
+                continue;
+            }
+#endif
             for (int k = 0; k < 16 && x < ow; ++k, ++x)
-                alpha[x * step] = kLevel[(((k & 1) ? odd : even) >> (8 * (k >> 1))) & 0xFF];
+                alpha[x * step] = Level(static_cast<unsigned>((((k & 1) ? odd : even) >> (8 * (k >> 1))) & 0xFF));
         }
         for (; x < ow; ++x)
             alpha[x * step] = 0;

@@ -58,9 +58,10 @@ private:
 // Writes the 4 x 4 averages of the w x h samples into the alpha of `out`;
 // samples outside w x h count as 0.
 void Downsample(CSurface8bpp& samples, int width, int height, ISurface* out);
-// Downsample of samples that are 0 or 255 held as bits (bit x of a row of
-// `wordsPerRow` words, 64 columns a word from the lowest): the same alpha.
-void DownsampleBits(const std::uint64_t* rows, int wordsPerRow, int width, int height, ISurface* out);
+// Downsample of samples that are 0 or 255 held as bits (rows `pitch` bytes
+// apart, eight columns a byte with the first in the top bit, each row read in
+// whole 64-bit words): the same alpha. Bits at or past the width count as 0.
+void DownsampleBits(const std::uint8_t* rows, int pitch, int width, int height, ISurface* out);
 
 // Makes (factory, graph) the held pair: references on the new pair are taken
 // before the old ones go, so handing the same pair again keeps it alive.

@@ -150,19 +150,23 @@ ISurface* CTextSpriteCreater::CreatePlainHostText(const CTextSpriteProperty& pro
     // bytes between.
     const int width = textsprite::kScale * cellWidth;
     const int height = textsprite::kScale * cellHeight;
-    const int words = (width + 63) / 64;
+    // Rows of whole 64-bit words, which the averaging reads at once, with a
+    // word on either side for the font's bits outside the cell.
+    const int words = (width + 63) / 64 + 2;
+    const int pitch = 8 * words;
     m_coverageBits.assign(static_cast<std::size_t>(words) * static_cast<std::size_t>(std::max(height, 0)), 0);
     if (!OpenHostFont(property))
         return nullptr;
+    std::uint8_t* bits = m_coverageBits.empty() ? nullptr : reinterpret_cast<std::uint8_t*>(m_coverageBits.data()) + 8;
     if (width > 0 && height > 0)
-        m_font.TextOutCoverageBits(m_coverageBits.data(), words, width, height, text);
+        m_font.TextOutCoverageBits(bits, pitch, width, height, text);
     ISurface* out = m_factory->CreateColourAlpha(cellWidth, cellHeight, 32);
     if (!out)
         return nullptr;
     const std::uint32_t colour = property.m_textColor;
     m_graph->FillRect(out, 0, 0, out->GetWidth(), out->GetHeight(), CTextSpriteProperty::Red(colour),
                       CTextSpriteProperty::Green(colour), CTextSpriteProperty::Blue(colour), 0);
-    textsprite::DownsampleBits(m_coverageBits.data(), words, width, height, out);
+    textsprite::DownsampleBits(bits, pitch, width, height, out);
     return out;
 }
 

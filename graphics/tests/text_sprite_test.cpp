@@ -259,6 +259,56 @@ TEST_F(TextSpriteTest, HostFontsDrawCoverageInTheTextColour) {
     s->Release();
 }
 
+// Without bold or edge, each pixel's alpha is the 4 x 4 average of the
+// font's samples at four times the size, the colour the text colour.
+TEST_F(TextSpriteTest, PlainHostTextIsTheAverageOfTheSamples) {
+    struct Case {
+        int fontType, size;
+        std::string text;
+    };
+    const Case cases[] = {{0, 16, common::SJ("字")}, {1, 64, common::SJ("永")}, {0, 35, common::SJ("あ")},
+                          // The second glyph past the half-width cell.
+                          {0, 13, "W" + common::SJ("字")}, {1, 21, "j" + common::SJ("字")}};
+    for (const Case& c : cases) {
+        ISurface* s = m_creater.Create(Style(c.fontType, c.size), c.text);
+        ASSERT_NE(s, nullptr) << c.text;
+        const int w = s->GetWidth();
+        const int h = s->GetHeight();
+        platform::text::CCoverageFont font;
+        ASSERT_TRUE(font.Open(common::SJ(c.fontType == 1 ? "ＭＳ 明朝" : "ＭＳ ゴシック"), 4 * c.size));
+        std::vector<std::uint8_t> samples(static_cast<std::size_t>(16) * w * h, 0);
+        font.TextOutCoverage(samples.data(), 4 * w, 4 * w, 4 * h, c.text);
+        int differ = 0, covered = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                unsigned sum = 0;
+                for (int j = 0; j < 4; ++j)
+                    for (int i = 0; i < 4; ++i)
+                        sum += samples[static_cast<std::size_t>(4 * y + j) * 4 * w + 4 * x + i];
+                const Pixel p = At(s, x, y);
+                differ += p.a != static_cast<int>(sum >> 4) || p.r != 255 || p.g != 0 || p.b != 0;
+                covered += p.a > 0;
+            }
+        EXPECT_EQ(differ, 0) << c.text << " at " << c.size;
+        EXPECT_GT(covered, c.size) << c.text;
+        s->Release();
+    }
+}
+
+// Bits at or past the width and rows at or past the height count as clear.
+TEST_F(TextSpriteTest, BitAveragesStopAtTheWidthAndHeight) {
+    const int pitch = 8;
+    const std::vector<std::uint8_t> ones(static_cast<std::size_t>(pitch) * 4, 0xFF);
+    ISurface* s = m_factory->CreateColourAlpha(3, 1, 32);
+    ASSERT_NE(s, nullptr);
+    chipmunk::textsprite::DownsampleBits(ones.data(), pitch, 6, 3, s);
+    // 12 of 16 samples, then 6, then none.
+    EXPECT_EQ(At(s, 0, 0).a, (255 * 12) >> 4);
+    EXPECT_EQ(At(s, 1, 0).a, (255 * 6) >> 4);
+    EXPECT_EQ(At(s, 2, 0).a, 0);
+    s->Release();
+}
+
 TEST(TextHostFont, FontTypeOneIsMinchoAndTheOthersGothic) {
     EXPECT_TRUE(platform::text::CCoverageFont::IsMinchoFace(common::SJ("ＭＳ 明朝")));
     EXPECT_FALSE(platform::text::CCoverageFont::IsMinchoFace(common::SJ("ＭＳ ゴシック")));
@@ -277,6 +327,48 @@ TEST(TextHostFont, FontTypeOneIsMinchoAndTheOthersGothic) {
     }
     EXPECT_GT(set, 100);
     EXPECT_EQ(samples[64 * 64], 0);  // clipped to the cell
+}
+
+// The bits that the plain text draws from equal the samples that bold and
+// edge draw from, wherever the glyph lies against the buffer's sides.
+TEST(TextHostFont, CoverageBitsEqualTheSamples) {
+    struct Case {
+        const char* face;
+        int height;
+        std::string text;
+        int width, rows;
+    };
+    const std::string gothic = common::SJ("ＭＳ ゴシック");
+    const std::string mincho = common::SJ("ＭＳ 明朝");
+    const Case cases[] = {
+        {gothic.c_str(), 64, common::SJ("字"), 64, 64},
+        {mincho.c_str(), 256, common::SJ("永"), 256, 256},
+        {mincho.c_str(), 28, common::SJ("あい"), 28, 28},  // the second glyph starts past the cell
+        {gothic.c_str(), 64, "j" + common::SJ("字"), 40, 40},  // past the right side and the bottom
+        {mincho.c_str(), 100, "fj", 50, 100},
+        {gothic.c_str(), 60, "ab", 61, 60},  // a width that is no multiple of 8
+        {gothic.c_str(), 48, "\x85\x40?\x82", 48, 48},  // bytes that do not decode draw as '?'
+    };
+    for (const Case& c : cases) {
+        platform::text::CCoverageFont font;
+        ASSERT_TRUE(font.Open(c.face, c.height));
+        std::vector<std::uint8_t> samples(static_cast<std::size_t>(c.width) * c.rows, 0);
+        font.TextOutCoverage(samples.data(), c.width, c.width, c.rows, c.text);
+        // Rows of whole words with a word on either side.
+        const int pitch = 8 * ((c.width + 63) / 64 + 2);
+        std::vector<std::uint8_t> bits(static_cast<std::size_t>(pitch) * c.rows, 0);
+        font.TextOutCoverageBits(bits.data() + 8, pitch, c.width, c.rows, c.text);
+        int set = 0, differ = 0;
+        for (int y = 0; y < c.rows; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const bool bit = bits[static_cast<std::size_t>(y) * pitch + 8 + x / 8] & (0x80 >> (x % 8));
+                const bool sample = samples[static_cast<std::size_t>(y) * c.width + x] == 255;
+                set += sample;
+                differ += bit != sample;
+            }
+        EXPECT_GT(set, c.height) << c.text;
+        EXPECT_EQ(differ, 0) << c.text << " at " << c.height;
+    }
 }
 
 TEST_F(TextSpriteTest, DashIsABarInsideItsFrame) {

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fontconfig/fontconfig.h>
+#include <iconv.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include "platform/text/sjis.h"
 
@@ -81,10 +84,72 @@ const std::array<std::uint64_t, 256>& ExpandedBits() {
     return table;
 }
 
+std::uint64_t LoadBigEndian(const std::uint8_t* at) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, at, sizeof v);
+    return __builtin_bswap64(v);
+}
+
+// ORs the `bytes` bytes of bits `from` (a multiple of 8; the first column in
+// the top bit) into the row `to` of `rowBytes` bytes, the first column landing
+// on column 8 * byteLeft + shift (shift 0 to 7), eight bytes at a time: what
+// falls outside the row's bytes goes into the 8 bytes on either side of it or
+// is dropped.
+void OrShiftedRow(const std::uint8_t* from, int bytes, std::uint8_t* to, int rowBytes, int byteLeft,
+                  int shift) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i <= bytes; i += 8) {
+        const std::uint64_t word = i < bytes ? LoadBigEndian(from + i) : 0;
+        const std::uint64_t placed = (word >> shift) | carry;
+        carry = shift == 0 ? 0 : word << (64 - shift);
+        const int at = byteLeft + i;
+        if (placed == 0 || at <= -8 || at >= rowBytes)
+            continue;
+        std::uint64_t here = 0;
+        std::memcpy(&here, to + at, sizeof here);
+        here |= __builtin_bswap64(placed);
+        std::memcpy(to + at, &here, sizeof here);
+    }
+}
+
 }  // namespace
 
 CCoverageFont::~CCoverageFont() {
     Close();
+    if (m_decoder)
+        iconv_close(static_cast<iconv_t>(m_decoder));
+}
+
+void CCoverageFont::Decode(std::string_view sjis) {
+    m_codes.clear();
+    if (!m_decoder) {
+        const iconv_t opened = iconv_open("UTF-32LE", "CP932");
+        if (opened == reinterpret_cast<iconv_t>(-1)) {
+            const std::string utf8 = SjisToUtf8(sjis);
+            for (std::size_t at = 0; at < utf8.size();)
+                m_codes.push_back(NextCodePoint(utf8, at));
+            return;
+        }
+        m_decoder = opened;
+    }
+    const iconv_t decoder = static_cast<iconv_t>(m_decoder);
+    iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+    char* from = const_cast<char*>(sjis.data());
+    std::size_t fromLeft = sjis.size();
+    std::uint32_t decoded[64];
+    while (fromLeft > 0) {
+        char* to = reinterpret_cast<char*>(decoded);
+        std::size_t toLeft = sizeof decoded;
+        const std::size_t result = iconv(decoder, &from, &fromLeft, &to, &toLeft);
+        m_codes.insert(m_codes.end(), decoded, decoded + (to - reinterpret_cast<char*>(decoded)) / 4);
+        if (result != static_cast<std::size_t>(-1) || errno == E2BIG)
+            continue;
+        // A byte that does not decode (or a lead byte cut at the end).
+        m_codes.push_back('?');
+        ++from;
+        --fromLeft;
+        iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+    }
 }
 
 void CCoverageFont::Close() {
@@ -142,11 +207,11 @@ void CCoverageFont::TextOutCoverage(std::uint8_t* samples, int pitch, int width,
     FT_Face face = static_cast<FT_Face>(m_face);
     if (!face || !samples)
         return;
-    const std::string utf8 = SjisToUtf8(sjis);
+    Decode(sjis);
     const std::array<std::uint64_t, 256>& expanded = ExpandedBits();
     int penX = 0;
-    for (std::size_t at = 0; at < utf8.size() && penX < width;) {
-        const std::uint32_t code = NextCodePoint(utf8, at);
+    for (std::size_t at = 0; at < m_codes.size() && penX < width; ++at) {
+        const std::uint32_t code = m_codes[at];
         if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
             continue;
         const FT_Bitmap& bitmap = face->glyph->bitmap;
@@ -189,74 +254,90 @@ void CCoverageFont::TextOutCoverage(std::uint8_t* samples, int pitch, int width,
     }
 }
 
-static_assert(std::endian::native == std::endian::little, "rows of bits are read as little-endian words");
-
-void CCoverageFont::TextOutCoverageBits(std::uint64_t* rows, int wordsPerRow, int width, int height,
+void CCoverageFont::TextOutCoverageBits(std::uint8_t* rows, int pitch, int width, int height,
                                         std::string_view sjis) {
     FT_Face face = static_cast<FT_Face>(m_face);
-    if (!face || !rows || wordsPerRow <= 0)
+    if (!face || !rows || pitch <= 16 || width <= 0 || height <= 0)
         return;
-    width = std::min(width, 64 * wordsPerRow);
-    const std::string utf8 = SjisToUtf8(sjis);
+    width = std::min(width, 8 * (pitch - 16));
+    const int rowBytes = (width + 7) / 8;
+    Decode(sjis);
     int penX = 0;
-    for (std::size_t at = 0; at < utf8.size() && penX < width;) {
-        const std::uint32_t code = NextCodePoint(utf8, at);
-        if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
+    for (std::size_t at = 0; at < m_codes.size() && penX < width; ++at) {
+        const std::uint32_t code = m_codes[at];
+        if (FT_Load_Char(face, code, FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0)
             continue;
-        const FT_Bitmap& bitmap = face->glyph->bitmap;
-        const int left = penX + face->glyph->bitmap_left;
-        const int top = m_ascender - face->glyph->bitmap_top;
-        // The columns inside the buffer, once a glyph.
-        const int first = std::max(0, -left);
-        const int end = std::min(static_cast<int>(bitmap.width), width - left);
+        FT_GlyphSlot slot = face->glyph;
+        const int left = penX + slot->bitmap_left;
+        const int top = m_ascender - slot->bitmap_top;
+        // The load has already measured the box FreeType's own rendering
+        // would fill (bitmap_left, bitmap_top and the bitmap's size).
+        const int boxWidth = static_cast<int>(slot->bitmap.width);
+        const int boxRows = static_cast<int>(slot->bitmap.rows);
+        constexpr int kReach = 0x4000;
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE && boxWidth <= kReach && boxRows <= kReach &&
+            std::abs(slot->bitmap_left) <= kReach && std::abs(slot->bitmap_top) <= kReach) {
+            // The outline is rendered into a scratch bitmap of exactly that
+            // box (FreeType moves a drop-out pixel that would fall outside
+            // the box into it, so the box must be the same), rows padded to
+            // whole 64-bit words, then ORed into the rows a word at a time.
+            if (boxWidth > 0 && boxRows > 0) {
+                const int scratchPitch = 8 * ((boxWidth + 63) / 64);
+                m_scratch.assign(static_cast<std::size_t>(scratchPitch) * static_cast<std::size_t>(boxRows), 0);
+                FT_Bitmap target{};
+                target.rows = static_cast<unsigned>(boxRows);
+                target.width = static_cast<unsigned>(boxWidth);
+                target.pitch = scratchPitch;
+                target.buffer = m_scratch.data();
+                target.pixel_mode = FT_PIXEL_MODE_MONO;
+                target.num_grays = 2;
+                const FT_Pos dx = -static_cast<FT_Pos>(slot->bitmap_left) * 64;
+                const FT_Pos dy = static_cast<FT_Pos>(boxRows - slot->bitmap_top) * 64;
+                FT_Outline_Translate(&slot->outline, dx, dy);
+                const FT_Error error =
+                    FT_Outline_Get_Bitmap(static_cast<FT_Library>(m_library), &slot->outline, &target);
+                FT_Outline_Translate(&slot->outline, -dx, -dy);
+                if (error != 0)
+                    continue;
+                const int byteLeft = left >= 0 ? left / 8 : -((7 - left) / 8);
+                const int shift = left - 8 * byteLeft;
+                for (int row = 0; row < boxRows; ++row) {
+                    const int y = top + row;
+                    if (y >= 0 && y < height)
+                        OrShiftedRow(m_scratch.data() + static_cast<std::ptrdiff_t>(row) * scratchPitch,
+                                     scratchPitch, rows + static_cast<std::ptrdiff_t>(y) * pitch, rowBytes,
+                                     byteLeft, shift);
+                }
+            }
+            penX += static_cast<int>(slot->advance.x >> 6);
+            continue;
+        }
+        // Any other glyph (an embedded bitmap, an outline out of reach) is
+        // rendered by FreeType and set a sample at a time.
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
+            continue;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        const int renderedLeft = penX + slot->bitmap_left;
+        const int renderedTop = m_ascender - slot->bitmap_top;
+        const int first = std::max(0, -renderedLeft);
+        const int end = std::min(static_cast<int>(bitmap.width), width - renderedLeft);
         for (int row = 0; row < static_cast<int>(bitmap.rows) && first < end; ++row) {
-            const int y = top + row;
+            const int y = renderedTop + row;
             if (y < 0 || y >= height)
                 continue;
             const unsigned char* bits = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-            std::uint64_t* out = rows + static_cast<std::ptrdiff_t>(y) * wordsPerRow;
-            auto set = [out](int x) { out[x >> 6] |= std::uint64_t{1} << (x & 63); };
-            if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
-                for (int column = first; column < end; ++column)
-                    if (bits[column] >= 128)
-                        set(left + column);
-                continue;
-            }
-            int column = first;
-            for (; column < end && (column & 7) != 0; ++column)
-                if (bits[column >> 3] & (0x80 >> (column & 7)))
-                    set(left + column);
-            // Up to 64 columns at a time: the row's bytes (first column in
-            // each byte's top bit) turned to bits in column order, placed at
-            // once; columns past the end are masked off.
-            const int rowBytes = (static_cast<int>(bitmap.width) + 7) / 8;
-            for (; column < end; column += 64) {
-                // Eight bytes at once where the row has them; the row's last
-                // few gathered in a register (a short copy into memory read
-                // back as a word stalls the load).
-                std::uint64_t v = 0;
-                const int from = column >> 3;
-                if (rowBytes - from >= 8) {
-                    std::memcpy(&v, bits + from, sizeof v);
-                } else {
-                    for (int b = 0; b < rowBytes - from; ++b)
-                        v |= std::uint64_t{bits[from + b]} << (8 * b);
+            std::uint8_t* out = rows + static_cast<std::ptrdiff_t>(y) * pitch;
+            for (int column = first; column < end; ++column) {
+                const bool covered = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                                         ? (bits[column >> 3] & (0x80 >> (column & 7))) != 0
+                                         : bits[column] >= 128;
+                if (covered) {
+                    const int x = renderedLeft + column;
+                    out[x >> 3] = static_cast<std::uint8_t>(out[x >> 3] | (0x80 >> (x & 7)));
                 }
-                v = ((v >> 1) & 0x5555555555555555u) | ((v & 0x5555555555555555u) << 1);
-                v = ((v >> 2) & 0x3333333333333333u) | ((v & 0x3333333333333333u) << 2);
-                v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((v & 0x0F0F0F0F0F0F0F0Fu) << 4);
-                const int count = std::min(64, end - column);
-                if (count < 64)
-                    v &= (std::uint64_t{1} << count) - 1;
-                if (v == 0)
-                    continue;
-                const int x = left + column;
-                out[x >> 6] |= v << (x & 63);
-                if ((x & 63) != 0 && (x >> 6) + 1 < wordsPerRow)
-                    out[(x >> 6) + 1] |= v >> (64 - (x & 63));
             }
         }
-        penX += static_cast<int>(face->glyph->advance.x >> 6);
+        penX += static_cast<int>(slot->advance.x >> 6);
     }
 }
 
