@@ -1,6 +1,8 @@
 #include "foundation/log_wnd.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "foundation/path_functions.h"
@@ -18,20 +20,52 @@ void CLogWnd::AppendToLastLine(const char* piece, std::size_t length) {
     m_longestLine = std::max(m_longestLine, m_lines.back().size());
 }
 
+namespace {
+
+// The first line feed or byte of 0x80 and above (where a double-byte
+// character may start) in [p, end), else end. Plain text is read a word at a
+// time: debug output comes in long runs of it.
+const char* NextLineFeedOrHighByte(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101u;
+        constexpr std::uint64_t kHigh = 0x8080808080808080u;
+        constexpr std::uint64_t kLineFeeds = kOnes * '\n';
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            // A byte equal to the line feed becomes 0 here; the lowest flag
+            // of the zero-byte test is exact (only bytes above a zero byte can
+            // be flagged falsely).
+            const std::uint64_t x = word ^ kLineFeeds;
+            const std::uint64_t found = ((x - kOnes) & ~x & kHigh) | (word & kHigh);
+            if (found)
+                return p + (std::countr_zero(found) >> 3);
+            p += 8;
+        }
+    }
+    while (p != end && *p != '\n' && (static_cast<unsigned char>(*p) & 0x80) == 0)
+        ++p;
+    return p;
+}
+
+}  // namespace
+
 void CLogWnd::AddText(const char* text) {
     if (!text)
         return;
     // Each piece between line feeds is appended straight from the text.
+    const char* const end = text + std::strlen(text);
     const char* piece = text;
     const char* p = text;
-    while (*p) {
+    while ((p = NextLineFeedOrHighByte(p, end)) != end) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        if (common::IsLeadByte(c) && p[1] != '\0') {
-            p += 2;
-        } else if (c == '\n') {
+        if (c == '\n') {
             AppendToLastLine(piece, static_cast<std::size_t>(p - piece));
             m_lines.emplace_back();
             piece = ++p;
+        } else if (common::IsLeadByte(c) && p + 1 != end) {
+            // The second byte is never a line feed of its own.
+            p += 2;
         } else {
             ++p;
         }

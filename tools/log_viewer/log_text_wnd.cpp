@@ -60,12 +60,49 @@ int CLogTextWnd::GetColumnCount() {
 void CLogTextWnd::OnTextAdded() {
     if (m_window == platform::kNoWindow)
         return;
-    SetVerticalPage(m_lastHeight / kLinePitch);
-    SetHorizontalPage(m_lastWidth / kCellWidth);
-    ScrollToLine(GetLineCount() - 1, true);
+    if (!FollowHeldBars()) {
+        SetVerticalPage(m_lastHeight / kLinePitch);
+        SetHorizontalPage(m_lastWidth / kCellWidth);
+        ScrollToLine(GetLineCount() - 1, true);
+    }
     // Rendered once before the window is next shown, however many texts
     // arrive until then.
     m_needsRender = true;
+}
+
+bool CLogTextWnd::FollowHeldBars() {
+    if (!HoldScrollState())
+        return false;
+    // The steps below are those of the bars' page setters and ScrollToLine,
+    // done on the held state.
+    const int count = GetLineCount();
+    const int page = m_lastHeight / kLinePitch;
+    pw::ScrollInfo vertical = HeldBar(pw::kScrollBarVertical);
+    pw::ScrollInfo horizontal = HeldBar(pw::kScrollBarHorizontal);
+    vertical.min = 0;
+    vertical.max = count - 1;
+    vertical.page = static_cast<unsigned>(std::max(0, page));
+    ClampLikeTheWindow(vertical);
+    horizontal.min = 0;
+    horizontal.max = GetColumnCount() + 1;
+    horizontal.page = static_cast<unsigned>(std::max(0, m_lastWidth / kCellWidth));
+    ClampLikeTheWindow(horizontal);
+    // A bar that appears or goes resizes the client area: that change is
+    // made by the window itself, from the state before this text.
+    if (ShowsBar(vertical) != ShowsBar(HeldBar(pw::kScrollBarVertical)) ||
+        ShowsBar(horizontal) != ShowsBar(HeldBar(pw::kScrollBarHorizontal))) {
+        FlushScrollState();
+        return false;
+    }
+    const int line = count - 1;
+    if (vertical.pos > line || line >= vertical.pos + page) {
+        vertical.page = static_cast<unsigned>(std::max(0, page));
+        vertical.pos = std::max(0, line - page / 2);
+        ClampLikeTheWindow(vertical);
+    }
+    HeldBar(pw::kScrollBarVertical) = vertical;
+    HeldBar(pw::kScrollBarHorizontal) = horizontal;
+    return true;
 }
 
 void CLogTextWnd::OnLinesCleared() {
@@ -80,6 +117,7 @@ void CLogTextWnd::OnLinesCleared() {
 void CLogTextWnd::ScrollToLine(int line, bool onlyWhenHidden) {
     if (m_window == platform::kNoWindow)
         return;
+    FlushScrollState();
     const int page = m_lastHeight / kLinePitch;
     const int position = VerticalPosition();
     if (onlyWhenHidden && position <= line && line < position + page)
@@ -94,6 +132,7 @@ void CLogTextWnd::ScrollToLine(int line, bool onlyWhenHidden) {
 }
 
 void CLogTextWnd::Redraw() {
+    FlushScrollState();
     DrawLines();
     m_needsRender = false;
     if (m_window != platform::kNoWindow)
@@ -101,11 +140,13 @@ void CLogTextWnd::Redraw() {
 }
 
 void CLogTextWnd::RenderIfNeeded() {
+    FlushScrollState();
     if (m_needsRender && m_window != platform::kNoWindow && pw::IsWindowShown(m_window))
         Redraw();
 }
 
 LResult CLogTextWnd::OnPaint(WindowHandle window, WParam first, LParam second) {
+    FlushScrollState();
     if (m_needsRender) {
         DrawLines();
         m_needsRender = false;

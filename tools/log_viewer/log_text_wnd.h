@@ -65,6 +65,9 @@ private:
     struct Box {
         int x, y, w, h;
     };
+    // Follows an appended text on the held bars (see HoldScrollState);
+    // false when the window's bars must take it themselves.
+    bool FollowHeldBars();
     bool IsSelected(const Box& box) const;
     void DrawLines();
     // Draws line `line` with its left edge at x0; returns its width in cells.
