@@ -13,11 +13,7 @@ CLogWnd::CLogWnd(std::string name, std::string logFolder)
     : m_name(std::move(name)), m_logFolder(std::move(logFolder)) {}
 
 void CLogWnd::AppendToLastLine(const char* piece, std::size_t length) {
-    if (m_lines.empty())
-        m_lines.emplace_back(piece, length);
-    else
-        m_lines.back().append(piece, length);
-    m_longestLine = std::max(m_longestLine, m_lines.back().size());
+    m_longestLine = std::max(m_longestLine, m_lines.AppendToLast(piece, length));
 }
 
 namespace {
@@ -61,7 +57,7 @@ void CLogWnd::AddText(const char* text) {
         const unsigned char c = static_cast<unsigned char>(*p);
         if (c == '\n') {
             AppendToLastLine(piece, static_cast<std::size_t>(p - piece));
-            m_lines.emplace_back();
+            m_lines.StartLine();
             piece = ++p;
         } else if (common::IsLeadByte(c) && p + 1 != end) {
             // The second byte is never a line feed of its own.
@@ -85,7 +81,8 @@ void CLogWnd::Clear() {
 
 std::vector<std::uint8_t> CLogWnd::MakeFileImage() const {
     std::vector<std::uint8_t> image;
-    for (const std::string& line : m_lines) {
+    image.reserve(m_lines.TextSize() + 2 * m_lines.size());
+    for (const std::string_view line : m_lines) {
         image.insert(image.end(), line.begin(), line.end());
         image.push_back('\r');
         image.push_back('\n');

@@ -22,7 +22,7 @@ struct Character {
     int cells;
 };
 
-Character CharacterAt(const std::string& line, std::size_t at, int column) {
+Character CharacterAt(std::string_view line, std::size_t at, int column) {
     const auto c = static_cast<unsigned char>(line[at]);
     if (common::IsLeadByte(c) && at + 1 < line.size())
         return {2, 2};
@@ -71,11 +71,11 @@ void CLogTextWnd::OnTextAdded() {
 }
 
 bool CLogTextWnd::FollowHeldBars() {
-    if (!HoldScrollState())
+    if (!ScrollStateHeld() && !HoldScrollState())
         return false;
     // The steps below are those of the bars' page setters and ScrollToLine,
     // done on the held state.
-    const int count = GetLineCount();
+    const int count = static_cast<int>(m_log.Lines().size());
     const int page = m_lastHeight / kLinePitch;
     pw::ScrollInfo vertical = HeldBar(pw::kScrollBarVertical);
     pw::ScrollInfo horizontal = HeldBar(pw::kScrollBarHorizontal);
@@ -84,7 +84,7 @@ bool CLogTextWnd::FollowHeldBars() {
     vertical.page = static_cast<unsigned>(std::max(0, page));
     ClampLikeTheWindow(vertical);
     horizontal.min = 0;
-    horizontal.max = GetColumnCount() + 1;
+    horizontal.max = static_cast<int>(m_log.LongestLine()) + 1;
     horizontal.page = static_cast<unsigned>(std::max(0, m_lastWidth / kCellWidth));
     ClampLikeTheWindow(horizontal);
     // A bar that appears or goes resizes the client area: that change is
@@ -220,7 +220,7 @@ void CLogTextWnd::DrawCharacter(const std::string& character, int cells, int x, 
 int CLogTextWnd::DrawLine(int line, int x0, int y) {
     if (line < 0 || line >= GetLineCount())
         return 0;
-    const std::string& text = m_log.Lines()[static_cast<std::size_t>(line)];
+    const std::string_view text = m_log.Lines()[static_cast<std::size_t>(line)];
     const int width = m_backBuffer.GetWidth();
     int column = 0;
     for (std::size_t at = 0; at < text.size();) {
@@ -231,7 +231,7 @@ int CLogTextWnd::DrawLine(int line, int x0, int y) {
         if (x >= width)
             return column;
         if (x + c.cells * kCellWidth > 0)
-            DrawCharacter(text.substr(at, c.bytes), c.cells, x, y);
+            DrawCharacter(std::string(text.substr(at, c.bytes)), c.cells, x, y);
         column += c.cells;
         at += c.bytes;
     }
@@ -269,12 +269,12 @@ void CLogTextWnd::WalkVisible(Visit visit) {
     const int last = std::min(first + page, count);
     const int x0 = kLeftMargin - HorizontalPosition() * kCellWidth;
     for (int i = first, k = 0; i <= last && i < count; ++i, ++k) {
-        const std::string& text = m_log.Lines()[static_cast<std::size_t>(i)];
+        const std::string_view text = m_log.Lines()[static_cast<std::size_t>(i)];
         const int y = kLinePitch * k;
         int column = 0;
         for (std::size_t at = 0; at < text.size();) {
             const Character c = CharacterAt(text, at, column);
-            visit(std::string_view(text).substr(at, c.bytes),
+            visit(text.substr(at, c.bytes),
                   Box{x0 + column * kCellWidth, y, c.cells * kCellWidth, kCharHeight});
             column += c.cells;
             at += c.bytes;
@@ -308,12 +308,10 @@ std::string CLogTextWnd::GetSelectedText() {
 }
 
 std::string CLogTextWnd::WholeLog() const {
-    std::size_t size = 0;
-    for (const std::string& line : m_log.Lines())
-        size += line.size() + 2;
+    const CLogLines& lines = m_log.Lines();
     std::string text;
-    text.reserve(size);
-    for (const std::string& line : m_log.Lines()) {
+    text.reserve(lines.TextSize() + 2 * lines.size());
+    for (const std::string_view line : lines) {
         text += line;
         text += "\r\n";
     }
