@@ -9,6 +9,33 @@
 
 namespace dplogviewer {
 
+void CLogLines::MoveLastLine(std::size_t more) {
+    Line& last = m_lines.back();
+    const std::size_t needed = last.size + more;
+    // A line longer than a block gets a block of its own, with room to grow
+    // as long again.
+    constexpr std::size_t kBlockSize = 64 * 1024;
+    if (m_blocksUsed == m_blocks.size() || m_blocks[m_blocksUsed].size < needed) {
+        const std::size_t size = needed <= kBlockSize ? kBlockSize : 2 * needed;
+        m_blocks.insert(m_blocks.begin() + static_cast<std::ptrdiff_t>(m_blocksUsed),
+                        Block{std::unique_ptr<char[]>(new char[size]), size});
+    }
+    Block& block = m_blocks[m_blocksUsed++];
+    if (last.size != 0)
+        std::memcpy(block.bytes.get(), last.data, last.size);
+    last.data = block.bytes.get();
+    m_next = block.bytes.get() + last.size;
+    m_room = block.size - last.size;
+}
+
+void CLogLines::clear() {
+    m_lines.clear();
+    m_blocksUsed = 0;
+    m_next = nullptr;
+    m_room = 0;
+    m_textSize = 0;
+}
+
 CLogWnd::CLogWnd(std::string name, std::string logFolder)
     : m_name(std::move(name)), m_logFolder(std::move(logFolder)) {}
 

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <limits>
-#include <new>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 namespace dplogviewer {
@@ -29,60 +26,11 @@ protected:
     ~ILogTabView() = default;
 };
 
-// Room for trivially copyable values, grown by reallocation: a large block
-// is then moved by the system rather than copied and touched anew. Clearing
-// keeps the room.
-template <class T>
-class CGrowingBuffer {
-    static_assert(std::is_trivially_copyable_v<T>);
-
-public:
-    CGrowingBuffer() = default;
-    ~CGrowingBuffer() { std::free(m_data); }
-    CGrowingBuffer(const CGrowingBuffer&) = delete;
-    CGrowingBuffer& operator=(const CGrowingBuffer&) = delete;
-
-    std::size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    const T* data() const { return m_data; }
-    T operator[](std::size_t at) const { return m_data[at]; }
-    T back() const { return m_data[m_size - 1]; }
-
-    void append(const T* values, std::size_t count) {
-        if (count == 0)
-            return;
-        if (count > m_capacity - m_size)
-            Reserve(m_size + count);
-        std::memcpy(m_data + m_size, values, count * sizeof(T));
-        m_size += count;
-    }
-    void push_back(T value) {
-        if (m_size == m_capacity)
-            Reserve(m_size + 1);
-        m_data[m_size++] = value;
-    }
-    void clear() { m_size = 0; }
-
-private:
-    void Reserve(std::size_t needed) {
-        const std::size_t capacity = std::max({needed, m_capacity * 2, 4096 / sizeof(T)});
-        if (needed < m_size || capacity > std::numeric_limits<std::size_t>::max() / sizeof(T))
-            throw std::bad_alloc();
-        void* grown = std::realloc(m_data, capacity * sizeof(T));
-        if (!grown)
-            throw std::bad_alloc();
-        m_data = static_cast<T*>(grown);
-        m_capacity = capacity;
-    }
-
-    T* m_data = nullptr;
-    std::size_t m_size = 0;
-    std::size_t m_capacity = 0;
-};
-
-// The lines of a log tab, kept back to back in one buffer with where each
-// starts: a line costs its bytes and one offset, not a heap object of its
-// own. Read as a sequence of string views, valid until the lines change.
+// The lines of a log tab, their bytes written one after another into blocks
+// of 64 KB taken from the heap (never moved once written), each line a
+// place and a length: a line costs its bytes and one entry, not a heap
+// object of its own. Read as a sequence of string views, valid until the
+// lines change.
 class CLogLines {
 public:
     class const_iterator {
@@ -116,18 +64,14 @@ public:
     using value_type = std::string_view;
     using size_type = std::size_t;
 
-    std::size_t size() const { return m_starts.size(); }
-    bool empty() const { return m_starts.empty(); }
-    std::string_view operator[](std::size_t line) const {
-        const std::size_t start = m_starts[line];
-        const std::size_t end = line + 1 < m_starts.size() ? m_starts[line + 1] : m_text.size();
-        return std::string_view(m_text.data() + start, end - start);
-    }
+    std::size_t size() const { return m_lines.size(); }
+    bool empty() const { return m_lines.empty(); }
+    std::string_view operator[](std::size_t line) const { return {m_lines[line].data, m_lines[line].size}; }
     std::string_view back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
     // The bytes of every line, without line ends.
-    std::size_t TextSize() const { return m_text.size(); }
+    std::size_t TextSize() const { return m_textSize; }
 
     friend bool operator==(const CLogLines& lines, const std::vector<std::string>& others) {
         if (lines.size() != others.size())
@@ -141,23 +85,45 @@ public:
 private:
     friend class CLogWnd;
 
-    // Appends to the last line (a first line is started when there is
-    // none); returns its length.
-    std::size_t AppendToLast(const char* piece, std::size_t length) {
-        if (m_starts.empty())
-            m_starts.push_back(m_text.size());
-        m_text.append(piece, length);
-        return m_text.size() - m_starts.back();
-    }
-    void StartLine() { m_starts.push_back(m_text.size()); }
-    // The room stays for the lines to come.
-    void clear() {
-        m_text.clear();
-        m_starts.clear();
-    }
+    struct Line {
+        const char* data;
+        std::size_t size;
+    };
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size;
+    };
 
-    CGrowingBuffer<char> m_text;
-    CGrowingBuffer<std::size_t> m_starts;
+    // Appends to the last line (a first line is started when there is
+    // none); returns its length. The last line always ends where the next
+    // byte goes.
+    std::size_t AppendToLast(const char* piece, std::size_t length) {
+        if (m_lines.empty())
+            StartLine();
+        if (length > m_room)
+            MoveLastLine(length);
+        Line& last = m_lines.back();
+        if (length != 0)
+            std::memcpy(m_next, piece, length);
+        m_next += length;
+        m_room -= length;
+        m_textSize += length;
+        last.size += length;
+        return last.size;
+    }
+    void StartLine() { m_lines.push_back(Line{m_next, 0}); }
+    // Moves the last line to the start of a block with room for `more`
+    // bytes after it.
+    void MoveLastLine(std::size_t more);
+    // The blocks stay for the lines to come.
+    void clear();
+
+    std::vector<Line> m_lines;
+    std::vector<Block> m_blocks;
+    std::size_t m_blocksUsed = 0;
+    char* m_next = nullptr;
+    std::size_t m_room = 0;
+    std::size_t m_textSize = 0;
 };
 
 // One tab of the log viewer: its name and lines of Shift-JIS text, kept for

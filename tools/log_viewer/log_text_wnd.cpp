@@ -73,15 +73,21 @@ void CLogTextWnd::OnTextAdded() {
 bool CLogTextWnd::FollowHeldBars() {
     if (!ScrollStateHeld() && !HoldScrollState())
         return false;
-    // The steps below are those of the bars' page setters and ScrollToLine,
-    // done on the held state.
+    // What the bars' page setters and ScrollToLine make of a text, done on
+    // the held state. After a text the view always ends at the last line:
+    // either that line was hidden and the view is moved to it, or it was in
+    // view, which (the position being clamped to the range) means the view
+    // already ends at it or everything fits. So the position is the one
+    // ScrollToLine gives the last line, whatever it was before.
     const int count = static_cast<int>(m_log.Lines().size());
+    const int line = count - 1;
     const int page = m_lastHeight / kLinePitch;
     pw::ScrollInfo vertical = HeldBar(pw::kScrollBarVertical);
     pw::ScrollInfo horizontal = HeldBar(pw::kScrollBarHorizontal);
     vertical.min = 0;
-    vertical.max = count - 1;
+    vertical.max = line;
     vertical.page = static_cast<unsigned>(std::max(0, page));
+    vertical.pos = std::max(0, line - page / 2);
     ClampLikeTheWindow(vertical);
     horizontal.min = 0;
     horizontal.max = static_cast<int>(m_log.LongestLine()) + 1;
@@ -93,12 +99,6 @@ bool CLogTextWnd::FollowHeldBars() {
         ShowsBar(horizontal) != ShowsBar(HeldBar(pw::kScrollBarHorizontal))) {
         FlushScrollState();
         return false;
-    }
-    const int line = count - 1;
-    if (vertical.pos > line || line >= vertical.pos + page) {
-        vertical.page = static_cast<unsigned>(std::max(0, page));
-        vertical.pos = std::max(0, line - page / 2);
-        ClampLikeTheWindow(vertical);
     }
     HeldBar(pw::kScrollBarVertical) = vertical;
     HeldBar(pw::kScrollBarHorizontal) = horizontal;
