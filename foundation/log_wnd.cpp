@@ -45,25 +45,36 @@ void CLogWnd::AppendToLastLine(const char* piece, std::size_t length) {
 
 namespace {
 
+// Flags (in the high bit of its byte) each line feed and byte of 0x80 and
+// above in a word of text. A line feed becomes a zero byte after the xor; the
+// lowest flag is always right, a byte above a line feed may be flagged too
+// (the caller looks at the byte it is given).
+std::uint64_t LineFeedOrHighBytes(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const std::uint64_t x = word ^ (kOnes * '\n');
+    return ((x - kOnes) & ~x & kHigh) | (word & kHigh);
+}
+
 // The first line feed or byte of 0x80 and above (where a double-byte
-// character may start) in [p, end), else end. Plain text is read a word at a
-// time: debug output comes in long runs of it.
-const char* NextLineFeedOrHighByte(const char* p, const char* end) {
+// character may start) in [p, end) of the text [begin, end), else end; it may
+// stop early at another byte. Plain text is read a word at a time: debug
+// output comes in long runs of it.
+const char* NextLineFeedOrHighByte(const char* p, const char* begin, const char* end) {
     if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101u;
-        constexpr std::uint64_t kHigh = 0x8080808080808080u;
-        constexpr std::uint64_t kLineFeeds = kOnes * '\n';
+        std::uint64_t word;
         while (end - p >= 8) {
-            std::uint64_t word;
             std::memcpy(&word, p, sizeof word);
-            // A byte equal to the line feed becomes 0 here; the lowest flag
-            // of the zero-byte test is exact (only bytes above a zero byte can
-            // be flagged falsely).
-            const std::uint64_t x = word ^ kLineFeeds;
-            const std::uint64_t found = ((x - kOnes) & ~x & kHigh) | (word & kHigh);
-            if (found)
+            if (const std::uint64_t found = LineFeedOrHighBytes(word))
                 return p + (std::countr_zero(found) >> 3);
             p += 8;
+        }
+        if (p != end && end - begin >= 8) {
+            // The text's last word, without the bytes before p.
+            std::memcpy(&word, end - 8, sizeof word);
+            const int before = static_cast<int>(8 - (end - p));
+            const std::uint64_t found = LineFeedOrHighBytes(word) & (~std::uint64_t{0} << (8 * before));
+            return found ? end - 8 + (std::countr_zero(found) >> 3) : end;
         }
     }
     while (p != end && *p != '\n' && (static_cast<unsigned char>(*p) & 0x80) == 0)
@@ -80,7 +91,7 @@ void CLogWnd::AddText(const char* text) {
     const char* const end = text + std::strlen(text);
     const char* piece = text;
     const char* p = text;
-    while ((p = NextLineFeedOrHighByte(p, end)) != end) {
+    while ((p = NextLineFeedOrHighByte(p, text, end)) != end) {
         const unsigned char c = static_cast<unsigned char>(*p);
         if (c == '\n') {
             AppendToLastLine(piece, static_cast<std::size_t>(p - piece));
