@@ -27,10 +27,11 @@ protected:
 };
 
 // The lines of a log tab, their bytes written one after another into blocks
-// of 64 KB taken from the heap (never moved once written), each line a
-// place and a length: a line costs its bytes and one entry, not a heap
-// object of its own. Read as a sequence of string views, valid until the
-// lines change.
+// of 64 KB taken from the heap, each line a place and a length: a line costs
+// its bytes and one entry, not a heap object of its own, and nothing written
+// is copied again (only a last line that outgrows its block moves to the
+// next). Clearing keeps the blocks for the lines to come. Read as a sequence
+// of string views, valid until the lines change.
 class CLogLines {
 public:
     class const_iterator {
