@@ -70,39 +70,71 @@ void CLogTextWnd::OnTextAdded() {
     m_needsRender = true;
 }
 
-bool CLogTextWnd::FollowHeldBars() {
-    if (!ScrollStateHeld() && !HoldScrollState())
-        return false;
-    // What the bars' page setters and ScrollToLine make of a text, done on
-    // the held state. After a text the view always ends at the last line:
-    // either that line was hidden and the view is moved to it, or it was in
-    // view, which (the position being clamped to the range) means the view
-    // already ends at it or everything fits. So the position is the one
-    // ScrollToLine gives the last line, whatever it was before.
-    const int count = static_cast<int>(m_log.Lines().size());
+void CLogTextWnd::FollowOn(pw::ScrollInfo& vertical, pw::ScrollInfo& horizontal, int count, int longest) const {
+    // After a text the view always ends at the last line: either that line
+    // was hidden and the view is moved to it, or it was in view, which (the
+    // position being clamped to the range) means the view already ends at it
+    // or everything fits. So the position is the one ScrollToLine gives the
+    // last line, whatever it was before.
     const int line = count - 1;
     const int page = m_lastHeight / kLinePitch;
-    pw::ScrollInfo vertical = HeldBar(pw::kScrollBarVertical);
-    pw::ScrollInfo horizontal = HeldBar(pw::kScrollBarHorizontal);
     vertical.min = 0;
     vertical.max = line;
     vertical.page = static_cast<unsigned>(std::max(0, page));
     vertical.pos = std::max(0, line - page / 2);
     ClampLikeTheWindow(vertical);
     horizontal.min = 0;
-    horizontal.max = static_cast<int>(m_log.LongestLine()) + 1;
+    horizontal.max = longest + 1;
     horizontal.page = static_cast<unsigned>(std::max(0, m_lastWidth / kCellWidth));
     ClampLikeTheWindow(horizontal);
-    // A bar that appears or goes resizes the client area: that change is
-    // made by the window itself, from the state before this text.
-    if (ShowsBar(vertical) != ShowsBar(HeldBar(pw::kScrollBarVertical)) ||
-        ShowsBar(horizontal) != ShowsBar(HeldBar(pw::kScrollBarHorizontal))) {
+}
+
+bool CLogTextWnd::FollowHeldBars() {
+    const int count = static_cast<int>(m_log.Lines().size());
+    const int longest = static_cast<int>(m_log.LongestLine());
+    if (ScrollStateHeld()) {
+        // What a later text does to the bars depends on the present lines
+        // alone (the vertical position being the one that brings the last
+        // line into view, the horizontal one staying in a range that only
+        // widens until a clear hands the bars over): it is worked out once,
+        // when read. Here only whether a bar would appear or go, as those
+        // members make it show.
+        const bool showsVertical = count >= 2 && count > m_lastHeight / kLinePitch;
+        const bool showsHorizontal = longest + 2 > m_lastWidth / kCellWidth;
+        if (showsVertical == m_heldShowsVertical && showsHorizontal == m_heldShowsHorizontal) {
+            m_heldCount = count;
+            m_heldLongest = longest;
+            m_heldBehind = true;
+            return true;
+        }
+        // A bar that appears or goes resizes the client area: that change
+        // is made by the window itself, from the state before this text.
+        FlushScrollState();
+        return false;
+    }
+    if (!HoldScrollState())
+        return false;
+    m_heldBehind = false;
+    pw::ScrollInfo vertical = HeldBar(pw::kScrollBarVertical);
+    pw::ScrollInfo horizontal = HeldBar(pw::kScrollBarHorizontal);
+    FollowOn(vertical, horizontal, count, longest);
+    m_heldShowsVertical = ShowsBar(vertical);
+    m_heldShowsHorizontal = ShowsBar(horizontal);
+    if (m_heldShowsVertical != ShowsBar(HeldBar(pw::kScrollBarVertical)) ||
+        m_heldShowsHorizontal != ShowsBar(HeldBar(pw::kScrollBarHorizontal))) {
         FlushScrollState();
         return false;
     }
     HeldBar(pw::kScrollBarVertical) = vertical;
     HeldBar(pw::kScrollBarHorizontal) = horizontal;
     return true;
+}
+
+void CLogTextWnd::UpdateHeldBars() {
+    if (!m_heldBehind)
+        return;
+    m_heldBehind = false;
+    FollowOn(HeldBar(pw::kScrollBarVertical), HeldBar(pw::kScrollBarHorizontal), m_heldCount, m_heldLongest);
 }
 
 void CLogTextWnd::OnLinesCleared() {

@@ -66,6 +66,7 @@ bool CTextChildWnd::HoldScrollState() {
 void CTextChildWnd::FlushScrollState() {
     if (!m_scrollHeld)
         return;
+    UpdateHeldBars();
     m_scrollHeld = false;
     for (int bar : {pw::kScrollBarVertical, pw::kScrollBarHorizontal}) {
         pw::ScrollInfo info = m_heldBars[bar];
@@ -111,15 +112,19 @@ void CTextChildWnd::ResetHorizontalScroll() {
     pw::SetScrollInfo(m_window, pw::kScrollBarHorizontal, info);
 }
 
-int CTextChildWnd::VerticalPosition() const {
-    if (m_scrollHeld)
+int CTextChildWnd::VerticalPosition() {
+    if (m_scrollHeld) {
+        UpdateHeldBars();
         return m_heldBars[pw::kScrollBarVertical].pos;
+    }
     return m_window == platform::kNoWindow ? 0 : pw::GetScrollPos(m_window, pw::kScrollBarVertical);
 }
 
-int CTextChildWnd::HorizontalPosition() const {
-    if (m_scrollHeld)
+int CTextChildWnd::HorizontalPosition() {
+    if (m_scrollHeld) {
+        UpdateHeldBars();
         return m_heldBars[pw::kScrollBarHorizontal].pos;
+    }
     return m_window == platform::kNoWindow ? 0 : pw::GetScrollPos(m_window, pw::kScrollBarHorizontal);
 }
 

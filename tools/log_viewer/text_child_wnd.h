@@ -43,8 +43,8 @@ public:
     void SetHorizontalPage(int n);
     void ResetHorizontalScroll();
     // The positions, as held while the bars' state is held back.
-    int VerticalPosition() const;
-    int HorizontalPosition() const;
+    int VerticalPosition();
+    int HorizontalPosition();
 
     virtual int GetLineCount() = 0;
     virtual int GetColumnCount() { return 80; }
@@ -77,6 +77,9 @@ protected:
     platform::window::ScrollInfo& HeldBar(int bar) { return m_heldBars[bar]; }
     // Hands the held state to the window's bars.
     void FlushScrollState();
+    // Brings the held state up to date with changes noted but not yet
+    // worked out; called before it is read.
+    virtual void UpdateHeldBars() {}
     // What the window does to a bar's members when they are set: the page to
     // 0 .. max - min + 1, the position to min .. max - max(page - 1, 0).
     static void ClampLikeTheWindow(platform::window::ScrollInfo& info) {
