@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/output_log.h"
+#include "foundation/path_functions.h"
 
 namespace {
 
@@ -93,6 +94,47 @@ TEST(OutputLog, AddTextCutsLinesAtLineFeedsOnly) {
         for (const std::string& text : c.texts)
             tab.AddText(text.c_str());
         EXPECT_EQ(tab.Lines(), c.lines) << c.texts[0].substr(0, 8);
+    }
+}
+
+// Long texts are searched a word at a time: line feeds and double-byte
+// characters at every place in them cut the lines as a byte-by-byte reading
+// does.
+TEST(OutputLog, AddTextFindsLineFeedsAndDoubleByteCharactersAnywhere) {
+    const auto byteByByte = [](const std::string& text) {
+        std::vector<std::string> lines;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (lines.empty())
+                lines.emplace_back();
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (common::IsLeadByte(c) && i + 1 < text.size()) {
+                lines.back() += text.substr(i++, 2);
+            } else if (c == '\n') {
+                lines.emplace_back();
+            } else {
+                lines.back() += text[i];
+            }
+        }
+        return lines;
+    };
+    // A line feed, a double-byte character whose second byte is a line feed,
+    // one with an ordinary second byte, a single byte of 0x80 and above, and
+    // a line feed right after another.
+    const std::string marks[] = {"\n", "\x82\n", "\xE0\x40", "\xA0", "\n\n"};
+    const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (std::size_t length = 0; length <= 20; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (const std::string& mark : marks) {
+                std::string text = plain.substr(0, length);
+                text.insert(at, mark);
+                // A lead byte at the end stands alone.
+                for (const std::string& whole : {text, text + "\x82"}) {
+                    CLogWnd tab;
+                    tab.AddText(whole.c_str());
+                    EXPECT_EQ(tab.Lines(), byteByByte(whole)) << length << " " << at << " " << mark.size();
+                }
+            }
+        }
     }
 }
 

@@ -22,7 +22,7 @@ struct Character {
     int cells;
 };
 
-Character CharacterAt(const std::string& line, std::size_t at, int column) {
+Character CharacterAt(std::string_view line, std::size_t at, int column) {
     const auto c = static_cast<unsigned char>(line[at]);
     if (common::IsLeadByte(c) && at + 1 < line.size())
         return {2, 2};
@@ -60,12 +60,81 @@ int CLogTextWnd::GetColumnCount() {
 void CLogTextWnd::OnTextAdded() {
     if (m_window == platform::kNoWindow)
         return;
-    SetVerticalPage(m_lastHeight / kLinePitch);
-    SetHorizontalPage(m_lastWidth / kCellWidth);
-    ScrollToLine(GetLineCount() - 1, true);
+    if (!FollowHeldBars()) {
+        SetVerticalPage(m_lastHeight / kLinePitch);
+        SetHorizontalPage(m_lastWidth / kCellWidth);
+        ScrollToLine(GetLineCount() - 1, true);
+    }
     // Rendered once before the window is next shown, however many texts
     // arrive until then.
     m_needsRender = true;
+}
+
+void CLogTextWnd::FollowOn(pw::ScrollInfo& vertical, pw::ScrollInfo& horizontal, int count, int longest) const {
+    // After a text the view always ends at the last line: either that line
+    // was hidden and the view is moved to it, or it was in view, which (the
+    // position being clamped to the range) means the view already ends at it
+    // or everything fits. So the position is the one ScrollToLine gives the
+    // last line, whatever it was before.
+    const int line = count - 1;
+    const int page = m_lastHeight / kLinePitch;
+    vertical.min = 0;
+    vertical.max = line;
+    vertical.page = static_cast<unsigned>(std::max(0, page));
+    vertical.pos = std::max(0, line - page / 2);
+    ClampLikeTheWindow(vertical);
+    horizontal.min = 0;
+    horizontal.max = longest + 1;
+    horizontal.page = static_cast<unsigned>(std::max(0, m_lastWidth / kCellWidth));
+    ClampLikeTheWindow(horizontal);
+}
+
+bool CLogTextWnd::FollowHeldBars() {
+    const int count = static_cast<int>(m_log.Lines().size());
+    const int longest = static_cast<int>(m_log.LongestLine());
+    if (ScrollStateHeld()) {
+        // What a later text does to the bars depends on the present lines
+        // alone (the vertical position being the one that brings the last
+        // line into view, the horizontal one staying in a range that only
+        // widens until a clear hands the bars over): it is worked out once,
+        // when read. Here only whether a bar would appear or go, as those
+        // members make it show.
+        const bool showsVertical = count >= 2 && count > m_lastHeight / kLinePitch;
+        const bool showsHorizontal = longest + 2 > m_lastWidth / kCellWidth;
+        if (showsVertical == m_heldShowsVertical && showsHorizontal == m_heldShowsHorizontal) {
+            m_heldCount = count;
+            m_heldLongest = longest;
+            m_heldBehind = true;
+            return true;
+        }
+        // A bar that appears or goes resizes the client area: that change
+        // is made by the window itself, from the state before this text.
+        FlushScrollState();
+        return false;
+    }
+    if (!HoldScrollState())
+        return false;
+    m_heldBehind = false;
+    pw::ScrollInfo vertical = HeldBar(pw::kScrollBarVertical);
+    pw::ScrollInfo horizontal = HeldBar(pw::kScrollBarHorizontal);
+    FollowOn(vertical, horizontal, count, longest);
+    m_heldShowsVertical = ShowsBar(vertical);
+    m_heldShowsHorizontal = ShowsBar(horizontal);
+    if (m_heldShowsVertical != ShowsBar(HeldBar(pw::kScrollBarVertical)) ||
+        m_heldShowsHorizontal != ShowsBar(HeldBar(pw::kScrollBarHorizontal))) {
+        FlushScrollState();
+        return false;
+    }
+    HeldBar(pw::kScrollBarVertical) = vertical;
+    HeldBar(pw::kScrollBarHorizontal) = horizontal;
+    return true;
+}
+
+void CLogTextWnd::UpdateHeldBars() {
+    if (!m_heldBehind)
+        return;
+    m_heldBehind = false;
+    FollowOn(HeldBar(pw::kScrollBarVertical), HeldBar(pw::kScrollBarHorizontal), m_heldCount, m_heldLongest);
 }
 
 void CLogTextWnd::OnLinesCleared() {
@@ -80,6 +149,7 @@ void CLogTextWnd::OnLinesCleared() {
 void CLogTextWnd::ScrollToLine(int line, bool onlyWhenHidden) {
     if (m_window == platform::kNoWindow)
         return;
+    FlushScrollState();
     const int page = m_lastHeight / kLinePitch;
     const int position = VerticalPosition();
     if (onlyWhenHidden && position <= line && line < position + page)
@@ -94,6 +164,7 @@ void CLogTextWnd::ScrollToLine(int line, bool onlyWhenHidden) {
 }
 
 void CLogTextWnd::Redraw() {
+    FlushScrollState();
     DrawLines();
     m_needsRender = false;
     if (m_window != platform::kNoWindow)
@@ -101,11 +172,13 @@ void CLogTextWnd::Redraw() {
 }
 
 void CLogTextWnd::RenderIfNeeded() {
+    FlushScrollState();
     if (m_needsRender && m_window != platform::kNoWindow && pw::IsWindowShown(m_window))
         Redraw();
 }
 
 LResult CLogTextWnd::OnPaint(WindowHandle window, WParam first, LParam second) {
+    FlushScrollState();
     if (m_needsRender) {
         DrawLines();
         m_needsRender = false;
@@ -179,7 +252,7 @@ void CLogTextWnd::DrawCharacter(const std::string& character, int cells, int x, 
 int CLogTextWnd::DrawLine(int line, int x0, int y) {
     if (line < 0 || line >= GetLineCount())
         return 0;
-    const std::string& text = m_log.Lines()[static_cast<std::size_t>(line)];
+    const std::string_view text = m_log.Lines()[static_cast<std::size_t>(line)];
     const int width = m_backBuffer.GetWidth();
     int column = 0;
     for (std::size_t at = 0; at < text.size();) {
@@ -190,7 +263,7 @@ int CLogTextWnd::DrawLine(int line, int x0, int y) {
         if (x >= width)
             return column;
         if (x + c.cells * kCellWidth > 0)
-            DrawCharacter(text.substr(at, c.bytes), c.cells, x, y);
+            DrawCharacter(std::string(text.substr(at, c.bytes)), c.cells, x, y);
         column += c.cells;
         at += c.bytes;
     }
@@ -228,12 +301,12 @@ void CLogTextWnd::WalkVisible(Visit visit) {
     const int last = std::min(first + page, count);
     const int x0 = kLeftMargin - HorizontalPosition() * kCellWidth;
     for (int i = first, k = 0; i <= last && i < count; ++i, ++k) {
-        const std::string& text = m_log.Lines()[static_cast<std::size_t>(i)];
+        const std::string_view text = m_log.Lines()[static_cast<std::size_t>(i)];
         const int y = kLinePitch * k;
         int column = 0;
         for (std::size_t at = 0; at < text.size();) {
             const Character c = CharacterAt(text, at, column);
-            visit(std::string_view(text).substr(at, c.bytes),
+            visit(text.substr(at, c.bytes),
                   Box{x0 + column * kCellWidth, y, c.cells * kCellWidth, kCharHeight});
             column += c.cells;
             at += c.bytes;
@@ -267,12 +340,10 @@ std::string CLogTextWnd::GetSelectedText() {
 }
 
 std::string CLogTextWnd::WholeLog() const {
-    std::size_t size = 0;
-    for (const std::string& line : m_log.Lines())
-        size += line.size() + 2;
+    const CLogLines& lines = m_log.Lines();
     std::string text;
-    text.reserve(size);
-    for (const std::string& line : m_log.Lines()) {
+    text.reserve(lines.TextSize() + 2 * lines.size());
+    for (const std::string_view line : lines) {
         text += line;
         text += "\r\n";
     }

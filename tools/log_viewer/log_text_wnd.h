@@ -65,6 +65,15 @@ private:
     struct Box {
         int x, y, w, h;
     };
+    // Follows an appended text on the held bars (see HoldScrollState);
+    // false when the window's bars must take it themselves.
+    bool FollowHeldBars();
+    // The bars' page setters and ScrollToLine for a text that leaves
+    // `count` lines, the longest `longest` bytes, done on `vertical` and
+    // `horizontal`.
+    void FollowOn(platform::window::ScrollInfo& vertical, platform::window::ScrollInfo& horizontal, int count,
+                  int longest) const;
+    void UpdateHeldBars() override;
     bool IsSelected(const Box& box) const;
     void DrawLines();
     // Draws line `line` with its left edge at x0; returns its width in cells.
@@ -78,6 +87,13 @@ private:
 
     CLogWnd& m_log;
     bool m_needsRender = false;
+    // While the bars are held: whether each shows, and the lines (count and
+    // longest) of texts the held state has not yet followed.
+    bool m_heldShowsVertical = false;
+    bool m_heldShowsHorizontal = false;
+    bool m_heldBehind = false;
+    int m_heldCount = 0;
+    int m_heldLongest = 0;
     std::uintptr_t m_popup = 0;
 };
 

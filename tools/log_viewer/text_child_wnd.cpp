@@ -38,6 +38,7 @@ bool CTextChildWnd::Create(WindowHandle parent, platform::InstanceHandle instanc
 }
 
 void CTextChildWnd::DestroyWindowAndClass() {
+    m_scrollHeld = false;
     if (m_window != platform::kNoWindow && pw::IsWindow(m_window))
         pw::DestroyWindow(m_window);
     m_window = platform::kNoWindow;
@@ -47,9 +48,37 @@ void CTextChildWnd::DestroyWindowAndClass() {
     }
 }
 
+bool CTextChildWnd::HoldScrollState() {
+    if (m_scrollHeld)
+        return true;
+    if (m_window == platform::kNoWindow)
+        return false;
+    for (int bar : {pw::kScrollBarHorizontal, pw::kScrollBarVertical}) {
+        pw::ScrollInfo& held = m_heldBars[bar];
+        held.mask = pw::scrollmask::kRange | pw::scrollmask::kPage | pw::scrollmask::kPos;
+        if (!pw::GetScrollInfo(m_window, bar, held) || pw::IsScrollBarShown(m_window, bar) != ShowsBar(held))
+            return false;
+    }
+    m_scrollHeld = true;
+    return true;
+}
+
+void CTextChildWnd::FlushScrollState() {
+    if (!m_scrollHeld)
+        return;
+    UpdateHeldBars();
+    m_scrollHeld = false;
+    for (int bar : {pw::kScrollBarVertical, pw::kScrollBarHorizontal}) {
+        pw::ScrollInfo info = m_heldBars[bar];
+        info.mask = pw::scrollmask::kRange | pw::scrollmask::kPage | pw::scrollmask::kPos;
+        pw::SetScrollInfo(m_window, bar, info);
+    }
+}
+
 void CTextChildWnd::SetVerticalPage(int n) {
     if (m_window == platform::kNoWindow)
         return;
+    FlushScrollState();
     pw::ScrollInfo info;
     info.mask = pw::scrollmask::kRange | pw::scrollmask::kPage;
     info.min = 0;
@@ -61,6 +90,7 @@ void CTextChildWnd::SetVerticalPage(int n) {
 void CTextChildWnd::SetHorizontalPage(int n) {
     if (m_window == platform::kNoWindow)
         return;
+    FlushScrollState();
     pw::ScrollInfo info;
     info.mask = pw::scrollmask::kRange | pw::scrollmask::kPage;
     info.min = 0;
@@ -72,6 +102,7 @@ void CTextChildWnd::SetHorizontalPage(int n) {
 void CTextChildWnd::ResetHorizontalScroll() {
     if (m_window == platform::kNoWindow)
         return;
+    FlushScrollState();
     pw::ScrollInfo info;
     info.mask = pw::scrollmask::kRange | pw::scrollmask::kPage | pw::scrollmask::kPos;
     info.min = 0;
@@ -81,11 +112,19 @@ void CTextChildWnd::ResetHorizontalScroll() {
     pw::SetScrollInfo(m_window, pw::kScrollBarHorizontal, info);
 }
 
-int CTextChildWnd::VerticalPosition() const {
+int CTextChildWnd::VerticalPosition() {
+    if (m_scrollHeld) {
+        UpdateHeldBars();
+        return m_heldBars[pw::kScrollBarVertical].pos;
+    }
     return m_window == platform::kNoWindow ? 0 : pw::GetScrollPos(m_window, pw::kScrollBarVertical);
 }
 
-int CTextChildWnd::HorizontalPosition() const {
+int CTextChildWnd::HorizontalPosition() {
+    if (m_scrollHeld) {
+        UpdateHeldBars();
+        return m_heldBars[pw::kScrollBarHorizontal].pos;
+    }
     return m_window == platform::kNoWindow ? 0 : pw::GetScrollPos(m_window, pw::kScrollBarHorizontal);
 }
 
@@ -94,6 +133,7 @@ void CTextChildWnd::FillRow(int x, int y, int width, int height) {
 }
 
 LResult CTextChildWnd::OnSize(WindowHandle window, WParam, LParam second) {
+    FlushScrollState();
     const int width = pw::PointX(second) & 0xFFFF;
     const int height = pw::PointY(second) & 0xFFFF;
     if (width != m_lastWidth || height != m_lastHeight || !m_backBuffer.IsCreated()) {
@@ -117,6 +157,7 @@ LResult CTextChildWnd::OnPaint(WindowHandle window, WParam, LParam) {
 }
 
 LResult CTextChildWnd::Scroll(WindowHandle window, int bar, WParam first) {
+    FlushScrollState();
     pw::ScrollInfo info;
     info.mask = pw::scrollmask::kAll;
     pw::GetScrollInfo(window, bar, info);
@@ -165,6 +206,7 @@ LResult CTextChildWnd::OnMouseWheel(WindowHandle window, WParam first, LParam) {
 }
 
 LResult CTextChildWnd::OnDestroy(WindowHandle, WParam, LParam) {
+    m_scrollHeld = false;
     m_backBuffer.Destroy();
     m_lastWidth = 0;
     m_lastHeight = 0;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
+
 #include "foundation/dib_surface.h"
 #include "platform/handles.h"
+#include "platform/window/scroll_bar.h"
 #include "tools/log_viewer/char_surface_manager.h"
 #include "tools/script_tool_kit/window.h"
 
@@ -39,8 +42,9 @@ public:
     void SetVerticalPage(int n);
     void SetHorizontalPage(int n);
     void ResetHorizontalScroll();
-    int VerticalPosition() const;
-    int HorizontalPosition() const;
+    // The positions, as held while the bars' state is held back.
+    int VerticalPosition();
+    int HorizontalPosition();
 
     virtual int GetLineCount() = 0;
     virtual int GetColumnCount() { return 80; }
@@ -63,6 +67,36 @@ public:
     int ClientHeight() const { return m_lastHeight; }
 
 protected:
+    // A run of small changes to the bars (one a line of text appended) is
+    // kept here rather than handed to the window one by one, and handed over
+    // whole before anything else reads or changes the bars. Holding starts
+    // from the bars' present state; false when they cannot be held (no
+    // window, or a bar shown for another reason than its range).
+    bool HoldScrollState();
+    bool ScrollStateHeld() const { return m_scrollHeld; }
+    platform::window::ScrollInfo& HeldBar(int bar) { return m_heldBars[bar]; }
+    // Hands the held state to the window's bars.
+    void FlushScrollState();
+    // Brings the held state up to date with changes noted but not yet
+    // worked out; called before it is read.
+    virtual void UpdateHeldBars() {}
+    // What the window does to a bar's members when they are set: the page to
+    // 0 .. max - min + 1, the position to min .. max - max(page - 1, 0).
+    static void ClampLikeTheWindow(platform::window::ScrollInfo& info) {
+        const long long span = static_cast<long long>(info.max) - info.min + 1;
+        if (span <= 0)
+            info.page = 0;
+        else if (info.page > span)
+            info.page = static_cast<unsigned>(span);
+        const long long top = static_cast<long long>(info.max) - std::max<long long>(info.page - 1LL, 0);
+        info.pos = static_cast<int>(std::clamp<long long>(info.pos, info.min, std::max<long long>(top, info.min)));
+    }
+    // Whether a bar with these members shows.
+    static bool ShowsBar(const platform::window::ScrollInfo& info) {
+        return info.max > info.min &&
+               static_cast<long long>(info.max) - info.min + 1 > static_cast<long long>(info.page);
+    }
+
     int m_lastWidth = 0;
     int m_lastHeight = 0;
     win32only::CDIBSurface m_backBuffer;
@@ -70,6 +104,9 @@ protected:
 
 private:
     LResult Scroll(WindowHandle window, int bar, WParam first);
+
+    bool m_scrollHeld = false;
+    platform::window::ScrollInfo m_heldBars[2];
 };
 
 }  // namespace dplogviewer

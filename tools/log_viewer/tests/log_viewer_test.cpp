@@ -184,6 +184,88 @@ TEST_F(LogViewerWindow, LinesShowAtOpeningAndNewTextScrollsIntoView) {
     EXPECT_EQ(text.VerticalPosition(), position);
 }
 
+// Texts appended between two passes of the pump leave the bars, the view's
+// place and the client area as the window leaves them when it sets its bars
+// and brings the last line into view after each text.
+TEST_F(LogViewerWindow, TextsBetweenPumpsLeaveTheBarsAsTextByText) {
+    Open();
+    CLogTextWnd& text = Text(0);
+    dplogviewer::CLogWnd& log = *Log().GetTab(0);
+    const std::string kErase = "<the menu's clear>";
+    const auto apply = [&](const std::string& piece, bool textByText) {
+        if (piece == kErase) {
+            log.EraseLines();
+            return;
+        }
+        if (!textByText) {
+            log.AddText(piece.c_str());
+            return;
+        }
+        log.SetView(nullptr);
+        log.AddText(piece.c_str());
+        log.SetView(&text);
+        text.SetVerticalPage(text.ClientHeight() / 16);
+        text.SetHorizontalPage(text.ClientWidth() / 7);
+        text.ScrollToLine(static_cast<int>(log.Lines().size()) - 1, true);
+    };
+    const auto bars = [&] {
+        std::vector<int> state;
+        for (int bar : {pw::kScrollBarVertical, pw::kScrollBarHorizontal}) {
+            pw::ScrollInfo info;
+            pw::GetScrollInfo(text.GetHandle(), bar, info);
+            state.insert(state.end(), {info.min, info.max, static_cast<int>(info.page), info.pos,
+                                       pw::IsScrollBarShown(text.GetHandle(), bar) ? 1 : 0});
+        }
+        state.insert(state.end(), {text.ClientWidth(), text.ClientHeight()});
+        return state;
+    };
+    const auto repeat = [](int times, const std::string& piece) { return std::vector<std::string>(times, piece); };
+    const auto join = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Case {
+        const char* name;
+        int linesBefore;
+        int scrolledTo;  // -1: where the lines before left it
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"a page and more, line by line", 0, -1, repeat(40, "line\n")},
+        {"several lines a text", 0, -1, repeat(9, "a\nb\nc\n")},
+        {"pieces without line feeds", 3, -1, join({repeat(5, "abc"), {"\n", ""}, repeat(3, "de")})},
+        {"a long line brings the lower bar", 0, -1,
+         join({{"a\n", "b\n", std::string(30, 'x'), std::string(60, 'y'), "\n"}, repeat(12, "z\n")})},
+        {"the lower bar appears with the last text", 30, -1, {"c\n", std::string(90, 'x')}},
+        {"following below a full page", 30, -1, repeat(25, "more\n")},
+        {"scrolled back: the last line is brought into view", 60, 5, {"q", "r", "s\n", "t\n"}},
+        {"the menu's clear before the texts", 60, -1, join({{kErase}, repeat(12, "k\n")})},
+        {"the menu's clear between the texts", 20, -1, join({repeat(6, "m\n"), {kErase}, repeat(4, "n\n")})},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> expected;
+        for (const bool textByText : {true, false}) {
+            log.Clear();
+            std::string before;
+            for (int i = 0; i < c.linesBefore; ++i)
+                before += "line\n";
+            log.AddText(before.c_str());
+            Pump();
+            if (c.scrolledTo >= 0)
+                pw::SetScrollPos(text.GetHandle(), pw::kScrollBarVertical, c.scrolledTo);
+            for (const std::string& piece : c.texts)
+                apply(piece, textByText);
+            Pump();
+            if (textByText)
+                expected = bars();
+            else
+                EXPECT_EQ(bars(), expected) << c.name;
+        }
+    }
+}
+
 // Copying: the selection's characters by the 80 % rule at both ends, one
 // CR LF per end-of-line mark crossed, only visible lines; no selection copies
 // the whole log.
