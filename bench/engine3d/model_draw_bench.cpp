@@ -34,11 +34,18 @@
 #include "engine3d/scene/shader_manager.h"
 #include "graphics/graph_engine.h"
 #include "platform/gpu/gl_gpu.h"
+#include "platform/system/heap_pages.h"
 #include "testing/egl_test_context.h"
 
 namespace {
 
 using namespace modeltest;
+
+// The program sets its heap up first thing (app/main.cpp), and so does this
+// run: without it the software rasteriser's vertex memory, taken and freed on
+// every draw, goes back to the system at each free and faults in again at the
+// next draw, a cost the program's frames do not pay. Both sides share it.
+[[maybe_unused]] const bool kHeapPrepared = platform::system::PrepareHeapForLargeBlocks();
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;

@@ -520,6 +520,44 @@ TEST_F(DeviceGlTest, GlslShadersKeepTheirConstantsAcrossShaderChanges) {
     ps->Release();
 }
 
+// Registers reach every program that reads them: a program drawing again
+// gets those written since its last draw and keeps the rest, and one drawing
+// after another program gets what was written meanwhile.
+TEST_F(DeviceGlTest, ProgramsSeeEveryRegisterWrittenBeforeTheirDraw) {
+    const char* readsC0C5 = "vec4 VertexMain() { vr_Color0 = vr_c[0] * vr_c[5]; return vec4(vr_inPosition.xyz, 1.0); }";
+    const char* readsC1 = "vec4 VertexMain() { vr_Color0 = vr_c[1]; return vec4(vr_inPosition.xyz, 1.0); }";
+    const char* pixel = "vec4 PixelMain() { return vr_Color0; }";
+    IVertexShader* first = m_engine->CreateVertexShader();
+    IVertexShader* second = m_engine->CreateVertexShader();
+    IPixelShader* ps = m_engine->CreatePixelShader();
+    ASSERT_TRUE(first->Create(readsC0C5, static_cast<int>(std::strlen(readsC0C5))));
+    ASSERT_TRUE(second->Create(readsC1, static_cast<int>(std::strlen(readsC1))));
+    ASSERT_TRUE(ps->Create(pixel, static_cast<int>(std::strlen(pixel))));
+    m_engine->ResetRenderStates();
+    ASSERT_TRUE(ps->Apply());
+    auto drawWith = [&](IVertexShader* vs) {
+        EXPECT_TRUE(vs->Apply());
+        DrawStrip(MakeBuffer(
+            std::vector<XyzVertex>{{-1, 1, 0.5f, 0}, {1, 1, 0.5f, 0}, {-1, -1, 0.5f, 0}, {1, -1, 0.5f, 0}},
+            {1, 4}));
+        return PixelAt(ReadBack(), kWidth, 100, 100);
+    };
+    ASSERT_TRUE(first->SetConstantVector(0, 1.0f, 0.0f, 0.0f, 1.0f));
+    ASSERT_TRUE(first->SetConstantVector(5, 1.0f, 1.0f, 1.0f, 1.0f));
+    ASSERT_TRUE(first->SetConstantVector(1, 0.0f, 0.0f, 1.0f, 1.0f));
+    EXPECT_EQ(drawWith(first), 0xFFFF0000u);
+    ASSERT_TRUE(first->SetConstantVector(0, 0.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(drawWith(first), 0xFF00FF00u);  // c0 new, c5 kept
+    ASSERT_TRUE(first->SetConstantVector(200, 1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(drawWith(first), 0xFF00FF00u);  // a register it does not read
+    ASSERT_TRUE(second->SetConstantVector(5, 0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(drawWith(second), 0xFF0000FFu);
+    EXPECT_EQ(drawWith(first), 0xFF000000u);  // c5 written while the other program drew
+    first->Release();
+    second->Release();
+    ps->Release();
+}
+
 // Pre-transformed vertices skip vertex processing: a bound vertex program
 // (here one that would throw them off screen and colour them by c0) is passed
 // over for them and used again for the next draw of untransformed vertices.

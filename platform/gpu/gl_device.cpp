@@ -474,6 +474,40 @@ void ColourToFloats(std::uint32_t colour, float* out) {
     out[3] = ((colour >> 24) & 0xFF) / 255.0f;
 }
 
+// The elements a linked program keeps of a register array (the compiler
+// may drop those past the last it reads), when their locations run on from
+// the first element's; 0 otherwise.
+GLint RegisterArrayLength(GLuint program, const char* name, GLint location) {
+    if (location < 0)
+        return 0;
+    GLuint index = GL_INVALID_INDEX;
+    glGetUniformIndices(program, 1, &name, &index);
+    if (index == GL_INVALID_INDEX)
+        return 0;
+    GLint size = 0;
+    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_SIZE, &size);
+    if (size <= 0)
+        return 0;
+    const std::string last = std::string(name) + "[" + std::to_string(size - 1) + "]";
+    return glGetUniformLocation(program, last.c_str()) == location + size - 1 ? size : 0;
+}
+
+// Uploads a register array: registers [first, end) where the program keeps
+// them, or all of them (`all`, or the element locations unknown).
+void SendRegisters(GLint location, GLint kept, const std::vector<float>& values, int registers, bool all,
+                   int first, int end) {
+    if (location < 0)
+        return;
+    if (all || kept <= 0) {
+        glUniform4fv(location, registers, values.data());
+        return;
+    }
+    first = std::min(first, kept);
+    end = std::min(end, kept);
+    if (first < end)
+        glUniform4fv(location + first, end - first, values.data() + static_cast<std::size_t>(first) * 4);
+}
+
 }  // namespace
 
 // ---- device ---------------------------------------------------------------
@@ -1336,6 +1370,7 @@ bool COpenGLDevice::SetVertexShaderConstantF(int firstRegister, const float* dat
         firstRegister + registerCount > glsl::kVertexRegisters)
         return false;
     std::copy(data, data + registerCount * 4, m_vertexConstants.begin() + firstRegister * 4);
+    m_vertexWritten.Add(firstRegister, firstRegister + registerCount);
     ++m_constantsVersion;
     return true;
 }
@@ -1345,6 +1380,7 @@ bool COpenGLDevice::SetPixelShaderConstantF(int firstRegister, const float* data
         firstRegister + registerCount > glsl::kPixelRegisters)
         return false;
     std::copy(data, data + registerCount * 4, m_pixelConstants.begin() + firstRegister * 4);
+    m_pixelWritten.Add(firstRegister, firstRegister + registerCount);
     ++m_constantsVersion;
     return true;
 }
@@ -1442,6 +1478,8 @@ COpenGLDevice::Program* COpenGLDevice::CurrentProgram(bool pretransformed) {
     p.fixedPixel = m_pixelShader == nullptr;
     p.vertexConstants = glGetUniformLocation(p.program, "vr_vsConst");
     p.pixelConstants = glGetUniformLocation(p.program, "vr_psConst");
+    p.vertexConstantCount = RegisterArrayLength(p.program, "vr_vsConst", p.vertexConstants);
+    p.pixelConstantCount = RegisterArrayLength(p.program, "vr_psConst", p.pixelConstants);
     p.halfPixel = glGetUniformLocation(p.program, "vr_halfPixel");
     p.fragRow = glGetUniformLocation(p.program, "vr_fragRow");
     p.alphaFunc = glGetUniformLocation(p.program, "vr_alphaFunc");
@@ -1468,6 +1506,8 @@ void COpenGLDevice::RestoreStageZero() {
 void COpenGLDevice::DropPrograms(CGlShader* shader) {
     for (auto it = m_programs.begin(); it != m_programs.end();) {
         if (std::get<0>(it->first) == shader || std::get<1>(it->first) == shader) {
+            if (m_constantsProgram == &it->second)
+                m_constantsProgram = nullptr;
             glDeleteProgram(it->second.program);
             it = m_programs.erase(it);
         } else {
@@ -1507,10 +1547,16 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
 
     if (p->constantsVersion != m_constantsVersion) {
-        if (p->vertexConstants >= 0)
-            glUniform4fv(p->vertexConstants, glsl::kVertexRegisters, m_vertexConstants.data());
-        if (p->pixelConstants >= 0)
-            glUniform4fv(p->pixelConstants, glsl::kPixelRegisters, m_pixelConstants.data());
+        // A program keeps what it was sent: the one that took the last upload
+        // needs only the registers written since; any other takes them all.
+        const bool sinceLast = p == m_constantsProgram;
+        SendRegisters(p->vertexConstants, p->vertexConstantCount, m_vertexConstants, glsl::kVertexRegisters,
+                      !sinceLast, m_vertexWritten.first, m_vertexWritten.end);
+        SendRegisters(p->pixelConstants, p->pixelConstantCount, m_pixelConstants, glsl::kPixelRegisters,
+                      !sinceLast, m_pixelWritten.first, m_pixelWritten.end);
+        m_vertexWritten = RegisterRange{};
+        m_pixelWritten = RegisterRange{};
+        m_constantsProgram = p;
         p->constantsVersion = m_constantsVersion;
     }
     const float halfPixel[2] = {1.0f / static_cast<float>(m_viewport.width),

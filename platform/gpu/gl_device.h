@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -103,6 +104,9 @@ private:
     struct Program {
         GLuint program = 0;
         GLint vertexConstants = -1, pixelConstants = -1;
+        // Elements of the register arrays the program keeps, their locations
+        // running on from the first (0: unknown, every upload sends all).
+        GLint vertexConstantCount = 0, pixelConstantCount = 0;
         std::uint64_t constantsVersion = ~0ull;
         GLint halfPixel = -1, fragRow = -1, alphaFunc = -1, alphaRef = -1;
         GLint ffPretransformed = -1, ffMatrix = -1, ffViewport = -1, ffLighting = -1, ffHasColor0 = -1;
@@ -194,6 +198,17 @@ private:
     std::vector<float> m_vertexConstants;
     std::vector<float> m_pixelConstants;
     std::uint64_t m_constantsVersion = 0;
+    // Registers [first, end) written since the last upload, which went to
+    // m_constantsProgram: that program, drawing again, needs only those.
+    struct RegisterRange {
+        int first = 0, end = 0;
+        void Add(int from, int to) {
+            first = end > first ? std::min(first, from) : from;
+            end = std::max(end, to);
+        }
+    };
+    RegisterRange m_vertexWritten, m_pixelWritten;
+    const Program* m_constantsProgram = nullptr;
 
     GLuint m_fixedVertex = 0;
     // Fixed-function pixel stages, one per stage table (its key).
