@@ -536,6 +536,13 @@ void CGUIComponent::GetTotals(IComponentState::CTotals& totals) {
         rotateX = m.m_rotationX + rotateX;
         rotateY = m.m_rotationY + rotateY;
         rotateZ = m.m_rotationZ + rotateZ;
+        // Full alpha, no fade, no colours (the usual part) leaves the
+        // alpha and colour totals exactly as they are: the totals so far
+        // are already in range, and x * 255 / 255 is x.
+        if (m.m_alpha == 255 && m.m_fadeFactor == 1.0f && m.m_alphaLink == 0 && m.m_addColor[0] == 0 &&
+            m.m_addColor[1] == 0 && m.m_addColor[2] == 0 && m.m_multiplyColor[0] == 255 &&
+            m.m_multiplyColor[1] == 255 && m.m_multiplyColor[2] == 255)
+            continue;
         // No link: the rate GetScrollbarRate answers without a lookup.
         const float rate = m.m_alphaLink == 0 ? 1.0f : part->GetScrollbarRate(m.m_alphaLink);
         const float own = static_cast<float>(m.m_alpha) * (rate * m.m_fadeFactor);
