@@ -564,6 +564,15 @@ void CGUIComponent::GetTotals(IComponentState::CTotals& totals) {
     totals.m_alpha = alpha;
 }
 
+void CGUIComponent::GetTotalsAndTints(IComponentState::CTotals& totals, std::int32_t add[3],
+                                      std::int32_t multiply[3]) {
+    GetTotals(totals);
+    for (int c = 0; c < 3; ++c) {
+        add[c] = CombineAdd(m_model.m_addColor[c], totals.m_parentAdd[c]);
+        multiply[c] = CombineRate(totals.m_parentMultiply[c], m_model.m_multiplyColor[c]);
+    }
+}
+
 bool CGUIComponent::IsChangedInTree() {
     for (CGUIComponent* part = this; part; part = part->GetParent()) {
         if (part->m_model.m_changed)
@@ -961,11 +970,13 @@ bool CGUIComponent::IsTreeSettled(const CAlphaClipperManager* clippers) {
         return false;
     if (clippers && m_number > 0 && clippers->Has(m_number))
         return false;
+    // The view first: a view that reports every frame (a hovered widget)
+    // answers without the image being made.
+    if (m_view && !m_view->IsSettled())
+        return false;
     CSettledImage now;
     MakeSettledImage(now);
     if (!(now == m_settledImage))
-        return false;
-    if (m_view && !m_view->IsSettled())
         return false;
     const CChildNumbers children(m_model.m_children);
     for (std::size_t i = 0; i < children.size(); ++i) {
