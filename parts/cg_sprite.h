@@ -45,19 +45,20 @@ public:
     void SetClipRect(int x, int y, int width, int height);
     const CRect& GetClipRect() const { return m_clip; }
     CLLSprite& GetHandle() { return m_handle; }
-    // Lets the one holder of the sprite keep a bit of its own set while the
-    // sprite is clean and has no engine record: every change of the sprite
-    // (what makes it dirty, loading a picture among them) clears the bit.
-    // Null stops it; UnwatchBlank stops it only for that holder's flags.
-    void WatchBlank(std::uint8_t* flags, std::uint8_t bit) {
+    // Clean, without an engine record and held once: every change of the
+    // sprite (what makes it dirty, loading a picture among them) clears the
+    // holder's bit.
+    bool WatchBlank(std::uint8_t* flags, std::uint8_t bit) override {
+        if (m_dirty || m_handle.GetSprite() || m_refs > 1)
+            return false;
         m_blankFlags = flags;
         m_blankBit = bit;
+        return true;
     }
-    void UnwatchBlank(const std::uint8_t* flags) {
+    void UnwatchBlank(const std::uint8_t* flags) override {
         if (m_blankFlags == flags)
             m_blankFlags = nullptr;
     }
-    bool IsShared() const { return m_refs > 1; }
 
     int AddRef() override { return ++m_refs; }
     int Release() override;

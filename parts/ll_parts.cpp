@@ -90,23 +90,15 @@ void CLLParts::ReleaseSprites() {
 }
 
 void CLLParts::NoteBlank(int state) {
-    CSprite* sprite = m_sprites[state];
-    if (!sprite || sprite->GetKind() != kSpriteKindCG || sprite->HasContent() || sprite->IsDirty())
-        return;
-    auto* cg = static_cast<CCGSprite*>(sprite);
-    // A sprite held elsewhere as well might be watched by its other holder.
-    if (cg->IsShared())
-        return;
     const auto bit = static_cast<std::uint8_t>(1u << state);
-    cg->WatchBlank(&m_blank, bit);
-    m_blank |= bit;
+    if (m_sprites[state] && m_sprites[state]->WatchBlank(&m_blank, bit))
+        m_blank |= bit;
 }
 
 void CLLParts::Unwatch(int state) {
     m_blank &= static_cast<std::uint8_t>(~(1u << state));
-    CSprite* sprite = m_sprites[state];
-    if (sprite && sprite->GetKind() == kSpriteKindCG)
-        static_cast<CCGSprite*>(sprite)->UnwatchBlank(&m_blank);
+    if (m_sprites[state])
+        m_sprites[state]->UnwatchBlank(&m_blank);
 }
 
 void CLLParts::SetSpriteKind(int kind, int state) {
