@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "parts/change_count.h"
@@ -44,6 +45,20 @@ public:
     void SetClipRect(int x, int y, int width, int height);
     const CRect& GetClipRect() const { return m_clip; }
     CLLSprite& GetHandle() { return m_handle; }
+    // Clean, without an engine record and held once: every change of the
+    // sprite (what makes it dirty, loading a picture among them) clears the
+    // holder's bit.
+    bool WatchBlank(std::uint8_t* flags, std::uint8_t bit) override {
+        if (m_dirty || m_handle.GetSprite() || m_refs > 1)
+            return false;
+        m_blankFlags = flags;
+        m_blankBit = bit;
+        return true;
+    }
+    void UnwatchBlank(const std::uint8_t* flags) override {
+        if (m_blankFlags == flags)
+            m_blankFlags = nullptr;
+    }
 
     int AddRef() override { return ++m_refs; }
     int Release() override;
@@ -76,9 +91,11 @@ public:
     void Update(int) override {}
     bool IsTimeDriven() const override { return false; }
     void PrefetchRecords() const override {
+        // A frame writes the record's first 112 bytes: these three points
+        // fall on every cache line that span crosses, however it is aligned.
         if (const chipmunk::CSprite* record = m_handle.GetSprite())
-            for (int line = 0; line < 4; ++line)
-                __builtin_prefetch(reinterpret_cast<const char*>(record) + 64 * line, 1);
+            for (int offset : {0, 56, 111})
+                __builtin_prefetch(reinterpret_cast<const char*>(record) + offset, 1);
     }
     void Restart() override {}
     bool IsRotatable() const override { return true; }
@@ -101,6 +118,8 @@ private:
 
     void MarkDirty() {
         m_dirty = true;
+        if (m_blankFlags)
+            *m_blankFlags &= static_cast<std::uint8_t>(~m_blankBit);
         NoteChange();
     }
     // What every frame reads of every slot's sprite, shown or not (the
@@ -109,7 +128,9 @@ private:
     CLLSprite m_handle;
     bool m_dirty = true;
     bool m_thumbnail = false;
+    std::uint8_t m_blankBit = 0;
     int m_refs = 1;
+    std::uint8_t* m_blankFlags = nullptr;
     int m_transform = 0;
     int m_reductionSize = 0;
     CRect m_clip;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "parts/event_observer.h"
@@ -28,6 +29,17 @@ public:
     // so an observer may add or remove observers while it is called.
     template <typename... Params, typename... Args>
     void Notify(void (IEventObserver::*event)(IEventSender*, Params...), Args... args) const {
+        // The usual few observers are copied without a heap copy: events go
+        // out every frame (a hovered part's report).
+        const std::size_t count = m_observers.size();
+        if (count <= kLocalObservers) {
+            IEventObserver* observers[kLocalObservers];
+            for (std::size_t i = 0; i < count; ++i)
+                observers[i] = m_observers[i];
+            for (std::size_t i = 0; i < count; ++i)
+                (observers[i]->*event)(m_sender, args...);
+            return;
+        }
         const std::vector<IEventObserver*> observers = m_observers;
         for (IEventObserver* observer : observers)
             (observer->*event)(m_sender, args...);
@@ -51,6 +63,7 @@ public:
     void NotifyItemSelected(int index) const { Notify(&IEventObserver::OnItemSelected, index); }
 
 private:
+    static constexpr std::size_t kLocalObservers = 4;
     std::vector<IEventObserver*> m_observers;
     IEventSender* m_sender = nullptr;
 };

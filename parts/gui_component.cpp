@@ -536,6 +536,13 @@ void CGUIComponent::GetTotals(IComponentState::CTotals& totals) {
         rotateX = m.m_rotationX + rotateX;
         rotateY = m.m_rotationY + rotateY;
         rotateZ = m.m_rotationZ + rotateZ;
+        // Full alpha, no fade, no colours (the usual part) leaves the
+        // alpha and colour totals exactly as they are: the totals so far
+        // are already in range, and x * 255 / 255 is x.
+        if (m.m_alpha == 255 && m.m_fadeFactor == 1.0f && m.m_alphaLink == 0 && m.m_addColor[0] == 0 &&
+            m.m_addColor[1] == 0 && m.m_addColor[2] == 0 && m.m_multiplyColor[0] == 255 &&
+            m.m_multiplyColor[1] == 255 && m.m_multiplyColor[2] == 255)
+            continue;
         // No link: the rate GetScrollbarRate answers without a lookup.
         const float rate = m.m_alphaLink == 0 ? 1.0f : part->GetScrollbarRate(m.m_alphaLink);
         const float own = static_cast<float>(m.m_alpha) * (rate * m.m_fadeFactor);
@@ -555,6 +562,15 @@ void CGUIComponent::GetTotals(IComponentState::CTotals& totals) {
     totals.m_rotationY = rotateY;
     totals.m_rotationZ = rotateZ;
     totals.m_alpha = alpha;
+}
+
+void CGUIComponent::GetTotalsAndTints(IComponentState::CTotals& totals, std::int32_t add[3],
+                                      std::int32_t multiply[3]) {
+    GetTotals(totals);
+    for (int c = 0; c < 3; ++c) {
+        add[c] = CombineAdd(m_model.m_addColor[c], totals.m_parentAdd[c]);
+        multiply[c] = CombineRate(totals.m_parentMultiply[c], m_model.m_multiplyColor[c]);
+    }
 }
 
 bool CGUIComponent::IsChangedInTree() {
@@ -954,11 +970,13 @@ bool CGUIComponent::IsTreeSettled(const CAlphaClipperManager* clippers) {
         return false;
     if (clippers && m_number > 0 && clippers->Has(m_number))
         return false;
+    // The view first: a view that reports every frame (a hovered widget)
+    // answers without the image being made.
+    if (m_view && !m_view->IsSettled())
+        return false;
     CSettledImage now;
     MakeSettledImage(now);
     if (!(now == m_settledImage))
-        return false;
-    if (m_view && !m_view->IsSettled())
         return false;
     const CChildNumbers children(m_model.m_children);
     for (std::size_t i = 0; i < children.size(); ++i) {

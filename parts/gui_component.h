@@ -92,6 +92,9 @@ public:
 
     // Relations.
     CGUIComponent* GetParent() {
+        // No parent number and none cached: what the lookup would answer.
+        if (m_model.m_parent < 1 && !m_cachedParent)
+            return nullptr;
         // The frame's many total walks ask again and again: while the list
         // has added or removed no part since the parent was found under
         // the model's parent number, the lookup would find it again.
@@ -171,6 +174,9 @@ public:
     // Total X, Y, scales, rotations and alpha and the parent's total colours
     // in one walk up the tree, each the value its getter gives.
     void GetTotals(IComponentState::CTotals& totals);
+    // GetTotals, and the part's own total add and multiply colours, in the
+    // same one walk (each the value its getter gives: GetTotalAddR, ...).
+    void GetTotalsAndTints(IComponentState::CTotals& totals, std::int32_t add[3], std::int32_t multiply[3]);
     // The totals the draw order sorts by, each part's taken once a sort
     // (`stamp` names the sort): the parent's total Z (0 without one) and the
     // part's own total Z, Y and X, the values GetTotalZ, GetTotalY and

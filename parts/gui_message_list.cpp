@@ -1,12 +1,18 @@
 #include "parts/gui_message_list.h"
 
+#include <typeinfo>
+
 #include "parts/gui_component.h"
 
 namespace partsengine {
 
 CGUIMessage* CGUIMessageList::Queue(IEventSender* sender, std::int32_t kind,
                                     std::initializer_list<int> values) {
-    auto* identity = dynamic_cast<CGUIComponentSender*>(sender);
+    // A part's own sender, the usual one, is told by its exact type without
+    // the general cast.
+    auto* identity = sender && typeid(*sender) == typeid(CGUIComponentSender)
+                         ? static_cast<CGUIComponentSender*>(sender)
+                         : dynamic_cast<CGUIComponentSender*>(sender);
     if (!identity || !identity->GetComponent())
         return nullptr;
     CGUIComponent* part = identity->GetComponent();

@@ -81,11 +81,24 @@ int CLLParts::Release() {
 }
 
 void CLLParts::ReleaseSprites() {
-    for (CSprite*& sprite : m_sprites) {
-        if (sprite)
-            sprite->Release();
-        sprite = nullptr;
+    for (int s = 0; s < kStateCount; ++s) {
+        Unwatch(s);
+        if (m_sprites[s])
+            m_sprites[s]->Release();
+        m_sprites[s] = nullptr;
     }
+}
+
+void CLLParts::NoteBlank(int state) {
+    const auto bit = static_cast<std::uint8_t>(1u << state);
+    if (m_sprites[state] && m_sprites[state]->WatchBlank(&m_blank, bit))
+        m_blank |= bit;
+}
+
+void CLLParts::Unwatch(int state) {
+    m_blank &= static_cast<std::uint8_t>(~(1u << state));
+    if (m_sprites[state])
+        m_sprites[state]->UnwatchBlank(&m_blank);
 }
 
 void CLLParts::SetSpriteKind(int kind, int state) {
@@ -94,6 +107,7 @@ void CLLParts::SetSpriteKind(int kind, int state) {
     CSprite*& slot = m_sprites[state];
     if (slot && slot->GetKind() == NormalKind(kind))
         return;
+    Unwatch(state);
     if (slot)
         slot->Release();
     slot = CreateSprite(kind, m_services);
@@ -110,6 +124,7 @@ void CLLParts::AttachSprite(int state, CSprite* sprite) {
             sprite->Release();
         return;
     }
+    Unwatch(state);
     if (m_sprites[state])
         m_sprites[state]->Release();
     m_sprites[state] = sprite;
@@ -180,10 +195,9 @@ C3DLayerSprite* CLLParts::Get3DLayerSprite(int state) {
 int CLLParts::ResolveState(int state) const {
     if (!m_fallback)
         return state;
-    auto hasContent = [this](int s) { return m_sprites[s] && m_sprites[s]->HasContent(); };
-    if (IsState(state) && hasContent(state))
+    if (HasContent(state))
         return state;
-    if (state == 3 && hasContent(2))
+    if (state == 3 && HasContent(2))
         return 2;
     return 1;
 }
@@ -255,12 +269,18 @@ void CLLParts::ApplyComponentState(int state, const IComponentState& part) {
     sprite->ClearDirty();
 }
 
+void CLLParts::UpdateSprites(int elapsed) {
+    for (int s = 1; s < kStateCount; ++s)
+        if (m_sprites[s] && !IsBlank(s))
+            m_sprites[s]->Update(elapsed);
+}
+
 void CLLParts::Update(bool showFlag, bool listed, const IComponentState& part, const CGUIModel* model) {
     const int displayed = ResolveState(m_state);
     const bool shown = part.IsTotalShown(showFlag);
     for (int s = 1; s < kStateCount; ++s) {
         const bool show = shown && s == displayed;
-        if (m_sprites[s])
+        if (m_sprites[s] && !IsBlank(s))
             m_sprites[s]->SetShow(show);
         // Shown or hidden otherwise than by the last update (a push between
         // frames, for another condition switch): the next frame must look.
@@ -270,10 +290,14 @@ void CLLParts::Update(bool showFlag, bool listed, const IComponentState& part, c
             NoteChange();
         }
     }
+    // Clean slots without a picture are blank from here on.
     auto clearDirty = [this] {
-        for (int s = 1; s < kStateCount; ++s)
-            if (m_sprites[s])
-                m_sprites[s]->ClearDirty();
+        for (int s = 1; s < kStateCount; ++s) {
+            if (!m_sprites[s] || IsBlank(s))
+                continue;
+            m_sprites[s]->ClearDirty();
+            NoteBlank(s);
+        }
     };
     if (!shown && !listed) {
         clearDirty();
@@ -282,16 +306,16 @@ void CLLParts::Update(bool showFlag, bool listed, const IComponentState& part, c
     // State 1 follows the part even while hidden or while another state shows.
     if (listed)
         ApplyComponentState(1, part);
-    CSprite* sprite = IsState(displayed) ? m_sprites[displayed] : nullptr;
+    CSprite* sprite = IsState(displayed) && !IsBlank(displayed) ? m_sprites[displayed] : nullptr;
     if (m_changed || (sprite && sprite->IsDirty()) || (model && model->m_changed) || part.IsChangedInTree())
         ApplyComponentState(displayed, part);
     clearDirty();
 }
 
 void CLLParts::PrefetchRecords() const {
-    for (const CSprite* sprite : m_sprites)
-        if (sprite)
-            sprite->PrefetchRecords();
+    for (int s = 0; s < kStateCount; ++s)
+        if (m_sprites[s] && !IsBlank(s))
+            m_sprites[s]->PrefetchRecords();
 }
 
 void CLLParts::MarkChanged() {
@@ -303,7 +327,7 @@ bool CLLParts::IsSettled() const {
     if (m_changed || m_showChanged)
         return false;
     for (int s = 1; s < kStateCount; ++s) {
-        const CSprite* sprite = m_sprites[s];
+        const CSprite* sprite = IsBlank(s) ? nullptr : m_sprites[s];
         if (sprite && (sprite->IsDirty() || sprite->IsTimeDriven()))
             return false;
     }
@@ -314,6 +338,11 @@ void CLLParts::AssignZ(int& depth) {
     for (int s = 1; s < kStateCount; ++s) {
         if (!m_sprites[s])
             continue;
+        // A blank slot's CG sprite takes its one depth value all the same.
+        if (IsBlank(s)) {
+            ++depth;
+            continue;
+        }
         m_sprites[s]->SetZ(depth);
         depth += m_sprites[s]->GetSpriteCount();
     }
@@ -323,7 +352,7 @@ void CLLParts::SetAlphaClipper(const CLLParts* clipper) {
     const CSprite* source = clipper ? clipper->m_sprites[1] : nullptr;
     const int number = source ? source->GetSpriteNumber() : -1;
     for (int s = 1; s < kStateCount; ++s)
-        if (m_sprites[s])
+        if (m_sprites[s] && !IsBlank(s))
             m_sprites[s]->SetAlphaClipper(number);
 }
 

@@ -57,9 +57,9 @@ public:
             __builtin_prefetch(reinterpret_cast<const char*>(this) + 64 * line);
     }
     void PrefetchSprites() const {
-        for (const CSprite* sprite : m_sprites)
-            if (sprite)
-                __builtin_prefetch(sprite);
+        for (int s = 0; s < kStateCount; ++s)
+            if (m_sprites[s] && !IsBlank(s))
+                __builtin_prefetch(m_sprites[s]);
     }
     void PrefetchRecords() const;
 
@@ -108,6 +108,12 @@ public:
     void CreateStateSound(int state, std::int32_t number);
     CSound* GetSound(int state) const;
 
+    // Whether the slot's sprite shows something (false for none).
+    bool HasContent(int state) const {
+        return IsState(state) && !IsBlank(state) && m_sprites[state] && m_sprites[state]->HasContent();
+    }
+    // Steps the time-driven content of slots 1..3 by elapsed.
+    void UpdateSprites(int elapsed);
     // Per-frame work of the owning parts view.
     void Update(bool showFlag, bool listed, const IComponentState& part, const CGUIModel* model);
     // Pushes the part's placement, alpha, colours and render settings into
@@ -146,6 +152,13 @@ protected:
 
 private:
     static bool IsState(int state) { return state >= 0 && state < kStateCount; }
+    // An empty slot (a CG sprite without picture, clean and held here
+    // alone) does nothing in a frame: the walks pass it without reading it.
+    bool IsBlank(int state) const { return (m_blank >> state) & 1; }
+    // Marks the slot blank when its sprite is such an empty CG sprite.
+    void NoteBlank(int state);
+    // Before the slot lets its sprite go: the sprite no longer clears the bit.
+    void Unwatch(int state);
     // The state shown for the given one under the fallback rule (when on).
     int ResolveState(int state) const;
     void ReleaseSprites();
@@ -160,6 +173,8 @@ private:
     // changed since the last ClearChanged.
     bool m_lastShown[kStateCount] = {false, false, false, false};
     bool m_showChanged = false;
+    // Bit s: slot s is blank (see IsBlank); the sprite clears it on a change.
+    std::uint8_t m_blank = 0;
     int m_state = 1;
     bool m_fallback = true;
     CSound* m_sound2 = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace fileimage {
@@ -80,6 +81,16 @@ public:
     // Asks the memory for the sprite's engine records, which the frame is
     // about to write (a hint only; kinds that do not say ask for nothing).
     virtual void PrefetchRecords() const {}
+    // An empty, clean sprite of one holder may let that holder pass it by
+    // in a frame: it then keeps `bit` of `*flags` set until it changes, and
+    // answers true. Kinds that do not say answer false.
+    virtual bool WatchBlank(std::uint8_t* flags, std::uint8_t bit) {
+        (void)flags;
+        (void)bit;
+        return false;
+    }
+    // The holder of `flags` lets the sprite go: it stops clearing the bit.
+    virtual void UnwatchBlank(const std::uint8_t* flags) { (void)flags; }
     virtual void Restart() = 0;
     virtual bool IsRotatable() const = 0;
     virtual bool IsScalable() const = 0;

@@ -233,7 +233,7 @@ void BM_Widgets(benchmark::State& state, Kind kind) {
     state.counters["ours_ms"] = a;
     state.counters["baseline_ms"] = b;
     state.counters["ratio"] = b > 0 ? a / b : 0;
-    std::fprintf(stdout, "%-24s ours=%8.3f ms  baseline=%8.3f ms  ratio=%.2f\n",
+    std::fprintf(stdout, "%-24s ours=%8.5f ms  baseline=%8.5f ms  ratio=%.2f\n",
                  checkBoxes ? "widget_check_boxes_500" : "widget_buttons_500", a, b, b > 0 ? a / b : 0);
 }
 

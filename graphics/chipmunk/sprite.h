@@ -53,16 +53,20 @@ public:
     int m_alphaClipperNumber = -1;
     bool m_shown = true;
     int m_quadFlag = 0;
-    Corner m_corners[4];
-    int m_projectionWidth = 0;
-    int m_projectionHeight = 0;
-    TexCoord m_texCoords[4];
+    // What a frame of the parts engine writes into every record comes first
+    // (above: position, depth, alpha, filter, clipper, shown; here: colours,
+    // filters, clip), so a frame touches the record's first lines only; the
+    // quad's corners follow, written only for turned or scaled pictures.
     int m_multiplyColour[4] = {255, 255, 255, 255};
     int m_addColour[4] = {0, 0, 0, 0};
     int m_linearFilter = 1;
     // Only the low byte is read.
     int m_mipmap = 0;
     CRect m_clipRect;
+    Corner m_corners[4];
+    int m_projectionWidth = 0;
+    int m_projectionHeight = 0;
+    TexCoord m_texCoords[4];
     ISurface* m_surface = nullptr;
     IDrawD3DPlugin* m_drawPlugin = nullptr;
 };

@@ -190,6 +190,27 @@ TEST_F(LLPartsTest, AssignZNumbersSlotsOneToThreeBySpriteCount) {
     EXPECT_EQ(zero->m_z, -1);
 }
 
+TEST_F(LLPartsTest, EmptyCGSlotsPassedByInFramesStillSeeTheirChanges) {
+    // After a frame the fresh slots are clean and empty: frames pass them by.
+    m_parts->Update(true, false, m_part, nullptr);
+    m_parts->ClearChanged();
+    EXPECT_TRUE(m_parts->IsSettled());
+    int depth = 0;
+    m_parts->AssignZ(depth);
+    EXPECT_EQ(depth, 3);  // each still takes its depth value
+    // A change of a passed-by sprite is seen by the next frame.
+    static_cast<CCGSprite*>(m_parts->GetSprite(2))->SetClipRect(0, 0, 4, 4);
+    EXPECT_FALSE(m_parts->IsSettled());
+    m_parts->Update(true, false, m_part, nullptr);
+    EXPECT_TRUE(m_parts->IsSettled());
+    // A sprite put into a passed-by slot is numbered like any other.
+    CRecordingSprite* put = Put(3);
+    depth = 10;
+    m_parts->AssignZ(depth);
+    EXPECT_EQ(put->m_z, 12);
+    EXPECT_EQ(depth, 13);
+}
+
 TEST_F(LLPartsTest, AlphaClipperIsTheOtherSetsStateOneSprite) {
     FillSlots(false, false, false, false);
     CLLParts* clipper = new CLLParts(nullptr, nullptr, nullptr, nullptr, nullptr);

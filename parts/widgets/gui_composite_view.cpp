@@ -114,16 +114,15 @@ void CGUICompositeView::ReadAttributes(SAttributes& out, bool conditionSwitch) {
     out.m_shown = m_part->IsTotalShown(conditionSwitch);
     if (!out.m_shown)
         return;
-    out.m_left = static_cast<float>(GetLeft(1));
-    out.m_top = static_cast<float>(GetTop(1));
+    // One walk up the tree for what GetLeft, GetTop and the total getters
+    // would each walk it for.
+    IComponentState::CTotals totals;
+    m_part->GetTotalsAndTints(totals, out.m_add, out.m_multiply);
+    const COriginPosMode origin(m_part->GetModel().m_originMode);
+    out.m_left = static_cast<float>(PlacedEdge(totals.m_x, origin.GetXOffset(GetWidth(1))));
+    out.m_top = static_cast<float>(PlacedEdge(totals.m_y, origin.GetYOffset(GetHeight(1))));
     out.m_clipper = m_part->GetTotalAlphaClipper();
-    out.m_alpha = std::clamp<std::int32_t>(m_part->GetTotalAlpha(), 0, 255);
-    out.m_add[0] = m_part->GetTotalAddR();
-    out.m_add[1] = m_part->GetTotalAddG();
-    out.m_add[2] = m_part->GetTotalAddB();
-    out.m_multiply[0] = m_part->GetTotalMultiplyR();
-    out.m_multiply[1] = m_part->GetTotalMultiplyG();
-    out.m_multiply[2] = m_part->GetTotalMultiplyB();
+    out.m_alpha = std::clamp<std::int32_t>(totals.m_alpha, 0, 255);
 }
 
 void CGUICompositeView::CopyAttributes(CGUIComponent* sub, int index, const SAttributes& attributes) {

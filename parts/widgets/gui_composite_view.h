@@ -46,8 +46,9 @@ public:
     int GetHeight(int) override { return m_height; }
     // The part's total position moved by its origin mode over the size
     // measured at the last rebuild.
-    int GetLeft(int state) override;
-    int GetTop(int state) override;
+    // Final: the update reads the same places from the part's totals.
+    int GetLeft(int state) final;
+    int GetTop(int state) final;
     void SetState(int) override {}
     int GetState() override { return 1; }
     void AddObserver(IEventObserver* observer) override { m_subject.AddObserver(observer); }

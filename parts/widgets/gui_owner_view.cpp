@@ -110,13 +110,9 @@ void CGUIOwnerView::ReadAttributes(SAttributes& out, bool conditionSwitch) {
     if (!out.m_shown)
         return;
     out.m_clipper = m_part->GetTotalAlphaClipper();
-    out.m_alpha = std::clamp<std::int32_t>(m_part->GetTotalAlpha(), 0, 255);
-    out.m_add[0] = m_part->GetTotalAddR();
-    out.m_add[1] = m_part->GetTotalAddG();
-    out.m_add[2] = m_part->GetTotalAddB();
-    out.m_multiply[0] = m_part->GetTotalMultiplyR();
-    out.m_multiply[1] = m_part->GetTotalMultiplyG();
-    out.m_multiply[2] = m_part->GetTotalMultiplyB();
+    IComponentState::CTotals totals;
+    m_part->GetTotalsAndTints(totals, out.m_add, out.m_multiply);
+    out.m_alpha = std::clamp<std::int32_t>(totals.m_alpha, 0, 255);
 }
 
 void CGUIOwnerView::HideSubPart(CGUIComponent* sub) {

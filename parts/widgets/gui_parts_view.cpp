@@ -112,9 +112,7 @@ void CGUIPartsView::PushToSprites(int elapsed, bool fast, bool conditionSwitch) 
     CAlphaClipperManager* clippers = m_list ? m_list->GetClipperManager() : nullptr;
     const bool isClipper = number > 0 && clippers && clippers->Has(number);
     const std::int64_t step = fast ? std::int64_t{elapsed} * m_part->GetModel().m_speedFactor : elapsed;
-    for (int state = 1; state <= 3; ++state)
-        if (CSprite* sprite = m_slots->GetSprite(state))
-            sprite->Update(static_cast<int>(step));
+    m_slots->UpdateSprites(static_cast<int>(step));
     m_slots->Update(conditionSwitch, isClipper, m_part->GetComponentState(), &m_part->GetModel());
 }
 
@@ -178,13 +176,9 @@ int CGUIPartsView::GetState() {
     const int state = m_slots->GetState();
     if (!m_slots->GetFallback())
         return state;
-    auto hasContent = [this](int s) {
-        CSprite* sprite = m_slots->GetSprite(s);
-        return sprite && sprite->HasContent();
-    };
-    if (hasContent(state))
+    if (m_slots->HasContent(state))
         return state;
-    if (state == 3 && hasContent(2))
+    if (state == 3 && m_slots->HasContent(2))
         return 2;
     return 1;
 }
