@@ -61,9 +61,11 @@ public:
 // One animation file of the world's "Data/Flat": its name with ".flat".
 using FlatFile = std::pair<std::string, testsupport::FlatBytes>;
 
-struct World {
-    // `prefix` names the temporary folder ("PREFIX-XXXXXX").
-    World(const std::string& prefix, const std::vector<FlatFile>& files) : folder(MakeFolder(prefix)) {
+// The program-wide engines a world makes, destroyed in reverse order once
+// everything of the world that uses them is gone, so that a benchmark can
+// make one world after another.
+struct Engines {
+    explicit Engines(CBenchMainSystem& system) {
         mainsystem::Create();
         mainsystem::Register(&system);
         system.m_debugMode = true;
@@ -71,6 +73,24 @@ struct World {
         surfacefactory::Create();
         decodecg::Create();
         qpkfactory::Create();
+    }
+    ~Engines() {
+        chipmunk::Destroy();
+        cgmanager::Destroy();
+        qpkfactory::Destroy();
+        decodecg::Destroy();
+        surfacefactory::Destroy();
+        graph::Destroy();
+        mainsystem::Destroy();
+        filesystem::SetBaseFolderPath("");
+    }
+    Engines(const Engines&) = delete;
+    Engines& operator=(const Engines&) = delete;
+};
+
+struct World {
+    // `prefix` names the temporary folder ("PREFIX-XXXXXX").
+    World(const std::string& prefix, const std::vector<FlatFile>& files) : engines(system), folder(MakeFolder(prefix)) {
         const std::filesystem::path flatFolder = std::filesystem::path(folder) / "Data" / "Flat";
         std::filesystem::create_directories(flatFolder);
         for (const auto& [name, bytes] : files)
@@ -112,6 +132,7 @@ struct World {
     }
 
     CBenchMainSystem system;
+    Engines engines;
     std::string folder;
     partsengine::CSpriteEngineWrapper engine;
     partsengine::CSurfaceFactory factory;
