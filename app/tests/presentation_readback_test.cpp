@@ -124,8 +124,7 @@ class PresentationReadbackTest : public ::testing::TestWithParam<int> {
 protected:
     // `then` runs on the updater once the picture has been presented.
     // `beforeLastFrame` runs between the two frames.
-    void Run(int clientWidth, int clientHeight,
-             const std::function<void(kolm0::CSurfaceUpdater&)>& then = {},
+    void Run(int clientWidth, int clientHeight, const std::function<void(kolm0::CSurfaceUpdater&)>& then = {},
              const std::function<void(IGraphEngine*)>& beforeLastFrame = {}) {
         testsupport::CEglTestContext context(clientWidth, clientHeight);
         if (!context.IsValid())
