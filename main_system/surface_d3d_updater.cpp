@@ -186,7 +186,12 @@ bool CSurfaceD3DUpdater::Draw() {
 }
 
 bool CSurfaceD3DUpdater::DrawScaled(IGraphEngine* graph) {
-    if (!graph->ClearTargetAndDepth(0, 1.0f) || !graph->BeginScene())
+    // The quad writes every pixel of a picture that fills the client area:
+    // clearing its colour first would only add a pass over the back buffer.
+    // The bars beside a smaller picture are cleared black.
+    const bool filled = m_picture.width >= m_displayWidth && m_picture.height >= m_displayHeight;
+    const bool cleared = filled ? graph->ClearDepth(1.0f) : graph->ClearTargetAndDepth(0, 1.0f);
+    if (!cleared || !graph->BeginScene())
         return false;
     if (!m_renderTexture->BeginRender() || !m_viewport->Apply())
         return false;

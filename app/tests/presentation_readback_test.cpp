@@ -123,8 +123,9 @@ float Reference(int filterMode, float gx, float gy, int channel) {
 class PresentationReadbackTest : public ::testing::TestWithParam<int> {
 protected:
     // `then` runs on the updater once the picture has been presented.
-    void Run(int clientWidth, int clientHeight,
-             const std::function<void(kolm0::CSurfaceUpdater&)>& then = {}) {
+    // `beforeLastFrame` runs between the two frames.
+    void Run(int clientWidth, int clientHeight, const std::function<void(kolm0::CSurfaceUpdater&)>& then = {},
+             const std::function<void(IGraphEngine*)>& beforeLastFrame = {}) {
         testsupport::CEglTestContext context(clientWidth, clientHeight);
         if (!context.IsValid())
             GTEST_SKIP() << "no EGL context on this machine";
@@ -143,6 +144,8 @@ protected:
             plugin = std::make_unique<CPatternPlugin>(engine->GetEngine());
             engine->GetEngine()->AddPlugin(plugin.get());
             ASSERT_TRUE(updater.Present(0, GetParam()));
+            if (beforeLastFrame)
+                beforeLastFrame(engine->GetEngine());
             ASSERT_TRUE(updater.Present(0, GetParam()));
             ASSERT_FALSE(updater.IsFailed());
             m_pixels = context.ReadWindow();
@@ -206,6 +209,37 @@ TEST_P(PresentationReadbackTest, StretchedIntoATallerClientWithBlackBands) {
         }
     }
     EXPECT_EQ(bandPixels, 0);
+    EXPECT_EQ(far, 0) << "worst difference " << worst;
+}
+
+// A picture that fills the client covers every pixel of the back buffer:
+// nothing of what the back buffer held before the frame shows.
+TEST_P(PresentationReadbackTest, StretchedOverTheWholeClientLeavesNoOldPixel) {
+    constexpr int kWidth = 1920, kHeight = 1080;
+    constexpr std::uint8_t kOld[3] = {0x12, 0x34, 0x56};  // blue, green, red
+    Run(kWidth, kHeight, {}, [](IGraphEngine* engine) { ASSERT_TRUE(engine->ClearTarget(0xFF563412u)); });
+    if (m_pixels.empty())
+        return;
+    int old = 0, far = 0;
+    float worst = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            old += At(kWidth, x, y, 0) == kOld[0] && At(kWidth, x, y, 1) == kOld[1] &&
+                           At(kWidth, x, y, 2) == kOld[2]
+                       ? 1
+                       : 0;
+            const float gx = (x + 0.5f) * kGameWidth / 1920.0f;
+            const float gy = (y + 0.5f) * kGameHeight / 1080.0f;
+            if (GetParam() == 0 && (gx > kGameWidth - 0.5f || gy > kGameHeight - 0.5f))
+                continue;
+            for (int c = 0; c < 3; ++c) {
+                const float diff = std::fabs(At(kWidth, x, y, c) - Reference(GetParam(), gx, gy, c));
+                worst = std::max(worst, diff);
+                far += diff > 2.0f ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(old, 0);
     EXPECT_EQ(far, 0) << "worst difference " << worst;
 }
 

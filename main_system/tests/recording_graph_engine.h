@@ -174,7 +174,7 @@ public:
     bool ClearTargetAndDepth(std::uint32_t colour, float depth) override {
         return Rec("ClearTargetAndDepth " + std::to_string(colour) + " " + std::to_string(depth));
     }
-    bool ClearDepth(float) override { return true; }
+    bool ClearDepth(float depth) override { return Rec("ClearDepth " + std::to_string(depth)); }
     bool BeginScene() override { return Rec("BeginScene"); }
     bool EndScene() override { return Rec("EndScene"); }
     bool Present() override { return Rec("Present"); }

@@ -137,6 +137,21 @@ TEST_F(SurfaceUpdaterTest, ScaledBilinearSequence) {
     EXPECT_EQ(m_log.Count("CreateRenderTexture"), 1);
 }
 
+TEST_F(SurfaceUpdaterTest, APictureFillingTheClientClearsOnlyTheDepth) {
+    m_updater.SetDisplaySize(1920, 1080);
+    m_updater.GetOption().SetOption(1, 1);
+    ASSERT_TRUE(m_updater.Present(0, 0));
+    m_log.calls.clear();
+    ASSERT_TRUE(m_updater.Present(0, 0));
+    // The quad writes every client pixel: no colour clear before it.
+    EXPECT_EQ(m_log.Count("ClearTargetAndDepth"), 0);
+    const auto calls = From("ResetRenderStates");
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[1], "ClearDepth 1.000000");
+    EXPECT_EQ(calls[2], "BeginScene");
+    EXPECT_EQ(m_log.Count("vb.DrawTriangleStrip"), 1);
+}
+
 TEST_F(SurfaceUpdaterTest, BicubicSetsItsEighteenRegisters) {
     m_updater.SetDisplaySize(1920, 1080);
     m_updater.GetOption().SetOption(1, 1);
