@@ -26,22 +26,6 @@ ScrollInfo* Find(WindowHandle window, int bar) {
     return &AllBars()[window][bar];
 }
 
-void Clamp(ScrollInfo& info) {
-    const long long span = static_cast<long long>(info.max) - info.min + 1;
-    if (span <= 0)
-        info.page = 0;
-    else if (info.page > span)
-        info.page = static_cast<unsigned>(span);
-    const long long top = static_cast<long long>(info.max) - std::max<long long>(info.page - 1LL, 0);
-    info.pos =
-        static_cast<int>(std::clamp<long long>(info.pos, info.min, std::max<long long>(top, info.min)));
-}
-
-bool Shown(const ScrollInfo& info) {
-    return info.max > info.min &&
-           static_cast<long long>(info.max) - info.min + 1 > static_cast<long long>(info.page);
-}
-
 // Bars whose last SetScrollInfo asked to be kept visible (disabled) when
 // everything fits.
 std::unordered_map<WindowHandle, std::array<bool, 2>>& KeptVisible() {
@@ -56,7 +40,7 @@ bool KeptVisible(WindowHandle window, int bar) {
 
 // Shown, whether enabled or kept visible disabled.
 bool Shown(WindowHandle window, int bar, const ScrollInfo& info) {
-    return Shown(info) || KeptVisible(window, bar);
+    return ScrollRangeShows(info) || KeptVisible(window, bar);
 }
 
 bool SameState(const ScrollInfo& a, const ScrollInfo& b) {
@@ -97,7 +81,7 @@ struct Layout {
 bool LayOut(WindowHandle window, int bar, const ScrollInfo& info, int position, Layout& out) {
     if (!GetScrollBarRect(window, bar, out.rect))
         return false;
-    const bool disabled = !Shown(info);
+    const bool disabled = !ScrollRangeShows(info);
     out.length = bar == kScrollBarVertical ? out.rect.Height() : out.rect.Width();
     out.arrow = std::min(kScrollBarSize, out.length / 2);
     const int track = out.length - 2 * out.arrow;
@@ -214,6 +198,22 @@ void Changed(WindowHandle window, int bar, const ScrollInfo& was, bool wasShown)
 
 }  // namespace
 
+void ClampScrollInfo(ScrollInfo& info) {
+    const long long span = static_cast<long long>(info.max) - info.min + 1;
+    if (span <= 0)
+        info.page = 0;
+    else if (info.page > span)
+        info.page = static_cast<unsigned>(span);
+    const long long top = static_cast<long long>(info.max) - std::max<long long>(info.page - 1LL, 0);
+    info.pos =
+        static_cast<int>(std::clamp<long long>(info.pos, info.min, std::max<long long>(top, info.min)));
+}
+
+bool ScrollRangeShows(const ScrollInfo& info) {
+    return info.max > info.min &&
+           static_cast<long long>(info.max) - info.min + 1 > static_cast<long long>(info.page);
+}
+
 bool GetScrollBarRect(WindowHandle window, int bar, Rect& rect) {
     if (!IsScrollBarShown(window, bar))
         return false;
@@ -239,7 +239,7 @@ int SetScrollInfo(WindowHandle window, int bar, const ScrollInfo& info) {
         held->page = info.page;
     if (info.mask & scrollmask::kPos)
         held->pos = info.pos;
-    Clamp(*held);
+    ClampScrollInfo(*held);
     const int pos = held->pos;
     Changed(window, bar, was, wasShown);
     return pos;
@@ -270,7 +270,7 @@ int SetScrollPos(WindowHandle window, int bar, int pos) {
     const ScrollInfo was = *held;
     const int previous = held->pos;
     held->pos = pos;
-    Clamp(*held);
+    ClampScrollInfo(*held);
     Changed(window, bar, was, Shown(window, bar, was));
     return previous;
 }
@@ -287,7 +287,7 @@ bool IsScrollBarShown(WindowHandle window, int bar) {
 
 bool IsScrollBarEnabled(WindowHandle window, int bar) {
     ScrollInfo* held = Find(window, bar);
-    return held && Shown(*held);
+    return held && ScrollRangeShows(*held);
 }
 
 namespace detail {
@@ -363,7 +363,7 @@ void DrawScrollBars(WindowHandle window) {
         const bool mine = press.window == window && press.bar == bar;
         std::vector<std::uint32_t> along(static_cast<std::size_t>(layout.length) * kScrollBarSize);
         DrawBar(along, layout, mine && press.part == kArrowBefore, mine && press.part == kArrowAfter,
-                !Shown(*held));
+                !ScrollRangeShows(*held));
         if (bar == kScrollBarHorizontal) {
             PaintWindowInterior(window, along.data(), layout.length, kScrollBarSize, layout.rect.left,
                                 layout.rect.top);
@@ -405,7 +405,7 @@ bool ScrollBarMouse(WindowHandle window, BarMouse kind, int x, int y, std::vecto
                 continue;
             const int along = bar == kScrollBarVertical ? y - r.top : x - r.left;
             // A disabled bar takes the press and sends nothing.
-            const int part = Shown(*held) ? PartAt(layout, along) : kNone;
+            const int part = ScrollRangeShows(*held) ? PartAt(layout, along) : kNone;
             press = {window, bar, part, along - layout.thumbAt};
             static constexpr int kCodes[] = {-1,
                                              scroll::kLineUp,

@@ -56,8 +56,13 @@ struct ScrollInfo {
     int trackPos = 0;  // the thumb while it is dragged
 };
 
-// Sets the members the mask names, then clamps as the host does: the page to
-// 0 .. max - min + 1, the position to min .. max - max(page - 1, 0). Returns
+// Clamps as the host does when members are set: the page to
+// 0 .. max - min + 1, the position to min .. max - max(page - 1, 0).
+void ClampScrollInfo(ScrollInfo& info);
+// Whether a bar with these members shows by its range alone: more than one
+// value, wider than the page.
+bool ScrollRangeShows(const ScrollInfo& info);
+// Sets the members the mask names, then clamps (ClampScrollInfo). Returns
 // the position; 0 for an unknown window or bar.
 int SetScrollInfo(WindowHandle window, int bar, const ScrollInfo& info);
 // Fills the members the mask names; false for an unknown window or bar.

@@ -70,7 +70,8 @@ void CLogTextWnd::OnTextAdded() {
     m_needsRender = true;
 }
 
-void CLogTextWnd::FollowOn(pw::ScrollInfo& vertical, pw::ScrollInfo& horizontal, int count, int longest) const {
+void CLogTextWnd::FollowOn(pw::ScrollInfo& vertical, pw::ScrollInfo& horizontal, int count,
+                           int longest) const {
     // After a text the view always ends at the last line: either that line
     // was hidden and the view is moved to it, or it was in view, which (the
     // position being clamped to the range) means the view already ends at it
@@ -82,11 +83,11 @@ void CLogTextWnd::FollowOn(pw::ScrollInfo& vertical, pw::ScrollInfo& horizontal,
     vertical.max = line;
     vertical.page = static_cast<unsigned>(std::max(0, page));
     vertical.pos = std::max(0, line - page / 2);
-    ClampLikeTheWindow(vertical);
+    pw::ClampScrollInfo(vertical);
     horizontal.min = 0;
     horizontal.max = longest + 1;
     horizontal.page = static_cast<unsigned>(std::max(0, m_lastWidth / kCellWidth));
-    ClampLikeTheWindow(horizontal);
+    pw::ClampScrollInfo(horizontal);
 }
 
 bool CLogTextWnd::FollowHeldBars() {
@@ -118,10 +119,10 @@ bool CLogTextWnd::FollowHeldBars() {
     pw::ScrollInfo vertical = HeldBar(pw::kScrollBarVertical);
     pw::ScrollInfo horizontal = HeldBar(pw::kScrollBarHorizontal);
     FollowOn(vertical, horizontal, count, longest);
-    m_heldShowsVertical = ShowsBar(vertical);
-    m_heldShowsHorizontal = ShowsBar(horizontal);
-    if (m_heldShowsVertical != ShowsBar(HeldBar(pw::kScrollBarVertical)) ||
-        m_heldShowsHorizontal != ShowsBar(HeldBar(pw::kScrollBarHorizontal))) {
+    m_heldShowsVertical = pw::ScrollRangeShows(vertical);
+    m_heldShowsHorizontal = pw::ScrollRangeShows(horizontal);
+    if (m_heldShowsVertical != pw::ScrollRangeShows(HeldBar(pw::kScrollBarVertical)) ||
+        m_heldShowsHorizontal != pw::ScrollRangeShows(HeldBar(pw::kScrollBarHorizontal))) {
         FlushScrollState();
         return false;
     }

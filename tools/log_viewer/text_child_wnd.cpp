@@ -56,7 +56,8 @@ bool CTextChildWnd::HoldScrollState() {
     for (int bar : {pw::kScrollBarHorizontal, pw::kScrollBarVertical}) {
         pw::ScrollInfo& held = m_heldBars[bar];
         held.mask = pw::scrollmask::kRange | pw::scrollmask::kPage | pw::scrollmask::kPos;
-        if (!pw::GetScrollInfo(m_window, bar, held) || pw::IsScrollBarShown(m_window, bar) != ShowsBar(held))
+        if (!pw::GetScrollInfo(m_window, bar, held) ||
+            pw::IsScrollBarShown(m_window, bar) != pw::ScrollRangeShows(held))
             return false;
     }
     m_scrollHeld = true;

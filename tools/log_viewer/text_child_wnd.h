@@ -80,23 +80,6 @@ protected:
     // Brings the held state up to date with changes noted but not yet
     // worked out; called before it is read.
     virtual void UpdateHeldBars() {}
-    // What the window does to a bar's members when they are set: the page to
-    // 0 .. max - min + 1, the position to min .. max - max(page - 1, 0).
-    static void ClampLikeTheWindow(platform::window::ScrollInfo& info) {
-        const long long span = static_cast<long long>(info.max) - info.min + 1;
-        if (span <= 0)
-            info.page = 0;
-        else if (info.page > span)
-            info.page = static_cast<unsigned>(span);
-        const long long top = static_cast<long long>(info.max) - std::max<long long>(info.page - 1LL, 0);
-        info.pos = static_cast<int>(std::clamp<long long>(info.pos, info.min, std::max<long long>(top, info.min)));
-    }
-    // Whether a bar with these members shows.
-    static bool ShowsBar(const platform::window::ScrollInfo& info) {
-        return info.max > info.min &&
-               static_cast<long long>(info.max) - info.min + 1 > static_cast<long long>(info.page);
-    }
-
     int m_lastWidth = 0;
     int m_lastHeight = 0;
     win32only::CDIBSurface m_backBuffer;
