@@ -1,8 +1,10 @@
-#include "parts/int_range.h"
 #include "parts/widgets/gui_text_box_view.h"
+#include "parts/int_range.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <string_view>
 
 #include "foundation/sjis_literal.h"
 #include "graphics/chipmunk/sprite_engine.h"
@@ -38,6 +40,21 @@ constexpr int kKeyC = 67;
 constexpr int kKeyV = 86;
 constexpr int kKeyX = 88;
 
+// The number of leading bytes two texts share. An idle focused box measures
+// the same text every frame, so the whole text is compared at once first.
+std::size_t SharedPrefixLength(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    if (std::memcmp(a.data(), b.data(), n) == 0)
+        return n;
+    constexpr std::size_t kBlock = 64;
+    std::size_t i = 0;
+    while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0)
+        i += kBlock;
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
 }  // namespace
 
 CGUITextBoxView::CGUITextBoxView(CGUIComponent* part, CGUIComponentList* list, CGUIController* controller)
@@ -62,7 +79,8 @@ int CGUITextBoxView::GetCaretPos() const {
 }
 
 bool CGUITextBoxView::EditEquals(const std::string& text) const {
-    return text.size() == m_before.size() + m_after.size() && text.compare(0, m_before.size(), m_before) == 0 &&
+    return text.size() == m_before.size() + m_after.size() &&
+           text.compare(0, m_before.size(), m_before) == 0 &&
            text.compare(m_before.size(), m_after.size(), m_after) == 0;
 }
 
@@ -107,11 +125,11 @@ int CGUITextBoxView::MeasureText(const std::string& text) {
         return 0;
     // Reuse the widths of the longest whole-character prefix shared with the
     // text measured last: the caret moves and typing change only the end.
-    const std::size_t shared =
-        static_cast<std::size_t>(std::mismatch(text.begin(), text.begin() + std::min(text.size(), m_measured.size()),
-                                               m_measured.begin())
-                                     .first -
-                                 text.begin());
+    const std::size_t shared = SharedPrefixLength(text, m_measured);
+    // The text measured last, whole: its width is kept.
+    if (shared == text.size() && shared == m_measured.size() && !m_prefixEnds.empty() &&
+        m_prefixEnds.back() == shared)
+        return m_prefixWidths.back();
     const std::size_t k = static_cast<std::size_t>(
         std::upper_bound(m_prefixEnds.begin(), m_prefixEnds.end(), shared) - m_prefixEnds.begin() - 1);
     m_prefixEnds.resize(k + 1);
@@ -310,7 +328,8 @@ void CGUITextBoxView::CopyAttributes(int index, bool shown) {
     sub->SetAlphaClipper(m_part->GetTotalAlphaClipper());
     sub->SetAlpha(std::clamp<std::int32_t>(m_part->GetTotalAlpha(), 0, 255));
     to.SetAddColor(m_part->GetTotalAddR(), m_part->GetTotalAddG(), m_part->GetTotalAddB());
-    to.SetMultiplyColor(m_part->GetTotalMultiplyR(), m_part->GetTotalMultiplyG(), m_part->GetTotalMultiplyB());
+    to.SetMultiplyColor(m_part->GetTotalMultiplyR(), m_part->GetTotalMultiplyG(),
+                        m_part->GetTotalMultiplyB());
     store(to.m_drawFilter, from.m_drawFilter);
     store(to.m_smoothing, from.m_smoothing);
     store(to.m_textureFlag, from.m_textureFlag);
