@@ -130,13 +130,6 @@ protected:
     void UseIdleShortcuts() { m_idleShortcuts = true; }
     CEventSubject& GetSubject() { return m_subject; }
 
-    CGUIComponent* m_part;
-    CGUIComponentList* m_list;
-    CGUIController* m_controller;
-    int m_width = 0;
-    int m_height = 0;
-
-private:
     // The widget part's display attributes, taken once a frame for all its
     // inner parts (each total walks the part's ancestors).
     struct SAttributes {
@@ -149,6 +142,15 @@ private:
         std::int32_t m_multiply[3] = {255, 255, 255};
         bool operator==(const SAttributes&) const = default;
     };
+    void ReadAttributes(SAttributes& out, bool conditionSwitch);
+
+    CGUIComponent* m_part;
+    CGUIComponentList* m_list;
+    CGUIController* m_controller;
+    int m_width = 0;
+    int m_height = 0;
+
+private:
     // Everything CopyAttributes reads from the widget part besides the inner
     // parts' places (which change only with a rebuild).
     struct SCopied {
@@ -161,7 +163,6 @@ private:
         std::int32_t m_speedFactor = 0;
         bool operator==(const SCopied&) const = default;
     };
-    void ReadAttributes(SAttributes& out, bool conditionSwitch);
     // Whether every inner part is as the last frame left it, so that its
     // update would change nothing as long as it is given the same values.
     bool SubPartsSettled();

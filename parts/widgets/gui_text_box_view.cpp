@@ -306,7 +306,7 @@ CTextSprite* CGUITextBoxView::GetTextSprite() {
     return slots ? slots->GetTextSprite(1) : nullptr;
 }
 
-void CGUITextBoxView::CopyAttributes(int index, bool shown) {
+void CGUITextBoxView::CopyAttributes(int index, const SAttributes* attributes) {
     CGUIComponent* sub = GetSubPart(index);
     if (!sub)
         return;
@@ -318,18 +318,17 @@ void CGUITextBoxView::CopyAttributes(int index, bool shown) {
             to.m_changed = true;
         }
     };
-    store(to.m_show, shown);
-    if (!shown)
+    store(to.m_show, attributes != nullptr);
+    if (!attributes)
         return;
     const float inside = index == kText ? static_cast<float>(m_textBoxModel.GetInset() / 2) : 0.0f;
-    store(to.m_x, static_cast<float>(GetLeft(1)) + inside);
-    store(to.m_y, static_cast<float>(GetTop(1)) + inside);
+    store(to.m_x, attributes->m_left + inside);
+    store(to.m_y, attributes->m_top + inside);
     store(to.m_conditionalShow, from.m_conditionalShow);
-    sub->SetAlphaClipper(m_part->GetTotalAlphaClipper());
-    sub->SetAlpha(std::clamp<std::int32_t>(m_part->GetTotalAlpha(), 0, 255));
-    to.SetAddColor(m_part->GetTotalAddR(), m_part->GetTotalAddG(), m_part->GetTotalAddB());
-    to.SetMultiplyColor(m_part->GetTotalMultiplyR(), m_part->GetTotalMultiplyG(),
-                        m_part->GetTotalMultiplyB());
+    sub->SetAlphaClipper(attributes->m_clipper);
+    sub->SetAlpha(attributes->m_alpha);
+    to.SetAddColor(attributes->m_add[0], attributes->m_add[1], attributes->m_add[2]);
+    to.SetMultiplyColor(attributes->m_multiply[0], attributes->m_multiply[1], attributes->m_multiply[2]);
     store(to.m_drawFilter, from.m_drawFilter);
     store(to.m_smoothing, from.m_smoothing);
     store(to.m_textureFlag, from.m_textureFlag);
@@ -357,10 +356,12 @@ void CGUITextBoxView::Update(int elapsed, bool fast, bool conditionSwitch) {
 }
 
 void CGUITextBoxView::Sync(bool conditionSwitch) {
-    const bool shown = m_part->IsTotalShown(conditionSwitch);
-    if (!shown) {
+    // One walk up the tree for the totals of all three inner parts.
+    SAttributes attributes;
+    ReadAttributes(attributes, conditionSwitch);
+    if (!attributes.m_shown) {
         for (int index : {kBackground, kCaret, kText})
-            CopyAttributes(index, false);
+            CopyAttributes(index, nullptr);
         if (!EditEquals(m_reported)) {
             m_reported = Edited();
             SendTextChanged();
@@ -373,7 +374,7 @@ void CGUITextBoxView::Sync(bool conditionSwitch) {
         m_after = m_textBoxModel.GetText();
     }
     for (int index : {kBackground, kCaret, kText})
-        CopyAttributes(index, true);
+        CopyAttributes(index, &attributes);
     CGUIComponent* caret = GetSubPart(kCaret);
     bool caretShown = false;
     CTextSprite* sprite = GetTextSprite();

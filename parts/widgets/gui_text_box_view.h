@@ -91,7 +91,8 @@ protected:
 private:
     // Steps of the frame between the blink clock and the inner parts' update.
     void Sync(bool conditionSwitch);
-    void CopyAttributes(int index, bool shown);
+    // Hands the widget part's attributes to an inner part; null hides it.
+    void CopyAttributes(int index, const SAttributes* attributes);
     CTextSprite* GetTextSprite();
     void ClampScroll(int caretX);
     void UpdateIME(int caretX, int caretY);
