@@ -159,6 +159,24 @@ protected:
     std::uint8_t At(int width, int x, int y, int channel) const {
         return m_pixels[(static_cast<std::size_t>(y) * width + x) * 4 + channel];
     }
+    // Compares client pixel (x, y), whose picture row starts at `top`, with
+    // the reference filter at the 1.5 times stretch: the worst channel
+    // difference so far and the count of channels more than 2 off.
+    void CompareStretched(int width, int x, int y, int top, float& worst, int& far) const {
+        // Client pixel centre → game texel space.
+        const float gx = (x + 0.5f) * kGameWidth / 1920.0f;
+        const float gy = (y - top + 0.5f) * kGameHeight / 1080.0f;
+        // Bilinear filtering of the last half texel reaches past the game
+        // area into the render texture's unused part, which holds no
+        // picture: those client pixels have no reference.
+        if (GetParam() == 0 && (gx > kGameWidth - 0.5f || gy > kGameHeight - 0.5f))
+            return;
+        for (int c = 0; c < 3; ++c) {
+            const float diff = std::fabs(At(width, x, y, c) - Reference(GetParam(), gx, gy, c));
+            worst = std::max(worst, diff);
+            far += diff > 2.0f ? 1 : 0;
+        }
+    }
 
     platform::dialog::CBoxRecorder m_boxes;
     std::vector<std::uint8_t> m_pixels;
@@ -193,19 +211,7 @@ TEST_P(PresentationReadbackTest, StretchedIntoATallerClientWithBlackBands) {
                     bandPixels += At(kWidth, x, y, c) != 0 ? 1 : 0;
                 continue;
             }
-            // Client pixel centre → game texel space (scale 1.5).
-            const float gx = (x + 0.5f) * kGameWidth / 1920.0f;
-            const float gy = (y - 60 + 0.5f) * kGameHeight / 1080.0f;
-            // Bilinear filtering of the last half texel reaches past the game
-            // area into the render texture's unused part, which holds no
-            // picture: those client pixels have no reference.
-            if (GetParam() == 0 && (gx > kGameWidth - 0.5f || gy > kGameHeight - 0.5f))
-                continue;
-            for (int c = 0; c < 3; ++c) {
-                const float diff = std::fabs(At(kWidth, x, y, c) - Reference(GetParam(), gx, gy, c));
-                worst = std::max(worst, diff);
-                far += diff > 2.0f ? 1 : 0;
-            }
+            CompareStretched(kWidth, x, y, 60, worst, far);
         }
     }
     EXPECT_EQ(bandPixels, 0);
@@ -228,15 +234,7 @@ TEST_P(PresentationReadbackTest, StretchedOverTheWholeClientLeavesNoOldPixel) {
                            At(kWidth, x, y, 2) == kOld[2]
                        ? 1
                        : 0;
-            const float gx = (x + 0.5f) * kGameWidth / 1920.0f;
-            const float gy = (y + 0.5f) * kGameHeight / 1080.0f;
-            if (GetParam() == 0 && (gx > kGameWidth - 0.5f || gy > kGameHeight - 0.5f))
-                continue;
-            for (int c = 0; c < 3; ++c) {
-                const float diff = std::fabs(At(kWidth, x, y, c) - Reference(GetParam(), gx, gy, c));
-                worst = std::max(worst, diff);
-                far += diff > 2.0f ? 1 : 0;
-            }
+            CompareStretched(kWidth, x, y, 0, worst, far);
         }
     }
     EXPECT_EQ(old, 0);
