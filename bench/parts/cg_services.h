@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/parts/sprite_engine_start.h"
 #include "parts/sound_manager.h"
 #include "parts/tests/sprite_fixture.h"
 
@@ -50,14 +51,7 @@ inline bool MakeCGServices(::testsupport::TempFolder& folder, const std::string&
                  qpkfactory::GetFactory()->Open(cgmanager::kCGArchiveSlot, archive.c_str());
     cgmanager::Create();
     ready = cgmanager::Init() && ready;
-    chipmunk::Create();
-    chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
-    engine->m_surfaceFactory = surfacefactory::GetSurfaceFactory();
-    engine->m_graph = graph::GetGraph();
-    engine->m_model.m_surfaceFactory = engine->m_surfaceFactory;
-    engine->m_model.m_graph = engine->m_graph;
-    factoryWrapper.SetFactory(surfacefactory::GetSurfaceFactory());
-    graphWrapper.SetGraph(graph::GetGraph());
+    benchparts::StartSpriteEngine(factoryWrapper, graphWrapper);
     return ready;
 }
 

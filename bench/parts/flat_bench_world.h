@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/parts/sprite_engine_start.h"
 #include "data_files/qpk/qpk_factory.h"
 #include "data_files/qpk/qpk_interface.h"
 #include "foundation/app.h"
@@ -90,25 +91,20 @@ struct Engines {
 
 struct World {
     // `prefix` names the temporary folder ("PREFIX-XXXXXX").
-    World(const std::string& prefix, const std::vector<FlatFile>& files) : engines(system), folder(MakeFolder(prefix)) {
+    World(const std::string& prefix, const std::vector<FlatFile>& files)
+        : engines(system), folder(MakeFolder(prefix)) {
         const std::filesystem::path flatFolder = std::filesystem::path(folder) / "Data" / "Flat";
         std::filesystem::create_directories(flatFolder);
         for (const auto& [name, bytes] : files)
             std::ofstream(flatFolder / name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
         std::string systemPath;
         platform::file::HostPathToSjis(folder, systemPath);
         filesystem::SetBaseFolderPath(systemPath);
         cgmanager::Create();
         cgmanager::Init();
-        chipmunk::Create();
-        chipmunk::CTrelEngine* e = chipmunk::GetEngine();
-        e->m_surfaceFactory = surfacefactory::GetSurfaceFactory();
-        e->m_graph = graph::GetGraph();
-        e->m_model.m_surfaceFactory = e->m_surfaceFactory;
-        e->m_model.m_graph = e->m_graph;
-        factory.SetFactory(surfacefactory::GetSurfaceFactory());
-        graphs.SetGraph(graph::GetGraph());
+        benchparts::StartSpriteEngine(factory, graphs);
         flat.Init();
     }
     ~World() { std::filesystem::remove_all(folder); }

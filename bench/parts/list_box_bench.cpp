@@ -16,15 +16,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/parts/sprite_engine_start.h"
 #include "foundation/string_wrapper.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
+#include "parts/graph.h"
 #include "parts/gui_component.h"
 #include "parts/gui_controller_stack.h"
 #include "parts/gui_message_list.h"
 #include "parts/gui_view_factory.h"
-#include "parts/graph.h"
 #include "parts/ll_parts.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/sound_manager.h"
@@ -51,15 +52,8 @@ struct CScene {
     CScene() {
         graph::Create();
         surfacefactory::Create();
-        chipmunk::Create();
-        chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
-        engine->m_surfaceFactory = surfacefactory::GetSurfaceFactory();
-        engine->m_graph = graph::GetGraph();
-        engine->m_model.m_surfaceFactory = engine->m_surfaceFactory;
-        engine->m_model.m_graph = engine->m_graph;
+        chipmunk::CTrelEngine* engine = benchparts::StartSpriteEngine(m_factory, m_graph);
         engine->m_textSpriteManager.Creater().Init(engine->m_surfaceFactory, engine->m_graph, "NoFont.fnl");
-        m_factory.SetFactory(surfacefactory::GetSurfaceFactory());
-        m_graph.SetGraph(graph::GetGraph());
         CGUIPartsView::Register();
         CGUIButtonView::Register();
         CGUIScrollbarView::RegisterBoth();
@@ -163,8 +157,8 @@ void BM_ListFill(benchmark::State& state) {
         GetListBoxView(g_scene->m_stack->Get(3));
         state.ResumeTiming();
         for (int i = 0; i < items; ++i) {
-            kolm3vm::HLLCell args[4] = {3, reinterpret_cast<kolm3vm::HLLCell>(texts[static_cast<std::size_t>(i)].get()),
-                                        0, 0};
+            kolm3vm::HLLCell args[4] = {
+                3, reinterpret_cast<kolm3vm::HLLCell>(texts[static_cast<std::size_t>(i)].get()), 0, 0};
             kolm3vm::HLLCell result = 0;
             HLLDispatch(219, args, &result);
         }
@@ -219,8 +213,8 @@ int main(int argc, char** argv) {
         return 1;
     std::printf("list_scroll_10000  ours %.1f us/frame  baseline %.1f us  ratio=%.2f\n", scroll, bare,
                 scroll / bare);
-    std::printf("list_idle_growth  1000 items %.2f us/frame  10000 items %.2f us/frame  ratio=%.2f\n", idle1000,
-                idle10000, idle10000 / idle1000);
+    std::printf("list_idle_growth  1000 items %.2f us/frame  10000 items %.2f us/frame  ratio=%.2f\n",
+                idle1000, idle10000, idle10000 / idle1000);
     // The growth lines' ratio is the larger case over the smaller.
     std::printf("list_fill  1000 items %.2f ms  10000 items %.2f ms  ratio=%.2f\n", fill1000, fill10000,
                 fill10000 / fill1000);

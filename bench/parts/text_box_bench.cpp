@@ -14,14 +14,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/parts/sprite_engine_start.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
+#include "parts/graph.h"
 #include "parts/gui_component.h"
 #include "parts/gui_controller_stack.h"
 #include "parts/gui_message_list.h"
 #include "parts/gui_view_factory.h"
-#include "parts/graph.h"
 #include "parts/ll_parts.h"
 #include "parts/sound_manager.h"
 #include "parts/sprite_engine_wrapper.h"
@@ -40,15 +41,8 @@ struct CScene {
     CScene() {
         graph::Create();
         surfacefactory::Create();
-        chipmunk::Create();
-        chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
-        engine->m_surfaceFactory = surfacefactory::GetSurfaceFactory();
-        engine->m_graph = graph::GetGraph();
-        engine->m_model.m_surfaceFactory = engine->m_surfaceFactory;
-        engine->m_model.m_graph = engine->m_graph;
+        chipmunk::CTrelEngine* engine = benchparts::StartSpriteEngine(m_factory, m_graph);
         engine->m_textSpriteManager.Creater().Init(engine->m_surfaceFactory, engine->m_graph, "NoFont.fnl");
-        m_factory.SetFactory(surfacefactory::GetSurfaceFactory());
-        m_graph.SetGraph(graph::GetGraph());
         CGUIPartsView::Register();
         CGUITextBoxView::Register();
         m_stack = std::make_unique<CGUIControllerStack>(&m_messages);

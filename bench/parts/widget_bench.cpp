@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/parts/sprite_engine_start.h"
 #include "parts/cg_sprite.h"
 #include "parts/gui_component.h"
 #include "parts/gui_controller_stack.h"
@@ -65,14 +66,15 @@ public:
             for (int y = 0; y < cg.height; ++y)
                 for (int x = 0; x < cg.width; ++x) {
                     std::uint8_t* p = picture->GetPixelAddress(x, y);
-                    p[0] = static_cast<std::uint8_t>(x), p[1] = static_cast<std::uint8_t>(y), p[2] = 90, p[3] = 255;
+                    p[0] = static_cast<std::uint8_t>(x), p[1] = static_cast<std::uint8_t>(y), p[2] = 90,
+                    p[3] = 255;
                 }
             IMemory* bytes = encoder->EncodeQNT(picture, 0);
             picture->Release();
             made = made && bytes;
             if (bytes) {
-                writer.Add(cg.name,
-                           std::vector<std::uint8_t>(bytes->GetBuffer(), bytes->GetBuffer() + bytes->GetSize()));
+                writer.Add(cg.name, std::vector<std::uint8_t>(bytes->GetBuffer(),
+                                                              bytes->GetBuffer() + bytes->GetSize()));
                 bytes->Release();
             }
         }
@@ -82,14 +84,7 @@ public:
                   qpkfactory::GetFactory()->Open(cgmanager::kCGArchiveSlot, "widget-bench-cg");
         cgmanager::Create();
         m_ready = cgmanager::Init() && m_ready;
-        chipmunk::Create();
-        chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
-        engine->m_surfaceFactory = surfacefactory::GetSurfaceFactory();
-        engine->m_graph = graph::GetGraph();
-        engine->m_model.m_surfaceFactory = engine->m_surfaceFactory;
-        engine->m_model.m_graph = engine->m_graph;
-        m_factory.SetFactory(surfacefactory::GetSurfaceFactory());
-        m_graph.SetGraph(graph::GetGraph());
+        benchparts::StartSpriteEngine(m_factory, m_graph);
     }
     ~CServices() {
         chipmunk::Destroy();
@@ -130,7 +125,8 @@ public:
         CGUIPartsView::Register();
         CGUIButtonView::Register();
         CGUICheckBoxView::Register();
-        CGUIButtonView::SetTextWidthFunction([](const std::string& c) { return 8 * static_cast<int>(c.size()); });
+        CGUIButtonView::SetTextWidthFunction(
+            [](const std::string& c) { return 8 * static_cast<int>(c.size()); });
         m_stack.Init(nullptr, &services.m_factory, &services.m_engine, &services.m_graph, &m_sounds);
         const int count = kind == Kind::kPartsViews && checkBoxSizes ? 2 * kWidgets : kWidgets;
         for (int i = 1; i <= count; ++i) {
@@ -270,11 +266,13 @@ void BM_CheckBoxesReported(benchmark::State& state) {
     const double a = oursMs.empty() ? 0.0 : oursMs[oursMs.size() / 2];
     const double b = baselineMs.empty() ? 0.0 : baselineMs[baselineMs.size() / 2];
     state.counters["ratio"] = b > 0 ? a / b : 0;
-    std::fprintf(stdout, "%-33s ours=%8.5f ms  baseline=%8.5f ms  ratio=%.2f\n", "widget_check_boxes_500_reported", a, b,
-                 b > 0 ? a / b : 0);
+    std::fprintf(stdout, "%-33s ours=%8.5f ms  baseline=%8.5f ms  ratio=%.2f\n",
+                 "widget_check_boxes_500_reported", a, b, b > 0 ? a / b : 0);
 }
 
-BENCHMARK_CAPTURE(BM_Widgets, widget_buttons_500, Kind::kButtons)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Widgets, widget_buttons_500, Kind::kButtons)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Widgets, widget_check_boxes_500, Kind::kCheckBoxes)
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
