@@ -363,17 +363,16 @@ TEST(PartsInspectorTool, OpensChoosesAPartAndCountsTheParts) {
 
     // The store holds the placement and every window's defaults.
     const std::string config = tool.game.Environment().at("XDG_CONFIG_HOME");
-    struct Stored {
-        const char* name;
-        std::uint32_t value;
-    };
-    for (const Stored& s :
-         {Stored{"CMainWindowWindowPosX", 100}, Stored{"CMainWindowWindowWidth", 800},
-          Stored{"CListWindowShowsNo", 1}, Stored{"CListWindowShowsType", 1},
-          Stored{"CListWindowShowsAddColor", 0}, Stored{"CDPSpriteListWindowIsShowVisibleItem", 0},
-          Stored{"CViewWindowDrawType", 3}, Stored{"CViewWindowBGColor", 0xFF00FF},
-          Stored{"CThumbnailWindowBGColor", 0xFF00FF}})
-        EXPECT_EQ(tooltest::StoredValue(config, "Software\\Marovek\\DPParts", s.name), s.value) << s.name;
+    tooltest::ExpectStored(config, "Software\\Marovek\\DPParts",
+                           {{"CMainWindowWindowPosX", 100},
+                            {"CMainWindowWindowWidth", 800},
+                            {"CListWindowShowsNo", 1},
+                            {"CListWindowShowsType", 1},
+                            {"CListWindowShowsAddColor", 0},
+                            {"CDPSpriteListWindowIsShowVisibleItem", 0},
+                            {"CViewWindowDrawType", 3},
+                            {"CViewWindowBGColor", 0xFF00FF},
+                            {"CThumbnailWindowBGColor", 0xFF00FF}});
 }
 
 }  // namespace

@@ -165,16 +165,18 @@ TEST(SoundInspectorTool, OpensSortsChoosesAChannelAndKeepsItsSettings) {
     EXPECT_TRUE(picture.matched) << picture.message;
 
     const std::string config = tool.game.Environment().at("XDG_CONFIG_HOME");
-    struct Stored {
-        const char* name;
-        std::uint32_t value;
-    };
-    for (const Stored& s :
-         {Stored{"CMainWindowWindowPosX", 100}, Stored{"CMainWindowWindowPosY", 100},
-          Stored{"CMainWindowWindowWidth", 800}, Stored{"CMainWindowWindowHeight", 600},
-          Stored{"ShowsMaster", 1}, Stored{"ShowsBGM", 1}, Stored{"ShowsSE", 1}, Stored{"ShowsVoice", 1},
-          Stored{"ShowsGimicSE", 1}, Stored{"ShowsBackVoice", 1}, Stored{"ShowsEtc", 1}})
-        EXPECT_EQ(tooltest::StoredValue(config, "Software\\Marovek\\DPSound", s.name), s.value) << s.name;
+    tooltest::ExpectStored(config, "Software\\Marovek\\DPSound",
+                           {{"CMainWindowWindowPosX", 100},
+                            {"CMainWindowWindowPosY", 100},
+                            {"CMainWindowWindowWidth", 800},
+                            {"CMainWindowWindowHeight", 600},
+                            {"ShowsMaster", 1},
+                            {"ShowsBGM", 1},
+                            {"ShowsSE", 1},
+                            {"ShowsVoice", 1},
+                            {"ShowsGimicSE", 1},
+                            {"ShowsBackVoice", 1},
+                            {"ShowsEtc", 1}});
     for (const char* name : {"CSoundListWindowWindowPosX", "CSoundListWindowWindowPosY",
                              "CSoundListWindowwWindowWidth", "CSoundListWindowWindowHeight"})
         EXPECT_NE(tooltest::StoredValue(config, "Software\\Marovek\\DPSound", name), 0xDEADu) << name;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -157,6 +158,19 @@ inline std::uint32_t StoredValue(const std::string& configHome, const char* key,
         registry.ReadDWORD(name, value);
     unsetenv("XDG_CONFIG_HOME");
     return value;
+}
+
+// One DWORD a tool is expected to have stored.
+struct Stored {
+    const char* name;
+    std::uint32_t value;
+};
+
+// Expects each of `values` under `key`, naming the value that differs.
+inline void ExpectStored(const std::string& configHome, const char* key,
+                         std::initializer_list<Stored> values) {
+    for (const Stored& s : values)
+        EXPECT_EQ(StoredValue(configHome, key, s.name), s.value) << s.name;
 }
 
 }  // namespace tooltest
