@@ -18,9 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/i_memory.h"
+#include "app/tests/game_files.h"
 #include "foundation/sjis_literal.h"
-#include "graphics/encodecg/app.h"
 #include "testing/flat_writer.h"
 #include "testing/image_writers.h"
 #include "testing/qpk_writer.h"
@@ -175,22 +174,10 @@ FlatBytes Bad() {
 }
 
 bool WriteCGArchive(const std::string& path) {
-    IEncodeCG* encoder = encodecg::CreateEncoder();
-    if (!encoder)
-        return false;
-    auto* surface = new testsupport::CTestSurface(20, 10, true, true);
-    surface->Fill([](int, int) {
-        return 0xFF000000u | static_cast<std::uint32_t>(kSub.r << 16 | kSub.g << 8 | kSub.b);
-    });
-    IMemory* bytes = encoder->EncodeQNT(surface, 0);
-    surface->Release();
-    encoder->Release();
-    if (!bytes)
-        return false;
-    testsupport::CQPKWriter archive;
-    archive.Add("sub", std::vector<std::uint8_t>(bytes->GetBuffer(), bytes->GetBuffer() + bytes->GetSize()));
-    bytes->Release();
-    return archive.Save(path);
+    return gamefiles::WriteCGArchive(
+        path, {{"sub", 20, 10, [](int, int) {
+                    return 0xFF000000u | static_cast<std::uint32_t>(kSub.r << 16 | kSub.g << 8 | kSub.b);
+                }}});
 }
 
 std::uint32_t Pack(int a, Colour c) {

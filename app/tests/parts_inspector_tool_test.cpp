@@ -11,12 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/game_files.h"
 #include "app/tests/tool_game.h"
-#include "foundation/i_memory.h"
-#include "graphics/encodecg/app.h"
-#include "testing/font_pack_writer.h"
 #include "testing/golden_image.h"
-#include "testing/qpk_writer.h"
 #include "testing/test_surface.h"
 #include "testing/vxb_writer.h"
 
@@ -242,65 +239,23 @@ loop:
 // half; "small": 16 x 16 opaque white; "num0" to "num9": 8 x 12 each, grey
 // levels rising with the digit.
 bool WriteCGArchive(const std::string& path) {
-    testsupport::CQPKWriter archive;
-    IEncodeCG* encoder = encodecg::CreateEncoder();
-    if (!encoder)
-        return false;
-    struct Cg {
-        const char* name;
-        int width, height;
+    std::vector<gamefiles::ArchiveCG> cgs = {
+        {"big", 200, 100, [](int x, int) { return x < 100 ? 0xFF2040E0u : 0x80F08020u; }},
+        {"small", 16, 16, [](int, int) { return 0xFFFFFFFFu; }},
     };
-    bool ok = true;
-    std::vector<Cg> cgs = {Cg{"big", 200, 100}, Cg{"small", 16, 16}};
-    static const char* const kDigits[] = {"num0", "num1", "num2", "num3", "num4",
-                                          "num5", "num6", "num7", "num8", "num9"};
-    for (const char* digit : kDigits)
-        cgs.push_back(Cg{digit, 8, 12});
-    for (const Cg& cg : cgs) {
-        auto* surface = new testsupport::CTestSurface(cg.width, cg.height, true, true);
-        surface->Fill([&](int x, int) {
-            if (cg.width == 8) {
-                const std::uint32_t level = 40u + 20u * static_cast<std::uint32_t>(cg.name[3] - '0');
-                return 0xFF000000u | level << 16 | level << 8 | level;
-            }
-            if (cg.width == 16)
-                return 0xFFFFFFFFu;
-            return x < 100 ? 0xFF2040E0u : 0x80F08020u;
-        });
-        IMemory* bytes = encoder->EncodeQNT(surface, 0);
-        surface->Release();
-        if (!bytes) {
-            ok = false;
-            break;
-        }
-        archive.Add(cg.name,
-                    std::vector<std::uint8_t>(bytes->GetBuffer(), bytes->GetBuffer() + bytes->GetSize()));
-        bytes->Release();
+    for (std::uint32_t digit = 0; digit < 10; ++digit) {
+        const std::uint32_t level = 40u + 20u * digit;
+        cgs.push_back({"num" + std::to_string(digit), 8, 12,
+                       [level](int, int) { return 0xFF000000u | level << 16 | level << 8 | level; }});
     }
-    encoder->Release();
-    return ok && archive.Save(path);
-}
-
-// Font 256 is the pack's first font; 16-pixel text uses key 64. 'A' and 'B'
-// are 40 samples wide, their left 24 columns set.
-bool WriteFontPack(const std::string& path) {
-    std::vector<testsupport::FontPackGlyph> glyphs;
-    for (int code : {'A', 'B'}) {
-        testsupport::FontPackGlyph glyph;
-        glyph.code = code;
-        glyph.width = 40;
-        glyph.rows.assign(64, std::string(24, '#') + std::string(16, '.'));
-        glyphs.push_back(glyph);
-    }
-    const auto pack = testsupport::BuildFontPack({testsupport::FontPackFont{{{64, 0, glyphs}}}});
-    return testsupport::CQPKWriter::WriteFile(path, pack.bytes);
+    return gamefiles::WriteCGArchive(path, cgs);
 }
 
 TEST(PartsInspectorTool, OpensChoosesAPartAndCountsTheParts) {
     tooltest::ToolGame tool;
     ASSERT_TRUE(tool.Make(Game(), testsupport::BuildDebugInfoHead(42)));
     ASSERT_TRUE(WriteCGArchive(tool.game.GameHost("gameCG.qpk")));
-    ASSERT_TRUE(WriteFontPack(tool.game.GameHost("gameFont.fnl")));
+    ASSERT_TRUE(gamefiles::WriteFontPack(tool.game.GameHost("gameFont.fnl")));
     // 40013 is the debug menu's fourth tool. Part 12 is the list's first
     // row: tab strip 24, the list's header 24 and margin 8 above it.
     const testsupport::ProgramResult result = tool.Run(

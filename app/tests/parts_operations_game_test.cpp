@@ -24,12 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/i_memory.h"
+#include "app/tests/game_files.h"
 #include "graphics/decodecg/decode_cg.h"
-#include "graphics/encodecg/app.h"
 #include "graphics/surface_factory.h"
-#include "testing/font_pack_writer.h"
-#include "testing/qpk_writer.h"
 #include "testing/recorded_output.h"
 #include "testing/test_game.h"
 #include "testing/test_surface.h"
@@ -65,44 +62,13 @@ const Cg kCgs[] = {
 };
 
 bool WriteCGArchive(const std::string& path) {
-    testsupport::CQPKWriter archive;
-    IEncodeCG* encoder = encodecg::CreateEncoder();
-    if (!encoder)
-        return false;
-    bool ok = true;
-    for (const Cg& cg : kCgs) {
-        auto* surface = new testsupport::CTestSurface(cg.width, cg.height, true, true);
-        surface->Fill([&](int x, int y) {
-            const bool clear = std::string(cg.name) == "box" && x >= 8 && y < 8;
-            return clear ? 0u : cg.argb;
-        });
-        IMemory* bytes = encoder->EncodeQNT(surface, 0);
-        surface->Release();
-        if (!bytes) {
-            ok = false;
-            break;
-        }
-        archive.Add(cg.name,
-                    std::vector<std::uint8_t>(bytes->GetBuffer(), bytes->GetBuffer() + bytes->GetSize()));
-        bytes->Release();
-    }
-    encoder->Release();
-    return ok && archive.Save(path);
-}
-
-// Font 256 is the pack's first font; 16-pixel text uses key 64. 'A' and 'B'
-// are 40 samples wide, their left 24 columns set.
-bool WriteFontPack(const std::string& path) {
-    std::vector<testsupport::FontPackGlyph> glyphs;
-    for (int code : {'A', 'B'}) {
-        testsupport::FontPackGlyph glyph;
-        glyph.code = code;
-        glyph.width = 40;
-        glyph.rows.assign(64, std::string(24, '#') + std::string(16, '.'));
-        glyphs.push_back(glyph);
-    }
-    const auto pack = testsupport::BuildFontPack({testsupport::FontPackFont{{{64, 0, glyphs}}}});
-    return testsupport::CQPKWriter::WriteFile(path, pack.bytes);
+    std::vector<gamefiles::ArchiveCG> cgs;
+    for (const Cg& cg : kCgs)
+        cgs.push_back({cg.name, cg.width, cg.height, [cg](int x, int y) {
+                           const bool clear = std::string(cg.name) == "box" && x >= 8 && y < 8;
+                           return clear ? 0u : cg.argb;
+                       }});
+    return gamefiles::WriteCGArchive(path, cgs);
 }
 
 struct Picture {
@@ -158,7 +124,7 @@ TEST(PartsOperationsGame, BuildsMovesAndThumbnailsTheScene) {
     ASSERT_TRUE(game.WriteScript(std::string(std::istreambuf_iterator<char>(script), {})));
     ASSERT_TRUE(game.WriteMainEX("Level = 1\n"));
     ASSERT_TRUE(WriteCGArchive(game.GameHost("gameCG.qpk")));
-    ASSERT_TRUE(WriteFontPack(game.GameHost("gameFont.fnl")));
+    ASSERT_TRUE(gamefiles::WriteFontPack(game.GameHost("gameFont.fnl")));
 
     const std::string frames = game.Root().Host("frames");
     fs::create_directories(frames);

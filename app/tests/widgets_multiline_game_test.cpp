@@ -17,10 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/i_memory.h"
+#include "app/tests/game_files.h"
 #include "foundation/sjis_literal.h"
-#include "graphics/encodecg/app.h"
-#include "testing/qpk_writer.h"
 #include "testing/recorded_output.h"
 #include "testing/test_game.h"
 #include "testing/test_surface.h"
@@ -100,25 +98,10 @@ std::vector<Cg> Cgs() {
 }
 
 bool WriteCGArchive(const std::string& path) {
-    testsupport::CQPKWriter archive;
-    IEncodeCG* encoder = encodecg::CreateEncoder();
-    if (!encoder)
-        return false;
-    bool ok = true;
-    for (const Cg& cg : Cgs()) {
-        auto* surface = new testsupport::CTestSurface(cg.width, cg.height, true, true);
-        surface->Fill([&](int, int) { return cg.argb; });
-        IMemory* bytes = encoder->EncodeQNT(surface, 0);
-        surface->Release();
-        if (!bytes) {
-            ok = false;
-            break;
-        }
-        archive.Add(cg.name, std::vector<std::uint8_t>(bytes->GetBuffer(), bytes->GetBuffer() + bytes->GetSize()));
-        bytes->Release();
-    }
-    encoder->Release();
-    return ok && archive.Save(path);
+    std::vector<gamefiles::ArchiveCG> cgs;
+    for (const Cg& cg : Cgs())
+        cgs.push_back({cg.name, cg.width, cg.height, [argb = cg.argb](int, int) { return argb; }});
+    return gamefiles::WriteCGArchive(path, cgs);
 }
 
 constexpr int kChannelTolerance = 16;
