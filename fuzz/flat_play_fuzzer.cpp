@@ -42,6 +42,7 @@
 #include "parts/sprite_engine_wrapper.h"
 #include "parts/surface_factory.h"
 #include "parts/tests/recording_sound_manager.h"
+#include "parts/tests/sprite_engine_start.h"
 #include "testing/test_main_system.h"
 
 namespace {
@@ -173,15 +174,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // No CG archive: image substitutes keep their names and draw nothing.
     cgmanager::Create();
     cgmanager::Init();
-    chipmunk::Create();
-    chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
-    engine->m_surfaceFactory = surfacefactory::GetSurfaceFactory();
-    engine->m_graph = graph::GetGraph();
-    engine->m_model.m_surfaceFactory = engine->m_surfaceFactory;
-    engine->m_model.m_graph = engine->m_graph;
     g_services = new Services();
-    g_services->factory.SetFactory(surfacefactory::GetSurfaceFactory());
-    g_services->graph.SetGraph(graph::GetGraph());
+    partstest::StartSpriteEngine(g_services->factory, g_services->graph);
     return 0;
 }
 

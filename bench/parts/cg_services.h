@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/parts/sprite_engine_start.h"
 #include "parts/sound_manager.h"
+#include "parts/tests/sprite_engine_start.h"
 #include "parts/tests/sprite_fixture.h"
 
 namespace benchparts {
@@ -51,7 +51,7 @@ inline bool MakeCGServices(::testsupport::TempFolder& folder, const std::string&
                  qpkfactory::GetFactory()->Open(cgmanager::kCGArchiveSlot, archive.c_str());
     cgmanager::Create();
     ready = cgmanager::Init() && ready;
-    benchparts::StartSpriteEngine(factoryWrapper, graphWrapper);
+    partstest::StartSpriteEngine(factoryWrapper, graphWrapper);
     return ready;
 }
 

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "bench/parts/sprite_engine_start.h"
 #include "data_files/qpk/qpk_factory.h"
 #include "data_files/qpk/qpk_interface.h"
 #include "foundation/app.h"
@@ -30,6 +29,7 @@
 #include "parts/sprite_engine_wrapper.h"
 #include "parts/surface_factory.h"
 #include "parts/tests/recording_sound_manager.h"
+#include "parts/tests/sprite_engine_start.h"
 #include "platform/file/host_path.h"
 #include "testing/flat_writer.h"
 #include "testing/test_main_system.h"
@@ -104,7 +104,7 @@ struct World {
         filesystem::SetBaseFolderPath(systemPath);
         cgmanager::Create();
         cgmanager::Init();
-        benchparts::StartSpriteEngine(factory, graphs);
+        partstest::StartSpriteEngine(factory, graphs);
         flat.Init();
     }
     ~World() { std::filesystem::remove_all(folder); }

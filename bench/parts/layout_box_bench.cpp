@@ -13,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/parts/sprite_engine_start.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
@@ -29,6 +28,7 @@
 #include "parts/sound_manager.h"
 #include "parts/sprite_engine_wrapper.h"
 #include "parts/surface_factory.h"
+#include "parts/tests/sprite_engine_start.h"
 #include "parts/widgets/gui_layout_box_view.h"
 #include "parts/widgets/gui_parts_view.h"
 
@@ -42,7 +42,7 @@ struct CScene {
     CScene() {
         graph::Create();
         surfacefactory::Create();
-        benchparts::StartSpriteEngine(m_factory, m_graph);
+        partstest::StartSpriteEngine(m_factory, m_graph);
         CGUIPartsView::Register();
         CGUILayoutBoxView::Register();
         m_stack = std::make_unique<CGUIControllerStack>(&m_messages);

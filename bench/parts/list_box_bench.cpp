@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/parts/sprite_engine_start.h"
 #include "foundation/string_wrapper.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/graph.h"
@@ -31,6 +30,7 @@
 #include "parts/sound_manager.h"
 #include "parts/sprite_engine_wrapper.h"
 #include "parts/surface_factory.h"
+#include "parts/tests/sprite_engine_start.h"
 #include "parts/text_sprite.h"
 #include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_list_box_view.h"
@@ -52,7 +52,7 @@ struct CScene {
     CScene() {
         graph::Create();
         surfacefactory::Create();
-        chipmunk::CTrelEngine* engine = benchparts::StartSpriteEngine(m_factory, m_graph);
+        chipmunk::CTrelEngine* engine = partstest::StartSpriteEngine(m_factory, m_graph);
         engine->m_textSpriteManager.Creater().Init(engine->m_surfaceFactory, engine->m_graph, "NoFont.fnl");
         CGUIPartsView::Register();
         CGUIButtonView::Register();

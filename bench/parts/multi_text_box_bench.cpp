@@ -18,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/parts/sprite_engine_start.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
@@ -31,6 +30,7 @@
 #include "parts/sound_manager.h"
 #include "parts/sprite_engine_wrapper.h"
 #include "parts/surface_factory.h"
+#include "parts/tests/sprite_engine_start.h"
 #include "parts/text_sprite.h"
 #include "parts/widgets/gui_multi_text_box_view.h"
 #include "parts/widgets/gui_parts_view.h"
@@ -46,7 +46,7 @@ struct CScene {
     CScene() {
         graph::Create();
         surfacefactory::Create();
-        chipmunk::CTrelEngine* engine = benchparts::StartSpriteEngine(m_factory, m_graph);
+        chipmunk::CTrelEngine* engine = partstest::StartSpriteEngine(m_factory, m_graph);
         engine->m_textSpriteManager.Creater().Init(engine->m_surfaceFactory, engine->m_graph, "NoFont.fnl");
         CGUIPartsView::Register();
         CGUIScrollbarView::RegisterBoth();

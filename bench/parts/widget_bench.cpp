@@ -18,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/parts/sprite_engine_start.h"
 #include "parts/cg_sprite.h"
 #include "parts/gui_component.h"
 #include "parts/gui_controller_stack.h"
@@ -26,6 +25,7 @@
 #include "parts/gui_view_factory.h"
 #include "parts/ll_parts.h"
 #include "parts/sound_manager.h"
+#include "parts/tests/sprite_engine_start.h"
 #include "parts/tests/sprite_fixture.h"
 #include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_check_box_view.h"
@@ -84,7 +84,7 @@ public:
                   qpkfactory::GetFactory()->Open(cgmanager::kCGArchiveSlot, "widget-bench-cg");
         cgmanager::Create();
         m_ready = cgmanager::Init() && m_ready;
-        benchparts::StartSpriteEngine(m_factory, m_graph);
+        partstest::StartSpriteEngine(m_factory, m_graph);
     }
     ~CServices() {
         chipmunk::Destroy();

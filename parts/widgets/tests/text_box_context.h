@@ -26,6 +26,7 @@
 #include "parts/sound_manager.h"
 #include "parts/sprite_engine_wrapper.h"
 #include "parts/surface_factory.h"
+#include "parts/tests/sprite_engine_start.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_text_box_view.h"
 #include "platform/window/messages.h"
@@ -72,14 +73,7 @@ public:
         m_window.Window().GetInputString().SetInputMethod(&m_method);
         graph::Create();
         surfacefactory::Create();
-        chipmunk::Create();
-        chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
-        engine->m_surfaceFactory = surfacefactory::GetSurfaceFactory();
-        engine->m_graph = graph::GetGraph();
-        engine->m_model.m_surfaceFactory = engine->m_surfaceFactory;
-        engine->m_model.m_graph = engine->m_graph;
-        m_factory.SetFactory(surfacefactory::GetSurfaceFactory());
-        m_graph.SetGraph(graph::GetGraph());
+        partstest::StartSpriteEngine(m_factory, m_graph);
         CGUIPartsView::Register();
         CGUITextBoxView::Register();
         m_stack = std::make_unique<CGUIControllerStack>(&m_messages);

@@ -1,20 +1,23 @@
 #pragma once
 
-// The sprite engine as the parts benchmarks run it: made over the process's
-// graph and surface factory (the services its Init takes from a running main
-// system), with the parts-side wrappers pointed at the same services.
+// The sprite engine as the parts tests, benchmarks and fuzzers run it: made
+// over the process's graph and surface factory (the services its Init takes
+// from a running main system), with the parts-side wrappers pointed at the
+// same services.
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "parts/graph.h"
 #include "parts/surface_factory.h"
 
-namespace benchparts {
+namespace partstest {
 
 inline chipmunk::CTrelEngine* StartSpriteEngine(partsengine::CSurfaceFactory& factoryWrapper,
                                                 partsengine::CGraph& graphWrapper) {
     chipmunk::Create();
     chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
+    if (!engine)
+        return nullptr;
     engine->m_surfaceFactory = surfacefactory::GetSurfaceFactory();
     engine->m_graph = graph::GetGraph();
     engine->m_model.m_surfaceFactory = engine->m_surfaceFactory;
@@ -24,4 +27,4 @@ inline chipmunk::CTrelEngine* StartSpriteEngine(partsengine::CSurfaceFactory& fa
     return engine;
 }
 
-}  // namespace benchparts
+}  // namespace partstest
