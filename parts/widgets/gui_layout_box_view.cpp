@@ -89,15 +89,19 @@ void CGUILayoutBoxView::EndUpdate() {
 
 // ---- Measuring -----------------------------------------------------------------
 
-bool CGUILayoutBoxView::CollectChildren(std::vector<SChild>& out, bool widths, bool heights) {
-    out.clear();
-    if (!m_part || !m_list || m_measuring)
+bool CGUILayoutBoxView::CollectChildren(bool widths, bool heights) {
+    if (m_measuring)
+        return false;
+    m_children.clear();
+    if (!m_part || !m_list)
         return false;
     m_measuring = true;
+    std::vector<SChild>& out = m_children;
     // A copy of the numbers: looking a child's parent up may reorder the list.
-    const std::vector<std::int32_t> numbers = m_part->GetModel().m_children;
+    const std::vector<std::int32_t>& children = m_part->GetModel().m_children;
+    m_childNumbers.assign(children.begin(), children.end());
     const std::int32_t self = m_part->GetNumber();
-    for (std::int32_t number : numbers) {
+    for (std::int32_t number : m_childNumbers) {
         if (number < 1 || number == self)
             continue;
         CGUIComponent* child = m_list->FindListed(number);
@@ -123,14 +127,21 @@ double CGUILayoutBoxView::Measure(bool width) {
     if (mode < 0 || mode > 2 || !m_part)
         return 0;
     const bool wrap = m.GetWrap();
+    const bool needWidths = width || (mode == 2 && wrap);
+    const bool needHeights = !width || (mode == 1 && wrap);
+    if (!CollectChildren(needWidths, needHeights))
+        return 0;
+    return MeasureCollected(width);
+}
+
+double CGUILayoutBoxView::MeasureCollected(bool width) const {
+    const CGUILayoutBoxModel& m = m_layoutModel;
+    const int mode = m.GetMode();
+    const bool wrap = m.GetWrap();
     const std::int64_t length = m.GetWrapLength();
     // The side along which the children are stacked (mode 1: heights).
     const bool stackedSide = (mode == 1) != width;
-    const bool needWidths = width || (mode == 2 && wrap);
-    const bool needHeights = !width || (mode == 1 && wrap);
-    std::vector<SChild> children;
-    if (!CollectChildren(children, needWidths, needHeights))
-        return 0;
+    const std::vector<SChild>& children = m_children;
     const double margins = width ? static_cast<double>(m.GetMargin(CGUILayoutBoxModel::kLeft)) +
                                        m.GetMargin(CGUILayoutBoxModel::kRight)
                                  : static_cast<double>(m.GetMargin(CGUILayoutBoxModel::kTop)) +
@@ -198,11 +209,12 @@ int CGUILayoutBoxView::GetTop(int) {
 
 void CGUILayoutBoxView::Arrange(int mode) {
     const CGUILayoutBoxModel& m = m_layoutModel;
-    const int W = GetWidth(1);
-    const int H = GetHeight(1);
-    std::vector<SChild> children;
-    if (!CollectChildren(children, true, true))
+    // One collection serves the box's own size and the children's places.
+    if (!CollectChildren(true, true))
         return;
+    const std::vector<SChild>& children = m_children;
+    const int W = RoundUp(MeasureCollected(true));
+    const int H = RoundUp(MeasureCollected(false));
     const int c = m.GetAlignment();
     const int d = m_part->GetModel().m_originMode;
     const bool wrap = m.GetWrap();

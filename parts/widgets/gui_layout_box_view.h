@@ -85,8 +85,10 @@ private:
     // The box's children with their outer sizes (only the sides asked for
     // are measured). False while the box is measured already further up
     // the call chain.
-    bool CollectChildren(std::vector<SChild>& out, bool widths, bool heights);
+    bool CollectChildren(bool widths, bool heights);
     double Measure(bool width);
+    // The width (height) of the box over the children collected last.
+    double MeasureCollected(bool width) const;
     void Arrange(int mode);
 
     int m_refs = 1;
@@ -97,6 +99,10 @@ private:
     bool m_deferred = false;
     bool m_pending = false;
     bool m_measuring = false;
+    // Kept between frames so that measuring allocates nothing; only used
+    // while m_measuring guards them, or right after a collection.
+    std::vector<std::int32_t> m_childNumbers;
+    std::vector<SChild> m_children;
 };
 
 // The part's view made a layout box (another kind is replaced by a new
