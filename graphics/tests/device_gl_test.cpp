@@ -624,6 +624,64 @@ TEST_F(DeviceGlTest, TwoChannelFloatTexturesReadBlueAndAlphaAsOne) {
     ASSERT_TRUE(m_engine->GetStateCache().SetTexture(0, nullptr));
 }
 
+// A colour clear touches the viewport's rectangle of the target and nothing
+// else, clipped to the target and to a smaller depth buffer attached with
+// it, and stores the colour's bytes as they are: a texture of bytes takes
+// the same texels as a renderbuffer cleared through the framebuffer.
+TEST_F(DeviceGlTest, ClearOfPartOfATargetWritesExactlyTheViewportsTexels) {
+    constexpr int kW = 64, kH = 32;
+    struct Case {
+        Viewport viewport;
+        int depthWidth, depthHeight;  // 0: no depth buffer
+    };
+    const Case cases[] = {
+        {{5, 3, 20, 10, 0.0f, 1.0f}, 0, 0},
+        {{50, 20, 30, 30, 0.0f, 1.0f}, 0, 0},    // past the right and bottom edges
+        {{0, 0, kW, kH, 0.0f, 1.0f}, 0, 0},      // the whole target
+        {{30, 10, 30, 20, 0.0f, 1.0f}, 40, 24},  // past a smaller depth buffer
+    };
+    IGpuSurface* backBuffer = m_device->GetRenderTarget();
+    IGpuSurface* backDepth = m_device->GetDepthStencilSurface();
+    for (const Case& c : cases) {
+        std::unique_ptr<IGpuTexture> texture =
+            m_device->CreateTexture(kW, kH, 1, TextureFormat::kA8R8G8B8, true, false);
+        std::unique_ptr<IGpuSurface> buffer =
+            m_device->CreateRenderTarget(kW, kH, TextureFormat::kA8R8G8B8, 0);
+        std::unique_ptr<IGpuSurface> depth =
+            c.depthWidth > 0 ? m_device->CreateDepthStencilSurface(c.depthWidth, c.depthHeight, 0) : nullptr;
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(buffer, nullptr);
+        std::vector<std::uint8_t> read[2];
+        IGpuSurface* targets[2] = {texture->GetSurfaceLevel0(), buffer.get()};
+        for (int t = 0; t < 2; ++t) {
+            ASSERT_TRUE(m_device->SetRenderTarget(targets[t]));
+            ASSERT_TRUE(m_device->SetDepthStencilSurface(nullptr));
+            ASSERT_TRUE(m_device->Clear(1, 0xFF112233u, 1.0f));
+            ASSERT_TRUE(m_device->SetDepthStencilSurface(depth.get()));
+            ASSERT_TRUE(m_device->SetViewport(c.viewport));
+            ASSERT_TRUE(m_device->Clear(1, 0x80C0A0E0u, 1.0f));
+            ASSERT_TRUE(m_device->ReadSurface(targets[t], read[t]));
+        }
+        ASSERT_TRUE(m_device->SetRenderTarget(backBuffer));
+        ASSERT_TRUE(m_device->SetDepthStencilSurface(backDepth));
+        const int right = std::min<int>(
+            {static_cast<int>(c.viewport.x + c.viewport.width), kW, c.depthWidth > 0 ? c.depthWidth : kW});
+        const int bottom = std::min<int>(
+            {static_cast<int>(c.viewport.y + c.viewport.height), kH, c.depthHeight > 0 ? c.depthHeight : kH});
+        ASSERT_EQ(read[0].size(), static_cast<std::size_t>(kW * kH * 4));
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool inside = x >= static_cast<int>(c.viewport.x) && x < right &&
+                                    y >= static_cast<int>(c.viewport.y) && y < bottom;
+                const std::uint32_t expected = inside ? 0x80C0A0E0u : 0xFF112233u;
+                wrong += PixelAt(read[0], kW, x, y) != expected || PixelAt(read[1], kW, x, y) != expected;
+            }
+        EXPECT_EQ(wrong, 0) << "viewport " << c.viewport.x << "," << c.viewport.y << " " << c.viewport.width
+                            << "x" << c.viewport.height;
+    }
+}
+
 TEST_F(DeviceGlTest, RebuildKeepsWrappersThatDrawAgainOnceRefilled) {
     IVertexBuffer* buffer = MakeBuffer(Quad(30, 40, 8, 8, 0xFF00FF00), {0, 4, 6});
     IDepthSurface* depth = m_engine->CreateDepthSurface();

@@ -53,6 +53,9 @@ public:
     GLuint m_renderbuffer = 0;
     GLuint m_texture = 0;        // kTextureLevel: the texture's name (owned by the texture)
     bool m_ownsTexture = false;  // a colour buffer of the device's kept in a texture of its own
+    // kTextureLevel: four bytes a pixel, which a clear can write as the
+    // colour's bytes straight into the texture.
+    bool m_bytePixels = false;
     // The device's own depth buffer gets its storage when it is first
     // attached: a 2D game drawing on the window never needs it.
     bool m_storageLater = false;
@@ -788,6 +791,7 @@ std::unique_ptr<CGlSurface> COpenGLDevice::CreatePresentedBuffer(int width, int 
     // copy is one of memory.
     auto surface = std::make_unique<CGlSurface>(this, CGlSurface::Kind::kTextureLevel, width, height, 0);
     surface->m_ownsTexture = true;
+    surface->m_bytePixels = true;
     glGenTextures(1, &surface->m_texture);
     glBindTexture(GL_TEXTURE_2D, surface->m_texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
@@ -811,6 +815,7 @@ bool COpenGLDevice::MoveBackBufferOffWindow() {
     back->m_kind = CGlSurface::Kind::kTextureLevel;
     back->m_texture = std::exchange(moved->m_texture, 0);
     back->m_ownsTexture = true;
+    back->m_bytePixels = true;
     m_backBufferOffWindow = true;
     if (!AttachTargets())
         return false;
@@ -851,6 +856,7 @@ std::unique_ptr<IGpuTexture> COpenGLDevice::CreateTexture(int width, int height,
         texture->m_level0 =
             std::make_unique<CGlSurface>(this, CGlSurface::Kind::kTextureLevel, width, height, 0);
         texture->m_level0->m_texture = texture->m_name;
+        texture->m_level0->m_bytePixels = format == TextureFormat::kA8R8G8B8;
     } else if (format == TextureFormat::kA8R8G8B8) {
         // Fresh textures read as zero, as a fresh copy in memory does.
         if (!texture->ClearLevels(m_clearTexture))
@@ -938,12 +944,13 @@ bool COpenGLDevice::Clear(int flags, std::uint32_t colour, float depth) {
             FlushDepthClear();
         p = PendingDepthClear{true, m_depthSurface, depth, x, y, width, height};
     }
-    if (flags & 1) {
-        // The whole back buffer in the window clears the window whole: its
-        // other rows are the menu bar's, drawn over before every swap. A
-        // clear of part of a framebuffer costs the driver a draw of its own.
-        const bool whole = OnWindow() && x == 0 && y == 0 && width == m_renderTarget->m_width &&
-                           height == m_renderTarget->m_height;
+    if ((flags & 1) && !ClearColourRect(colour, x, y, width, height)) {
+        // A rectangle covering the whole target clears it whole (for the
+        // window: its other rows are the menu bar's, drawn over before every
+        // swap). A clear of part of a framebuffer costs the driver a draw of
+        // its own.
+        const bool whole = m_renderTarget != nullptr && x == 0 && y == 0 &&
+                           width == m_renderTarget->m_width && height == m_renderTarget->m_height;
         if (!whole) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(x, TargetY(y, height), width, height);
@@ -957,6 +964,36 @@ bool COpenGLDevice::Clear(int flags, std::uint32_t colour, float depth) {
         ApplyColourMask();
     }
     return glGetError() == GL_NO_ERROR;
+}
+
+bool COpenGLDevice::ClearColourRect(std::uint32_t colour, GLint x, GLint y, GLsizei width, GLsizei height) {
+    CGlSurface* target = m_renderTarget;
+    if (!m_clearTexture || target == nullptr || target->m_kind != CGlSurface::Kind::kTextureLevel ||
+        !target->m_bytePixels || (m_depthSurface != nullptr && m_depthSurface->m_samples != 0) || width < 0 ||
+        height < 0)
+        return false;
+    // Part of a texture of bytes: its texels are written with the colour's
+    // bytes, the value a clear through the framebuffer stores, without the
+    // draw the driver makes of a scissored clear. The rectangle is the one
+    // the framebuffer's clear would touch: inside the target and inside a
+    // depth buffer attached with it.
+    std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + width, target->m_width);
+    std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + height, target->m_height);
+    if (m_depthSurface != nullptr) {
+        right = std::min<std::int64_t>(right, m_depthSurface->m_width);
+        bottom = std::min<std::int64_t>(bottom, m_depthSurface->m_height);
+    }
+    const GLint left = std::max(x, 0), top = std::max(y, 0);
+    if (left == 0 && top == 0 && right == target->m_width && bottom == target->m_height)
+        return false;  // the whole target: the framebuffer's own clear is the fast one
+    if (left >= right || top >= bottom)
+        return true;
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour >> 8),
+                                   static_cast<std::uint8_t>(colour >> 16),
+                                   static_cast<std::uint8_t>(colour >> 24)};
+    glClearTexSubImage(target->m_texture, 0, left, top, 0, static_cast<GLsizei>(right - left),
+                       static_cast<GLsizei>(bottom - top), 1, GL_BGRA, GL_UNSIGNED_BYTE, bytes);
+    return true;
 }
 
 void COpenGLDevice::FlushDepthClear() {

@@ -142,6 +142,9 @@ private:
     void ApplyBlend();
     void ApplyDepth();
     void FlushDepthClear();
+    // Clears the rectangle of the render target to the colour without the
+    // framebuffer where the target allows it; false leaves it to the caller.
+    bool ClearColourRect(std::uint32_t colour, GLint x, GLint y, GLsizei width, GLsizei height);
     void ApplyCull();
     void ApplyColourMask();
     void ApplySampler(int sampler);
