@@ -12,7 +12,18 @@
 
 namespace partsengine {
 
-CTextSprite::CTextSprite(CSpriteEngineWrapper* engine, CGraph* graph) : m_engine(engine), m_graph(graph) {}
+namespace {
+
+// The parts engine runs on one thread.
+std::uint64_t NewTextStamp() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
+}  // namespace
+
+CTextSprite::CTextSprite(CSpriteEngineWrapper* engine, CGraph* graph)
+    : m_engine(engine), m_graph(graph), m_textStamp(NewTextStamp()) {}
 
 CTextSprite::~CTextSprite() = default;
 
@@ -62,6 +73,7 @@ void CTextSprite::AppendSegments(const std::string& text, const CTextDecoration&
 
 void CTextSprite::AddText(const std::string& text) {
     m_wholeText += text;
+    m_textStamp = NewTextStamp();
     // An empty piece draws nothing; as a run of its own it would only make a
     // saved text read back with more runs than it had.
     if (!text.empty()) {
@@ -112,6 +124,7 @@ void CTextSprite::EraseFirstLine() {
     // it back.
     const std::size_t feed = m_wholeText.find('\n');
     m_wholeText.erase(0, feed == std::string::npos ? std::string::npos : feed + 1);
+    m_textStamp = NewTextStamp();
     ClearLines();
     for (const auto& run : m_runs) {
         AppendSegments(run->m_text, run->m_decoration);
@@ -542,6 +555,7 @@ bool CTextSprite::Load(fileimage::CFileImageAnalyser& reader) {
     // Only the loaded text is shown from now on, so only it may come back on
     // a later restyle.
     m_wholeText.clear();
+    m_textStamp = NewTextStamp();
     Touch();
 
     CCharSpriteProperty style;

@@ -40,6 +40,9 @@ public:
     void AddText(const std::string& text);
     void SetText(const std::string& text);
     const std::string& GetText() const { return m_wholeText; }
+    // Taken anew, unique in the process, whenever the whole text may change:
+    // a stamp seen before means this sprite with the text it had then.
+    std::uint64_t GetTextStamp() const { return m_textStamp; }
     void ClearLines();
     void ClearRuns();
     // Drops everything up to and including the first line feed.
@@ -161,6 +164,7 @@ private:
     bool m_spaceAtLineBreak = false;
     bool m_changed = true;
     std::string m_wholeText;
+    std::uint64_t m_textStamp;
     // The place the text was last laid out at (valid until Touch): the same
     // place over the same text gives the same pictures, so it is not laid
     // out again. Floats are compared by their bits.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace partsengine::testsupport_parts {
 namespace {
@@ -483,6 +484,40 @@ TEST_F(TextSpriteTest, LoadKeepsRunsAndTheirStyles) {
     ASSERT_FALSE(loaded.GetRuns().empty());
     for (const auto& run : loaded.GetRuns())
         EXPECT_EQ(run->m_decoration.m_style.m_fontSize, 18);
+}
+
+// A reader that saw a stamp may take the text as unchanged while the stamp
+// is the same: every writer of the whole text takes a new one, and no other
+// sprite, old or new, ever shows one already given.
+TEST_F(TextSpriteTest, EveryTextWriterTakesAStampNeverGivenBefore) {
+    fileimage::CFileImageMaker image;
+    {
+        CTextSprite& saved = Text();
+        saved.AddText("L1\nL2");
+        ASSERT_TRUE(saved.Save(image));
+    }
+    const std::vector<std::pair<const char*, std::function<void(CTextSprite&)>>> writers = {
+        {"AddText", [](CTextSprite& t) { t.AddText("x"); }},
+        {"AddText of nothing", [](CTextSprite& t) { t.AddText(""); }},
+        {"SetText", [](CTextSprite& t) { t.SetText("other"); }},
+        {"EraseFirstLine", [](CTextSprite& t) { t.EraseFirstLine(); }},
+        {"restyle", [](CTextSprite& t) { t.SetFontSize(31); }},
+        {"Load",
+         [&image](CTextSprite& t) {
+             fileimage::CFileImageAnalyser reader(image.GetVector());
+             ASSERT_TRUE(t.Load(reader));
+         }},
+    };
+    std::set<std::uint64_t> given;
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name);
+        CTextSprite& text = Text();
+        EXPECT_TRUE(given.insert(text.GetTextStamp()).second);
+        text.AddText("A\nB");
+        EXPECT_TRUE(given.insert(text.GetTextStamp()).second);
+        write(text);
+        EXPECT_TRUE(given.insert(text.GetTextStamp()).second);
+    }
 }
 
 TEST_F(TextSpriteTest, SaveLoadSaveIsIdentical) {

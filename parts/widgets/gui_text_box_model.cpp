@@ -37,6 +37,7 @@ void CGUITextBoxModel::SetText(const std::string& text) {
         return;
     m_text = text;
     TruncateSJISText(m_maxLength, m_text);
+    ++m_textRevision;
     Notify();
 }
 
@@ -45,6 +46,7 @@ void CGUITextBoxModel::SetMaxLength(int characters) {
         return;
     m_maxLength = characters;
     TruncateSJISText(m_maxLength, m_text);
+    ++m_textRevision;
     Notify();
 }
 
@@ -97,6 +99,7 @@ bool CGUITextBoxModel::Load(fileimage::CFileImageAnalyser& reader) {
                       reader.ReadCString(m_backgroundCG) && reader.ReadInt(m_spare);
     // Also after a short read the text keeps within the limit the model holds.
     TruncateSJISText(m_maxLength, m_text);
+    ++m_textRevision;
     return read;
 }
 

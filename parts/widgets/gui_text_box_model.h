@@ -30,6 +30,8 @@ public:
     const CCharSpriteProperty& GetTextProperty() const { return m_style; }
     bool IsReadOnly() const { return m_readOnly; }
     const std::string& GetText() const { return m_text; }
+    // Counts the changes to the text: equal counts, equal text.
+    std::uint64_t GetTextRevision() const { return m_textRevision; }
     int GetMaxLength() const { return m_maxLength; }
     int GetSelectionR() const { return m_selectionR; }
     int GetSelectionG() const { return m_selectionG; }
@@ -61,6 +63,7 @@ private:
     CCharSpriteProperty m_style;
     bool m_readOnly = false;
     std::string m_text;
+    std::uint64_t m_textRevision = 0;
     int m_maxLength = 2000;
     int m_selectionR = 200;
     int m_selectionG = 200;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -61,6 +62,8 @@ CGUITextBoxView::CGUITextBoxView(CGUIComponent* part, CGUIComponentList* list, C
     : CGUICompositeView(kViewTextBox, part, list, controller, m_textBoxModel) {
     m_singleWidths.fill(-1);
     Construct(3);
+    for (int index : {kBackground, kCaret, kText})
+        m_inner[index] = GetSubPart(index);
 }
 
 void CGUITextBoxView::Register() {
@@ -84,6 +87,28 @@ bool CGUITextBoxView::EditEquals(const std::string& text) const {
            text.compare(m_before.size(), m_after.size(), m_after) == 0;
 }
 
+bool CGUITextBoxView::EditMatchesModel() {
+    const std::uint64_t model = m_textBoxModel.GetTextRevision();
+    if (m_modelMatch[0] == m_editRevision && m_modelMatch[1] == model)
+        return true;
+    if (!EditEquals(m_textBoxModel.GetText()))
+        return false;
+    m_modelMatch[0] = m_editRevision;
+    m_modelMatch[1] = model;
+    return true;
+}
+
+bool CGUITextBoxView::EditMatchesSprite(const CTextSprite& sprite) {
+    const std::uint64_t stamp = sprite.GetTextStamp();
+    if (m_spriteMatch[0] == m_editRevision && m_spriteMatch[1] == stamp)
+        return true;
+    if (!EditEquals(sprite.GetText()))
+        return false;
+    m_spriteMatch[0] = m_editRevision;
+    m_spriteMatch[1] = stamp;
+    return true;
+}
+
 // ---- Measuring -----------------------------------------------------------------
 
 void CGUITextBoxView::CheckWidthCache() {
@@ -93,6 +118,7 @@ void CGUITextBoxView::CheckWidthCache() {
         return;
     m_widthEngine = engine;
     m_widthStyle = style;
+    ++m_widthGeneration;
     m_singleWidths.fill(-1);
     m_doubleWidths.clear();
     m_measured.clear();
@@ -149,6 +175,16 @@ int CGUITextBoxView::MeasureText(const std::string& text) {
     return ClampToInt(total);
 }
 
+int CGUITextBoxView::CaretX() {
+    CheckWidthCache();
+    if (m_caretRevision != m_editRevision || m_caretGeneration != m_widthGeneration) {
+        m_caretX = MeasureText(m_before);
+        m_caretRevision = m_editRevision;
+        m_caretGeneration = m_widthGeneration;
+    }
+    return m_caretX;
+}
+
 int CGUITextBoxView::MouseX() const {
     int x = 0;
     int y = 0;
@@ -161,16 +197,16 @@ void CGUITextBoxView::PlaceCaretAtX(const std::string& text, int mouseX) {
     CheckWidthCache();
     const int x = ClampToInt(std::int64_t{mouseX} - 3 - GetLeft(1));
     const int quarter = m_textBoxModel.GetTextProperty().GetCellSize() / 4;
-    m_before.clear();
-    m_after.clear();
+    EditBefore().clear();
+    EditAfter().clear();
     std::int64_t edge = m_scroll;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t length = SJISCharLength(text, i);
         if (x <= edge + quarter) {
-            m_after = text.substr(i);
+            EditAfter() = text.substr(i);
             return;
         }
-        m_before.append(text, i, length);
+        EditBefore().append(text, i, length);
         edge += CharWidth(std::string_view(text).substr(i, length));
         i += length;
     }
@@ -191,7 +227,7 @@ void CGUITextBoxView::ClampScroll(int caretX) {
 // ---- Editing -------------------------------------------------------------------
 
 void CGUITextBoxView::StoreEdit() {
-    if (!EditEquals(m_textBoxModel.GetText())) {
+    if (!EditMatchesModel()) {
         std::string text = Edited();
         TruncateSJISText(m_textBoxModel.GetMaxLength(), text);
         m_textBoxModel.SetText(text);
@@ -210,8 +246,8 @@ void CGUITextBoxView::DeleteRange(int a, int b) {
         const int hi = std::max(a, b);
         const std::size_t from = SJISCharOffset(full, lo);
         const std::size_t to = SJISCharOffset(full, hi);
-        m_before = full.substr(0, from);
-        m_after = full.substr(to);
+        EditBefore() = full.substr(0, from);
+        EditAfter() = full.substr(to);
         m_scroll = ClampToInt(std::int64_t{m_scroll} + MeasureText(full.substr(from, to - from)));
     }
     StoreEdit();
@@ -227,7 +263,7 @@ void CGUITextBoxView::InsertText(const std::string& text) {
     const int limit = m_textBoxModel.GetMaxLength();
     if (CountSJISChars(m_before + piece + m_after) > limit)
         TruncateSJISText(ClampToInt(limit - have), piece);
-    m_before += piece;
+    EditBefore() += piece;
     StoreEdit();
 }
 
@@ -300,14 +336,14 @@ void CGUITextBoxView::TakeTypedText() {
 // ---- The frame -----------------------------------------------------------------
 
 CTextSprite* CGUITextBoxView::GetTextSprite() {
-    CGUIComponent* sub = GetSubPart(kText);
+    CGUIComponent* sub = m_inner[kText];
     CGUIView* view = sub ? sub->GetView() : nullptr;
     CLLParts* slots = view ? view->GetLLParts() : nullptr;
     return slots ? slots->GetTextSprite(1) : nullptr;
 }
 
 void CGUITextBoxView::CopyAttributes(int index, const SAttributes* attributes) {
-    CGUIComponent* sub = GetSubPart(index);
+    CGUIComponent* sub = m_inner[index];
     if (!sub)
         return;
     CGUIModel& from = m_part->GetModel();
@@ -325,18 +361,28 @@ void CGUITextBoxView::CopyAttributes(int index, const SAttributes* attributes) {
     store(to.m_x, attributes->m_left + inside);
     store(to.m_y, attributes->m_top + inside);
     store(to.m_conditionalShow, from.m_conditionalShow);
-    sub->SetAlphaClipper(attributes->m_clipper);
-    sub->SetAlpha(attributes->m_alpha);
-    to.SetAddColor(attributes->m_add[0], attributes->m_add[1], attributes->m_add[2]);
-    to.SetMultiplyColor(attributes->m_multiply[0], attributes->m_multiply[1], attributes->m_multiply[2]);
+    // The setters keep values in range: one held already is the one a setter
+    // would store, so an unchanged frame calls none of them.
+    if (to.m_alphaClipper != attributes->m_clipper)
+        sub->SetAlphaClipper(attributes->m_clipper);
+    if (to.m_alpha != attributes->m_alpha)
+        sub->SetAlpha(attributes->m_alpha);
+    const std::int32_t* add = attributes->m_add;
+    if (add[0] != to.m_addColor[0] || add[1] != to.m_addColor[1] || add[2] != to.m_addColor[2])
+        to.SetAddColor(add[0], add[1], add[2]);
+    const std::int32_t* multiply = attributes->m_multiply;
+    if (multiply[0] != to.m_multiplyColor[0] || multiply[1] != to.m_multiplyColor[1] ||
+        multiply[2] != to.m_multiplyColor[2])
+        to.SetMultiplyColor(attributes->m_multiply[0], attributes->m_multiply[1], attributes->m_multiply[2]);
     store(to.m_drawFilter, from.m_drawFilter);
     store(to.m_smoothing, from.m_smoothing);
     store(to.m_textureFlag, from.m_textureFlag);
     store(to.m_speedFactor, from.m_speedFactor);
     // Only the field takes input: the caret and the text let the mouse
     // through to it, so the focus never moves between the box's own parts.
-    if (auto* view = dynamic_cast<CGUIPartsView*>(sub->GetView()))
-        view->GetModel().SetInputOn(index == kBackground);
+    // Which a parts view answers with its input switch (no cast each frame).
+    if (CGUIView* view = sub->GetView())
+        view->SetClickEnabled(index == kBackground);
 }
 
 void CGUITextBoxView::Update(int elapsed, bool fast, bool conditionSwitch) {
@@ -347,7 +393,7 @@ void CGUITextBoxView::Update(int elapsed, bool fast, bool conditionSwitch) {
     m_blinkTime = static_cast<int>((std::int64_t{m_blinkTime} + elapsed) % 1000000000);
     Sync(conditionSwitch);
     for (int index : {kBackground, kCaret, kText})
-        if (CGUIComponent* sub = GetSubPart(index))
+        if (CGUIComponent* sub = m_inner[index])
             sub->Update(elapsed, fast, conditionSwitch);
     if (!m_firstUpdateDone) {
         m_firstUpdateDone = true;
@@ -362,30 +408,37 @@ void CGUITextBoxView::Sync(bool conditionSwitch) {
     if (!attributes.m_shown) {
         for (int index : {kBackground, kCaret, kText})
             CopyAttributes(index, nullptr);
-        if (!EditEquals(m_reported)) {
+        if (m_reportedMatch != m_editRevision && !EditEquals(m_reported)) {
             m_reported = Edited();
             SendTextChanged();
         }
+        m_reportedMatch = m_editRevision;
         return;
     }
     // A text the script set: the caret goes to the start.
-    if (!EditEquals(m_textBoxModel.GetText())) {
-        m_before.clear();
-        m_after = m_textBoxModel.GetText();
+    if (!EditMatchesModel()) {
+        EditBefore().clear();
+        EditAfter() = m_textBoxModel.GetText();
     }
     for (int index : {kBackground, kCaret, kText})
         CopyAttributes(index, &attributes);
-    CGUIComponent* caret = GetSubPart(kCaret);
+    CGUIComponent* caret = m_inner[kCaret];
     bool caretShown = false;
     CTextSprite* sprite = GetTextSprite();
     if (sprite)
         sprite->SetCharSpriteProperty(m_textBoxModel.GetTextProperty());
 
     if (HasFocus()) {
-        const int caretX = MeasureText(m_before);
+        const int caretX = CaretX();
         ClampScroll(caretX);
-        const int pointX = ClampToInt(std::int64_t{GetLeft(1)} + 3 + m_scroll + caretX);
-        const int pointY = ClampToInt(std::int64_t{GetTop(1)} + 3);
+        // The edges ReadAttributes placed, whole while the float holds them exactly.
+        auto edge = [](float placed, auto measure) {
+            return std::fabs(placed) < 16777216.0f ? static_cast<int>(placed) : measure();
+        };
+        const int left = edge(attributes.m_left, [this] { return GetLeft(1); });
+        const int top = edge(attributes.m_top, [this] { return GetTop(1); });
+        const int pointX = ClampToInt(std::int64_t{left} + 3 + m_scroll + caretX);
+        const int pointY = ClampToInt(std::int64_t{top} + 3);
         const auto x = static_cast<float>(pointX);
         const auto y = static_cast<float>(pointY);
         if (caret) {
@@ -405,7 +458,7 @@ void CGUITextBoxView::Sync(bool conditionSwitch) {
     }
 
     if (sprite) {
-        if (!EditEquals(sprite->GetText()))
+        if (!EditMatchesSprite(*sprite))
             sprite->SetText(Edited());
         UpdateHighlight(sprite);
         const int inset = m_textBoxModel.GetInset();
@@ -415,15 +468,16 @@ void CGUITextBoxView::Sync(bool conditionSwitch) {
             sprite->SetClipRect(-m_scroll, 0, static_cast<int>(clipWidth), static_cast<int>(clipHeight));
     }
 
-    if (!EditEquals(m_textBoxModel.GetText())) {
+    if (!EditMatchesModel()) {
         std::string text = Edited();
         TruncateSJISText(m_textBoxModel.GetMaxLength(), text);
         m_textBoxModel.SetText(text);
     }
-    if (!EditEquals(m_reported)) {
+    if (m_reportedMatch != m_editRevision && !EditEquals(m_reported)) {
         m_reported = Edited();
         SendTextChanged();
     }
+    m_reportedMatch = m_editRevision;
 }
 
 void CGUITextBoxView::UpdateHighlight(CTextSprite* sprite) {
@@ -593,18 +647,18 @@ void CGUITextBoxView::OnKeyRepeat(IEventSender* sender, int key) {
     switch (key) {
         case kKeyLeft:
             if (!m_before.empty()) {
-                const std::string moved = PopLastSJISChar(m_before);
+                const std::string moved = PopLastSJISChar(EditBefore());
                 // A lone lead byte before the caret does not move.
                 if (moved.empty())
                     break;
-                m_after.insert(0, moved);
+                EditAfter().insert(0, moved);
                 if (!m_shiftHeld)
                     m_anchor = m_highlightedCaret = -1;
             }
             break;
         case kKeyRight:
             if (!m_after.empty()) {
-                m_before += PopFirstSJISChar(m_after);
+                EditBefore() += PopFirstSJISChar(EditAfter());
                 if (!m_shiftHeld)
                     m_anchor = m_highlightedCaret = -1;
             }
@@ -644,8 +698,8 @@ void CGUITextBoxView::OnKeyRepeat(IEventSender* sender, int key) {
         case kKeyA:
             if (m_ctrlHeld) {
                 m_anchor = 0;
-                m_before += m_after;
-                m_after.clear();
+                EditBefore() += m_after;
+                EditAfter().clear();
                 // Drawn anew even when the caret was already at the end.
                 m_highlightedCaret = -1;
                 m_textBoxModel.SetText(m_before);

@@ -111,9 +111,43 @@ private:
     int CharWidth(std::string_view character);
     void CheckWidthCache();
 
-    std::string m_before;
-    std::string m_after;
+    // The edit buffer: read through m_before and m_after, written only
+    // through EditBefore and EditAfter, which count the change. An idle frame
+    // then tells from counts alone that the model, the text sprite and the
+    // text last reported still hold the edited text, and where the caret is.
+    // The inner parts by index, fixed from construction on.
+    std::array<CGUIComponent*, 3> m_inner{};
+
+    std::string m_beforeText;
+    std::string m_afterText;
+    const std::string& m_before = m_beforeText;
+    const std::string& m_after = m_afterText;
+    std::uint64_t m_editRevision = 1;
+    std::string& EditBefore() {
+        ++m_editRevision;
+        return m_beforeText;
+    }
+    std::string& EditAfter() {
+        ++m_editRevision;
+        return m_afterText;
+    }
+    // Whether the edited text equals the model's, and the text sprite's;
+    // compared only when a count changed since they last matched.
+    bool EditMatchesModel();
+    bool EditMatchesSprite(const CTextSprite& sprite);
+    // The counts at which the edit last matched: {edit, model text} and
+    // {edit, text sprite stamp}; the edit count at which m_reported did.
+    std::uint64_t m_modelMatch[2] = {0, 0};
+    std::uint64_t m_spriteMatch[2] = {0, 0};
+    std::uint64_t m_reportedMatch = 0;
     std::string m_reported;
+    // The width of the text before the caret, measured at edit count
+    // m_caretRevision in width tables m_widthGeneration.
+    int CaretX();
+    int m_caretX = 0;
+    std::uint64_t m_caretRevision = 0;
+    std::uint64_t m_caretGeneration = 0;
+    std::uint64_t m_widthGeneration = 0;
     int m_anchor = -1;
     int m_highlightedCaret = -1;
     int m_scroll = 0;

@@ -292,6 +292,63 @@ TEST_F(TextBoxTest, ScriptTextReportsOnceInTheNextShownFrameAndEnterAlwaysReport
     EXPECT_EQ(c.Count(21), 1);
 }
 
+// An idle focused box compares its text with the model's and the text
+// sprite's only after one of them changed: every writer, also one that keeps
+// the length, reaches the next frame.
+struct WriterCase {
+    const char* name;
+    std::function<void(CTextBoxContext&)> write;
+    const char* text;  // model and text sprite afterwards
+    int caret;
+    int reports;
+    int caretMove;  // sign of the caret bar's move
+};
+
+TEST_F(TextBoxTest, EveryWriterOfTheTextReachesTheNextFrame) {
+    const std::vector<WriterCase> cases = {
+        {"script text of the same length", [](CTextBoxContext& x) { x.m_box->GetModel().SetText("wxyz"); },
+         "wxyz", 0, 1, -1},
+        {"a loaded text of the same length",
+         [](CTextBoxContext& x) {
+             CGUITextBoxModel saved;
+             saved.SetSize(200, 30);
+             saved.SetText("wxyz");
+             fileimage::CFileImageMaker image;
+             saved.Save(image);
+             fileimage::CFileImageAnalyser reader(image.GetVector());
+             ASSERT_TRUE(x.m_box->Load(reader, false));
+         },
+         "wxyz", 0, 1, -1},
+        {"the text sprite's text replaced", [](CTextBoxContext& x) { TextSprite(x.m_box)->SetText("wxyz"); },
+         "abcd", 4, 0, 0},
+        {"typing", [](CTextBoxContext& x) { x.Type("e"); }, "abcde", 5, 1, 1},
+        {"the caret moved", [](CTextBoxContext& x) { x.Key(vk::kLeft); }, "abcd", 3, 0, -1},
+        {"select all and type",
+         [](CTextBoxContext& x) {
+             x.KeyWith(vk::kControl, 'A');
+             x.Type("wxyz");
+         },
+         "wxyz", 4, 1, 0},
+        // Last: the limit stays lowered.
+        {"a lower limit", [](CTextBoxContext& x) { x.m_box->GetModel().SetMaxLength(2); }, "ab", 0, 1, -1},
+    };
+    for (const WriterCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        Start("abcd");
+        c.Frame(3);
+        const float caretX = CaretX(c.m_box);
+        k.write(c);
+        c.Frame(2);
+        EXPECT_EQ(c.Text(), k.text);
+        EXPECT_EQ(TextSprite(c.m_box)->GetText(), k.text);
+        EXPECT_EQ(c.m_box->GetTextBeforeCaret() + c.m_box->GetTextAfterCaret(), k.text);
+        EXPECT_EQ(c.m_box->GetCaretPos(), k.caret);
+        EXPECT_EQ(c.Count(21), k.reports);
+        const float moved = CaretX(c.m_box) - caretX;
+        EXPECT_EQ((moved > 0) - (moved < 0), k.caretMove) << moved;
+    }
+}
+
 TEST_F(TextBoxTest, ReadOnlyKeepsCaretSelectionAndCopyButDropsEdits) {
     c.m_box->GetModel().SetReadOnly(true);
     EXPECT_EQ(Field(c.m_box)->GetStep(1).m_r, 150);
