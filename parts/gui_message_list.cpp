@@ -16,7 +16,8 @@ CGUIMessage* CGUIMessageList::Queue(IEventSender* sender, std::int32_t kind,
     if (!identity || !identity->GetComponent())
         return nullptr;
     CGUIComponent* part = identity->GetComponent();
-    auto message = std::make_unique<CGUIMessage>(part->GetNumber(), part->GetModel().m_userValue, kind);
+    std::unique_ptr<CGUIMessage> message =
+        CGUIMessage::Make(part->GetNumber(), part->GetModel().m_userValue, kind);
     message->m_variables.reserve(values.size());
     for (int value : values)
         message->AddInt(value);
@@ -118,7 +119,7 @@ bool CGUIMessageList::Load(fileimage::CFileImageAnalyser& reader) {
         if (!reader.ReadInt(part) || !reader.ReadInt(userValue) || !reader.ReadInt(kind) ||
             !reader.ReadInt(variables))
             return false;
-        auto message = std::make_unique<CGUIMessage>(part, userValue, kind);
+        std::unique_ptr<CGUIMessage> message = CGUIMessage::Make(part, userValue, kind);
         for (std::int32_t v = 0; v < variables; ++v) {
             CGUIMessageVariable variable;
             if (!variable.Load(reader))

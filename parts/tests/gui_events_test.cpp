@@ -146,6 +146,35 @@ TEST(MessageQueueImageTest, TypedVariablesAndEmptyCounts) {
     EXPECT_FALSE(queue.Load(shortReader));
 }
 
+// Dropped messages are handed out again: a hovered part queues one every
+// frame. What the last use held (variables of every type, a text) must not
+// show through.
+TEST(MessageRecyclingTest, AMessageHandedOutAgainHoldsOnlyItsNewValues) {
+    std::vector<std::unique_ptr<CGUIMessage>> dropped;
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<CGUIMessage> message = CGUIMessage::Make(5, 6, 20);
+        message->AddInt(9);
+        message->AddBool(true);
+        CGUIMessageVariable text;
+        text.m_type = CGUIMessageVariable::kString;
+        text.m_string = std::string(100, 'x');
+        message->m_variables.push_back(text);
+        message->m_text = std::string(100, 'y');
+        dropped.push_back(std::move(message));
+    }
+    dropped.clear();
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<CGUIMessage> message = CGUIMessage::Make(12, 7, 6);
+        EXPECT_EQ(message->m_part, 12);
+        EXPECT_EQ(message->m_userValue, 7);
+        EXPECT_EQ(message->m_kind, 6);
+        EXPECT_TRUE(message->m_variables.empty());
+        EXPECT_TRUE(message->m_text.empty());
+        message->AddInt(1);
+        EXPECT_EQ(message->m_variables, std::vector<CGUIMessageVariable>{Int(1)});
+    }
+}
+
 // ---- The input source through injected events --------------------------------------
 
 namespace vk = platform::window::vk;

@@ -108,6 +108,7 @@ void CGUICheckBoxView::DrawDefaultBox(CGUIPartsView& view, int state, int textWi
 void CGUICheckBoxView::Rebuild() {
     CGUICheckBoxModel& model = m_checkBoxModel;
     m_soundsHanded = false;
+    m_subState = 0;
     CGUIPartsView* views[2] = {nullptr, nullptr};
     for (int i = 0; i < 2; ++i) {
         CGUIComponent* sub = GetSubPart(i);
@@ -179,12 +180,13 @@ void CGUICheckBoxView::GetSubPartOffset(int index, float& x, float& y) {
 }
 
 void CGUICheckBoxView::SetSubStates(int state) {
+    m_subState = state;
     for (int i = 0; i < GetSubPartCount(); ++i)
         if (CGUIView* view = GetSubPart(i)->GetView())
             view->SetState(state);
 }
 
-void CGUICheckBoxView::UpdateHover() {
+void CGUICheckBoxView::UpdateHover(bool unchanged) {
     // The cursor is read only when an event goes out.
     if (!UnderCursor() && m_hoverTime == -1)
         return;
@@ -203,7 +205,9 @@ void CGUICheckBoxView::UpdateHover() {
         SetSubStates(2);
         GetSubject().Notify(&IEventObserver::OnMouseEnter, x, y);
     }
-    if (!m_pressed)
+    // Hovered as the last update left them, with nothing changed since:
+    // they hold the state still.
+    if (!m_pressed && !(unchanged && m_subState == 2))
         SetSubStates(2);
     const int time = m_hoverTime + (m_boxHover != -1 ? m_boxHover : 0) + (m_labelHover != -1 ? m_labelHover : 0);
     GetSubject().Notify(&IEventObserver::OnMouseOver, x, y, time);
@@ -221,7 +225,7 @@ void CGUICheckBoxView::UpdateFocus() {
 }
 
 void CGUICheckBoxView::Update(int elapsed, bool fast, bool conditionSwitch) {
-    UpdateHover();
+    UpdateHover(IsUnchangedSinceUpdate());
     UpdateFocus();
     const CGUICheckBoxModel& model = m_checkBoxModel;
     // The inner parts hold the handed sounds until a rebuild (which may give

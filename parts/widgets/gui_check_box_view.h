@@ -73,9 +73,12 @@ private:
 
     bool LabelInUse() const { return !m_checkBoxModel.GetCaption().empty() && !m_checkBoxModel.IsButtonLook(); }
     bool UnderCursor() const { return m_boxHover != -1 || m_labelHover != -1; }
+    // Also notes the state as the one the inner parts were last given.
     void SetSubStates(int state);
     void DrawDefaultBox(CGUIPartsView& view, int state, int textWidth, int textHeight);
-    void UpdateHover();
+    // `unchanged`: nothing changed since the last update (taken before this
+    // one changed anything).
+    void UpdateHover(bool unchanged);
     void UpdateFocus();
 
     int m_boxWidth = 0;
@@ -87,6 +90,8 @@ private:
     int m_labelHover = -1;
     bool m_pressed = false;
     bool m_focus = false;
+    // The state last given to the inner parts (0: none since the rebuild).
+    int m_subState = 0;
     // The sounds the last update handed to the inner parts.
     std::int32_t m_handedCursorSound = 0;
     std::int32_t m_handedClickSound = 0;

@@ -164,6 +164,19 @@ bool CGUICompositeView::SubPartsSettled() {
     return true;
 }
 
+bool CGUICompositeView::SubPartsStillSettled() {
+    const std::uint64_t changes = GetChangeCount();
+    if (m_subPartsSettledKept && changes == m_subPartsSettledChanges)
+        return true;
+    m_subPartsSettledKept = SubPartsSettled();
+    m_subPartsSettledChanges = changes;
+    return m_subPartsSettledKept;
+}
+
+bool CGUICompositeView::IsUnchangedSinceUpdate() const {
+    return m_idleShortcuts && m_copiedKept && GetChangeCount() == m_changesAfterUpdate;
+}
+
 void CGUICompositeView::Update(int elapsed, bool fast, bool conditionSwitch) {
     if (!m_part)
         return;
@@ -181,8 +194,11 @@ void CGUICompositeView::Update(int elapsed, bool fast, bool conditionSwitch) {
     // would change nothing, and their depths and marks stand. An alpha
     // clipper is another part's sprite, which may have changed.
     if (m_idleShortcuts && m_copiedKept && m_firstUpdateSent && copied == m_copied &&
-        copied.m_attributes.m_clipper == 0 && SubPartsSettled())
+        copied.m_attributes.m_clipper == 0 && SubPartsStillSettled()) {
+        NoteUpdateEnd();
         return;
+    }
+    m_subPartsSettledKept = false;
     m_touched = true;
     m_depthsKept = false;
     for (int i = 0; i < GetSubPartCount(); ++i)
@@ -195,6 +211,11 @@ void CGUICompositeView::Update(int elapsed, bool fast, bool conditionSwitch) {
         m_firstUpdateSent = true;
         m_subject.Notify(&IEventObserver::OnFirstUpdate);
     }
+    NoteUpdateEnd();
+}
+
+void CGUICompositeView::NoteUpdateEnd() {
+    m_changesAfterUpdate = GetChangeCount();
 }
 
 void CGUICompositeView::ClearChanged() {

@@ -128,6 +128,12 @@ protected:
     // hovered widget that reports its hover, nothing else changed) leaves
     // them alone.
     void UseIdleShortcuts() { m_idleShortcuts = true; }
+    // With the idle shortcuts: no change has been noted anywhere since the
+    // last Update ended. A state slot that changes notes one, and the inner
+    // parts' pictures are drawn by rebuilds alone, which note one too: those
+    // are as that update left them. (Not so the part's own attributes:
+    // placing code writes them without the changed mark.)
+    bool IsUnchangedSinceUpdate() const;
     CEventSubject& GetSubject() { return m_subject; }
 
     // The widget part's display attributes, taken once a frame for all its
@@ -166,8 +172,16 @@ private:
     // Whether every inner part is as the last frame left it, so that its
     // update would change nothing as long as it is given the same values.
     bool SubPartsSettled();
+    // SubPartsSettled, answered from the last time it was asked while no
+    // change has been noted since and the inner parts were not updated:
+    // what unsettles an inner part (its changed mark, a state slot, a
+    // rebuild of its pictures) notes a change, and a picture that changes
+    // with time never settles.
+    bool SubPartsStillSettled();
     // Copies them onto one inner part.
     void CopyAttributes(CGUIComponent* sub, int index, const SAttributes& from);
+    // Keeps what IsUnchangedSinceUpdate compares with.
+    void NoteUpdateEnd();
     static bool TakesPart(CGUIComponent* sub);
 
     int m_refs = 1;
@@ -189,6 +203,12 @@ private:
     bool m_copiedKept = false;
     std::int32_t m_depthStart = 0;
     std::int32_t m_depthEnd = 0;
+    // The change count as the last update ended (valid while m_copiedKept).
+    std::uint64_t m_changesAfterUpdate = 0;
+    // SubPartsSettled answered true under this change count, and no update
+    // of the inner parts came since.
+    bool m_subPartsSettledKept = false;
+    std::uint64_t m_subPartsSettledChanges = 0;
     int m_refreshes = 0;
     CEventSubject m_subject;
 };
