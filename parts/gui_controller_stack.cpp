@@ -227,6 +227,27 @@ CGUIController* CGUIControllerStack::GetInputController() {
     return m_current ? m_current : GetTop();
 }
 
+namespace {
+
+// A copy of `from` in the storage kept in `kept` (left empty meanwhile).
+template <typename T>
+std::vector<T> TakeFrameCopy(std::vector<T>& kept, const std::vector<T>& from) {
+    std::vector<T> copy = std::move(kept);
+    kept = {};
+    copy.assign(from.begin(), from.end());
+    return copy;
+}
+
+// Hands the copy's storage back for the next frame.
+template <typename T>
+void GiveFrameCopyBack(std::vector<T>& kept, std::vector<T>& copy) {
+    copy.clear();
+    if (copy.capacity() > kept.capacity())
+        kept.swap(copy);
+}
+
+}  // namespace
+
 void CGUIControllerStack::UpdateImpl(std::int32_t elapsed, bool fast, bool conditionSwitch, bool withMotion,
                                      std::int32_t motionStep, bool motionFast) {
     CGUIController* input = GetInputController();
@@ -243,16 +264,20 @@ void CGUIControllerStack::UpdateImpl(std::int32_t elapsed, bool fast, bool condi
         }
         if (withMotion) {
             list.ForgetSettled();
-            const std::vector<CGUIComponent*> parts = list.GetDrawList();
+            // A copy: a motion may add or remove parts.
+            std::vector<CGUIComponent*> parts = TakeFrameCopy(m_frameParts, list.GetDrawList());
             for (CGUIComponent* part : parts)
                 part->UpdateMotion(motionStep, motionFast);
+            GiveFrameCopyBack(m_frameParts, parts);
         }
         list.UpdateParts(elapsed, fast, conditionSwitch, depth);
     };
     // Pushed layers bottom up, then the base: the base draws above them all.
-    const std::vector<CGUIController*> pushed = m_pushed;
+    // A copy: a part's update may push or pop a layer.
+    std::vector<CGUIController*> pushed = TakeFrameCopy(m_framePushed, m_pushed);
     for (CGUIController* controller : pushed)
         update(controller);
+    GiveFrameCopyBack(m_framePushed, pushed);
     if (m_base)
         update(m_base);
 }

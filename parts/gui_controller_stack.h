@@ -112,6 +112,11 @@ private:
     std::int32_t m_pushLimit = kPushLimit;
     CGUIController* m_base = nullptr;
     std::vector<CGUIController*> m_pushed;
+    // The frame's copies of the pushed layers and of a list's parts, kept so
+    // that a frame allocates nothing; a frame started inside another finds
+    // them taken and makes its own.
+    std::vector<CGUIController*> m_framePushed;
+    std::vector<CGUIComponent*> m_frameParts;
     CGUIController* m_current = nullptr;
     IEventObserver* m_observer;
     // Engine-allocated numbers in use. A set, not a table from the base: a
