@@ -87,26 +87,21 @@ bool CGUITextBoxView::EditEquals(const std::string& text) const {
            text.compare(m_before.size(), m_after.size(), m_after) == 0;
 }
 
-bool CGUITextBoxView::EditMatchesModel() {
-    const std::uint64_t model = m_textBoxModel.GetTextRevision();
-    if (m_modelMatch[0] == m_editRevision && m_modelMatch[1] == model)
+bool CGUITextBoxView::EditMatches(const std::string& text, std::uint64_t textCount, SMatch& last) const {
+    if (last.m_edit == m_editRevision && last.m_text == textCount)
         return true;
-    if (!EditEquals(m_textBoxModel.GetText()))
+    if (!EditEquals(text))
         return false;
-    m_modelMatch[0] = m_editRevision;
-    m_modelMatch[1] = model;
+    last = {m_editRevision, textCount};
     return true;
 }
 
+bool CGUITextBoxView::EditMatchesModel() {
+    return EditMatches(m_textBoxModel.GetText(), m_textBoxModel.GetTextRevision(), m_modelMatch);
+}
+
 bool CGUITextBoxView::EditMatchesSprite(const CTextSprite& sprite) {
-    const std::uint64_t stamp = sprite.GetTextStamp();
-    if (m_spriteMatch[0] == m_editRevision && m_spriteMatch[1] == stamp)
-        return true;
-    if (!EditEquals(sprite.GetText()))
-        return false;
-    m_spriteMatch[0] = m_editRevision;
-    m_spriteMatch[1] = stamp;
-    return true;
+    return EditMatches(sprite.GetText(), sprite.GetTextStamp(), m_spriteMatch);
 }
 
 // ---- Measuring -----------------------------------------------------------------

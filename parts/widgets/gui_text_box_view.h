@@ -135,10 +135,16 @@ private:
     // compared only when a count changed since they last matched.
     bool EditMatchesModel();
     bool EditMatchesSprite(const CTextSprite& sprite);
-    // The counts at which the edit last matched: {edit, model text} and
-    // {edit, text sprite stamp}; the edit count at which m_reported did.
-    std::uint64_t m_modelMatch[2] = {0, 0};
-    std::uint64_t m_spriteMatch[2] = {0, 0};
+    // The counts at which the edit last matched a text: the edit's and the
+    // text's (the model's revision, the text sprite's stamp).
+    struct SMatch {
+        std::uint64_t m_edit = 0;
+        std::uint64_t m_text = 0;
+    };
+    bool EditMatches(const std::string& text, std::uint64_t textCount, SMatch& last) const;
+    SMatch m_modelMatch;
+    SMatch m_spriteMatch;
+    // The edit count at which m_reported matched.
     std::uint64_t m_reportedMatch = 0;
     std::string m_reported;
     // The width of the text before the caret, measured at edit count
