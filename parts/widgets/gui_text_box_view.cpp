@@ -295,6 +295,14 @@ void CGUITextBoxView::SendTextChanged() {
     GetSubject().NotifyTextChanged();
 }
 
+void CGUITextBoxView::ReportEditChange() {
+    if (m_reportedMatch != m_editRevision && !EditEquals(m_reported)) {
+        m_reported = Edited();
+        SendTextChanged();
+    }
+    m_reportedMatch = m_editRevision;
+}
+
 // ---- Input method --------------------------------------------------------------
 
 bool CGUITextBoxView::IMEBusy() const {
@@ -368,7 +376,7 @@ void CGUITextBoxView::CopyAttributes(int index, const SAttributes* attributes) {
     const std::int32_t* multiply = attributes->m_multiply;
     if (multiply[0] != to.m_multiplyColor[0] || multiply[1] != to.m_multiplyColor[1] ||
         multiply[2] != to.m_multiplyColor[2])
-        to.SetMultiplyColor(attributes->m_multiply[0], attributes->m_multiply[1], attributes->m_multiply[2]);
+        to.SetMultiplyColor(multiply[0], multiply[1], multiply[2]);
     store(to.m_drawFilter, from.m_drawFilter);
     store(to.m_smoothing, from.m_smoothing);
     store(to.m_textureFlag, from.m_textureFlag);
@@ -403,11 +411,7 @@ void CGUITextBoxView::Sync(bool conditionSwitch) {
     if (!attributes.m_shown) {
         for (int index : {kBackground, kCaret, kText})
             CopyAttributes(index, nullptr);
-        if (m_reportedMatch != m_editRevision && !EditEquals(m_reported)) {
-            m_reported = Edited();
-            SendTextChanged();
-        }
-        m_reportedMatch = m_editRevision;
+        ReportEditChange();
         return;
     }
     // A text the script set: the caret goes to the start.
@@ -468,11 +472,7 @@ void CGUITextBoxView::Sync(bool conditionSwitch) {
         TruncateSJISText(m_textBoxModel.GetMaxLength(), text);
         m_textBoxModel.SetText(text);
     }
-    if (m_reportedMatch != m_editRevision && !EditEquals(m_reported)) {
-        m_reported = Edited();
-        SendTextChanged();
-    }
-    m_reportedMatch = m_editRevision;
+    ReportEditChange();
 }
 
 void CGUITextBoxView::UpdateHighlight(CTextSprite* sprite) {

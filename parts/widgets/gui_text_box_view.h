@@ -102,6 +102,8 @@ private:
     // The edited text back into the model, kept to its limit; the selection ends.
     void StoreEdit();
     void SendTextChanged();
+    // Tells of the edit when it differs from the text told last.
+    void ReportEditChange();
     bool IMEBusy() const;
     // Text before + after the caret equals `text` (without joining them).
     bool EditEquals(const std::string& text) const;
@@ -111,13 +113,13 @@ private:
     int CharWidth(std::string_view character);
     void CheckWidthCache();
 
+    // The inner parts by index, fixed from construction on.
+    std::array<CGUIComponent*, 3> m_inner{};
+
     // The edit buffer: read through m_before and m_after, written only
     // through EditBefore and EditAfter, which count the change. An idle frame
     // then tells from counts alone that the model, the text sprite and the
     // text last reported still hold the edited text, and where the caret is.
-    // The inner parts by index, fixed from construction on.
-    std::array<CGUIComponent*, 3> m_inner{};
-
     std::string m_beforeText;
     std::string m_afterText;
     const std::string& m_before = m_beforeText;
