@@ -62,10 +62,6 @@ std::unique_ptr<CGUIMessage> CGUIMessage::Make(std::int32_t part, std::int32_t u
     return std::make_unique<CGUIMessage>(part, userValue, kind);
 }
 
-void* CGUIMessage::operator new(std::size_t size) {
-    return ::operator new(size);
-}
-
 void CGUIMessage::operator delete(void* memory) {
     ::operator delete(memory);
 }

@@ -29,7 +29,6 @@ public:
     // A message with these values, no variables and no text: a kept one when
     // there is one, else a new one.
     static std::unique_ptr<CGUIMessage> Make(std::int32_t part, std::int32_t userValue, std::int32_t kind);
-    static void* operator new(std::size_t size);
     // Every delete comes here: the message is emptied and kept for Make, or
     // destroyed and freed when enough are kept.
     void operator delete(CGUIMessage* message, std::destroying_delete_t);
