@@ -55,11 +55,10 @@
 # drawn by the default artwork, one under the cursor, beside as many parts
 # views as the widgets hold inner parts (500; 1,000 for the check boxes' box
 # and label), each showing a CG of its inner part's size, alternating in one
-# run; medians, ratio=ours/baseline (target <= 1.5).
-# widget_check_boxes_500_reported: the same check boxes beside the parts
-# views whose hovered one queues its hover message each frame, as the input
-# pass does in a game (read with widget_check_boxes_500: the part of its
-# figure that is that message).
+# run. The hovered part is hovered as in a game: its input source reports
+# the cursor over it every frame (the parts view queues its hover message;
+# the widget's inner part tells the widget, which reports its own hover
+# from its update). Medians, ratio=ours/baseline (target <= 1.5).
 # text_box_bench: a focused single-line text box of 2,000 characters, caret
 # at the end. textbox_2000_idle: one frame of the box beside one
 # GetTextWidth call over the same text plus the idle update of a part showing

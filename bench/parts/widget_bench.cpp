@@ -2,12 +2,12 @@
 // check boxes), one of them under the cursor, beside as many parts views as
 // the widgets hold inner parts, each showing a CG of the inner part's size,
 // timed in the same run. The widgets draw the default artwork (construction
-// sprites built once). Idle parts views and idle buttons are left alone by
-// the step, so both sides of the button case cost next to nothing. The
-// hovered check box reports its hover from its update every frame: the step
-// looks at that one tree alone (search, sort keys, update, depths), while
-// the baseline (whose hovered part is only shown in its hover state) stays
-// idle, so that side's figure is the hovered widget's own update.
+// sprites built once). A hovered part is hovered as in a game: its input
+// source reports the cursor over it every frame with the time since it came
+// in. On the baseline side that report is the hovered parts view's hover
+// message; on ours it goes to the widget's hovered inner part, and the
+// widget reports its own hover from its update. Idle parts views and idle
+// widgets are left alone by the step.
 // Prints ms per frame of each side and ratio=ours/baseline (target <= 1.5).
 #include <algorithm>
 #include <chrono>
@@ -29,6 +29,7 @@
 #include "parts/tests/sprite_fixture.h"
 #include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_check_box_view.h"
+#include "parts/widgets/gui_composite_view.h"
 #include "parts/widgets/gui_parts_view.h"
 
 namespace {
@@ -166,6 +167,9 @@ public:
                 }
             }
         }
+        m_hovered = m_stack.Get(1);
+        if (auto* widget = dynamic_cast<CGUICompositeView*>(m_hovered->GetView()))
+            m_hovered = widget->GetSubPart(0);
         m_stack.Update(33, false, true);
     }
     ~CScene() {
@@ -175,25 +179,36 @@ public:
             CGUIViewFactory::Register(kind, nullptr);
     }
     bool IsOk() const { return m_ok; }
-    // A frame of the engine; the messages it queued are dropped, as a game
-    // hands them to its script every frame (the hovered check box queues its
-    // hover each frame, and a queue that only grows would time the heap).
+    // A frame of the engine after the input pass's hover report; the
+    // messages it queued are dropped, as a game hands them to its script
+    // every frame (a queue that only grows would time the heap).
     void Step() {
+        ReportHover();
         m_stack.Update(33, false, true);
         m_messages.GetMessages().clear();
     }
-    // The hover message a hovered part's input source queues each frame.
-    void ReportHover() { m_stack.Get(1)->OnMouseOver(nullptr, 1, 1, 10); }
 
 private:
+    // What the hovered part's input source sends each frame: to the parts
+    // view's part, or to the widget's inner part under the cursor.
+    void ReportHover() {
+        m_hoverTime += 33;
+        m_hovered->OnMouseOver(nullptr, 1, 1, m_hoverTime);
+    }
+
     CGUIMessageList m_messages;
     CSoundManager m_sounds;
     CGUIControllerStack m_stack{&m_messages};
+    CGUIComponent* m_hovered = nullptr;
+    int m_hoverTime = 10;
     bool m_ok = true;
 };
 
-// Milliseconds per frame of one scene over `frames` frames.
+// Milliseconds per frame of one scene over `frames` frames. The first frame
+// after the other scene's is not timed: the change count the two share has
+// moved with that scene's frames, which makes this one look at every part.
 double FrameMs(CScene& scene, int frames) {
+    scene.Step();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i)
         scene.Step();
@@ -233,49 +248,11 @@ void BM_Widgets(benchmark::State& state, Kind kind) {
                  checkBoxes ? "widget_check_boxes_500" : "widget_buttons_500", a, b, b > 0 ? a / b : 0);
 }
 
-// For reading widget_check_boxes_500: the same check boxes beside the parts
-// views whose hovered one has its hover message queued each frame, as the
-// input pass queues it for a hovered part in a game. What is left between
-// the two sides is the step's look at the one tree that reports every frame.
-void BM_CheckBoxesReported(benchmark::State& state) {
-    CServices& services = Services();
-    if (!services.IsReady()) {
-        state.SkipWithError("the bench CG archive could not be made or opened");
-        return;
-    }
-    CScene ours(services, Kind::kCheckBoxes, true);
-    CScene baseline(services, Kind::kPartsViews, true);
-    if (!ours.IsOk() || !baseline.IsOk()) {
-        state.SkipWithError("a widget or a CG sprite was not made");
-        return;
-    }
-    constexpr int kFrames = 100;
-    std::vector<double> oursMs, baselineMs;
-    for (auto _ : state) {
-        oursMs.push_back(FrameMs(ours, kFrames));
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFrames; ++i) {
-            baseline.ReportHover();
-            baseline.Step();
-        }
-        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-        baselineMs.push_back(spent.count() / kFrames);
-    }
-    std::sort(oursMs.begin(), oursMs.end());
-    std::sort(baselineMs.begin(), baselineMs.end());
-    const double a = oursMs.empty() ? 0.0 : oursMs[oursMs.size() / 2];
-    const double b = baselineMs.empty() ? 0.0 : baselineMs[baselineMs.size() / 2];
-    state.counters["ratio"] = b > 0 ? a / b : 0;
-    std::fprintf(stdout, "%-33s ours=%8.5f ms  baseline=%8.5f ms  ratio=%.2f\n",
-                 "widget_check_boxes_500_reported", a, b, b > 0 ? a / b : 0);
-}
-
 BENCHMARK_CAPTURE(BM_Widgets, widget_buttons_500, Kind::kButtons)
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Widgets, widget_check_boxes_500, Kind::kCheckBoxes)
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CheckBoxesReported)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -258,12 +258,16 @@ bool CGUICheckBoxView::IsSettled() {
 }
 
 void CGUICheckBoxView::OnMouseOver(IEventSender* sender, int, int, int hoverTime) {
-    MarkStale();
     const int index = FindSubPart(sender);
-    if (index == kBox)
-        m_boxHover = hoverTime;
-    else if (index == kLabel)
-        m_labelHover = hoverTime;
+    int* stored = index == kBox ? &m_boxHover : index == kLabel ? &m_labelHover : nullptr;
+    if (!stored)
+        return;
+    // The cursor coming in makes the widget look at its hover in the next
+    // update; while it stays, the widget is looked at every frame anyway
+    // and only the time moves on.
+    if (*stored == -1)
+        MarkStale();
+    *stored = hoverTime;
 }
 
 void CGUICheckBoxView::OnMouseLeave(IEventSender* sender, int, int) {

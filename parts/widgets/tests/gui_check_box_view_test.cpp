@@ -307,6 +307,13 @@ TEST_F(IdleWidgetTest, IdleWidgetsWakeForWhatTheirUpdateReads) {
         EXPECT_FALSE(box->IsSettled());
     }
     EXPECT_EQ(Messages(true), (std::vector<std::string>{"2 1 0 0", "2 6 0 0 5", "2 6 0 0 5", "2 6 0 0 5"}));
+    // While the cursor stays, its input source's report moves only the time:
+    // it wakes no other part (the step looks at this one tree as it is).
+    const std::uint64_t changes = GetChangeCount();
+    box->OnMouseOver(Sender(box, kBox), 0, 0, 38);
+    EXPECT_EQ(GetChangeCount(), changes);
+    Frame();
+    EXPECT_EQ(Messages(true), (std::vector<std::string>{"2 6 0 0 38"}));
     box->OnMouseLeave(Sender(box, kBox), 0, 0);
     Frame();
     Frame();
