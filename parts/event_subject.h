@@ -29,9 +29,14 @@ public:
     // so an observer may add or remove observers while it is called.
     template <typename... Params, typename... Args>
     void Notify(void (IEventObserver::*event)(IEventSender*, Params...), Args... args) const {
-        // The usual few observers are copied without a heap copy: events go
-        // out every frame (a hovered part's report).
+        // The usual few observers are copied without a heap copy (a lone one
+        // is simply held): events go out every frame (a hovered part's report).
         const std::size_t count = m_observers.size();
+        if (count == 1) {
+            IEventObserver* observer = m_observers.front();
+            (observer->*event)(m_sender, args...);
+            return;
+        }
         if (count <= kLocalObservers) {
             IEventObserver* observers[kLocalObservers];
             for (std::size_t i = 0; i < count; ++i)
