@@ -58,7 +58,8 @@ public:
 
 private:
     template <typename... Params, typename... Args>
-    [[gnu::noinline]] void NotifyEach(void (IEventObserver::*event)(IEventSender*, Params...), Args... args) const {
+    [[gnu::noinline]] void NotifyEach(void (IEventObserver::*event)(IEventSender*, Params...),
+                                      Args... args) const {
         // The usual few observers are copied without a heap copy.
         const std::size_t count = m_observers.size();
         if (count <= kLocalObservers) {

@@ -118,7 +118,8 @@ namespace {
 // these do (values from save images are not range-checked: 64-bit sums and
 // products kept in range).
 std::int32_t CombineAdd(std::int32_t own, std::int32_t parentTotal) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{own} + parentTotal, INT32_MIN, 255));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{own} + parentTotal, INT32_MIN, 255));
 }
 
 std::int32_t CombineRate(std::int32_t parentTotal, std::int32_t own) {
@@ -128,7 +129,8 @@ std::int32_t CombineRate(std::int32_t parentTotal, std::int32_t own) {
 
 // The alpha total of the parts of `chain` (bottom up, no alpha link among
 // them) and the colour totals of its first, folded from the root down.
-std::int32_t FoldTints(CGUIComponent* const* chain, int count, std::int32_t add[3], std::int32_t multiply[3]) {
+std::int32_t FoldTints(CGUIComponent* const* chain, int count, std::int32_t add[3],
+                       std::int32_t multiply[3]) {
     std::int32_t alpha = 255;
     for (int c = 0; c < 3; ++c) {
         add[c] = 0;
@@ -137,7 +139,8 @@ std::int32_t FoldTints(CGUIComponent* const* chain, int count, std::int32_t add[
     for (int i = count; i-- > 0;) {
         const CGUIModel& m = chain[i]->GetModel();
         const float own = static_cast<float>(m.m_alpha) * m.m_fadeFactor;
-        const auto ownAlpha = std::isfinite(own) ? static_cast<std::int32_t>(std::clamp(own, -2.0e9f, 2.0e9f)) : 0;
+        const auto ownAlpha =
+            std::isfinite(own) ? static_cast<std::int32_t>(std::clamp(own, -2.0e9f, 2.0e9f)) : 0;
         alpha = CombineRate(alpha, ownAlpha);
         for (int c = 0; c < 3; ++c) {
             add[c] = CombineAdd(m.m_addColor[c], add[c]);

@@ -225,18 +225,21 @@ TEST_F(CompositeViewTest, InnerPartsTakeThePartsTotalsAsItsGettersGiveThem) {
              m[2]->SetAddColor(10, 20, 30), m[0]->SetMultiplyColor(100, 200, 255);
              m[1]->SetAddColor(250, 0, 5);
          }},
-        {"tinted root only", false, [](CGUIModel* m[3]) { m[2]->m_alpha = 77, m[2]->SetMultiplyColor(3, 2, 1); }},
+        {"tinted root only", false,
+         [](CGUIModel* m[3]) { m[2]->m_alpha = 77, m[2]->SetMultiplyColor(3, 2, 1); }},
         {"raw values", false,
          [](CGUIModel* m[3]) {
              m[1]->m_addColor[0] = 300, m[1]->m_addColor[1] = -500, m[2]->m_alpha = 400;
              m[0]->m_multiplyColor[0] = -20, m[0]->m_multiplyColor[1] = 1000, m[2]->m_multiplyColor[2] = 128;
          }},
-        {"endless fade", false, [](CGUIModel* m[3]) { m[2]->m_fadeFactor = std::numeric_limits<float>::infinity(); }},
+        {"endless fade", false,
+         [](CGUIModel* m[3]) { m[2]->m_fadeFactor = std::numeric_limits<float>::infinity(); }},
         {"hidden root", false, [](CGUIModel* m[3]) { m[2]->m_show = false; }},
         {"conditional, switch off", false, [](CGUIModel* m[3]) { m[1]->m_conditionalShow = true; }},
         {"conditional, switch on", true, [](CGUIModel* m[3]) { m[1]->m_conditionalShow = true; }},
         {"clipper above", false, [](CGUIModel* m[3]) { m[2]->m_alphaClipper = 9; }},
-        {"own clipper first", false, [](CGUIModel* m[3]) { m[2]->m_alphaClipper = 9, m[0]->m_alphaClipper = 8; }},
+        {"own clipper first", false,
+         [](CGUIModel* m[3]) { m[2]->m_alphaClipper = 9, m[0]->m_alphaClipper = 8; }},
         {"check link", false, [](CGUIModel* m[3]) { m[1]->m_checkLink = 4, m[1]->m_alpha = 60; }},
         {"alpha link", false, [](CGUIModel* m[3]) { m[2]->m_alphaLink = 4, m[0]->SetAddColor(1, 2, 3); }},
     };
@@ -265,7 +268,8 @@ TEST_F(CompositeViewTest, InnerPartsTakeThePartsTotalsAsItsGettersGiveThem) {
             EXPECT_EQ(got.m_y, static_cast<float>(m_box->GetTop(1))) << c.name;
             EXPECT_EQ(got.m_alpha, clamped(m_part->GetTotalAlpha())) << c.name;
             EXPECT_EQ(sub->GetAlphaClipper(), m_part->GetTotalAlphaClipper()) << c.name;
-            const std::int32_t add[3] = {m_part->GetTotalAddR(), m_part->GetTotalAddG(), m_part->GetTotalAddB()};
+            const std::int32_t add[3] = {m_part->GetTotalAddR(), m_part->GetTotalAddG(),
+                                         m_part->GetTotalAddB()};
             const std::int32_t multiply[3] = {m_part->GetTotalMultiplyR(), m_part->GetTotalMultiplyG(),
                                               m_part->GetTotalMultiplyB()};
             for (int k = 0; k < 3; ++k) {
