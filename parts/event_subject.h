@@ -29,20 +29,14 @@ public:
     // so an observer may add or remove observers while it is called.
     template <typename... Params, typename... Args>
     void Notify(void (IEventObserver::*event)(IEventSender*, Params...), Args... args) const {
-        // The usual few observers are copied without a heap copy: events go
-        // out every frame (a hovered part's report).
-        const std::size_t count = m_observers.size();
-        if (count <= kLocalObservers) {
-            IEventObserver* observers[kLocalObservers];
-            for (std::size_t i = 0; i < count; ++i)
-                observers[i] = m_observers[i];
-            for (std::size_t i = 0; i < count; ++i)
-                (observers[i]->*event)(m_sender, args...);
+        // Events go out every frame (a hovered part's report), mostly to a
+        // lone observer: that one is simply held.
+        if (m_observers.size() == 1) {
+            IEventObserver* observer = m_observers.front();
+            (observer->*event)(m_sender, args...);
             return;
         }
-        const std::vector<IEventObserver*> observers = m_observers;
-        for (IEventObserver* observer : observers)
-            (observer->*event)(m_sender, args...);
+        NotifyEach(event, args...);
     }
 
     void NotifyMouseEnter(int x, int y) const { Notify(&IEventObserver::OnMouseEnter, x, y); }
@@ -63,6 +57,24 @@ public:
     void NotifyItemSelected(int index) const { Notify(&IEventObserver::OnItemSelected, index); }
 
 private:
+    template <typename... Params, typename... Args>
+    [[gnu::noinline]] void NotifyEach(void (IEventObserver::*event)(IEventSender*, Params...),
+                                      Args... args) const {
+        // The usual few observers are copied without a heap copy.
+        const std::size_t count = m_observers.size();
+        if (count <= kLocalObservers) {
+            IEventObserver* observers[kLocalObservers];
+            for (std::size_t i = 0; i < count; ++i)
+                observers[i] = m_observers[i];
+            for (std::size_t i = 0; i < count; ++i)
+                (observers[i]->*event)(m_sender, args...);
+            return;
+        }
+        const std::vector<IEventObserver*> observers = m_observers;
+        for (IEventObserver* observer : observers)
+            (observer->*event)(m_sender, args...);
+    }
+
     static constexpr std::size_t kLocalObservers = 4;
     std::vector<IEventObserver*> m_observers;
     IEventSender* m_sender = nullptr;

@@ -6,8 +6,7 @@
 
 namespace partsengine {
 
-CGUIMessage* CGUIMessageList::Queue(IEventSender* sender, std::int32_t kind,
-                                    std::initializer_list<int> values) {
+CGUIMessage* CGUIMessageList::QueueEmpty(IEventSender* sender, std::int32_t kind, std::size_t capacity) {
     // A part's own sender, the usual one, is told by its exact type without
     // the general cast.
     auto* identity = sender && typeid(*sender) == typeid(CGUIComponentSender)
@@ -18,66 +17,72 @@ CGUIMessage* CGUIMessageList::Queue(IEventSender* sender, std::int32_t kind,
     CGUIComponent* part = identity->GetComponent();
     std::unique_ptr<CGUIMessage> message =
         CGUIMessage::Make(part->GetNumber(), part->GetModel().m_userValue, kind);
-    message->m_variables.reserve(values.size());
-    for (int value : values)
-        message->AddInt(value);
+    message->m_variables.reserve(capacity);
     m_messages.push_back(std::move(message));
     return m_messages.back().get();
+}
+
+template <typename... Values>
+CGUIMessage* CGUIMessageList::Queue(IEventSender* sender, std::int32_t kind, Values... values) {
+    CGUIMessage* message = QueueEmpty(sender, kind, sizeof...(Values));
+    if (message)
+        (message->AddInt(values), ...);
+    return message;
 }
 
 void CGUIMessageList::OnFirstUpdate(IEventSender* sender) {
     Queue(sender, 23);
 }
 void CGUIMessageList::OnMouseEnter(IEventSender* sender, int x, int y) {
-    Queue(sender, 1, {x, y});
+    Queue(sender, 1, x, y);
 }
 void CGUIMessageList::OnMouseMove(IEventSender* sender, int x, int y) {
-    Queue(sender, 2, {x, y});
+    Queue(sender, 2, x, y);
 }
 void CGUIMessageList::OnMouseLeave(IEventSender* sender, int x, int y) {
-    Queue(sender, 3, {x, y});
+    Queue(sender, 3, x, y);
 }
 void CGUIMessageList::OnWheel(IEventSender* sender, int forward, int backward) {
-    Queue(sender, 4, {forward, backward});
+    Queue(sender, 4, forward, backward);
 }
 void CGUIMessageList::OnClick(IEventSender* sender, int x, int y, int button) {
-    Queue(sender, 5, {x, y, button});
+    Queue(sender, 5, x, y, button);
 }
 void CGUIMessageList::OnMouseOver(IEventSender* sender, int x, int y, int hoverTime) {
-    Queue(sender, 6, {x, y, hoverTime});
+    Queue(sender, 6, x, y, hoverTime);
 }
 void CGUIMessageList::OnDragBegin(IEventSender* sender) {
     Queue(sender, 7);
 }
 void CGUIMessageList::OnDrag(IEventSender* sender, int startX, int startY, int x, int y) {
-    Queue(sender, 8, {startX, startY, x, y});
+    Queue(sender, 8, startX, startY, x, y);
 }
 void CGUIMessageList::OnDragEnd(IEventSender* sender) {
     Queue(sender, 9);
 }
 void CGUIMessageList::OnDragEnter(IEventSender* sender, int part) {
-    Queue(sender, 10, {part});
+    Queue(sender, 10, part);
 }
 void CGUIMessageList::OnDragOver(IEventSender* sender, int part, int x, int y) {
-    Queue(sender, 11, {part, x, y});
+    Queue(sender, 11, part, x, y);
 }
 void CGUIMessageList::OnDrop(IEventSender* sender, int part, int x, int y) {
-    Queue(sender, 12, {part, x, y});
+    Queue(sender, 12, part, x, y);
 }
 void CGUIMessageList::OnDragLeave(IEventSender* sender, int part) {
-    Queue(sender, 13, {part});
+    Queue(sender, 13, part);
 }
 void CGUIMessageList::OnKeyDown(IEventSender* sender, int key) {
-    Queue(sender, 14, {key});
+    Queue(sender, 14, key);
 }
 void CGUIMessageList::OnKeyPressing(IEventSender* sender, int key) {
-    Queue(sender, 15, {key});
+    Queue(sender, 15, key);
 }
 void CGUIMessageList::OnKeyRepeat(IEventSender* sender, int key) {
-    Queue(sender, 16, {key});
+    Queue(sender, 16, key);
 }
 void CGUIMessageList::OnKeyUp(IEventSender* sender, int key) {
-    Queue(sender, 17, {key});
+    Queue(sender, 17, key);
 }
 void CGUIMessageList::OnFocusIn(IEventSender* sender) {
     Queue(sender, 18);
@@ -86,7 +91,7 @@ void CGUIMessageList::OnFocusOut(IEventSender* sender) {
     Queue(sender, 19);
 }
 void CGUIMessageList::OnScroll(IEventSender* sender, int position, int maximum) {
-    Queue(sender, 20, {position, maximum});
+    Queue(sender, 20, position, maximum);
 }
 void CGUIMessageList::OnTextChanged(IEventSender* sender) {
     Queue(sender, 21);
@@ -96,7 +101,7 @@ void CGUIMessageList::OnCheckChanged(IEventSender* sender, bool checked) {
         message->AddBool(checked);
 }
 void CGUIMessageList::OnItemSelected(IEventSender* sender, int index) {
-    Queue(sender, 24, {index});
+    Queue(sender, 24, index);
 }
 
 bool CGUIMessageList::Save(fileimage::CFileImageMaker& writer) const {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,8 +58,12 @@ public:
     void OnItemSelected(IEventSender* sender, int index) override;
 
 private:
-    // The message of the sending part, appended; null when the sender is no part.
-    CGUIMessage* Queue(IEventSender* sender, std::int32_t kind, std::initializer_list<int> values = {});
+    // The message of the sending part, appended with the int values in
+    // argument order; null when the sender is no part.
+    template <typename... Values>
+    CGUIMessage* Queue(IEventSender* sender, std::int32_t kind, Values... values);
+    // The message of the sending part with no values, appended.
+    CGUIMessage* QueueEmpty(IEventSender* sender, std::int32_t kind, std::size_t capacity);
 
     std::vector<std::unique_ptr<CGUIMessage>> m_messages;
     std::string m_emptyText;

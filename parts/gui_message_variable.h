@@ -16,11 +16,6 @@ public:
     static constexpr std::int32_t kBool = 3;
     static constexpr std::int32_t kString = 4;
 
-    CGUIMessageVariable() = default;
-    virtual ~CGUIMessageVariable() = default;
-    CGUIMessageVariable(const CGUIMessageVariable&) = default;
-    CGUIMessageVariable& operator=(const CGUIMessageVariable&) = default;
-
     // Type, then the value by type (int32, float32, one byte, text and NUL;
     // nothing for an unknown type).
     void Save(fileimage::CFileImageMaker& writer) const;

@@ -109,6 +109,7 @@ void CGUICheckBoxView::Rebuild() {
     CGUICheckBoxModel& model = m_checkBoxModel;
     m_soundsHanded = false;
     m_subState = 0;
+    m_focusEventsRead = -1;
     CGUIPartsView* views[2] = {nullptr, nullptr};
     for (int i = 0; i < 2; ++i) {
         CGUIComponent* sub = GetSubPart(i);
@@ -213,7 +214,13 @@ void CGUICheckBoxView::UpdateHover(bool unchanged) {
     GetSubject().Notify(&IEventObserver::OnMouseOver, x, y, time);
 }
 
-void CGUICheckBoxView::UpdateFocus() {
+void CGUICheckBoxView::UpdateFocus(bool unchanged) {
+    // The focus moves with a focus event of an inner part (or with new
+    // inner views, which a rebuild makes): with nothing changed since the
+    // last update and no event since it read the focus, that still stands.
+    if (unchanged && m_focusEventsRead == m_focusEvents)
+        return;
+    m_focusEventsRead = m_focusEvents;
     const bool focused = HasFocus();
     if (focused && !m_focus) {
         m_focus = true;
@@ -225,8 +232,9 @@ void CGUICheckBoxView::UpdateFocus() {
 }
 
 void CGUICheckBoxView::Update(int elapsed, bool fast, bool conditionSwitch) {
-    UpdateHover(IsUnchangedSinceUpdate());
-    UpdateFocus();
+    const bool unchanged = IsUnchangedSinceUpdate();
+    UpdateHover(unchanged);
+    UpdateFocus(unchanged);
     const CGUICheckBoxModel& model = m_checkBoxModel;
     // The inner parts hold the handed sounds until a rebuild (which may give
     // them new views) or a new sound.

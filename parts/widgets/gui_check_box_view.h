@@ -51,8 +51,8 @@ public:
 
     void OnMouseEnter(IEventSender*, int, int) override {}
     void OnClick(IEventSender*, int, int, int) override {}
-    void OnFocusIn(IEventSender*) override { MarkStale(); }
-    void OnFocusOut(IEventSender*) override { MarkStale(); }
+    void OnFocusIn(IEventSender*) override { NoteFocusEvent(); }
+    void OnFocusOut(IEventSender*) override { NoteFocusEvent(); }
     void OnMouseOver(IEventSender* sender, int x, int y, int hoverTime) override;
     void OnMouseLeave(IEventSender* sender, int x, int y) override;
     void OnDragBegin(IEventSender* sender) override;
@@ -79,7 +79,11 @@ private:
     // `unchanged`: nothing changed since the last update (taken before this
     // one changed anything).
     void UpdateHover(bool unchanged);
-    void UpdateFocus();
+    void UpdateFocus(bool unchanged);
+    void NoteFocusEvent() {
+        ++m_focusEvents;
+        MarkStale();
+    }
 
     int m_boxWidth = 0;
     int m_boxHeight = 0;
@@ -90,6 +94,10 @@ private:
     int m_labelHover = -1;
     bool m_pressed = false;
     bool m_focus = false;
+    // The inner parts' focus events so far, and their count when the focus
+    // was last read (-1: not read since the inner views were made).
+    int m_focusEvents = 0;
+    int m_focusEventsRead = -1;
     // The state last given to the inner parts (0: none since the rebuild).
     int m_subState = 0;
     // The sounds the last update handed to the inner parts.

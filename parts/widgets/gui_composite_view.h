@@ -210,6 +210,15 @@ private:
     bool m_subPartsSettledKept = false;
     std::uint64_t m_subPartsSettledChanges = 0;
     int m_refreshes = 0;
+    // The edges ReadAttributes last placed and what it placed them from.
+    bool m_placedKept = false;
+    float m_placedX = 0;
+    float m_placedY = 0;
+    std::int32_t m_placedMode = 0;
+    int m_placedWidth = 0;
+    int m_placedHeight = 0;
+    int m_placedLeft = 0;
+    int m_placedTop = 0;
     CEventSubject m_subject;
 };
 

@@ -383,4 +383,18 @@ TEST_F(IdleWidgetTest, HoveredWidgetsFollowEveryChangeOfTheirPart) {
         EXPECT_EQ(Messages(true), (std::vector<std::string>{"2 6 0 0 5"})) << c.what;
         EXPECT_FALSE(box->IsSettled()) << c.what;
     }
+
+    // The focus taken and then lost while hovered: each reported once, by
+    // the next frame, after the hover.
+    box->SetFocus();
+    Frame();
+    Frame();
+    EXPECT_EQ(Messages(true), (std::vector<std::string>{"2 6 0 0 5", "2 18", "2 6 0 0 5"}));
+    CPartsController* source = box->GetSubPart(kBox)->GetView()->GetPartsController();
+    ASSERT_NE(source, nullptr);
+    source->GetSubject().NotifyFocusOut();
+    source->SetFocused(false);
+    Frame();
+    Frame();
+    EXPECT_EQ(Messages(true), (std::vector<std::string>{"2 6 0 0 5", "2 19", "2 6 0 0 5"}));
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "parts/alpha_clipper_manager.h"
 #include "parts/gui_component.h"
 #include "parts/gui_component_list.h"
@@ -192,6 +196,97 @@ TEST_F(CompositeViewTest, UpdateCopiesAttributesAndHiddenSkipsTheRest) {
     std::vector<CPartsController*> sources;
     m_box->CollectControllers(sources);
     EXPECT_TRUE(sources.empty());
+}
+
+// The inner parts take the widget part's totals through its ancestors, as
+// the part's own total getters give them: plain and tinted chains, raw
+// out-of-range values from images, hidden and conditional ancestors,
+// clippers, links to other parts, and a chain deeper than usual.
+TEST_F(CompositeViewTest, InnerPartsTakeThePartsTotalsAsItsGettersGiveThem) {
+    m_box->m_ownModel.SetSize(40, 30);
+    CGUIComponent* parts[3] = {m_part, m_list->Get(2), m_list->Get(3)};
+    m_part->SetParent(2);
+    parts[1]->SetParent(3);
+    struct Case {
+        const char* name;
+        bool conditionSwitch;
+        void (*setup)(CGUIModel* models[3]);
+    };
+    const Case cases[] = {
+        {"plain", false, [](CGUIModel* m[3]) { m[0]->m_x = 5; }},
+        {"placed", false,
+         [](CGUIModel* m[3]) {
+             m[2]->m_x = 100.5f, m[2]->m_y = -3.25f, m[1]->m_shakeX = 7, m[1]->m_shakeY = -2;
+             m[0]->m_x = -20.75f, m[0]->m_originMode = 5;
+         }},
+        {"tinted", false,
+         [](CGUIModel* m[3]) {
+             m[1]->m_alpha = 128, m[0]->m_fadeFactor = 0.5f;
+             m[2]->SetAddColor(10, 20, 30), m[0]->SetMultiplyColor(100, 200, 255);
+             m[1]->SetAddColor(250, 0, 5);
+         }},
+        {"tinted root only", false,
+         [](CGUIModel* m[3]) { m[2]->m_alpha = 77, m[2]->SetMultiplyColor(3, 2, 1); }},
+        {"raw values", false,
+         [](CGUIModel* m[3]) {
+             m[1]->m_addColor[0] = 300, m[1]->m_addColor[1] = -500, m[2]->m_alpha = 400;
+             m[0]->m_multiplyColor[0] = -20, m[0]->m_multiplyColor[1] = 1000, m[2]->m_multiplyColor[2] = 128;
+         }},
+        {"endless fade", false,
+         [](CGUIModel* m[3]) { m[2]->m_fadeFactor = std::numeric_limits<float>::infinity(); }},
+        {"hidden root", false, [](CGUIModel* m[3]) { m[2]->m_show = false; }},
+        {"conditional, switch off", false, [](CGUIModel* m[3]) { m[1]->m_conditionalShow = true; }},
+        {"conditional, switch on", true, [](CGUIModel* m[3]) { m[1]->m_conditionalShow = true; }},
+        {"clipper above", false, [](CGUIModel* m[3]) { m[2]->m_alphaClipper = 9; }},
+        {"own clipper first", false,
+         [](CGUIModel* m[3]) { m[2]->m_alphaClipper = 9, m[0]->m_alphaClipper = 8; }},
+        {"check link", false, [](CGUIModel* m[3]) { m[1]->m_checkLink = 4, m[1]->m_alpha = 60; }},
+        {"alpha link", false, [](CGUIModel* m[3]) { m[2]->m_alphaLink = 4, m[0]->SetAddColor(1, 2, 3); }},
+    };
+    for (const Case& c : cases) {
+        CGUIModel* models[3];
+        for (int i = 0; i < 3; ++i) {
+            CGUIModel& m = parts[i]->GetModel();
+            m.m_x = m.m_y = 0, m.m_shakeX = m.m_shakeY = 0, m.m_originMode = 1;
+            m.m_show = true, m.m_conditionalShow = false, m.m_alpha = 255, m.m_fadeFactor = 1.0f;
+            for (int k = 0; k < 3; ++k)
+                m.m_addColor[k] = 0, m.m_multiplyColor[k] = 255;
+            m.m_alphaClipper = m.m_checkLink = m.m_alphaLink = 0;
+            models[i] = &m;
+        }
+        c.setup(models);
+        m_box->Update(16, false, c.conditionSwitch);
+        const bool shown = m_part->IsTotalShown(c.conditionSwitch);
+        auto clamped = [](std::int32_t v) { return std::clamp<std::int32_t>(v, 0, 255); };
+        for (int index = 0; index < 2; ++index) {
+            CGUIComponent* sub = m_box->GetSubPart(index);
+            const CGUIModel& got = sub->GetModel();
+            ASSERT_EQ(got.m_show, shown) << c.name;
+            if (!shown)
+                continue;
+            EXPECT_EQ(got.m_x, static_cast<float>(m_box->GetLeft(1)) + 20.0f * index) << c.name;
+            EXPECT_EQ(got.m_y, static_cast<float>(m_box->GetTop(1))) << c.name;
+            EXPECT_EQ(got.m_alpha, clamped(m_part->GetTotalAlpha())) << c.name;
+            EXPECT_EQ(sub->GetAlphaClipper(), m_part->GetTotalAlphaClipper()) << c.name;
+            const std::int32_t add[3] = {m_part->GetTotalAddR(), m_part->GetTotalAddG(),
+                                         m_part->GetTotalAddB()};
+            const std::int32_t multiply[3] = {m_part->GetTotalMultiplyR(), m_part->GetTotalMultiplyG(),
+                                              m_part->GetTotalMultiplyB()};
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(got.m_addColor[k], clamped(add[k])) << c.name << " " << k;
+                EXPECT_EQ(got.m_multiplyColor[k], clamped(multiply[k])) << c.name << " " << k;
+            }
+        }
+    }
+
+    // Ten ancestors, the top one tinted and moved.
+    for (int number = 3; number < 12; ++number)
+        m_list->Get(number)->SetParent(number + 1);
+    m_list->Get(12)->GetModel().m_alpha = 99;
+    m_list->Get(12)->GetModel().m_x = 33;
+    m_box->Update(16, false, false);
+    EXPECT_EQ(m_box->GetSubPart(0)->GetModel().m_alpha, m_part->GetTotalAlpha());
+    EXPECT_EQ(m_box->GetSubPart(0)->GetModel().m_x, static_cast<float>(m_box->GetLeft(1)));
 }
 
 TEST_F(CompositeViewTest, FirstUpdateReachesTheQueueOnceAndInnerInputIsRelayed) {
