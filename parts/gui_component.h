@@ -291,6 +291,24 @@ private:
                static_cast<float>(m_vScrollOffset);
     }
     void MarkChanged() { m_model.m_changed = true; }
+    // Totals folded from the root down: position, scales, rotations, alpha
+    // and colours, starting from a part without a parent.
+    struct CTotalsRun {
+        float m_x = 0.0f, m_y = 0.0f;
+        float m_scaleX = 1.0f, m_scaleY = 1.0f;
+        float m_rotateX = 0.0f, m_rotateY = 0.0f, m_rotateZ = 0.0f;
+        std::int32_t m_alpha = 255;
+        std::int32_t m_add[3] = {0, 0, 0};
+        std::int32_t m_multiply[3] = {255, 255, 255};
+    };
+    // The held totals below stand (the children are updating, and no part
+    // came or went since they were taken).
+    bool HoldsTotals() const { return m_totalsHeld && m_heldGeneration == *m_listGeneration; }
+    // Folds the part's own terms into the totals of the parts above it.
+    void FoldOwnTotals(CTotalsRun& run);
+    // The totals of `parent` (the part's parent as GetParent answers it;
+    // none: left as they are).
+    void FoldParentTotals(CGUIComponent* parent, CTotalsRun& run);
     void SetLink(std::int32_t& field, std::int32_t number);
     void UpdateLinkedFade(std::int32_t elapsed, bool fast);
     void UpdateLinkedCheck();
@@ -325,6 +343,12 @@ private:
     std::uint64_t m_childGeneration = 0;
     std::vector<CChildEntry> m_childCache;
     std::int32_t m_fadeTime = 100;
+    // While its children update: the part's totals and alpha clipper, taken
+    // once for them under the list's generation m_heldGeneration.
+    bool m_totalsHeld = false;
+    std::int32_t m_heldAlphaClipper = 0;
+    std::uint64_t m_heldGeneration = 0;
+    CTotalsRun m_heldTotals;
     bool m_lastConditionSwitch = false;
     bool m_checkState = false;
     bool m_settledKept = false;
