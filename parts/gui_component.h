@@ -343,12 +343,6 @@ private:
     std::uint64_t m_childGeneration = 0;
     std::vector<CChildEntry> m_childCache;
     std::int32_t m_fadeTime = 100;
-    // While its children update: the part's totals and alpha clipper, taken
-    // once for them under the list's generation m_heldGeneration.
-    bool m_totalsHeld = false;
-    std::int32_t m_heldAlphaClipper = 0;
-    std::uint64_t m_heldGeneration = 0;
-    CTotalsRun m_heldTotals;
     bool m_lastConditionSwitch = false;
     bool m_checkState = false;
     bool m_settledKept = false;
@@ -365,6 +359,13 @@ private:
     };
     void MakeSettledImage(CSettledImage& image) const;
     CSettledImage m_settledImage;
+    // While its children update: the part's totals and alpha clipper, taken
+    // once for them under the list's generation m_heldGeneration. Kept out
+    // of the first lines, which every pass of a frame reads.
+    bool m_totalsHeld = false;
+    std::int32_t m_heldAlphaClipper = 0;
+    std::uint64_t m_heldGeneration = 0;
+    CTotalsRun m_heldTotals;
     CGUIComponentSender m_sender;
     CEventSubject m_subject;
     CGUIComponent* m_owner;
