@@ -896,8 +896,13 @@ void CGUIComponent::Update(std::int32_t elapsed, bool fast, bool conditionSwitch
     UpdateLinkedCheck();
     if (m_view)
         m_view->Update(elapsed, fast, conditionSwitch);
-    if (m_model.m_children.empty())
-        return;
+    if (!m_model.m_children.empty())
+        UpdateChildren(elapsed, fast, conditionSwitch, reentered);
+    if (m_list)
+        m_list->NoteUpdated(this, m_walkStamp);
+}
+
+void CGUIComponent::UpdateChildren(std::int32_t elapsed, bool fast, bool conditionSwitch, bool reentered) {
     // The children's updates ask for totals through this part: they are
     // taken once here, top down, instead of by a walk to the root for each
     // child. Nothing a child's update does moves the parts above it; a part

@@ -72,8 +72,14 @@ public:
 
     void AddRef() { ++m_refCount; }
     // The list's whole-step walk holding this part (see CGUIComponentList).
-    void SetWalkStamp(std::uint64_t stamp) { m_walkStamp = stamp; }
+    // `index`: the part's place in the draw list the walk copied.
+    void SetWalkStamp(std::uint64_t stamp, std::uint32_t index = 0) {
+        m_walkStamp = stamp;
+        m_walkIndex = index;
+    }
     std::uint64_t GetWalkStamp() const { return m_walkStamp; }
+    std::uint32_t GetWalkIndex() const { return m_walkIndex; }
+    std::int32_t GetRefCount() const { return m_refCount; }
     void Release();
 
     std::int32_t GetNumber() const { return m_number; }
@@ -312,6 +318,8 @@ private:
     void SetLink(std::int32_t& field, std::int32_t number);
     void UpdateLinkedFade(std::int32_t elapsed, bool fast);
     void UpdateLinkedCheck();
+    // The children's updates, the part's totals held for them meanwhile.
+    void UpdateChildren(std::int32_t elapsed, bool fast, bool conditionSwitch, bool reentered);
     // The linked part's view when the link names a part of the list.
     CGUIView* GetLinkedView(std::int32_t link);
     void ReleaseView();
@@ -321,6 +329,7 @@ private:
     std::int32_t m_number;
     std::int32_t m_refCount = 1;
     std::uint64_t m_walkStamp = 0;
+    std::uint32_t m_walkIndex = 0;
     CGUIComponent* m_cachedParent = nullptr;
     std::int32_t m_cachedParentNumber = 0;
     std::int32_t m_hScrollOffset = 0;
