@@ -411,7 +411,8 @@ std::int32_t CGUIComponent::GetMaxTreeZ() {
 
 bool CGUIComponent::IsTotalShown(bool conditionSwitch) {
     CGUIComponent* parent = GetParent();
-    if (parent && !parent->IsTotalShown(conditionSwitch))
+    if (parent && !(parent->HoldsShown(conditionSwitch) ? parent->m_heldShown
+                                                        : parent->IsTotalShown(conditionSwitch)))
         return false;
     if (!m_model.m_show)
         return false;
@@ -909,11 +910,20 @@ void CGUIComponent::UpdateChildren(std::int32_t elapsed, bool fast, bool conditi
     // added or removed meanwhile makes the children walk again.
     const bool hold = m_listGeneration && !reentered;
     if (hold) {
+        CGUIComponent* parent = GetParent();
         CTotalsRun run;
-        FoldParentTotals(GetParent(), run);
+        FoldParentTotals(parent, run);
         FoldOwnTotals(run);
         m_heldTotals = run;
         m_heldAlphaClipper = GetTotalAlphaClipper();
+        // Whether the part is shown through its tree, held as well unless a
+        // linked check box decides it along the chain.
+        m_heldShownKnown =
+            m_model.m_checkLink == 0 && (!parent || parent->HoldsShown(conditionSwitch));
+        if (m_heldShownKnown) {
+            m_heldShown = IsTotalShown(conditionSwitch);
+            m_heldSwitch = conditionSwitch;
+        }
         m_heldGeneration = *m_listGeneration;
         m_totalsHeld = true;
     }

@@ -310,6 +310,11 @@ private:
     // The held totals below stand (the children are updating, and no part
     // came or went since they were taken).
     bool HoldsTotals() const { return m_totalsHeld && m_heldGeneration == *m_listGeneration; }
+    // The held totals stand, and with them whether the part is shown
+    // through its tree under the condition switch.
+    bool HoldsShown(bool conditionSwitch) const {
+        return HoldsTotals() && m_heldShownKnown && m_heldSwitch == conditionSwitch;
+    }
     // Folds the part's own terms into the totals of the parts above it.
     void FoldOwnTotals(CTotalsRun& run);
     // The totals of `parent` (the part's parent as GetParent answers it;
@@ -372,6 +377,9 @@ private:
     // once for them under the list's generation m_heldGeneration. Kept out
     // of the first lines, which every pass of a frame reads.
     bool m_totalsHeld = false;
+    bool m_heldShownKnown = false;
+    bool m_heldShown = false;
+    bool m_heldSwitch = false;
     std::int32_t m_heldAlphaClipper = 0;
     std::uint64_t m_heldGeneration = 0;
     CTotalsRun m_heldTotals;
