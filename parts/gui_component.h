@@ -150,6 +150,10 @@ public:
     void PrefetchView() const {
         if (m_view)
             m_view->Prefetch();
+        // The settled image and the held totals, which the update writes.
+        const char* end = reinterpret_cast<const char*>(&m_heldTotals + 1);
+        for (const char* line = reinterpret_cast<const char*>(&m_settledImage); line < end; line += 64)
+            __builtin_prefetch(line, 1);
     }
     void PrefetchSlots() const;
     void PrefetchSlotSprites() const;
