@@ -411,8 +411,8 @@ std::int32_t CGUIComponent::GetMaxTreeZ() {
 
 bool CGUIComponent::IsTotalShown(bool conditionSwitch) {
     CGUIComponent* parent = GetParent();
-    if (parent && !(parent->HoldsShown(conditionSwitch) ? parent->m_heldShown
-                                                        : parent->IsTotalShown(conditionSwitch)))
+    if (parent &&
+        !(parent->HoldsShown(conditionSwitch) ? parent->m_heldShown : parent->IsTotalShown(conditionSwitch)))
         return false;
     if (!m_model.m_show)
         return false;
@@ -918,8 +918,7 @@ void CGUIComponent::UpdateChildren(std::int32_t elapsed, bool fast, bool conditi
         m_heldAlphaClipper = GetTotalAlphaClipper();
         // Whether the part is shown through its tree, held as well unless a
         // linked check box decides it along the chain.
-        m_heldShownKnown =
-            m_model.m_checkLink == 0 && (!parent || parent->HoldsShown(conditionSwitch));
+        m_heldShownKnown = m_model.m_checkLink == 0 && (!parent || parent->HoldsShown(conditionSwitch));
         if (m_heldShownKnown) {
             m_heldShown = IsTotalShown(conditionSwitch);
             m_heldSwitch = conditionSwitch;

@@ -299,6 +299,50 @@ TEST_F(SettledFrameTest, SlotsOfMovingPartsKeepTheirDepthsInStep) {
     }
 }
 
+// While every tree moves, each part is numbered as its update ends with
+// the depths it took last time: a part that now takes more, or fewer, moves
+// every part drawn after it, as a first frame numbers them.
+TEST_F(SettledFrameTest, EveryPartMovingTakesTheDepthsAFirstFrameGives) {
+    struct Case {
+        std::string name;
+        std::function<void(CGUIEngine&)> change;
+    };
+    auto write = [](int number, auto change) {
+        return [number, change](CGUIEngine& engine) { change(engine.GetStack().Get(number)->GetModel()); };
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](CGUIEngine&) {}},
+        // Part 3 is drawn first: hidden, it takes no depths.
+        {"first part hidden", write(3, [](CGUIModel& m) { m.m_show = false; })},
+        {"part added", [](CGUIEngine& e) { ASSERT_TRUE(Cg(e, 6)->SetCG("half32", 0)); }},
+    };
+    auto move = [](CGUIEngine& engine, float by) {
+        for (int number : {1, 3}) {
+            engine.GetStack().Get(number)->GetModel().m_x += by;
+            engine.GetStack().Get(number)->GetModel().m_changed = true;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGUIEngine& engine = MakeEngine();
+        for (int frame = 0; frame < 3; ++frame) {
+            move(engine, 1);
+            engine.Update(16, false, true);
+        }
+        c.change(engine);
+        for (int frame = 0; frame < 2; ++frame) {
+            move(engine, 1);
+            engine.Update(16, false, true);
+        }
+        CGUIEngine& fresh = MakeEngine();
+        c.change(fresh);
+        move(fresh, 5);
+        fresh.Update(16, false, true);
+        EXPECT_EQ(Records(engine), Records(fresh));
+        m_engines.clear();
+    }
+}
+
 }  // namespace
 }  // namespace partsengine::testsupport_parts
 
