@@ -145,6 +145,12 @@ public:
         for (const char* line = reinterpret_cast<const char*>(this); line < end; line += 64)
             __builtin_prefetch(line);
     }
+    // Only what GetParent reads of the part (a hint only).
+    void PrefetchParent() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_listGeneration);
+        __builtin_prefetch(&m_model.m_parent);
+    }
     // The next steps down, once the step before has arrived (hints only):
     // the view, the view's slots, their sprites, the sprites' engine records.
     void PrefetchView() const {

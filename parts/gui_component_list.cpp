@@ -451,10 +451,12 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     // best guess of what comes next.
     const bool ordered = m_lastUpdateOrderGeneration == generation;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (ordered)
-            PrefetchAhead(parts, i);
-        else
+        // With the order known, the updates ask ahead for what they read:
+        // the loop itself reads only whether a part has a parent.
+        if (!ordered)
             PrefetchAheadDeep(parts, i);
+        else if (i + kPrefetchAhead < parts.size())
+            parts[i + kPrefetchAhead]->PrefetchParent();
         if (!parts[i]->GetParent() && !m_allSettled && !parts[i]->IsTreeSettledAt(stamp)) {
             parts[i]->Update(elapsed, fast, conditionSwitch);
             updated = true;
