@@ -140,6 +140,38 @@ void CCGSprite::UpdateTransform(float x, float y, int originMode, float scaleX, 
     if (!sprite) {
         return;
     }
+    // Unscaled and unturned, as PlacePicture places it: the clip rectangle
+    // to the record, the picture at the origin point plus the origin
+    // offsets of the visible size, which change only with the mode, the
+    // picture's size or the clip rectangle.
+    if (!m_thumbnail && scaleX == 1.0f && scaleY == 1.0f && rotationX == 0.0f && rotationY == 0.0f &&
+        rotationZ == 0.0f) {
+        CPlacedOffsets& placed = m_placed;
+        if (placed.m_originMode != originMode || placed.m_width != sprite->m_width ||
+            placed.m_height != sprite->m_height || placed.m_clip[0] != m_clip.m_x ||
+            placed.m_clip[1] != m_clip.m_y || placed.m_clip[2] != m_clip.m_width ||
+            placed.m_clip[3] != m_clip.m_height) {
+            const CRect visible = VisibleRect();
+            const COriginPosMode origin(originMode);
+            placed.m_originMode = originMode;
+            placed.m_width = sprite->m_width;
+            placed.m_height = sprite->m_height;
+            placed.m_clip[0] = m_clip.m_x;
+            placed.m_clip[1] = m_clip.m_y;
+            placed.m_clip[2] = m_clip.m_width;
+            placed.m_clip[3] = m_clip.m_height;
+            placed.m_x = origin.GetXOffset(visible.m_width);
+            placed.m_y = origin.GetYOffset(visible.m_height);
+        }
+        sprite->m_clipRect.m_x = m_clip.m_x;
+        sprite->m_clipRect.m_y = m_clip.m_y;
+        sprite->m_clipRect.m_width = m_clip.m_width;
+        sprite->m_clipRect.m_height = m_clip.m_height;
+        sprite->m_quadFlag = 0;
+        sprite->m_x = x + static_cast<float>(placed.m_x);
+        sprite->m_y = y + static_cast<float>(placed.m_y);
+        return;
+    }
     if (!m_thumbnail) {
         PlacePicture(m_handle, m_clip, VisibleRect(), x, y, originMode, scaleX, scaleY, rotationX, rotationY,
                      rotationZ, projection);

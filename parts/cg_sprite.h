@@ -134,6 +134,17 @@ private:
     int m_transform = 0;
     int m_reductionSize = 0;
     CRect m_clip;
+    // The origin offsets of the last unscaled, unturned placement and what
+    // they were computed from: a sprite that merely moves reuses them.
+    struct CPlacedOffsets {
+        int m_originMode = 0;
+        int m_width = -1;
+        int m_height = -1;
+        int m_clip[4] = {0, 0, 0, 0};
+        int m_x = 0;
+        int m_y = 0;
+    };
+    CPlacedOffsets m_placed;
     CSpriteEngineWrapper* m_engine;
     std::string m_name;
     std::string m_savePrefix;

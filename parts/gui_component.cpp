@@ -411,7 +411,8 @@ std::int32_t CGUIComponent::GetMaxTreeZ() {
 
 bool CGUIComponent::IsTotalShown(bool conditionSwitch) {
     CGUIComponent* parent = GetParent();
-    if (parent && !parent->IsTotalShown(conditionSwitch))
+    if (parent &&
+        !(parent->HoldsShown(conditionSwitch) ? parent->m_heldShown : parent->IsTotalShown(conditionSwitch)))
         return false;
     if (!m_model.m_show)
         return false;
@@ -485,6 +486,8 @@ std::int32_t CGUIComponent::GetTotalAlphaClipper() {
     if (m_model.m_alphaClipper != 0)
         return m_model.m_alphaClipper;
     CGUIComponent* parent = GetParent();
+    if (parent && parent->HoldsTotals())
+        return parent->m_heldAlphaClipper;
     return parent ? parent->GetTotalAlphaClipper() : 0;
 }
 
@@ -495,15 +498,51 @@ std::int32_t CGUIComponent::GetInheritedState() {
     return m_view ? m_view->GetState() : 0;
 }
 
-void CGUIComponent::GetTotals(IComponentState::CTotals& totals) {
-    // The parts from this one up to the root, asked in the order the
-    // getters' recursion asks them; then folded from the root down with
-    // the getters' own expressions.
+__attribute__((always_inline)) inline void CGUIComponent::FoldOwnTotals(CTotalsRun& run) {
+    const CGUIModel& m = m_model;
+    run.m_x = AddOwnX(run.m_x);
+    run.m_y = AddOwnY(run.m_y);
+    run.m_scaleX = m.m_scaleX * run.m_scaleX;
+    run.m_scaleY = m.m_scaleY * run.m_scaleY;
+    run.m_rotateX = m.m_rotationX + run.m_rotateX;
+    run.m_rotateY = m.m_rotationY + run.m_rotateY;
+    run.m_rotateZ = m.m_rotationZ + run.m_rotateZ;
+    // Full alpha, no fade, no colours (the usual part) leaves the alpha and
+    // colour totals exactly as they are: the totals so far are already in
+    // range, and x * 255 / 255 is x.
+    if (m.m_alpha == 255 && m.m_fadeFactor == 1.0f && m.m_alphaLink == 0 && m.m_addColor[0] == 0 &&
+        m.m_addColor[1] == 0 && m.m_addColor[2] == 0 && m.m_multiplyColor[0] == 255 &&
+        m.m_multiplyColor[1] == 255 && m.m_multiplyColor[2] == 255)
+        return;
+    // No link: the rate GetScrollbarRate answers without a lookup.
+    const float rate = m.m_alphaLink == 0 ? 1.0f : GetScrollbarRate(m.m_alphaLink);
+    const float own = static_cast<float>(m.m_alpha) * (rate * m.m_fadeFactor);
+    const auto ownAlpha =
+        std::isfinite(own) ? static_cast<std::int32_t>(std::clamp(own, -2.0e9f, 2.0e9f)) : 0;
+    run.m_alpha = CombineRate(run.m_alpha, ownAlpha);
+    for (int c = 0; c < 3; ++c) {
+        run.m_add[c] = CombineAdd(m.m_addColor[c], run.m_add[c]);
+        run.m_multiply[c] = CombineRate(run.m_multiply[c], m.m_multiplyColor[c]);
+    }
+}
+
+void CGUIComponent::FoldParentTotals(CGUIComponent* parent, CTotalsRun& run) {
+    if (!parent)
+        return;
+    // The parent's totals held for its children's update are what the walk
+    // below would fold.
+    if (parent->HoldsTotals()) {
+        run = parent->m_heldTotals;
+        return;
+    }
+    // The parts from the parent up to the root, asked in the order the
+    // getters' recursion asks them; then folded from the root down with the
+    // getters' own expressions.
     constexpr std::size_t kLocal = 16;
     CGUIComponent* local[kLocal];
     std::vector<CGUIComponent*> more;
     std::size_t count = 0;
-    for (CGUIComponent* part = this; part; part = part->GetParent()) {
+    for (CGUIComponent* part = parent; part; part = part->GetParent()) {
         if (count < kLocal) {
             local[count] = part;
         } else {
@@ -514,54 +553,26 @@ void CGUIComponent::GetTotals(IComponentState::CTotals& totals) {
         ++count;
     }
     CGUIComponent* const* chain = more.empty() ? local : more.data();
-    float x = 0.0f, y = 0.0f;
-    float scaleX = 1.0f, scaleY = 1.0f;
-    float rotateX = 0.0f, rotateY = 0.0f, rotateZ = 0.0f;
-    std::int32_t alpha = 255;
-    std::int32_t add[3] = {0, 0, 0};
-    std::int32_t multiply[3] = {255, 255, 255};
-    for (std::size_t i = count; i-- > 0;) {
-        CGUIComponent* part = chain[i];
-        const CGUIModel& m = part->m_model;
-        if (i == 0) {
-            for (int c = 0; c < 3; ++c) {
-                totals.m_parentAdd[c] = add[c];
-                totals.m_parentMultiply[c] = multiply[c];
-            }
-        }
-        x = part->AddOwnX(x);
-        y = part->AddOwnY(y);
-        scaleX = m.m_scaleX * scaleX;
-        scaleY = m.m_scaleY * scaleY;
-        rotateX = m.m_rotationX + rotateX;
-        rotateY = m.m_rotationY + rotateY;
-        rotateZ = m.m_rotationZ + rotateZ;
-        // Full alpha, no fade, no colours (the usual part) leaves the
-        // alpha and colour totals exactly as they are: the totals so far
-        // are already in range, and x * 255 / 255 is x.
-        if (m.m_alpha == 255 && m.m_fadeFactor == 1.0f && m.m_alphaLink == 0 && m.m_addColor[0] == 0 &&
-            m.m_addColor[1] == 0 && m.m_addColor[2] == 0 && m.m_multiplyColor[0] == 255 &&
-            m.m_multiplyColor[1] == 255 && m.m_multiplyColor[2] == 255)
-            continue;
-        // No link: the rate GetScrollbarRate answers without a lookup.
-        const float rate = m.m_alphaLink == 0 ? 1.0f : part->GetScrollbarRate(m.m_alphaLink);
-        const float own = static_cast<float>(m.m_alpha) * (rate * m.m_fadeFactor);
-        const auto ownAlpha =
-            std::isfinite(own) ? static_cast<std::int32_t>(std::clamp(own, -2.0e9f, 2.0e9f)) : 0;
-        alpha = CombineRate(alpha, ownAlpha);
-        for (int c = 0; c < 3; ++c) {
-            add[c] = CombineAdd(m.m_addColor[c], add[c]);
-            multiply[c] = CombineRate(multiply[c], m.m_multiplyColor[c]);
-        }
+    for (std::size_t i = count; i-- > 0;)
+        chain[i]->FoldOwnTotals(run);
+}
+
+void CGUIComponent::GetTotals(IComponentState::CTotals& totals) {
+    CTotalsRun run;
+    FoldParentTotals(GetParent(), run);
+    for (int c = 0; c < 3; ++c) {
+        totals.m_parentAdd[c] = run.m_add[c];
+        totals.m_parentMultiply[c] = run.m_multiply[c];
     }
-    totals.m_x = x;
-    totals.m_y = y;
-    totals.m_scaleX = scaleX;
-    totals.m_scaleY = scaleY;
-    totals.m_rotationX = rotateX;
-    totals.m_rotationY = rotateY;
-    totals.m_rotationZ = rotateZ;
-    totals.m_alpha = alpha;
+    FoldOwnTotals(run);
+    totals.m_x = run.m_x;
+    totals.m_y = run.m_y;
+    totals.m_scaleX = run.m_scaleX;
+    totals.m_scaleY = run.m_scaleY;
+    totals.m_rotationX = run.m_rotateX;
+    totals.m_rotationY = run.m_rotateY;
+    totals.m_rotationZ = run.m_rotateZ;
+    totals.m_alpha = run.m_alpha;
 }
 
 void CGUIComponent::GetTotalsAndTints(IComponentState::CTotals& totals, std::int32_t add[3],
@@ -862,6 +873,10 @@ void CGUIComponent::UpdateLinkedCheck() {
 }
 
 void CGUIComponent::Update(std::int32_t elapsed, bool fast, bool conditionSwitch) {
+    // Updated again while its children update (no tree reaches a part
+    // twice): what it holds for them may no longer stand.
+    const bool reentered = m_totalsHeld;
+    m_totalsHeld = false;
     if (m_list)
         m_list->NoteUpdate(this);
     UpdateLinkedFade(elapsed, fast);
@@ -882,11 +897,42 @@ void CGUIComponent::Update(std::int32_t elapsed, bool fast, bool conditionSwitch
     UpdateLinkedCheck();
     if (m_view)
         m_view->Update(elapsed, fast, conditionSwitch);
+    if (!m_model.m_children.empty())
+        UpdateChildren(elapsed, fast, conditionSwitch, reentered);
+    if (m_list)
+        m_list->NoteUpdated(this, m_walkStamp);
+}
+
+void CGUIComponent::UpdateChildren(std::int32_t elapsed, bool fast, bool conditionSwitch, bool reentered) {
+    // The children's updates ask for totals through this part: they are
+    // taken once here, top down, instead of by a walk to the root for each
+    // child. Nothing a child's update does moves the parts above it; a part
+    // added or removed meanwhile makes the children walk again.
+    const bool hold = m_listGeneration && !reentered;
+    if (hold) {
+        CGUIComponent* parent = GetParent();
+        CTotalsRun run;
+        FoldParentTotals(parent, run);
+        FoldOwnTotals(run);
+        m_heldTotals = run;
+        m_heldAlphaClipper = GetTotalAlphaClipper();
+        // Whether the part is shown through its tree, held as well unless a
+        // linked check box decides it along the chain.
+        m_heldShownKnown = m_model.m_checkLink == 0 && (!parent || parent->HoldsShown(conditionSwitch));
+        if (m_heldShownKnown) {
+            m_heldShown = IsTotalShown(conditionSwitch);
+            m_heldSwitch = conditionSwitch;
+        }
+        m_heldGeneration = *m_listGeneration;
+        m_totalsHeld = true;
+    }
     const CChildNumbers children(m_model.m_children);
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (CGUIComponent* child = GetOwnChild(i, children[i]))
             child->Update(elapsed, fast, conditionSwitch);
     }
+    if (hold)
+        m_totalsHeld = false;
 }
 
 // ---- Frames that change nothing ---------------------------------------------------

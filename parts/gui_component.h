@@ -72,8 +72,14 @@ public:
 
     void AddRef() { ++m_refCount; }
     // The list's whole-step walk holding this part (see CGUIComponentList).
-    void SetWalkStamp(std::uint64_t stamp) { m_walkStamp = stamp; }
+    // `index`: the part's place in the draw list the walk copied.
+    void SetWalkStamp(std::uint64_t stamp, std::uint32_t index = 0) {
+        m_walkStamp = stamp;
+        m_walkIndex = index;
+    }
     std::uint64_t GetWalkStamp() const { return m_walkStamp; }
+    std::uint32_t GetWalkIndex() const { return m_walkIndex; }
+    std::int32_t GetRefCount() const { return m_refCount; }
     void Release();
 
     std::int32_t GetNumber() const { return m_number; }
@@ -139,11 +145,21 @@ public:
         for (const char* line = reinterpret_cast<const char*>(this); line < end; line += 64)
             __builtin_prefetch(line);
     }
+    // Only what GetParent reads of the part (a hint only).
+    void PrefetchParent() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_listGeneration);
+        __builtin_prefetch(&m_model.m_parent);
+    }
     // The next steps down, once the step before has arrived (hints only):
     // the view, the view's slots, their sprites, the sprites' engine records.
     void PrefetchView() const {
         if (m_view)
             m_view->Prefetch();
+        // The settled image and the held totals, which the update writes.
+        const char* end = reinterpret_cast<const char*>(&m_heldTotals + 1);
+        for (const char* line = reinterpret_cast<const char*>(&m_settledImage); line < end; line += 64)
+            __builtin_prefetch(line, 1);
     }
     void PrefetchSlots() const;
     void PrefetchSlotSprites() const;
@@ -291,9 +307,34 @@ private:
                static_cast<float>(m_vScrollOffset);
     }
     void MarkChanged() { m_model.m_changed = true; }
+    // Totals folded from the root down: position, scales, rotations, alpha
+    // and colours, starting from a part without a parent.
+    struct CTotalsRun {
+        float m_x = 0.0f, m_y = 0.0f;
+        float m_scaleX = 1.0f, m_scaleY = 1.0f;
+        float m_rotateX = 0.0f, m_rotateY = 0.0f, m_rotateZ = 0.0f;
+        std::int32_t m_alpha = 255;
+        std::int32_t m_add[3] = {0, 0, 0};
+        std::int32_t m_multiply[3] = {255, 255, 255};
+    };
+    // The held totals below stand (the children are updating, and no part
+    // came or went since they were taken).
+    bool HoldsTotals() const { return m_totalsHeld && m_heldGeneration == *m_listGeneration; }
+    // The held totals stand, and with them whether the part is shown
+    // through its tree under the condition switch.
+    bool HoldsShown(bool conditionSwitch) const {
+        return HoldsTotals() && m_heldShownKnown && m_heldSwitch == conditionSwitch;
+    }
+    // Folds the part's own terms into the totals of the parts above it.
+    void FoldOwnTotals(CTotalsRun& run);
+    // The totals of `parent` (the part's parent as GetParent answers it;
+    // none: left as they are).
+    void FoldParentTotals(CGUIComponent* parent, CTotalsRun& run);
     void SetLink(std::int32_t& field, std::int32_t number);
     void UpdateLinkedFade(std::int32_t elapsed, bool fast);
     void UpdateLinkedCheck();
+    // The children's updates, the part's totals held for them meanwhile.
+    void UpdateChildren(std::int32_t elapsed, bool fast, bool conditionSwitch, bool reentered);
     // The linked part's view when the link names a part of the list.
     CGUIView* GetLinkedView(std::int32_t link);
     void ReleaseView();
@@ -303,6 +344,7 @@ private:
     std::int32_t m_number;
     std::int32_t m_refCount = 1;
     std::uint64_t m_walkStamp = 0;
+    std::uint32_t m_walkIndex = 0;
     CGUIComponent* m_cachedParent = nullptr;
     std::int32_t m_cachedParentNumber = 0;
     std::int32_t m_hScrollOffset = 0;
@@ -341,6 +383,16 @@ private:
     };
     void MakeSettledImage(CSettledImage& image) const;
     CSettledImage m_settledImage;
+    // While its children update: the part's totals and alpha clipper, taken
+    // once for them under the list's generation m_heldGeneration. Kept out
+    // of the first lines, which every pass of a frame reads.
+    bool m_totalsHeld = false;
+    bool m_heldShownKnown = false;
+    bool m_heldShown = false;
+    bool m_heldSwitch = false;
+    std::int32_t m_heldAlphaClipper = 0;
+    std::uint64_t m_heldGeneration = 0;
+    CTotalsRun m_heldTotals;
     CGUIComponentSender m_sender;
     CEventSubject m_subject;
     CGUIComponent* m_owner;

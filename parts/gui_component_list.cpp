@@ -375,6 +375,21 @@ void CGUIComponentList::NoteUpdateInWalk(const CGUIComponent* part) {
         PrefetchAheadDeep(m_lastUpdateOrder, m_updateOrder.size() - 1);
 }
 
+void CGUIComponentList::FinishInWalk(CGUIComponent* part) {
+    const std::size_t index = part->GetWalkIndex();
+    // A part that came or went, one already finished, or the walk's
+    // reference being the last: the pass after the walk sees to it.
+    if (m_generation != m_finishGeneration || index >= m_finishedFlags.size() ||
+        (*m_finishParts)[index] != part || m_finishedFlags[index] || part->GetRefCount() < 2)
+        return;
+    std::int32_t at = m_depths[index];
+    AssignDepths(part, at);
+    m_finishDepthsKept = m_finishDepthsKept && at == m_depths[index + 1];
+    ClearUpdated(part);
+    m_finishedFlags[index] = 1;
+    ++m_finished;
+}
+
 void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool conditionSwitch,
                                     std::int32_t& depth) {
     if (!m_settledFresh)
@@ -404,9 +419,9 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     // The walk's parts stay alive while it runs, and after it while no part
     // is added or removed: those alone go into the order of updates.
     const std::uint64_t walkStamp = ++m_walkStamp;
-    for (CGUIComponent* part : parts) {
-        part->AddRef();
-        part->SetWalkStamp(walkStamp);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        parts[i]->AddRef();
+        parts[i]->SetWalkStamp(walkStamp, static_cast<std::uint32_t>(i));
     }
     bool updated = false;
     const std::uint64_t generation = m_generation;
@@ -418,14 +433,30 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
         m_updateOrder.clear();
         m_notingUpdates = true;
     }
+    // With the draw order and the depths of the last numbering standing,
+    // the walk numbers and clears each part as its update ends. A walk
+    // within this one stops that for both.
+    const std::int32_t start = depth;
+    const bool finishing =
+        noting && m_depthsKept && m_depthStart == start && m_depths.size() == parts.size() + 1;
+    m_finishing = finishing;
+    if (finishing) {
+        m_finishDepthsKept = true;
+        m_finished = 0;
+        m_finishGeneration = generation;
+        m_finishParts = &parts;
+        m_finishedFlags.assign(parts.size(), 0);
+    }
     // Without the last walk's order, the parts ahead in draw order are the
     // best guess of what comes next.
     const bool ordered = m_lastUpdateOrderGeneration == generation;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (ordered)
-            PrefetchAhead(parts, i);
-        else
+        // With the order known, the updates ask ahead for what they read:
+        // the loop itself reads only whether a part has a parent.
+        if (!ordered)
             PrefetchAheadDeep(parts, i);
+        else if (i + kPrefetchAhead < parts.size())
+            parts[i + kPrefetchAhead]->PrefetchParent();
         if (!parts[i]->GetParent() && !m_allSettled && !parts[i]->IsTreeSettledAt(stamp)) {
             parts[i]->Update(elapsed, fast, conditionSwitch);
             updated = true;
@@ -435,9 +466,33 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
         m_notingUpdates = false;
         m_lastUpdateOrderGeneration = m_generation == generation ? generation : 0;
     }
-    const std::int32_t start = depth;
+    // Finished in the walk: numbered as last time, or to be numbered again.
+    m_finishing = false;
+    const std::size_t finished = finishing ? m_finished : 0;
+    if (finishing)
+        m_finishParts = nullptr;
+    const auto unfinished = [this, finished](std::size_t i) { return finished == 0 || !m_finishedFlags[i]; };
     const bool same = m_generation == generation && m_drawList == parts;
-    if (same) {
+    if (same && finished != 0 && m_finishDepthsKept) {
+        // The parts the walk finished took the depths they took last time;
+        // the others are numbered and cleared here, the same way, unless
+        // one needs more or fewer depths: then every part is numbered.
+        bool kept = true;
+        for (std::size_t i = 0; finished != parts.size() && i < parts.size(); ++i) {
+            if (!unfinished(i))
+                continue;
+            if (kept) {
+                std::int32_t at = m_depths[i];
+                AssignDepths(parts[i], at);
+                kept = at == m_depths[i + 1];
+            }
+            ClearUpdated(parts[i]);
+        }
+        if (kept)
+            depth = m_depths.back();
+        else
+            NumberAll(depth);
+    } else if (same) {
         // The update added and removed no part: the draw list is the copy,
         // and one walk numbers each part and clears it (neither reads what
         // the other writes of another part).
@@ -446,14 +501,16 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
             PrefetchAheadDeep(parts, i);
             m_depths[i] = depth;
             AssignDepths(parts[i], depth);
-            ClearUpdated(parts[i]);
+            if (unfinished(i))
+                ClearUpdated(parts[i]);
         }
         m_depths.back() = depth;
     } else {
         NumberAll(depth);
         for (std::size_t i = 0; i < parts.size(); ++i) {
             PrefetchAhead(parts, i);
-            ClearUpdated(parts[i]);
+            if (unfinished(i))
+                ClearUpdated(parts[i]);
         }
     }
     parts.clear();

@@ -87,6 +87,16 @@ public:
     // walk's own parts (listed, held by it) count; a widget's inner parts
     // and other parts updated meanwhile are left out.
     void NoteUpdate(const CGUIComponent* part);
+    // Told by each part as its update ends, its children's included. While
+    // the whole step's walk runs with the draw order and the depths of the
+    // last numbering standing, a part of the walk is numbered and cleared
+    // there and then, while it is still in the cache, instead of in a pass
+    // of its own after the walk.
+    // `walkStamp` is the part's (GetWalkStamp).
+    void NoteUpdated(CGUIComponent* part, std::uint64_t walkStamp) {
+        if (m_finishing && walkStamp == m_walkStamp)
+            FinishInWalk(part);
+    }
 
     // Count, then per part in ascending number order a flag (1 for a part
     // whose "saved" flag is set) and, when 1, the number and the part image.
@@ -141,6 +151,18 @@ private:
     bool m_notingUpdates = false;
     // Stamps the parts each whole-step walk holds.
     std::uint64_t m_walkStamp = 0;
+    // The walk finishes its parts as they end their update (NoteUpdated),
+    // under the generation m_finishGeneration: m_finished of them so far,
+    // flagged by their place in the walk's copy m_finishParts, each taking
+    // the depths it took in the last numbering unless m_finishDepthsKept
+    // went false (a part needed more or fewer).
+    void FinishInWalk(CGUIComponent* part);
+    bool m_finishing = false;
+    bool m_finishDepthsKept = false;
+    const std::vector<CGUIComponent*>* m_finishParts = nullptr;
+    std::vector<std::uint8_t> m_finishedFlags;
+    std::size_t m_finished = 0;
+    std::uint64_t m_finishGeneration = 0;
 
     // ---- Frames that change nothing ----
     // Finds the settled trees; false when some tree is not. Unless `full`,

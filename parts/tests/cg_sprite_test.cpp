@@ -199,6 +199,55 @@ TEST_F(CGSpriteTest, OriginModeAndRotationDecideHowThePictureIsPlaced) {
     EXPECT_FALSE(cg->HitTest(10, 10, 300, 200, 5, 1, 1, 0, 0, 0, m_projection, true));
 }
 
+// A sprite placed frame after frame reuses what its last placement worked
+// out while only the position moves: each change of mode, clip rectangle,
+// picture, scale or turn must still place it as a fresh sprite is placed.
+TEST_F(CGSpriteTest, ASpritePlacedAgainAfterAChangeStandsAsAFreshOne) {
+    struct Step {
+        std::string name;
+        std::string cg;
+        int mode;
+        CRect clip;
+        float scale, rotationZ, x;
+    };
+    const CRect none;
+    const std::vector<Step> steps = {
+        {"first", "c100", 5, none, 1, 0, 300},
+        {"moved", "c100", 5, none, 1, 0, 301},
+        {"another mode", "c100", 9, none, 1, 0, 301},
+        {"clipped", "c100", 9, CRect(10, 5, 40, 20), 1, 0, 302},
+        {"another picture", "c101", 9, CRect(10, 5, 40, 20), 1, 0, 302},
+        {"turned", "c101", 9, CRect(10, 5, 40, 20), 1, 0.5f, 303},
+        {"turned back", "c101", 9, CRect(10, 5, 40, 20), 1, 0, 303},
+        {"scaled", "c101", 2, none, 2, 0, 304},
+        {"unscaled", "c101", 2, none, 1, 0, 305},
+    };
+    CCGSprite* placed = NewCG();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        CCGSprite* fresh = NewCG();
+        for (CCGSprite* cg : {placed, fresh}) {
+            ASSERT_TRUE(cg->SetCG(step.cg, 0));
+            cg->SetClipRect(step.clip.m_x, step.clip.m_y, step.clip.m_width, step.clip.m_height);
+            Place(cg, step.x, 200, step.mode, step.scale, step.rotationZ);
+        }
+        const chipmunk::CSprite& a = *Engine(placed);
+        const chipmunk::CSprite& b = *Engine(fresh);
+        ASSERT_EQ(a.m_quadFlag, b.m_quadFlag);
+        // A quad is drawn from its corners; the position counts otherwise.
+        for (int i = 0; a.m_quadFlag && i < 4; ++i)
+            EXPECT_EQ(a.m_corners[i].x, b.m_corners[i].x);
+        if (a.m_quadFlag)
+            continue;
+        EXPECT_EQ(a.m_x, b.m_x);
+        EXPECT_EQ(a.m_y, b.m_y);
+        EXPECT_EQ(a.m_clipRect.m_x, b.m_clipRect.m_x);
+        EXPECT_EQ(a.m_clipRect.m_y, b.m_clipRect.m_y);
+        EXPECT_EQ(a.m_clipRect.m_width, b.m_clipRect.m_width);
+        EXPECT_EQ(a.m_clipRect.m_height, b.m_clipRect.m_height);
+    }
+}
+
 // The thumbnail 25 x 15 enlarged by 4 in nearest-pixel blocks, at the origin
 // point snapped toward zero onto a multiple of 4.
 TEST_F(CGSpriteTest, ThumbnailModeShowsTheEnlargedThumbnailAtTheSnappedPosition) {

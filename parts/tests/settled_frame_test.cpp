@@ -299,6 +299,50 @@ TEST_F(SettledFrameTest, SlotsOfMovingPartsKeepTheirDepthsInStep) {
     }
 }
 
+// While every tree moves, each part is numbered as its update ends with
+// the depths it took last time: a part that now takes more, or fewer, moves
+// every part drawn after it, as a first frame numbers them.
+TEST_F(SettledFrameTest, EveryPartMovingTakesTheDepthsAFirstFrameGives) {
+    struct Case {
+        std::string name;
+        std::function<void(CGUIEngine&)> change;
+    };
+    auto write = [](int number, auto change) {
+        return [number, change](CGUIEngine& engine) { change(engine.GetStack().Get(number)->GetModel()); };
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](CGUIEngine&) {}},
+        // Part 3 is drawn first: hidden, it takes no depths.
+        {"first part hidden", write(3, [](CGUIModel& m) { m.m_show = false; })},
+        {"part added", [](CGUIEngine& e) { ASSERT_TRUE(Cg(e, 6)->SetCG("half32", 0)); }},
+    };
+    auto move = [](CGUIEngine& engine, float by) {
+        for (int number : {1, 3}) {
+            engine.GetStack().Get(number)->GetModel().m_x += by;
+            engine.GetStack().Get(number)->GetModel().m_changed = true;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGUIEngine& engine = MakeEngine();
+        for (int frame = 0; frame < 3; ++frame) {
+            move(engine, 1);
+            engine.Update(16, false, true);
+        }
+        c.change(engine);
+        for (int frame = 0; frame < 2; ++frame) {
+            move(engine, 1);
+            engine.Update(16, false, true);
+        }
+        CGUIEngine& fresh = MakeEngine();
+        c.change(fresh);
+        move(fresh, 5);
+        fresh.Update(16, false, true);
+        EXPECT_EQ(Records(engine), Records(fresh));
+        m_engines.clear();
+    }
+}
+
 }  // namespace
 }  // namespace partsengine::testsupport_parts
 
@@ -333,6 +377,59 @@ TEST_F(SettledFrameTest, ARebuiltConstructionPictureIsPlacedByTheNextFrame) {
     EXPECT_EQ(second->m_depth, depth);
     EXPECT_EQ(second->m_x, part->GetTotalX());
     EXPECT_EQ(second->m_y, part->GetTotalY());
+}
+
+// A frame hands each part's totals down to its children instead of walking
+// to the root for each part: what the records get must be what the getters
+// answer after the frame, along a chain deeper than the walk's local room,
+// through colours, alpha, an inherited clipper and a hidden part, and under
+// a part whose view moves it during its own update.
+TEST_F(SettledFrameTest, AFramesTotalsAlongADeepChainAreTheGettersTotals) {
+    CGUIEngine& engine = MakeEngine(true, 3.0f);
+    constexpr int kFirst = 11, kLast = 32;
+    for (int number = kFirst; number <= kLast; ++number) {
+        CGUIComponent* part = engine.GetStack().Get(number);
+        ASSERT_TRUE(Cg(engine, number)->SetCG("hgauge", 0));
+        CGUIModel& model = part->GetModel();
+        model.m_x = 1.5f * static_cast<float>(number % 4);
+        model.m_y = static_cast<float>(number % 3) - 0.25f;
+        model.m_alpha = number % 5 == 0 ? 200 : 255;
+        model.m_addColor[number % 3] = number % 7 == 0 ? 30 : 0;
+        model.m_multiplyColor[(number + 1) % 3] = number % 6 == 0 ? 128 : 255;
+        if (number > kFirst)
+            ASSERT_TRUE(part->SetParent(number == 20 ? 5 : number - 1));
+    }
+    // Part 5 moves itself down in its update; 19 goes on above it.
+    ASSERT_TRUE(engine.GetStack().Get(5)->SetParent(19));
+    engine.GetStack().Get(kFirst)->SetAlphaClipper(1);
+    // The second frame moves the chain's root, so that every part pushes,
+    // and hides the middle of the chain.
+    for (int frame = 0; frame < 2; ++frame) {
+        engine.GetStack().Get(kFirst)->GetModel().m_x += static_cast<float>(frame);
+        engine.GetStack().Get(kFirst)->GetModel().m_changed = true;
+        engine.GetStack().Get(15)->GetModel().m_show = frame == 0;
+        engine.Update(16, false, true);
+        for (int number = kFirst; number <= kLast; ++number) {
+            SCOPED_TRACE(number);
+            CGUIComponent* part = engine.GetStack().Get(number);
+            const chipmunk::CSprite* r = Cg(engine, number)->GetHandle().GetSprite();
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->m_shown, part->IsTotalShown(true));
+            EXPECT_EQ(r->m_shown, frame == 0 || number < 15);
+            if (!r->m_shown)  // a hidden record keeps what it had
+                continue;
+            EXPECT_EQ(r->m_x, part->GetTotalX());
+            EXPECT_EQ(r->m_y, part->GetTotalY());
+            EXPECT_EQ(r->m_alpha, part->GetTotalAlpha());
+            EXPECT_EQ(r->m_alphaClipperNumber, Cg(engine, 1)->GetSpriteNumber());
+            EXPECT_EQ(r->m_addColour[0], part->GetTotalAddR());
+            EXPECT_EQ(r->m_addColour[1], part->GetTotalAddG());
+            EXPECT_EQ(r->m_addColour[2], part->GetTotalAddB());
+            EXPECT_EQ(r->m_multiplyColour[0], part->GetTotalMultiplyR());
+            EXPECT_EQ(r->m_multiplyColour[1], part->GetTotalMultiplyG());
+            EXPECT_EQ(r->m_multiplyColour[2], part->GetTotalMultiplyB());
+        }
+    }
 }
 
 }  // namespace
