@@ -584,6 +584,63 @@ void CGUIComponent::GetTotalsAndTints(IComponentState::CTotals& totals, std::int
     }
 }
 
+void CGUIComponent::GetShownTotals(bool conditionSwitch, CShownTotals& out) {
+    constexpr std::size_t kLocal = 16;
+    CGUIComponent* chain[kLocal];
+    std::size_t count = 0;
+    bool walked = true;
+    bool shown = true;
+    std::int32_t clipper = 0;
+    for (CGUIComponent* part = this; part; part = part->GetParent()) {
+        const CGUIModel& m = part->m_model;
+        if (count == kLocal || m.m_checkLink != 0) {
+            walked = false;
+            break;
+        }
+        shown = shown && m.m_show && (!m.m_conditionalShow || conditionSwitch);
+        if (clipper == 0)
+            clipper = m.m_alphaClipper;
+        chain[count++] = part;
+    }
+    if (!walked) {
+        out.m_shown = IsTotalShown(conditionSwitch);
+        if (!out.m_shown)
+            return;
+        GetTotalsAndTints(out.m_totals, out.m_add, out.m_multiply);
+        out.m_alphaClipper = GetTotalAlphaClipper();
+        return;
+    }
+    out.m_shown = shown;
+    if (!shown)
+        return;
+    out.m_alphaClipper = clipper;
+    // Folded from the root down as GetTotals folds them.
+    CTotalsRun run;
+    for (std::size_t i = count; i-- > 1;)
+        chain[i]->FoldOwnTotals(run);
+    IComponentState::CTotals& totals = out.m_totals;
+    for (int c = 0; c < 3; ++c) {
+        totals.m_parentAdd[c] = run.m_add[c];
+        totals.m_parentMultiply[c] = run.m_multiply[c];
+    }
+    FoldOwnTotals(run);
+    totals.m_x = run.m_x;
+    totals.m_y = run.m_y;
+    totals.m_scaleX = run.m_scaleX;
+    totals.m_scaleY = run.m_scaleY;
+    totals.m_rotationX = run.m_rotateX;
+    totals.m_rotationY = run.m_rotateY;
+    totals.m_rotationZ = run.m_rotateZ;
+    totals.m_alpha = run.m_alpha;
+    // The part's own colours folded in are its total colours: what the
+    // colour getters combine (a part without colours leaves them as they
+    // were, which are in range).
+    for (int c = 0; c < 3; ++c) {
+        out.m_add[c] = run.m_add[c];
+        out.m_multiply[c] = run.m_multiply[c];
+    }
+}
+
 bool CGUIComponent::IsChangedInTree() {
     for (CGUIComponent* part = this; part; part = part->GetParent()) {
         if (part->m_model.m_changed)

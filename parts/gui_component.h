@@ -193,6 +193,18 @@ public:
     // GetTotals, and the part's own total add and multiply colours, in the
     // same one walk (each the value its getter gives: GetTotalAddR, ...).
     void GetTotalsAndTints(IComponentState::CTotals& totals, std::int32_t add[3], std::int32_t multiply[3]);
+    // What a widget hands its inner parts: whether the part is shown
+    // through its tree (IsTotalShown) and, when it is, GetTotalsAndTints and
+    // GetTotalAlphaClipper, in one walk up the tree unless a check link on
+    // the way asks another part.
+    struct CShownTotals {
+        bool m_shown = false;
+        IComponentState::CTotals m_totals{};
+        std::int32_t m_add[3] = {0, 0, 0};
+        std::int32_t m_multiply[3] = {255, 255, 255};
+        std::int32_t m_alphaClipper = 0;
+    };
+    void GetShownTotals(bool conditionSwitch, CShownTotals& out);
     // The totals the draw order sorts by, each part's taken once a sort
     // (`stamp` names the sort): the parent's total Z (0 without one) and the
     // part's own total Z, Y and X, the values GetTotalZ, GetTotalY and

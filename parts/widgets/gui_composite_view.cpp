@@ -1,7 +1,6 @@
 #include "parts/widgets/gui_composite_view.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -112,105 +111,21 @@ int CGUICompositeView::GetTop(int) {
     return PlacedEdge(y, COriginPosMode(m_part->GetModel().m_originMode).GetYOffset(GetHeight(1)));
 }
 
-namespace {
-
-// The part's totals combine its own alpha and colours with its parent's as
-// these do (values from save images are not range-checked: 64-bit sums and
-// products kept in range).
-std::int32_t CombineAdd(std::int32_t own, std::int32_t parentTotal) {
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(std::int64_t{own} + parentTotal, INT32_MIN, 255));
-}
-
-std::int32_t CombineRate(std::int32_t parentTotal, std::int32_t own) {
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(std::int64_t{parentTotal} * own / 255, INT32_MIN, INT32_MAX));
-}
-
-// The alpha total of the parts of `chain` (bottom up, no alpha link among
-// them) and the colour totals of its first, folded from the root down.
-std::int32_t FoldTints(CGUIComponent* const* chain, int count, std::int32_t add[3],
-                       std::int32_t multiply[3]) {
-    std::int32_t alpha = 255;
-    for (int c = 0; c < 3; ++c) {
-        add[c] = 0;
-        multiply[c] = 255;
-    }
-    for (int i = count; i-- > 0;) {
-        const CGUIModel& m = chain[i]->GetModel();
-        const float own = static_cast<float>(m.m_alpha) * m.m_fadeFactor;
-        const auto ownAlpha =
-            std::isfinite(own) ? static_cast<std::int32_t>(std::clamp(own, -2.0e9f, 2.0e9f)) : 0;
-        alpha = CombineRate(alpha, ownAlpha);
-        for (int c = 0; c < 3; ++c) {
-            add[c] = CombineAdd(m.m_addColor[c], add[c]);
-            multiply[c] = CombineRate(multiply[c], m.m_multiplyColor[c]);
-        }
-    }
-    return alpha;
-}
-
-}  // namespace
-
 void CGUICompositeView::ReadAttributes(SAttributes& out, bool conditionSwitch) {
-    // The part and its ancestors, bottom up, as each total's walk asks them.
-    // Without a check or an alpha link on the way (which look at other
-    // parts), one walk gives what the part's total getters would each walk
-    // the tree for; otherwise the getters answer.
-    constexpr int kChain = 8;
-    CGUIComponent* chain[kChain];
-    int count = 0;
-    bool folded = true;
-    bool shown = true;
-    bool tinted = false;
-    std::int32_t clipper = 0;
-    for (CGUIComponent* part = m_part; part; part = part->GetParent()) {
-        if (count == kChain) {
-            folded = false;
-            break;
-        }
-        const CGUIModel& m = part->GetModel();
-        folded = folded && m.m_checkLink == 0 && m.m_alphaLink == 0;
-        shown = shown && m.m_show && (!m.m_conditionalShow || conditionSwitch);
-        if (clipper == 0)
-            clipper = m.m_alphaClipper;
-        // Full alpha, no fade and no colours leave the alpha and colour
-        // totals as they are.
-        tinted = tinted || m.m_alpha != 255 || m.m_fadeFactor != 1.0f || m.m_addColor[0] != 0 ||
-                 m.m_addColor[1] != 0 || m.m_addColor[2] != 0 || m.m_multiplyColor[0] != 255 ||
-                 m.m_multiplyColor[1] != 255 || m.m_multiplyColor[2] != 255;
-        chain[count++] = part;
+    // One walk up the tree for what the total getters would each walk it for.
+    CGUIComponent::CShownTotals totals;
+    m_part->GetShownTotals(conditionSwitch, totals);
+    out.m_shown = totals.m_shown;
+    if (!out.m_shown)
+        return;
+    for (int c = 0; c < 3; ++c) {
+        out.m_add[c] = totals.m_add[c];
+        out.m_multiply[c] = totals.m_multiply[c];
     }
-    float x = 0, y = 0;
-    std::int32_t alpha = 255;
-    if (folded) {
-        out.m_shown = shown;
-        if (!shown)
-            return;
-        // The scroll offsets in the position are the part's own.
-        x = m_part->GetTotalX();
-        y = m_part->GetTotalY();
-        out.m_clipper = clipper;
-        if (tinted) {
-            alpha = FoldTints(chain, count, out.m_add, out.m_multiply);
-        } else {
-            for (int c = 0; c < 3; ++c) {
-                out.m_add[c] = 0;
-                out.m_multiply[c] = 255;
-            }
-        }
-    } else {
-        out.m_shown = m_part->IsTotalShown(conditionSwitch);
-        if (!out.m_shown)
-            return;
-        IComponentState::CTotals totals;
-        m_part->GetTotalsAndTints(totals, out.m_add, out.m_multiply);
-        out.m_clipper = m_part->GetTotalAlphaClipper();
-        x = totals.m_x;
-        y = totals.m_y;
-        alpha = totals.m_alpha;
-    }
-    out.m_alpha = std::clamp<std::int32_t>(alpha, 0, 255);
+    out.m_clipper = totals.m_alphaClipper;
+    const float x = totals.m_totals.m_x;
+    const float y = totals.m_totals.m_y;
+    out.m_alpha = std::clamp<std::int32_t>(totals.m_totals.m_alpha, 0, 255);
     // The edges are placed again only when what places them changed.
     const std::int32_t mode = m_part->GetModel().m_originMode;
     const int width = GetWidth(1);

@@ -106,13 +106,17 @@ void CGUIOwnerView::SendFirstUpdate() {
 }
 
 void CGUIOwnerView::ReadAttributes(SAttributes& out, bool conditionSwitch) {
-    out.m_shown = m_part->IsTotalShown(conditionSwitch);
+    CGUIComponent::CShownTotals totals;
+    m_part->GetShownTotals(conditionSwitch, totals);
+    out.m_shown = totals.m_shown;
     if (!out.m_shown)
         return;
-    out.m_clipper = m_part->GetTotalAlphaClipper();
-    IComponentState::CTotals totals;
-    m_part->GetTotalsAndTints(totals, out.m_add, out.m_multiply);
-    out.m_alpha = std::clamp<std::int32_t>(totals.m_alpha, 0, 255);
+    out.m_clipper = totals.m_alphaClipper;
+    for (int c = 0; c < 3; ++c) {
+        out.m_add[c] = totals.m_add[c];
+        out.m_multiply[c] = totals.m_multiply[c];
+    }
+    out.m_alpha = std::clamp<std::int32_t>(totals.m_totals.m_alpha, 0, 255);
 }
 
 void CGUIOwnerView::HideSubPart(CGUIComponent* sub) {
