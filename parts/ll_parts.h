@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/interface.h"
+#include "parts/component_state.h"
 #include "parts/sprite.h"
 #include "parts/sprite_services.h"
 
@@ -140,9 +141,13 @@ public:
     // and no sprite of a drawn slot is driven by time: the next frame's
     // Update would write the same values again.
     bool IsSettled() const;
+    // Also forgets what was pushed: the next push, made for a change the
+    // frame has yet to see, gives the sprites everything again.
     void ClearChanged() {
         m_changed = false;
         m_showChanged = false;
+        m_applied.m_sprite = nullptr;
+        m_clipperKnown = false;
     }
     bool GetFallback() const { return m_fallback; }
     void SetFallback(bool on) { m_fallback = on; }
@@ -163,6 +168,8 @@ private:
     int ResolveState(int state) const;
     void ReleaseSprites();
     void MarkChanged();
+    // Whether a non-blank sprite of slots 1..3 is dirty or driven by time.
+    bool AnySpriteMoving() const;
     template <typename T>
     T* GetTyped(int kind, int state);
 
@@ -181,6 +188,36 @@ private:
     CSound* m_sound3 = nullptr;
     CSprite* m_sprites[kStateCount] = {nullptr, nullptr, nullptr, nullptr};
     CSpriteServices m_services;
+
+    // What ApplyComponentState last read of the part for a sprite (floats
+    // by their bits). Pushes asked for again before the changed marks are
+    // cleared (a widget's inner parts updated without a list frame, a view
+    // asked for its edges) find the same part values for the same clean
+    // sprite and write nothing. Forgotten when the marks are cleared,
+    // whenever the slots change (a sprite let go may come back at the same
+    // address) and when a hit test places the sprite by itself. Compared
+    // whole, so without padding; filled field by field.
+    struct SApplied {
+        const CSprite* m_sprite;
+        const CProjection* m_projection;
+        IComponentState::CTotals m_totals;
+        // The projection's fields all follow from these three.
+        float m_fieldOfView;
+        int m_screenWidth, m_screenHeight;
+        int m_originMode, m_drawFilter, m_linearFilter, m_mipmap;
+        int m_add[3];
+        int m_multiply[3];
+        int m_unused;
+    };
+    SApplied m_applied{};
+    // The engine sprite number SetAlphaClipper last gave slots 1..3, and the
+    // blank bits then; valid only while m_clipperKnown. Given again when a
+    // sprite is dirty or time-driven (it may have new engine sprites), after
+    // a push that wrote (a new layout may make pictures), after any change of
+    // the slots and once the changed marks are cleared.
+    bool m_clipperKnown = false;
+    std::uint8_t m_clipperBlank = 0;
+    int m_clipperNumber = -1;
 };
 
 }  // namespace partsengine
