@@ -101,7 +101,7 @@ int CLLParts::Release() {
 }
 
 void CLLParts::ReleaseSprites() {
-    m_applied.m_sprite = nullptr;
+    Forget();
     m_clipperKnown = false;
     for (int s = 0; s < kStateCount; ++s) {
         Unwatch(s);
@@ -266,8 +266,17 @@ void CLLParts::ApplyComponentState(int state, const IComponentState& part) {
     if (!IsState(state) || !m_sprites[state])
         return;
     CSprite* sprite = m_sprites[state];
+    // The first push since the marks were cleared writes as it always did.
+    if (m_pushes < 2)
+        ++m_pushes;
+    if (m_pushes < 2) {
+        PushTo(*sprite, part);
+        return;
+    }
     // What the part gives, read straight into one record to compare with the
     // last. The totals in one answer: the part record walks its tree once.
+    if (!m_applied)
+        m_applied = std::make_unique<SApplied>();
     SApplied next;
     next.m_sprite = sprite;
     next.m_totals = {};
@@ -288,29 +297,47 @@ void CLLParts::ApplyComponentState(int state, const IComponentState& part) {
                   "SApplied is compared whole: no padding");
     // A clean sprite given all of this last holds it still. One driven by
     // time is given everything every time, as its own steps may depend on it.
-    if (!sprite->IsDirty() && !sprite->IsTimeDriven() && SameBytes(next, m_applied))
+    if (!sprite->IsDirty() && !sprite->IsTimeDriven() && SameBytes(next, *m_applied))
         return;
-    m_applied = next;
+    *m_applied = next;
+    Write(*sprite, next, projection);
+}
+
+void CLLParts::PushTo(CSprite& sprite, const IComponentState& part) {
+    SApplied values;
+    values.m_totals = {};
+    part.GetTotals(values.m_totals);
+    values.m_originMode = part.GetOriginPosMode();
+    values.m_drawFilter = part.GetDrawFilter();
+    part.GetAddColor(values.m_add);
+    part.GetMultiplyColor(values.m_multiply);
+    values.m_linearFilter = part.GetLinearFilter();
+    values.m_mipmap = part.GetMipmap() ? 1 : 0;
+    Write(sprite, values, part.GetProjection());
+}
+
+void CLLParts::Write(CSprite& target, const SApplied& values, const CProjection& projection) {
+    CSprite* sprite = &target;
     // Placing may make pictures that hold no clipper yet.
     m_clipperKnown = false;
-    const IComponentState::CTotals& totals = m_applied.m_totals;
-    sprite->UpdateTransform(totals.m_x, totals.m_y, m_applied.m_originMode,
+    const IComponentState::CTotals& totals = values.m_totals;
+    sprite->UpdateTransform(totals.m_x, totals.m_y, values.m_originMode,
                             totals.m_scaleX > 0 ? totals.m_scaleX : 0.0f,
                             totals.m_scaleY > 0 ? totals.m_scaleY : 0.0f, totals.m_rotationX,
                             totals.m_rotationY, totals.m_rotationZ, projection);
     sprite->SetAlpha(totals.m_alpha);
-    sprite->SetDrawFilter(m_applied.m_drawFilter);
+    sprite->SetDrawFilter(values.m_drawFilter);
     int add[3], multiply[3];
     // Colours can come from save images unchecked: combine them in 64 bits.
     for (int i = 0; i < 3; ++i)
-        add[i] = static_cast<int>(std::clamp<std::int64_t>(
-            std::int64_t{m_applied.m_add[i]} + totals.m_parentAdd[i], INT32_MIN, 255));
+        add[i] = static_cast<int>(
+            std::clamp<std::int64_t>(std::int64_t{values.m_add[i]} + totals.m_parentAdd[i], INT32_MIN, 255));
     sprite->SetAddColor(add[0], add[1], add[2]);
     for (int i = 0; i < 3; ++i)
         multiply[i] = static_cast<int>(std::clamp<std::int64_t>(
-            std::int64_t{m_applied.m_multiply[i]} * totals.m_parentMultiply[i] / 255, INT32_MIN, INT32_MAX));
+            std::int64_t{values.m_multiply[i]} * totals.m_parentMultiply[i] / 255, INT32_MIN, INT32_MAX));
     sprite->SetMultiplyColor(multiply[0], multiply[1], multiply[2]);
-    sprite->SetRenderFlags(m_applied.m_linearFilter, m_applied.m_mipmap != 0);
+    sprite->SetRenderFlags(values.m_linearFilter, values.m_mipmap != 0);
     sprite->ClearDirty();
 }
 
@@ -365,7 +392,7 @@ void CLLParts::PrefetchRecords() const {
 
 void CLLParts::MarkChanged() {
     m_changed = true;
-    m_applied.m_sprite = nullptr;
+    Forget();
     m_clipperKnown = false;
     NoteChange();
 }
@@ -418,8 +445,8 @@ bool CLLParts::HitTest(const IComponentState& part, int px, int py, int state, b
     if (!sprite)
         return false;
     // The sprite places itself for the test, maybe elsewhere than it was given.
-    if (sprite == m_applied.m_sprite)
-        m_applied.m_sprite = nullptr;
+    if (m_applied && sprite == m_applied->m_sprite)
+        Forget();
     m_clipperKnown = false;
     const CPlacement p = PlacementOf(part);
     return sprite->HitTest(px, py, p.x, p.y, p.originMode, p.scaleX, p.scaleY, p.rotationX, p.rotationY,

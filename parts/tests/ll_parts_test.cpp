@@ -272,8 +272,12 @@ class LLPartsRepush : public LLPartsTest, public ::testing::WithParamInterface<R
 TEST_P(LLPartsRepush, SamePushWritesNothingAndAnyChangeWritesAll) {
     auto* sprite = new CSettledSprite();
     m_parts->AttachSprite(1, sprite);
-    m_parts->ApplyComponentState(1, m_part);
-    ASSERT_EQ(sprite->m_log.size(), 7u);
+    // Pushed as a list frame pushes it, then again with the marks still set.
+    for (int push = 0; push < 2; ++push) {
+        sprite->m_log.clear();
+        m_parts->ApplyComponentState(1, m_part);
+        ASSERT_EQ(sprite->m_log.size(), 7u);
+    }
     sprite->m_log.clear();
     m_parts->ApplyComponentState(1, m_part);
     EXPECT_TRUE(sprite->m_log.empty());
@@ -313,6 +317,7 @@ TEST_F(LLPartsTest, UnchangedValuesStillReachADirtyReplacedOrHitTestedSprite) {
     auto* sprite = new CSettledSprite();
     m_parts->AttachSprite(1, sprite);
     m_parts->ApplyComponentState(1, m_part);
+    m_parts->ApplyComponentState(1, m_part);
     sprite->m_dirty = true;
     sprite->m_log.clear();
     m_parts->ApplyComponentState(1, m_part);
@@ -332,6 +337,14 @@ TEST_F(LLPartsTest, UnchangedValuesStillReachADirtyReplacedOrHitTestedSprite) {
     replacement->m_log.clear();
     m_parts->ApplyComponentState(1, m_part);
     EXPECT_EQ(replacement->m_log.front(), "UpdateTransform 0,0 m1 s1,1 r0,0,0") << "hit test";
+
+    // Once the marks are cleared (a list frame ended), the next push is for
+    // a change and writes everything again.
+    m_parts->ApplyComponentState(1, m_part);
+    m_parts->ClearChanged();
+    replacement->m_log.clear();
+    m_parts->ApplyComponentState(1, m_part);
+    EXPECT_EQ(replacement->m_log.size(), 7u) << "after a clear";
 
     auto* timed = Put(1);
     m_parts->ApplyComponentState(1, m_part);

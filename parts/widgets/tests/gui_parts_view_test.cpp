@@ -172,10 +172,12 @@ TEST_F(PartsViewTest, FramesFollowTheParentsMovesAndAlphaThroughTheTotals) {
                 pushed.push_back(entry);
         return pushed;
     };
-    // The changed marks stay set, as between two list frames of a widget's inner parts.
+    // The changed marks stay set, as for a widget's inner parts updated
+    // without a list frame.
     std::vector<std::string> pushed = frame();
     ASSERT_FALSE(pushed.empty());
     EXPECT_EQ(pushed.front(), "UpdateTransform 5,0 m1 s1,1 r0,0,0");
+    frame();
     EXPECT_TRUE(frame().empty());
     parent->GetModel().m_x = 40;
     pushed = frame();
