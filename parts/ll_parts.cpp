@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
@@ -11,6 +12,7 @@
 #include "parts/flat/flat_sprite.h"
 #include "parts/gui_model.h"
 #include "parts/loop_cg_sprite.h"
+#include "parts/projection.h"
 #include "parts/sound.h"
 #include "parts/sound_manager.h"
 #include "parts/sprite_factory.h"
@@ -56,6 +58,24 @@ CPlacement PlacementOf(const IComponentState& part) {
             part.GetTotalRotationY(), part.GetTotalRotationZ(), &part.GetProjection()};
 }
 
+// Whether two records hold the same bytes: a branch-free compare in words,
+// cheaper than a library call for a record this small.
+template <typename T>
+bool SameBytes(const T& a, const T& b) {
+    static_assert(sizeof(T) % sizeof(std::uint64_t) == 0);
+    constexpr std::size_t kWords = sizeof(T) / sizeof(std::uint64_t);
+    const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+    std::uint64_t diff = 0;
+    for (std::size_t i = 0; i < kWords; ++i) {
+        std::uint64_t x, y;
+        std::memcpy(&x, pa + i * sizeof x, sizeof x);
+        std::memcpy(&y, pb + i * sizeof y, sizeof y);
+        diff |= x ^ y;
+    }
+    return diff == 0;
+}
+
 }  // namespace
 
 CLLParts::CLLParts(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph,
@@ -81,6 +101,8 @@ int CLLParts::Release() {
 }
 
 void CLLParts::ReleaseSprites() {
+    Forget();
+    m_clipperKnown = false;
     for (int s = 0; s < kStateCount; ++s) {
         Unwatch(s);
         if (m_sprites[s])
@@ -244,28 +266,78 @@ void CLLParts::ApplyComponentState(int state, const IComponentState& part) {
     if (!IsState(state) || !m_sprites[state])
         return;
     CSprite* sprite = m_sprites[state];
-    // The totals in one answer: the part record walks its tree once for all.
-    IComponentState::CTotals totals;
-    part.GetTotals(totals);
-    sprite->UpdateTransform(totals.m_x, totals.m_y, part.GetOriginPosMode(),
+    // The first push since the marks were cleared writes as it always did.
+    if (m_pushes < 2)
+        ++m_pushes;
+    if (m_pushes < 2) {
+        PushTo(*sprite, part);
+        return;
+    }
+    // What the part gives, read straight into one record to compare with the
+    // last. The totals in one answer: the part record walks its tree once.
+    if (!m_applied)
+        m_applied = std::make_unique<SApplied>();
+    SApplied next;
+    next.m_sprite = sprite;
+    next.m_totals = {};
+    part.GetTotals(next.m_totals);
+    const CProjection& projection = part.GetProjection();
+    next.m_projection = &projection;
+    next.m_fieldOfView = projection.m_fieldOfView;
+    next.m_screenWidth = projection.m_screenWidth;
+    next.m_screenHeight = projection.m_screenHeight;
+    next.m_originMode = part.GetOriginPosMode();
+    next.m_drawFilter = part.GetDrawFilter();
+    next.m_linearFilter = part.GetLinearFilter();
+    next.m_mipmap = part.GetMipmap() ? 1 : 0;
+    part.GetAddColor(next.m_add);
+    part.GetMultiplyColor(next.m_multiply);
+    next.m_unused = 0;
+    static_assert(sizeof(SApplied) == 2 * sizeof(void*) + sizeof(IComponentState::CTotals) + 14 * sizeof(int),
+                  "SApplied is compared whole: no padding");
+    // A clean sprite given all of this last holds it still. One driven by
+    // time is given everything every time, as its own steps may depend on it.
+    if (!sprite->IsDirty() && !sprite->IsTimeDriven() && SameBytes(next, *m_applied))
+        return;
+    *m_applied = next;
+    Write(*sprite, next, projection);
+}
+
+void CLLParts::PushTo(CSprite& sprite, const IComponentState& part) {
+    SApplied values;
+    values.m_totals = {};
+    part.GetTotals(values.m_totals);
+    values.m_originMode = part.GetOriginPosMode();
+    values.m_drawFilter = part.GetDrawFilter();
+    part.GetAddColor(values.m_add);
+    part.GetMultiplyColor(values.m_multiply);
+    values.m_linearFilter = part.GetLinearFilter();
+    values.m_mipmap = part.GetMipmap() ? 1 : 0;
+    Write(sprite, values, part.GetProjection());
+}
+
+void CLLParts::Write(CSprite& target, const SApplied& values, const CProjection& projection) {
+    CSprite* sprite = &target;
+    // Placing may make pictures that hold no clipper yet.
+    m_clipperKnown = false;
+    const IComponentState::CTotals& totals = values.m_totals;
+    sprite->UpdateTransform(totals.m_x, totals.m_y, values.m_originMode,
                             totals.m_scaleX > 0 ? totals.m_scaleX : 0.0f,
                             totals.m_scaleY > 0 ? totals.m_scaleY : 0.0f, totals.m_rotationX,
-                            totals.m_rotationY, totals.m_rotationZ, part.GetProjection());
+                            totals.m_rotationY, totals.m_rotationZ, projection);
     sprite->SetAlpha(totals.m_alpha);
-    sprite->SetDrawFilter(part.GetDrawFilter());
-    int own[3], add[3], multiply[3];
-    part.GetAddColor(own);
+    sprite->SetDrawFilter(values.m_drawFilter);
+    int add[3], multiply[3];
     // Colours can come from save images unchecked: combine them in 64 bits.
     for (int i = 0; i < 3; ++i)
         add[i] = static_cast<int>(
-            std::clamp<std::int64_t>(std::int64_t{own[i]} + totals.m_parentAdd[i], INT32_MIN, 255));
+            std::clamp<std::int64_t>(std::int64_t{values.m_add[i]} + totals.m_parentAdd[i], INT32_MIN, 255));
     sprite->SetAddColor(add[0], add[1], add[2]);
-    part.GetMultiplyColor(own);
     for (int i = 0; i < 3; ++i)
         multiply[i] = static_cast<int>(std::clamp<std::int64_t>(
-            std::int64_t{own[i]} * totals.m_parentMultiply[i] / 255, INT32_MIN, INT32_MAX));
+            std::int64_t{values.m_multiply[i]} * totals.m_parentMultiply[i] / 255, INT32_MIN, INT32_MAX));
     sprite->SetMultiplyColor(multiply[0], multiply[1], multiply[2]);
-    sprite->SetRenderFlags(part.GetLinearFilter(), part.GetMipmap());
+    sprite->SetRenderFlags(values.m_linearFilter, values.m_mipmap != 0);
     sprite->ClearDirty();
 }
 
@@ -320,18 +392,22 @@ void CLLParts::PrefetchRecords() const {
 
 void CLLParts::MarkChanged() {
     m_changed = true;
+    Forget();
+    m_clipperKnown = false;
     NoteChange();
 }
 
-bool CLLParts::IsSettled() const {
-    if (m_changed || m_showChanged)
-        return false;
+bool CLLParts::AnySpriteMoving() const {
     for (int s = 1; s < kStateCount; ++s) {
         const CSprite* sprite = IsBlank(s) ? nullptr : m_sprites[s];
         if (sprite && (sprite->IsDirty() || sprite->IsTimeDriven()))
-            return false;
+            return true;
     }
-    return true;
+    return false;
+}
+
+bool CLLParts::IsSettled() const {
+    return !m_changed && !m_showChanged && !AnySpriteMoving();
 }
 
 void CLLParts::AssignZ(int& depth) {
@@ -351,6 +427,11 @@ void CLLParts::AssignZ(int& depth) {
 void CLLParts::SetAlphaClipper(const CLLParts* clipper) {
     const CSprite* source = clipper ? clipper->m_sprites[1] : nullptr;
     const int number = source ? source->GetSpriteNumber() : -1;
+    if (m_clipperKnown && number == m_clipperNumber && m_blank == m_clipperBlank && !AnySpriteMoving())
+        return;
+    m_clipperKnown = true;
+    m_clipperNumber = number;
+    m_clipperBlank = m_blank;
     for (int s = 1; s < kStateCount; ++s)
         if (m_sprites[s] && !IsBlank(s))
             m_sprites[s]->SetAlphaClipper(number);
@@ -363,6 +444,10 @@ bool CLLParts::HitTest(const IComponentState& part, int px, int py, int state, b
     CSprite* sprite = m_sprites[shown];
     if (!sprite)
         return false;
+    // The sprite places itself for the test, maybe elsewhere than it was given.
+    if (m_applied && sprite == m_applied->m_sprite)
+        Forget();
+    m_clipperKnown = false;
     const CPlacement p = PlacementOf(part);
     return sprite->HitTest(px, py, p.x, p.y, p.originMode, p.scaleX, p.scaleY, p.rotationX, p.rotationY,
                            p.rotationZ, *p.projection, pixelTest);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/interface.h"
+#include "parts/component_state.h"
 #include "parts/sprite.h"
 #include "parts/sprite_services.h"
 
@@ -140,9 +142,14 @@ public:
     // and no sprite of a drawn slot is driven by time: the next frame's
     // Update would write the same values again.
     bool IsSettled() const;
+    // Also forgets what was pushed: the next push, made for a change the
+    // frame has yet to see, gives the sprites everything again.
     void ClearChanged() {
         m_changed = false;
         m_showChanged = false;
+        m_pushes = 0;
+        Forget();
+        m_clipperKnown = false;
     }
     bool GetFallback() const { return m_fallback; }
     void SetFallback(bool on) { m_fallback = on; }
@@ -163,6 +170,16 @@ private:
     int ResolveState(int state) const;
     void ReleaseSprites();
     void MarkChanged();
+    // Whether a non-blank sprite of slots 1..3 is dirty or driven by time.
+    bool AnySpriteMoving() const;
+    struct SApplied;
+    // Reads the part and writes it into the sprite.
+    void PushTo(CSprite& sprite, const IComponentState& part);
+    void Write(CSprite& sprite, const SApplied& values, const CProjection& projection);
+    void Forget() {
+        if (m_applied)
+            m_applied->m_sprite = nullptr;
+    }
     template <typename T>
     T* GetTyped(int kind, int state);
 
@@ -175,12 +192,46 @@ private:
     bool m_showChanged = false;
     // Bit s: slot s is blank (see IsBlank); the sprite clears it on a change.
     std::uint8_t m_blank = 0;
+    // The engine sprite number SetAlphaClipper last gave slots 1..3, and the
+    // blank bits then; valid only while m_clipperKnown. Given again when a
+    // sprite is dirty or time-driven (it may have new engine sprites), after
+    // a push that wrote (a new layout may make pictures), after any change of
+    // the slots and once the changed marks are cleared.
+    bool m_clipperKnown = false;
     int m_state = 1;
     bool m_fallback = true;
+    std::uint8_t m_clipperBlank = 0;
+    // Pushes since the changed marks were last cleared (counted to 2).
+    std::uint8_t m_pushes = 0;
+    int m_clipperNumber = -1;
     CSound* m_sound2 = nullptr;
     CSound* m_sound3 = nullptr;
     CSprite* m_sprites[kStateCount] = {nullptr, nullptr, nullptr, nullptr};
     CSpriteServices m_services;
+
+    // What ApplyComponentState last read of the part for a sprite (floats
+    // by their bits). Pushes asked for again before the changed marks are
+    // cleared (a widget's inner parts updated without a list frame, a view
+    // asked for its edges) find the same part values for the same clean
+    // sprite and write nothing. Kept only from the second push between two
+    // clears on (a list frame pushes once), so frames that clear the marks
+    // carry and write no more than before. Forgotten when the marks are
+    // cleared, whenever the slots change (a sprite let go may come back at
+    // the same address) and when a hit test places the sprite by itself.
+    // Compared whole, so without padding; filled field by field.
+    struct SApplied {
+        const CSprite* m_sprite;
+        const CProjection* m_projection;
+        IComponentState::CTotals m_totals;
+        // The projection's fields all follow from these three.
+        float m_fieldOfView;
+        int m_screenWidth, m_screenHeight;
+        int m_originMode, m_drawFilter, m_linearFilter, m_mipmap;
+        int m_add[3];
+        int m_multiply[3];
+        int m_unused;
+    };
+    std::unique_ptr<SApplied> m_applied;
 };
 
 }  // namespace partsengine

@@ -40,8 +40,9 @@ public:
     void AddText(const std::string& text);
     void SetText(const std::string& text);
     const std::string& GetText() const { return m_wholeText; }
-    // Taken anew, unique in the process, whenever the whole text may change:
-    // a stamp seen before means this sprite with the text it had then.
+    // Taken anew, unique in the process, whenever the whole text or the
+    // style may change (a restyle lays the text out anew): a stamp seen
+    // before means this sprite with the text and style it had then.
     std::uint64_t GetTextStamp() const { return m_textStamp; }
     void ClearLines();
     void ClearRuns();
@@ -97,6 +98,8 @@ public:
     int GetWidth() const override;
     int GetHeight() const override;
     void Update(int) override {}
+    // Nothing here changes with time.
+    bool IsTimeDriven() const override { return false; }
     void Restart() override {}
     bool IsRotatable() const override { return false; }
     bool IsScalable() const override { return false; }

@@ -253,6 +253,145 @@ TEST_F(LLPartsTest, ApplyComponentStatePushesThePartInOrder) {
     EXPECT_TRUE(Slot(1)->m_log.empty());
 }
 
+// A recording sprite that nothing drives by time: pushes of unchanged values
+// may pass it by.
+class CSettledSprite : public CRecordingSprite {
+public:
+    bool IsTimeDriven() const override { return false; }
+};
+
+struct RepushCase {
+    const char* name;
+    void (*change)(CComponentStateValues& part, CProjection& projection);
+};
+
+class LLPartsRepush : public LLPartsTest, public ::testing::WithParamInterface<RepushCase> {};
+
+// A push of what the sprite holds already writes nothing; any one value that
+// differs (the part's own or a total from its parents) is pushed whole.
+TEST_P(LLPartsRepush, SamePushWritesNothingAndAnyChangeWritesAll) {
+    auto* sprite = new CSettledSprite();
+    m_parts->AttachSprite(1, sprite);
+    // Pushed as a list frame pushes it, then again with the marks still set.
+    for (int push = 0; push < 2; ++push) {
+        sprite->m_log.clear();
+        m_parts->ApplyComponentState(1, m_part);
+        ASSERT_EQ(sprite->m_log.size(), 7u);
+    }
+    sprite->m_log.clear();
+    m_parts->ApplyComponentState(1, m_part);
+    EXPECT_TRUE(sprite->m_log.empty());
+    GetParam().change(m_part, m_projection);
+    m_parts->ApplyComponentState(1, m_part);
+    EXPECT_EQ(sprite->m_log.size(), 7u);
+    sprite->m_log.clear();
+    m_parts->ApplyComponentState(1, m_part);
+    EXPECT_TRUE(sprite->m_log.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LLPartsRepush,
+    ::testing::Values(
+        RepushCase{"Moved", [](CComponentStateValues& p, CProjection&) { p.m_x = 1; }},
+        RepushCase{"MovedDown", [](CComponentStateValues& p, CProjection&) { p.m_y = 2; }},
+        RepushCase{"Origin", [](CComponentStateValues& p, CProjection&) { p.m_originMode = 5; }},
+        RepushCase{"Scaled", [](CComponentStateValues& p, CProjection&) { p.m_scaleY = 2; }},
+        RepushCase{"Turned", [](CComponentStateValues& p, CProjection&) { p.m_rotationX = 10; }},
+        RepushCase{"Alpha", [](CComponentStateValues& p, CProjection&) { p.m_alpha = 254; }},
+        RepushCase{"Filter", [](CComponentStateValues& p, CProjection&) { p.m_drawFilter = 1; }},
+        RepushCase{"AddColor", [](CComponentStateValues& p, CProjection&) { p.m_addColor[2] = 1; }},
+        RepushCase{"ParentAdd", [](CComponentStateValues& p, CProjection&) { p.m_parentAddColor[0] = 9; }},
+        RepushCase{"Multiply", [](CComponentStateValues& p, CProjection&) { p.m_multiplyColor[1] = 0; }},
+        RepushCase{"ParentMultiply",
+                   [](CComponentStateValues& p, CProjection&) { p.m_parentMultiplyColor[2] = 3; }},
+        RepushCase{"Linear", [](CComponentStateValues& p, CProjection&) { p.m_linearFilter = 0; }},
+        RepushCase{"Mipmap", [](CComponentStateValues& p, CProjection&) { p.m_mipmap = true; }},
+        RepushCase{"FieldOfView", [](CComponentStateValues&, CProjection& c) { c.Set(640, 480, 45); }},
+        RepushCase{"Screen", [](CComponentStateValues&, CProjection& c) { c.Set(800, 600, 30); }}),
+    [](const ::testing::TestParamInfo<RepushCase>& info) { return std::string(info.param.name); });
+
+// What happened on the sprite's side is pushed again even when the part's
+// values are the same: a dirty (rebuilt) sprite, another sprite in the slot,
+// a hit test that placed the sprite somewhere else, a sprite driven by time.
+TEST_F(LLPartsTest, UnchangedValuesStillReachADirtyReplacedOrHitTestedSprite) {
+    auto* sprite = new CSettledSprite();
+    m_parts->AttachSprite(1, sprite);
+    m_parts->ApplyComponentState(1, m_part);
+    m_parts->ApplyComponentState(1, m_part);
+    sprite->m_dirty = true;
+    sprite->m_log.clear();
+    m_parts->ApplyComponentState(1, m_part);
+    EXPECT_EQ(sprite->m_log.size(), 7u) << "dirty";
+
+    auto* replacement = new CSettledSprite();
+    replacement->m_dirty = false;
+    m_parts->AttachSprite(1, replacement);
+    m_parts->ApplyComponentState(1, m_part);
+    EXPECT_EQ(replacement->m_log.size(), 7u) << "replaced";
+
+    // Tested where the part stood for a moment; back in its place, the part
+    // is pushed there again.
+    m_part.m_x = 50;
+    m_parts->HitTest(m_part, 0, 0, 1, false);
+    m_part.m_x = 0;
+    replacement->m_log.clear();
+    m_parts->ApplyComponentState(1, m_part);
+    EXPECT_EQ(replacement->m_log.front(), "UpdateTransform 0,0 m1 s1,1 r0,0,0") << "hit test";
+
+    // Once the marks are cleared (a list frame ended), the next push is for
+    // a change and writes everything again.
+    m_parts->ApplyComponentState(1, m_part);
+    m_parts->ClearChanged();
+    replacement->m_log.clear();
+    m_parts->ApplyComponentState(1, m_part);
+    EXPECT_EQ(replacement->m_log.size(), 7u) << "after a clear";
+
+    auto* timed = Put(1);
+    m_parts->ApplyComponentState(1, m_part);
+    timed->m_log.clear();
+    m_parts->ApplyComponentState(1, m_part);
+    EXPECT_EQ(timed->m_log.size(), 7u) << "time-driven";
+}
+
+// The clipper number goes to the sprites again whenever they may hold
+// pictures that do not have it yet, or the number itself changed.
+TEST_F(LLPartsTest, AlphaClipperIsGivenAgainWhenTheSpritesOrTheClipperChange) {
+    auto* sprite = new CSettledSprite();
+    sprite->m_content = true;
+    m_parts->AttachSprite(1, sprite);
+    CLLParts* clipper = new CLLParts(nullptr, nullptr, nullptr, nullptr, nullptr);
+    auto* source = new CSettledSprite();
+    source->m_number = 7;
+    clipper->AttachSprite(1, source);
+    // A frame: the sprite is clean and the empty CG slots are passed by.
+    m_parts->Update(true, false, m_part, nullptr);
+    auto given = [&] {
+        sprite->m_clipper = -2;
+        m_parts->SetAlphaClipper(clipper);
+        return sprite->m_clipper;
+    };
+    EXPECT_EQ(given(), 7);
+    EXPECT_EQ(given(), -2) << "nothing changed";
+    source->m_number = 8;
+    EXPECT_EQ(given(), 8) << "the clipper's number";
+    sprite->m_dirty = true;
+    EXPECT_EQ(given(), 8) << "dirty";
+    sprite->m_dirty = false;
+    // A push that wrote may have made pictures.
+    m_part.m_x = 3;
+    m_parts->ApplyComponentState(1, m_part);
+    EXPECT_EQ(given(), 8) << "pushed";
+    EXPECT_EQ(given(), -2) << "nothing changed since";
+    auto* replacement = new CSettledSprite();
+    replacement->m_dirty = false;
+    m_parts->AttachSprite(1, replacement);
+    m_parts->SetAlphaClipper(clipper);
+    EXPECT_EQ(replacement->m_clipper, 8);
+    m_parts->SetAlphaClipper(nullptr);
+    EXPECT_EQ(replacement->m_clipper, -1);
+    clipper->Release();
+}
+
 TEST_F(LLPartsTest, UpdateShowsTheDisplayedSlotAndKeepsStateOneFollowingThePart) {
     FillSlots(false, true, true, false);
     m_parts->SetState(3, false);  // empty 3 shows 2

@@ -6,7 +6,18 @@
 
 namespace partsengine {
 
-CGUITextBoxModel::CGUITextBoxModel() : m_style(0, 16, 0, 0, 0, 0.0f, 0.0f, 0, 0, 0) {}
+namespace {
+
+// The parts engine runs on one thread.
+std::uint64_t NewStyleStamp() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
+}  // namespace
+
+CGUITextBoxModel::CGUITextBoxModel()
+    : m_style(0, 16, 0, 0, 0, 0.0f, 0.0f, 0, 0, 0), m_styleStamp(NewStyleStamp()) {}
 
 void CGUITextBoxModel::SetSize(int width, int height) {
     if (width == m_width && height == m_height)
@@ -14,6 +25,7 @@ void CGUITextBoxModel::SetSize(int width, int height) {
     m_width = width;
     m_height = height;
     m_style.m_fontSize = height - kInset;
+    m_styleStamp = NewStyleStamp();
     Notify();
 }
 
@@ -22,6 +34,7 @@ void CGUITextBoxModel::SetTextProperty(const CCharSpriteProperty& style) {
         return;
     m_style = style;
     m_style.m_fontSize = m_height - kInset;
+    m_styleStamp = NewStyleStamp();
     Notify();
 }
 
@@ -93,6 +106,7 @@ bool CGUITextBoxModel::Load(fileimage::CFileImageAnalyser& reader) {
         return false;
     m_width = width;
     m_height = height;
+    m_styleStamp = NewStyleStamp();
     const bool read = m_style.Load(reader) && reader.ReadBool(m_readOnly) && reader.ReadCString(m_text) &&
                       reader.ReadInt(m_maxLength) && reader.ReadInt(m_selectionR) &&
                       reader.ReadInt(m_selectionG) && reader.ReadInt(m_selectionB) &&

@@ -28,6 +28,9 @@ public:
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     const CCharSpriteProperty& GetTextProperty() const { return m_style; }
+    // Taken anew, unique in the process, whenever the text style may change:
+    // a stamp seen before means the style it had then.
+    std::uint64_t GetTextPropertyStamp() const { return m_styleStamp; }
     bool IsReadOnly() const { return m_readOnly; }
     const std::string& GetText() const { return m_text; }
     // Counts the changes to the text: equal counts, equal text.
@@ -61,6 +64,7 @@ private:
     int m_width = 200;
     int m_height = 30;
     CCharSpriteProperty m_style;
+    std::uint64_t m_styleStamp;
     bool m_readOnly = false;
     std::string m_text;
     std::uint64_t m_textRevision = 0;

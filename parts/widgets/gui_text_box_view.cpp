@@ -108,6 +108,11 @@ bool CGUITextBoxView::EditMatchesSprite(const CTextSprite& sprite) {
 
 void CGUITextBoxView::CheckWidthCache() {
     chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
+    // The style stamp seen last: the style is the one the widths were measured in.
+    const std::uint64_t stamp = m_textBoxModel.GetTextPropertyStamp();
+    if (engine == m_widthEngine && stamp == m_widthStyleStamp)
+        return;
+    m_widthStyleStamp = stamp;
     const CCharSpriteProperty& style = m_textBoxModel.GetTextProperty();
     if (engine == m_widthEngine && style.Equals(m_widthStyle))
         return;
@@ -345,7 +350,7 @@ CTextSprite* CGUITextBoxView::GetTextSprite() {
     return slots ? slots->GetTextSprite(1) : nullptr;
 }
 
-void CGUITextBoxView::CopyAttributes(int index, const SAttributes* attributes) {
+void CGUITextBoxView::CopyAttributes(int index, const SAttributes* attributes, const SCaretPlace* caret) {
     CGUIComponent* sub = m_inner[index];
     if (!sub)
         return;
@@ -357,12 +362,12 @@ void CGUITextBoxView::CopyAttributes(int index, const SAttributes* attributes) {
             to.m_changed = true;
         }
     };
-    store(to.m_show, attributes != nullptr);
+    store(to.m_show, caret ? caret->m_shown : attributes != nullptr);
     if (!attributes)
         return;
     const float inside = index == kText ? static_cast<float>(m_textBoxModel.GetInset() / 2) : 0.0f;
-    store(to.m_x, attributes->m_left + inside);
-    store(to.m_y, attributes->m_top + inside);
+    store(to.m_x, caret ? caret->m_x : attributes->m_left + inside);
+    store(to.m_y, caret ? caret->m_y : attributes->m_top + inside);
     store(to.m_conditionalShow, from.m_conditionalShow);
     // The setters keep values in range: one held already is the one a setter
     // would store, so an unchanged frame calls none of them.
@@ -419,15 +424,13 @@ void CGUITextBoxView::Sync(bool conditionSwitch) {
         EditBefore().clear();
         EditAfter() = m_textBoxModel.GetText();
     }
-    for (int index : {kBackground, kCaret, kText})
-        CopyAttributes(index, &attributes);
-    CGUIComponent* caret = m_inner[kCaret];
-    bool caretShown = false;
-    CTextSprite* sprite = GetTextSprite();
-    if (sprite)
-        sprite->SetCharSpriteProperty(m_textBoxModel.GetTextProperty());
-
-    if (HasFocus()) {
+    // The caret's place and blink before the inner parts take the
+    // attributes, so that each of its values is stored once a frame.
+    const bool focused = HasFocus();
+    SCaretPlace caret{attributes.m_left, attributes.m_top, false};
+    int pointX = 0;
+    int pointY = 0;
+    if (focused) {
         const int caretX = CaretX();
         ClampScroll(caretX);
         // The edges ReadAttributes placed, whole while the float holds them exactly.
@@ -436,30 +439,29 @@ void CGUITextBoxView::Sync(bool conditionSwitch) {
         };
         const int left = edge(attributes.m_left, [this] { return GetLeft(1); });
         const int top = edge(attributes.m_top, [this] { return GetTop(1); });
-        const int pointX = ClampToInt(std::int64_t{left} + 3 + m_scroll + caretX);
-        const int pointY = ClampToInt(std::int64_t{top} + 3);
-        const auto x = static_cast<float>(pointX);
-        const auto y = static_cast<float>(pointY);
-        if (caret) {
-            CGUIModel& model = caret->GetModel();
-            if (model.m_x != x || model.m_y != y) {
-                model.m_x = x;
-                model.m_y = y;
-                model.m_changed = true;
-            }
-        }
-        caretShown = m_blinkTime % 1000 < 500;
+        pointX = ClampToInt(std::int64_t{left} + 3 + m_scroll + caretX);
+        pointY = ClampToInt(std::int64_t{top} + 3);
+        caret = {static_cast<float>(pointX), static_cast<float>(pointY), m_blinkTime % 1000 < 500};
+    }
+    CopyAttributes(kBackground, &attributes);
+    CopyAttributes(kCaret, &attributes, &caret);
+    CopyAttributes(kText, &attributes);
+    CTextSprite* sprite = GetTextSprite();
+    // A restyle gives the sprite a new text stamp: with both stamps as they
+    // were after the last call, the sprite holds the box's style already.
+    if (sprite && (m_givenStyleStamp != m_textBoxModel.GetTextPropertyStamp() ||
+                   m_givenSpriteStamp != sprite->GetTextStamp())) {
+        sprite->SetCharSpriteProperty(m_textBoxModel.GetTextProperty());
+        m_givenStyleStamp = m_textBoxModel.GetTextPropertyStamp();
+        m_givenSpriteStamp = sprite->GetTextStamp();
+    }
+    if (focused)
         UpdateIME(pointX, pointY);
-    }
-    if (caret && caret->GetModel().m_show != caretShown) {
-        caret->GetModel().m_show = caretShown;
-        caret->GetModel().m_changed = true;
-    }
 
     if (sprite) {
         if (!EditMatchesSprite(*sprite))
             sprite->SetText(Edited());
-        UpdateHighlight(sprite);
+        UpdateHighlight(sprite, focused);
         const int inset = m_textBoxModel.GetInset();
         const std::int64_t clipWidth = std::int64_t{m_textBoxModel.GetWidth()} - inset;
         const std::int64_t clipHeight = std::int64_t{m_textBoxModel.GetHeight()} - inset;
@@ -475,8 +477,8 @@ void CGUITextBoxView::Sync(bool conditionSwitch) {
     ReportEditChange();
 }
 
-void CGUITextBoxView::UpdateHighlight(CTextSprite* sprite) {
-    if (m_anchor == -1 || !HasFocus()) {
+void CGUITextBoxView::UpdateHighlight(CTextSprite* sprite, bool focused) {
+    if (m_anchor == -1 || !focused) {
         if (m_highlightSet) {
             sprite->ClearHighlights();
             m_highlightSet = false;

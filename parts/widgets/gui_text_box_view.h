@@ -91,14 +91,21 @@ protected:
 private:
     // Steps of the frame between the blink clock and the inner parts' update.
     void Sync(bool conditionSwitch);
+    // Where the caret goes and whether it shows (blinking while focused).
+    struct SCaretPlace {
+        float m_x;
+        float m_y;
+        bool m_shown;
+    };
     // Hands the widget part's attributes to an inner part; null hides it.
-    void CopyAttributes(int index, const SAttributes* attributes);
+    // The caret takes its own place and show flag when given.
+    void CopyAttributes(int index, const SAttributes* attributes, const SCaretPlace* caret = nullptr);
     CTextSprite* GetTextSprite();
     void ClampScroll(int caretX);
     void UpdateIME(int caretX, int caretY);
     void SetIMEFont();
     void TakeTypedText();
-    void UpdateHighlight(CTextSprite* sprite);
+    void UpdateHighlight(CTextSprite* sprite, bool focused);
     // The edited text back into the model, kept to its limit; the selection ends.
     void StoreEdit();
     void SendTextChanged();
@@ -163,6 +170,10 @@ private:
     bool m_shiftHeld = false;
     bool m_ctrlHeld = false;
     bool m_hovered = false;
+    // The model's style stamp and the text sprite's text stamp after the
+    // style was last given to the sprite.
+    std::uint64_t m_givenStyleStamp = 0;
+    std::uint64_t m_givenSpriteStamp = 0;
     // The text sprite may hold a highlight (cleared once, then only after one was set).
     bool m_highlightSet = true;
     bool m_firstUpdateDone = false;
@@ -171,6 +182,7 @@ private:
     // the prefixes of the text measured last (widths[k]: first k characters,
     // ending at byte ends[k]).
     CCharSpriteProperty m_widthStyle;
+    std::uint64_t m_widthStyleStamp = 0;
     chipmunk::CTrelEngine* m_widthEngine = nullptr;
     std::array<int, 256> m_singleWidths{};
     std::unordered_map<int, int> m_doubleWidths;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "parts/alpha_clipper_manager.h"
@@ -144,6 +145,49 @@ TEST_F(PartsViewTest, ClipperMustBeHitFirst) {
     clipperSprite->m_hit = true;
     EXPECT_TRUE(View(2)->HitTest(5, 5, 1));
     (void)clipper;
+}
+
+// A child's sprite that nothing drives by time: frames that push the same
+// totals again may pass it by, and must not miss its parent's changes.
+class CSettledSprite : public CRecordingSprite {
+public:
+    CSettledSprite() : CRecordingSprite(kSpriteKindCG, true) {}
+    bool IsTimeDriven() const override { return false; }
+};
+
+TEST_F(PartsViewTest, FramesFollowTheParentsMovesAndAlphaThroughTheTotals) {
+    CGUIComponent* parent = m_list->Get(1);
+    CGUIComponent* child = m_list->Get(2);
+    ASSERT_TRUE(child->SetParent(1));
+    child->GetModel().m_x = 5;
+    auto* sprite = new CSettledSprite();
+    View(2)->GetLLParts()->AttachSprite(1, sprite);
+    // What a frame pushed into the sprite (its time step and clean-up aside).
+    auto frame = [&] {
+        sprite->m_log.clear();
+        View(2)->Update(0, false, true);
+        std::vector<std::string> pushed;
+        for (const std::string& entry : sprite->m_log)
+            if (entry.rfind("Update ", 0) != 0 && entry != "ClearDirty")
+                pushed.push_back(entry);
+        return pushed;
+    };
+    // The changed marks stay set, as for a widget's inner parts updated
+    // without a list frame.
+    std::vector<std::string> pushed = frame();
+    ASSERT_FALSE(pushed.empty());
+    EXPECT_EQ(pushed.front(), "UpdateTransform 5,0 m1 s1,1 r0,0,0");
+    frame();
+    EXPECT_TRUE(frame().empty());
+    parent->GetModel().m_x = 40;
+    pushed = frame();
+    ASSERT_EQ(pushed.size(), 6u);
+    EXPECT_EQ(pushed.front(), "UpdateTransform 45,0 m1 s1,1 r0,0,0");
+    parent->SetAlpha(100);
+    pushed = frame();
+    ASSERT_EQ(pushed.size(), 6u);
+    EXPECT_EQ(pushed[1], "SetAlpha 100");
+    EXPECT_TRUE(frame().empty());
 }
 
 TEST_F(PartsViewTest, LoadReadsOnlyOneAsTrueAndKeepsSettersAfterAShortImage) {
