@@ -557,9 +557,7 @@ void CGUIComponent::FoldParentTotals(CGUIComponent* parent, CTotalsRun& run) {
         chain[i]->FoldOwnTotals(run);
 }
 
-void CGUIComponent::GetTotals(IComponentState::CTotals& totals) {
-    CTotalsRun run;
-    FoldParentTotals(GetParent(), run);
+void CGUIComponent::FoldOwnInto(CTotalsRun& run, IComponentState::CTotals& totals) {
     for (int c = 0; c < 3; ++c) {
         totals.m_parentAdd[c] = run.m_add[c];
         totals.m_parentMultiply[c] = run.m_multiply[c];
@@ -573,6 +571,12 @@ void CGUIComponent::GetTotals(IComponentState::CTotals& totals) {
     totals.m_rotationY = run.m_rotateY;
     totals.m_rotationZ = run.m_rotateZ;
     totals.m_alpha = run.m_alpha;
+}
+
+void CGUIComponent::GetTotals(IComponentState::CTotals& totals) {
+    CTotalsRun run;
+    FoldParentTotals(GetParent(), run);
+    FoldOwnInto(run, totals);
 }
 
 void CGUIComponent::GetTotalsAndTints(IComponentState::CTotals& totals, std::int32_t add[3],
@@ -618,20 +622,7 @@ void CGUIComponent::GetShownTotals(bool conditionSwitch, CShownTotals& out) {
     CTotalsRun run;
     for (std::size_t i = count; i-- > 1;)
         chain[i]->FoldOwnTotals(run);
-    IComponentState::CTotals& totals = out.m_totals;
-    for (int c = 0; c < 3; ++c) {
-        totals.m_parentAdd[c] = run.m_add[c];
-        totals.m_parentMultiply[c] = run.m_multiply[c];
-    }
-    FoldOwnTotals(run);
-    totals.m_x = run.m_x;
-    totals.m_y = run.m_y;
-    totals.m_scaleX = run.m_scaleX;
-    totals.m_scaleY = run.m_scaleY;
-    totals.m_rotationX = run.m_rotateX;
-    totals.m_rotationY = run.m_rotateY;
-    totals.m_rotationZ = run.m_rotateZ;
-    totals.m_alpha = run.m_alpha;
+    FoldOwnInto(run, out.m_totals);
     // The part's own colours folded in are its total colours: what the
     // colour getters combine (a part without colours leaves them as they
     // were, which are in range).

@@ -342,6 +342,10 @@ private:
     // The totals of `parent` (the part's parent as GetParent answers it;
     // none: left as they are).
     void FoldParentTotals(CGUIComponent* parent, CTotalsRun& run);
+    // Given the totals of the parts above: the part's totals, and its
+    // parent's colours, as GetTotals answers them (`run` goes on to the
+    // part's own).
+    void FoldOwnInto(CTotalsRun& run, IComponentState::CTotals& totals);
     void SetLink(std::int32_t& field, std::int32_t number);
     void UpdateLinkedFade(std::int32_t elapsed, bool fast);
     void UpdateLinkedCheck();

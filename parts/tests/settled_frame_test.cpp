@@ -116,6 +116,13 @@ protected:
     static partstest::CFakeView* Restless(CGUIEngine& engine) {
         return partstest::Fake(engine.GetStack().Get(5));
     }
+    // Parts 1 and 3 moved right by `by`, flagged as a script's move is.
+    static void MoveOneAndThree(CGUIEngine& engine, float by) {
+        for (int number : {1, 3}) {
+            engine.GetStack().Get(number)->GetModel().m_x += by;
+            engine.GetStack().Get(number)->GetModel().m_changed = true;
+        }
+    }
 
     partstest::CGUIFixture m_views;
     std::vector<std::unique_ptr<CGUIEngine>> m_engines;
@@ -261,17 +268,11 @@ TEST_F(SettledFrameTest, SlotsOfMovingPartsKeepTheirDepthsInStep) {
         auto* cg = dynamic_cast<CCGSprite*>(engine.GetStack().Get(4)->GetView()->GetLLParts()->GetSprite(slot));
         return cg && cg->SetCG("half32", 0);
     };
-    auto move = [](CGUIEngine& engine, float by) {
-        for (int number : {1, 3}) {
-            engine.GetStack().Get(number)->GetModel().m_x += by;
-            engine.GetStack().Get(number)->GetModel().m_changed = true;
-        }
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CGUIEngine& engine = MakeEngine();
         for (int frame = 0; frame < 3; ++frame) {
-            move(engine, 1);
+            MoveOneAndThree(engine, 1);
             engine.Update(16, false, true);
         }
         ASSERT_NE(record(engine, 1), nullptr);
@@ -281,11 +282,11 @@ TEST_F(SettledFrameTest, SlotsOfMovingPartsKeepTheirDepthsInStep) {
             ASSERT_TRUE(putPicture(engine, c.slot));
         if (c.push)
             engine.GetStack().Get(4)->GetView()->GetLeft(1);
-        move(engine, 1);
+        MoveOneAndThree(engine, 1);
         engine.Update(16, false, true);
         // The same state reached in a first frame.
         CGUIEngine& fresh = MakeEngine();
-        move(fresh, 4);
+        MoveOneAndThree(fresh, 4);
         if (!c.outsideWrite)
             ASSERT_TRUE(putPicture(fresh, c.slot));
         fresh.Update(16, false, true);
@@ -316,27 +317,21 @@ TEST_F(SettledFrameTest, EveryPartMovingTakesTheDepthsAFirstFrameGives) {
         {"first part hidden", write(3, [](CGUIModel& m) { m.m_show = false; })},
         {"part added", [](CGUIEngine& e) { ASSERT_TRUE(Cg(e, 6)->SetCG("half32", 0)); }},
     };
-    auto move = [](CGUIEngine& engine, float by) {
-        for (int number : {1, 3}) {
-            engine.GetStack().Get(number)->GetModel().m_x += by;
-            engine.GetStack().Get(number)->GetModel().m_changed = true;
-        }
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CGUIEngine& engine = MakeEngine();
         for (int frame = 0; frame < 3; ++frame) {
-            move(engine, 1);
+            MoveOneAndThree(engine, 1);
             engine.Update(16, false, true);
         }
         c.change(engine);
         for (int frame = 0; frame < 2; ++frame) {
-            move(engine, 1);
+            MoveOneAndThree(engine, 1);
             engine.Update(16, false, true);
         }
         CGUIEngine& fresh = MakeEngine();
         c.change(fresh);
-        move(fresh, 5);
+        MoveOneAndThree(fresh, 5);
         fresh.Update(16, false, true);
         EXPECT_EQ(Records(engine), Records(fresh));
         m_engines.clear();
