@@ -123,6 +123,13 @@ protected:
             engine.GetStack().Get(number)->GetModel().m_changed = true;
         }
     }
+    // Frames in each of which parts 1 and 3 move one pixel right.
+    static void MovingFrames(CGUIEngine& engine, int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            MoveOneAndThree(engine, 1);
+            engine.Update(16, false, true);
+        }
+    }
 
     partstest::CGUIFixture m_views;
     std::vector<std::unique_ptr<CGUIEngine>> m_engines;
@@ -271,10 +278,7 @@ TEST_F(SettledFrameTest, SlotsOfMovingPartsKeepTheirDepthsInStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CGUIEngine& engine = MakeEngine();
-        for (int frame = 0; frame < 3; ++frame) {
-            MoveOneAndThree(engine, 1);
-            engine.Update(16, false, true);
-        }
+        MovingFrames(engine, 3);
         ASSERT_NE(record(engine, 1), nullptr);
         if (c.outsideWrite)
             record(engine, 1)->m_depth = 777;
@@ -282,8 +286,7 @@ TEST_F(SettledFrameTest, SlotsOfMovingPartsKeepTheirDepthsInStep) {
             ASSERT_TRUE(putPicture(engine, c.slot));
         if (c.push)
             engine.GetStack().Get(4)->GetView()->GetLeft(1);
-        MoveOneAndThree(engine, 1);
-        engine.Update(16, false, true);
+        MovingFrames(engine, 1);
         // The same state reached in a first frame.
         CGUIEngine& fresh = MakeEngine();
         MoveOneAndThree(fresh, 4);
@@ -320,15 +323,9 @@ TEST_F(SettledFrameTest, EveryPartMovingTakesTheDepthsAFirstFrameGives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CGUIEngine& engine = MakeEngine();
-        for (int frame = 0; frame < 3; ++frame) {
-            MoveOneAndThree(engine, 1);
-            engine.Update(16, false, true);
-        }
+        MovingFrames(engine, 3);
         c.change(engine);
-        for (int frame = 0; frame < 2; ++frame) {
-            MoveOneAndThree(engine, 1);
-            engine.Update(16, false, true);
-        }
+        MovingFrames(engine, 2);
         CGUIEngine& fresh = MakeEngine();
         c.change(fresh);
         MoveOneAndThree(fresh, 5);
