@@ -2,6 +2,7 @@
 
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
+#include "parts/change_count.h"
 #include "parts/origin_pos_mode.h"
 #include "parts/sprite_geometry.h"
 
@@ -39,6 +40,9 @@ int CTextSprite::Release() {
 void CTextSprite::Touch() {
     m_changed = true;
     m_laidOut = false;
+    // Nothing here moves with time: a settled part shows the change only
+    // when the next frame is told to look.
+    NoteChange();
 }
 
 void CTextSprite::AppendSegments(const std::string& text, const CTextDecoration& decoration) {

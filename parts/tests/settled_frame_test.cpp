@@ -16,6 +16,7 @@
 #include "parts/ll_parts.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/tests/part_sprite_fixture.h"
+#include "parts/text_sprite.h"
 
 namespace partsengine::testsupport_parts {
 namespace {
@@ -184,6 +185,37 @@ TEST_F(SettledFrameTest, ChangesBetweenSettledFramesEndInTheRecordsAsInAFirstFra
                 EXPECT_EQ(Restless(settled)->m_z, Restless(fresh)->m_z);
             m_engines.clear();
         }
+}
+
+// A text part settles like any other; whatever a script then does to its
+// text sprite (text, style, highlights) reaches the sprite in the next frame.
+TEST_F(SettledFrameTest, ATextChangedOnASettledPartIsPushedByTheNextFrame) {
+    const struct {
+        const char* name;
+        std::function<void(CTextSprite&)> change;
+    } cases[] = {
+        {"text", [](CTextSprite& t) { t.SetText("abcdef"); }},
+        {"added text", [](CTextSprite& t) { t.AddText("gh"); }},
+        {"font size", [](CTextSprite& t) { t.SetFontSize(40); }},
+        {"highlight", [](CTextSprite& t) { t.AddHighlight(0, 1, 255, 0, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGUIEngine& engine = MakeEngine();
+        CGUIView* view = engine.GetStack().Get(6)->MakePartsView();
+        ASSERT_NE(view, nullptr);
+        CTextSprite* text = view->GetLLParts()->GetTextSprite(1);
+        ASSERT_NE(text, nullptr);
+        text->SetText("ab");
+        engine.Update(16, false, true);
+        engine.Update(16, false, true);
+        ASSERT_FALSE(text->IsDirty());
+        c.change(*text);
+        ASSERT_TRUE(text->IsDirty());
+        engine.Update(16, false, true);
+        EXPECT_FALSE(text->IsDirty());
+        m_engines.clear();
+    }
 }
 
 TEST_F(SettledFrameTest, AFrameWithNothingChangedWritesNoRecord) {
