@@ -386,12 +386,12 @@ int CDirectSoundBuffer::VolumeToLevel(int volume) {
 }
 
 void CDirectSoundBuffer::SetVolumeNow(int volume) {
-    {
-        thread::CCriticalLock lock(&m_bufferLock);
-        if (m_buffer)
-            m_buffer->SetVolume(VolumeToLevel(volume));
-    }
+    // Stored first: whoever hears the device at the new level reads the
+    // new volume too (the fade sets both from its own thread).
     m_volume = volume;
+    thread::CCriticalLock lock(&m_bufferLock);
+    if (m_buffer)
+        m_buffer->SetVolume(VolumeToLevel(volume));
 }
 
 bool CDirectSoundBuffer::Fade(int time, int volume, bool stopAfter) {
