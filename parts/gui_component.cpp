@@ -573,6 +573,16 @@ void CGUIComponent::FoldOwnInto(CTotalsRun& run, IComponentState::CTotals& total
     totals.m_alpha = run.m_alpha;
 }
 
+void CGUIComponent::CopyTints(const CTotalsRun& run, std::int32_t add[3], std::int32_t multiply[3]) {
+    // With the part's own colours folded in, the run's colours are the
+    // part's total colours, as the colour getters combine them (a part
+    // without colours leaves them as they were, which are in range).
+    for (int c = 0; c < 3; ++c) {
+        add[c] = run.m_add[c];
+        multiply[c] = run.m_multiply[c];
+    }
+}
+
 void CGUIComponent::GetTotals(IComponentState::CTotals& totals) {
     CTotalsRun run;
     FoldParentTotals(GetParent(), run);
@@ -581,11 +591,10 @@ void CGUIComponent::GetTotals(IComponentState::CTotals& totals) {
 
 void CGUIComponent::GetTotalsAndTints(IComponentState::CTotals& totals, std::int32_t add[3],
                                       std::int32_t multiply[3]) {
-    GetTotals(totals);
-    for (int c = 0; c < 3; ++c) {
-        add[c] = CombineAdd(m_model.m_addColor[c], totals.m_parentAdd[c]);
-        multiply[c] = CombineRate(totals.m_parentMultiply[c], m_model.m_multiplyColor[c]);
-    }
+    CTotalsRun run;
+    FoldParentTotals(GetParent(), run);
+    FoldOwnInto(run, totals);
+    CopyTints(run, add, multiply);
 }
 
 void CGUIComponent::GetShownTotals(bool conditionSwitch, CShownTotals& out) {
@@ -623,13 +632,7 @@ void CGUIComponent::GetShownTotals(bool conditionSwitch, CShownTotals& out) {
     for (std::size_t i = count; i-- > 1;)
         chain[i]->FoldOwnTotals(run);
     FoldOwnInto(run, out.m_totals);
-    // The part's own colours folded in are its total colours: what the
-    // colour getters combine (a part without colours leaves them as they
-    // were, which are in range).
-    for (int c = 0; c < 3; ++c) {
-        out.m_add[c] = run.m_add[c];
-        out.m_multiply[c] = run.m_multiply[c];
-    }
+    CopyTints(run, out.m_add, out.m_multiply);
 }
 
 bool CGUIComponent::IsChangedInTree() {

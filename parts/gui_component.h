@@ -346,6 +346,8 @@ private:
     // parent's colours, as GetTotals answers them (`run` goes on to the
     // part's own).
     void FoldOwnInto(CTotalsRun& run, IComponentState::CTotals& totals);
+    // After FoldOwnInto: the part's total add and multiply colours.
+    static void CopyTints(const CTotalsRun& run, std::int32_t add[3], std::int32_t multiply[3]);
     void SetLink(std::int32_t& field, std::int32_t number);
     void UpdateLinkedFade(std::int32_t elapsed, bool fast);
     void UpdateLinkedCheck();

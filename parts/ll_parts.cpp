@@ -273,50 +273,47 @@ void CLLParts::ApplyComponentState(int state, const IComponentState& part) {
         PushTo(*sprite, part);
         return;
     }
-    // What the part gives, read straight into one record to compare with the
-    // last. The totals in one answer: the part record walks its tree once.
     if (!m_applied)
         m_applied = std::make_unique<SApplied>();
     SApplied next;
-    next.m_sprite = sprite;
-    next.m_totals = {};
-    part.GetTotals(next.m_totals);
-    const CProjection& projection = part.GetProjection();
-    next.m_projection = &projection;
-    next.m_fieldOfView = projection.m_fieldOfView;
-    next.m_screenWidth = projection.m_screenWidth;
-    next.m_screenHeight = projection.m_screenHeight;
-    next.m_originMode = part.GetOriginPosMode();
-    next.m_drawFilter = part.GetDrawFilter();
-    next.m_linearFilter = part.GetLinearFilter();
-    next.m_mipmap = part.GetMipmap() ? 1 : 0;
-    part.GetAddColor(next.m_add);
-    part.GetMultiplyColor(next.m_multiply);
-    next.m_unused = 0;
-    static_assert(sizeof(SApplied) == 2 * sizeof(void*) + sizeof(IComponentState::CTotals) + 14 * sizeof(int),
-                  "SApplied is compared whole: no padding");
+    Read(*sprite, part, next);
     // A clean sprite given all of this last holds it still. One driven by
     // time is given everything every time, as its own steps may depend on it.
     if (!sprite->IsDirty() && !sprite->IsTimeDriven() && SameBytes(next, *m_applied))
         return;
     *m_applied = next;
-    Write(*sprite, next, projection);
+    Write(*sprite, next);
 }
 
 void CLLParts::PushTo(CSprite& sprite, const IComponentState& part) {
     SApplied values;
-    values.m_totals = {};
-    part.GetTotals(values.m_totals);
-    values.m_originMode = part.GetOriginPosMode();
-    values.m_drawFilter = part.GetDrawFilter();
-    part.GetAddColor(values.m_add);
-    part.GetMultiplyColor(values.m_multiply);
-    values.m_linearFilter = part.GetLinearFilter();
-    values.m_mipmap = part.GetMipmap() ? 1 : 0;
-    Write(sprite, values, part.GetProjection());
+    Read(sprite, part, values);
+    Write(sprite, values);
 }
 
-void CLLParts::Write(CSprite& target, const SApplied& values, const CProjection& projection) {
+void CLLParts::Read(const CSprite& sprite, const IComponentState& part, SApplied& values) {
+    // Every field written, padding included, so that two records compare
+    // whole. The totals in one answer: the part record walks its tree once.
+    static_assert(sizeof(SApplied) == 2 * sizeof(void*) + sizeof(IComponentState::CTotals) + 14 * sizeof(int),
+                  "SApplied is compared whole: no padding");
+    values.m_sprite = &sprite;
+    values.m_totals = {};
+    part.GetTotals(values.m_totals);
+    const CProjection& projection = part.GetProjection();
+    values.m_projection = &projection;
+    values.m_fieldOfView = projection.m_fieldOfView;
+    values.m_screenWidth = projection.m_screenWidth;
+    values.m_screenHeight = projection.m_screenHeight;
+    values.m_originMode = part.GetOriginPosMode();
+    values.m_drawFilter = part.GetDrawFilter();
+    values.m_linearFilter = part.GetLinearFilter();
+    values.m_mipmap = part.GetMipmap() ? 1 : 0;
+    part.GetAddColor(values.m_add);
+    part.GetMultiplyColor(values.m_multiply);
+    values.m_unused = 0;
+}
+
+void CLLParts::Write(CSprite& target, const SApplied& values) {
     CSprite* sprite = &target;
     // Placing may make pictures that hold no clipper yet.
     m_clipperKnown = false;
@@ -324,7 +321,7 @@ void CLLParts::Write(CSprite& target, const SApplied& values, const CProjection&
     sprite->UpdateTransform(totals.m_x, totals.m_y, values.m_originMode,
                             totals.m_scaleX > 0 ? totals.m_scaleX : 0.0f,
                             totals.m_scaleY > 0 ? totals.m_scaleY : 0.0f, totals.m_rotationX,
-                            totals.m_rotationY, totals.m_rotationZ, projection);
+                            totals.m_rotationY, totals.m_rotationZ, *values.m_projection);
     sprite->SetAlpha(totals.m_alpha);
     sprite->SetDrawFilter(values.m_drawFilter);
     int add[3], multiply[3];

@@ -175,7 +175,9 @@ private:
     struct SApplied;
     // Reads the part and writes it into the sprite.
     void PushTo(CSprite& sprite, const IComponentState& part);
-    void Write(CSprite& sprite, const SApplied& values, const CProjection& projection);
+    // What the part gives the sprite, every field of the record set.
+    static void Read(const CSprite& sprite, const IComponentState& part, SApplied& values);
+    void Write(CSprite& sprite, const SApplied& values);
     void Forget() {
         if (m_applied)
             m_applied->m_sprite = nullptr;
