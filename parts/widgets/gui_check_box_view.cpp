@@ -214,12 +214,7 @@ void CGUICheckBoxView::UpdateHover(bool unchanged) {
     GetSubject().Notify(&IEventObserver::OnMouseOver, x, y, time);
 }
 
-void CGUICheckBoxView::UpdateFocus(bool unchanged) {
-    // The focus moves with a focus event of an inner part (or with new
-    // inner views, which a rebuild makes): with nothing changed since the
-    // last update and no event since it read the focus, that still stands.
-    if (unchanged && m_focusEventsRead == m_focusEvents)
-        return;
+void CGUICheckBoxView::UpdateFocus() {
     m_focusEventsRead = m_focusEvents;
     const bool focused = HasFocus();
     if (focused && !m_focus) {
@@ -231,27 +226,35 @@ void CGUICheckBoxView::UpdateFocus(bool unchanged) {
     }
 }
 
+void CGUICheckBoxView::HandSounds() {
+    const CGUICheckBoxModel& model = m_checkBoxModel;
+    for (int i = 0; i < GetSubPartCount(); ++i) {
+        if (auto* view = dynamic_cast<CGUIPartsView*>(GetSubPart(i)->GetView())) {
+            if (view->GetModel().GetSound(2) != model.GetCursorSound())
+                view->SetStateSound(2, model.GetCursorSound());
+            if (view->GetModel().GetSound(3) != model.GetClickSound())
+                view->SetStateSound(3, model.GetClickSound());
+        }
+    }
+    m_handedCursorSound = model.GetCursorSound();
+    m_handedClickSound = model.GetClickSound();
+    m_soundsHanded = true;
+}
+
 void CGUICheckBoxView::Update(int elapsed, bool fast, bool conditionSwitch) {
     const bool unchanged = IsUnchangedSinceUpdate();
     UpdateHover(unchanged);
-    UpdateFocus(unchanged);
-    const CGUICheckBoxModel& model = m_checkBoxModel;
+    // The focus moves with a focus event of an inner part (or with new
+    // inner views, which a rebuild makes): with nothing changed since the
+    // last update and no event since it read the focus, that still stands.
+    if (!unchanged || m_focusEventsRead != m_focusEvents)
+        UpdateFocus();
     // The inner parts hold the handed sounds until a rebuild (which may give
     // them new views) or a new sound.
+    const CGUICheckBoxModel& model = m_checkBoxModel;
     if (!m_soundsHanded || model.GetCursorSound() != m_handedCursorSound ||
-        model.GetClickSound() != m_handedClickSound) {
-        for (int i = 0; i < GetSubPartCount(); ++i) {
-            if (auto* view = dynamic_cast<CGUIPartsView*>(GetSubPart(i)->GetView())) {
-                if (view->GetModel().GetSound(2) != model.GetCursorSound())
-                    view->SetStateSound(2, model.GetCursorSound());
-                if (view->GetModel().GetSound(3) != model.GetClickSound())
-                    view->SetStateSound(3, model.GetClickSound());
-            }
-        }
-        m_handedCursorSound = model.GetCursorSound();
-        m_handedClickSound = model.GetClickSound();
-        m_soundsHanded = true;
-    }
+        model.GetClickSound() != m_handedClickSound)
+        HandSounds();
     CGUICompositeView::Update(elapsed, fast, conditionSwitch);
 }
 

@@ -79,7 +79,10 @@ private:
     // `unchanged`: nothing changed since the last update (taken before this
     // one changed anything).
     void UpdateHover(bool unchanged);
-    void UpdateFocus(bool unchanged);
+    // Reads the focus and reports a change.
+    void UpdateFocus();
+    // Gives the inner parts the model's sounds.
+    [[gnu::noinline]] void HandSounds();
     void NoteFocusEvent() {
         ++m_focusEvents;
         MarkStale();

@@ -1,8 +1,10 @@
 #include "parts/widgets/gui_composite_view.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "parts/change_count.h"
 #include "parts/gui_component.h"
@@ -37,17 +39,6 @@ void CGUICompositeView::Construct(int subPartCount) {
 void CGUICompositeView::Release() {
     if (--m_refs == 0)
         delete this;
-}
-
-CGUIComponent* CGUICompositeView::GetSubPart(int index) const {
-    return index >= 0 && index < GetSubPartCount() ? m_subParts[index] : nullptr;
-}
-
-int CGUICompositeView::FindSubPart(IEventSender* sender) const {
-    for (int i = 0; i < GetSubPartCount(); ++i)
-        if (m_subParts[i]->GetSender() == sender)
-            return i;
-    return -1;
 }
 
 void CGUICompositeView::MarkStale() {
@@ -194,16 +185,97 @@ bool CGUICompositeView::SubPartsStillSettled() {
     return m_subPartsSettledKept;
 }
 
-bool CGUICompositeView::IsUnchangedSinceUpdate() const {
-    return m_idleShortcuts && m_copiedKept && GetChangeCount() == m_changesAfterUpdate;
+CGUICompositeView::SChainLink CGUICompositeView::MakeChainLink(const CGUIComponent* part) {
+    const CGUIModel& m = part->GetModel();
+    SChainLink link;
+    link.m_part = part;
+    link.m_x = std::bit_cast<std::uint32_t>(m.m_x);
+    link.m_y = std::bit_cast<std::uint32_t>(m.m_y);
+    link.m_shakeX = m.m_shakeX;
+    link.m_shakeY = m.m_shakeY;
+    link.m_alpha = m.m_alpha;
+    link.m_fadeFactor = std::bit_cast<std::uint32_t>(m.m_fadeFactor);
+    for (int c = 0; c < 3; ++c) {
+        link.m_add[c] = m.m_addColor[c];
+        link.m_multiply[c] = m.m_multiplyColor[c];
+    }
+    link.m_alphaClipper = m.m_alphaClipper;
+    link.m_flags = (m.m_show ? SChainLink::kShown : 0) |
+                   (m.m_conditionalShow ? SChainLink::kConditional : 0) |
+                   (m.m_checkLink != 0 || m.m_alphaLink != 0 ? SChainLink::kLinked : 0);
+    return link;
+}
+
+void CGUICompositeView::KeepChain() {
+    // Deeper chains than this are walked every frame.
+    constexpr std::size_t kMostKept = 16;
+    m_chainKept = false;
+    m_chain.clear();
+    CGUIComponent* part = m_part;
+    while (part) {
+        if (m_chain.size() == kMostKept)
+            return;
+        const SChainLink link = MakeChainLink(part);
+        if ((link.m_flags & SChainLink::kLinked) != 0 || !part->PeekParent(part))
+            return;
+        m_chain.push_back(link);
+    }
+    m_chainOriginMode = m_part->GetModel().m_originMode;
+    m_chainWidth = m_width;
+    m_chainHeight = m_height;
+    m_chainKept = true;
+}
+
+bool CGUICompositeView::ChainStands(bool conditionSwitch) {
+    const CGUIModel& own = m_part->GetModel();
+    // The size is the one the rebuild measured (widgets with the idle
+    // shortcuts take it from there).
+    if (!m_chainKept || conditionSwitch != m_copied.m_conditionSwitch ||
+        own.m_originMode != m_chainOriginMode || own.m_drawFilter != m_copied.m_drawFilter ||
+        own.m_smoothing != m_copied.m_smoothing || own.m_textureFlag != m_copied.m_textureFlag ||
+        own.m_speedFactor != m_copied.m_speedFactor || m_width != m_chainWidth || m_height != m_chainHeight)
+        return false;
+    CGUIComponent* part = m_part;
+    for (const SChainLink& kept : m_chain) {
+        // A part gone from the chain or new in it, a value changed, a link
+        // set since.
+        if (!part)
+            return false;
+        const SChainLink now = MakeChainLink(part);
+        if (std::memcmp(&now, &kept, sizeof now) != 0)
+            return false;
+        // Without a parent number: no parent, as the lookup answers.
+        if (part->GetModel().m_parent < 1)
+            part = nullptr;
+        else if (!part->PeekParent(part))
+            return false;
+    }
+    // The root is where it was.
+    return part == nullptr;
 }
 
 void CGUICompositeView::Update(int elapsed, bool fast, bool conditionSwitch) {
     if (!m_part)
         return;
     m_stale = false;
+    // Nothing noted since the last update and nothing it read moved: it
+    // would read the values it copied then, which the inner parts hold.
+    const bool unchanged = IsUnchangedSinceUpdate() && m_firstUpdateSent;
+    if (unchanged && m_copied.m_attributes.m_clipper == 0 && ChainStands(conditionSwitch) &&
+        SubPartsStillSettled())
+        return;
+    CopyToSubParts(elapsed, fast, conditionSwitch, unchanged);
+}
+
+void CGUICompositeView::CopyToSubParts(int elapsed, bool fast, bool conditionSwitch, bool unchanged) {
     SCopied copied;
     ReadAttributes(copied.m_attributes, conditionSwitch);
+    // Kept from the second of two updates with no change between them, so
+    // that a widget that keeps changing pays no more than the walk.
+    if (unchanged)
+        KeepChain();
+    else
+        m_chainKept = false;
     const CGUIModel& from = m_part->GetModel();
     copied.m_conditionSwitch = conditionSwitch;
     copied.m_conditionalShow = from.m_conditionalShow;
@@ -281,6 +353,10 @@ void CGUICompositeView::AssignZ(std::int32_t& depth) {
         depth = m_depthEnd;
         return;
     }
+    GiveDepths(depth);
+}
+
+void CGUICompositeView::GiveDepths(std::int32_t& depth) {
     m_depthStart = depth;
     for (CGUIComponent* sub : m_subParts)
         if (TakesPart(sub))

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
+#include "parts/change_count.h"
 #include "parts/event_observer_base.h"
 #include "parts/event_subject.h"
+#include "parts/gui_component.h"
 #include "parts/gui_view.h"
 #include "parts/widgets/gui_widget_model.h"
 #include "parts/widgets/update_event.h"
@@ -25,7 +28,9 @@ public:
     CGUICompositeView(const CGUICompositeView&) = delete;
     CGUICompositeView& operator=(const CGUICompositeView&) = delete;
 
-    CGUIComponent* GetSubPart(int index) const;
+    CGUIComponent* GetSubPart(int index) const {
+        return index >= 0 && index < GetSubPartCount() ? m_subParts[index] : nullptr;
+    }
     int GetSubPartCount() const { return static_cast<int>(m_subParts.size()); }
     int GetRefreshCount() const { return m_refreshes; }
 
@@ -112,7 +117,12 @@ protected:
     virtual bool SaveModel(fileimage::CFileImageMaker& writer) = 0;
     virtual bool LoadModel(fileimage::CFileImageAnalyser& reader) = 0;
     // The inner part that sent an event, or -1.
-    int FindSubPart(IEventSender* sender) const;
+    int FindSubPart(IEventSender* sender) const {
+        for (int i = 0; i < GetSubPartCount(); ++i)
+            if (m_subParts[i]->GetSender() == sender)
+                return i;
+        return -1;
+    }
     // What a widget whose Update reads only its model, its part (and the
     // parts above it) and its inner parts answers for IsSettled: it has had
     // its first update, its model has not changed since its last update and
@@ -121,8 +131,9 @@ protected:
     // Something the next Update reads changed outside the model (input,
     // focus): the widget is updated again.
     void MarkStale();
-    // For widgets whose Update is this base's and whose inner parts change
-    // only in Update and rebuilds: a frame that leaves the widget alone then
+    // For widgets whose Update is this base's, whose inner parts change only
+    // in Update and rebuilds and whose size is the one their rebuild
+    // measures (m_width, m_height): a frame that leaves the widget alone then
     // gives no depths again and clears no marks that are clear already, and
     // an update that would hand the inner parts what they hold already (a
     // hovered widget that reports its hover, nothing else changed) leaves
@@ -133,7 +144,9 @@ protected:
     // parts' pictures are drawn by rebuilds alone, which note one too: those
     // are as that update left them. (Not so the part's own attributes:
     // placing code writes them without the changed mark.)
-    bool IsUnchangedSinceUpdate() const;
+    bool IsUnchangedSinceUpdate() const {
+        return m_idleShortcuts && m_copiedKept && GetChangeCount() == m_changesAfterUpdate;
+    }
     CEventSubject& GetSubject() { return m_subject; }
 
     // The widget part's display attributes, taken once a frame for all its
@@ -169,15 +182,52 @@ private:
         std::int32_t m_speedFactor = 0;
         bool operator==(const SCopied&) const = default;
     };
+    // What ReadAttributes reads of one part of the chain from the widget
+    // part up to its root (floats by their bits), but for the scroll
+    // offsets, which change only with the changed mark.
+    struct SChainLink {
+        const CGUIComponent* m_part = nullptr;
+        std::uint32_t m_x = 0;
+        std::uint32_t m_y = 0;
+        std::int32_t m_shakeX = 0;
+        std::int32_t m_shakeY = 0;
+        std::int32_t m_alpha = 0;
+        std::uint32_t m_fadeFactor = 0;
+        std::int32_t m_add[3] = {0, 0, 0};
+        std::int32_t m_multiply[3] = {0, 0, 0};
+        std::int32_t m_alphaClipper = 0;
+        std::uint32_t m_flags = 0;
+        static constexpr std::uint32_t kShown = 1;
+        static constexpr std::uint32_t kConditional = 2;
+        // A check or alpha link: the totals read another part.
+        static constexpr std::uint32_t kLinked = 4;
+    };
+    // Compared as bytes: no padding.
+    static_assert(std::has_unique_object_representations_v<SChainLink>);
+    static SChainLink MakeChainLink(const CGUIComponent* part);
+    // Keeps the chain's values as ReadAttributes reads them now; none kept
+    // when a part's parent would have to be looked up or a link to another
+    // part (whose values the totals read) lies on the way.
+    void KeepChain();
+    // With no change noted since the last update: whether ReadAttributes
+    // and the part's own copied values would give what they gave then,
+    // because everything they read is as it was.
+    bool ChainStands(bool conditionSwitch);
     // Whether every inner part is as the last frame left it, so that its
     // update would change nothing as long as it is given the same values.
-    bool SubPartsSettled();
+    [[gnu::noinline]] bool SubPartsSettled();
     // SubPartsSettled, answered from the last time it was asked while no
     // change has been noted since and the inner parts were not updated:
     // what unsettles an inner part (its changed mark, a state slot, a
     // rebuild of its pictures) notes a change, and a picture that changes
     // with time never settles.
     bool SubPartsStillSettled();
+    // The update past the shortcut: reads the part's attributes and hands
+    // them on unless the inner parts hold them (`unchanged`: no change
+    // noted since the last update).
+    [[gnu::noinline]] void CopyToSubParts(int elapsed, bool fast, bool conditionSwitch, bool unchanged);
+    // AssignZ past its shortcut.
+    [[gnu::noinline]] void GiveDepths(std::int32_t& depth);
     // Copies them onto one inner part.
     void CopyAttributes(CGUIComponent* sub, int index, const SAttributes& from);
     // Keeps what IsUnchangedSinceUpdate compares with.
@@ -210,6 +260,14 @@ private:
     bool m_subPartsSettledKept = false;
     std::uint64_t m_subPartsSettledChanges = 0;
     int m_refreshes = 0;
+    // The chain's values as the last update's ReadAttributes read them,
+    // with the origin mode and size it placed the edges by (kept only by an
+    // update that followed no change).
+    std::vector<SChainLink> m_chain;
+    bool m_chainKept = false;
+    std::int32_t m_chainOriginMode = 0;
+    int m_chainWidth = 0;
+    int m_chainHeight = 0;
     // The edges ReadAttributes last placed and what it placed them from.
     bool m_placedKept = false;
     float m_placedX = 0;

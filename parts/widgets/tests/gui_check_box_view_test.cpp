@@ -8,6 +8,7 @@
 
 #include "foundation/sjis_literal.h"
 #include "parts/widgets/gui_check_box_view.h"
+#include "parts/widgets/gui_scrollbar_view.h"
 #include "parts/widgets/tests/widget_test_support.h"
 
 namespace {
@@ -256,9 +257,9 @@ TEST_F(CheckBoxViewTest, BadSizesAndCaptions) {
 // on brings them back: a model change, a move, the cursor, the focus.
 class IdleWidgetTest : public CheckBoxViewTest {
 protected:
-    void Frame() {
+    void Frame(bool conditionSwitch = true) {
         std::int32_t depth = 1;
-        m_list->UpdateParts(10, false, true, depth);
+        m_list->UpdateParts(10, false, conditionSwitch, depth);
     }
 };
 
@@ -397,4 +398,113 @@ TEST_F(IdleWidgetTest, HoveredWidgetsFollowEveryChangeOfTheirPart) {
     Frame();
     Frame();
     EXPECT_EQ(Messages(true), (std::vector<std::string>{"2 6 0 0 5", "2 19", "2 6 0 0 5"}));
+}
+
+// A hovered box whose update finds nothing changed since the last one
+// leaves its inner parts alone; whatever that update reads still reaches
+// them on the next frame, marked or not: the part, its parent and the
+// parent's parent, the chain itself, the condition switch, a fade running
+// with time and a linked scroll bar. The box had idle frames before each
+// change and has some after it.
+TEST_F(IdleWidgetTest, HoveredBoxLeftAloneStillFollowsWhatItsUpdateReads) {
+    CGUIScrollbarView::RegisterBoth();
+    CGUIScrollbarView* bar = GetHScrollbarView(m_list->Get(20));
+    ASSERT_NE(bar, nullptr);
+    bar->GetModel().SetVisible(20);
+    CGUIComponent* grand = m_list->Get(8);
+    CGUIComponent* parent = m_list->Get(9);
+    CGUIComponent* part = m_list->Get(2);
+    m_list->Get(10)->GetModel().m_x = 1000;
+    ASSERT_TRUE(parent->SetParent(8));
+    ASSERT_TRUE(part->SetParent(9));
+    parent->SetHScrollLink(20);
+    CGUICheckBoxView* box = CheckBox(2);
+    box->GetModel().SetCaption("ab");
+    box->OnMouseOver(Sender(box, kBox), 0, 0, 5);
+    bool conditionSwitch = true;
+    // What the part's own getters give, on each inner part.
+    auto check = [&](const std::string& what) {
+        const bool shown = part->IsTotalShown(conditionSwitch);
+        auto clamped = [](std::int32_t v) { return std::clamp<std::int32_t>(v, 0, 255); };
+        const std::int32_t add[3] = {part->GetTotalAddR(), part->GetTotalAddG(), part->GetTotalAddB()};
+        const std::int32_t multiply[3] = {part->GetTotalMultiplyR(), part->GetTotalMultiplyG(),
+                                          part->GetTotalMultiplyB()};
+        const CGUIModel& own = part->GetModel();
+        for (int index : {kBox, kLabel}) {
+            const CGUIModel& got = box->GetSubPart(index)->GetModel();
+            ASSERT_EQ(got.m_show, shown) << what;
+            if (!shown)
+                continue;
+            EXPECT_EQ(got.m_x, static_cast<float>(box->GetLeft(1) + (index == kLabel ? 26 : 0))) << what;
+            EXPECT_EQ(got.m_y, static_cast<float>(box->GetTop(1))) << what;
+            EXPECT_EQ(got.m_alpha, clamped(part->GetTotalAlpha())) << what;
+            EXPECT_EQ(got.m_alphaClipper, part->GetTotalAlphaClipper()) << what;
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(got.m_addColor[c], clamped(add[c])) << what;
+                EXPECT_EQ(got.m_multiplyColor[c], clamped(multiply[c])) << what;
+            }
+            EXPECT_EQ(got.m_conditionalShow, own.m_conditionalShow) << what;
+            EXPECT_EQ(got.m_drawFilter, own.m_drawFilter) << what;
+            EXPECT_EQ(got.m_smoothing, own.m_smoothing) << what;
+            EXPECT_EQ(got.m_textureFlag, own.m_textureFlag) << what;
+            EXPECT_EQ(got.m_speedFactor, own.m_speedFactor) << what;
+        }
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"moved", [&] { part->GetModel().m_x = 40; }},
+        {"shaken", [&] { part->GetModel().m_shakeY = -3; }},
+        {"parent moved", [&] { parent->GetModel().m_y = 30.5f; }},
+        {"parent's parent moved", [&] { grand->GetModel().m_x = -7.25f; }},
+        {"origin mode", [&] { part->GetModel().m_originMode = 5; }},
+        {"alpha", [&] { part->GetModel().m_alpha = 100; }},
+        {"parent's fade", [&] { parent->GetModel().m_fadeFactor = 0.5f; }},
+        {"parent's parent's add colour", [&] { grand->GetModel().m_addColor[1] = 20; }},
+        {"parent's multiply colour", [&] { parent->GetModel().m_multiplyColor[2] = 51; }},
+        {"own colour out of range", [&] { part->GetModel().m_multiplyColor[0] = -100; }},
+        {"draw filter", [&] { part->GetModel().m_drawFilter = 2; }},
+        {"smoothing", [&] { part->GetModel().m_smoothing = 0; }},
+        {"texture flag", [&] { part->GetModel().m_textureFlag = true; }},
+        {"speed factor", [&] { part->GetModel().m_speedFactor = 5; }},
+        {"clipper above", [&] { grand->GetModel().m_alphaClipper = 30; }},
+        {"clipper gone", [&] { grand->GetModel().m_alphaClipper = 0; }},
+        {"hidden", [&] { part->GetModel().m_show = false; }},
+        {"shown again", [&] { part->GetModel().m_show = true; }},
+        {"parent hidden", [&] { parent->GetModel().m_show = false; }},
+        {"parent shown again", [&] { parent->GetModel().m_show = true; }},
+        {"conditional", [&] { part->GetModel().m_conditionalShow = true; }},
+        {"switch off", [&] { conditionSwitch = false; }},
+        {"switch on", [&] { conditionSwitch = true; }},
+        {"parent conditional, switch off",
+         [&] {
+             part->GetModel().m_conditionalShow = false, parent->GetModel().m_conditionalShow = true,
+             conditionSwitch = false;
+         }},
+        {"switch on again", [&] { conditionSwitch = true; }},
+        {"scroll bar moved", [&] { bar->GetModel().SetPos(20); }},
+        {"parent fading with the box's hover", [&] { parent->SetFadeLink(2); }},
+        {"fade link dropped", [&] { parent->SetFadeLink(0); }},
+        {"parent's parent under another part", [&] { grand->GetModel().m_parent = 10; }},
+        {"parent number changed", [&] { part->GetModel().m_parent = 8; }},
+        {"parent number back", [&] { part->GetModel().m_parent = 9; }},
+        {"parent's parent removed", [&] { m_list->Remove(8); }},
+    };
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    Messages(true);
+    for (const auto& c : cases) {
+        c.change();
+        for (int frame = 0; frame < 4; ++frame) {
+            Frame(conditionSwitch);
+            check(std::string(c.what) + ", frame " + std::to_string(frame));
+        }
+        // Shown or not, the hover is reported every frame, once (the bar
+        // reports its scroll).
+        std::vector<std::string> boxMessages = Messages(true);
+        std::erase_if(boxMessages, [](const std::string& m) { return m.starts_with("20 "); });
+        EXPECT_EQ(boxMessages, std::vector<std::string>(4, "2 6 0 0 5")) << c.what;
+    }
 }
