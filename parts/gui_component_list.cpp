@@ -419,7 +419,8 @@ void CGUIComponentList::UpdateRoots(CUnsettledRoot* roots, std::size_t count, st
                 depth);
 }
 
-void CGUIComponentList::UpdateRoot(CUnsettledRoot& root, std::int32_t elapsed, bool fast, bool conditionSwitch) {
+void CGUIComponentList::UpdateRoot(CUnsettledRoot& root, std::int32_t elapsed, bool fast,
+                                   bool conditionSwitch) {
     const bool unlinked = HasNoScrollLinks(root.m_part);
     root.m_part->Update(elapsed, fast, conditionSwitch);
     root.m_unscrolled = unlinked && HasNoScrollLinks(root.m_part);
@@ -496,8 +497,8 @@ void CGUIComponentList::UpdateSteadyRoot(std::int32_t elapsed, bool fast, bool c
     // Nothing noted or done to the list within the update, and the root
     // takes the depths it had: the bookkeeping stays as it was, but for the
     // root's key, stale again.
-    if (same && root.m_unscrolled && GetChangeCount() == changes && m_settledStamp == search && m_sortCurrent &&
-        m_depthStart == depth) {
+    if (same && root.m_unscrolled && GetChangeCount() == changes && m_settledStamp == search &&
+        m_sortCurrent && m_depthStart == depth) {
         std::int32_t at = m_depths[root.m_index];
         AssignDepths(root.m_part, at);
         if (at != m_depths[root.m_index + 1]) {
@@ -787,7 +788,8 @@ bool CGUIComponentList::KeepsSortKey(const CUnsettledRoot& root) {
         // GetSortTotals' sums for a part without parent and scroll offsets.
         const float y = 0.0f + (static_cast<float>(model.m_shakeY) + model.m_y) - 0.0f;
         const float x = 0.0f + (static_cast<float>(model.m_shakeX) + model.m_x) - 0.0f;
-        return key.m_part == root.m_part && key.m_z == std::int64_t{model.m_z} && key.m_y == y && key.m_x == x;
+        return key.m_part == root.m_part && key.m_z == std::int64_t{model.m_z} && key.m_y == y &&
+               key.m_x == x;
     }
     const CGUIComponent::CSortTotals& totals = root.m_part->GetSortTotals(++m_sortStamp);
     const std::int64_t z = std::int64_t{model.m_z} + totals.m_parentZ;
