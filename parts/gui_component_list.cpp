@@ -241,8 +241,6 @@ void ClearUpdated(CGUIComponent* part) {
 }  // namespace
 
 bool CGUIComponentList::FindSettledTrees(bool conditionSwitch, bool full) {
-    m_steady = false;
-    m_steadyStage = kSteadyNone;
     const std::uint64_t stamp = ++m_settledStamp;
     m_settledFresh = true;
     m_allSettled = false;
@@ -252,13 +250,18 @@ bool CGUIComponentList::FindSettledTrees(bool conditionSwitch, bool full) {
     if (!m_imagesKept || m_imagesGeneration != m_generation || m_imagesConditionSwitch != conditionSwitch) {
         m_quiet = false;
         m_unsettledKnown = false;
+        m_steady = false;
+        m_steadyStage = kSteadyNone;
         return false;
     }
+    // (No restless root is followed while every tree is settled.)
     if (m_quiet && m_quietCount == GetChangeCount()) {
         m_allSettled = true;
         return true;
     }
     m_quiet = false;
+    m_steady = false;
+    m_steadyStage = kSteadyNone;
     // Nothing changed since the last update but what it did to the trees it
     // updated: the others are still settled, and only those are looked at.
     if (!full && m_unsettledKnown && m_unsettledCount == GetChangeCount()) {
@@ -315,12 +318,18 @@ bool CGUIComponentList::FindSettledTrees(bool conditionSwitch, bool full) {
 }
 
 void CGUIComponentList::PrepareFrame(bool conditionSwitch) {
-    if (m_steady && SearchSteady(conditionSwitch))
-        return;
-    FindSettledTrees(conditionSwitch);
+    if (m_steady)
+        SearchSteady(conditionSwitch);
+    else
+        FindSettledTrees(conditionSwitch);
 }
 
-bool CGUIComponentList::SearchSteady(bool conditionSwitch) {
+[[gnu::noinline]] void CGUIComponentList::SearchSteady(bool conditionSwitch) {
+    if (!RootsStayRestless(conditionSwitch))
+        FindSettledTrees(conditionSwitch);
+}
+
+bool CGUIComponentList::RootsStayRestless(bool conditionSwitch) {
     // What FindSettledTrees checks before it looks at the unsettled roots
     // only (the images are kept whenever m_steady is set).
     const std::uint64_t changes = GetChangeCount();
@@ -346,7 +355,7 @@ bool CGUIComponentList::SearchSteady(bool conditionSwitch) {
     return true;
 }
 
-bool CGUIComponentList::SortSteady() {
+[[gnu::noinline]] bool CGUIComponentList::SortSteady() {
     // The last update left the sort keys current but for m_sortStale's
     // roots, under this generation (which the search found unchanged).
     if (!m_sortKeysButStale)
@@ -556,23 +565,26 @@ void CGUIComponentList::FinishInWalk(CGUIComponent* part) {
 
 void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool conditionSwitch,
                                     std::int32_t& depth) {
-    // The frame's search and sort found the one unsettled root as the last
-    // update left it.
-    if (m_steadyStage == kSteadySorted && m_settledFresh && m_unsettled.size() == 1 && m_depthsKept) {
-        m_settledFresh = false;
-        m_steadyStage = kSteadyNone;
-        UpdateSteadyRoot(elapsed, fast, conditionSwitch, depth);
-        return;
-    }
-    if (!m_settledFresh)
+    const bool fresh = m_settledFresh;
+    if (!fresh)
         FindSettledTrees(conditionSwitch);
     m_settledFresh = false;
-    m_steadyStage = kSteadyNone;
     // Nothing to update and the depths as last time: the records hold what
     // this step would write.
     if (m_allSettled && m_depthsKept && m_depthStart == depth) {
         depth = m_depthEnd;
         return;
+    }
+    if (m_steadyStage != kSteadyNone) {
+        // The frame's search and sort found the one unsettled root as the
+        // last update left it.
+        const bool steady =
+            m_steadyStage == kSteadySorted && fresh && m_unsettled.size() == 1 && m_depthsKept;
+        m_steadyStage = kSteadyNone;
+        if (steady) {
+            UpdateSteadyRoot(elapsed, fast, conditionSwitch, depth);
+            return;
+        }
     }
     if (m_partial) {
         if (UpdateUnsettled(elapsed, fast, conditionSwitch, depth))
@@ -719,9 +731,15 @@ void CGUIComponentList::SortDrawOrder() {
     // shuffled by a sort that changes nothing else.)
     if (m_settledFresh && m_allSettled && m_sortCurrent && m_sortGeneration == m_generation)
         return;
-    if (m_steadyStage == kSteadySearched && m_settledFresh && SortSteady())
-        return;
-    m_steadyStage = kSteadyNone;
+    if (m_steadyStage != kSteadyNone) {
+        if (m_steadyStage == kSteadySearched && m_settledFresh && SortSteady())
+            return;
+        m_steadyStage = kSteadyNone;
+    }
+    SortKeys();
+}
+
+void CGUIComponentList::SortKeys() {
     // Only the roots updated since the sort may have new keys: when theirs
     // are the keys they were sorted on, the draw order stands as well.
     if (m_settledFresh && m_partial && m_sortKeysButStale && m_sortGeneration == m_generation &&

@@ -264,12 +264,16 @@ private:
     // its sort (SortDrawOrder) took it.
     enum : std::uint8_t { kSteadyNone, kSteadySearched, kSteadySorted };
     std::uint8_t m_steadyStage = kSteadyNone;
-    // PrepareFrame's search when the roots are as the last update left
-    // them; false (nothing done) otherwise.
-    bool SearchSteady(bool conditionSwitch);
+    // PrepareFrame's search while m_steady is up: the roots' views and
+    // places when the roots are as the last update left them, else the
+    // whole FindSettledTrees.
+    void SearchSteady(bool conditionSwitch);
+    bool RootsStayRestless(bool conditionSwitch);
     // The sort's look at the unsettled roots' keys; false (nothing done)
     // when one moved.
     bool SortSteady();
+    // SortDrawOrder past its shortcuts for frames that change nothing.
+    void SortKeys();
     // UpdateUnsettled for the one root of such a frame.
     void UpdateSteadyRoot(std::int32_t elapsed, bool fast, bool conditionSwitch, std::int32_t& depth);
 };
