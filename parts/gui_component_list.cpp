@@ -577,9 +577,9 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     }
     if (m_steadyStage != kSteadyNone) {
         // The frame's search and sort found the one unsettled root as the
-        // last update left it.
-        const bool steady =
-            m_steadyStage == kSteadySorted && fresh && m_unsettled.size() == 1 && m_depthsKept;
+        // last update left it (and UpdateUnsettled would take it).
+        const bool steady = m_steadyStage == kSteadySorted && fresh && m_unsettled.size() == 1 &&
+                            m_depthsKept && m_depths.size() == m_drawList.size() + 1;
         m_steadyStage = kSteadyNone;
         if (steady) {
             UpdateSteadyRoot(elapsed, fast, conditionSwitch, depth);
