@@ -199,8 +199,27 @@ namespace {
 // A part that heads a tree of its own: no parent, no children. Such roots
 // alone are followed from frame to frame while they stay unsettled.
 bool IsLoneRoot(const CGUIComponent* part) {
+    const CGUIModel& model = part->GetModel();
+    if (!model.m_children.empty())
+        return false;
+    // No parent number: no parent to look up.
+    if (model.m_parent < 1)
+        return true;
     CGUIComponent* parent = nullptr;
-    return part->PeekParent(parent) && !parent && part->GetModel().m_children.empty();
+    return part->PeekParent(parent) && !parent;
+}
+
+// Whether a root's tree is not settled. A view that reports every frame (a
+// hovered widget) says so at once, which is the usual answer for a root
+// that was not settled the frame before.
+bool IsRestless(CGUIComponent* part, const CAlphaClipperManager* clippers) {
+    CGUIView* view = part->GetView();
+    return (view && !view->IsSettled()) || !part->IsTreeSettled(clippers);
+}
+
+// Without scroll links a part's update leaves it no scroll offsets.
+bool HasNoScrollLinks(const CGUIComponent* part) {
+    return part->GetModel().m_hScrollLink == 0 && part->GetModel().m_vScrollLink == 0;
 }
 
 // Gives the part's sprites their depths from `depth` on.
@@ -231,13 +250,18 @@ bool CGUIComponentList::FindSettledTrees(bool conditionSwitch, bool full) {
     if (!m_imagesKept || m_imagesGeneration != m_generation || m_imagesConditionSwitch != conditionSwitch) {
         m_quiet = false;
         m_unsettledKnown = false;
+        m_steady = false;
+        m_steadyStage = kSteadyNone;
         return false;
     }
+    // (No restless root is followed while every tree is settled.)
     if (m_quiet && m_quietCount == GetChangeCount()) {
         m_allSettled = true;
         return true;
     }
     m_quiet = false;
+    m_steady = false;
+    m_steadyStage = kSteadyNone;
     // Nothing changed since the last update but what it did to the trees it
     // updated: the others are still settled, and only those are looked at.
     if (!full && m_unsettledKnown && m_unsettledCount == GetChangeCount()) {
@@ -248,7 +272,7 @@ bool CGUIComponentList::FindSettledTrees(bool conditionSwitch, bool full) {
                 lone = false;
                 break;
             }
-            if (!root.m_part->IsTreeSettled(m_clippers))
+            if (IsRestless(root.m_part, m_clippers))
                 m_unsettled[kept++] = root;
         }
         if (lone) {
@@ -294,7 +318,64 @@ bool CGUIComponentList::FindSettledTrees(bool conditionSwitch, bool full) {
 }
 
 void CGUIComponentList::PrepareFrame(bool conditionSwitch) {
-    FindSettledTrees(conditionSwitch);
+    if (m_steady)
+        SearchSteady(conditionSwitch);
+    else
+        FindSettledTrees(conditionSwitch);
+}
+
+[[gnu::noinline]] void CGUIComponentList::SearchSteady(bool conditionSwitch) {
+    if (!RootsStayRestless(conditionSwitch))
+        FindSettledTrees(conditionSwitch);
+}
+
+bool CGUIComponentList::RootsStayRestless(bool conditionSwitch) {
+    // What FindSettledTrees checks before it looks at the unsettled roots
+    // only (the images are kept whenever m_steady is set).
+    const std::uint64_t changes = GetChangeCount();
+    if (!m_unsettledKnown || m_unsettledCount != changes || m_imagesGeneration != m_generation ||
+        m_imagesConditionSwitch != conditionSwitch)
+        return false;
+    // Each still a lone root whose view reports every frame: its tree is
+    // not settled.
+    for (const CUnsettledRoot& root : m_unsettled) {
+        const CGUIModel& model = root.m_part->GetModel();
+        CGUIView* view = root.m_part->GetView();
+        if (model.m_parent >= 1 || !model.m_children.empty() || !view || view->IsSettled())
+            return false;
+    }
+    // The search's answer: the same roots are unsettled, the others settled.
+    ++m_settledStamp;
+    m_settledFresh = true;
+    m_partial = true;
+    m_allSettled = false;
+    m_quiet = false;
+    m_quietCount = changes;
+    m_steadyStage = kSteadySearched;
+    return true;
+}
+
+[[gnu::noinline]] bool CGUIComponentList::SortSteady() {
+    // The last update left the sort keys current but for m_sortStale's
+    // roots, under this generation (which the search found unchanged).
+    if (!m_sortKeysButStale)
+        return false;
+    for (const CUnsettledRoot& root : m_sortStale) {
+        const CSortKey& key = m_sortKeys[root.m_index];
+        const CGUIModel& model = root.m_part->GetModel();
+        // GetSortTotals' sums for a part without parent and scroll offsets.
+        const float y = 0.0f + (static_cast<float>(model.m_shakeY) + model.m_y) - 0.0f;
+        const float x = 0.0f + (static_cast<float>(model.m_shakeX) + model.m_x) - 0.0f;
+        if (key.m_part != root.m_part || model.m_parent >= 1 || key.m_z != std::int64_t{model.m_z} ||
+            !(key.m_y == y) || !(key.m_x == x))
+            return false;
+    }
+    // The stale roots' entries are left for the update to rewrite: while
+    // m_sortKeysButStale is down, no one reads them.
+    m_sortKeysButStale = false;
+    m_sortCurrent = true;
+    m_steadyStage = kSteadySorted;
+    return true;
 }
 
 void CGUIComponentList::NumberAll(std::int32_t& depth) {
@@ -315,53 +396,145 @@ bool CGUIComponentList::UpdateUnsettled(std::int32_t elapsed, bool fast, bool co
                                         std::int32_t& depth) {
     if (!m_depthsKept || m_depths.size() != m_drawList.size() + 1)
         return false;
-    const std::uint64_t generation = m_generation;
-    const std::uint64_t changes = GetChangeCount();
-    // The roots are held by references while they update, as in the whole
-    // step; the storage is the list's (an update within an update makes its
-    // own).
+    // The roots are updated from a copy (an update may change the list's):
+    // a lone one, the usual case, on the stack; more in the list's storage
+    // (an update within an update makes its own).
+    if (m_unsettled.size() == 1) {
+        CUnsettledRoot root = m_unsettled.front();
+        UpdateRoots(&root, 1, elapsed, fast, conditionSwitch, depth);
+        return true;
+    }
     std::vector<CUnsettledRoot> roots;
     roots.swap(m_updateRoots);
     roots.assign(m_unsettled.begin(), m_unsettled.end());
-    for (const CUnsettledRoot& root : roots)
-        root.m_part->AddRef();
-    for (const CUnsettledRoot& root : roots)
-        root.m_part->Update(elapsed, fast, conditionSwitch);
-    // With the same parts in the same order, each root takes the depths it
-    // had, unless it now needs more or fewer: then every part is numbered.
+    UpdateRoots(roots.data(), roots.size(), elapsed, fast, conditionSwitch, depth);
+    roots.clear();
+    m_updateRoots.swap(roots);
+    return true;
+}
+
+void CGUIComponentList::UpdateRoots(CUnsettledRoot* roots, std::size_t count, std::int32_t elapsed, bool fast,
+                                    bool conditionSwitch, std::int32_t& depth) {
+    const std::uint64_t generation = m_generation;
+    const std::uint64_t changes = GetChangeCount();
+    const std::uint64_t search = m_settledStamp;
+    // Held by references while they update, as in the whole step.
+    for (std::size_t i = 0; i < count; ++i)
+        roots[i].m_part->AddRef();
+    for (std::size_t i = 0; i < count; ++i)
+        UpdateRoot(roots[i], elapsed, fast, conditionSwitch);
     const bool same = m_generation == generation && m_depths.size() == m_drawList.size() + 1;
+    FinishRoots(roots, count, same, NumberRoots(roots, count, same, depth), changes, search, conditionSwitch,
+                depth);
+}
+
+void CGUIComponentList::UpdateRoot(CUnsettledRoot& root, std::int32_t elapsed, bool fast,
+                                   bool conditionSwitch) {
+    const bool unlinked = HasNoScrollLinks(root.m_part);
+    root.m_part->Update(elapsed, fast, conditionSwitch);
+    root.m_unscrolled = unlinked && HasNoScrollLinks(root.m_part);
+}
+
+bool CGUIComponentList::NumberRoots(const CUnsettledRoot* roots, std::size_t count, bool same,
+                                    std::int32_t depth) {
+    // With the same parts in the same order, each root takes the depths it
+    // had, unless it now needs more or fewer.
     bool numbered = same && m_depthStart == depth;
-    for (std::size_t i = 0; numbered && i < roots.size(); ++i) {
+    for (std::size_t i = 0; numbered && i < count; ++i) {
         std::int32_t at = m_depths[roots[i].m_index];
         AssignDepths(roots[i].m_part, at);
         numbered = at == m_depths[roots[i].m_index + 1];
     }
+    return numbered;
+}
+
+void CGUIComponentList::FinishRoots(const CUnsettledRoot* roots, std::size_t count, bool same, bool numbered,
+                                    std::uint64_t changes, std::uint64_t search, bool conditionSwitch,
+                                    std::int32_t& depth) {
+    // A root that needs more or fewer depths moves those after it: every
+    // part is numbered.
     if (numbered)
         depth = m_depthEnd;
     else
         NumberAll(depth);
-    for (const CUnsettledRoot& root : roots)
-        ClearUpdated(root.m_part);
-    if (!roots.empty()) {
+    for (std::size_t i = 0; i < count; ++i)
+        ClearUpdated(roots[i].m_part);
+    // The stale keys start over with these roots.
+    const bool restarted = m_sortCurrent;
+    if (count != 0) {
         // The updated roots may have moved: the next sort looks at them, the
         // others keep the keys they were sorted on.
         const bool keysKept = (m_sortCurrent || m_sortKeysButStale) && same;
-        if (m_sortCurrent)
+        if (m_sortCurrent) {
             m_sortStale.clear();
+        } else {
+            // A root updated again since the sort may have taken scroll
+            // offsets in between: its older entry no longer tells.
+            for (CUnsettledRoot& stale : m_sortStale)
+                stale.m_unscrolled = false;
+        }
         m_sortCurrent = false;
-        m_sortKeysButStale = keysKept && m_sortStale.size() + roots.size() <= m_drawList.size();
+        m_sortKeysButStale = keysKept && m_sortStale.size() + count <= m_drawList.size();
         if (m_sortKeysButStale)
-            m_sortStale.insert(m_sortStale.end(), roots.begin(), roots.end());
+            m_sortStale.insert(m_sortStale.end(), roots, roots + count);
         m_quiet = false;
     }
-    roots.clear();
-    m_updateRoots.swap(roots);
     m_unsettledKnown = same && GetChangeCount() == changes;
     m_unsettledCount = GetChangeCount();
     m_imagesKept = true;
     m_imagesGeneration = m_generation;
     m_imagesConditionSwitch = conditionSwitch;
-    return true;
+    // The next frame may look at these roots alone (no search ran within
+    // their updates, so they are m_unsettled still).
+    m_steady = m_unsettledKnown && numbered && count != 0 && restarted && m_sortKeysButStale &&
+               m_settledStamp == search && m_sortGeneration == m_generation &&
+               m_sortKeys.size() == m_drawList.size();
+    for (std::size_t i = 0; m_steady && i < count; ++i)
+        m_steady = roots[i].m_unscrolled;
+}
+
+void CGUIComponentList::UpdateSteadyRoot(std::int32_t elapsed, bool fast, bool conditionSwitch,
+                                         std::int32_t& depth) {
+    // UpdateRoots for the one root, the sort having found the keys current.
+    CUnsettledRoot root = m_unsettled.front();
+    const std::uint64_t generation = m_generation;
+    const std::uint64_t changes = GetChangeCount();
+    const std::uint64_t search = m_settledStamp;
+    root.m_part->AddRef();
+    UpdateRoot(root, elapsed, fast, conditionSwitch);
+    const bool same = m_generation == generation && m_depths.size() == m_drawList.size() + 1;
+    // Nothing noted or done to the list within the update, and the root
+    // takes the depths it had: the bookkeeping stays as it was, but for the
+    // root's key, stale again.
+    if (same && root.m_unscrolled && GetChangeCount() == changes && m_settledStamp == search &&
+        m_sortCurrent && m_depthStart == depth) {
+        std::int32_t at = m_depths[root.m_index];
+        AssignDepths(root.m_part, at);
+        if (at != m_depths[root.m_index + 1]) {
+            FinishRoots(&root, 1, same, false, changes, search, conditionSwitch, depth);
+            return;
+        }
+        depth = m_depthEnd;
+        ClearUpdated(root.m_part);
+        if (m_sortStale.size() == 1) {
+            m_sortStale.front() = root;
+        } else {
+            m_sortStale.clear();
+            m_sortStale.push_back(root);
+        }
+        m_sortCurrent = false;
+        m_sortKeysButStale = true;
+        m_quiet = false;
+        const std::uint64_t now = GetChangeCount();
+        m_unsettledKnown = now == changes;
+        m_unsettledCount = now;
+        m_imagesKept = true;
+        m_imagesGeneration = m_generation;
+        m_imagesConditionSwitch = conditionSwitch;
+        m_steady = m_unsettledKnown;
+        return;
+    }
+    FinishRoots(&root, 1, same, NumberRoots(&root, 1, same, depth), changes, search, conditionSwitch, depth);
 }
 
 void CGUIComponentList::NoteUpdate(const CGUIComponent* part) {
@@ -392,7 +565,8 @@ void CGUIComponentList::FinishInWalk(CGUIComponent* part) {
 
 void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool conditionSwitch,
                                     std::int32_t& depth) {
-    if (!m_settledFresh)
+    const bool fresh = m_settledFresh;
+    if (!fresh)
         FindSettledTrees(conditionSwitch);
     m_settledFresh = false;
     // Nothing to update and the depths as last time: the records hold what
@@ -401,6 +575,17 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
         depth = m_depthEnd;
         return;
     }
+    if (m_steadyStage != kSteadyNone) {
+        // The frame's search and sort found the one unsettled root as the
+        // last update left it (and UpdateUnsettled would take it).
+        const bool steady = m_steadyStage == kSteadySorted && fresh && m_unsettled.size() == 1 &&
+                            m_depthsKept && m_depths.size() == m_drawList.size() + 1;
+        m_steadyStage = kSteadyNone;
+        if (steady) {
+            UpdateSteadyRoot(elapsed, fast, conditionSwitch, depth);
+            return;
+        }
+    }
     if (m_partial) {
         if (UpdateUnsettled(elapsed, fast, conditionSwitch, depth))
             return;
@@ -408,6 +593,7 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
         FindSettledTrees(conditionSwitch, true);
         m_settledFresh = false;
     }
+    m_steady = false;
     const std::uint64_t stamp = m_settledStamp;
     const std::uint64_t changes = GetChangeCount();
     // Parts may be removed by what an update does; the copy holds references.
@@ -545,18 +731,22 @@ void CGUIComponentList::SortDrawOrder() {
     // shuffled by a sort that changes nothing else.)
     if (m_settledFresh && m_allSettled && m_sortCurrent && m_sortGeneration == m_generation)
         return;
+    if (m_steadyStage != kSteadyNone) {
+        if (m_steadyStage == kSteadySearched && m_settledFresh && SortSteady())
+            return;
+        m_steadyStage = kSteadyNone;
+    }
+    SortKeys();
+}
+
+void CGUIComponentList::SortKeys() {
     // Only the roots updated since the sort may have new keys: when theirs
     // are the keys they were sorted on, the draw order stands as well.
     if (m_settledFresh && m_partial && m_sortKeysButStale && m_sortGeneration == m_generation &&
         m_sortKeys.size() == m_drawList.size()) {
         bool kept = true;
-        for (std::size_t i = 0; kept && i < m_sortStale.size(); ++i) {
-            const CUnsettledRoot& root = m_sortStale[i];
-            const CSortKey& key = m_sortKeys[root.m_index];
-            const CGUIComponent::CSortTotals& totals = root.m_part->GetSortTotals(++m_sortStamp);
-            const std::int64_t z = std::int64_t{root.m_part->GetModel().m_z} + totals.m_parentZ;
-            kept = key.m_part == root.m_part && key.m_z == z && key.m_y == totals.m_y && key.m_x == totals.m_x;
-        }
+        for (std::size_t i = 0; kept && i < m_sortStale.size(); ++i)
+            kept = KeepsSortKey(m_sortStale[i]);
         if (kept) {
             m_sortStale.clear();
             m_sortKeysButStale = false;
@@ -568,6 +758,7 @@ void CGUIComponentList::SortDrawOrder() {
     m_sortKeysButStale = false;
     m_sortCurrent = true;
     m_sortGeneration = m_generation;
+    m_steady = false;
     const std::uint64_t stamp = ++m_sortStamp;
     std::vector<CSortKey>& keyed = m_sortKeys;
     keyed.clear();
@@ -606,6 +797,21 @@ void CGUIComponentList::SortDrawOrder() {
     m_depths.clear();
     m_unsettledKnown = false;
     m_unsettledComplete = false;
+}
+
+bool CGUIComponentList::KeepsSortKey(const CUnsettledRoot& root) {
+    const CSortKey& key = m_sortKeys[root.m_index];
+    const CGUIModel& model = root.m_part->GetModel();
+    if (root.m_unscrolled && model.m_parent < 1) {
+        // GetSortTotals' sums for a part without parent and scroll offsets.
+        const float y = 0.0f + (static_cast<float>(model.m_shakeY) + model.m_y) - 0.0f;
+        const float x = 0.0f + (static_cast<float>(model.m_shakeX) + model.m_x) - 0.0f;
+        return key.m_part == root.m_part && key.m_z == std::int64_t{model.m_z} && key.m_y == y &&
+               key.m_x == x;
+    }
+    const CGUIComponent::CSortTotals& totals = root.m_part->GetSortTotals(++m_sortStamp);
+    const std::int64_t z = std::int64_t{model.m_z} + totals.m_parentZ;
+    return key.m_part == root.m_part && key.m_z == z && key.m_y == totals.m_y && key.m_x == totals.m_x;
 }
 
 bool CGUIComponentList::SetReductionSize(int size) {

@@ -68,6 +68,8 @@ public:
         m_settledFresh = false;
         m_quiet = false;
         m_unsettledKnown = false;
+        m_steady = false;
+        m_steadyStage = kSteadyNone;
     }
     // Every parts view's slots; false as soon as one refuses.
     bool SetReductionSize(int size);
@@ -211,6 +213,9 @@ private:
     struct CUnsettledRoot {
         CGUIComponent* m_part;
         std::size_t m_index;
+        // In m_sortStale: the root's scroll links were 0 through its last
+        // update, so it has no scroll offsets.
+        bool m_unscrolled = false;
     };
     std::vector<CUnsettledRoot> m_unsettled;
     // Every root outside m_unsettled was settled at the last search, and no
@@ -229,6 +234,48 @@ private:
     // roots, which were updated since the sort.
     bool m_sortKeysButStale = false;
     std::vector<CUnsettledRoot> m_sortStale;
+    // Whether a stale root's key is still the one it was sorted on. A root
+    // without a parent or scroll offsets has its own z, y and x for keys,
+    // read straight from its model.
+    bool KeepsSortKey(const CUnsettledRoot& root);
+    // UpdateUnsettled's work on its copy of the roots: their updates, then
+    // their depths and the bookkeeping after them.
+    void UpdateRoots(CUnsettledRoot* roots, std::size_t count, std::int32_t elapsed, bool fast,
+                     bool conditionSwitch, std::int32_t& depth);
+    void UpdateRoot(CUnsettledRoot& root, std::int32_t elapsed, bool fast, bool conditionSwitch);
+    // Each root given the depths it had from `depth` on; false (and the
+    // rest left alone) as soon as one needs more or fewer.
+    bool NumberRoots(const CUnsettledRoot* roots, std::size_t count, bool same, std::int32_t depth);
+    // `same`: no part came or went in the updates, which began with the
+    // change count `changes` and the search stamp `search`.
+    void FinishRoots(const CUnsettledRoot* roots, std::size_t count, bool same, bool numbered,
+                     std::uint64_t changes, std::uint64_t search, bool conditionSwitch, std::int32_t& depth);
+
+    // ---- Restless roots that change nothing ----
+    // A hovered widget's root stays unsettled frame after frame while its
+    // update changes nothing the step looks at. The last update of the
+    // unsettled roots noted no change, kept their depths and left the sort
+    // keys those sorted on but for theirs; each is a lone root without a
+    // parent number or scroll offsets, whose key is read from its model.
+    // While the change count, the parts and the condition switch stay, the
+    // next frame's search and sort look at those roots' views and keys only.
+    bool m_steady = false;
+    // How far this frame went that way: its search (PrepareFrame) and then
+    // its sort (SortDrawOrder) took it.
+    enum : std::uint8_t { kSteadyNone, kSteadySearched, kSteadySorted };
+    std::uint8_t m_steadyStage = kSteadyNone;
+    // PrepareFrame's search while m_steady is up: the roots' views and
+    // places when the roots are as the last update left them, else the
+    // whole FindSettledTrees.
+    void SearchSteady(bool conditionSwitch);
+    bool RootsStayRestless(bool conditionSwitch);
+    // The sort's look at the unsettled roots' keys; false (nothing done)
+    // when one moved.
+    bool SortSteady();
+    // SortDrawOrder past its shortcuts for frames that change nothing.
+    void SortKeys();
+    // UpdateUnsettled for the one root of such a frame.
+    void UpdateSteadyRoot(std::int32_t elapsed, bool fast, bool conditionSwitch, std::int32_t& depth);
 };
 
 }  // namespace partsengine

@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/chipmunk/sprite_engine.h"
@@ -454,6 +455,149 @@ TEST_F(SettledFrameTest, AFramesTotalsAlongADeepChainAreTheGettersTotals) {
             EXPECT_EQ(r->m_multiplyColour[2], part->GetTotalMultiplyB());
         }
     }
+}
+
+}  // namespace
+}  // namespace partsengine::testsupport_parts
+
+namespace partsengine::testsupport_parts {
+namespace {
+
+// A lone part whose view is settled only when told and, when given one,
+// runs a change once in its next update.
+class CHookView : public partstest::CFakeView {
+public:
+    explicit CHookView(CGUIComponent* part) : CFakeView(kViewHScrollbar, part) {}
+    void Update(int elapsed, bool fast, bool conditionSwitch) override {
+        CFakeView::Update(elapsed, fast, conditionSwitch);
+        if (m_onUpdate)
+            std::exchange(m_onUpdate, nullptr)();
+    }
+    bool IsSettled() override { return m_settled; }
+    std::function<void()> m_onUpdate;
+    bool m_settled = false;
+};
+
+// Part `number` with a hook view, drawn among parts 1 to 4 (between 1 and
+// 4 at y 20).
+CHookView* AddHooked(CGUIEngine& engine, int number, float y) {
+    CGUIViewFactory::Register(kViewHScrollbar, [](CGUIComponent* part, CGUIComponentList*, CGUIController*) {
+        return new CHookView(part);
+    });
+    CGUIComponent* part = engine.GetStack().Get(number);
+    part->GetModel().m_y = y;
+    part->GetModel().m_z = 1;
+    return static_cast<CHookView*>(part->MakeView(kViewHScrollbar));
+}
+
+// A restless part whose update changes nothing is left to its view and its
+// key from frame to frame: whatever moves, re-z's or hides it without a
+// flag, between frames or in its view's update, and a scroll link moving
+// it, end in the records and the draw order as in a first frame.
+TEST_F(SettledFrameTest, AQuietRestlessPartStillShowsUnflaggedChanges) {
+    struct Case {
+        std::string name;
+        std::function<void(CGUIEngine&)> change;
+        bool byView;
+        // Before any frame, in both engines.
+        std::function<void(CGUIEngine&)> setup = [](CGUIEngine&) {};
+    };
+    auto write = [](auto change) {
+        return [change](CGUIEngine& engine) { change(engine.GetStack().Get(5)->GetModel()); };
+    };
+    // Part 6, a vertical scroll bar, scrolls part 5 up by 40 to its place
+    // between parts 1 and 4.
+    auto scrollLinked = [](CGUIEngine& engine) {
+        ASSERT_NE(engine.GetStack().Get(6)->MakeView(kViewVScrollbar), nullptr);
+        partstest::Fake(engine.GetStack().Get(6))->m_offset = 40;
+        engine.GetStack().Get(5)->GetModel().m_vScrollLink = 6;
+        engine.GetStack().Get(5)->GetModel().m_y = 60;
+    };
+    const std::vector<Case> cases = {
+        {"moved past part 4", write([](CGUIModel& m) { m.m_y = 60; }), false},
+        {"moved before part 1 by its view", write([](CGUIModel& m) { m.m_y = 0; }), true},
+        {"moved right onto part 1's place", write([](CGUIModel& m) { m.m_y = 7, m.m_x = 5; }), false},
+        {"re-z'ed", write([](CGUIModel& m) { m.m_z = 5; }), false},
+        {"re-z'ed by its view", write([](CGUIModel& m) { m.m_z = 0; }), true},
+        {"shaken", write([](CGUIModel& m) { m.m_shakeY = 50; }), false},
+        {"hidden", write([](CGUIModel& m) { m.m_show = false; }), false},
+        {"hidden by its view", write([](CGUIModel& m) { m.m_show = false; }), true},
+        // Its y now the scrolled y it had: it goes before part 1.
+        {"scrolled, moved before part 1", write([](CGUIModel& m) { m.m_y = 20; }), false, scrollLinked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGUIEngine& engine = MakeEngine();
+        CHookView* hooked = AddHooked(engine, 5, 20);
+        c.setup(engine);
+        for (int frame = 0; frame < 4; ++frame)
+            engine.Update(16, false, true);
+        if (c.byView)
+            hooked->m_onUpdate = [&] { c.change(engine); };
+        else
+            c.change(engine);
+        for (int frame = 0; frame < 2; ++frame)
+            engine.Update(16, false, true);
+        EXPECT_FALSE(hooked->m_onUpdate);
+        // The same state reached before any frame.
+        CGUIEngine& fresh = MakeEngine();
+        CHookView* freshHooked = AddHooked(fresh, 5, 20);
+        c.setup(fresh);
+        c.change(fresh);
+        for (int frame = 0; frame < 2; ++frame)
+            fresh.Update(16, false, true);
+        EXPECT_EQ(Records(engine), Records(fresh));
+        if (fresh.GetStack().Get(5)->GetModel().m_show)
+            EXPECT_EQ(hooked->m_z, freshHooked->m_z);
+        m_engines.clear();
+    }
+}
+
+// The restless parts are followed as they change: one whose view settles
+// is updated once more when something moved it since its last update, and
+// then left alone; one that stirs (flagged, as a hovered widget's part is)
+// is updated from the next frame on, beside the first or alone.
+TEST_F(SettledFrameTest, RestlessPartsThatSettleOrStirAreFollowed) {
+    CGUIEngine& engine = MakeEngine();
+    CHookView* first = AddHooked(engine, 5, 20);
+    CHookView* second = AddHooked(engine, 6, 40);
+    second->m_settled = true;
+    auto frames = [&engine](int count) {
+        for (int frame = 0; frame < count; ++frame)
+            engine.Update(16, false, true);
+    };
+    frames(4);
+    EXPECT_EQ(first->m_updates, 4);
+    EXPECT_EQ(second->m_updates, 1);
+    // The first settles, then stirs again.
+    first->m_settled = true;
+    frames(2);
+    EXPECT_EQ(first->m_updates, 4);
+    first->m_settled = false;
+    engine.GetStack().Get(5)->GetModel().m_changed = true;
+    frames(3);
+    EXPECT_EQ(first->m_updates, 7);
+    // It settles, moved past part 4 without a flag since its update.
+    first->m_settled = true;
+    engine.GetStack().Get(5)->GetModel().m_y = 60;
+    frames(3);
+    EXPECT_EQ(first->m_updates, 8);
+    CGUIEngine& fresh = MakeEngine();
+    AddHooked(fresh, 5, 60)->m_settled = true;
+    AddHooked(fresh, 6, 40)->m_settled = true;
+    fresh.Update(16, false, true);
+    EXPECT_EQ(Records(engine), Records(fresh));
+    // The second stirs, then the first again.
+    second->m_settled = false;
+    engine.GetStack().Get(6)->GetModel().m_changed = true;
+    frames(3);
+    EXPECT_EQ(second->m_updates, 4);
+    EXPECT_EQ(first->m_updates, 8);
+    first->m_settled = false;
+    engine.GetStack().Get(5)->GetModel().m_changed = true;
+    frames(3);
+    EXPECT_EQ(second->m_updates, 7);
+    EXPECT_EQ(first->m_updates, 11);
 }
 
 }  // namespace
