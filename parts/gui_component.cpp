@@ -98,9 +98,9 @@ private:
 
 CGUIComponent::CGUIComponent(std::int32_t number, CGUIComponentList* list, CGUIController* controller,
                              CGUIComponent* owner)
-    : m_number(number),
+    : m_listGeneration(list ? list->GetGenerationAddress() : nullptr),
+      m_number(number),
       m_list(list),
-      m_listGeneration(list ? list->GetGenerationAddress() : nullptr),
       m_state(this),
       m_model(MakeModel()),
       m_sender(this),
@@ -291,18 +291,27 @@ CGUIComponent* CGUIComponent::GetOwnChild(std::size_t index, std::int32_t number
     // walk) looks the number up again.
     const std::uint64_t generation = m_list->GetGeneration();
     if (m_childGeneration != generation) {
-        m_childCache.clear();
+        m_firstChild = {};
+        m_moreChildren.clear();
         m_childGeneration = generation;
     }
+    // The first entry is kept with the frame's fields, the others apart.
+    CChildEntry* entry = nullptr;
+    if (index == 0)
+        entry = &m_firstChild;
+    else if (index - 1 < m_moreChildren.size())
+        entry = &m_moreChildren[index - 1];
     CGUIComponent* child = nullptr;
-    if (index < m_childCache.size() && m_childCache[index].m_number == number) {
-        child = m_childCache[index].m_part;
+    if (entry && entry->m_number == number) {
+        child = entry->m_part;
     } else {
         child = m_list->FindListed(number);
         if (index < m_model.m_children.size()) {
-            if (index >= m_childCache.size())
-                m_childCache.resize(index + 1);
-            m_childCache[index] = {number, child};
+            if (!entry) {
+                m_moreChildren.resize(index);
+                entry = &m_moreChildren[index - 1];
+            }
+            *entry = {number, child};
         }
     }
     return child && child->m_model.m_parent == m_number ? child : nullptr;
@@ -412,7 +421,7 @@ std::int32_t CGUIComponent::GetMaxTreeZ() {
 bool CGUIComponent::IsTotalShown(bool conditionSwitch) {
     CGUIComponent* parent = GetParent();
     if (parent &&
-        !(parent->HoldsShown(conditionSwitch) ? parent->m_heldShown : parent->IsTotalShown(conditionSwitch)))
+        !(parent->HoldsShown(conditionSwitch) ? parent->Held().m_shown : parent->IsTotalShown(conditionSwitch)))
         return false;
     if (!m_model.m_show)
         return false;
@@ -487,7 +496,7 @@ std::int32_t CGUIComponent::GetTotalAlphaClipper() {
         return m_model.m_alphaClipper;
     CGUIComponent* parent = GetParent();
     if (parent && parent->HoldsTotals())
-        return parent->m_heldAlphaClipper;
+        return parent->Held().m_alphaClipper;
     return parent ? parent->GetTotalAlphaClipper() : 0;
 }
 
@@ -532,7 +541,7 @@ void CGUIComponent::FoldParentTotals(CGUIComponent* parent, CTotalsRun& run) {
     // The parent's totals held for its children's update are what the walk
     // below would fold.
     if (parent->HoldsTotals()) {
-        run = parent->m_heldTotals;
+        run = parent->Held().m_totals;
         return;
     }
     // The parts from the parent up to the root, asked in the order the
@@ -950,6 +959,7 @@ void CGUIComponent::Update(std::int32_t elapsed, bool fast, bool conditionSwitch
         m_view->Update(elapsed, fast, conditionSwitch);
     if (!m_model.m_children.empty())
         UpdateChildren(elapsed, fast, conditionSwitch, reentered);
+    m_markedUpdate = m_model.m_changed;
     if (m_list)
         m_list->NoteUpdated(this, m_walkStamp);
 }
@@ -962,19 +972,20 @@ void CGUIComponent::UpdateChildren(std::int32_t elapsed, bool fast, bool conditi
     const bool hold = m_listGeneration && !reentered;
     if (hold) {
         CGUIComponent* parent = GetParent();
-        CTotalsRun run;
-        FoldParentTotals(parent, run);
-        FoldOwnTotals(run);
-        m_heldTotals = run;
-        m_heldAlphaClipper = GetTotalAlphaClipper();
+        CHeld held;
+        FoldParentTotals(parent, held.m_totals);
+        FoldOwnTotals(held.m_totals);
+        held.m_alphaClipper = GetTotalAlphaClipper();
         // Whether the part is shown through its tree, held as well unless a
         // linked check box decides it along the chain.
-        m_heldShownKnown = m_model.m_checkLink == 0 && (!parent || parent->HoldsShown(conditionSwitch));
-        if (m_heldShownKnown) {
-            m_heldShown = IsTotalShown(conditionSwitch);
-            m_heldSwitch = conditionSwitch;
+        held.m_shownKnown = m_model.m_checkLink == 0 && (!parent || parent->HoldsShown(conditionSwitch));
+        if (held.m_shownKnown) {
+            held.m_shown = IsTotalShown(conditionSwitch);
+            held.m_switch = conditionSwitch;
         }
-        m_heldGeneration = *m_listGeneration;
+        held.m_generation = *m_listGeneration;
+        m_heldIndex = static_cast<std::uint32_t>(s_held.size());
+        s_held.push_back(held);
         m_totalsHeld = true;
     }
     const CChildNumbers children(m_model.m_children);
@@ -982,8 +993,10 @@ void CGUIComponent::UpdateChildren(std::int32_t elapsed, bool fast, bool conditi
         if (CGUIComponent* child = GetOwnChild(i, children[i]))
             child->Update(elapsed, fast, conditionSwitch);
     }
-    if (hold)
+    if (hold) {
         m_totalsHeld = false;
+        s_held.resize(m_heldIndex);
+    }
 }
 
 // ---- Frames that change nothing ---------------------------------------------------
@@ -1042,10 +1055,11 @@ bool CGUIComponent::CSettledImage::operator==(const CSettledImage& other) const 
 
 bool CGUIComponent::PeekParent(CGUIComponent*& parent) const {
     parent = nullptr;
-    if (m_model.m_parent < 1 || !m_list)
+    // The list's generation is read through the part's own pointer to it
+    // (null without a list), which sits in the part's first line.
+    if (m_model.m_parent < 1 || !m_listGeneration)
         return true;
-    if (m_cachedParent && m_cachedGeneration == m_list->GetGeneration() &&
-        m_cachedParentNumber == m_model.m_parent) {
+    if (m_cachedParent && m_cachedGeneration == *m_listGeneration && m_cachedParentNumber == m_model.m_parent) {
         parent = m_cachedParent;
         return true;
     }
@@ -1054,6 +1068,19 @@ bool CGUIComponent::PeekParent(CGUIComponent*& parent) const {
 }
 
 void CGUIComponent::KeepSettledImage() {
+    // A part whose changed flag was set for this update and for the one
+    // before is moving: its flag will most likely be set again by the next
+    // frame, which then looks no further, and the image is not written. If
+    // it stopped, the next frame finds no image and updates it once more
+    // (nothing to push), and it keeps its image then. A part changed once
+    // keeps its image as any other, and settles by the next frame.
+    const bool moving = m_markedUpdate && m_markedBefore;
+    m_markedBefore = m_markedUpdate;
+    m_markedUpdate = false;
+    if (moving) {
+        m_settledKept = false;
+        return;
+    }
     MakeSettledImage(m_settledImage);
     m_settledKept = true;
 }
