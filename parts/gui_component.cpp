@@ -98,10 +98,9 @@ private:
 
 CGUIComponent::CGUIComponent(std::int32_t number, CGUIComponentList* list, CGUIController* controller,
                              CGUIComponent* owner)
-    : m_listGeneration(list ? list->GetGenerationAddress() : nullptr),
+    : m_state(this),
       m_number(number),
       m_list(list),
-      m_state(this),
       m_model(MakeModel()),
       m_sender(this),
       m_owner(owner),
@@ -969,7 +968,7 @@ void CGUIComponent::UpdateChildren(std::int32_t elapsed, bool fast, bool conditi
     // taken once here, top down, instead of by a walk to the root for each
     // child. Nothing a child's update does moves the parts above it; a part
     // added or removed meanwhile makes the children walk again.
-    const bool hold = m_listGeneration && !reentered;
+    const bool hold = m_list && !reentered;
     if (hold) {
         CGUIComponent* parent = GetParent();
         CHeld held;
@@ -983,7 +982,7 @@ void CGUIComponent::UpdateChildren(std::int32_t elapsed, bool fast, bool conditi
             held.m_shown = IsTotalShown(conditionSwitch);
             held.m_switch = conditionSwitch;
         }
-        held.m_generation = *m_listGeneration;
+        held.m_generation = m_list->GetGeneration();
         m_heldIndex = static_cast<std::uint32_t>(s_held.size());
         s_held.push_back(held);
         m_totalsHeld = true;
@@ -1010,13 +1009,18 @@ void CGUIComponent::MakeSettledImage(CSettledImage& image) const {
             *word++ = static_cast<std::uint32_t>(value);
     };
     const CGUIModel& m = m_model;
-    put(m.m_stateLocked);
+    // IsTreeSettled answers false while a link or the alpha clipper is set,
+    // before it compares: an image taken with one set matches only if none
+    // is set now, so whether one was set stands for their six values.
+    const bool linked = m.m_alphaClipper != 0 || m.m_fadeLink != 0 || m.m_hScrollLink != 0 ||
+                        m.m_vScrollLink != 0 || m.m_alphaLink != 0 || m.m_checkLink != 0;
+    put(std::uint32_t{m.m_stateLocked} | std::uint32_t{m.m_show} << 1 |
+        std::uint32_t{m.m_conditionalShow} << 2 | std::uint32_t{m.m_textureFlag} << 3 |
+        std::uint32_t{linked} << 4);
     put(m.m_x);
     put(m.m_y);
     put(m.m_z);
     put(m.m_originMode);
-    put(m.m_show);
-    put(m.m_conditionalShow);
     put(m.m_alpha);
     put(m.m_fadeFactor);
     for (int i = 0; i < 3; ++i) {
@@ -1029,14 +1033,7 @@ void CGUIComponent::MakeSettledImage(CSettledImage& image) const {
     put(m.m_rotationX);
     put(m.m_rotationY);
     put(m.m_rotationZ);
-    put(m.m_alphaClipper);
-    put(m.m_fadeLink);
-    put(m.m_hScrollLink);
-    put(m.m_vScrollLink);
-    put(m.m_alphaLink);
-    put(m.m_checkLink);
     put(m.m_smoothing);
-    put(m.m_textureFlag);
     put(m.m_speedFactor);
     put(m.m_parent);
     put(m.m_shakeX);
@@ -1055,11 +1052,10 @@ bool CGUIComponent::CSettledImage::operator==(const CSettledImage& other) const 
 
 bool CGUIComponent::PeekParent(CGUIComponent*& parent) const {
     parent = nullptr;
-    // The list's generation is read through the part's own pointer to it
-    // (null without a list), which sits in the part's first line.
-    if (m_model.m_parent < 1 || !m_listGeneration)
+    if (m_model.m_parent < 1 || !m_list)
         return true;
-    if (m_cachedParent && m_cachedGeneration == *m_listGeneration && m_cachedParentNumber == m_model.m_parent) {
+    if (m_cachedParent && m_cachedGeneration == m_list->GetGeneration() &&
+        m_cachedParentNumber == m_model.m_parent) {
         parent = m_cachedParent;
         return true;
     }

@@ -8,6 +8,7 @@
 #include "foundation/file_image_maker.h"
 #include "parts/component_state.h"
 #include "parts/event_subject.h"
+#include "parts/gui_component_list.h"
 #include "parts/gui_model.h"
 #include "parts/gui_view.h"
 
@@ -105,7 +106,7 @@ public:
         // The frame's many total walks ask again and again: while the list
         // has added or removed no part since the parent was found under
         // the model's parent number, the lookup would find it again.
-        if (m_cachedParent && m_listGeneration && m_cachedGeneration == *m_listGeneration &&
+        if (m_cachedParent && m_list && m_cachedGeneration == m_list->GetGeneration() &&
             m_cachedParentNumber == m_model.m_parent)
             return m_cachedParent;
         return FindParent();
@@ -141,13 +142,13 @@ public:
     // Asks the memory for the fields a frame reads of the part (a hint only):
     // the lines from the start of the part to the model's last frame field.
     void Prefetch() const {
-        const char* end = reinterpret_cast<const char*>(&m_model.m_shakeY + 1);
+        const char* end = reinterpret_cast<const char*>(&m_model.m_children + 1);
         for (const char* line = reinterpret_cast<const char*>(this); line < end; line += 64)
             __builtin_prefetch(line);
     }
     // Only what GetParent reads of the part (a hint only).
     void PrefetchParent() const {
-        __builtin_prefetch(this);
+        __builtin_prefetch(&m_cachedParent);
         __builtin_prefetch(&m_model.m_parent);
     }
     // The next steps down, once the step before has arrived (hints only):
@@ -345,7 +346,7 @@ private:
     const CHeld& Held() const { return s_held[m_heldIndex]; }
     // The held totals stand (the children are updating, and no part came
     // or went since they were taken).
-    bool HoldsTotals() const { return m_totalsHeld && Held().m_generation == *m_listGeneration; }
+    bool HoldsTotals() const { return m_totalsHeld && Held().m_generation == m_list->GetGeneration(); }
     // The held totals stand, and with them whether the part is shown
     // through its tree under the condition switch.
     bool HoldsShown(bool conditionSwitch) const {
@@ -372,40 +373,12 @@ private:
     void ReleaseView();
 
     // The fields a frame reads and writes come first, then the model, whose
-    // frame fields lead it: a part's frame touches its first six cache lines
-    // and no other line of it. The first two lines hold what the passes over
-    // every part read besides the update itself (the parent, the sort, the
-    // settled search, the walk's stamps, the depth numbering); the model's
-    // part of it sits together in its sixth.
-    CGUIComponent* m_cachedParent = nullptr;
-    // The list's generation when m_cachedParent was last found in it.
-    std::uint64_t m_cachedGeneration = 0;
-    // The list's generation counter (null without a list).
-    const std::uint64_t* m_listGeneration;
-    std::uint64_t m_sortStamp = 0;
-    CSortTotals m_sortTotals;
-    std::int32_t m_cachedParentNumber = 0;
-    std::int32_t m_hScrollOffset = 0;
-    std::int32_t m_vScrollOffset = 0;
-    std::int32_t m_refCount = 1;
-    std::uint64_t m_walkStamp = 0;
-    std::uint64_t m_settledStamp = 0;
-    CGUIView* m_view = nullptr;
-    std::uint32_t m_walkIndex = 0;
-    bool m_settledKept = false;
-    // The part's update since the last KeepSettledImage found the changed
-    // flag set, and so did the update before it (see KeepSettledImage).
-    bool m_markedUpdate = false;
-    bool m_markedBefore = false;
-    bool m_totalsHeld = false;
-    std::int32_t m_number;
-    float m_alphaRate = 0;
-    CGUIComponentList* m_list;
+    // frame fields lead it: a part's frame touches the first five cache
+    // lines of it and no other. What the passes over every part read besides
+    // the update itself (the parent, the sort, the settled search, the walk's
+    // stamps, the depth numbering) takes the second and third lines, the
+    // model's part of it included; what only the update reads, the others.
     CGUIComponentState m_state;
-    // The part's place on the held stack, while m_totalsHeld.
-    std::uint32_t m_heldIndex = 0;
-    bool m_checkState = false;
-    bool m_lastConditionSwitch = false;
     // The list's part under each child number (null: none), by place in the
     // child list, found under the list's generation m_childGeneration: the
     // first here, the others in m_moreChildren (an entry numbered 0 holds
@@ -416,14 +389,41 @@ private:
     };
     std::uint64_t m_childGeneration = 0;
     CChildEntry m_firstChild;
+    std::uint64_t m_settledStamp = 0;
+    std::int32_t m_number;
+    float m_alphaRate = 0;
+    // The part's place on the held stack, while m_totalsHeld.
+    std::uint32_t m_heldIndex = 0;
+    bool m_checkState = false;
+    bool m_lastConditionSwitch = false;
+    // From here on, what the passes over every part read.
+    CGUIComponent* m_cachedParent = nullptr;
+    // The list's generation when m_cachedParent was last found in it.
+    std::uint64_t m_cachedGeneration = 0;
+    CGUIComponentList* m_list;
+    std::uint64_t m_sortStamp = 0;
+    CSortTotals m_sortTotals;
+    std::uint64_t m_walkStamp = 0;
+    CGUIView* m_view = nullptr;
+    std::int32_t m_cachedParentNumber = 0;
+    std::int32_t m_hScrollOffset = 0;
+    std::int32_t m_vScrollOffset = 0;
+    std::int32_t m_refCount = 1;
+    std::uint32_t m_walkIndex = 0;
+    bool m_settledKept = false;
+    // The part's update since the last KeepSettledImage found the changed
+    // flag set, and so did the update before it (see KeepSettledImage).
+    bool m_markedUpdate = false;
+    bool m_markedBefore = false;
+    bool m_totalsHeld = false;
     CGUIModel m_model;
     // Past the frame's lines.
     std::vector<CChildEntry> m_moreChildren;
     std::int32_t m_fadeTime = 100;
     // The values an update reads of the model, as 32-bit words (floats by
-    // their bits), and the view, kept by KeepSettledImage.
-    struct CSettledImage {
-        static constexpr int kWords = 36;
+    // their bits), and the view, kept by KeepSettledImage. Two cache lines.
+    struct alignas(64) CSettledImage {
+        static constexpr int kWords = 28;
         std::uint32_t m_words[kWords];
         const CGUIView* m_view;
         bool operator==(const CSettledImage& other) const;

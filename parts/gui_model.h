@@ -56,9 +56,21 @@ public:
 
     // What a frame reads and writes of the part comes first, so that it
     // shares a few cache lines with the part record's own frame fields: the
-    // values the sprites are given and the links, then the fields that the
-    // sort, the settled search and the depth numbering read of every part,
-    // kept together in the last of those lines.
+    // fields that the sort, the settled search and the depth numbering read
+    // of every part, then the values the sprites are given and the links.
+    std::int32_t m_alpha = 255;
+    std::int32_t m_parent = 0;
+    CChangedFlag m_changed = true;
+    bool m_show = true;
+    bool m_conditionalShow = false;
+    bool m_stateLocked = false;
+    float m_x = 0;
+    float m_y = 0;
+    std::int32_t m_z = 0;
+    // The shake offsets are added to the position by every walk of the
+    // totals: they sit with the fields those walks read.
+    std::int32_t m_shakeX = 0;
+    std::int32_t m_shakeY = 0;
     std::int32_t m_originMode = 1;
     float m_fadeFactor = 1.0f;
     std::int32_t m_addColor[3] = {0, 0, 0};
@@ -77,21 +89,8 @@ public:
     std::int32_t m_checkLink = 0;
     std::int32_t m_smoothing = 1;
     std::int32_t m_speedFactor = 3;
-    std::int32_t m_alpha = 255;
-    std::int32_t m_parent = 0;
-    std::vector<std::int32_t> m_children;
-    CChangedFlag m_changed = true;
-    bool m_show = true;
-    bool m_conditionalShow = false;
-    bool m_stateLocked = false;
     bool m_textureFlag = false;
-    float m_x = 0;
-    float m_y = 0;
-    std::int32_t m_z = 0;
-    // The shake offsets are added to the position by every walk of the
-    // totals: they sit with the fields those walks read.
-    std::int32_t m_shakeX = 0;
-    std::int32_t m_shakeY = 0;
+    std::vector<std::int32_t> m_children;
 
     // Read and written outside the frame.
     std::int32_t m_userValue = -1;

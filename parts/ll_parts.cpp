@@ -81,8 +81,14 @@ bool SameBytes(const T& a, const T& b) {
 CLLParts::CLLParts(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph,
                    CSoundManager* soundManager, CFlatEngine* flatEngine)
     : m_services{engine, factory, graph, soundManager, flatEngine} {
-    for (CSprite*& sprite : m_sprites)
-        sprite = new CCGSprite(engine, factory, graph);
+    // Empty CG sprites, with nothing to push: blank from the start, so that
+    // the first frame passes the slots a part leaves empty, as later frames
+    // do. A picture loaded into one makes it dirty and no longer blank.
+    for (int s = 0; s < kStateCount; ++s) {
+        m_sprites[s] = new CCGSprite(engine, factory, graph);
+        m_sprites[s]->ClearDirty();
+        NoteBlank(s);
+    }
 }
 
 CLLParts::~CLLParts() {
