@@ -23,6 +23,9 @@ namespace {
 
 const char* kMissingCG = "ＣＧファイルが存在しませんでした。\n【%s】\n\n";
 
+// PrefetchRecords asks for the record's first two lines.
+static_assert(alignof(chipmunk::CSprite) == 64);
+
 }  // namespace
 
 // Position of the visible picture's left (top) edge: the origin point plus

@@ -28,8 +28,9 @@ void PlacePicture(CLLSprite& handle, const CRect& clip, const CRect& visible, fl
 
 // Kind 11: one CG by name, or an image file of the save folder named with the
 // save prefix; optionally mirrored, clipped, or shown as its thumbnail
-// enlarged back by the reduction size.
-class CCGSprite : public CSprite {
+// enlarged back by the reduction size. Aligned to a cache line: a frame
+// reads the first two lines only, the depth numbering the first.
+class alignas(64) CCGSprite : public CSprite {
 public:
     CCGSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph);
     CCGSprite(const CCGSprite&) = delete;
@@ -91,10 +92,10 @@ public:
     void Update(int) override {}
     bool IsTimeDriven() const override { return false; }
     void PrefetchRecords() const override {
-        // A frame writes the record's first 112 bytes: these three points
-        // fall on every cache line that span crosses, however it is aligned.
+        // A frame writes the record's first two cache lines (the record is
+        // aligned to one).
         if (const chipmunk::CSprite* record = m_handle.GetSprite())
-            for (int offset : {0, 56, 111})
+            for (int offset : {0, 64})
                 __builtin_prefetch(reinterpret_cast<const char*>(record) + offset, 1);
     }
     void Restart() override {}
@@ -122,17 +123,15 @@ private:
             *m_blankFlags &= static_cast<std::uint8_t>(~m_blankBit);
         NoteChange();
     }
-    // What every frame reads of every slot's sprite, shown or not (the
-    // record, the dirty flag) comes first, beside the virtual table: a
-    // part's empty slots then cost one cache line each.
+    // What every frame reads of every drawn slot's sprite (the record, the
+    // dirty flag) comes first, beside the virtual table, in the first cache
+    // line; what a placement reads in the second.
     CLLSprite m_handle;
     bool m_dirty = true;
     bool m_thumbnail = false;
     std::uint8_t m_blankBit = 0;
     int m_refs = 1;
     std::uint8_t* m_blankFlags = nullptr;
-    int m_transform = 0;
-    int m_reductionSize = 0;
     CRect m_clip;
     // The origin offsets of the last unscaled, unturned placement and what
     // they were computed from: a sprite that merely moves reuses them.
@@ -145,6 +144,8 @@ private:
         int m_y = 0;
     };
     CPlacedOffsets m_placed;
+    int m_transform = 0;
+    int m_reductionSize = 0;
     CSpriteEngineWrapper* m_engine;
     std::string m_name;
     std::string m_savePrefix;

@@ -98,10 +98,9 @@ private:
 
 CGUIComponent::CGUIComponent(std::int32_t number, CGUIComponentList* list, CGUIController* controller,
                              CGUIComponent* owner)
-    : m_number(number),
+    : m_state(this),
+      m_number(number),
       m_list(list),
-      m_listGeneration(list ? list->GetGenerationAddress() : nullptr),
-      m_state(this),
       m_model(MakeModel()),
       m_sender(this),
       m_owner(owner),
@@ -291,18 +290,27 @@ CGUIComponent* CGUIComponent::GetOwnChild(std::size_t index, std::int32_t number
     // walk) looks the number up again.
     const std::uint64_t generation = m_list->GetGeneration();
     if (m_childGeneration != generation) {
-        m_childCache.clear();
+        m_firstChild = {};
+        m_moreChildren.clear();
         m_childGeneration = generation;
     }
+    // The first entry is kept with the frame's fields, the others apart.
+    CChildEntry* entry = nullptr;
+    if (index == 0)
+        entry = &m_firstChild;
+    else if (index - 1 < m_moreChildren.size())
+        entry = &m_moreChildren[index - 1];
     CGUIComponent* child = nullptr;
-    if (index < m_childCache.size() && m_childCache[index].m_number == number) {
-        child = m_childCache[index].m_part;
+    if (entry && entry->m_number == number) {
+        child = entry->m_part;
     } else {
         child = m_list->FindListed(number);
         if (index < m_model.m_children.size()) {
-            if (index >= m_childCache.size())
-                m_childCache.resize(index + 1);
-            m_childCache[index] = {number, child};
+            if (!entry) {
+                m_moreChildren.resize(index);
+                entry = &m_moreChildren[index - 1];
+            }
+            *entry = {number, child};
         }
     }
     return child && child->m_model.m_parent == m_number ? child : nullptr;
@@ -412,7 +420,7 @@ std::int32_t CGUIComponent::GetMaxTreeZ() {
 bool CGUIComponent::IsTotalShown(bool conditionSwitch) {
     CGUIComponent* parent = GetParent();
     if (parent &&
-        !(parent->HoldsShown(conditionSwitch) ? parent->m_heldShown : parent->IsTotalShown(conditionSwitch)))
+        !(parent->HoldsShown(conditionSwitch) ? parent->Held().m_shown : parent->IsTotalShown(conditionSwitch)))
         return false;
     if (!m_model.m_show)
         return false;
@@ -487,7 +495,7 @@ std::int32_t CGUIComponent::GetTotalAlphaClipper() {
         return m_model.m_alphaClipper;
     CGUIComponent* parent = GetParent();
     if (parent && parent->HoldsTotals())
-        return parent->m_heldAlphaClipper;
+        return parent->Held().m_alphaClipper;
     return parent ? parent->GetTotalAlphaClipper() : 0;
 }
 
@@ -532,7 +540,7 @@ void CGUIComponent::FoldParentTotals(CGUIComponent* parent, CTotalsRun& run) {
     // The parent's totals held for its children's update are what the walk
     // below would fold.
     if (parent->HoldsTotals()) {
-        run = parent->m_heldTotals;
+        run = parent->Held().m_totals;
         return;
     }
     // The parts from the parent up to the root, asked in the order the
@@ -950,6 +958,7 @@ void CGUIComponent::Update(std::int32_t elapsed, bool fast, bool conditionSwitch
         m_view->Update(elapsed, fast, conditionSwitch);
     if (!m_model.m_children.empty())
         UpdateChildren(elapsed, fast, conditionSwitch, reentered);
+    m_markedUpdate = m_model.m_changed;
     if (m_list)
         m_list->NoteUpdated(this, m_walkStamp);
 }
@@ -959,22 +968,23 @@ void CGUIComponent::UpdateChildren(std::int32_t elapsed, bool fast, bool conditi
     // taken once here, top down, instead of by a walk to the root for each
     // child. Nothing a child's update does moves the parts above it; a part
     // added or removed meanwhile makes the children walk again.
-    const bool hold = m_listGeneration && !reentered;
+    const bool hold = m_list && !reentered;
     if (hold) {
         CGUIComponent* parent = GetParent();
-        CTotalsRun run;
-        FoldParentTotals(parent, run);
-        FoldOwnTotals(run);
-        m_heldTotals = run;
-        m_heldAlphaClipper = GetTotalAlphaClipper();
+        CHeld held;
+        FoldParentTotals(parent, held.m_totals);
+        FoldOwnTotals(held.m_totals);
+        held.m_alphaClipper = GetTotalAlphaClipper();
         // Whether the part is shown through its tree, held as well unless a
         // linked check box decides it along the chain.
-        m_heldShownKnown = m_model.m_checkLink == 0 && (!parent || parent->HoldsShown(conditionSwitch));
-        if (m_heldShownKnown) {
-            m_heldShown = IsTotalShown(conditionSwitch);
-            m_heldSwitch = conditionSwitch;
+        held.m_shownKnown = m_model.m_checkLink == 0 && (!parent || parent->HoldsShown(conditionSwitch));
+        if (held.m_shownKnown) {
+            held.m_shown = IsTotalShown(conditionSwitch);
+            held.m_switch = conditionSwitch;
         }
-        m_heldGeneration = *m_listGeneration;
+        held.m_generation = m_list->GetGeneration();
+        m_heldIndex = static_cast<std::uint32_t>(s_held.size());
+        s_held.push_back(held);
         m_totalsHeld = true;
     }
     const CChildNumbers children(m_model.m_children);
@@ -982,8 +992,10 @@ void CGUIComponent::UpdateChildren(std::int32_t elapsed, bool fast, bool conditi
         if (CGUIComponent* child = GetOwnChild(i, children[i]))
             child->Update(elapsed, fast, conditionSwitch);
     }
-    if (hold)
+    if (hold) {
         m_totalsHeld = false;
+        s_held.resize(m_heldIndex);
+    }
 }
 
 // ---- Frames that change nothing ---------------------------------------------------
@@ -997,13 +1009,18 @@ void CGUIComponent::MakeSettledImage(CSettledImage& image) const {
             *word++ = static_cast<std::uint32_t>(value);
     };
     const CGUIModel& m = m_model;
-    put(m.m_stateLocked);
+    // IsTreeSettled answers false while a link or the alpha clipper is set,
+    // before it compares: an image taken with one set matches only if none
+    // is set now, so whether one was set stands for their six values.
+    const bool linked = m.m_alphaClipper != 0 || m.m_fadeLink != 0 || m.m_hScrollLink != 0 ||
+                        m.m_vScrollLink != 0 || m.m_alphaLink != 0 || m.m_checkLink != 0;
+    put(std::uint32_t{m.m_stateLocked} | std::uint32_t{m.m_show} << 1 |
+        std::uint32_t{m.m_conditionalShow} << 2 | std::uint32_t{m.m_textureFlag} << 3 |
+        std::uint32_t{linked} << 4);
     put(m.m_x);
     put(m.m_y);
     put(m.m_z);
     put(m.m_originMode);
-    put(m.m_show);
-    put(m.m_conditionalShow);
     put(m.m_alpha);
     put(m.m_fadeFactor);
     for (int i = 0; i < 3; ++i) {
@@ -1016,14 +1033,7 @@ void CGUIComponent::MakeSettledImage(CSettledImage& image) const {
     put(m.m_rotationX);
     put(m.m_rotationY);
     put(m.m_rotationZ);
-    put(m.m_alphaClipper);
-    put(m.m_fadeLink);
-    put(m.m_hScrollLink);
-    put(m.m_vScrollLink);
-    put(m.m_alphaLink);
-    put(m.m_checkLink);
     put(m.m_smoothing);
-    put(m.m_textureFlag);
     put(m.m_speedFactor);
     put(m.m_parent);
     put(m.m_shakeX);
@@ -1054,6 +1064,19 @@ bool CGUIComponent::PeekParent(CGUIComponent*& parent) const {
 }
 
 void CGUIComponent::KeepSettledImage() {
+    // A part whose changed flag was set for this update and for the one
+    // before is moving: its flag will most likely be set again by the next
+    // frame, which then looks no further, and the image is not written. If
+    // it stopped, the next frame finds no image and updates it once more
+    // (nothing to push), and it keeps its image then. A part changed once
+    // keeps its image as any other, and settles by the next frame.
+    const bool moving = m_markedUpdate && m_markedBefore;
+    m_markedBefore = m_markedUpdate;
+    m_markedUpdate = false;
+    if (moving) {
+        m_settledKept = false;
+        return;
+    }
     MakeSettledImage(m_settledImage);
     m_settledKept = true;
 }

@@ -8,6 +8,7 @@
 #include "foundation/file_image_maker.h"
 #include "parts/component_state.h"
 #include "parts/event_subject.h"
+#include "parts/gui_component_list.h"
 #include "parts/gui_model.h"
 #include "parts/gui_view.h"
 
@@ -62,8 +63,9 @@ private:
 // One numbered part: its model, its view, its place in the parent/child tree
 // of its list, and the totals along the parent chain that the sprites read
 // every frame. It relays every event of its view to its own observers as
-// its own. Reference-counted; made with one reference.
-class CGUIComponent : public IEventObserver {
+// its own. Reference-counted; made with one reference. Aligned to a cache
+// line, so that its frame fields take whole lines.
+class alignas(64) CGUIComponent : public IEventObserver {
 public:
     CGUIComponent(std::int32_t number, CGUIComponentList* list, CGUIController* controller,
                   CGUIComponent* owner);
@@ -104,7 +106,7 @@ public:
         // The frame's many total walks ask again and again: while the list
         // has added or removed no part since the parent was found under
         // the model's parent number, the lookup would find it again.
-        if (m_cachedParent && m_listGeneration && m_cachedGeneration == *m_listGeneration &&
+        if (m_cachedParent && m_list && m_cachedGeneration == m_list->GetGeneration() &&
             m_cachedParentNumber == m_model.m_parent)
             return m_cachedParent;
         return FindParent();
@@ -138,8 +140,7 @@ public:
     void SetFadeTime(std::int32_t time) { m_fadeTime = time; }
 
     // Asks the memory for the fields a frame reads of the part (a hint only):
-    // the first lines, which hold the relations, the model's position and
-    // shown fields up to its parent and child numbers.
+    // the lines from the start of the part to the model's last frame field.
     void Prefetch() const {
         const char* end = reinterpret_cast<const char*>(&m_model.m_children + 1);
         for (const char* line = reinterpret_cast<const char*>(this); line < end; line += 64)
@@ -147,8 +148,7 @@ public:
     }
     // Only what GetParent reads of the part (a hint only).
     void PrefetchParent() const {
-        __builtin_prefetch(this);
-        __builtin_prefetch(&m_listGeneration);
+        __builtin_prefetch(&m_cachedParent);
         __builtin_prefetch(&m_model.m_parent);
     }
     // The next steps down, once the step before has arrived (hints only):
@@ -156,10 +156,6 @@ public:
     void PrefetchView() const {
         if (m_view)
             m_view->Prefetch();
-        // The settled image and the held totals, which the update writes.
-        const char* end = reinterpret_cast<const char*>(&m_heldTotals + 1);
-        for (const char* line = reinterpret_cast<const char*>(&m_settledImage); line < end; line += 64)
-            __builtin_prefetch(line, 1);
     }
     void PrefetchSlots() const;
     void PrefetchSlotSprites() const;
@@ -255,7 +251,9 @@ public:
     // an update reads, the view itself), no part of the tree has a link or
     // an alpha clipper or serves as a clipper, and every view is settled.
     bool IsTreeSettled(const CAlphaClipperManager* clippers);
-    // Keeps the values its update read, once the frame's update is over.
+    // Keeps the values its update read, once the frame's update is over
+    // (not for a part changed in this update and the one before: see the
+    // definition).
     void KeepSettledImage();
     // The parent as GetParent answers it, when the cached one still holds
     // (nothing looked up, nothing appended to a child list); false when it
@@ -329,13 +327,30 @@ private:
         std::int32_t m_add[3] = {0, 0, 0};
         std::int32_t m_multiply[3] = {255, 255, 255};
     };
-    // The held totals below stand (the children are updating, and no part
-    // came or went since they were taken).
-    bool HoldsTotals() const { return m_totalsHeld && m_heldGeneration == *m_listGeneration; }
+    // While its children update: the part's totals and alpha clipper, taken
+    // once for them under the list's generation m_generation, and whether
+    // the part is shown through its tree under the condition switch (when
+    // m_shownKnown). Held on a stack, the innermost part's last, rather
+    // than in each part: only the parts above the one updating hold any,
+    // and the frame's lines of a part stay fewer.
+    struct CHeld {
+        CTotalsRun m_totals;
+        std::uint64_t m_generation = 0;
+        std::int32_t m_alphaClipper = 0;
+        bool m_shownKnown = false;
+        bool m_shown = false;
+        bool m_switch = false;
+    };
+    // The parts engine runs on one thread; updates nest as the tree does.
+    static inline std::vector<CHeld> s_held;
+    const CHeld& Held() const { return s_held[m_heldIndex]; }
+    // The held totals stand (the children are updating, and no part came
+    // or went since they were taken).
+    bool HoldsTotals() const { return m_totalsHeld && Held().m_generation == m_list->GetGeneration(); }
     // The held totals stand, and with them whether the part is shown
     // through its tree under the condition switch.
     bool HoldsShown(bool conditionSwitch) const {
-        return HoldsTotals() && m_heldShownKnown && m_heldSwitch == conditionSwitch;
+        return HoldsTotals() && Held().m_shownKnown && Held().m_switch == conditionSwitch;
     }
     // Folds the part's own terms into the totals of the parts above it.
     void FoldOwnTotals(CTotalsRun& run);
@@ -357,60 +372,64 @@ private:
     CGUIView* GetLinkedView(std::int32_t link);
     void ReleaseView();
 
-    // What every frame's walks read comes first, next to the model's own
-    // first fields: a frame of thousands of parts reads few lines of each.
-    std::int32_t m_number;
-    std::int32_t m_refCount = 1;
-    std::uint64_t m_walkStamp = 0;
-    std::uint32_t m_walkIndex = 0;
-    CGUIComponent* m_cachedParent = nullptr;
-    std::int32_t m_cachedParentNumber = 0;
-    std::int32_t m_hScrollOffset = 0;
-    // The list's generation when m_cachedParent was last found in it.
-    std::uint64_t m_cachedGeneration = 0;
-    std::int32_t m_vScrollOffset = 0;
-    float m_alphaRate = 0;
-    std::uint64_t m_sortStamp = 0;
-    CSortTotals m_sortTotals;
-    CGUIView* m_view = nullptr;
-    CGUIComponentList* m_list;
-    // The list's generation counter (null without a list).
-    const std::uint64_t* m_listGeneration;
+    // The fields a frame reads and writes come first, then the model, whose
+    // frame fields lead it: a part's frame touches the first five cache
+    // lines of it and no other. What the passes over every part read besides
+    // the update itself (the parent, the sort, the settled search, the walk's
+    // stamps, the depth numbering) takes the second and third lines, the
+    // model's part of it included; what only the update reads, the others.
+    CGUIComponentState m_state;
     // The list's part under each child number (null: none), by place in the
-    // child list, found under the list's generation m_childGeneration.
+    // child list, found under the list's generation m_childGeneration: the
+    // first here, the others in m_moreChildren (an entry numbered 0 holds
+    // nothing).
     struct CChildEntry {
         std::int32_t m_number = 0;
         CGUIComponent* m_part = nullptr;
     };
     std::uint64_t m_childGeneration = 0;
-    std::vector<CChildEntry> m_childCache;
-    std::int32_t m_fadeTime = 100;
-    bool m_lastConditionSwitch = false;
-    bool m_checkState = false;
-    bool m_settledKept = false;
+    CChildEntry m_firstChild;
     std::uint64_t m_settledStamp = 0;
-    CGUIComponentState m_state;
+    std::int32_t m_number;
+    float m_alphaRate = 0;
+    // The part's place on the held stack, while m_totalsHeld.
+    std::uint32_t m_heldIndex = 0;
+    bool m_checkState = false;
+    bool m_lastConditionSwitch = false;
+    // From here on, what the passes over every part read.
+    CGUIComponent* m_cachedParent = nullptr;
+    // The list's generation when m_cachedParent was last found in it.
+    std::uint64_t m_cachedGeneration = 0;
+    CGUIComponentList* m_list;
+    std::uint64_t m_sortStamp = 0;
+    CSortTotals m_sortTotals;
+    std::uint64_t m_walkStamp = 0;
+    CGUIView* m_view = nullptr;
+    std::int32_t m_cachedParentNumber = 0;
+    std::int32_t m_hScrollOffset = 0;
+    std::int32_t m_vScrollOffset = 0;
+    std::int32_t m_refCount = 1;
+    std::uint32_t m_walkIndex = 0;
+    bool m_settledKept = false;
+    // The part's update since the last KeepSettledImage found the changed
+    // flag set, and so did the update before it (see KeepSettledImage).
+    bool m_markedUpdate = false;
+    bool m_markedBefore = false;
+    bool m_totalsHeld = false;
     CGUIModel m_model;
+    // Past the frame's lines.
+    std::vector<CChildEntry> m_moreChildren;
+    std::int32_t m_fadeTime = 100;
     // The values an update reads of the model, as 32-bit words (floats by
-    // their bits), and the view, kept by KeepSettledImage.
-    struct CSettledImage {
-        static constexpr int kWords = 36;
+    // their bits), and the view, kept by KeepSettledImage. Two cache lines.
+    struct alignas(64) CSettledImage {
+        static constexpr int kWords = 28;
         std::uint32_t m_words[kWords];
         const CGUIView* m_view;
         bool operator==(const CSettledImage& other) const;
     };
     void MakeSettledImage(CSettledImage& image) const;
     CSettledImage m_settledImage;
-    // While its children update: the part's totals and alpha clipper, taken
-    // once for them under the list's generation m_heldGeneration. Kept out
-    // of the first lines, which every pass of a frame reads.
-    bool m_totalsHeld = false;
-    bool m_heldShownKnown = false;
-    bool m_heldShown = false;
-    bool m_heldSwitch = false;
-    std::int32_t m_heldAlphaClipper = 0;
-    std::uint64_t m_heldGeneration = 0;
-    CTotalsRun m_heldTotals;
     CGUIComponentSender m_sender;
     CEventSubject m_subject;
     CGUIComponent* m_owner;

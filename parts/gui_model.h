@@ -25,7 +25,6 @@ public:
     // service reports (0 x 0 when it cannot be bound).
     CGUIModel();
     CGUIModel(int screenWidth, int screenHeight);
-    virtual ~CGUIModel() = default;
 
     void SetAddColor(int r, int g, int b);
     void SetMultiplyColor(int r, int g, int b);
@@ -55,17 +54,24 @@ public:
     bool Save(fileimage::CFileImageMaker& writer) const;
     bool Load(fileimage::CFileImageAnalyser& reader);
 
+    // What a frame reads and writes of the part comes first, so that it
+    // shares a few cache lines with the part record's own frame fields: the
+    // fields that the sort, the settled search and the depth numbering read
+    // of every part, then the values the sprites are given and the links.
+    std::int32_t m_alpha = 255;
+    std::int32_t m_parent = 0;
     CChangedFlag m_changed = true;
-    std::int32_t m_userValue = -1;
-    bool m_saved = true;
+    bool m_show = true;
+    bool m_conditionalShow = false;
     bool m_stateLocked = false;
     float m_x = 0;
     float m_y = 0;
     std::int32_t m_z = 0;
+    // The shake offsets are added to the position by every walk of the
+    // totals: they sit with the fields those walks read.
+    std::int32_t m_shakeX = 0;
+    std::int32_t m_shakeY = 0;
     std::int32_t m_originMode = 1;
-    bool m_show = true;
-    bool m_conditionalShow = false;
-    std::int32_t m_alpha = 255;
     float m_fadeFactor = 1.0f;
     std::int32_t m_addColor[3] = {0, 0, 0};
     std::int32_t m_multiplyColor[3] = {255, 255, 255};
@@ -75,7 +81,6 @@ public:
     float m_rotationX = 0;
     float m_rotationY = 0;
     float m_rotationZ = 0;
-    std::int32_t m_margin[4] = {0, 0, 0, 0};  // top, bottom, left, right
     std::int32_t m_alphaClipper = 0;
     std::int32_t m_fadeLink = 0;
     std::int32_t m_hScrollLink = 0;
@@ -83,14 +88,14 @@ public:
     std::int32_t m_alphaLink = 0;
     std::int32_t m_checkLink = 0;
     std::int32_t m_smoothing = 1;
-    bool m_textureFlag = false;
     std::int32_t m_speedFactor = 3;
-    std::int32_t m_parent = 0;
-    // The shake offsets are added to the position by every walk of the
-    // totals: they sit with the fields those walks read.
-    std::int32_t m_shakeX = 0;
-    std::int32_t m_shakeY = 0;
+    bool m_textureFlag = false;
     std::vector<std::int32_t> m_children;
+
+    // Read and written outside the frame.
+    std::int32_t m_userValue = -1;
+    bool m_saved = true;
+    std::int32_t m_margin[4] = {0, 0, 0, 0};  // top, bottom, left, right
     std::int32_t m_motionTime = 0;
     std::int32_t m_motionEndTime = 0;
     std::vector<std::int32_t> m_savedMotionTimes;

@@ -81,8 +81,14 @@ bool SameBytes(const T& a, const T& b) {
 CLLParts::CLLParts(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph,
                    CSoundManager* soundManager, CFlatEngine* flatEngine)
     : m_services{engine, factory, graph, soundManager, flatEngine} {
-    for (CSprite*& sprite : m_sprites)
-        sprite = new CCGSprite(engine, factory, graph);
+    // Empty CG sprites, with nothing to push: blank from the start, so that
+    // the first frame passes the slots a part leaves empty, as later frames
+    // do. A picture loaded into one makes it dirty and no longer blank.
+    for (int s = 0; s < kStateCount; ++s) {
+        m_sprites[s] = new CCGSprite(engine, factory, graph);
+        m_sprites[s]->ClearDirty();
+        NoteBlank(s);
+    }
 }
 
 CLLParts::~CLLParts() {
@@ -232,7 +238,7 @@ void CLLParts::SetState(int state, bool restart) {
         return;
     if (restart && m_sprites[shown])
         m_sprites[shown]->Restart();
-    m_state = shown;
+    m_state = static_cast<std::int8_t>(shown);
     MarkChanged();
 }
 
@@ -276,7 +282,7 @@ void CLLParts::ApplyComponentState(int state, const IComponentState& part) {
     if (!m_applied)
         m_applied = std::make_unique<SApplied>();
     SApplied next;
-    Read(*sprite, part, next);
+    Read(*sprite, part, next, true);
     // A clean sprite given all of this last holds it still. One driven by
     // time is given everything every time, as its own steps may depend on it.
     if (!sprite->IsDirty() && !sprite->IsTimeDriven() && SameBytes(next, *m_applied))
@@ -286,12 +292,14 @@ void CLLParts::ApplyComponentState(int state, const IComponentState& part) {
 }
 
 void CLLParts::PushTo(CSprite& sprite, const IComponentState& part) {
+    // Written, not compared: the projection is handed on as it is, without
+    // its fields being read.
     SApplied values;
-    Read(sprite, part, values);
+    Read(sprite, part, values, false);
     Write(sprite, values);
 }
 
-void CLLParts::Read(const CSprite& sprite, const IComponentState& part, SApplied& values) {
+void CLLParts::Read(const CSprite& sprite, const IComponentState& part, SApplied& values, bool compared) {
     // Every field written, padding included, so that two records compare
     // whole. The totals in one answer: the part record walks its tree once.
     static_assert(sizeof(SApplied) == 2 * sizeof(void*) + sizeof(IComponentState::CTotals) + 14 * sizeof(int),
@@ -301,9 +309,9 @@ void CLLParts::Read(const CSprite& sprite, const IComponentState& part, SApplied
     part.GetTotals(values.m_totals);
     const CProjection& projection = part.GetProjection();
     values.m_projection = &projection;
-    values.m_fieldOfView = projection.m_fieldOfView;
-    values.m_screenWidth = projection.m_screenWidth;
-    values.m_screenHeight = projection.m_screenHeight;
+    values.m_fieldOfView = compared ? projection.m_fieldOfView : 0.0f;
+    values.m_screenWidth = compared ? projection.m_screenWidth : 0;
+    values.m_screenHeight = compared ? projection.m_screenHeight : 0;
     values.m_originMode = part.GetOriginPosMode();
     values.m_drawFilter = part.GetDrawFilter();
     values.m_linearFilter = part.GetLinearFilter();
@@ -382,7 +390,7 @@ void CLLParts::Update(bool showFlag, bool listed, const IComponentState& part, c
 }
 
 void CLLParts::PrefetchRecords() const {
-    for (int s = 0; s < kStateCount; ++s)
+    for (int s = 1; s < kStateCount; ++s)
         if (m_sprites[s] && !IsBlank(s))
             m_sprites[s]->PrefetchRecords();
 }

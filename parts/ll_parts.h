@@ -38,8 +38,9 @@ class C3DLayerSprite;
 // 2 on-cursor, 3 key down. Each slot holds a typed part sprite (a CG sprite
 // at first); slots 1..3 are drawn, numbered, coloured and clipped. States
 // outside 0..3 are ignored everywhere (typed accessors answer null). A slot
-// whose kind could not be made holds no sprite.
-class CLLParts : public IInterface {
+// whose kind could not be made holds no sprite. Aligned to a cache line: a
+// frame reads and writes the first line only.
+class alignas(64) CLLParts : public IInterface {
 public:
     static constexpr int kStateCount = 4;
 
@@ -53,13 +54,11 @@ public:
     int Release() override;
 
     // Hints for the frame's walks, each a pointer further down: the slots
-    // object itself, then its sprites, then their engine records.
-    void Prefetch() const {
-        for (int line = 0; line < 3; ++line)
-            __builtin_prefetch(reinterpret_cast<const char*>(this) + 64 * line);
-    }
+    // object itself, then its sprites, then their engine records. Slot 0 is
+    // held only: a frame never reads its sprite.
+    void Prefetch() const { __builtin_prefetch(this); }
     void PrefetchSprites() const {
-        for (int s = 0; s < kStateCount; ++s)
+        for (int s = 1; s < kStateCount; ++s)
             if (m_sprites[s] && !IsBlank(s))
                 __builtin_prefetch(m_sprites[s]);
     }
@@ -104,6 +103,9 @@ public:
     // restart restarts the newly shown sprite.
     void SetState(int state, bool restart);
     int GetState() const { return m_state; }
+    // SetState with the state would leave the slots as they are (a state
+    // outside 0..3 included).
+    bool Shows(int state) const { return !IsState(state) || ResolveState(state) == m_state; }
     void SetStateSound(int state, std::int32_t number);
     std::int32_t GetStateSound(int state) const;
     // States 2 and 3 only: (re)makes that state's sound for the number.
@@ -175,8 +177,10 @@ private:
     struct SApplied;
     // Reads the part and writes it into the sprite.
     void PushTo(CSprite& sprite, const IComponentState& part);
-    // What the part gives the sprite, every field of the record set.
-    static void Read(const CSprite& sprite, const IComponentState& part, SApplied& values);
+    // What the part gives the sprite, every field of the record set (the
+    // projection's fields only when `compared`: Write reads the projection
+    // itself).
+    static void Read(const CSprite& sprite, const IComponentState& part, SApplied& values, bool compared);
     void Write(CSprite& sprite, const SApplied& values);
     void Forget() {
         if (m_applied)
@@ -185,8 +189,18 @@ private:
     template <typename T>
     T* GetTyped(int kind, int state);
 
-    int m_refs = 1;
-    std::int32_t m_soundNumbers[kStateCount] = {0, 0, 0, 0};
+    // What a frame reads and writes comes first, within the object's first
+    // cache line; the sounds and the services after it.
+    CSprite* m_sprites[kStateCount] = {nullptr, nullptr, nullptr, nullptr};
+    // See SApplied below.
+    std::unique_ptr<SApplied> m_applied;
+    // The engine sprite number SetAlphaClipper last gave slots 1..3, and the
+    // blank bits then; valid only while m_clipperKnown. Given again when a
+    // sprite is dirty or time-driven (it may have new engine sprites), after
+    // a push that wrote (a new layout may make pictures), after any change of
+    // the slots and once the changed marks are cleared.
+    int m_clipperNumber = -1;
+    std::int8_t m_state = 1;
     bool m_changed = true;
     // The show flags the last Update gave slots 1..3, and whether one
     // changed since the last ClearChanged.
@@ -194,21 +208,15 @@ private:
     bool m_showChanged = false;
     // Bit s: slot s is blank (see IsBlank); the sprite clears it on a change.
     std::uint8_t m_blank = 0;
-    // The engine sprite number SetAlphaClipper last gave slots 1..3, and the
-    // blank bits then; valid only while m_clipperKnown. Given again when a
-    // sprite is dirty or time-driven (it may have new engine sprites), after
-    // a push that wrote (a new layout may make pictures), after any change of
-    // the slots and once the changed marks are cleared.
     bool m_clipperKnown = false;
-    int m_state = 1;
     bool m_fallback = true;
     std::uint8_t m_clipperBlank = 0;
     // Pushes since the changed marks were last cleared (counted to 2).
     std::uint8_t m_pushes = 0;
-    int m_clipperNumber = -1;
+    int m_refs = 1;
+    std::int32_t m_soundNumbers[kStateCount] = {0, 0, 0, 0};
     CSound* m_sound2 = nullptr;
     CSound* m_sound3 = nullptr;
-    CSprite* m_sprites[kStateCount] = {nullptr, nullptr, nullptr, nullptr};
     CSpriteServices m_services;
 
     // What ApplyComponentState last read of the part for a sprite (floats
@@ -233,7 +241,6 @@ private:
         int m_multiply[3];
         int m_unused;
     };
-    std::unique_ptr<SApplied> m_applied;
 };
 
 }  // namespace partsengine

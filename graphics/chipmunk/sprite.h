@@ -10,8 +10,9 @@ namespace chipmunk {
 // One numbered sprite: a surface and how and where it is drawn. The sprite
 // list, every low-level sprite handle and every prepared draw record hold a
 // reference; the record deletes itself when the last one goes. The fields are
-// written directly by the sprite handles of the parts engine.
-class CSprite {
+// written directly by the sprite handles of the parts engine. Aligned to a
+// cache line, so that the fields a frame writes (see below) take two lines.
+class alignas(64) CSprite {
 public:
     explicit CSprite(int number);
     virtual ~CSprite();

@@ -457,6 +457,58 @@ TEST_F(SettledFrameTest, AFramesTotalsAlongADeepChainAreTheGettersTotals) {
     }
 }
 
+// A part changed in frame after frame keeps no settled image meanwhile: once
+// it stops, it settles within two frames, and a later change that no one
+// flagged is still seen.
+TEST_F(SettledFrameTest, APartThatStopsMovingSettlesAndStillSeesAnUnflaggedChange) {
+    for (int moving : {1, 2, 5}) {
+        SCOPED_TRACE(moving);
+        CGUIEngine& engine = MakeEngine();
+        MovingFrames(engine, moving);
+        for (int frame = 0; frame < 2; ++frame)
+            engine.Update(16, false, true);
+        CGUIComponent* part = engine.GetStack().Get(1);
+        EXPECT_TRUE(part->IsTreeSettled(nullptr));
+        chipmunk::CSprite* record = Cg(engine, 2)->GetHandle().GetSprite();
+        ASSERT_NE(record, nullptr);
+        record->m_x = -999;
+        engine.Update(16, false, true);
+        EXPECT_EQ(record->m_x, -999);
+        // Moved without the changed flag: the image the part keeps sees it.
+        part->GetModel().m_y += 3;
+        EXPECT_FALSE(part->IsTreeSettled(nullptr));
+        m_engines.clear();
+    }
+}
+
+// The settled check refuses a part with a link or an alpha clipper set, and
+// its image keeps only whether one was set: a link set when the image was
+// kept and cleared since without the changed flag is not taken for settled.
+TEST_F(SettledFrameTest, ALinkClearedWithoutTheFlagIsNotTakenForSettled) {
+    const struct {
+        const char* name;
+        std::int32_t CGUIModel::*link;
+    } cases[] = {
+        {"check link", &CGUIModel::m_checkLink}, {"fade link", &CGUIModel::m_fadeLink},
+        {"alpha link", &CGUIModel::m_alphaLink}, {"h scroll link", &CGUIModel::m_hScrollLink},
+        {"v scroll link", &CGUIModel::m_vScrollLink}, {"alpha clipper", &CGUIModel::m_alphaClipper},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGUIEngine& engine = MakeEngine();
+        CGUIComponent* part = engine.GetStack().Get(2);
+        part->GetModel().*c.link = 99;
+        for (int frame = 0; frame < 3; ++frame)
+            engine.Update(16, false, true);
+        EXPECT_FALSE(part->IsTreeSettled(nullptr));
+        part->GetModel().*c.link = 0;
+        EXPECT_FALSE(part->IsTreeSettled(nullptr));
+        engine.Update(16, false, true);
+        EXPECT_TRUE(part->IsTreeSettled(nullptr));
+        m_engines.clear();
+    }
+}
+
 }  // namespace
 }  // namespace partsengine::testsupport_parts
 

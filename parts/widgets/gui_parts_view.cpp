@@ -33,8 +33,10 @@ void CGUIPartsView::Register() {
         });
 }
 
-CGUIPartsView::CGUIPartsView(CGUIComponent* part, CGUIComponentList* list, CGUIController* controller)
-    : m_part(part), m_list(list), m_controller(controller) {
+// The list is the part's own (a part makes its views with its list): the
+// view reads it through the part, whose first lines a frame reads anyway.
+CGUIPartsView::CGUIPartsView(CGUIComponent* part, CGUIComponentList*, CGUIController* controller)
+    : m_part(part), m_controller(controller) {
     if (controller) {
         m_slots =
             new CLLParts(controller->GetSpriteEngine(), controller->GetSurfaceFactory(),
@@ -81,12 +83,13 @@ int CGUIPartsView::GetStateKind(int state) {
 }
 
 CGUIComponent* CGUIPartsView::FindClipper() const {
-    if (!m_part || !m_list)
+    CGUIComponentList* list = m_part ? m_part->GetList() : nullptr;
+    if (!list)
         return nullptr;
     const std::int32_t number = m_part->GetTotalAlphaClipper();
-    if (number < 1 || !m_list->Exists(number))
+    if (number < 1 || !list->Exists(number))
         return nullptr;
-    return m_list->Find(number);
+    return list->Find(number);
 }
 
 void CGUIPartsView::Update(int elapsed, bool fast, bool conditionSwitch) {
@@ -109,7 +112,8 @@ void CGUIPartsView::Update(int elapsed, bool fast, bool conditionSwitch) {
 void CGUIPartsView::PushToSprites(int elapsed, bool fast, bool conditionSwitch) {
     m_slots->SetFallback(!m_part->GetModel().m_stateLocked);
     const std::int32_t number = m_part->GetNumber();
-    CAlphaClipperManager* clippers = m_list ? m_list->GetClipperManager() : nullptr;
+    CGUIComponentList* list = m_part->GetList();
+    CAlphaClipperManager* clippers = list ? list->GetClipperManager() : nullptr;
     const bool isClipper = number > 0 && clippers && clippers->Has(number);
     const std::int64_t step = fast ? std::int64_t{elapsed} * m_part->GetModel().m_speedFactor : elapsed;
     m_slots->UpdateSprites(static_cast<int>(step));
@@ -166,8 +170,10 @@ int CGUIPartsView::GetTop(int state) {
 void CGUIPartsView::SetState(int state) {
     if (!m_slots || (m_part && m_part->GetModel().m_stateLocked))
         return;
-    const bool restart = IsState(state) && m_model.GetRestart(state) == 1;
-    m_slots->SetState(state, restart);
+    // The state already shown (the usual frame) reads no restart flag.
+    if (!IsState(state) || m_slots->Shows(state))
+        return;
+    m_slots->SetState(state, m_model.GetRestart(state) == 1);
 }
 
 int CGUIPartsView::GetState() {

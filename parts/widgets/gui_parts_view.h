@@ -21,8 +21,8 @@ class CSprite;
 // The view every part starts with (kind 10) and the view of every inner
 // part of a widget: four state pictures in a CLLParts, one input source that
 // turns the mouse into display states, and the relay of that source's input
-// events (1 to 19) to the part.
-class CGUIPartsView : public CGUIView, public CEventObserverBase, public IUpdateEvent {
+// events (1 to 19) to the part. Aligned to a cache line.
+class alignas(64) CGUIPartsView : public CGUIView, public CEventObserverBase, public IUpdateEvent {
 public:
     CGUIPartsView(CGUIComponent* part, CGUIComponentList* list, CGUIController* controller);
     CGUIPartsView(const CGUIPartsView&) = delete;
@@ -149,15 +149,16 @@ private:
     // clipper and the inherited state).
     void PushToSprites(int elapsed, bool fast, bool conditionSwitch);
 
-    int m_refs = 1;
+    // What a frame reads and writes (the part, the slots, the model's
+    // changed and input flags) sits in the first cache line.
     CGUIComponent* m_part;
-    CGUIComponentList* m_list;
-    CGUIController* m_controller;
     CLLParts* m_slots = nullptr;
-    CPartsController* m_source = nullptr;
-    bool m_ownsSource = false;
-    CEventSubject m_subject;
     CGUIPartsModel m_model;
+    int m_refs = 1;
+    bool m_ownsSource = false;
+    CGUIController* m_controller;
+    CPartsController* m_source = nullptr;
+    CEventSubject m_subject;
 };
 
 }  // namespace partsengine
