@@ -373,11 +373,13 @@ private:
     void ReleaseView();
 
     // The fields a frame reads and writes come first, then the model, whose
-    // frame fields lead it: a part's frame touches the first five cache
-    // lines of it and no other. What the passes over every part read besides
-    // the update itself (the parent, the sort, the settled search, the walk's
-    // stamps, the depth numbering) takes the second and third lines, the
-    // model's part of it included; what only the update reads, the others.
+    // frame fields lead it: the frame of a moving part touches the first
+    // five cache lines of it (past them, only the lookups of further
+    // children and a fade link's time). What the passes over every part
+    // read besides the update itself (the parent, the sort, the settled
+    // search, the walk's stamps, the depth numbering) takes the second and
+    // third lines, the model's part of it included; what only the update
+    // reads, the others.
     CGUIComponentState m_state;
     // The list's part under each child number (null: none), by place in the
     // child list, found under the list's generation m_childGeneration: the
