@@ -388,6 +388,7 @@ void CGUIComponentList::NumberAll(std::int32_t& depth) {
     }
     m_depths.back() = depth;
     m_depthsKept = true;
+    m_depthsPlanned = false;
     m_depthStart = start;
     m_depthEnd = depth;
 }
@@ -623,8 +624,8 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     // the walk numbers and clears each part as its update ends. A walk
     // within this one stops that for both.
     const std::int32_t start = depth;
-    const bool finishing =
-        noting && m_depthsKept && m_depthStart == start && m_depths.size() == parts.size() + 1;
+    const bool finishing = noting && (m_depthsKept || m_depthsPlanned) && m_depthStart == start &&
+                           m_depths.size() == parts.size() + 1;
     m_finishing = finishing;
     if (finishing) {
         m_finishDepthsKept = true;
@@ -715,6 +716,7 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     m_imagesGeneration = m_generation;
     m_imagesConditionSwitch = conditionSwitch;
     m_depthsKept = true;
+    m_depthsPlanned = false;
     m_depthStart = start;
     m_depthEnd = depth;
 }
@@ -763,12 +765,13 @@ void CGUIComponentList::SortKeys() {
     std::vector<CSortKey>& keyed = m_sortKeys;
     keyed.clear();
     keyed.reserve(m_drawList.size());
+    const bool counted = (m_depthsKept || m_depthsPlanned) && m_depths.size() == m_drawList.size() + 1;
     for (std::size_t i = 0; i < m_drawList.size(); ++i) {
         PrefetchAhead(m_drawList, i);
         CGUIComponent* part = m_drawList[i];
         const CGUIComponent::CSortTotals& totals = part->GetSortTotals(stamp);
         const std::int64_t z = std::int64_t{part->GetModel().m_z} + totals.m_parentZ;
-        keyed.push_back({z, totals.m_y, totals.m_x, part});
+        keyed.push_back({z, totals.m_y, totals.m_x, part, counted ? m_depths[i + 1] - m_depths[i] : -1});
     }
     const auto less = [](const CSortKey& a, const CSortKey& b) {
         if (a.m_z != b.m_z)
@@ -792,9 +795,16 @@ void CGUIComponentList::SortKeys() {
     for (std::size_t i = 0; i < keyed.size(); ++i)
         m_drawList[i] = keyed[i].m_part;
     // The depths follow the new order, and the places of the unsettled
-    // roots are others now.
+    // roots are others now. Where each part will begin is known already
+    // if it keeps its number of depths.
     m_depthsKept = false;
-    m_depths.clear();
+    m_depthsPlanned = counted;
+    if (counted) {
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            m_depths[i + 1] = m_depths[i] + keyed[i].m_depthCount;
+    } else {
+        m_depths.clear();
+    }
     m_unsettledKnown = false;
     m_unsettledComplete = false;
 }

@@ -117,6 +117,8 @@ private:
         float m_y;
         float m_x;
         CGUIComponent* m_part;
+        // How many depths the part took in the last numbering (-1: unknown).
+        std::int32_t m_depthCount;
     };
     void RemovePart(std::map<std::int32_t, CGUIComponent*>::iterator it);
 
@@ -199,6 +201,10 @@ private:
     // The last depth numbering: where it began and ended, and whether the
     // draw order or the parts changed since.
     bool m_depthsKept = false;
+    // A sort changed the draw order since: m_depths holds where each part
+    // would begin, each taking as many depths as last time, which the next
+    // whole step's walk checks part by part as it numbers them.
+    bool m_depthsPlanned = false;
     std::int32_t m_depthStart = 0;
     std::int32_t m_depthEnd = 0;
     // Where each part of the draw list began in the last numbering, and

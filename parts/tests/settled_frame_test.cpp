@@ -352,6 +352,20 @@ TEST_F(SettledFrameTest, EveryPartMovingTakesTheDepthsAFirstFrameGives) {
         // Part 3 is drawn first: hidden, it takes no depths.
         {"first part hidden", write(3, [](CGUIModel& m) { m.m_show = false; })},
         {"part added", [](CGUIEngine& e) { ASSERT_TRUE(Cg(e, 6)->SetCG("half32", 0)); }},
+        // Part 1 goes from before part 4 (same total z) to after it: the
+        // walk numbers the new order as it goes.
+        {"a part passes another", write(1, [](CGUIModel& m) { m.m_y = 100; })},
+        // The same while part 3 and its child 4 stop taking depths.
+        {"a part passes another as two hide",
+         [](CGUIEngine& e) {
+             e.GetStack().Get(1)->GetModel().m_y = 100;
+             e.GetStack().Get(3)->GetModel().m_show = false;
+         }},
+        {"a hidden part passes another",
+         [](CGUIEngine& e) {
+             e.GetStack().Get(1)->GetModel().m_y = 100;
+             e.GetStack().Get(1)->GetModel().m_show = false;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
