@@ -182,8 +182,9 @@ TEST_F(SettledFrameTest, ChangesBetweenSettledFramesEndInTheRecordsAsInAFirstFra
             c.change(fresh);
             fresh.Update(16, false, c.conditionSwitch);
             EXPECT_EQ(Records(settled), Records(fresh));
-            if (restless)
+            if (restless) {
                 EXPECT_EQ(Restless(settled)->m_z, Restless(fresh)->m_z);
+            }
             m_engines.clear();
         }
 }
@@ -236,8 +237,9 @@ TEST_F(SettledFrameTest, AFrameWithNothingChangedWritesNoRecord) {
             engine.Update(16, false, true);
         EXPECT_EQ(record->m_x, -999);
         EXPECT_EQ(record->m_depth, 777);
-        if (restless)
+        if (restless) {
             EXPECT_EQ(Restless(engine)->m_updates, 5);
+        }
         // A change anywhere in the tree puts the whole tree back.
         engine.GetStack().Get(3)->GetModel().m_changed = true;
         engine.Update(16, false, true);
@@ -313,18 +315,20 @@ TEST_F(SettledFrameTest, SlotsOfMovingPartsKeepTheirDepthsInStep) {
         CGUIEngine& engine = MakeEngine();
         MovingFrames(engine, 3);
         ASSERT_NE(record(engine, 1), nullptr);
-        if (c.outsideWrite)
+        if (c.outsideWrite) {
             record(engine, 1)->m_depth = 777;
-        else
+        } else {
             ASSERT_TRUE(putPicture(engine, c.slot));
+        }
         if (c.push)
             engine.GetStack().Get(4)->GetView()->GetLeft(1);
         MovingFrames(engine, 1);
         // The same state reached in a first frame.
         CGUIEngine& fresh = MakeEngine();
         MoveOneAndThree(fresh, 4);
-        if (!c.outsideWrite)
+        if (!c.outsideWrite) {
             ASSERT_TRUE(putPicture(fresh, c.slot));
+        }
         fresh.Update(16, false, true);
         ASSERT_NE(record(engine, c.slot), nullptr);
         ASSERT_NE(record(fresh, c.slot), nullptr);
@@ -435,8 +439,9 @@ TEST_F(SettledFrameTest, AFramesTotalsAlongADeepChainAreTheGettersTotals) {
         model.m_alpha = number % 5 == 0 ? 200 : 255;
         model.m_addColor[number % 3] = number % 7 == 0 ? 30 : 0;
         model.m_multiplyColor[(number + 1) % 3] = number % 6 == 0 ? 128 : 255;
-        if (number > kFirst)
+        if (number > kFirst) {
             ASSERT_TRUE(part->SetParent(number == 20 ? 5 : number - 1));
+        }
     }
     // Part 5 moves itself down in its update; 19 goes on above it.
     ASSERT_TRUE(engine.GetStack().Get(5)->SetParent(19));
@@ -613,8 +618,9 @@ TEST_F(SettledFrameTest, AQuietRestlessPartStillShowsUnflaggedChanges) {
         for (int frame = 0; frame < 2; ++frame)
             fresh.Update(16, false, true);
         EXPECT_EQ(Records(engine), Records(fresh));
-        if (fresh.GetStack().Get(5)->GetModel().m_show)
+        if (fresh.GetStack().Get(5)->GetModel().m_show) {
             EXPECT_EQ(hooked->m_z, freshHooked->m_z);
+        }
         m_engines.clear();
     }
 }
