@@ -33,6 +33,13 @@ namespace partsengine {
 
 namespace {
 
+// A link to another part or an alpha clipper: the part's update reads more
+// than its own image holds, so it is never taken for settled.
+bool HasLinkOrClipper(const CGUIModel& m) {
+    return m.m_alphaClipper != 0 || m.m_fadeLink != 0 || m.m_hScrollLink != 0 || m.m_vScrollLink != 0 ||
+           m.m_alphaLink != 0 || m.m_checkLink != 0;
+}
+
 // The game screen the projection of a new model is made for; 0 x 0 while
 // the main window cannot be reached.
 CGUIModel MakeModel() {
@@ -1012,8 +1019,7 @@ void CGUIComponent::MakeSettledImage(CSettledImage& image) const {
     // IsTreeSettled answers false while a link or the alpha clipper is set,
     // before it compares: an image taken with one set matches only if none
     // is set now, so whether one was set stands for their six values.
-    const bool linked = m.m_alphaClipper != 0 || m.m_fadeLink != 0 || m.m_hScrollLink != 0 ||
-                        m.m_vScrollLink != 0 || m.m_alphaLink != 0 || m.m_checkLink != 0;
+    const bool linked = HasLinkOrClipper(m);
     put(std::uint32_t{m.m_stateLocked} | std::uint32_t{m.m_show} << 1 |
         std::uint32_t{m.m_conditionalShow} << 2 | std::uint32_t{m.m_textureFlag} << 3 |
         std::uint32_t{linked} << 4);
@@ -1084,9 +1090,7 @@ void CGUIComponent::KeepSettledImage() {
 bool CGUIComponent::IsTreeSettled(const CAlphaClipperManager* clippers) {
     if (!m_settledKept || m_model.m_changed)
         return false;
-    const CGUIModel& m = m_model;
-    if (m.m_alphaClipper != 0 || m.m_fadeLink != 0 || m.m_hScrollLink != 0 || m.m_vScrollLink != 0 ||
-        m.m_alphaLink != 0 || m.m_checkLink != 0)
+    if (HasLinkOrClipper(m_model))
         return false;
     if (clippers && m_number > 0 && clippers->Has(m_number))
         return false;

@@ -361,13 +361,7 @@ bool CGUIComponentList::RootsStayRestless(bool conditionSwitch) {
     if (!m_sortKeysButStale)
         return false;
     for (const CUnsettledRoot& root : m_sortStale) {
-        const CSortKey& key = m_sortKeys[root.m_index];
-        const CGUIModel& model = root.m_part->GetModel();
-        // GetSortTotals' sums for a part without parent and scroll offsets.
-        const float y = 0.0f + (static_cast<float>(model.m_shakeY) + model.m_y) - 0.0f;
-        const float x = 0.0f + (static_cast<float>(model.m_shakeX) + model.m_x) - 0.0f;
-        if (key.m_part != root.m_part || model.m_parent >= 1 || key.m_z != std::int64_t{model.m_z} ||
-            !(key.m_y == y) || !(key.m_x == x))
+        if (root.m_part->GetModel().m_parent >= 1 || !UnscrolledKeyStands(m_sortKeys[root.m_index], root.m_part))
             return false;
     }
     // The stale roots' entries are left for the update to rewrite: while
@@ -809,16 +803,19 @@ void CGUIComponentList::SortKeys() {
     m_unsettledComplete = false;
 }
 
+bool CGUIComponentList::UnscrolledKeyStands(const CSortKey& key, const CGUIComponent* part) {
+    const CGUIModel& model = part->GetModel();
+    // GetSortTotals' sums for a part without parent and scroll offsets.
+    const float y = 0.0f + (static_cast<float>(model.m_shakeY) + model.m_y) - 0.0f;
+    const float x = 0.0f + (static_cast<float>(model.m_shakeX) + model.m_x) - 0.0f;
+    return key.m_part == part && key.m_z == std::int64_t{model.m_z} && key.m_y == y && key.m_x == x;
+}
+
 bool CGUIComponentList::KeepsSortKey(const CUnsettledRoot& root) {
     const CSortKey& key = m_sortKeys[root.m_index];
     const CGUIModel& model = root.m_part->GetModel();
-    if (root.m_unscrolled && model.m_parent < 1) {
-        // GetSortTotals' sums for a part without parent and scroll offsets.
-        const float y = 0.0f + (static_cast<float>(model.m_shakeY) + model.m_y) - 0.0f;
-        const float x = 0.0f + (static_cast<float>(model.m_shakeX) + model.m_x) - 0.0f;
-        return key.m_part == root.m_part && key.m_z == std::int64_t{model.m_z} && key.m_y == y &&
-               key.m_x == x;
-    }
+    if (root.m_unscrolled && model.m_parent < 1)
+        return UnscrolledKeyStands(key, root.m_part);
     const CGUIComponent::CSortTotals& totals = root.m_part->GetSortTotals(++m_sortStamp);
     const std::int64_t z = std::int64_t{model.m_z} + totals.m_parentZ;
     return key.m_part == root.m_part && key.m_z == z && key.m_y == totals.m_y && key.m_x == totals.m_x;

@@ -244,6 +244,9 @@ private:
     // without a parent or scroll offsets has its own z, y and x for keys,
     // read straight from its model.
     bool KeepsSortKey(const CUnsettledRoot& root);
+    // Whether `key` is still the key of `part`, which has no parent and no
+    // scroll offsets, read straight from its model.
+    static bool UnscrolledKeyStands(const CSortKey& key, const CGUIComponent* part);
     // UpdateUnsettled's work on its copy of the roots: their updates, then
     // their depths and the bookkeeping after them.
     void UpdateRoots(CUnsettledRoot* roots, std::size_t count, std::int32_t elapsed, bool fast,
