@@ -1,5 +1,7 @@
 #include "parts/cg_sprite.h"
 
+#include <algorithm>
+
 #include "foundation/debug_printf.h"
 #include "foundation/file_functions.h"
 #include "foundation/file_image_analyser.h"
@@ -130,6 +132,11 @@ void CCGSprite::SetClipRect(int x, int y, int width, int height) {
         return;
     }
     m_clip = CRect(x, y, width, height);
+    m_clipValues[0] = x;
+    m_clipValues[1] = y;
+    m_clipValues[2] = width;
+    m_clipValues[3] = height;
+    m_placed.m_width = -1;
     MarkDirty();
 }
 
@@ -151,25 +158,19 @@ void CCGSprite::UpdateTransform(float x, float y, int originMode, float scaleX, 
         rotationZ == 0.0f) {
         CPlacedOffsets& placed = m_placed;
         if (placed.m_originMode != originMode || placed.m_width != sprite->m_width ||
-            placed.m_height != sprite->m_height || placed.m_clip[0] != m_clip.m_x ||
-            placed.m_clip[1] != m_clip.m_y || placed.m_clip[2] != m_clip.m_width ||
-            placed.m_clip[3] != m_clip.m_height) {
+            placed.m_height != sprite->m_height) {
             const CRect visible = VisibleRect();
             const COriginPosMode origin(originMode);
             placed.m_originMode = originMode;
             placed.m_width = sprite->m_width;
             placed.m_height = sprite->m_height;
-            placed.m_clip[0] = m_clip.m_x;
-            placed.m_clip[1] = m_clip.m_y;
-            placed.m_clip[2] = m_clip.m_width;
-            placed.m_clip[3] = m_clip.m_height;
             placed.m_x = origin.GetXOffset(visible.m_width);
             placed.m_y = origin.GetYOffset(visible.m_height);
         }
-        sprite->m_clipRect.m_x = m_clip.m_x;
-        sprite->m_clipRect.m_y = m_clip.m_y;
-        sprite->m_clipRect.m_width = m_clip.m_width;
-        sprite->m_clipRect.m_height = m_clip.m_height;
+        sprite->m_clipRect.m_x = m_clipValues[0];
+        sprite->m_clipRect.m_y = m_clipValues[1];
+        sprite->m_clipRect.m_width = m_clipValues[2];
+        sprite->m_clipRect.m_height = m_clipValues[3];
         sprite->m_quadFlag = 0;
         sprite->m_x = x + static_cast<float>(placed.m_x);
         sprite->m_y = y + static_cast<float>(placed.m_y);
@@ -195,6 +196,28 @@ void CCGSprite::UpdateTransform(float x, float y, int originMode, float scaleX, 
     const std::int64_t py = std::int64_t{motionwalk::Trunc(y)} + origin.GetYOffset(sprite->m_height);
     sprite->m_x = static_cast<float>(px - px % m_reductionSize);
     sprite->m_y = static_cast<float>(py - py % m_reductionSize);
+}
+
+bool CCGSprite::ApplyState(const CSpriteState& state) {
+    const bool kept = !m_dirty && m_refs == 1;
+    m_dirty = false;
+    chipmunk::CSprite* sprite = m_handle.GetSprite();
+    if (!sprite)
+        return kept;
+    CCGSprite::UpdateTransform(state.m_x, state.m_y, state.m_originMode, state.m_scaleX, state.m_scaleY,
+                               state.m_rotationX, state.m_rotationY, state.m_rotationZ, *state.m_projection);
+    sprite->m_alpha = state.m_alpha;
+    sprite->m_drawFilter = state.m_drawFilter;
+    // As CLLSprite's colour setters store them.
+    for (int i = 0; i < 3; ++i) {
+        sprite->m_addColour[i] = std::clamp(state.m_add[i], 0, 255);
+        sprite->m_multiplyColour[i] = std::clamp(state.m_multiply[i], 0, 255);
+    }
+    sprite->m_addColour[3] = 0;
+    sprite->m_multiplyColour[3] = 255;
+    sprite->m_linearFilter = state.m_linearFilter;
+    sprite->m_mipmap = state.m_mipmap ? 1 : 0;
+    return kept;
 }
 
 void CCGSprite::SetZ(int z) {

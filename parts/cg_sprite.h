@@ -66,7 +66,20 @@ public:
     int GetKind() const override { return kSpriteKindCG; }
     int GetSpriteCount() const override { return 1; }
     bool IsDirty() const override { return m_dirty; }
+    bool IsMoving() const override { return m_dirty; }
     void ClearDirty() override { m_dirty = false; }
+    // Placing never changes the engine record: true when the sprite was
+    // clean and is held once (another holder may have cleaned it).
+    bool ApplyState(const CSpriteState& state) override;
+    int PlaceZ(int z) override {
+        SetZ(z);
+        return 1;
+    }
+    unsigned Settle(std::uint8_t* flags, std::uint8_t bit) override {
+        const unsigned changed = m_dirty || m_refs > 1 ? kSettleWasDirty : 0u;
+        m_dirty = false;
+        return changed | (WatchBlank(flags, bit) ? kSettleBlank : 0u);
+    }
     void UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY, float rotationX,
                          float rotationY, float rotationZ, const CProjection& projection) override;
     void SetZ(int z) override;
@@ -90,6 +103,7 @@ public:
     int GetWidth() const override;
     int GetHeight() const override;
     void Update(int) override {}
+    bool IsStepped() const override { return false; }
     bool IsTimeDriven() const override { return false; }
     void PrefetchRecords() const override {
         // A frame writes the record's first two cache lines (the record is
@@ -123,27 +137,29 @@ private:
             *m_blankFlags &= static_cast<std::uint8_t>(~m_blankBit);
         NoteChange();
     }
-    // What every frame reads of every drawn slot's sprite (the record, the
-    // dirty flag) comes first, beside the virtual table, in the first cache
-    // line; what a placement reads in the second.
-    CLLSprite m_handle;
+    // Everything a frame reads of a drawn slot's sprite lies in the first
+    // cache line, beside the virtual table: the flags, the clip rectangle
+    // as plain numbers, the offsets of the last placement and the record.
     bool m_dirty = true;
     bool m_thumbnail = false;
     std::uint8_t m_blankBit = 0;
     int m_refs = 1;
-    std::uint8_t* m_blankFlags = nullptr;
-    CRect m_clip;
-    // The origin offsets of the last unscaled, unturned placement and what
-    // they were computed from: a sprite that merely moves reuses them.
+    // m_clip's x, y, width and height.
+    int m_clipValues[4] = {0, 0, 0, 0};
+    // The origin offsets of the last unscaled, unturned placement and the
+    // mode and picture size they were computed for: a sprite that merely
+    // moves reuses them. A new clip rectangle voids them (width -1).
     struct CPlacedOffsets {
         int m_originMode = 0;
         int m_width = -1;
         int m_height = -1;
-        int m_clip[4] = {0, 0, 0, 0};
         int m_x = 0;
         int m_y = 0;
     };
     CPlacedOffsets m_placed;
+    CLLSprite m_handle;
+    std::uint8_t* m_blankFlags = nullptr;
+    CRect m_clip;
     int m_transform = 0;
     int m_reductionSize = 0;
     CSpriteEngineWrapper* m_engine;

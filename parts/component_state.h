@@ -61,6 +61,31 @@ public:
         GetParentTotalAddColor(totals.m_parentAdd);
         GetParentTotalMultiplyColor(totals.m_parentMultiply);
     }
+
+    // Everything a push reads of the part: the totals, the projection and
+    // the own settings, as the getters above answer them (mipmap 0 or 1).
+    // Every field is set. Without padding, so that two compare whole.
+    struct CSpriteValues {
+        CTotals m_totals;
+        const CProjection* m_projection;
+        int m_originMode;
+        int m_drawFilter;
+        int m_linearFilter;
+        int m_mipmap;
+        int m_add[3];
+        int m_multiply[3];
+    };
+    // A push asks once; the part record may answer without a call a value.
+    virtual void GetSpriteValues(CSpriteValues& values) const {
+        GetTotals(values.m_totals);
+        values.m_projection = &GetProjection();
+        values.m_originMode = GetOriginPosMode();
+        values.m_drawFilter = GetDrawFilter();
+        values.m_linearFilter = GetLinearFilter();
+        values.m_mipmap = GetMipmap() ? 1 : 0;
+        GetAddColor(values.m_add);
+        GetMultiplyColor(values.m_multiply);
+    }
 };
 
 // The same questions answered from fields, for callers that compute the

@@ -88,6 +88,7 @@ CLLParts::CLLParts(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGrap
         m_sprites[s] = new CCGSprite(engine, factory, graph);
         m_sprites[s]->ClearDirty();
         NoteBlank(s);
+        NoteStepped(s);
     }
 }
 
@@ -115,6 +116,7 @@ void CLLParts::ReleaseSprites() {
             m_sprites[s]->Release();
         m_sprites[s] = nullptr;
     }
+    m_stepped = 0;
 }
 
 void CLLParts::NoteBlank(int state) {
@@ -139,6 +141,7 @@ void CLLParts::SetSpriteKind(int kind, int state) {
     if (slot)
         slot->Release();
     slot = CreateSprite(kind, m_services);
+    NoteStepped(state);
     MarkChanged();
 }
 
@@ -156,6 +159,7 @@ void CLLParts::AttachSprite(int state, CSprite* sprite) {
     if (m_sprites[state])
         m_sprites[state]->Release();
     m_sprites[state] = sprite;
+    NoteStepped(state);
     MarkChanged();
 }
 
@@ -220,9 +224,7 @@ C3DLayerSprite* CLLParts::Get3DLayerSprite(int state) {
     return GetTyped<C3DLayerSprite>(kSpriteKind3DLayer, state);
 }
 
-int CLLParts::ResolveState(int state) const {
-    if (!m_fallback)
-        return state;
+int CLLParts::ResolveFallback(int state) const {
     if (HasContent(state))
         return state;
     if (state == 3 && HasContent(2))
@@ -272,127 +274,121 @@ void CLLParts::ApplyComponentState(int state, const IComponentState& part) {
     if (!IsState(state) || !m_sprites[state])
         return;
     CSprite* sprite = m_sprites[state];
+    SApplied next;
     // The first push since the marks were cleared writes as it always did.
     if (m_pushes < 2)
         ++m_pushes;
     if (m_pushes < 2) {
-        PushTo(*sprite, part);
+        // Written, not compared: the projection is handed on as it is,
+        // without its fields being read.
+        Read(*sprite, part, next, false);
+        Write(*sprite, next);
         return;
     }
     if (!m_applied)
         m_applied = std::make_unique<SApplied>();
-    SApplied next;
     Read(*sprite, part, next, true);
     // A clean sprite given all of this last holds it still. One driven by
     // time is given everything every time, as its own steps may depend on it.
-    if (!sprite->IsDirty() && !sprite->IsTimeDriven() && SameBytes(next, *m_applied))
+    if (!sprite->IsMoving() && SameBytes(next, *m_applied))
         return;
     *m_applied = next;
     Write(*sprite, next);
 }
 
-void CLLParts::PushTo(CSprite& sprite, const IComponentState& part) {
-    // Written, not compared: the projection is handed on as it is, without
-    // its fields being read.
-    SApplied values;
-    Read(sprite, part, values, false);
-    Write(sprite, values);
-}
-
 void CLLParts::Read(const CSprite& sprite, const IComponentState& part, SApplied& values, bool compared) {
     // Every field written, padding included, so that two records compare
-    // whole. The totals in one answer: the part record walks its tree once.
-    static_assert(sizeof(SApplied) == 2 * sizeof(void*) + sizeof(IComponentState::CTotals) + 14 * sizeof(int),
+    // whole. The part's values in one answer: the part record walks its
+    // tree once.
+    static_assert(sizeof(IComponentState::CSpriteValues) ==
+                      sizeof(void*) + sizeof(IComponentState::CTotals) + 10 * sizeof(int),
+                  "CSpriteValues is compared whole: no padding");
+    static_assert(sizeof(SApplied) ==
+                      sizeof(void*) + sizeof(IComponentState::CSpriteValues) + 4 * sizeof(int),
                   "SApplied is compared whole: no padding");
     values.m_sprite = &sprite;
-    values.m_totals = {};
-    part.GetTotals(values.m_totals);
-    const CProjection& projection = part.GetProjection();
-    values.m_projection = &projection;
+    part.GetSpriteValues(values.m_values);
+    const CProjection& projection = *values.m_values.m_projection;
     values.m_fieldOfView = compared ? projection.m_fieldOfView : 0.0f;
     values.m_screenWidth = compared ? projection.m_screenWidth : 0;
     values.m_screenHeight = compared ? projection.m_screenHeight : 0;
-    values.m_originMode = part.GetOriginPosMode();
-    values.m_drawFilter = part.GetDrawFilter();
-    values.m_linearFilter = part.GetLinearFilter();
-    values.m_mipmap = part.GetMipmap() ? 1 : 0;
-    part.GetAddColor(values.m_add);
-    part.GetMultiplyColor(values.m_multiply);
     values.m_unused = 0;
 }
 
-void CLLParts::Write(CSprite& target, const SApplied& values) {
-    CSprite* sprite = &target;
-    // Placing may make pictures that hold no clipper yet.
-    m_clipperKnown = false;
+void CLLParts::Write(CSprite& sprite, const SApplied& applied) {
+    const IComponentState::CSpriteValues& values = applied.m_values;
     const IComponentState::CTotals& totals = values.m_totals;
-    sprite->UpdateTransform(totals.m_x, totals.m_y, values.m_originMode,
-                            totals.m_scaleX > 0 ? totals.m_scaleX : 0.0f,
-                            totals.m_scaleY > 0 ? totals.m_scaleY : 0.0f, totals.m_rotationX,
-                            totals.m_rotationY, totals.m_rotationZ, *values.m_projection);
-    sprite->SetAlpha(totals.m_alpha);
-    sprite->SetDrawFilter(values.m_drawFilter);
-    int add[3], multiply[3];
+    CSpriteState state;
+    state.m_x = totals.m_x;
+    state.m_y = totals.m_y;
+    state.m_originMode = values.m_originMode;
+    state.m_scaleX = totals.m_scaleX > 0 ? totals.m_scaleX : 0.0f;
+    state.m_scaleY = totals.m_scaleY > 0 ? totals.m_scaleY : 0.0f;
+    state.m_rotationX = totals.m_rotationX;
+    state.m_rotationY = totals.m_rotationY;
+    state.m_rotationZ = totals.m_rotationZ;
+    state.m_projection = values.m_projection;
+    state.m_alpha = totals.m_alpha;
+    state.m_drawFilter = values.m_drawFilter;
     // Colours can come from save images unchecked: combine them in 64 bits.
-    for (int i = 0; i < 3; ++i)
-        add[i] = static_cast<int>(
+    for (int i = 0; i < 3; ++i) {
+        state.m_add[i] = static_cast<int>(
             std::clamp<std::int64_t>(std::int64_t{values.m_add[i]} + totals.m_parentAdd[i], INT32_MIN, 255));
-    sprite->SetAddColor(add[0], add[1], add[2]);
-    for (int i = 0; i < 3; ++i)
-        multiply[i] = static_cast<int>(std::clamp<std::int64_t>(
+        state.m_multiply[i] = static_cast<int>(std::clamp<std::int64_t>(
             std::int64_t{values.m_multiply[i]} * totals.m_parentMultiply[i] / 255, INT32_MIN, INT32_MAX));
-    sprite->SetMultiplyColor(multiply[0], multiply[1], multiply[2]);
-    sprite->SetRenderFlags(values.m_linearFilter, values.m_mipmap != 0);
-    sprite->ClearDirty();
+    }
+    state.m_linearFilter = values.m_linearFilter;
+    state.m_mipmap = values.m_mipmap != 0;
+    // Placing may make pictures that hold no clipper yet.
+    if (!sprite.ApplyState(state))
+        m_clipperKnown = false;
 }
 
 void CLLParts::UpdateSprites(int elapsed) {
-    for (int s = 1; s < kStateCount; ++s)
-        if (m_sprites[s] && !IsBlank(s))
-            m_sprites[s]->Update(elapsed);
+    for (unsigned live = LiveSlots() & m_stepped; live != 0; live &= live - 1)
+        m_sprites[__builtin_ctz(live)]->Update(elapsed);
 }
 
 void CLLParts::Update(bool showFlag, bool listed, const IComponentState& part, const CGUIModel* model) {
     const int displayed = ResolveState(m_state);
     const bool shown = part.IsTotalShown(showFlag);
-    for (int s = 1; s < kStateCount; ++s) {
-        const bool show = shown && s == displayed;
-        if (m_sprites[s] && !IsBlank(s))
-            m_sprites[s]->SetShow(show);
-        // Shown or hidden otherwise than by the last update (a push between
-        // frames, for another condition switch): the next frame must look.
-        if (show != m_lastShown[s]) {
-            m_lastShown[s] = show;
-            m_showChanged = true;
-            NoteChange();
-        }
+    const unsigned live = LiveSlots();
+    for (unsigned rest = live; rest != 0; rest &= rest - 1) {
+        const int s = __builtin_ctz(rest);
+        m_sprites[s]->SetShow(shown && s == displayed);
+    }
+    // Shown or hidden otherwise than by the last update (a push between
+    // frames, for another condition switch): the next frame must look.
+    const auto showing = static_cast<std::uint8_t>(shown && displayed >= 1 ? 1u << displayed : 0u);
+    if (showing != m_lastShown) {
+        m_lastShown = showing;
+        m_showChanged = true;
+        NoteChange();
+    }
+    if (shown || listed) {
+        // State 1 follows the part even while hidden or while another state shows.
+        if (listed)
+            ApplyComponentState(1, part);
+        CSprite* sprite = IsState(displayed) && !IsBlank(displayed) ? m_sprites[displayed] : nullptr;
+        if (m_changed || (sprite && sprite->IsDirty()) || (model && model->m_changed) ||
+            part.IsChangedInTree())
+            ApplyComponentState(displayed, part);
     }
     // Clean slots without a picture are blank from here on.
-    auto clearDirty = [this] {
-        for (int s = 1; s < kStateCount; ++s) {
-            if (!m_sprites[s] || IsBlank(s))
-                continue;
-            m_sprites[s]->ClearDirty();
-            NoteBlank(s);
-        }
-    };
-    if (!shown && !listed) {
-        clearDirty();
-        return;
+    for (unsigned rest = live; rest != 0; rest &= rest - 1) {
+        const int s = __builtin_ctz(rest);
+        const auto bit = static_cast<std::uint8_t>(1u << s);
+        const unsigned settled = m_sprites[s]->Settle(&m_blank, bit);
+        if (settled & CSprite::kSettleBlank)
+            m_blank |= bit;
+        if (settled & CSprite::kSettleWasDirty)
+            m_clipperKnown = false;
     }
-    // State 1 follows the part even while hidden or while another state shows.
-    if (listed)
-        ApplyComponentState(1, part);
-    CSprite* sprite = IsState(displayed) && !IsBlank(displayed) ? m_sprites[displayed] : nullptr;
-    if (m_changed || (sprite && sprite->IsDirty()) || (model && model->m_changed) || part.IsChangedInTree())
-        ApplyComponentState(displayed, part);
-    clearDirty();
 }
 
 void CLLParts::PrefetchRecords() const {
-    for (int s = 1; s < kStateCount; ++s)
-        if (m_sprites[s] && !IsBlank(s))
-            m_sprites[s]->PrefetchRecords();
+    for (unsigned live = LiveSlots(); live != 0; live &= live - 1)
+        m_sprites[__builtin_ctz(live)]->PrefetchRecords();
 }
 
 void CLLParts::MarkChanged() {
@@ -402,12 +398,10 @@ void CLLParts::MarkChanged() {
     NoteChange();
 }
 
-bool CLLParts::AnySpriteMoving() const {
-    for (int s = 1; s < kStateCount; ++s) {
-        const CSprite* sprite = IsBlank(s) ? nullptr : m_sprites[s];
-        if (sprite && (sprite->IsDirty() || sprite->IsTimeDriven()))
+bool CLLParts::AnyMoving(unsigned live) const {
+    for (; live != 0; live &= live - 1)
+        if (m_sprites[__builtin_ctz(live)]->IsMoving())
             return true;
-    }
     return false;
 }
 
@@ -424,22 +418,21 @@ void CLLParts::AssignZ(int& depth) {
             ++depth;
             continue;
         }
-        m_sprites[s]->SetZ(depth);
-        depth += m_sprites[s]->GetSpriteCount();
+        depth += m_sprites[s]->PlaceZ(depth);
     }
 }
 
 void CLLParts::SetAlphaClipper(const CLLParts* clipper) {
     const CSprite* source = clipper ? clipper->m_sprites[1] : nullptr;
     const int number = source ? source->GetSpriteNumber() : -1;
-    if (m_clipperKnown && number == m_clipperNumber && m_blank == m_clipperBlank && !AnySpriteMoving())
+    const unsigned live = LiveSlots();
+    if (m_clipperKnown && number == m_clipperNumber && m_blank == m_clipperBlank && !AnyMoving(live))
         return;
     m_clipperKnown = true;
     m_clipperNumber = number;
     m_clipperBlank = m_blank;
-    for (int s = 1; s < kStateCount; ++s)
-        if (m_sprites[s] && !IsBlank(s))
-            m_sprites[s]->SetAlphaClipper(number);
+    for (unsigned rest = live; rest != 0; rest &= rest - 1)
+        m_sprites[__builtin_ctz(rest)]->SetAlphaClipper(number);
 }
 
 bool CLLParts::HitTest(const IComponentState& part, int px, int py, int state, bool pixelTest) {

@@ -58,9 +58,8 @@ public:
     // held only: a frame never reads its sprite.
     void Prefetch() const { __builtin_prefetch(this); }
     void PrefetchSprites() const {
-        for (int s = 1; s < kStateCount; ++s)
-            if (m_sprites[s] && !IsBlank(s))
-                __builtin_prefetch(m_sprites[s]);
+        for (unsigned live = LiveSlots(); live != 0; live &= live - 1)
+            __builtin_prefetch(m_sprites[__builtin_ctz(live)]);
     }
     void PrefetchRecords() const;
 
@@ -151,7 +150,6 @@ public:
         m_showChanged = false;
         m_pushes = 0;
         Forget();
-        m_clipperKnown = false;
     }
     bool GetFallback() const { return m_fallback; }
     void SetFallback(bool on) { m_fallback = on; }
@@ -164,19 +162,35 @@ private:
     // An empty slot (a CG sprite without picture, clean and held here
     // alone) does nothing in a frame: the walks pass it without reading it.
     bool IsBlank(int state) const { return (m_blank >> state) & 1; }
+    // Bit s for each of slots 1..3 that holds a sprite and is not blank:
+    // the slots a frame works on.
+    unsigned LiveSlots() const {
+        unsigned present = 0;
+        for (int s = 1; s < kStateCount; ++s)
+            present |= m_sprites[s] ? 1u << s : 0u;
+        return present & ~unsigned{m_blank};
+    }
+    // Records in m_stepped whether the slot's (new) sprite steps with time.
+    void NoteStepped(int state) {
+        const auto bit = static_cast<std::uint8_t>(1u << state);
+        m_stepped = static_cast<std::uint8_t>(m_stepped & ~bit);
+        if (m_sprites[state] && m_sprites[state]->IsStepped())
+            m_stepped |= bit;
+    }
     // Marks the slot blank when its sprite is such an empty CG sprite.
     void NoteBlank(int state);
     // Before the slot lets its sprite go: the sprite no longer clears the bit.
     void Unwatch(int state);
     // The state shown for the given one under the fallback rule (when on).
-    int ResolveState(int state) const;
+    // State 1 is what every fallback ends on.
+    int ResolveState(int state) const { return !m_fallback || state == 1 ? state : ResolveFallback(state); }
+    int ResolveFallback(int state) const;
     void ReleaseSprites();
     void MarkChanged();
     // Whether a non-blank sprite of slots 1..3 is dirty or driven by time.
-    bool AnySpriteMoving() const;
+    bool AnySpriteMoving() const { return AnyMoving(LiveSlots()); }
+    bool AnyMoving(unsigned live) const;
     struct SApplied;
-    // Reads the part and writes it into the sprite.
-    void PushTo(CSprite& sprite, const IComponentState& part);
     // What the part gives the sprite, every field of the record set (the
     // projection's fields only when `compared`: Write reads the projection
     // itself).
@@ -197,14 +211,16 @@ private:
     // The engine sprite number SetAlphaClipper last gave slots 1..3, and the
     // blank bits then; valid only while m_clipperKnown. Given again when a
     // sprite is dirty or time-driven (it may have new engine sprites), after
-    // a push that wrote (a new layout may make pictures), after any change of
-    // the slots and once the changed marks are cleared.
+    // a push that wrote to a sprite that may have made pictures (see
+    // CSprite::ApplyState), once a dirty sprite was cleaned (perhaps by a
+    // push outside the frame, which gives no clipper) and after any change
+    // of the slots.
     int m_clipperNumber = -1;
     std::int8_t m_state = 1;
     bool m_changed = true;
-    // The show flags the last Update gave slots 1..3, and whether one
-    // changed since the last ClearChanged.
-    bool m_lastShown[kStateCount] = {false, false, false, false};
+    // The show flags the last Update gave slots 1..3 (bit s), and whether
+    // one changed since the last ClearChanged.
+    std::uint8_t m_lastShown = 0;
     bool m_showChanged = false;
     // Bit s: slot s is blank (see IsBlank); the sprite clears it on a change.
     std::uint8_t m_blank = 0;
@@ -213,6 +229,8 @@ private:
     std::uint8_t m_clipperBlank = 0;
     // Pushes since the changed marks were last cleared (counted to 2).
     std::uint8_t m_pushes = 0;
+    // Bit s: the slot's sprite answered IsStepped when it came.
+    std::uint8_t m_stepped = 0;
     int m_refs = 1;
     std::int32_t m_soundNumbers[kStateCount] = {0, 0, 0, 0};
     CSound* m_sound2 = nullptr;
@@ -231,14 +249,10 @@ private:
     // Compared whole, so without padding; filled field by field.
     struct SApplied {
         const CSprite* m_sprite;
-        const CProjection* m_projection;
-        IComponentState::CTotals m_totals;
+        IComponentState::CSpriteValues m_values;
         // The projection's fields all follow from these three.
         float m_fieldOfView;
         int m_screenWidth, m_screenHeight;
-        int m_originMode, m_drawFilter, m_linearFilter, m_mipmap;
-        int m_add[3];
-        int m_multiply[3];
         int m_unused;
     };
 };

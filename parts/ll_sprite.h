@@ -30,7 +30,9 @@ class CLLSprite {
 public:
     // The three services are borrowed; any may be null.
     CLLSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph);
-    virtual ~CLLSprite();
+    // Not virtual: no kind derives from the handle, and a part sprite keeps
+    // it (its record pointer first) within its own first cache line.
+    ~CLLSprite();
     CLLSprite(const CLLSprite&) = delete;
     CLLSprite& operator=(const CLLSprite&) = delete;
 

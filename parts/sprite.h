@@ -28,6 +28,22 @@ enum ESpriteKind : int {
     kSpriteKindMovie = 22,
 };
 
+// Everything a holder pushes into a sprite at once: the placement as
+// UpdateTransform takes it, then alpha, draw filter, the final add and
+// multiply colours and the render flags.
+struct CSpriteState {
+    float m_x, m_y;
+    int m_originMode;
+    float m_scaleX, m_scaleY, m_rotationX, m_rotationY, m_rotationZ;
+    const CProjection* m_projection;
+    int m_alpha;
+    int m_drawFilter;
+    int m_add[3];
+    int m_multiply[3];
+    int m_linearFilter;
+    bool m_mipmap;
+};
+
 // The picture one state slot of a parts view shows. Every kind answers all of
 // these operations, in this order; a new sprite has one reference, for its
 // holder. Placement arguments (x, y, origin position mode 1..9, scale X and
@@ -74,6 +90,33 @@ public:
     virtual int GetHeight() const = 0;
     // Time-driven content (looped CGs, Flat animations); nothing for others.
     virtual void Update(int elapsed) = 0;
+    // UpdateTransform, SetAlpha, SetDrawFilter, SetAddColor, SetMultiplyColor,
+    // SetRenderFlags and ClearDirty in one call, in that order. True when the
+    // sprite was clean and kept the engine sprites it had, so that what
+    // SetAlphaClipper gave them still holds; kinds that do not say answer
+    // false (placing may make new pictures).
+    virtual bool ApplyState(const CSpriteState& state) {
+        UpdateTransform(state.m_x, state.m_y, state.m_originMode, state.m_scaleX, state.m_scaleY,
+                        state.m_rotationX, state.m_rotationY, state.m_rotationZ, *state.m_projection);
+        SetAlpha(state.m_alpha);
+        SetDrawFilter(state.m_drawFilter);
+        SetAddColor(state.m_add[0], state.m_add[1], state.m_add[2]);
+        SetMultiplyColor(state.m_multiply[0], state.m_multiply[1], state.m_multiply[2]);
+        SetRenderFlags(state.m_linearFilter, state.m_mipmap);
+        ClearDirty();
+        return false;
+    }
+    // SetZ(z), then the count of depth values taken (GetSpriteCount).
+    virtual int PlaceZ(int z) {
+        SetZ(z);
+        return GetSpriteCount();
+    }
+    // Whether Update(elapsed) can ever do anything for this sprite; fixed
+    // for its life, so a holder may ask once. Kinds that do not say answer
+    // true.
+    virtual bool IsStepped() const { return true; }
+    // Dirty or driven by time (see IsTimeDriven): the holder must look again.
+    virtual bool IsMoving() const { return IsDirty() || IsTimeDriven(); }
     // Whether Update(elapsed) may change the sprite when nothing else did.
     // A frame may leave a part alone only while every sprite it draws
     // answers false and none is dirty; kinds that do not say answer true.
@@ -88,6 +131,16 @@ public:
         (void)flags;
         (void)bit;
         return false;
+    }
+    // What a holder does to each drawn sprite as its frame ends: ClearDirty,
+    // then WatchBlank. Answers kSettleBlank when WatchBlank answered true,
+    // and kSettleWasDirty when the sprite was dirty: its engine sprites may
+    // have changed since the holder last gave them the clipper.
+    enum : unsigned { kSettleBlank = 1, kSettleWasDirty = 2 };
+    virtual unsigned Settle(std::uint8_t* flags, std::uint8_t bit) {
+        const unsigned dirty = IsDirty() ? kSettleWasDirty : 0u;
+        ClearDirty();
+        return dirty | (WatchBlank(flags, bit) ? kSettleBlank : 0u);
     }
     // The holder of `flags` lets the sprite go: it stops clearing the bit.
     virtual void UnwatchBlank(const std::uint8_t* flags) { (void)flags; }

@@ -180,7 +180,8 @@ int CGUIPartsView::GetState() {
     if (!m_slots)
         return 1;
     const int state = m_slots->GetState();
-    if (!m_slots->GetFallback())
+    // State 1 is what every fallback ends on.
+    if (state == 1 || !m_slots->GetFallback())
         return state;
     if (m_slots->HasContent(state))
         return state;
