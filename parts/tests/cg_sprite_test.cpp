@@ -310,6 +310,66 @@ TEST_F(CGSpriteTest, PlacementsBeyondTheIntRangeSaturate) {
     EXPECT_EQ(Engine(cg)->m_y, static_cast<float>(INT32_MIN));
 }
 
+// Everything a push writes into a record, as numbers.
+std::vector<float> Pushed(const chipmunk::CSprite& r) {
+    std::vector<float> v = {r.m_x, r.m_y, float(r.m_quadFlag), float(r.m_alpha), float(r.m_drawFilter),
+                            float(r.m_linearFilter), float(r.m_mipmap), float(r.m_clipRect.m_x),
+                            float(r.m_clipRect.m_y), float(r.m_clipRect.m_width), float(r.m_clipRect.m_height),
+                            float(r.m_projectionWidth), float(r.m_projectionHeight)};
+    for (int i = 0; i < 4; ++i) {
+        v.insert(v.end(), {float(r.m_multiplyColour[i]), float(r.m_addColour[i]), r.m_corners[i].x,
+                           r.m_corners[i].y, r.m_corners[i].z, r.m_corners[i].w, r.m_texCoords[i].u,
+                           r.m_texCoords[i].v});
+    }
+    return v;
+}
+
+// The CG sprite takes a whole push in one call, and its record ends as the
+// separate setters leave it: placed (moved, clipped, scaled, turned), with
+// colours out of range clamped as the handle clamps them.
+TEST_F(CGSpriteTest, OnePushWritesWhatTheSeparateSettersWrite) {
+    struct Case {
+        const char* name;
+        CSpriteState state;
+        CRect clip;
+    };
+    const CSpriteState plain{300, 200, 5, 1, 1, 0, 0, 0, &m_projection, 128, 2, {1, 2, 3}, {255, 128, 0},
+                             0, true};
+    std::vector<Case> cases = {{"plain", plain, CRect()}, {"clipped", plain, CRect(10, 5, 40, 20)}};
+    Case wild{"colours out of range", plain, CRect()};
+    wild.state.m_add[0] = -5;
+    wild.state.m_add[1] = 300;
+    wild.state.m_multiply[0] = -1;
+    wild.state.m_multiply[2] = 1000;
+    wild.state.m_mipmap = false;
+    wild.state.m_linearFilter = 1;
+    cases.push_back(wild);
+    Case turned{"scaled and turned", plain, CRect(10, 5, 40, 20)};
+    turned.state.m_scaleX = 2;
+    turned.state.m_rotationZ = 30;
+    cases.push_back(turned);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCGSprite* one = NewCG();
+        CCGSprite* each = NewCG();
+        for (CCGSprite* cg : {one, each}) {
+            ASSERT_TRUE(cg->SetCG("c100", 0));
+            cg->SetClipRect(c.clip.m_x, c.clip.m_y, c.clip.m_width, c.clip.m_height);
+        }
+        // Dirty before: what the holder gave the records before may be gone.
+        EXPECT_FALSE(one->ApplyState(c.state));
+        each->CSprite::ApplyState(c.state);
+        EXPECT_EQ(Pushed(*Engine(one)), Pushed(*Engine(each)));
+        EXPECT_FALSE(one->IsDirty());
+        EXPECT_TRUE(one->ApplyState(c.state)) << "clean, the same record";
+        EXPECT_EQ(Pushed(*Engine(one)), Pushed(*Engine(each)));
+    }
+    // Without a picture there is nothing to write; the push still cleans it.
+    CCGSprite* empty = NewCG();
+    EXPECT_FALSE(empty->ApplyState(plain));
+    EXPECT_FALSE(empty->IsDirty());
+}
+
 TEST_F(CGSpriteTest, LoopedCGAdvancesAfterHoldingTheFirstFrame) {
     CLoopCGSprite* loop = NewLoop();
     EXPECT_EQ(loop->GetWidth(), 0);

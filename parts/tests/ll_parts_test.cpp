@@ -382,6 +382,22 @@ TEST_F(LLPartsTest, AlphaClipperIsGivenAgainWhenTheSpritesOrTheClipperChange) {
     m_parts->ApplyComponentState(1, m_part);
     EXPECT_EQ(given(), 8) << "pushed";
     EXPECT_EQ(given(), -2) << "nothing changed since";
+    // A sprite that changed and was cleaned between frames (by a push for
+    // an edge, say, which gives no clipper) gets it at the next frame, the
+    // marks cleared or not.
+    auto* hidden = new CSettledSprite();
+    hidden->m_content = true;
+    m_parts->AttachSprite(2, hidden);
+    m_parts->SetAlphaClipper(clipper);
+    m_parts->ClearChanged();
+    hidden->m_dirty = true;
+    m_parts->Update(true, false, m_part, nullptr);
+    ASSERT_FALSE(hidden->m_dirty);
+    m_parts->ClearChanged();
+    hidden->m_clipper = -2;
+    EXPECT_EQ(given(), 8) << "cleaned between frames";
+    EXPECT_EQ(hidden->m_clipper, 8) << "cleaned between frames";
+    EXPECT_EQ(given(), -2) << "nothing changed since";
     auto* replacement = new CSettledSprite();
     replacement->m_dirty = false;
     m_parts->AttachSprite(1, replacement);
