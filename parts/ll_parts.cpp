@@ -88,7 +88,7 @@ CLLParts::CLLParts(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGrap
         m_sprites[s] = new CCGSprite(engine, factory, graph);
         m_sprites[s]->ClearDirty();
         NoteBlank(s);
-        NoteStepped(s);
+        NoteSprite(s);
     }
 }
 
@@ -116,6 +116,7 @@ void CLLParts::ReleaseSprites() {
             m_sprites[s]->Release();
         m_sprites[s] = nullptr;
     }
+    m_present = 0;
     m_stepped = 0;
 }
 
@@ -141,7 +142,7 @@ void CLLParts::SetSpriteKind(int kind, int state) {
     if (slot)
         slot->Release();
     slot = CreateSprite(kind, m_services);
-    NoteStepped(state);
+    NoteSprite(state);
     MarkChanged();
 }
 
@@ -159,7 +160,7 @@ void CLLParts::AttachSprite(int state, CSprite* sprite) {
     if (m_sprites[state])
         m_sprites[state]->Release();
     m_sprites[state] = sprite;
-    NoteStepped(state);
+    NoteSprite(state);
     MarkChanged();
 }
 
@@ -331,11 +332,24 @@ void CLLParts::Write(CSprite& sprite, const SApplied& applied) {
     state.m_alpha = totals.m_alpha;
     state.m_drawFilter = values.m_drawFilter;
     // Colours can come from save images unchecked: combine them in 64 bits.
-    for (int i = 0; i < 3; ++i) {
-        state.m_add[i] = static_cast<int>(
-            std::clamp<std::int64_t>(std::int64_t{values.m_add[i]} + totals.m_parentAdd[i], INT32_MIN, 255));
-        state.m_multiply[i] = static_cast<int>(std::clamp<std::int64_t>(
-            std::int64_t{values.m_multiply[i]} * totals.m_parentMultiply[i] / 255, INT32_MIN, INT32_MAX));
+    // Under a parent without tints (the usual case) the own colours come
+    // through as they are, the add colour capped at 255.
+    const int* parentAdd = totals.m_parentAdd;
+    const int* parentMultiply = totals.m_parentMultiply;
+    if ((parentAdd[0] | parentAdd[1] | parentAdd[2]) == 0 &&
+        (parentMultiply[0] & parentMultiply[1] & parentMultiply[2]) == 255 &&
+        (parentMultiply[0] | parentMultiply[1] | parentMultiply[2]) == 255) {
+        for (int i = 0; i < 3; ++i) {
+            state.m_add[i] = std::min(values.m_add[i], 255);
+            state.m_multiply[i] = values.m_multiply[i];
+        }
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            state.m_add[i] = static_cast<int>(
+                std::clamp<std::int64_t>(std::int64_t{values.m_add[i]} + parentAdd[i], INT32_MIN, 255));
+            state.m_multiply[i] = static_cast<int>(std::clamp<std::int64_t>(
+                std::int64_t{values.m_multiply[i]} * parentMultiply[i] / 255, INT32_MIN, INT32_MAX));
+        }
     }
     state.m_linearFilter = values.m_linearFilter;
     state.m_mipmap = values.m_mipmap != 0;
@@ -344,7 +358,7 @@ void CLLParts::Write(CSprite& sprite, const SApplied& applied) {
         m_clipperKnown = false;
 }
 
-void CLLParts::UpdateSprites(int elapsed) {
+void CLLParts::StepSprites(int elapsed) {
     for (unsigned live = LiveSlots() & m_stepped; live != 0; live &= live - 1)
         m_sprites[__builtin_ctz(live)]->Update(elapsed);
 }

@@ -116,7 +116,10 @@ public:
         return IsState(state) && !IsBlank(state) && m_sprites[state] && m_sprites[state]->HasContent();
     }
     // Steps the time-driven content of slots 1..3 by elapsed.
-    void UpdateSprites(int elapsed);
+    void UpdateSprites(int elapsed) {
+        if (m_stepped & ~m_blank)
+            StepSprites(elapsed);
+    }
     // Per-frame work of the owning parts view.
     void Update(bool showFlag, bool listed, const IComponentState& part, const CGUIModel* model);
     // Pushes the part's placement, alpha, colours and render settings into
@@ -164,17 +167,16 @@ private:
     bool IsBlank(int state) const { return (m_blank >> state) & 1; }
     // Bit s for each of slots 1..3 that holds a sprite and is not blank:
     // the slots a frame works on.
-    unsigned LiveSlots() const {
-        unsigned present = 0;
-        for (int s = 1; s < kStateCount; ++s)
-            present |= m_sprites[s] ? 1u << s : 0u;
-        return present & ~unsigned{m_blank};
-    }
-    // Records in m_stepped whether the slot's (new) sprite steps with time.
-    void NoteStepped(int state) {
+    unsigned LiveSlots() const { return m_present & ~unsigned{m_blank}; }
+    // Records in m_present and m_stepped what the slot's (new) sprite is.
+    void NoteSprite(int state) {
         const auto bit = static_cast<std::uint8_t>(1u << state);
+        m_present = static_cast<std::uint8_t>(m_present & ~bit);
         m_stepped = static_cast<std::uint8_t>(m_stepped & ~bit);
-        if (m_sprites[state] && m_sprites[state]->IsStepped())
+        if (state == 0 || !m_sprites[state])
+            return;
+        m_present |= bit;
+        if (m_sprites[state]->IsStepped())
             m_stepped |= bit;
     }
     // Marks the slot blank when its sprite is such an empty CG sprite.
@@ -190,6 +192,7 @@ private:
     // Whether a non-blank sprite of slots 1..3 is dirty or driven by time.
     bool AnySpriteMoving() const { return AnyMoving(LiveSlots()); }
     bool AnyMoving(unsigned live) const;
+    void StepSprites(int elapsed);
     struct SApplied;
     // What the part gives the sprite, every field of the record set (the
     // projection's fields only when `compared`: Write reads the projection
@@ -229,7 +232,9 @@ private:
     std::uint8_t m_clipperBlank = 0;
     // Pushes since the changed marks were last cleared (counted to 2).
     std::uint8_t m_pushes = 0;
-    // Bit s: the slot's sprite answered IsStepped when it came.
+    // Bit s of slots 1..3: the slot holds a sprite; that sprite answered
+    // IsStepped when it came.
+    std::uint8_t m_present = 0;
     std::uint8_t m_stepped = 0;
     int m_refs = 1;
     std::int32_t m_soundNumbers[kStateCount] = {0, 0, 0, 0};
