@@ -304,9 +304,9 @@ void CLLParts::Read(const CSprite& sprite, const IComponentState& part, SApplied
     static_assert(sizeof(IComponentState::CSpriteValues) ==
                       sizeof(void*) + sizeof(IComponentState::CTotals) + 10 * sizeof(int),
                   "CSpriteValues is compared whole: no padding");
-    static_assert(sizeof(SApplied) ==
-                      sizeof(void*) + sizeof(IComponentState::CSpriteValues) + 4 * sizeof(int),
-                  "SApplied is compared whole: no padding");
+    static_assert(
+        sizeof(SApplied) == sizeof(void*) + sizeof(IComponentState::CSpriteValues) + 4 * sizeof(int),
+        "SApplied is compared whole: no padding");
     values.m_sprite = &sprite;
     part.GetSpriteValues(values.m_values);
     const CProjection& projection = *values.m_values.m_projection;

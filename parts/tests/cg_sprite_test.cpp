@@ -312,14 +312,15 @@ TEST_F(CGSpriteTest, PlacementsBeyondTheIntRangeSaturate) {
 
 // Everything a push writes into a record, as numbers.
 std::vector<float> Pushed(const chipmunk::CSprite& r) {
-    std::vector<float> v = {r.m_x, r.m_y, float(r.m_quadFlag), float(r.m_alpha), float(r.m_drawFilter),
-                            float(r.m_linearFilter), float(r.m_mipmap), float(r.m_clipRect.m_x),
-                            float(r.m_clipRect.m_y), float(r.m_clipRect.m_width), float(r.m_clipRect.m_height),
-                            float(r.m_projectionWidth), float(r.m_projectionHeight)};
+    const chipmunk::CRect& clip = r.m_clipRect;
+    std::vector<float> v = {r.m_x, r.m_y, float(r.m_quadFlag), float(r.m_alpha), float(r.m_drawFilter)};
+    for (int n : {r.m_linearFilter, r.m_mipmap, clip.m_x, clip.m_y, clip.m_width, clip.m_height,
+                  r.m_projectionWidth, r.m_projectionHeight})
+        v.push_back(float(n));
     for (int i = 0; i < 4; ++i) {
-        v.insert(v.end(), {float(r.m_multiplyColour[i]), float(r.m_addColour[i]), r.m_corners[i].x,
-                           r.m_corners[i].y, r.m_corners[i].z, r.m_corners[i].w, r.m_texCoords[i].u,
-                           r.m_texCoords[i].v});
+        const auto& c = r.m_corners[i];
+        v.insert(v.end(), {float(r.m_multiplyColour[i]), float(r.m_addColour[i]), c.x, c.y, c.z, c.w,
+                           r.m_texCoords[i].u, r.m_texCoords[i].v});
     }
     return v;
 }
@@ -333,8 +334,14 @@ TEST_F(CGSpriteTest, OnePushWritesWhatTheSeparateSettersWrite) {
         CSpriteState state;
         CRect clip;
     };
-    const CSpriteState plain{300, 200, 5, 1, 1, 0, 0, 0, &m_projection, 128, 2, {1, 2, 3}, {255, 128, 0},
-                             0, true};
+    // At (300, 200), centred, unscaled and unturned; alpha 128, filter 2,
+    // add (1, 2, 3), multiply (255, 128, 0), no linear filter, mipmapped.
+    CSpriteState plain{300, 200, 5, 1, 1, 0, 0, 0, &m_projection, 128, 2, {}, {}, 0, true};
+    plain.m_add[0] = 1;
+    plain.m_add[1] = 2;
+    plain.m_add[2] = 3;
+    plain.m_multiply[0] = 255;
+    plain.m_multiply[1] = 128;
     std::vector<Case> cases = {{"plain", plain, CRect()}, {"clipped", plain, CRect(10, 5, 40, 20)}};
     Case wild{"colours out of range", plain, CRect()};
     wild.state.m_add[0] = -5;
