@@ -431,20 +431,18 @@ bool CGUIComponent::IsTotalShown(bool conditionSwitch) {
     if (above && above->m_shownKnown && above->m_switch == conditionSwitch) {
         if (!above->m_shown)
             return false;
-    } else if (!SurelyParentless() && !IsParentShown(conditionSwitch)) {
-        return false;
+    } else if (!SurelyParentless()) {
+        return IsShownUnderParent(conditionSwitch);
     }
-    if (!m_model.m_show)
-        return false;
-    if (m_model.m_conditionalShow && !conditionSwitch)
-        return false;
-    return m_model.m_checkLink == 0 || IsCheckLinkOn();
+    return IsOwnShown(conditionSwitch);
 }
 
-bool CGUIComponent::IsParentShown(bool conditionSwitch) {
+bool CGUIComponent::IsShownUnderParent(bool conditionSwitch) {
     CGUIComponent* parent = GetParent();
-    return !parent || (parent->HoldsShown(conditionSwitch) ? parent->Held().m_shown
-                                                           : parent->IsTotalShown(conditionSwitch));
+    if (parent && !(parent->HoldsShown(conditionSwitch) ? parent->Held().m_shown
+                                                        : parent->IsTotalShown(conditionSwitch)))
+        return false;
+    return IsOwnShown(conditionSwitch);
 }
 
 bool CGUIComponent::IsCheckLinkOn() {
@@ -531,9 +529,9 @@ std::int32_t CGUIComponent::GetParentAlphaClipper() {
 
 std::int32_t CGUIComponent::GetInheritedState() {
     CGUIComponent* parent = GetParent();
-    CGUIView* view =
-        parent && parent->m_view && parent->m_view->GetViewKind() == kViewParts ? parent->m_view : m_view;
-    return view ? view->GetState() : 0;
+    if (parent && parent->m_view && parent->m_view->GetViewKind() == kViewParts)
+        return parent->m_view->GetState();
+    return m_view ? m_view->GetState() : 0;
 }
 
 __attribute__((always_inline)) inline void CGUIComponent::FoldOwnTotals(CTotalsRun& run) {

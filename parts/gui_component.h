@@ -396,12 +396,11 @@ private:
     // tell. Reads nothing but the cache and the parent's hold.
     const CHeld* HeldAbove() const {
         const CGUIComponent* parent = m_cachedParent;
-        const CGUIComponentList* list = m_list;
-        if (!parent || !list || m_cachedGeneration != list->GetGeneration() ||
-            m_cachedParentNumber != m_model.m_parent || !parent->m_totalsHeld || parent->m_list != list)
+        if (!parent || !m_list || m_cachedGeneration != m_list->GetGeneration() ||
+            m_cachedParentNumber != m_model.m_parent || !parent->m_totalsHeld)
             return nullptr;
         const CHeld& held = s_held[parent->m_heldIndex];
-        return held.m_generation == list->GetGeneration() ? &held : nullptr;
+        return held.m_generation == parent->m_list->GetGeneration() ? &held : nullptr;
     }
     // GetParent answers null without a lookup.
     bool SurelyParentless() const { return m_model.m_parent < 1 && !m_cachedParent; }
@@ -420,9 +419,18 @@ private:
     // the totals' getters, which stay small: the walks up the tree (these
     // and the two below) are calls of their own.
     [[gnu::noinline]] void FoldParentTotals(CTotalsRun& run);
-    // Whether the parent GetParent answers is shown through its tree (true
-    // without one).
-    [[gnu::noinline]] bool IsParentShown(bool conditionSwitch);
+    // IsTotalShown past the quick answers: asks the parent GetParent
+    // answers (if any), then IsOwnShown.
+    [[gnu::noinline]] bool IsShownUnderParent(bool conditionSwitch);
+    // The part's own terms of IsTotalShown: its show flag, the condition
+    // switch and a check link.
+    bool IsOwnShown(bool conditionSwitch) {
+        if (!m_model.m_show)
+            return false;
+        if (m_model.m_conditionalShow && !conditionSwitch)
+            return false;
+        return m_model.m_checkLink == 0 || IsCheckLinkOn();
+    }
     // GetTotalAlphaClipper of the parent GetParent answers (0 without one).
     [[gnu::noinline]] std::int32_t GetParentAlphaClipper();
     // Whether a check link lets the part show: false only while it names a
