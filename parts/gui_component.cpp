@@ -1055,7 +1055,7 @@ void CGUIComponent::UpdateChildren(std::int32_t elapsed, bool fast, bool conditi
     }
     if (hold) {
         m_totalsHeld = false;
-        s_held.resize(m_heldIndex);
+        s_held.PopTo(m_heldIndex);
     }
 }
 
@@ -1067,20 +1067,18 @@ void CGUIComponent::HoldTotals(bool conditionSwitch) {
         // What the getters answer, from the parent's held record (or from
         // nothing above) without asking them: GetParent would look nothing
         // up. The record is made in its place on the stack, which may move.
-        const std::size_t aboveIndex = above ? static_cast<std::size_t>(above - s_held.data()) : 0;
-        CHeld& held = s_held.emplace_back();
+        // The parent's record is s_held[m_cachedParent->m_heldIndex].
+        const std::size_t aboveIndex = above ? m_cachedParent->m_heldIndex : 0;
+        CHeld& held = s_held.Push();
         above = above ? &s_held[aboveIndex] : nullptr;
-        if (above)
-            held.m_totals = above->m_totals;
+        held.m_totals = above ? above->m_totals : CTotalsRun{};
         FoldOwnTotals(held.m_totals);
         held.m_alphaClipper = m.m_alphaClipper != 0 ? m.m_alphaClipper : above ? above->m_alphaClipper : 0;
         held.m_shownKnown =
             m.m_checkLink == 0 && (!above || (above->m_shownKnown && above->m_switch == conditionSwitch));
-        if (held.m_shownKnown) {
-            held.m_shown =
-                (!above || above->m_shown) && m.m_show && (!m.m_conditionalShow || conditionSwitch);
-            held.m_switch = conditionSwitch;
-        }
+        held.m_shown = held.m_shownKnown && (!above || above->m_shown) && m.m_show &&
+                       (!m.m_conditionalShow || conditionSwitch);
+        held.m_switch = held.m_shownKnown && conditionSwitch;
         held.m_generation = m_list->GetGeneration();
     } else {
         HoldWalkedTotals(conditionSwitch);
@@ -1104,7 +1102,15 @@ void CGUIComponent::HoldWalkedTotals(bool conditionSwitch) {
         held.m_switch = conditionSwitch;
     }
     held.m_generation = m_list->GetGeneration();
-    s_held.push_back(held);
+    s_held.Push() = held;
+}
+
+void CGUIComponent::CHeldStack::Grow() {
+    const std::size_t capacity = std::max<std::size_t>(16, m_capacity * 2);
+    auto records = std::make_unique<CHeld[]>(capacity);
+    std::copy(m_records.get(), m_records.get() + m_size, records.get());
+    m_records = std::move(records);
+    m_capacity = capacity;
 }
 
 // ---- Frames that change nothing ---------------------------------------------------

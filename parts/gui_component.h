@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -379,8 +380,32 @@ private:
         bool m_shown = false;
         bool m_switch = false;
     };
+    // The held records, the innermost part's last: an array that grows and
+    // never shrinks, whose records are written whole by the part that
+    // pushes one (nothing is given them first).
+    class CHeldStack {
+    public:
+        CHeldStack() : m_size(0), m_capacity(0) {}
+        std::size_t size() const { return m_size; }
+        const CHeld& operator[](std::size_t index) const { return m_records[index]; }
+        CHeld& operator[](std::size_t index) { return m_records[index]; }
+        // The record on top, to be written whole; moves the others when
+        // the array grows.
+        CHeld& Push() {
+            if (m_size == m_capacity)
+                Grow();
+            return m_records[m_size++];
+        }
+        void PopTo(std::size_t size) { m_size = size; }
+
+    private:
+        void Grow();
+        std::unique_ptr<CHeld[]> m_records;
+        std::size_t m_size;
+        std::size_t m_capacity;
+    };
     // The parts engine runs on one thread; updates nest as the tree does.
-    static inline std::vector<CHeld> s_held;
+    static inline CHeldStack s_held;
     const CHeld& Held() const { return s_held[m_heldIndex]; }
     // The held totals stand (the children are updating, and no part came
     // or went since they were taken).
