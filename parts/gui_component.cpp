@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <type_traits>
 
@@ -83,8 +84,9 @@ public:
                 m_local[i] = numbers[i];
             m_data = m_local;
         } else {
-            m_heap = numbers;
-            m_data = m_heap.data();
+            m_heap = std::make_unique_for_overwrite<std::int32_t[]>(m_size);
+            std::copy(numbers.begin(), numbers.end(), m_heap.get());
+            m_data = m_heap.get();
         }
     }
     CChildNumbers(const CChildNumbers&) = delete;
@@ -97,7 +99,7 @@ private:
     static constexpr std::size_t kLocal = 4;
     std::size_t m_size;
     std::int32_t m_local[kLocal];
-    std::vector<std::int32_t> m_heap;
+    std::unique_ptr<std::int32_t[]> m_heap;
     const std::int32_t* m_data;
 };
 

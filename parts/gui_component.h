@@ -337,7 +337,7 @@ private:
         return child && child->m_model.m_parent == m_number ? child : nullptr;
     }
     // GetOwnChild past its cached entry: looks the number up and caches it.
-    CGUIComponent* FindOwnChild(std::size_t index, std::int32_t number);
+    [[gnu::noinline]] CGUIComponent* FindOwnChild(std::size_t index, std::int32_t number);
     // PeekParent past the cached parent.
     bool PeekUncachedParent() const;
     // KeepSettledImage past the moving part's quick answer.

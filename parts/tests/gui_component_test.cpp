@@ -355,6 +355,30 @@ TEST_F(GUIComponentTest, RefindingAParentMovesTheChildToTheEnd) {
     EXPECT_EQ(Part(1)->GetModel().m_children, (std::vector<std::int32_t>{3, 4, 2}));
 }
 
+// A child list longer than a walk keeps on the stack, changed by the
+// first child's update: each child listed as the walk began is updated
+// once, the one moved to another parent meanwhile not at all.
+TEST_F(GUIComponentTest, AWalkOverManyChildrenUpdatesEachListedChildOnce) {
+    UseFakePartsView();
+    constexpr int kChildren = 7;
+    Part(1);
+    for (int number = 2; number < 2 + kChildren; ++number)
+        ASSERT_TRUE(Part(number)->SetParent(1));
+    Part(20);
+    CGUIViewFactory::Register(kViewHScrollbar, [](CGUIComponent* part, CGUIComponentList*, CGUIController*) {
+        return new CAskingView(part);
+    });
+    static_cast<CAskingView*>(Part(2)->MakeView(kViewHScrollbar))->m_hook = [this](CGUIComponent*) {
+        ASSERT_TRUE(Part(6)->SetParent(20));
+        ASSERT_TRUE(Part(9)->SetParent(1));
+    };
+    Part(1)->Update(0, false, true);
+    for (int number = 3; number < 2 + kChildren; ++number)
+        EXPECT_EQ(Fake(Part(number))->m_updates, number == 6 ? 0 : 1) << number;
+    EXPECT_EQ(Fake(Part(2))->m_updates, 1);
+    EXPECT_EQ(Fake(Part(9))->m_updates, 0);  // listed after the walk began
+}
+
 TEST_F(GUIComponentTest, CachedParentFollowsTheModelAndListChanges) {
     Part(1);
     Part(3);
