@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <type_traits>
 
@@ -83,8 +84,9 @@ public:
                 m_local[i] = numbers[i];
             m_data = m_local;
         } else {
-            m_heap = numbers;
-            m_data = m_heap.data();
+            m_heap = std::make_unique_for_overwrite<std::int32_t[]>(m_size);
+            std::copy(numbers.begin(), numbers.end(), m_heap.get());
+            m_data = m_heap.get();
         }
     }
     CChildNumbers(const CChildNumbers&) = delete;
@@ -97,7 +99,7 @@ private:
     static constexpr std::size_t kLocal = 4;
     std::size_t m_size;
     std::int32_t m_local[kLocal];
-    std::vector<std::int32_t> m_heap;
+    std::unique_ptr<std::int32_t[]> m_heap;
     const std::int32_t* m_data;
 };
 
@@ -285,7 +287,7 @@ CGUIComponent* CGUIComponent::GetRootOwner() {
     return part;
 }
 
-CGUIComponent* CGUIComponent::GetOwnChild(std::size_t index, std::int32_t number) {
+CGUIComponent* CGUIComponent::FindOwnChild(std::size_t index, std::int32_t number) {
     // Only a part whose parent is this one counts as a child: a damaged
     // image may list parts that belong elsewhere (or this part itself).
     if (number < 1 || number == m_number || !m_list)
@@ -425,14 +427,27 @@ std::int32_t CGUIComponent::GetMaxTreeZ() {
 }
 
 bool CGUIComponent::IsTotalShown(bool conditionSwitch) {
+    // Under a parent that holds whether it is shown (the frame's usual
+    // case) or without one, GetParent would look nothing up.
+    const CHeld* above = HeldAbove();
+    if (above && above->m_shownKnown && above->m_switch == conditionSwitch) {
+        if (!above->m_shown)
+            return false;
+    } else if (!SurelyParentless()) {
+        return IsShownUnderParent(conditionSwitch);
+    }
+    return IsOwnShown(conditionSwitch);
+}
+
+bool CGUIComponent::IsShownUnderParent(bool conditionSwitch) {
     CGUIComponent* parent = GetParent();
-    if (parent &&
-        !(parent->HoldsShown(conditionSwitch) ? parent->Held().m_shown : parent->IsTotalShown(conditionSwitch)))
+    if (parent && !(parent->HoldsShown(conditionSwitch) ? parent->Held().m_shown
+                                                        : parent->IsTotalShown(conditionSwitch)))
         return false;
-    if (!m_model.m_show)
-        return false;
-    if (m_model.m_conditionalShow && !conditionSwitch)
-        return false;
+    return IsOwnShown(conditionSwitch);
+}
+
+bool CGUIComponent::IsCheckLinkOn() {
     const std::int32_t link = m_model.m_checkLink;
     CGUIComponent* linked = link == 0 || !m_list ? nullptr : m_list->FindListed(link);
     if (!linked || !linked->m_view || linked->m_view->GetViewKind() != kViewCheckBox)
@@ -500,6 +515,14 @@ float CGUIComponent::GetTotalRotateZ() {
 std::int32_t CGUIComponent::GetTotalAlphaClipper() {
     if (m_model.m_alphaClipper != 0)
         return m_model.m_alphaClipper;
+    if (const CHeld* above = HeldAbove())
+        return above->m_alphaClipper;
+    if (SurelyParentless())
+        return 0;
+    return GetParentAlphaClipper();
+}
+
+std::int32_t CGUIComponent::GetParentAlphaClipper() {
     CGUIComponent* parent = GetParent();
     if (parent && parent->HoldsTotals())
         return parent->Held().m_alphaClipper;
@@ -522,23 +545,39 @@ __attribute__((always_inline)) inline void CGUIComponent::FoldOwnTotals(CTotalsR
     run.m_rotateX = m.m_rotationX + run.m_rotateX;
     run.m_rotateY = m.m_rotationY + run.m_rotateY;
     run.m_rotateZ = m.m_rotationZ + run.m_rotateZ;
-    // Full alpha, no fade, no colours (the usual part) leaves the alpha and
-    // colour totals exactly as they are: the totals so far are already in
-    // range, and x * 255 / 255 is x.
-    if (m.m_alpha == 255 && m.m_fadeFactor == 1.0f && m.m_alphaLink == 0 && m.m_addColor[0] == 0 &&
-        m.m_addColor[1] == 0 && m.m_addColor[2] == 0 && m.m_multiplyColor[0] == 255 &&
+    run.m_alpha = FoldOwnAlpha(run.m_alpha);
+    // No colours (the usual part) leaves the colour totals exactly as they
+    // are: the totals so far are in range, 0 + x is x and x * 255 / 255 is x.
+    if (m.m_addColor[0] == 0 && m.m_addColor[1] == 0 && m.m_addColor[2] == 0 && m.m_multiplyColor[0] == 255 &&
         m.m_multiplyColor[1] == 255 && m.m_multiplyColor[2] == 255)
         return;
+    for (int c = 0; c < 3; ++c) {
+        run.m_add[c] = CombineAdd(m.m_addColor[c], run.m_add[c]);
+        run.m_multiply[c] = CombineRate(run.m_multiply[c], m.m_multiplyColor[c]);
+    }
+}
+
+__attribute__((always_inline)) inline std::int32_t CGUIComponent::FoldOwnAlpha(std::int32_t above) {
+    const CGUIModel& m = m_model;
+    // Full alpha and no fade (the usual part) leaves the total alpha as it
+    // is: x * 255 / 255 is x, in range.
+    if (m.m_alpha == 255 && m.m_fadeFactor == 1.0f && m.m_alphaLink == 0)
+        return above;
+    return CombineOwnAlpha(above);
+}
+
+std::int32_t CGUIComponent::CombineOwnAlpha(std::int32_t above) {
+    const CGUIModel& m = m_model;
     // No link: the rate GetScrollbarRate answers without a lookup.
     const float rate = m.m_alphaLink == 0 ? 1.0f : GetScrollbarRate(m.m_alphaLink);
     const float own = static_cast<float>(m.m_alpha) * (rate * m.m_fadeFactor);
     const auto ownAlpha =
         std::isfinite(own) ? static_cast<std::int32_t>(std::clamp(own, -2.0e9f, 2.0e9f)) : 0;
-    run.m_alpha = CombineRate(run.m_alpha, ownAlpha);
-    for (int c = 0; c < 3; ++c) {
-        run.m_add[c] = CombineAdd(m.m_addColor[c], run.m_add[c]);
-        run.m_multiply[c] = CombineRate(run.m_multiply[c], m.m_multiplyColor[c]);
-    }
+    return CombineRate(above, ownAlpha);
+}
+
+void CGUIComponent::FoldParentTotals(CTotalsRun& run) {
+    FoldParentTotals(GetParent(), run);
 }
 
 void CGUIComponent::FoldParentTotals(CGUIComponent* parent, CTotalsRun& run) {
@@ -572,7 +611,8 @@ void CGUIComponent::FoldParentTotals(CGUIComponent* parent, CTotalsRun& run) {
         chain[i]->FoldOwnTotals(run);
 }
 
-void CGUIComponent::FoldOwnInto(CTotalsRun& run, IComponentState::CTotals& totals) {
+__attribute__((always_inline)) inline void CGUIComponent::FoldOwnInto(CTotalsRun& run,
+                                                                      IComponentState::CTotals& totals) {
     for (int c = 0; c < 3; ++c) {
         totals.m_parentAdd[c] = run.m_add[c];
         totals.m_parentMultiply[c] = run.m_multiply[c];
@@ -599,6 +639,32 @@ void CGUIComponent::CopyTints(const CTotalsRun& run, std::int32_t add[3], std::i
 }
 
 void CGUIComponent::GetTotals(IComponentState::CTotals& totals) {
+    // The totals above the part: its parent's held ones or, without a
+    // parent, none; else the walk.
+    static constexpr CTotalsRun kNothingAbove{};
+    const CTotalsRun* run = &kNothingAbove;
+    if (const CHeld* held = HeldAbove())
+        run = &held->m_totals;
+    else if (!SurelyParentless())
+        return GetTotalsByWalk(totals);
+    // FoldOwnInto without the part's own colours, which the totals leave out.
+    const CTotalsRun& above = *run;
+    const CGUIModel& m = m_model;
+    static_assert(sizeof totals.m_parentAdd == sizeof above.m_add &&
+                  sizeof totals.m_parentMultiply == sizeof above.m_multiply);
+    std::memcpy(totals.m_parentAdd, above.m_add, sizeof above.m_add);
+    std::memcpy(totals.m_parentMultiply, above.m_multiply, sizeof above.m_multiply);
+    totals.m_x = AddOwnX(above.m_x);
+    totals.m_y = AddOwnY(above.m_y);
+    totals.m_scaleX = m.m_scaleX * above.m_scaleX;
+    totals.m_scaleY = m.m_scaleY * above.m_scaleY;
+    totals.m_rotationX = m.m_rotationX + above.m_rotateX;
+    totals.m_rotationY = m.m_rotationY + above.m_rotateY;
+    totals.m_rotationZ = m.m_rotationZ + above.m_rotateZ;
+    totals.m_alpha = FoldOwnAlpha(above.m_alpha);
+}
+
+void CGUIComponent::GetTotalsByWalk(IComponentState::CTotals& totals) {
     CTotalsRun run;
     FoldParentTotals(GetParent(), run);
     FoldOwnInto(run, totals);
@@ -945,22 +1011,28 @@ void CGUIComponent::Update(std::int32_t elapsed, bool fast, bool conditionSwitch
     m_totalsHeld = false;
     if (m_list)
         m_list->NoteUpdate(this);
-    UpdateLinkedFade(elapsed, fast);
-    if (m_model.m_conditionalShow && m_lastConditionSwitch != conditionSwitch) {
+    // Without a link, the linked values are known without a call: no fade
+    // link fades to 1, no scroll link scrolls by 0, no alpha link rates 1,
+    // no check link checks.
+    const CGUIModel& m = m_model;
+    if (m.m_fadeLink != 0 || m.m_fadeFactor != 1.0f)
+        UpdateLinkedFade(elapsed, fast);
+    if (m.m_conditionalShow && m_lastConditionSwitch != conditionSwitch) {
         m_lastConditionSwitch = conditionSwitch;
         MarkChanged();
     }
-    const std::int32_t hOffset = GetScrollbarOffset(m_model.m_hScrollLink);
-    const std::int32_t vOffset = GetScrollbarOffset(m_model.m_vScrollLink);
+    const std::int32_t hOffset = m.m_hScrollLink == 0 ? 0 : GetScrollbarOffset(m.m_hScrollLink);
+    const std::int32_t vOffset = m.m_vScrollLink == 0 ? 0 : GetScrollbarOffset(m.m_vScrollLink);
     if (hOffset != m_hScrollOffset || vOffset != m_vScrollOffset)
         MarkChanged();
     m_hScrollOffset = hOffset;
     m_vScrollOffset = vOffset;
-    const float rate = GetScrollbarRate(m_model.m_alphaLink);
+    const float rate = m.m_alphaLink == 0 ? 1.0f : GetScrollbarRate(m.m_alphaLink);
     if (rate != m_alphaRate)
         MarkChanged();
     m_alphaRate = rate;
-    UpdateLinkedCheck();
+    if (m.m_checkLink != 0 || !m_checkState)
+        UpdateLinkedCheck();
     if (m_view)
         m_view->Update(elapsed, fast, conditionSwitch);
     if (!m_model.m_children.empty())
@@ -976,24 +1048,8 @@ void CGUIComponent::UpdateChildren(std::int32_t elapsed, bool fast, bool conditi
     // child. Nothing a child's update does moves the parts above it; a part
     // added or removed meanwhile makes the children walk again.
     const bool hold = m_list && !reentered;
-    if (hold) {
-        CGUIComponent* parent = GetParent();
-        CHeld held;
-        FoldParentTotals(parent, held.m_totals);
-        FoldOwnTotals(held.m_totals);
-        held.m_alphaClipper = GetTotalAlphaClipper();
-        // Whether the part is shown through its tree, held as well unless a
-        // linked check box decides it along the chain.
-        held.m_shownKnown = m_model.m_checkLink == 0 && (!parent || parent->HoldsShown(conditionSwitch));
-        if (held.m_shownKnown) {
-            held.m_shown = IsTotalShown(conditionSwitch);
-            held.m_switch = conditionSwitch;
-        }
-        held.m_generation = m_list->GetGeneration();
-        m_heldIndex = static_cast<std::uint32_t>(s_held.size());
-        s_held.push_back(held);
-        m_totalsHeld = true;
-    }
+    if (hold)
+        HoldTotals(conditionSwitch);
     const CChildNumbers children(m_model.m_children);
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (CGUIComponent* child = GetOwnChild(i, children[i]))
@@ -1001,8 +1057,62 @@ void CGUIComponent::UpdateChildren(std::int32_t elapsed, bool fast, bool conditi
     }
     if (hold) {
         m_totalsHeld = false;
-        s_held.resize(m_heldIndex);
+        s_held.PopTo(m_heldIndex);
     }
+}
+
+void CGUIComponent::HoldTotals(bool conditionSwitch) {
+    const CHeld* above = HeldAbove();
+    const CGUIModel& m = m_model;
+    const std::size_t index = s_held.size();
+    if (above || SurelyParentless()) {
+        // What the getters answer, from the parent's held record (or from
+        // nothing above) without asking them: GetParent would look nothing
+        // up. The record is made in its place on the stack, which may move.
+        // The parent's record is s_held[m_cachedParent->m_heldIndex].
+        const std::size_t aboveIndex = above ? m_cachedParent->m_heldIndex : 0;
+        CHeld& held = s_held.Push();
+        above = above ? &s_held[aboveIndex] : nullptr;
+        held.m_totals = above ? above->m_totals : CTotalsRun{};
+        FoldOwnTotals(held.m_totals);
+        held.m_alphaClipper = m.m_alphaClipper != 0 ? m.m_alphaClipper : above ? above->m_alphaClipper : 0;
+        held.m_shownKnown =
+            m.m_checkLink == 0 && (!above || (above->m_shownKnown && above->m_switch == conditionSwitch));
+        held.m_shown = held.m_shownKnown && (!above || above->m_shown) && m.m_show &&
+                       (!m.m_conditionalShow || conditionSwitch);
+        held.m_switch = held.m_shownKnown && conditionSwitch;
+        held.m_generation = m_list->GetGeneration();
+    } else {
+        HoldWalkedTotals(conditionSwitch);
+    }
+    m_heldIndex = static_cast<std::uint32_t>(index);
+    m_totalsHeld = true;
+}
+
+void CGUIComponent::HoldWalkedTotals(bool conditionSwitch) {
+    const CGUIModel& m = m_model;
+    CHeld held;
+    CGUIComponent* parent = GetParent();
+    FoldParentTotals(parent, held.m_totals);
+    FoldOwnTotals(held.m_totals);
+    held.m_alphaClipper = GetTotalAlphaClipper();
+    // Whether the part is shown through its tree, held as well unless a
+    // linked check box decides it along the chain.
+    held.m_shownKnown = m.m_checkLink == 0 && (!parent || parent->HoldsShown(conditionSwitch));
+    if (held.m_shownKnown) {
+        held.m_shown = IsTotalShown(conditionSwitch);
+        held.m_switch = conditionSwitch;
+    }
+    held.m_generation = m_list->GetGeneration();
+    s_held.Push() = held;
+}
+
+void CGUIComponent::CHeldStack::Grow() {
+    const std::size_t capacity = std::max<std::size_t>(16, m_capacity * 2);
+    auto records = std::make_unique<CHeld[]>(capacity);
+    std::copy(m_records.get(), m_records.get() + m_size, records.get());
+    m_records = std::move(records);
+    m_capacity = capacity;
 }
 
 // ---- Frames that change nothing ---------------------------------------------------
@@ -1056,20 +1166,12 @@ bool CGUIComponent::CSettledImage::operator==(const CSettledImage& other) const 
     return m_view == other.m_view && std::memcmp(m_words, other.m_words, sizeof m_words) == 0;
 }
 
-bool CGUIComponent::PeekParent(CGUIComponent*& parent) const {
-    parent = nullptr;
-    if (m_model.m_parent < 1 || !m_list)
-        return true;
-    if (m_cachedParent && m_cachedGeneration == m_list->GetGeneration() &&
-        m_cachedParentNumber == m_model.m_parent) {
-        parent = m_cachedParent;
-        return true;
-    }
+bool CGUIComponent::PeekUncachedParent() const {
     // A parent number the list does not hold finds nothing either way.
     return !m_list->FindListed(m_model.m_parent);
 }
 
-void CGUIComponent::KeepSettledImage() {
+void CGUIComponent::KeepMovingOrSettledImage() {
     // A part whose changed flag was set for this update and for the one
     // before is moving: its flag will most likely be set again by the next
     // frame, which then looks no further, and the image is not written. If
@@ -1255,8 +1357,10 @@ int CGUIComponentState::GetDrawFilter() const {
     return m_part->GetModel().m_drawFilter;
 }
 void CGUIComponentState::GetAddColor(int rgb[3]) const {
-    for (int i = 0; i < 3; ++i)
-        rgb[i] = m_part->GetModel().m_addColor[i];
+    const std::int32_t* own = m_part->GetModel().m_addColor;
+    rgb[0] = own[0];
+    rgb[1] = own[1];
+    rgb[2] = own[2];
 }
 void CGUIComponentState::GetParentTotalAddColor(int rgb[3]) const {
     CGUIComponent* parent = m_part->GetParent();
@@ -1265,8 +1369,10 @@ void CGUIComponentState::GetParentTotalAddColor(int rgb[3]) const {
     rgb[2] = parent ? parent->GetTotalAddB() : 0;
 }
 void CGUIComponentState::GetMultiplyColor(int rgb[3]) const {
-    for (int i = 0; i < 3; ++i)
-        rgb[i] = m_part->GetModel().m_multiplyColor[i];
+    const std::int32_t* own = m_part->GetModel().m_multiplyColor;
+    rgb[0] = own[0];
+    rgb[1] = own[1];
+    rgb[2] = own[2];
 }
 void CGUIComponentState::GetParentTotalMultiplyColor(int rgb[3]) const {
     CGUIComponent* parent = m_part->GetParent();

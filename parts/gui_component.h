@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -254,11 +255,30 @@ public:
     // Keeps the values its update read, once the frame's update is over
     // (not for a part changed in this update and the one before: see the
     // definition).
-    void KeepSettledImage();
+    void KeepSettledImage() {
+        // Moving: flagged in this update and the one before (see
+        // KeepMovingOrSettledImage); the usual frame of a moving part.
+        if (m_markedUpdate && m_markedBefore) {
+            m_markedUpdate = false;
+            m_settledKept = false;
+            return;
+        }
+        KeepMovingOrSettledImage();
+    }
     // The parent as GetParent answers it, when the cached one still holds
     // (nothing looked up, nothing appended to a child list); false when it
     // would have to be looked up.
-    bool PeekParent(CGUIComponent*& parent) const;
+    bool PeekParent(CGUIComponent*& parent) const {
+        parent = nullptr;
+        if (m_model.m_parent < 1 || !m_list)
+            return true;
+        if (m_cachedParent && m_cachedGeneration == m_list->GetGeneration() &&
+            m_cachedParentNumber == m_model.m_parent) {
+            parent = m_cachedParent;
+            return true;
+        }
+        return PeekUncachedParent();
+    }
     // Frame stamps of the list's settled-tree search: the tree of a root
     // marked under the frame's stamp is left alone by that frame's update.
     void MarkTreeSettled(std::uint64_t stamp) { m_settledStamp = stamp; }
@@ -302,7 +322,26 @@ private:
     // The part of the list under the number, when it is a child of this
     // part; `index` is the number's place in the child list, where the
     // lookup is cached.
-    CGUIComponent* GetOwnChild(std::size_t index, std::int32_t number);
+    CGUIComponent* GetOwnChild(std::size_t index, std::int32_t number) {
+        // The usual answer: the entry found under the list's generation.
+        const CChildEntry* entry = nullptr;
+        if (m_list && m_childGeneration == m_list->GetGeneration() && number >= 1 && number != m_number) {
+            if (index == 0)
+                entry = &m_firstChild;
+            else if (index - 1 < m_moreChildren.size())
+                entry = &m_moreChildren[index - 1];
+        }
+        if (!entry || entry->m_number != number)
+            return FindOwnChild(index, number);
+        CGUIComponent* child = entry->m_part;
+        return child && child->m_model.m_parent == m_number ? child : nullptr;
+    }
+    // GetOwnChild past its cached entry: looks the number up and caches it.
+    [[gnu::noinline]] CGUIComponent* FindOwnChild(std::size_t index, std::int32_t number);
+    // PeekParent past the cached parent.
+    bool PeekUncachedParent() const;
+    // KeepSettledImage past the moving part's quick answer.
+    void KeepMovingOrSettledImage();
     // GetParent past its cached answer: checks the cache against the list,
     // or looks the parent up and appends this part to its child list.
     CGUIComponent* FindParent();
@@ -341,8 +380,32 @@ private:
         bool m_shown = false;
         bool m_switch = false;
     };
+    // The held records, the innermost part's last: an array that grows and
+    // never shrinks, whose records are written whole by the part that
+    // pushes one (nothing is given them first).
+    class CHeldStack {
+    public:
+        CHeldStack() : m_size(0), m_capacity(0) {}
+        std::size_t size() const { return m_size; }
+        const CHeld& operator[](std::size_t index) const { return m_records[index]; }
+        CHeld& operator[](std::size_t index) { return m_records[index]; }
+        // The record on top, to be written whole; moves the others when
+        // the array grows.
+        CHeld& Push() {
+            if (m_size == m_capacity)
+                Grow();
+            return m_records[m_size++];
+        }
+        void PopTo(std::size_t size) { m_size = size; }
+
+    private:
+        void Grow();
+        std::unique_ptr<CHeld[]> m_records;
+        std::size_t m_size;
+        std::size_t m_capacity;
+    };
     // The parts engine runs on one thread; updates nest as the tree does.
-    static inline std::vector<CHeld> s_held;
+    static inline CHeldStack s_held;
     const CHeld& Held() const { return s_held[m_heldIndex]; }
     // The held totals stand (the children are updating, and no part came
     // or went since they were taken).
@@ -352,11 +415,52 @@ private:
     bool HoldsShown(bool conditionSwitch) const {
         return HoldsTotals() && Held().m_shownKnown && Held().m_switch == conditionSwitch;
     }
+    // The parent's held record, when GetParent would answer its cached
+    // parent without a lookup and that parent holds its totals (see
+    // HoldsTotals); null otherwise: no parent, or one only GetParent can
+    // tell. Reads nothing but the cache and the parent's hold.
+    const CHeld* HeldAbove() const {
+        const CGUIComponent* parent = m_cachedParent;
+        if (!parent || !m_list || m_cachedGeneration != m_list->GetGeneration() ||
+            m_cachedParentNumber != m_model.m_parent || !parent->m_totalsHeld)
+            return nullptr;
+        const CHeld& held = s_held[parent->m_heldIndex];
+        return held.m_generation == parent->m_list->GetGeneration() ? &held : nullptr;
+    }
+    // GetParent answers null without a lookup.
+    bool SurelyParentless() const { return m_model.m_parent < 1 && !m_cachedParent; }
     // Folds the part's own terms into the totals of the parts above it.
     void FoldOwnTotals(CTotalsRun& run);
+    // The part's own alpha folded into the total alpha above it, as
+    // FoldOwnTotals folds it; CombineOwnAlpha past full alpha without fade.
+    std::int32_t FoldOwnAlpha(std::int32_t above);
+    [[gnu::noinline]] std::int32_t CombineOwnAlpha(std::int32_t above);
+    // GetTotals past the quick answers: the walk up the tree.
+    [[gnu::noinline]] void GetTotalsByWalk(IComponentState::CTotals& totals);
     // The totals of `parent` (the part's parent as GetParent answers it;
     // none: left as they are).
     void FoldParentTotals(CGUIComponent* parent, CTotalsRun& run);
+    // The same, for the parent GetParent answers. Past the quick answers of
+    // the totals' getters, which stay small: the walks up the tree (these
+    // and the two below) are calls of their own.
+    [[gnu::noinline]] void FoldParentTotals(CTotalsRun& run);
+    // IsTotalShown past the quick answers: asks the parent GetParent
+    // answers (if any), then IsOwnShown.
+    [[gnu::noinline]] bool IsShownUnderParent(bool conditionSwitch);
+    // The part's own terms of IsTotalShown: its show flag, the condition
+    // switch and a check link.
+    bool IsOwnShown(bool conditionSwitch) {
+        if (!m_model.m_show)
+            return false;
+        if (m_model.m_conditionalShow && !conditionSwitch)
+            return false;
+        return m_model.m_checkLink == 0 || IsCheckLinkOn();
+    }
+    // GetTotalAlphaClipper of the parent GetParent answers (0 without one).
+    [[gnu::noinline]] std::int32_t GetParentAlphaClipper();
+    // Whether a check link lets the part show: false only while it names a
+    // check box that is not checked.
+    bool IsCheckLinkOn();
     // Given the totals of the parts above: the part's totals, and its
     // parent's colours, as GetTotals answers them (`run` goes on to the
     // part's own).
@@ -366,6 +470,11 @@ private:
     void SetLink(std::int32_t& field, std::int32_t number);
     void UpdateLinkedFade(std::int32_t elapsed, bool fast);
     void UpdateLinkedCheck();
+    // Takes the part's totals, alpha clipper and (unless a check link
+    // decides it) whether it is shown, onto the held stack for its children.
+    void HoldTotals(bool conditionSwitch);
+    // HoldTotals past the quick answers: pushes the record the getters give.
+    [[gnu::noinline]] void HoldWalkedTotals(bool conditionSwitch);
     // The children's updates, the part's totals held for them meanwhile.
     void UpdateChildren(std::int32_t elapsed, bool fast, bool conditionSwitch, bool reentered);
     // The linked part's view when the link names a part of the list.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "foundation/sjis_literal.h"
 #include "parts/tests/gui_fixture.h"
@@ -152,6 +155,172 @@ TEST_F(GUIComponentTest, ShownNeedsParentFlagAndConditionSwitch) {
     EXPECT_FALSE(Part(2)->IsTotalShown(true));
 }
 
+// ---- What a view asks while the tree updates --------------------------------------
+
+// A view that runs a hook in its update.
+class CAskingView : public CFakeView {
+public:
+    explicit CAskingView(CGUIComponent* part) : CFakeView(kViewHScrollbar, part) {}
+    void Update(int elapsed, bool fast, bool conditionSwitch) override {
+        CFakeView::Update(elapsed, fast, conditionSwitch);
+        if (m_hook)
+            m_hook(m_part);
+    }
+    std::function<void(CGUIComponent*)> m_hook;
+};
+
+// The answers a view gets through the part, next to what a walk up the
+// tree makes of the models there and then.
+struct Asked {
+    bool shown[2];
+    std::int32_t clipper;
+    IComponentState::CTotals totals;
+};
+
+Asked AskPart(CGUIComponent* part) {
+    Asked a{};
+    a.shown[0] = part->GetComponentState().IsTotalShown(false);
+    a.shown[1] = part->IsTotalShown(true);
+    a.clipper = part->GetTotalAlphaClipper();
+    part->GetComponentState().GetTotals(a.totals);
+    return a;
+}
+
+Asked WalkPart(CGUIComponent* part) {
+    Asked a{};
+    for (int on = 0; on < 2; ++on) {
+        a.shown[on] = true;
+        for (CGUIComponent* p = part; p; p = p->GetParent()) {
+            const CGUIModel& m = p->GetModel();
+            CGUIComponent* linked = m.m_checkLink != 0 ? p->GetList()->Find(m.m_checkLink) : nullptr;
+            CGUIView* box = linked ? linked->GetView() : nullptr;
+            if (!m.m_show || (m.m_conditionalShow && on == 0) ||
+                (box && box->GetViewKind() == kViewCheckBox && !box->GetCheckState()))
+                a.shown[on] = false;
+        }
+    }
+    for (CGUIComponent* p = part; p && a.clipper == 0; p = p->GetParent())
+        a.clipper = p->GetModel().m_alphaClipper;
+    IComponentState::CTotals& t = a.totals;
+    t.m_x = part->GetTotalX();
+    t.m_y = part->GetTotalY();
+    t.m_scaleX = part->GetTotalScaleX();
+    t.m_scaleY = part->GetTotalScaleY();
+    t.m_rotationX = part->GetTotalRotateX();
+    t.m_rotationY = part->GetTotalRotateY();
+    t.m_rotationZ = part->GetTotalRotateZ();
+    t.m_alpha = part->GetTotalAlpha();
+    CGUIComponent* parent = part->GetParent();
+    const std::int32_t add[3] = {parent ? parent->GetTotalAddR() : 0, parent ? parent->GetTotalAddG() : 0,
+                                 parent ? parent->GetTotalAddB() : 0};
+    const std::int32_t multiply[3] = {parent ? parent->GetTotalMultiplyR() : 255,
+                                      parent ? parent->GetTotalMultiplyG() : 255,
+                                      parent ? parent->GetTotalMultiplyB() : 255};
+    for (int c = 0; c < 3; ++c) {
+        t.m_parentAdd[c] = add[c];
+        t.m_parentMultiply[c] = multiply[c];
+    }
+    return a;
+}
+
+void ExpectSameAnswers(const Asked& asked, const Asked& walked) {
+    EXPECT_EQ(asked.shown[0], walked.shown[0]);
+    EXPECT_EQ(asked.shown[1], walked.shown[1]);
+    EXPECT_EQ(asked.clipper, walked.clipper);
+    const IComponentState::CTotals& a = asked.totals;
+    const IComponentState::CTotals& w = walked.totals;
+    EXPECT_EQ(a.m_x, w.m_x);
+    EXPECT_EQ(a.m_y, w.m_y);
+    EXPECT_EQ(a.m_scaleX, w.m_scaleX);
+    EXPECT_EQ(a.m_scaleY, w.m_scaleY);
+    EXPECT_EQ(a.m_rotationX, w.m_rotationX);
+    EXPECT_EQ(a.m_rotationY, w.m_rotationY);
+    EXPECT_EQ(a.m_rotationZ, w.m_rotationZ);
+    EXPECT_EQ(a.m_alpha, w.m_alpha);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(a.m_parentAdd[c], w.m_parentAdd[c]) << c;
+        EXPECT_EQ(a.m_parentMultiply[c], w.m_parentMultiply[c]) << c;
+    }
+}
+
+// In the tree 1 -> 2 -> 3 -> 6, updated from its root, parts 3 and 6 ask
+// through their views what the slots of a view ask, once before and once
+// after part 3's view changes something (or nothing): each answer is what
+// a walk up the tree makes of the models at that moment, whatever the
+// parts above hold for their children's update.
+TEST_F(GUIComponentTest, WhatAViewAsksDuringTheUpdateIsWhatTheTreeSays) {
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        std::function<void()> change;  // in part 3's view update
+    };
+    auto nothing = [] {};
+    const std::vector<Case> cases = {
+        {"plain", nothing, nothing},
+        {"moved, faded and tinted by its view", nothing,
+         [this] {
+             CGUIModel& m = Part(3)->GetModel();
+             m.m_x += 5;
+             m.m_shakeY = 3;
+             m.m_scaleX = 2;
+             m.m_rotationZ = 40;
+             m.m_alpha = 100;
+             m.m_addColor[1] = 20;
+             m.m_multiplyColor[2] = 128;
+         }},
+        {"shown by switch above, hidden by its view",
+         [this] { Part(1)->GetModel().m_conditionalShow = true; },
+         [this] { Part(3)->GetModel().m_show = false; }},
+        {"hidden middle part", [this] { Part(2)->GetModel().m_show = false; }, nothing},
+        {"middle part behind an unchecked box",
+         [this] {
+             Part(5)->MakeCheckBoxView();
+             Part(2)->SetCheckLink(5);
+         },
+         nothing},
+        {"clipper set by its view", nothing, [this] { Part(3)->SetAlphaClipper(9); }},
+        {"half-rate alpha link",
+         [this] {
+             Fake(Part(5)->MakeVScrollbarView())->m_rate = 0.5f;
+             Part(3)->SetAlphaLink(5);
+         },
+         nothing},
+        {"moved under another parent by its view", nothing,
+         [this] {
+             Part(4)->GetModel().m_x = 7;
+             Part(4)->GetModel().m_alpha = 51;
+             ASSERT_TRUE(Part(3)->SetParent(4));
+         }},
+        {"parent number written by its view", nothing, [this] { Part(3)->GetModel().m_parent = 1; }},
+        {"a part made meanwhile", nothing, [this] { Part(8); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_list = std::make_unique<CGUIComponentList>(&m_messages, &m_clippers);
+        CGUIViewFactory::Register(kViewHScrollbar, [](CGUIComponent* part, CGUIComponentList*,
+                                                      CGUIController*) { return new CAskingView(part); });
+        Chain(*m_list);
+        Part(4);
+        Part(1)->SetAlphaClipper(7);
+        ASSERT_TRUE(Part(6)->SetParent(3));
+        Part(6)->GetModel().m_y = 2.5f;
+        Part(6)->GetModel().m_addColor[2] = 9;
+        c.setup();
+        std::vector<std::pair<Asked, Asked>> answers;
+        auto ask = [&answers](CGUIComponent* part) { answers.emplace_back(AskPart(part), WalkPart(part)); };
+        static_cast<CAskingView*>(Part(6)->MakeView(kViewHScrollbar))->m_hook = ask;
+        static_cast<CAskingView*>(Part(3)->MakeView(kViewHScrollbar))->m_hook = [&](CGUIComponent* part) {
+            ask(part);
+            c.change();
+            ask(part);
+        };
+        Part(1)->Update(16, false, true);
+        ASSERT_EQ(answers.size(), 3u);
+        for (const auto& [asked, walked] : answers)
+            ExpectSameAnswers(asked, walked);
+    }
+}
+
 // ---- Parents and children ---------------------------------------------------------
 
 TEST_F(GUIComponentTest, CycleIsRefusedWithTheChainText) {
@@ -184,6 +353,30 @@ TEST_F(GUIComponentTest, RefindingAParentMovesTheChildToTheEnd) {
     ASSERT_TRUE(Part(2)->Load(reader, false));
     EXPECT_EQ(Part(2)->GetParent(), Part(1));
     EXPECT_EQ(Part(1)->GetModel().m_children, (std::vector<std::int32_t>{3, 4, 2}));
+}
+
+// A child list longer than a walk keeps on the stack, changed by the
+// first child's update: each child listed as the walk began is updated
+// once, the one moved to another parent meanwhile not at all.
+TEST_F(GUIComponentTest, AWalkOverManyChildrenUpdatesEachListedChildOnce) {
+    UseFakePartsView();
+    constexpr int kChildren = 7;
+    Part(1);
+    for (int number = 2; number < 2 + kChildren; ++number)
+        ASSERT_TRUE(Part(number)->SetParent(1));
+    Part(20);
+    CGUIViewFactory::Register(kViewHScrollbar, [](CGUIComponent* part, CGUIComponentList*, CGUIController*) {
+        return new CAskingView(part);
+    });
+    static_cast<CAskingView*>(Part(2)->MakeView(kViewHScrollbar))->m_hook = [this](CGUIComponent*) {
+        ASSERT_TRUE(Part(6)->SetParent(20));
+        ASSERT_TRUE(Part(9)->SetParent(1));
+    };
+    Part(1)->Update(0, false, true);
+    for (int number = 3; number < 2 + kChildren; ++number)
+        EXPECT_EQ(Fake(Part(number))->m_updates, number == 6 ? 0 : 1) << number;
+    EXPECT_EQ(Fake(Part(2))->m_updates, 1);
+    EXPECT_EQ(Fake(Part(9))->m_updates, 0);  // listed after the walk began
 }
 
 TEST_F(GUIComponentTest, CachedParentFollowsTheModelAndListChanges) {
