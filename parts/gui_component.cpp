@@ -1395,5 +1395,19 @@ bool CGUIComponentState::IsChangedInTree() const {
 void CGUIComponentState::GetTotals(CTotals& totals) const {
     m_part->GetTotals(totals);
 }
+void CGUIComponentState::GetSpriteValues(CSpriteValues& values) const {
+    m_part->GetTotals(values.m_totals);
+    // Read after the totals, as the getters are asked after them.
+    const CGUIModel& m = m_part->GetModel();
+    values.m_projection = &m.m_projection;
+    values.m_originMode = m.m_originMode;
+    values.m_drawFilter = m.m_drawFilter;
+    values.m_linearFilter = m.m_smoothing;
+    values.m_mipmap = m.m_textureFlag ? 1 : 0;
+    for (int i = 0; i < 3; ++i) {
+        values.m_add[i] = m.m_addColor[i];
+        values.m_multiply[i] = m.m_multiplyColor[i];
+    }
+}
 
 }  // namespace partsengine

@@ -32,7 +32,7 @@ private:
 };
 
 // What the state slots read of a part: its totals through the tree.
-class CGUIComponentState : public IComponentState {
+class CGUIComponentState final : public IComponentState {
 public:
     explicit CGUIComponentState(CGUIComponent* part) : m_part(part) {}
 
@@ -56,6 +56,7 @@ public:
     bool IsTotalShown(bool showFlag) const override;
     bool IsChangedInTree() const override;
     void GetTotals(CTotals& totals) const override;
+    void GetSpriteValues(CSpriteValues& values) const override;
 
 private:
     CGUIComponent* m_part;
