@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -45,6 +46,23 @@ TEST_P(TotalsTest, AlongParentsAndLinks) {
     EXPECT_EQ(part->GetTotalMultiplyR(), c.multiplyR);
     EXPECT_FLOAT_EQ(part->GetTotalScaleX(), c.scaleX);
     EXPECT_FLOAT_EQ(part->GetTotalRotateZ(), c.rotateZ);
+    // What a push reads in one call is what the separate getters answer.
+    CGUIModel& own = part->GetModel();
+    own.m_originMode = 5;
+    own.m_drawFilter = 2;
+    own.m_smoothing = 0;
+    own.m_textureFlag = true;
+    own.m_addColor[2] = 7;
+    own.m_multiplyColor[1] = 9;
+    const IComponentState& state = part->GetComponentState();
+    IComponentState::CSpriteValues one, separate;
+    std::memset(&one, 0xAB, sizeof one);
+    std::memset(&separate, 0xCD, sizeof separate);
+    state.GetSpriteValues(one);
+    state.IComponentState::GetSpriteValues(separate);
+    EXPECT_EQ(std::memcmp(&one, &separate, sizeof one), 0);
+    EXPECT_EQ(one.m_originMode, 5);
+    EXPECT_EQ(one.m_mipmap, 1);
 }
 
 void Chain(CGUIComponentList& list) {
