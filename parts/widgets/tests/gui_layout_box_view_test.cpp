@@ -95,8 +95,9 @@ TEST_F(LayoutBoxTest, ArrangementTable) {
         Frame();
         EXPECT_EQ(Offsets(static_cast<int>(c.sizes.size())), c.offsets);
         EXPECT_EQ(Size(), c.size);
-        if (c.mode == 1 || c.mode == 2)
+        if (c.mode == 1 || c.mode == 2) {
             EXPECT_EQ(m_list->Get(2)->GetModel().m_originMode, c.alignment);
+        }
     }
 }
 
@@ -233,7 +234,7 @@ TEST_F(LayoutBoxTest, ChildrenKeepTheirLastPlace) {
 
 TEST_F(LayoutBoxTest, ChildrenThatGoAwayOrAreNotThere) {
     Children({{40, 20}, {25, 30}, {30, 10}});
-    CGUILayoutBoxView* box = Box();
+    Box();
     // A number no part has, and a number below 1, leave no gap.
     m_list->Get(1)->GetModel().m_children.insert(m_list->Get(1)->GetModel().m_children.begin() + 1, 99);
     m_list->Get(1)->GetModel().m_children.push_back(-4);
