@@ -45,12 +45,11 @@ void PrefetchAhead(const std::vector<CGUIComponent*>& parts, std::size_t index) 
 // further down the closer they come, so that each step reads a pointer
 // that has arrived.
 template <typename Part>
-void PrefetchAheadDeep(const std::vector<Part*>& parts, std::size_t index) {
-    const std::size_t count = parts.size();
+void PrefetchAheadDeep(Part* const* parts, std::size_t count, std::size_t index) {
     if (index + 10 < count) {
         // Every place ahead is there (the usual case): the parts are read
         // first, so that little has to be kept across the calls.
-        Part* const* ahead = parts.data() + index;
+        Part* const* ahead = parts + index;
         Part* const far = ahead[10];
         Part* const view = ahead[7];
         Part* const slots = ahead[5];
@@ -71,6 +70,11 @@ void PrefetchAheadDeep(const std::vector<Part*>& parts, std::size_t index) {
         parts[index + 3]->PrefetchSlotSprites();
     if (index + 1 < count)
         parts[index + 1]->PrefetchSlotRecords();
+}
+
+template <typename Part>
+void PrefetchAheadDeep(const std::vector<Part*>& parts, std::size_t index) {
+    PrefetchAheadDeep(parts.data(), parts.size(), index);
 }
 
 }  // namespace
@@ -577,11 +581,12 @@ void CGUIComponentList::NoteUpdateInWalk(const CGUIComponent* part) {
         m_updateOrder[at] = part;
     // The places past this one are still the last walk's.
     if (m_lastUpdateOrderGeneration == m_generation)
-        PrefetchAheadDeep(m_updateOrder, at);
+        PrefetchAheadDeep(m_updateOrder.data(), m_orderLength, at);
 }
 
 void CGUIComponentList::AppendUpdate(const CGUIComponent* part) {
-    // Past the end of the last walk's order: nothing ahead to ask for.
+    // More updates than the walk has parts (an update within an update):
+    // past the end of the last walk's order, nothing ahead to ask for.
     m_updateOrder.push_back(part);
 }
 
@@ -654,6 +659,9 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     if (noting) {
         m_noted = 0;
         m_notingUpdates = true;
+        // Room for an update of each part, so that noting one writes a place.
+        if (m_updateOrder.size() < parts.size())
+            m_updateOrder.resize(parts.size());
     }
     // With the draw order and the depths of the last numbering standing,
     // the walk numbers and clears each part as its update ends. A walk
@@ -700,8 +708,7 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     }
     if (noting) {
         m_notingUpdates = false;
-        if (m_noted < m_updateOrder.size())
-            m_updateOrder.resize(m_noted);
+        m_orderLength = m_noted;
         m_lastUpdateOrderGeneration = m_generation == generation ? generation : 0;
     }
     // Finished in the walk: numbered as last time, or to be numbered again.

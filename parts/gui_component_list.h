@@ -157,15 +157,16 @@ private:
     // Kept from frame to frame so that a frame allocates nothing.
     std::vector<CSortKey> m_sortKeys;
     std::vector<CGUIComponent*> m_updateParts;
-    // The parts in the order the whole step's walk updated them, and the
-    // generation under which that order holds (0: none; a part that came or
-    // went makes it say nothing). A walk writes its order over the last
-    // one's as it goes, m_noted places so far, reading the last one's
-    // places ahead of it; most walks repeat the last one, and an unchanged
-    // place is not written.
+    // The parts in the order the whole step's walk updated them (the first
+    // m_orderLength places), and the generation under which that order
+    // holds (0: none; a part that came or went makes it say nothing). A walk
+    // writes its order over the last one's as it goes, m_noted places so
+    // far, reading the last one's places ahead of it; most walks repeat the
+    // last one, and an unchanged place is not written.
     void NoteUpdateInWalk(const CGUIComponent* part);
     [[gnu::noinline]] void AppendUpdate(const CGUIComponent* part);
     std::vector<const CGUIComponent*> m_updateOrder;
+    std::size_t m_orderLength = 0;
     std::size_t m_noted = 0;
     std::uint64_t m_lastUpdateOrderGeneration = 0;
     bool m_notingUpdates = false;
