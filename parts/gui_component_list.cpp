@@ -683,14 +683,13 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     // A part the frame's search found with its parent cached keeps that
     // parent while no part comes or goes and no change is noted (a new
     // parent number notes one): the loop passes it by without reading it,
-    // its lines long gone from the cache since its parent's update.
-    const std::uint8_t* parented = m_parentedKept && m_parentedStamp == stamp &&
-                                           m_parentedGeneration == generation && m_parentedCount == changes &&
-                                           m_parented.size() == parts.size()
-                                       ? m_parented.data()
-                                       : nullptr;
+    // its lines long gone from the cache since its parent's update. A
+    // search within an update (a new stamp) may have answered anew.
+    const bool parented = m_parentedKept && m_parentedStamp == stamp && m_parentedGeneration == generation &&
+                          m_parentedCount == changes && m_parented.size() == parts.size();
     const auto childStands = [&](std::size_t i) {
-        return parented && parented[i] && m_generation == generation && GetChangeCount() == changes;
+        return parented && m_settledStamp == stamp && m_generation == generation &&
+               GetChangeCount() == changes && m_parented[i];
     };
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (childStands(i))
