@@ -259,7 +259,6 @@ void ClearUpdated(CGUIComponent* part) {
 }  // namespace
 
 bool CGUIComponentList::FindSettledTrees(bool conditionSwitch, bool full) {
-    m_parentedKept = false;
     const std::uint64_t stamp = ++m_settledStamp;
     m_settledFresh = true;
     m_allSettled = false;
@@ -306,6 +305,8 @@ bool CGUIComponentList::FindSettledTrees(bool conditionSwitch, bool full) {
     m_unsettledKnown = false;
     m_unsettledComplete = true;
     m_unsettled.clear();
+    // (Answers of an older search never meet a walk: their stamp is past.)
+    m_parentedKept = false;
     if (m_parented.size() != m_drawList.size())
         m_parented.resize(m_drawList.size());
     bool all = true;
