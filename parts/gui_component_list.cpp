@@ -636,6 +636,11 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
         FindSettledTrees(conditionSwitch, true);
         m_settledFresh = false;
     }
+    UpdateWhole(elapsed, fast, conditionSwitch, depth);
+}
+
+void CGUIComponentList::UpdateWhole(std::int32_t elapsed, bool fast, bool conditionSwitch,
+                                    std::int32_t& depth) {
     m_steady = false;
     const std::uint64_t stamp = m_settledStamp;
     const std::uint64_t changes = GetChangeCount();

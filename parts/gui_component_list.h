@@ -196,6 +196,10 @@ private:
     bool UpdateUnsettled(std::int32_t elapsed, bool fast, bool conditionSwitch, std::int32_t& depth);
     // Numbers every shown part from `depth` on, keeping where each began.
     void NumberAll(std::int32_t& depth);
+    // UpdateParts past its shortcuts: the walk over every tree (apart, so
+    // that a frame the shortcuts end keeps a light step).
+    [[gnu::noinline]] void UpdateWhole(std::int32_t elapsed, bool fast, bool conditionSwitch,
+                                       std::int32_t& depth);
     // By place in the draw list, whether the last search that looked at
     // every part found its parent cached (PeekParent found one without a
     // lookup), under the search stamp m_parentedStamp, the generation
