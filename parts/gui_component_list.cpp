@@ -45,10 +45,23 @@ void PrefetchAhead(const std::vector<CGUIComponent*>& parts, std::size_t index) 
 // further down the closer they come, so that each step reads a pointer
 // that has arrived.
 template <typename Part>
-void PrefetchAheadDeep(const std::vector<Part*>& parts, std::size_t index) {
-    const std::size_t count = parts.size();
-    if (index + 10 < count)
-        parts[index + 10]->Prefetch();
+void PrefetchAheadDeep(Part* const* parts, std::size_t count, std::size_t index) {
+    if (index + 10 < count) {
+        // Every place ahead is there (the usual case): the parts are read
+        // first, so that little has to be kept across the calls.
+        Part* const* ahead = parts + index;
+        Part* const far = ahead[10];
+        Part* const view = ahead[7];
+        Part* const slots = ahead[5];
+        Part* const sprites = ahead[3];
+        Part* const records = ahead[1];
+        far->Prefetch();
+        view->PrefetchView();
+        slots->PrefetchSlots();
+        sprites->PrefetchSlotSprites();
+        records->PrefetchSlotRecords();
+        return;
+    }
     if (index + 7 < count)
         parts[index + 7]->PrefetchView();
     if (index + 5 < count)
@@ -57,6 +70,11 @@ void PrefetchAheadDeep(const std::vector<Part*>& parts, std::size_t index) {
         parts[index + 3]->PrefetchSlotSprites();
     if (index + 1 < count)
         parts[index + 1]->PrefetchSlotRecords();
+}
+
+template <typename Part>
+void PrefetchAheadDeep(const std::vector<Part*>& parts, std::size_t index) {
+    PrefetchAheadDeep(parts.data(), parts.size(), index);
 }
 
 }  // namespace
@@ -287,6 +305,10 @@ bool CGUIComponentList::FindSettledTrees(bool conditionSwitch, bool full) {
     m_unsettledKnown = false;
     m_unsettledComplete = true;
     m_unsettled.clear();
+    // (Answers of an older search never meet a walk: their stamp is past.)
+    m_parentedKept = false;
+    if (m_parented.size() != m_drawList.size())
+        m_parented.resize(m_drawList.size());
     bool all = true;
     for (std::size_t i = 0; i < m_drawList.size(); ++i) {
         PrefetchAhead(m_drawList, i);
@@ -299,6 +321,7 @@ bool CGUIComponentList::FindSettledTrees(bool conditionSwitch, bool full) {
             m_unsettledComplete = false;
             return false;
         }
+        m_parented[i] = parent != nullptr;
         if (parent)
             continue;
         if (part->IsTreeSettled(m_clippers)) {
@@ -314,6 +337,10 @@ bool CGUIComponentList::FindSettledTrees(bool conditionSwitch, bool full) {
     m_allSettled = all;
     m_quiet = all;
     m_quietCount = GetChangeCount();
+    m_parentedKept = true;
+    m_parentedStamp = stamp;
+    m_parentedGeneration = m_generation;
+    m_parentedCount = m_quietCount;
     return all;
 }
 
@@ -327,6 +354,14 @@ void CGUIComponentList::PrepareFrame(bool conditionSwitch) {
 [[gnu::noinline]] void CGUIComponentList::SearchSteady(bool conditionSwitch) {
     if (!RootsStayRestless(conditionSwitch))
         FindSettledTrees(conditionSwitch);
+}
+
+void CGUIComponentList::MakeKey(std::size_t index, std::uint64_t stamp, bool counted) {
+    CGUIComponent* part = m_drawList[index];
+    const CGUIComponent::CSortTotals& totals = part->GetSortTotals(stamp);
+    const std::int64_t z = std::int64_t{part->GetModel().m_z} + totals.m_parentZ;
+    const std::int32_t depthCount = counted ? m_depths[index + 1] - m_depths[index] : -1;
+    m_sortKeys[index] = {z, totals.m_y, totals.m_x, part, depthCount, static_cast<std::uint32_t>(index)};
 }
 
 bool CGUIComponentList::RootsStayRestless(bool conditionSwitch) {
@@ -538,9 +573,22 @@ void CGUIComponentList::NoteUpdate(const CGUIComponent* part) {
 }
 
 void CGUIComponentList::NoteUpdateInWalk(const CGUIComponent* part) {
-    m_updateOrder.push_back(part);
+    const std::size_t at = m_noted++;
+    if (at >= m_updateOrder.size()) {
+        AppendUpdate(part);
+        return;
+    }
+    if (m_updateOrder[at] != part)
+        m_updateOrder[at] = part;
+    // The places past this one are still the last walk's.
     if (m_lastUpdateOrderGeneration == m_generation)
-        PrefetchAheadDeep(m_lastUpdateOrder, m_updateOrder.size() - 1);
+        PrefetchAheadDeep(m_updateOrder.data(), m_orderLength, at);
+}
+
+void CGUIComponentList::AppendUpdate(const CGUIComponent* part) {
+    // More updates than the walk has parts (an update within an update):
+    // past the end of the last walk's order, nothing ahead to ask for.
+    m_updateOrder.push_back(part);
 }
 
 void CGUIComponentList::FinishInWalk(CGUIComponent* part) {
@@ -588,6 +636,11 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
         FindSettledTrees(conditionSwitch, true);
         m_settledFresh = false;
     }
+    UpdateWhole(elapsed, fast, conditionSwitch, depth);
+}
+
+void CGUIComponentList::UpdateWhole(std::int32_t elapsed, bool fast, bool conditionSwitch,
+                                    std::int32_t& depth) {
     m_steady = false;
     const std::uint64_t stamp = m_settledStamp;
     const std::uint64_t changes = GetChangeCount();
@@ -610,9 +663,11 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     // hints (an update within an update adds to the outer walk's list).
     const bool noting = !m_notingUpdates;
     if (noting) {
-        m_lastUpdateOrder.swap(m_updateOrder);
-        m_updateOrder.clear();
+        m_noted = 0;
         m_notingUpdates = true;
+        // Room for an update of each part, so that noting one writes a place.
+        if (m_updateOrder.size() < parts.size())
+            m_updateOrder.resize(parts.size());
     }
     // With the draw order and the depths of the last numbering standing,
     // the walk numbers and clears each part as its update ends. A walk
@@ -631,12 +686,25 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     // Without the last walk's order, the parts ahead in draw order are the
     // best guess of what comes next.
     const bool ordered = m_lastUpdateOrderGeneration == generation;
+    // A part the frame's search found with its parent cached keeps that
+    // parent while no part comes or goes and no change is noted (a new
+    // parent number notes one): the loop passes it by without reading it,
+    // its lines long gone from the cache since its parent's update. A
+    // search within an update (a new stamp) may have answered anew.
+    const bool parented = m_parentedKept && m_parentedStamp == stamp && m_parentedGeneration == generation &&
+                          m_parentedCount == changes && m_parented.size() == parts.size();
+    const auto childStands = [&](std::size_t i) {
+        return parented && m_settledStamp == stamp && m_generation == generation &&
+               GetChangeCount() == changes && m_parented[i];
+    };
     for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (childStands(i))
+            continue;
         // With the order known, the updates ask ahead for what they read:
         // the loop itself reads only whether a part has a parent.
         if (!ordered)
             PrefetchAheadDeep(parts, i);
-        else if (i + kPrefetchAhead < parts.size())
+        else if (i + kPrefetchAhead < parts.size() && !childStands(i + kPrefetchAhead))
             parts[i + kPrefetchAhead]->PrefetchParent();
         if (!parts[i]->GetParent() && !m_allSettled && !parts[i]->IsTreeSettledAt(stamp)) {
             parts[i]->Update(elapsed, fast, conditionSwitch);
@@ -645,6 +713,7 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     }
     if (noting) {
         m_notingUpdates = false;
+        m_orderLength = m_noted;
         m_lastUpdateOrderGeneration = m_generation == generation ? generation : 0;
     }
     // Finished in the walk: numbered as last time, or to be numbered again.
@@ -755,39 +824,42 @@ void CGUIComponentList::SortKeys() {
     m_sortCurrent = true;
     m_sortGeneration = m_generation;
     m_steady = false;
-    const std::uint64_t stamp = ++m_sortStamp;
     std::vector<CSortKey>& keyed = m_sortKeys;
-    keyed.clear();
-    keyed.reserve(m_drawList.size());
-    const bool counted = (m_depthsKept || m_depthsPlanned) && m_depths.size() == m_drawList.size() + 1;
-    for (std::size_t i = 0; i < m_drawList.size(); ++i) {
-        PrefetchAhead(m_drawList, i);
-        CGUIComponent* part = m_drawList[i];
-        const CGUIComponent::CSortTotals& totals = part->GetSortTotals(stamp);
-        const std::int64_t z = std::int64_t{part->GetModel().m_z} + totals.m_parentZ;
-        keyed.push_back({z, totals.m_y, totals.m_x, part, counted ? m_depths[i + 1] - m_depths[i] : -1});
-    }
-    const auto less = [](const CSortKey& a, const CSortKey& b) {
-        if (a.m_z != b.m_z)
-            return a.m_z < b.m_z;
-        if (a.m_y < b.m_y)
-            return true;
-        if (a.m_y > b.m_y)
-            return false;
-        return a.m_x < b.m_x;
-    };
+    const std::size_t count = m_drawList.size();
+    const bool counted = (m_depthsKept || m_depthsPlanned) && m_depths.size() == count + 1;
     // Keys already in order (a frame where nothing moved, or where parts
     // moved without passing one another) keep the order they are in. Parts
     // with equal keys are in no defined order: they keep their places
     // rather than being shuffled by a sort that changes nothing else.
     bool ordered = true;
-    for (std::size_t i = 1; i < keyed.size() && ordered; ++i)
-        ordered = !less(keyed[i], keyed[i - 1]);
+    const std::uint64_t stamp = ++m_sortStamp;
+    // The same size from frame to frame: nothing is written twice.
+    if (keyed.size() != count)
+        keyed.resize(count);
+    const CSortKey* key = keyed.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        // The totals read the part's parent link, its position and its
+        // totals of the last sort: those lines alone are asked for.
+        if (i + kPrefetchAhead < count)
+            m_drawList[i + kPrefetchAhead]->PrefetchParent();
+        MakeKey(i, stamp, counted);
+        // Whether the keys are in order is found as they are made.
+        if (ordered && i != 0)
+            ordered = !DrawKeyLess(key[i], key[i - 1]);
+    }
     if (ordered)
         return;
-    std::sort(keyed.begin(), keyed.end(), less);
+    std::sort(keyed.begin(), keyed.end(),
+              [](const CSortKey& a, const CSortKey& b) { return DrawKeyLess(a, b); });
     for (std::size_t i = 0; i < keyed.size(); ++i)
         m_drawList[i] = keyed[i].m_part;
+    // The search's answers go with their parts.
+    if (m_parentedKept && m_parented.size() == count) {
+        m_parentedMoved.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            m_parentedMoved[i] = m_parented[keyed[i].m_index];
+        m_parented.swap(m_parentedMoved);
+    }
     // The depths follow the new order, and the places of the unsettled
     // roots are others now. Where each part will begin is known already
     // if it keeps its number of depths.

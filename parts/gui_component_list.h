@@ -119,7 +119,19 @@ private:
         CGUIComponent* m_part;
         // How many depths the part took in the last numbering (-1: unknown).
         std::int32_t m_depthCount;
+        // Its place in the draw list before the sort.
+        std::uint32_t m_index;
     };
+    // DrawOrderLess on the keys.
+    static bool DrawKeyLess(const CSortKey& a, const CSortKey& b) {
+        if (a.m_z != b.m_z)
+            return a.m_z < b.m_z;
+        if (a.m_y < b.m_y)
+            return true;
+        if (a.m_y > b.m_y)
+            return false;
+        return a.m_x < b.m_x;
+    }
     void RemovePart(std::map<std::int32_t, CGUIComponent*>::iterator it);
 
     IEventObserver* m_observer;
@@ -145,12 +157,17 @@ private:
     // Kept from frame to frame so that a frame allocates nothing.
     std::vector<CSortKey> m_sortKeys;
     std::vector<CGUIComponent*> m_updateParts;
-    // The parts in the order the whole step's walk updated them, the order
-    // of the walk before, and the generation under which that one holds
-    // (0: none; a part that came or went makes it say nothing).
+    // The parts in the order the whole step's walk updated them (the first
+    // m_orderLength places), and the generation under which that order
+    // holds (0: none; a part that came or went makes it say nothing). A walk
+    // writes its order over the last one's as it goes, m_noted places so
+    // far, reading the last one's places ahead of it; most walks repeat the
+    // last one, and an unchanged place is not written.
     void NoteUpdateInWalk(const CGUIComponent* part);
+    [[gnu::noinline]] void AppendUpdate(const CGUIComponent* part);
     std::vector<const CGUIComponent*> m_updateOrder;
-    std::vector<const CGUIComponent*> m_lastUpdateOrder;
+    std::size_t m_orderLength = 0;
+    std::size_t m_noted = 0;
     std::uint64_t m_lastUpdateOrderGeneration = 0;
     bool m_notingUpdates = false;
     // Stamps the parts each whole-step walk holds.
@@ -179,6 +196,21 @@ private:
     bool UpdateUnsettled(std::int32_t elapsed, bool fast, bool conditionSwitch, std::int32_t& depth);
     // Numbers every shown part from `depth` on, keeping where each began.
     void NumberAll(std::int32_t& depth);
+    // UpdateParts past its shortcuts: the walk over every tree (apart, so
+    // that a frame the shortcuts end keeps a light step).
+    [[gnu::noinline]] void UpdateWhole(std::int32_t elapsed, bool fast, bool conditionSwitch,
+                                       std::int32_t& depth);
+    // By place in the draw list, whether the last search that looked at
+    // every part found its parent cached (PeekParent found one without a
+    // lookup), under the search stamp m_parentedStamp, the generation
+    // m_parentedGeneration and the change count m_parentedCount (a sort
+    // that moves the parts moves their answers too).
+    std::vector<std::uint8_t> m_parented;
+    std::vector<std::uint8_t> m_parentedMoved;
+    bool m_parentedKept = false;
+    std::uint64_t m_parentedStamp = 0;
+    std::uint64_t m_parentedGeneration = 0;
+    std::uint64_t m_parentedCount = 0;
     // Names each search; settled roots carry the stamp of the search.
     std::uint64_t m_settledStamp = 0;
     // The last search ran this frame with nothing run since.
@@ -283,6 +315,10 @@ private:
     bool SortSteady();
     // SortDrawOrder past its shortcuts for frames that change nothing.
     void SortKeys();
+    // The sort key of the part at `index` of the draw list, its totals taken
+    // under the sort stamp `stamp`; with `counted`, the depths it took come
+    // from m_depths.
+    void MakeKey(std::size_t index, std::uint64_t stamp, bool counted);
     // UpdateUnsettled for the one root of such a frame.
     void UpdateSteadyRoot(std::int32_t elapsed, bool fast, bool conditionSwitch, std::int32_t& depth);
 };

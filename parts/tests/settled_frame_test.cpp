@@ -386,6 +386,62 @@ TEST_F(SettledFrameTest, EveryPartMovingTakesTheDepthsAFirstFrameGives) {
     }
 }
 
+// While every tree moves, the walk passes by the parts it found under a
+// parent before it began. An update that takes a part's parent away later
+// in the walk (cuts the link, or removes the parent) leaves that part a root
+// of its own: it is updated there and then, its record off its old parent's
+// offset as a first frame places it.
+TEST_F(SettledFrameTest, APartLeftWithoutItsParentDuringTheWalkIsUpdatedAsARoot) {
+    using Cut = std::function<void(CGUIComponentList&)>;
+    // Part 5's view runs `m_cut` in its update when armed. The walk updates
+    // part 1's tree (2 with it) before part 5, and part 2 is drawn last.
+    struct CCuttingView : partstest::CFakeView {
+        explicit CCuttingView(CGUIComponent* part) : CFakeView(kViewHScrollbar, part) {}
+        void Update(int elapsed, bool fast, bool conditionSwitch) override {
+            CFakeView::Update(elapsed, fast, conditionSwitch);
+            if (m_cut)
+                m_cut(*m_part->GetList());
+            m_cut = nullptr;
+        }
+        Cut m_cut;
+    };
+    CGUIViewFactory::Register(kViewHScrollbar,
+                              [](CGUIComponent* part, CGUIComponentList*, CGUIController*) -> CGUIView* {
+                                  return new CCuttingView(part);
+                              });
+    auto makeEngine = [this]() -> CGUIEngine& {
+        CGUIEngine& engine = MakeEngine();
+        CGUIComponent* part = engine.GetStack().Get(5);
+        part->GetModel().m_y = 20;
+        part->GetModel().m_z = 1;
+        EXPECT_NE(part->MakeView(kViewHScrollbar), nullptr);
+        return engine;
+    };
+    // Part 2's record: where it stands.
+    auto place = [](CGUIEngine& engine) {
+        const chipmunk::CSprite* r = Cg(engine, 2)->GetHandle().GetSprite();
+        return r ? std::pair{r->m_x, r->m_y} : std::pair{-1.0f, -1.0f};
+    };
+    const std::vector<std::pair<std::string, Cut>> cases = {
+        {"link cut", [](CGUIComponentList& list) { list.Get(2)->SetParent(0); }},
+        {"parent removed", [](CGUIComponentList& list) { list.Remove(1); }},
+    };
+    for (const auto& [name, cut] : cases) {
+        SCOPED_TRACE(name);
+        CGUIEngine& engine = makeEngine();
+        MovingFrames(engine, 3);
+        static_cast<CCuttingView*>(engine.GetStack().Get(5)->GetView())->m_cut = cut;
+        MovingFrames(engine, 1);
+        EXPECT_EQ(engine.GetStack().Get(2)->GetParent(), nullptr);
+        CGUIEngine& fresh = makeEngine();
+        MoveOneAndThree(fresh, 4);
+        cut(*fresh.GetStack().Get(5)->GetList());
+        fresh.Update(16, false, true);
+        EXPECT_EQ(place(engine), place(fresh));
+        m_engines.clear();
+    }
+}
+
 }  // namespace
 }  // namespace partsengine::testsupport_parts
 
