@@ -536,7 +536,7 @@ std::int32_t CGUIComponent::GetInheritedState() {
     return m_view ? m_view->GetState() : 0;
 }
 
-__attribute__((always_inline)) inline void CGUIComponent::FoldOwnTotals(CTotalsRun& run) {
+__attribute__((always_inline)) inline void CGUIComponent::FoldOwnPlacement(CTotalsRun& run) {
     const CGUIModel& m = m_model;
     run.m_x = AddOwnX(run.m_x);
     run.m_y = AddOwnY(run.m_y);
@@ -546,6 +546,23 @@ __attribute__((always_inline)) inline void CGUIComponent::FoldOwnTotals(CTotalsR
     run.m_rotateY = m.m_rotationY + run.m_rotateY;
     run.m_rotateZ = m.m_rotationZ + run.m_rotateZ;
     run.m_alpha = FoldOwnAlpha(run.m_alpha);
+}
+
+__attribute__((always_inline)) inline void CGUIComponent::CopyPlacement(const CTotalsRun& run,
+                                                                        IComponentState::CTotals& totals) {
+    totals.m_x = run.m_x;
+    totals.m_y = run.m_y;
+    totals.m_scaleX = run.m_scaleX;
+    totals.m_scaleY = run.m_scaleY;
+    totals.m_rotationX = run.m_rotateX;
+    totals.m_rotationY = run.m_rotateY;
+    totals.m_rotationZ = run.m_rotateZ;
+    totals.m_alpha = run.m_alpha;
+}
+
+__attribute__((always_inline)) inline void CGUIComponent::FoldOwnTotals(CTotalsRun& run) {
+    const CGUIModel& m = m_model;
+    FoldOwnPlacement(run);
     // No colours (the usual part) leaves the colour totals exactly as they
     // are: the totals so far are in range, 0 + x is x and x * 255 / 255 is x.
     if (m.m_addColor[0] == 0 && m.m_addColor[1] == 0 && m.m_addColor[2] == 0 && m.m_multiplyColor[0] == 255 &&
@@ -618,14 +635,7 @@ __attribute__((always_inline)) inline void CGUIComponent::FoldOwnInto(CTotalsRun
         totals.m_parentMultiply[c] = run.m_multiply[c];
     }
     FoldOwnTotals(run);
-    totals.m_x = run.m_x;
-    totals.m_y = run.m_y;
-    totals.m_scaleX = run.m_scaleX;
-    totals.m_scaleY = run.m_scaleY;
-    totals.m_rotationX = run.m_rotateX;
-    totals.m_rotationY = run.m_rotateY;
-    totals.m_rotationZ = run.m_rotateZ;
-    totals.m_alpha = run.m_alpha;
+    CopyPlacement(run, totals);
 }
 
 void CGUIComponent::CopyTints(const CTotalsRun& run, std::int32_t add[3], std::int32_t multiply[3]) {
@@ -649,19 +659,13 @@ void CGUIComponent::GetTotals(IComponentState::CTotals& totals) {
         return GetTotalsByWalk(totals);
     // FoldOwnInto without the part's own colours, which the totals leave out.
     const CTotalsRun& above = *run;
-    const CGUIModel& m = m_model;
     static_assert(sizeof totals.m_parentAdd == sizeof above.m_add &&
                   sizeof totals.m_parentMultiply == sizeof above.m_multiply);
     std::memcpy(totals.m_parentAdd, above.m_add, sizeof above.m_add);
     std::memcpy(totals.m_parentMultiply, above.m_multiply, sizeof above.m_multiply);
-    totals.m_x = AddOwnX(above.m_x);
-    totals.m_y = AddOwnY(above.m_y);
-    totals.m_scaleX = m.m_scaleX * above.m_scaleX;
-    totals.m_scaleY = m.m_scaleY * above.m_scaleY;
-    totals.m_rotationX = m.m_rotationX + above.m_rotateX;
-    totals.m_rotationY = m.m_rotationY + above.m_rotateY;
-    totals.m_rotationZ = m.m_rotationZ + above.m_rotateZ;
-    totals.m_alpha = FoldOwnAlpha(above.m_alpha);
+    CTotalsRun placed = above;
+    FoldOwnPlacement(placed);
+    CopyPlacement(placed, totals);
 }
 
 void CGUIComponent::GetTotalsByWalk(IComponentState::CTotals& totals) {

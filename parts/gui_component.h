@@ -432,6 +432,10 @@ private:
     bool SurelyParentless() const { return m_model.m_parent < 1 && !m_cachedParent; }
     // Folds the part's own terms into the totals of the parts above it.
     void FoldOwnTotals(CTotalsRun& run);
+    // FoldOwnTotals but for the colours: position, scales, turns and alpha.
+    void FoldOwnPlacement(CTotalsRun& run);
+    // Those of the run's totals that a slot's sprite is given as they stand.
+    static void CopyPlacement(const CTotalsRun& run, IComponentState::CTotals& totals);
     // The part's own alpha folded into the total alpha above it, as
     // FoldOwnTotals folds it; CombineOwnAlpha past full alpha without fade.
     std::int32_t FoldOwnAlpha(std::int32_t above);
