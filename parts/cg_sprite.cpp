@@ -1,7 +1,5 @@
 #include "parts/cg_sprite.h"
 
-#include <algorithm>
-
 #include "foundation/debug_printf.h"
 #include "foundation/file_functions.h"
 #include "foundation/file_image_analyser.h"
@@ -208,13 +206,9 @@ bool CCGSprite::ApplyState(const CSpriteState& state) {
                                state.m_rotationX, state.m_rotationY, state.m_rotationZ, *state.m_projection);
     sprite->m_alpha = state.m_alpha;
     sprite->m_drawFilter = state.m_drawFilter;
-    // As CLLSprite's colour setters store them.
-    for (int i = 0; i < 3; ++i) {
-        sprite->m_addColour[i] = std::clamp(state.m_add[i], 0, 255);
-        sprite->m_multiplyColour[i] = std::clamp(state.m_multiply[i], 0, 255);
-    }
-    sprite->m_addColour[3] = 0;
-    sprite->m_multiplyColour[3] = 255;
+    CLLSprite::StoreColour(sprite->m_addColour, state.m_add[0], state.m_add[1], state.m_add[2], 0);
+    CLLSprite::StoreColour(sprite->m_multiplyColour, state.m_multiply[0], state.m_multiply[1],
+                           state.m_multiply[2], 255);
     sprite->m_linearFilter = state.m_linearFilter;
     sprite->m_mipmap = state.m_mipmap ? 1 : 0;
     return kept;

@@ -42,13 +42,6 @@ bool ApplyLoadTransform(CLLSprite& sprite, int transform, bool stretches) {
     }
 }
 
-void SetColour(int (&colour)[4], int r, int g, int b, int fourth) {
-    colour[0] = Clamp255(r);
-    colour[1] = Clamp255(g);
-    colour[2] = Clamp255(b);
-    colour[3] = fourth;
-}
-
 }  // namespace
 
 CLLSprite::CLLSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph)
@@ -495,7 +488,7 @@ bool CLLSprite::SetMultiplyColor(int r, int g, int b) {
     if (!m_sprite) {
         return false;
     }
-    SetColour(m_sprite->m_multiplyColour, r, g, b, 255);
+    StoreColour(m_sprite->m_multiplyColour, r, g, b, 255);
     return true;
 }
 
@@ -503,7 +496,7 @@ bool CLLSprite::SetAddColor(int r, int g, int b) {
     if (!m_sprite) {
         return false;
     }
-    SetColour(m_sprite->m_addColour, r, g, b, 0);
+    StoreColour(m_sprite->m_addColour, r, g, b, 0);
     return true;
 }
 

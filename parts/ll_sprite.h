@@ -4,6 +4,7 @@
 #include "parts/rect.h"
 #include "parts/sprite_hit_test.h"
 
+#include <algorithm>
 #include <string>
 
 class ISurface;
@@ -85,6 +86,14 @@ public:
     // Engine sprite state.
     bool SetMultiplyColor(int r, int g, int b);
     bool SetAddColor(int r, int g, int b);
+    // How the colour setters store a colour in a record: r, g and b each
+    // clamped to 0..255, the fourth channel given (add 0, multiply 255).
+    static void StoreColour(int (&colour)[4], int r, int g, int b, int fourth) {
+        colour[0] = std::clamp(r, 0, 255);
+        colour[1] = std::clamp(g, 0, 255);
+        colour[2] = std::clamp(b, 0, 255);
+        colour[3] = fourth;
+    }
     bool SetClipRect(const CRect& rect);
     // Corners in pixels from the origin point (x, y), ordered left-top,
     // right-top, left-bottom, right-bottom; texture coordinates in pixels.
