@@ -1193,7 +1193,7 @@ void CGUIComponent::KeepMovingOrSettledImage() {
     m_settledKept = true;
 }
 
-bool CGUIComponent::IsTreeSettled(const CAlphaClipperManager* clippers) {
+bool CGUIComponent::IsTreeSettled(const CAlphaClipperManager* clippers, std::vector<CGUIComponent*>* reporters) {
     if (!m_settledKept || m_model.m_changed)
         return false;
     if (HasLinkOrClipper(m_model))
@@ -1202,16 +1202,19 @@ bool CGUIComponent::IsTreeSettled(const CAlphaClipperManager* clippers) {
         return false;
     // The view first: a view that reports every frame (a hovered widget)
     // answers without the image being made.
-    if (m_view && !m_view->IsSettled())
+    const bool reports = m_view && !m_view->IsSettled();
+    if (reports && (!reporters || !m_view->OnlyReports()))
         return false;
     CSettledImage now;
     MakeSettledImage(now);
     if (!(now == m_settledImage))
         return false;
+    if (reports)
+        reporters->push_back(this);
     const CChildNumbers children(m_model.m_children);
     for (std::size_t i = 0; i < children.size(); ++i) {
         CGUIComponent* child = GetOwnChild(i, children[i]);
-        if (child && !child->IsTreeSettled(clippers))
+        if (child && !child->IsTreeSettled(clippers, reporters))
             return false;
     }
     return true;

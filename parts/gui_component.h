@@ -252,7 +252,10 @@ public:
     // nothing: none changed since its image was kept (model flag, the values
     // an update reads, the view itself), no part of the tree has a link or
     // an alpha clipper or serves as a clipper, and every view is settled.
-    bool IsTreeSettled(const CAlphaClipperManager* clippers);
+    // Given `reporters`, a view that only reports counts as settled too, and
+    // its part is appended there, in the order the tree's update would
+    // reach it (on a false answer, some may have been appended).
+    bool IsTreeSettled(const CAlphaClipperManager* clippers, std::vector<CGUIComponent*>* reporters = nullptr);
     // Keeps the values its update read, once the frame's update is over
     // (not for a part changed in this update and the one before: see the
     // definition).

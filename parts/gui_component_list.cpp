@@ -227,14 +227,6 @@ bool IsLoneRoot(const CGUIComponent* part) {
     return part->PeekParent(parent) && !parent;
 }
 
-// Whether a root's tree is not settled. A view that reports every frame (a
-// hovered widget) says so at once, which is the usual answer for a root
-// that was not settled the frame before.
-bool IsRestless(CGUIComponent* part, const CAlphaClipperManager* clippers) {
-    CGUIView* view = part->GetView();
-    return (view && !view->IsSettled()) || !part->IsTreeSettled(clippers);
-}
-
 // Without scroll links a part's update leaves it no scroll offsets.
 bool HasNoScrollLinks(const CGUIComponent* part) {
     return part->GetModel().m_hScrollLink == 0 && part->GetModel().m_vScrollLink == 0;
@@ -258,7 +250,7 @@ void ClearUpdated(CGUIComponent* part) {
 
 }  // namespace
 
-bool CGUIComponentList::FindSettledTrees(bool conditionSwitch, bool full) {
+bool CGUIComponentList::FindSettledTrees(bool conditionSwitch, bool full, bool reports) {
     const std::uint64_t stamp = ++m_settledStamp;
     m_settledFresh = true;
     m_allSettled = false;
@@ -280,27 +272,40 @@ bool CGUIComponentList::FindSettledTrees(bool conditionSwitch, bool full) {
     m_quiet = false;
     m_steady = false;
     m_steadyStage = kSteadyNone;
+    std::vector<CGUIComponent*>* reporters = reports ? &m_reporters : nullptr;
+    m_reporters.clear();
+    m_reportersGeneration = m_generation;
     // Nothing changed since the last update but what it did to the trees it
     // updated: the others are still settled, and only those are looked at.
     if (!full && m_unsettledKnown && m_unsettledCount == GetChangeCount()) {
         std::size_t kept = 0;
+        std::size_t reporting = 0;
         bool lone = true;
         for (const CUnsettledRoot& root : m_unsettled) {
             if (!IsLoneRoot(root.m_part)) {
                 lone = false;
                 break;
             }
-            if (IsRestless(root.m_part, m_clippers))
-                m_unsettled[kept++] = root;
+            if (root.m_part->IsTreeSettled(m_clippers, reporters)) {
+                if (m_reporters.size() == reporting)
+                    continue;
+                ++reporting;
+            } else {
+                m_reporters.resize(reporting);
+            }
+            m_unsettled[kept++] = root;
         }
         if (lone) {
             m_unsettled.resize(kept);
             m_partial = true;
-            m_allSettled = kept == 0;
+            m_allSettled = kept == reporting;
+            if (!m_allSettled)
+                m_reporters.clear();
             m_quiet = m_allSettled;
             m_quietCount = GetChangeCount();
             return m_allSettled;
         }
+        m_reporters.clear();
     }
     m_unsettledKnown = false;
     m_unsettledComplete = true;
@@ -324,16 +329,25 @@ bool CGUIComponentList::FindSettledTrees(bool conditionSwitch, bool full) {
         m_parented[i] = parent != nullptr;
         if (parent)
             continue;
-        if (part->IsTreeSettled(m_clippers)) {
-            part->MarkTreeSettled(stamp);
-            continue;
+        const std::size_t reporting = m_reporters.size();
+        if (part->IsTreeSettled(m_clippers, reporters)) {
+            if (m_reporters.size() == reporting) {
+                part->MarkTreeSettled(stamp);
+                continue;
+            }
+            // Settled but for its reports: updated unless every tree is
+            // settled.
+        } else {
+            m_reporters.resize(reporting);
+            all = false;
         }
-        all = false;
         if (m_unsettledComplete && part->GetModel().m_children.empty())
             m_unsettled.push_back({part, i});
         else
             m_unsettledComplete = false;
     }
+    if (!all)
+        m_reporters.clear();
     m_allSettled = all;
     m_quiet = all;
     m_quietCount = GetChangeCount();
@@ -376,7 +390,8 @@ bool CGUIComponentList::RootsStayRestless(bool conditionSwitch) {
     for (const CUnsettledRoot& root : m_unsettled) {
         const CGUIModel& model = root.m_part->GetModel();
         CGUIView* view = root.m_part->GetView();
-        if (model.m_parent >= 1 || !model.m_children.empty() || !view || view->IsSettled())
+        if (model.m_parent >= 1 || !model.m_children.empty() || !view || view->IsSettled() ||
+            view->OnlyReports())
             return false;
     }
     // The search's answer: the same roots are unsettled, the others settled.
@@ -612,11 +627,20 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
     if (!fresh)
         FindSettledTrees(conditionSwitch);
     m_settledFresh = false;
-    // Nothing to update and the depths as last time: the records hold what
-    // this step would write.
-    if (m_allSettled && m_depthsKept && m_depthStart == depth) {
-        depth = m_depthEnd;
-        return;
+    // Nothing to update but the reports and the depths as last time: the
+    // records hold what this step would write.
+    if (m_allSettled) {
+        if (m_depthsKept && m_depthStart == depth && (m_reporters.empty() || SendReports())) {
+            depth = m_depthEnd;
+            return;
+        }
+        // A view that no longer only reports, or depths to give again: the
+        // reporting trees are updated as the unsettled ones they are.
+        if (!m_reporters.empty()) {
+            m_quiet = false;
+            FindSettledTrees(conditionSwitch, true, false);
+            m_settledFresh = false;
+        }
     }
     if (m_steadyStage != kSteadyNone) {
         // The frame's search and sort found the one unsettled root as the
@@ -637,6 +661,26 @@ void CGUIComponentList::UpdateParts(std::int32_t elapsed, bool fast, bool condit
         m_settledFresh = false;
     }
     UpdateWhole(elapsed, fast, conditionSwitch, depth);
+}
+
+bool CGUIComponentList::SendReports() {
+    // Asked again before any is sent: what a view's update reads may have
+    // moved without a change noted (placing code writes parts unmarked).
+    if (m_reportersGeneration != m_generation)
+        return false;
+    for (CGUIComponent* part : m_reporters) {
+        CGUIView* view = part->GetView();
+        if (!view || !view->OnlyReports())
+            return false;
+    }
+    // Held by references while they report, as in an update.
+    for (CGUIComponent* part : m_reporters)
+        part->AddRef();
+    for (CGUIComponent* part : m_reporters)
+        part->GetView()->Report();
+    for (CGUIComponent* part : m_reporters)
+        part->Release();
+    return true;
 }
 
 void CGUIComponentList::UpdateWhole(std::int32_t elapsed, bool fast, bool conditionSwitch,

@@ -188,8 +188,19 @@ private:
     // ---- Frames that change nothing ----
     // Finds the settled trees; false when some tree is not. Unless `full`,
     // only the roots that were not settled are looked at again when nothing
-    // changed since the last update but what that update did to them.
-    bool FindSettledTrees(bool conditionSwitch, bool full = false);
+    // changed since the last update but what that update did to them. With
+    // `reports`, a tree that is settled but for views that only report
+    // counts as settled when every other tree is (m_reporters), and as
+    // unsettled otherwise.
+    bool FindSettledTrees(bool conditionSwitch, bool full = false, bool reports = true);
+    // While every tree is settled (m_allSettled): the parts whose views only
+    // report, in the order the update would reach them, found by the search
+    // under the generation m_reportersGeneration.
+    std::vector<CGUIComponent*> m_reporters;
+    std::uint64_t m_reportersGeneration = 0;
+    // The frame's reports in place of the reporting trees' updates; false
+    // (none sent) when a view no longer only reports or a part came or went.
+    bool SendReports();
     // The update of a frame whose search looked only at the unsettled roots:
     // just those are updated, numbered and cleared. False (nothing done)
     // when that cannot stand for the whole step.
@@ -244,8 +255,9 @@ private:
     std::vector<std::int32_t> m_depths;
 
     // ---- Frames where a few trees change ----
-    // A hovered widget reports from its update every frame: its tree never
-    // settles while every other tree stays settled. The roots that were not
+    // A hovered widget that reports from its update every frame, other than
+    // by Report alone (a hovered scroll bar), keeps its tree unsettled while
+    // every other tree stays settled. The roots that were not
     // settled at the last search, each at its place in the draw list; only
     // roots without children (nor a parent) are followed this way.
     struct CUnsettledRoot {

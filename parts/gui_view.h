@@ -73,6 +73,13 @@ public:
     // the parts above it and the frame's inputs are as at the view's last
     // Update. Kinds that cannot tell answer false and are updated every frame.
     virtual bool IsSettled() { return false; }
+    // True when an Update now would do nothing but send the report the
+    // view sends every frame (a hovered widget with nothing else changed
+    // since its last Update), given that the part and the parts above it
+    // are as then. The frame then calls Report in the Update's place, and
+    // the part's tree counts as settled.
+    virtual bool OnlyReports() { return false; }
+    virtual void Report() {}
 
     // What the parts core reads of particular kinds; the views of those
     // kinds answer, the rest keep these answers.

@@ -210,8 +210,7 @@ void CGUICheckBoxView::UpdateHover(bool unchanged) {
     // they hold the state still.
     if (!m_pressed && !(unchanged && m_subState == 2))
         SetSubStates(2);
-    const int time = m_hoverTime + (m_boxHover != -1 ? m_boxHover : 0) + (m_labelHover != -1 ? m_labelHover : 0);
-    GetSubject().Notify(&IEventObserver::OnMouseOver, x, y, time);
+    GetSubject().Notify(&IEventObserver::OnMouseOver, x, y, HoverTotal());
 }
 
 void CGUICheckBoxView::UpdateFocus() {
@@ -251,9 +250,7 @@ void CGUICheckBoxView::Update(int elapsed, bool fast, bool conditionSwitch) {
         UpdateFocus();
     // The inner parts hold the handed sounds until a rebuild (which may give
     // them new views) or a new sound.
-    const CGUICheckBoxModel& model = m_checkBoxModel;
-    if (!m_soundsHanded || model.GetCursorSound() != m_handedCursorSound ||
-        model.GetClickSound() != m_handedClickSound)
+    if (!SoundsHanded())
         HandSounds();
     CGUICompositeView::Update(elapsed, fast, conditionSwitch);
 }
@@ -262,10 +259,23 @@ bool CGUICheckBoxView::IsSettled() {
     if (UnderCursor() || m_hoverTime != -1 || HasFocus() != m_focus)
         return false;
     // The sounds are set without a rebuild; the update hands them on.
-    const CGUICheckBoxModel& model = m_checkBoxModel;
-    if (model.GetCursorSound() != m_handedCursorSound || model.GetClickSound() != m_handedClickSound)
-        return false;
-    return IsIdle();
+    return SoundsHanded() && IsIdle();
+}
+
+bool CGUICheckBoxView::OnlyReports() {
+    // Under the cursor since an earlier update, which left the inner parts
+    // in the hover state (or pressed) and read the focus events since; no
+    // change noted since it, the inner parts settled, the sounds handed:
+    // the update's hover step would send OnMouseOver alone, and the rest of
+    // it would do nothing.
+    return UnderCursor() && m_hoverTime != -1 && (m_pressed || m_subState == 2) &&
+           m_focusEventsRead == m_focusEvents && SoundsHanded() && CopiesNothing();
+}
+
+void CGUICheckBoxView::Report() {
+    int x = 0, y = 0;
+    ReadCursor(x, y);
+    GetSubject().Notify(&IEventObserver::OnMouseOver, x, y, HoverTotal());
 }
 
 void CGUICheckBoxView::OnMouseOver(IEventSender* sender, int, int, int hoverTime) {

@@ -47,6 +47,10 @@ public:
     // focus change is reported by the next one; otherwise an idle box is
     // left alone.
     bool IsSettled() override;
+    // Hovered, with nothing changed since its last update: the update would
+    // send OnMouseOver alone, which Report does.
+    bool OnlyReports() override;
+    void Report() override;
     int GetState() override { return std::max(m_boxHover, m_labelHover) > 0 ? 2 : 1; }
 
     void OnMouseEnter(IEventSender*, int, int) override {}
@@ -73,6 +77,15 @@ private:
 
     bool LabelInUse() const { return !m_checkBoxModel.GetCaption().empty() && !m_checkBoxModel.IsButtonLook(); }
     bool UnderCursor() const { return m_boxHover != -1 || m_labelHover != -1; }
+    // The time OnMouseOver reports: the widget's and each hovered inner part's.
+    int HoverTotal() const {
+        return m_hoverTime + (m_boxHover != -1 ? m_boxHover : 0) + (m_labelHover != -1 ? m_labelHover : 0);
+    }
+    // The inner parts hold the model's sounds.
+    bool SoundsHanded() const {
+        return m_soundsHanded && m_checkBoxModel.GetCursorSound() == m_handedCursorSound &&
+               m_checkBoxModel.GetClickSound() == m_handedClickSound;
+    }
     // Also notes the state as the one the inner parts were last given.
     void SetSubStates(int state);
     void DrawDefaultBox(CGUIPartsView& view, int state, int textWidth, int textHeight);

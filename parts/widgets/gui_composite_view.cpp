@@ -59,6 +59,15 @@ bool CGUICompositeView::IsIdle() {
     return true;
 }
 
+bool CGUICompositeView::IsIdleSinceUpdate() {
+    return IsUnchangedSinceUpdate() && m_firstUpdateSent && m_copied.m_attributes.m_clipper == 0 &&
+           SubPartsStillSettled();
+}
+
+bool CGUICompositeView::CopiesNothing() {
+    return IsIdleSinceUpdate() && ChainStands(m_copied.m_conditionSwitch);
+}
+
 void CGUICompositeView::OnUpdate() {
     MarkStale();
     m_touched = true;
@@ -260,11 +269,9 @@ void CGUICompositeView::Update(int elapsed, bool fast, bool conditionSwitch) {
     m_stale = false;
     // Nothing noted since the last update and nothing it read moved: it
     // would read the values it copied then, which the inner parts hold.
-    const bool unchanged = IsUnchangedSinceUpdate() && m_firstUpdateSent;
-    if (unchanged && m_copied.m_attributes.m_clipper == 0 && ChainStands(conditionSwitch) &&
-        SubPartsStillSettled())
+    if (IsIdleSinceUpdate() && ChainStands(conditionSwitch))
         return;
-    CopyToSubParts(elapsed, fast, conditionSwitch, unchanged);
+    CopyToSubParts(elapsed, fast, conditionSwitch, IsUnchangedSinceUpdate() && m_firstUpdateSent);
 }
 
 void CGUICompositeView::CopyToSubParts(int elapsed, bool fast, bool conditionSwitch, bool unchanged) {

@@ -128,6 +128,12 @@ protected:
     // its first update, its model has not changed since its last update and
     // every inner part is as the last frame left it.
     bool IsIdle();
+    // With the idle shortcuts: no change noted since the last Update, which
+    // copied the part's values to the inner parts and left them settled, and
+    // the part and the parts above it hold the values it read (placing code
+    // writes them without a mark): another Update under the same condition
+    // switch would copy nothing.
+    bool CopiesNothing();
     // Something the next Update reads changed outside the model (input,
     // focus): the widget is updated again.
     void MarkStale();
@@ -222,6 +228,9 @@ private:
     // rebuild of its pictures) notes a change, and a picture that changes
     // with time never settles.
     bool SubPartsStillSettled();
+    // No change noted since the last Update, which left the inner parts
+    // settled with the values it copied (the part's own may have moved).
+    bool IsIdleSinceUpdate();
     // The update past the shortcut: reads the part's attributes and hands
     // them on unless the inner parts hold them (`unchanged`: no change
     // noted since the last update).

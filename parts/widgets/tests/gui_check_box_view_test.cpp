@@ -261,6 +261,7 @@ protected:
         std::int32_t depth = 1;
         m_list->UpdateParts(10, false, conditionSwitch, depth);
     }
+    void CheckHoveredBoxFollowsWhatItsUpdateReads(bool linkedParent);
 };
 
 TEST_F(IdleWidgetTest, IdleWidgetsWakeForWhatTheirUpdateReads) {
@@ -313,6 +314,14 @@ TEST_F(IdleWidgetTest, IdleWidgetsWakeForWhatTheirUpdateReads) {
     const std::uint64_t changes = GetChangeCount();
     box->OnMouseOver(Sender(box, kBox), 0, 0, 38);
     EXPECT_EQ(GetChangeCount(), changes);
+    Frame();
+    EXPECT_EQ(Messages(true), (std::vector<std::string>{"2 6 0 0 38"}));
+    // A frame whose depths start elsewhere (a layer below took more) gives
+    // them again, and the hover is still reported once.
+    std::int32_t depth = 50;
+    m_list->UpdateParts(10, false, true, depth);
+    EXPECT_GT(depth, 50);
+    EXPECT_EQ(Messages(true), (std::vector<std::string>{"2 6 0 0 38"}));
     Frame();
     EXPECT_EQ(Messages(true), (std::vector<std::string>{"2 6 0 0 38"}));
     box->OnMouseLeave(Sender(box, kBox), 0, 0);
@@ -405,19 +414,27 @@ TEST_F(IdleWidgetTest, HoveredWidgetsFollowEveryChangeOfTheirPart) {
 // them on the next frame, marked or not: the part, its parent and the
 // parent's parent, the chain itself, the condition switch, a fade running
 // with time and a linked scroll bar. The box had idle frames before each
-// change and has some after it.
-TEST_F(IdleWidgetTest, HoveredBoxLeftAloneStillFollowsWhatItsUpdateReads) {
-    CGUIScrollbarView::RegisterBoth();
-    CGUIScrollbarView* bar = GetHScrollbarView(m_list->Get(20));
-    ASSERT_NE(bar, nullptr);
-    bar->GetModel().SetVisible(20);
+// change and has some after it. Under a parent with a scroll link the tree
+// is never settled and the box is updated every frame; without the link
+// its idle frames only send the report, from the step.
+void IdleWidgetTest::CheckHoveredBoxFollowsWhatItsUpdateReads(bool linkedParent) {
+    // (A scroll bar reports every frame: with one, no frame finds every
+    // tree settled.)
+    CGUIScrollbarView* bar = nullptr;
+    if (linkedParent) {
+        CGUIScrollbarView::RegisterBoth();
+        bar = GetHScrollbarView(m_list->Get(20));
+        ASSERT_NE(bar, nullptr);
+        bar->GetModel().SetVisible(20);
+    }
     CGUIComponent* grand = m_list->Get(8);
     CGUIComponent* parent = m_list->Get(9);
     CGUIComponent* part = m_list->Get(2);
     m_list->Get(10)->GetModel().m_x = 1000;
     ASSERT_TRUE(parent->SetParent(8));
     ASSERT_TRUE(part->SetParent(9));
-    parent->SetHScrollLink(20);
+    if (linkedParent)
+        parent->SetHScrollLink(20);
     CGUICheckBoxView* box = CheckBox(2);
     box->GetModel().SetCaption("ab");
     box->OnMouseOver(Sender(box, kBox), 0, 0, 5);
@@ -484,7 +501,10 @@ TEST_F(IdleWidgetTest, HoveredBoxLeftAloneStillFollowsWhatItsUpdateReads) {
              conditionSwitch = false;
          }},
         {"switch on again", [&] { conditionSwitch = true; }},
-        {"scroll bar moved", [&] { bar->GetModel().SetPos(20); }},
+        {"scroll bar moved", [&] {
+             if (bar)
+                 bar->GetModel().SetPos(20);
+         }},
         {"parent fading with the box's hover", [&] { parent->SetFadeLink(2); }},
         {"fade link dropped", [&] { parent->SetFadeLink(0); }},
         {"parent's parent under another part", [&] { grand->GetModel().m_parent = 10; }},
@@ -507,4 +527,12 @@ TEST_F(IdleWidgetTest, HoveredBoxLeftAloneStillFollowsWhatItsUpdateReads) {
         std::erase_if(boxMessages, [](const std::string& m) { return m.starts_with("20 "); });
         EXPECT_EQ(boxMessages, std::vector<std::string>(4, "2 6 0 0 5")) << c.what;
     }
+}
+
+TEST_F(IdleWidgetTest, HoveredBoxLeftAloneStillFollowsWhatItsUpdateReads) {
+    CheckHoveredBoxFollowsWhatItsUpdateReads(true);
+}
+
+TEST_F(IdleWidgetTest, HoveredBoxReportingFromTheStepStillFollowsWhatItsUpdateReads) {
+    CheckHoveredBoxFollowsWhatItsUpdateReads(false);
 }
