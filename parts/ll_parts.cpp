@@ -364,7 +364,7 @@ void CLLParts::StepSprites(int elapsed) {
 }
 
 void CLLParts::Update(bool showFlag, bool listed, const IComponentState& part, const CGUIModel* model) {
-    const int displayed = ResolveState(m_state);
+    const int displayed = GetShownState();
     const bool shown = part.IsTotalShown(showFlag);
     const unsigned live = LiveSlots();
     for (unsigned rest = live; rest != 0; rest &= rest - 1) {

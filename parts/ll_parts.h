@@ -102,6 +102,9 @@ public:
     // restart restarts the newly shown sprite.
     void SetState(int state, bool restart);
     int GetState() const { return m_state; }
+    // The state the slots draw now: GetState through the fallback rule
+    // (when on), as the sprites' content stands.
+    int GetShownState() const { return ResolveState(m_state); }
     // SetState with the state would leave the slots as they are (a state
     // outside 0..3 included).
     bool Shows(int state) const { return !IsState(state) || ResolveState(state) == m_state; }

@@ -179,15 +179,7 @@ void CGUIPartsView::SetState(int state) {
 int CGUIPartsView::GetState() {
     if (!m_slots)
         return 1;
-    const int state = m_slots->GetState();
-    // State 1 is what every fallback ends on.
-    if (state == 1 || !m_slots->GetFallback())
-        return state;
-    if (m_slots->HasContent(state))
-        return state;
-    if (state == 3 && m_slots->HasContent(2))
-        return 2;
-    return 1;
+    return m_slots->GetShownState();
 }
 
 void CGUIPartsView::CollectControllers(std::vector<CPartsController*>& out) {
