@@ -1082,8 +1082,8 @@ void CGUIComponent::HoldTotals(bool conditionSwitch) {
         held.m_alphaClipper = m.m_alphaClipper != 0 ? m.m_alphaClipper : above ? above->m_alphaClipper : 0;
         held.m_shownKnown =
             m.m_checkLink == 0 && (!above || (above->m_shownKnown && above->m_switch == conditionSwitch));
-        held.m_shown = held.m_shownKnown && (!above || above->m_shown) && m.m_show &&
-                       (!m.m_conditionalShow || conditionSwitch);
+        // Known only without a check link, which IsOwnShown then passes.
+        held.m_shown = held.m_shownKnown && (!above || above->m_shown) && IsOwnShown(conditionSwitch);
         held.m_switch = held.m_shownKnown && conditionSwitch;
         held.m_generation = m_list->GetGeneration();
     } else {
