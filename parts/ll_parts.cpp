@@ -359,18 +359,14 @@ void CLLParts::Write(CSprite& sprite, const SApplied& applied) {
 }
 
 void CLLParts::StepSprites(int elapsed) {
-    for (unsigned live = LiveSlots() & m_stepped; live != 0; live &= live - 1)
-        m_sprites[__builtin_ctz(live)]->Update(elapsed);
+    ForEachSlot(LiveSlots() & m_stepped, [&](int s) { m_sprites[s]->Update(elapsed); });
 }
 
 void CLLParts::Update(bool showFlag, bool listed, const IComponentState& part, const CGUIModel* model) {
     const int displayed = GetShownState();
     const bool shown = part.IsTotalShown(showFlag);
     const unsigned live = LiveSlots();
-    for (unsigned rest = live; rest != 0; rest &= rest - 1) {
-        const int s = __builtin_ctz(rest);
-        m_sprites[s]->SetShow(shown && s == displayed);
-    }
+    ForEachSlot(live, [&](int s) { m_sprites[s]->SetShow(shown && s == displayed); });
     // Shown or hidden otherwise than by the last update (a push between
     // frames, for another condition switch): the next frame must look.
     const auto showing = static_cast<std::uint8_t>(shown && displayed >= 1 ? 1u << displayed : 0u);
@@ -389,20 +385,18 @@ void CLLParts::Update(bool showFlag, bool listed, const IComponentState& part, c
             ApplyComponentState(displayed, part);
     }
     // Clean slots without a picture are blank from here on.
-    for (unsigned rest = live; rest != 0; rest &= rest - 1) {
-        const int s = __builtin_ctz(rest);
+    ForEachSlot(live, [this](int s) {
         const auto bit = static_cast<std::uint8_t>(1u << s);
         const unsigned settled = m_sprites[s]->Settle(&m_blank, bit);
         if (settled & CSprite::kSettleBlank)
             m_blank |= bit;
         if (settled & CSprite::kSettleWasDirty)
             m_clipperKnown = false;
-    }
+    });
 }
 
 void CLLParts::PrefetchRecords() const {
-    for (unsigned live = LiveSlots(); live != 0; live &= live - 1)
-        m_sprites[__builtin_ctz(live)]->PrefetchRecords();
+    ForEachSlot(LiveSlots(), [this](int s) { m_sprites[s]->PrefetchRecords(); });
 }
 
 void CLLParts::MarkChanged() {
@@ -445,8 +439,7 @@ void CLLParts::SetAlphaClipper(const CLLParts* clipper) {
     m_clipperKnown = true;
     m_clipperNumber = number;
     m_clipperBlank = m_blank;
-    for (unsigned rest = live; rest != 0; rest &= rest - 1)
-        m_sprites[__builtin_ctz(rest)]->SetAlphaClipper(number);
+    ForEachSlot(live, [&](int s) { m_sprites[s]->SetAlphaClipper(number); });
 }
 
 bool CLLParts::HitTest(const IComponentState& part, int px, int py, int state, bool pixelTest) {

@@ -58,8 +58,7 @@ public:
     // held only: a frame never reads its sprite.
     void Prefetch() const { __builtin_prefetch(this); }
     void PrefetchSprites() const {
-        for (unsigned live = LiveSlots(); live != 0; live &= live - 1)
-            __builtin_prefetch(m_sprites[__builtin_ctz(live)]);
+        ForEachSlot(LiveSlots(), [this](int s) { __builtin_prefetch(m_sprites[s]); });
     }
     void PrefetchRecords() const;
 
@@ -171,6 +170,12 @@ private:
     // Bit s for each of slots 1..3 that holds a sprite and is not blank:
     // the slots a frame works on.
     unsigned LiveSlots() const { return m_present & ~unsigned{m_blank}; }
+    // Calls f with each slot whose bit is set in `slots`, lowest first.
+    template <typename F>
+    static void ForEachSlot(unsigned slots, F&& f) {
+        for (; slots != 0; slots &= slots - 1)
+            f(__builtin_ctz(slots));
+    }
     // Records in m_present and m_stepped what the slot's (new) sprite is.
     void NoteSprite(int state) {
         const auto bit = static_cast<std::uint8_t>(1u << state);
