@@ -17,7 +17,8 @@
 # same run (as many records written straight, then one sort by z, y, x).
 # Each part carries the parts view with a CG in its normal slot, so the step
 # pushes every part into its sprite record; the baseline writes the position
-# and depth of as many sprite records straight into the sprite engine. Runs
+# and depth of as many sprite records straight into the sprite engine. The
+# heap is set up as the program sets it up (large pages; app/main.cpp). Runs
 # RUNS (else 7) repetitions of each case, interleaved, and prints the medians:
 # one line a case (ours, baseline, ratio=ours/baseline), then the growth from
 # 500 to 5,000 parts of each side (n log n predicts x13.7).

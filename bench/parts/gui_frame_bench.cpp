@@ -9,7 +9,8 @@
 // moving frame updates every tree. Past a few thousand
 // parts the frame's fields no longer fit the CPU's second-level cache, so
 // the time grows faster than the work (count instructions with callgrind to
-// see the work).
+// see the work), and the more so the more pages of memory the frame walks:
+// the heap is set up as the program sets it up, in large pages.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -29,10 +30,16 @@
 #include "parts/sound_manager.h"
 #include "parts/tests/sprite_fixture.h"
 #include "parts/widgets/gui_parts_view.h"
+#include "platform/system/heap_pages.h"
 
 namespace {
 
 using namespace partsengine;
+
+// The program sets its heap up first thing (app/main.cpp), and so does this
+// run: the parts, their views, slots, sprites and records then lie in the
+// heap's large pages, as in a game. Both sides share it.
+[[maybe_unused]] const bool kHeapPrepared = platform::system::PrepareHeapForLargeBlocks();
 
 constexpr int kDepth = 5;
 using benchparts::kCGName;
