@@ -21,7 +21,11 @@
 # heap is set up as the program sets it up (large pages; app/main.cpp). Runs
 # RUNS (else 7) repetitions of each case, interleaved, and prints the medians:
 # one line a case (ours, baseline, ratio=ours/baseline), then the growth from
-# 500 to 5,000 parts of each side (n log n predicts x13.7).
+# 500 to 5,000 parts of each side (n log n predicts x13.7). The growth of the
+# moving step is also given for each side's fastest frame (the median over
+# the repetitions of each run's fastest): on a machine shared with other
+# work, the means at 5,000 parts also hold what the neighbours took from the
+# caches, which the fastest frames leave out.
 # engine_state_bench: the whole-state image of an engine with 2,000 parts
 # (test-only parts views, no sprites) saved (written and packed) and loaded
 # (unpacked, engine cleared and read back), each beside zlib deflating or
@@ -116,6 +120,8 @@ print_frame_step() {
       split(name, part, "/")
       ours[part[1], part[2]] = $column["ms_per_frame"]
       bare[part[1], part[2]] = $column["bare_ms"]
+      oursFastest[part[1], part[2]] = $column["fastest_ms"]
+      bareFastest[part[1], part[2]] = $column["bare_fastest_ms"]
     }
     END {
       if (failed) exit 1
@@ -134,6 +140,10 @@ print_frame_step() {
         printf "gui_frame_%-14s growth 500->5000: ours=x%.1f  baseline=x%.1f\n", kinds[k], ours[b] / ours[a],
                bare[b] / bare[a]
       }
+      a = "moving" SUBSEP 500; b = "moving" SUBSEP 5000
+      if (oursFastest[a] > 0 && bareFastest[a] > 0)
+        printf "gui_frame_%-14s growth 500->5000, fastest frames: ours=x%.1f  baseline=x%.1f\n", "moving",
+               oursFastest[b] / oursFastest[a], bareFastest[b] / bareFastest[a]
     }' "$work/out.csv"
 }
 for bench in "$here"/*_bench.cpp; do

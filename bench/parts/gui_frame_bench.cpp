@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,21 +133,55 @@ private:
     bool m_ok = true;
 };
 
+// Milliseconds per frame: the mean over a run, and the fastest frame. The
+// mean is what a run costs; on a machine shared with other work it also
+// holds what the neighbours took from the caches, which falls mostly on the
+// frames whose fields no longer fit them. The fastest frame is the frame's
+// own cost. Frames of microseconds are timed one by one (a clock read is
+// well under a thousandth of one).
+struct CFrameTimes {
+    double m_mean = 0.0;
+    double m_fastest = 0.0;
+};
+
+class CFrameClock {
+public:
+    void FrameDone() {
+        const auto now = std::chrono::steady_clock::now();
+        const std::chrono::duration<double, std::milli> spent = now - m_last;
+        m_fastest = std::min(m_fastest, spent.count());
+        m_last = now;
+        ++m_frames;
+    }
+    CFrameTimes Times() const {
+        if (m_frames == 0)
+            return {};
+        const std::chrono::duration<double, std::milli> spent = m_last - m_start;
+        return {spent.count() / static_cast<double>(m_frames), m_fastest};
+    }
+
+private:
+    std::int64_t m_frames = 0;
+    double m_fastest = std::numeric_limits<double>::infinity();
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_last = m_start;
+};
+
 // The bare baseline: as many sprite records of the same CG, made in the
 // sprite engine once; each frame their position and depth are written
 // straight into the records, then one sort by z, y, x. Milliseconds per
-// frame; a negative answer when a record could not be made.
-double BareFrameMs(CServices& services, int count, bool move) {
+// frame; a negative mean when a record could not be made.
+CFrameTimes BareFrameMs(CServices& services, int count, bool move) {
     std::vector<chipmunk::CSprite*> records;
     chipmunk::CSpriteList& sprites = chipmunk::GetEngine()->GetCurrentSprites();
     for (int i = 1; i <= count; ++i) {
         if (!services.m_engine.LoadSpriteCG(i, kCGName))
-            return -1.0;
+            return {-1.0, -1.0};
         records.push_back(sprites.Find(i));
     }
     std::vector<chipmunk::CSprite*> order = records;
     constexpr int kRounds = 200;
-    const auto start = std::chrono::steady_clock::now();
+    CFrameClock clock;
     for (int tick = 1; tick <= kRounds; ++tick) {
         for (int i = 1; i <= count; ++i) {
             chipmunk::CSprite* r = records[static_cast<std::size_t>(i - 1)];
@@ -165,11 +200,12 @@ double BareFrameMs(CServices& services, int count, bool move) {
                              return a->m_x < b->m_x;
                          });
         benchmark::DoNotOptimize(order.data());
+        clock.FrameDone();
     }
-    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    const CFrameTimes times = clock.Times();
     for (int i = 1; i <= count; ++i)
         services.m_engine.DeleteSprite(i);
-    return spent.count() / kRounds;
+    return times;
 }
 
 void BM_PartsFrame(benchmark::State& state, bool move) {
@@ -179,30 +215,44 @@ void BM_PartsFrame(benchmark::State& state, bool move) {
         state.SkipWithError("the test CG archive could not be made or opened");
         return;
     }
-    double ours = 0.0;
+    CFrameTimes ours;
     {
         CFrame frame(services, count);
         if (!frame.IsOk(count)) {
             state.SkipWithError("a part's CG sprite record was not made");
             return;
         }
-        std::int64_t frames = 0;
-        const auto start = std::chrono::steady_clock::now();
-        for (auto _ : state) {
-            frame.Step(move);
-            ++frames;
+        if (move) {
+            CFrameClock clock;
+            for (auto _ : state) {
+                frame.Step(true);
+                clock.FrameDone();
+            }
+            ours = clock.Times();
+        } else {
+            // An idle frame takes a few tens of nanoseconds: the run is
+            // timed whole, and its mean stands for the fastest frame too.
+            std::int64_t frames = 0;
+            const auto start = std::chrono::steady_clock::now();
+            for (auto _ : state) {
+                frame.Step(false);
+                ++frames;
+            }
+            const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+            ours.m_mean = spent.count() / static_cast<double>(std::max<std::int64_t>(frames, 1));
+            ours.m_fastest = ours.m_mean;
         }
-        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-        ours = spent.count() / static_cast<double>(std::max<std::int64_t>(frames, 1));
     }
-    const double bare = BareFrameMs(services, count, move);
-    if (bare < 0) {
+    const CFrameTimes bare = BareFrameMs(services, count, move);
+    if (bare.m_mean < 0) {
         state.SkipWithError("a bare sprite record was not made");
         return;
     }
-    state.counters["ms_per_frame"] = ours;
-    state.counters["bare_ms"] = bare;
-    state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+    state.counters["ms_per_frame"] = ours.m_mean;
+    state.counters["bare_ms"] = bare.m_mean;
+    state.counters["ratio"] = bare.m_mean > 0 ? ours.m_mean / bare.m_mean : 0;
+    state.counters["fastest_ms"] = ours.m_fastest;
+    state.counters["bare_fastest_ms"] = bare.m_fastest;
 }
 
 BENCHMARK_CAPTURE(BM_PartsFrame, idle, false)
