@@ -86,7 +86,8 @@ CGUIModel::CGUIModel(std::pair<int, int> screenSize) : CGUIModel(screenSize.firs
 namespace {
 
 // Every model draws the same two noise tables from seed 0: drawn once and
-// copied, since parts (and each widget's inner parts) are made by the hundred.
+// shared, since parts (and each widget's inner parts) are made by the
+// hundred. Made before the first model is, so gone only after the last.
 struct CNoiseTables {
     CNoiseTables() : m_x(CGUIModel::kNoiseSize), m_y(CGUIModel::kNoiseSize) {
         math::CMRand random;
@@ -250,8 +251,7 @@ void CGUIModel::AdvanceMotion(std::int32_t step, bool fast) {
     apply(m_rotationZList, m_rotationZ);
 }
 
-std::int32_t CGUIModel::SampleShake(CMotionDataIntList& list, std::int32_t time,
-                                    const std::vector<float>& table) {
+std::int32_t CGUIModel::SampleShake(CMotionDataIntList& list, std::int32_t time, std::span<const float> table) {
     if (list.m_records.empty() || time < list.m_records.front().m_start || table.empty())
         return 0;
     const float amplitude = list.GetValueAsFloat(time);

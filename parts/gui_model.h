@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,8 +49,7 @@ public:
     // integer conversion.
     bool GetMotionCGName(std::string& name);
     void StashMotion(bool stash);
-    static std::int32_t SampleShake(CMotionDataIntList& list, std::int32_t time,
-                                    const std::vector<float>& table);
+    static std::int32_t SampleShake(CMotionDataIntList& list, std::int32_t time, std::span<const float> table);
 
     bool Save(fileimage::CFileImageMaker& writer) const;
     bool Load(fileimage::CFileImageAnalyser& reader);
@@ -100,8 +100,11 @@ public:
     std::int32_t m_motionEndTime = 0;
     std::vector<std::int32_t> m_savedMotionTimes;
     std::vector<std::int32_t> m_savedEndTimes;
-    std::vector<float> m_noiseX;
-    std::vector<float> m_noiseY;
+    // The shake's noise tables: every model draws the same two from seed 0,
+    // so they are drawn once and shared (a copy in each would put 8 KB of
+    // the same numbers between every part and the next).
+    std::span<const float> m_noiseX;
+    std::span<const float> m_noiseY;
 
     CMotionDataIntList m_shakeXList;
     CMotionDataIntList m_shakeYList;
