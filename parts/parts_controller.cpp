@@ -11,34 +11,42 @@ bool IsMouseButton(int key) {
     return key == 1 || key == 2 || key == 4;
 }
 
+constexpr std::array<std::int32_t, CPartsController::kWatchedKeys> MakeWatchedKeys() {
+    std::array<std::int32_t, CPartsController::kWatchedKeys> keys{};
+    std::size_t at = 0;
+    for (int key : {0x01, 0x02, 0x04, 0x08, 0x09, 0x0D, 0x10, 0x11, 0x1B})
+        keys[at++] = key;
+    const auto range = [&](int first, int last) {
+        for (int key = first; key <= last; ++key)
+            keys[at++] = key;
+    };
+    range(0x20, 0x28);
+    range(0x2D, 0x2E);
+    range(0x30, 0x39);
+    range(0x41, 0x5A);
+    range(0x60, 0x6B);
+    range(0x6D, 0x78);
+    // Every place filled: a key more or less fails the build here.
+    if (at != keys.size())
+        throw "the watched key list and kWatchedKeys differ";
+    return keys;
+}
+
+// One list for every source (parts are made by the thousand).
+constexpr std::array<std::int32_t, CPartsController::kWatchedKeys> kKeys = MakeWatchedKeys();
+
 }  // namespace
 
 CPartsController::CPartsController(CGUIView* view) : m_view(view) {
     m_subject.SetSender(this);
-    InitKeyList();
 }
 
 CPartsController::~CPartsController() {
-    m_held.clear();
-    m_keys.clear();
     m_subject.Clear();
 }
 
-void CPartsController::InitKeyList() {
-    m_keys = {0x01, 0x02, 0x04, 0x08, 0x09, 0x0D, 0x10, 0x11, 0x1B};
-    for (int key = 0x20; key <= 0x28; ++key)
-        m_keys.push_back(key);
-    m_keys.push_back(0x2D);
-    m_keys.push_back(0x2E);
-    for (int key = 0x30; key <= 0x39; ++key)
-        m_keys.push_back(key);
-    for (int key = 0x41; key <= 0x5A; ++key)
-        m_keys.push_back(key);
-    for (int key = 0x60; key <= 0x6B; ++key)
-        m_keys.push_back(key);
-    for (int key = 0x6D; key <= 0x78; ++key)
-        m_keys.push_back(key);
-    m_held.assign(m_keys.size(), 0);
+std::span<const std::int32_t, CPartsController::kWatchedKeys> CPartsController::GetWatchedKeys() {
+    return kKeys;
 }
 
 bool CPartsController::HitTest(bool showOverride, int x, int y) {
@@ -139,16 +147,16 @@ void CPartsController::PollKeys() {
         m_repeatThreshold = m_repeatInterval;
     }
     bool anyDown = false;
-    for (std::size_t i = 0; i < m_keys.size(); ++i) {
-        const int key = m_keys[i];
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        const int key = kKeys[i];
         const bool down = m_input.IsKeyDown(key);
         anyDown = anyDown || down;
         if (!m_held[i] && down) {
             KeyDown(key);
-            m_held[i] = 1;
+            m_held[i] = true;
         } else if (m_held[i] && !down) {
             KeyUp(key);
-            m_held[i] = 0;
+            m_held[i] = false;
         } else if (m_held[i] && down) {
             m_subject.Notify(&IEventObserver::OnKeyPressing, key);
             if (repeatDue && (!IsMouseButton(key) || m_inside))
@@ -201,10 +209,10 @@ void CPartsController::KeyUp(int key) {
 }
 
 void CPartsController::ReleaseKeys() {
-    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
         if (m_held[i]) {
-            KeyUp(m_keys[i]);
-            m_held[i] = 0;
+            KeyUp(kKeys[i]);
+            m_held[i] = false;
         }
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "parts/event_subject.h"
 #include "parts/ibis_input_wrapper.h"
@@ -25,7 +26,10 @@ public:
     CEventSubject& GetSubject() { return m_subject; }
     void AddObserver(IEventObserver* observer) { m_subject.AddObserver(observer); }
     void RemoveObserver(IEventObserver* observer) { m_subject.RemoveObserver(observer); }
-    const std::vector<std::int32_t>& GetWatchedKeys() const { return m_keys; }
+    // The keys every source watches: the mouse buttons, the control keys,
+    // the cursor block, digits, letters, the keypad and the function keys.
+    static constexpr std::size_t kWatchedKeys = 80;
+    static std::span<const std::int32_t, kWatchedKeys> GetWatchedKeys();
 
     bool HitTest(bool showOverride, int x, int y);
     void MouseOver();
@@ -53,15 +57,14 @@ public:
     bool IsPressed() const { return m_pressed != 0; }
 
 private:
-    void InitKeyList();
     // The number of the dragged source's part (the outermost owner for an
     // inner part of a widget); 0 without one.
     static int DraggedPartNumber(CPartsController* dragged);
 
     CGUIView* m_view;
     CIbisInputWrapper m_input;
-    std::vector<std::int32_t> m_held;
-    std::vector<std::int32_t> m_keys;
+    // Whether each watched key was down at the last poll.
+    std::array<bool, kWatchedKeys> m_held{};
     std::uint8_t m_pressed = 0;
     bool m_inside = false;
     std::int32_t m_hoverTime = 0;
