@@ -38,12 +38,16 @@ bool HasPart(std::int32_t part) {
     return part >= 1 && GetEngine() && GetEngine()->GetStack().Exists(part);
 }
 
-// The parts view of the part, without making one.
-CGUIPartsView* FindPartsView(std::int32_t part) {
-    CGUIComponent* component = FindPart(part);
+// The parts view of a part already looked up, without making one.
+CGUIPartsView* PartsViewOf(CGUIComponent* component) {
     if (!component || !component->GetView() || component->GetView()->GetViewKind() != kViewParts)
         return nullptr;
     return static_cast<CGUIPartsView*>(component->GetView());
+}
+
+// The parts view of the part, without making one.
+CGUIPartsView* FindPartsView(std::int32_t part) {
+    return PartsViewOf(FindPart(part));
 }
 
 // The state's sprite when it is of the kind; the slot is only read.
@@ -75,10 +79,6 @@ void FillStyle(const CCharSpriteProperty& style, CTextStyleValues& out) {
     out.m_edgeB = style.m_edgeColor.b;
 }
 
-// A parts widget (kind above 10) has a parts view.
-CGUIPartsView* FindPartsWidget(std::int32_t part) {
-    return CPartsEngineWrapper::GetKind(part) > 10 ? FindPartsView(part) : nullptr;
-}
 
 }  // namespace
 
@@ -117,28 +117,37 @@ void CPartsEngineWrapper::GetMulColor(std::int32_t part, std::int32_t& r, std::i
 }
 
 std::int32_t CPartsEngineWrapper::GetOnCursorSound(std::int32_t part) {
-    CGUIPartsView* view = FindPartsWidget(part);
-    return view ? view->GetModel().GetSound(2) : 0;
+    return GetWidgetValues(FindPart(part), GetKind(part)).m_onCursorSound;
 }
 
 std::int32_t CPartsEngineWrapper::GetClickSound(std::int32_t part) {
-    CGUIPartsView* view = FindPartsWidget(part);
-    return view ? view->GetModel().GetSound(3) : 0;
+    return GetWidgetValues(FindPart(part), GetKind(part)).m_clickSound;
 }
 
 bool CPartsEngineWrapper::IsHitPixel(std::int32_t part) {
-    CGUIPartsView* view = FindPartsWidget(part);
-    return view && view->GetModel().IsExactHit();
+    return GetWidgetValues(FindPart(part), GetKind(part)).m_hitPixel;
 }
 
 bool CPartsEngineWrapper::IsPassCursor(std::int32_t part) {
-    CGUIPartsView* view = FindPartsWidget(part);
-    return view && view->GetModel().IsPassThrough();
+    return GetWidgetValues(FindPart(part), GetKind(part)).m_passCursor;
 }
 
 bool CPartsEngineWrapper::IsClick(std::int32_t part) {
-    CGUIPartsView* view = FindPartsWidget(part);
-    return view && view->GetModel().IsInputOn();
+    return GetWidgetValues(FindPart(part), GetKind(part)).m_click;
+}
+
+CPartsEngineWrapper::CWidgetValues CPartsEngineWrapper::GetWidgetValues(CGUIComponent* part, std::int32_t kind) {
+    // A parts widget (kind above 10) has a parts view.
+    CWidgetValues values;
+    CGUIPartsView* view = kind > 10 ? PartsViewOf(part) : nullptr;
+    if (!view)
+        return values;
+    values.m_onCursorSound = view->GetModel().GetSound(2);
+    values.m_clickSound = view->GetModel().GetSound(3);
+    values.m_hitPixel = view->GetModel().IsExactHit();
+    values.m_passCursor = view->GetModel().IsPassThrough();
+    values.m_click = view->GetModel().IsInputOn();
+    return values;
 }
 
 std::int32_t CPartsEngineWrapper::GetSpriteNumber(std::int32_t part, std::int32_t state) {

@@ -6,6 +6,7 @@
 
 namespace partsengine {
 class CConstructionSpriteData;
+class CGUIComponent;
 }
 
 namespace dpparts {
@@ -48,6 +49,17 @@ public:
     static bool IsHitPixel(std::int32_t part);
     static bool IsPassCursor(std::int32_t part);
     static bool IsClick(std::int32_t part);
+    // The five answers above at once, of a part already looked up (null:
+    // none) whose GetKind is `kind`: a list of thousands of parts asks each
+    // part once rather than once a value.
+    struct CWidgetValues {
+        std::int32_t m_onCursorSound = 0;
+        std::int32_t m_clickSound = 0;
+        bool m_hitPixel = false;
+        bool m_passCursor = false;
+        bool m_click = false;
+    };
+    static CWidgetValues GetWidgetValues(partsengine::CGUIComponent* part, std::int32_t kind);
     static std::int32_t GetSpriteNumber(std::int32_t part, std::int32_t state);
 
     static bool IsCGSprite(std::int32_t part, std::int32_t state);

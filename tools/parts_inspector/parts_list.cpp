@@ -299,14 +299,20 @@ void CDPPartsListWindow::BuildRows(const std::vector<std::int32_t>& numbers) {
             row.m_rotateY = model.m_rotationY;
             row.m_rotateZ = model.m_rotationZ;
             row.m_skipRate = model.m_speedFactor;
+            row.m_addR = model.m_addColor[0];
+            row.m_addG = model.m_addColor[1];
+            row.m_addB = model.m_addColor[2];
+            row.m_mulR = model.m_multiplyColor[0];
+            row.m_mulG = model.m_multiplyColor[1];
+            row.m_mulB = model.m_multiplyColor[2];
         }
-        CPartsEngineWrapper::GetAddColor(number, row.m_addR, row.m_addG, row.m_addB);
-        CPartsEngineWrapper::GetMulColor(number, row.m_mulR, row.m_mulG, row.m_mulB);
-        row.m_passCursor = CPartsEngineWrapper::IsPassCursor(number);
-        row.m_click = CPartsEngineWrapper::IsClick(number);
-        row.m_onCursorSound = CPartsEngineWrapper::GetOnCursorSound(number);
-        row.m_clickSound = CPartsEngineWrapper::GetClickSound(number);
-        row.m_hitPixel = CPartsEngineWrapper::IsHitPixel(number);
+        // The part found once above: thousands of rows, one lookup each.
+        const CPartsEngineWrapper::CWidgetValues widget = CPartsEngineWrapper::GetWidgetValues(part, kind);
+        row.m_passCursor = widget.m_passCursor;
+        row.m_click = widget.m_click;
+        row.m_onCursorSound = widget.m_onCursorSound;
+        row.m_clickSound = widget.m_clickSound;
+        row.m_hitPixel = widget.m_hitPixel;
         m_rows.push_back(row);
     }
 }

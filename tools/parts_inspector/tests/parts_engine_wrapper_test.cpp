@@ -24,6 +24,7 @@
 #include "testing/script_int_array.h"
 #include "tools/parts_inspector/part_report.h"
 #include "tools/parts_inspector/parts_engine_wrapper.h"
+#include "tools/parts_inspector/parts_list.h"
 
 namespace {
 
@@ -178,6 +179,39 @@ TEST_F(PartsEngineWrapperTest, KindsAndPartValuesWithTheirFallbacks) {
     EXPECT_EQ(CPartsEngineWrapper::GetSpriteNumber(kRectanglePart, 1), 0);
     EXPECT_EQ(CPartsEngineWrapper::GetSpriteNumber(kMissingPart, 1), 0);
     EXPECT_FALSE(Stack().Exists(kMissingPart));
+}
+
+// The parts list reads each row from the part it looked up once; every
+// value must be what the calls by number answer, fallbacks included.
+TEST_F(PartsEngineWrapperTest, ListRowsAnswerAsTheCallsByNumber) {
+    using W = CPartsEngineWrapper;
+    const std::vector<std::int32_t> numbers = {kTextPart,    kLoopPart, kCheckBoxPart, kNumeralPart,
+                                               kMissingPart, 0,         -5};
+    dpparts::CDPPartsListWindow list;
+    list.Rebuild(numbers);
+    ASSERT_EQ(list.m_rows.size(), numbers.size());
+    for (const dpparts::CPartsListRow& row : list.m_rows) {
+        SCOPED_TRACE(row.m_number);
+        EXPECT_EQ(row.m_kind, W::GetKind(row.m_number));
+        EXPECT_EQ(row.m_onCursorSound, W::GetOnCursorSound(row.m_number));
+        EXPECT_EQ(row.m_clickSound, W::GetClickSound(row.m_number));
+        EXPECT_EQ(row.m_hitPixel, W::IsHitPixel(row.m_number));
+        EXPECT_EQ(row.m_passCursor, W::IsPassCursor(row.m_number));
+        EXPECT_EQ(row.m_click, W::IsClick(row.m_number));
+        // A missing part leaves the row's own fallbacks.
+        const dpparts::CPartsListRow fresh;
+        int r = fresh.m_addR, g = fresh.m_addG, b = fresh.m_addB;
+        W::GetAddColor(row.m_number, r, g, b);
+        EXPECT_EQ(std::vector<int>({row.m_addR, row.m_addG, row.m_addB}), std::vector<int>({r, g, b}));
+        r = fresh.m_mulR, g = fresh.m_mulG, b = fresh.m_mulB;
+        W::GetMulColor(row.m_number, r, g, b);
+        EXPECT_EQ(std::vector<int>({row.m_mulR, row.m_mulG, row.m_mulB}), std::vector<int>({r, g, b}));
+    }
+    // The text part's values are set by the fixture, so the rows are not all
+    // fallbacks.
+    EXPECT_EQ(list.m_rows[0].m_onCursorSound, 17);
+    EXPECT_TRUE(list.m_rows[0].m_click);
+    EXPECT_EQ(list.m_rows[0].m_mulB, 6);
 }
 
 TEST_F(PartsEngineWrapperTest, SpriteValuesAnswerOnlyForTheirKind) {
