@@ -79,7 +79,6 @@ void FillStyle(const CCharSpriteProperty& style, CTextStyleValues& out) {
     out.m_edgeB = style.m_edgeColor.b;
 }
 
-
 }  // namespace
 
 std::int32_t CPartsEngineWrapper::GetStateKind(std::int32_t part, std::int32_t state) {
