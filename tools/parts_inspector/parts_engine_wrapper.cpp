@@ -45,6 +45,12 @@ CGUIPartsView* PartsViewOf(CGUIComponent* component) {
     return static_cast<CGUIPartsView*>(component->GetView());
 }
 
+// GetStateKind of a part already looked up.
+std::int32_t StateKindOf(const CGUIComponent& component, std::int32_t state) {
+    CGUIView* view = component.GetView();
+    return view ? view->GetStateKind(state) : 0;
+}
+
 // The parts view of the part, without making one.
 CGUIPartsView* FindPartsView(std::int32_t part) {
     return PartsViewOf(FindPart(part));
@@ -87,12 +93,15 @@ std::int32_t CPartsEngineWrapper::GetStateKind(std::int32_t part, std::int32_t s
     CGUIComponent* component = FindPart(part);
     if (!component)
         return -1;
-    CGUIView* view = component->GetView();
-    return view ? view->GetStateKind(state) : 0;
+    return StateKindOf(*component, state);
 }
 
 std::int32_t CPartsEngineWrapper::GetKind(std::int32_t part) {
     return GetStateKind(part, 1);
+}
+
+std::int32_t CPartsEngineWrapper::GetKindOf(CGUIComponent* part) {
+    return part ? StateKindOf(*part, 1) : 0;
 }
 
 void CPartsEngineWrapper::GetAddColor(std::int32_t part, std::int32_t& r, std::int32_t& g, std::int32_t& b) {

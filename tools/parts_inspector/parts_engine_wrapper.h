@@ -42,6 +42,8 @@ public:
 
     static std::int32_t GetStateKind(std::int32_t part, std::int32_t state);
     static std::int32_t GetKind(std::int32_t part);
+    // GetKind of a part already looked up (null: none, kind 0).
+    static std::int32_t GetKindOf(partsengine::CGUIComponent* part);
     static void GetAddColor(std::int32_t part, std::int32_t& r, std::int32_t& g, std::int32_t& b);
     static void GetMulColor(std::int32_t part, std::int32_t& r, std::int32_t& g, std::int32_t& b);
     static std::int32_t GetOnCursorSound(std::int32_t part);

@@ -266,8 +266,8 @@ void CDPPartsListWindow::Rebuild(const std::vector<std::int32_t>& numbers) {
 void CDPPartsListWindow::BuildRows(const std::vector<std::int32_t>& numbers) {
     m_rows.reserve(m_rows.size() + numbers.size());
     for (const std::int32_t number : numbers) {
-        const std::int32_t kind = CPartsEngineWrapper::GetKind(number);
         CGUIComponent* part = FindPart(number);
+        const std::int32_t kind = CPartsEngineWrapper::GetKindOf(part);
         const bool shown = part && part->GetModel().m_show;
         ++(shown ? m_shownCounts : m_hiddenCounts)[kind];
         if (m_hideHidden && !shown)
