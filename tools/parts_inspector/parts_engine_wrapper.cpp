@@ -23,17 +23,6 @@ namespace {
 
 using namespace partsengine;
 
-// The part, or null: numbers below 1 never reach the engine, and Get (which
-// would not make a part anyway) is asked only for a number that exists.
-CGUIComponent* FindPart(std::int32_t part) {
-    if (part < 1)
-        return nullptr;
-    CGUIEngine* engine = GetEngine();
-    if (!engine || !engine->GetStack().Exists(part))
-        return nullptr;
-    return engine->GetStack().Get(part);
-}
-
 bool HasPart(std::int32_t part) {
     return part >= 1 && GetEngine() && GetEngine()->GetStack().Exists(part);
 }
@@ -53,7 +42,7 @@ std::int32_t StateKindOf(const CGUIComponent& component, std::int32_t state) {
 
 // The parts view of the part, without making one.
 CGUIPartsView* FindPartsView(std::int32_t part) {
-    return PartsViewOf(FindPart(part));
+    return PartsViewOf(CPartsEngineWrapper::FindPart(part));
 }
 
 // The state's sprite when it is of the kind; the slot is only read.
@@ -86,6 +75,17 @@ void FillStyle(const CCharSpriteProperty& style, CTextStyleValues& out) {
 }
 
 }  // namespace
+
+CGUIComponent* CPartsEngineWrapper::FindPart(std::int32_t part) {
+    // Numbers below 1 never reach the engine, and Get (which would not make
+    // a part anyway) is asked only for a number that exists.
+    if (part < 1)
+        return nullptr;
+    CGUIEngine* engine = GetEngine();
+    if (!engine || !engine->GetStack().Exists(part))
+        return nullptr;
+    return engine->GetStack().Get(part);
+}
 
 std::int32_t CPartsEngineWrapper::GetStateKind(std::int32_t part, std::int32_t state) {
     if (!HasPart(part))

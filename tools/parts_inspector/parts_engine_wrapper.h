@@ -40,6 +40,8 @@ public:
     // Refilled by the parts page; the operations below never use it.
     std::vector<std::int32_t> m_partNumbers;
 
+    // The part, or null (no such part, or a number below 1); nothing is made.
+    static partsengine::CGUIComponent* FindPart(std::int32_t part);
     static std::int32_t GetStateKind(std::int32_t part, std::int32_t state);
     static std::int32_t GetKind(std::int32_t part);
     // GetKind of a part already looked up (null: none, kind 0).

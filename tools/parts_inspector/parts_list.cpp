@@ -9,7 +9,6 @@
 #include "foundation/sjis_literal.h"
 #include "foundation/string_functions.h"
 #include "parts/gui_component.h"
-#include "parts/gui_engine.h"
 #include "parts/gui_model.h"
 #include "parts/gui_view.h"
 #include "tools/parts_inspector/parts_engine_wrapper.h"
@@ -99,15 +98,6 @@ void SplitFixed(float value, int& whole, int& fraction) {
     const float truncated = std::trunc(value);
     whole = static_cast<int>(std::fmod(truncated, 100.0f));
     fraction = static_cast<int>(std::trunc((value - truncated) * 10000.0f));
-}
-
-CGUIComponent* FindPart(std::int32_t number) {
-    if (number < 1)
-        return nullptr;
-    CGUIEngine* engine = GetEngine();
-    if (!engine || !engine->GetStack().Exists(number))
-        return nullptr;
-    return engine->GetStack().Get(number);
 }
 
 // The key of caption `caption` for a row, compared field by field; false
@@ -266,7 +256,7 @@ void CDPPartsListWindow::Rebuild(const std::vector<std::int32_t>& numbers) {
 void CDPPartsListWindow::BuildRows(const std::vector<std::int32_t>& numbers) {
     m_rows.reserve(m_rows.size() + numbers.size());
     for (const std::int32_t number : numbers) {
-        CGUIComponent* part = FindPart(number);
+        CGUIComponent* part = CPartsEngineWrapper::FindPart(number);
         const std::int32_t kind = CPartsEngineWrapper::GetKindOf(part);
         const bool shown = part && part->GetModel().m_show;
         ++(shown ? m_shownCounts : m_hiddenCounts)[kind];
