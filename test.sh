@@ -1,29 +1,53 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
 #   ./test.sh             release build in build/
-#   ./test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build in build-sanitize/
+#   ./test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer + LeakSanitizer build in build-sanitize/
+#   ./test.sh --tsan      ThreadSanitizer build in build-tsan/: the test executables whose code starts threads
+# Extra arguments after the mode go to ctest (for example --repeat until-fail:3 --schedule-random).
 set -euo pipefail
 cd "$(dirname "$0")"
+mode=plain
+case "${1:-}" in
+  --sanitize) mode=sanitize; shift ;;
+  --tsan) mode=tsan; shift ;;
+  --plain) shift ;;
+esac
 scripts/install-deps.sh
-if [[ "${1:-}" == "--sanitize" ]]; then
-  dir=build-sanitize
-  if [[ ! -f $dir/build.ninja ]]; then
-    cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTORUN_SANITIZE=ON -DVELTORUN_BUILD_BENCH=OFF
-  fi
-  # Leak checking is off: the desktop and audio modules load SDL and the GL driver, which unload
-  # their own libraries before the process ends, so what they keep for the process's life is
-  # reported from modules that no longer exist and that no suppression can name. Every
-  # AddressSanitizer and UndefinedBehaviorSanitizer error still stops the test.
-  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-else
-  dir=build
-  scripts/configure.sh
-fi
-cmake --build $dir --parallel "$(nproc)"
+here="$PWD"
+ctest_args=(--output-on-failure --parallel "$(nproc)")
+case $mode in
+  sanitize)
+    dir=build-sanitize
+    if [[ ! -f $dir/build.ninja ]]; then
+      cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTORUN_SANITIZE=ON -DVELTORUN_BUILD_BENCH=OFF
+    fi
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
+    export LSAN_OPTIONS=suppressions=$here/scripts/sanitizers/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    cmake --build $dir --parallel "$(nproc)"
+    ;;
+  tsan)
+    dir=build-tsan
+    if [[ ! -f $dir/build.ninja ]]; then
+      cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTORUN_TSAN=ON -DVELTORUN_BUILD_BENCH=OFF
+    fi
+    export TSAN_OPTIONS="suppressions=$here/scripts/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:exitcode=66"
+    # Only what the threaded tests need is built.
+    cmake --build $dir --parallel "$(nproc)" --target veltorun_threaded_tests
+    ctest_args+=(-L threads)
+    ;;
+  plain)
+    dir=build
+    scripts/configure.sh
+    cmake --build $dir --parallel "$(nproc)"
+    ;;
+esac
 cd $dir
 # Every test runs headless; the per-test environment that CMake's test discovery
 # writes keeps only the first of its variables, so the rest are set here.
 export VELTORUN_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # Tests that run the program or load test plug-ins take them from this pass's build.
 export VELTORUN_BUILD_DIR="$PWD" VELTORUN_SOURCE_DIR="$(dirname "$PWD")"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+# Each test carries its own time limit (cmake/veltorun.cmake), so a hang fails
+# within a minute or two instead of holding the run.
+ctest "${ctest_args[@]}" "$@"

@@ -25,18 +25,46 @@ function(veltorun_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# veltorun_add_test(NAME LIBS targets... [SOURCES files...])
-# Without SOURCES, every .cpp in the folder's tests/ is compiled in.
+# Every test has a time limit, so that a hang fails quickly instead of holding
+# the run: VELTORUN_TEST_TIMEOUT seconds unless the test names a longer one.
+# The sanitizer builds run several times slower and scale every limit.
+set(VELTORUN_TEST_TIMEOUT 60)
+if(VELTORUN_TSAN)
+  set(VELTORUN_TEST_TIME_SCALE 5)
+elseif(VELTORUN_SANITIZE)
+  set(VELTORUN_TEST_TIME_SCALE 3)
+else()
+  set(VELTORUN_TEST_TIME_SCALE 1)
+endif()
+
+# The tests whose code starts threads, run again by the ThreadSanitizer pass.
+if(NOT TARGET veltorun_threaded_tests)
+  add_custom_target(veltorun_threaded_tests)
+endif()
+
+# veltorun_add_test(NAME LIBS targets... [SOURCES files...] [TIMEOUT seconds] [THREADS])
+# Without SOURCES, every .cpp in the folder's tests/ is compiled in. THREADS
+# marks an executable whose code starts threads: it is labelled `threads`
+# and built by the ThreadSanitizer pass.
 function(veltorun_add_test name)
   if(NOT VELTORUN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "TIMEOUT" "LIBS;SOURCES" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   endif()
   if(NOT ARG_SOURCES)
     return()
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${VELTORUN_TEST_TIMEOUT})
+  endif()
+  math(EXPR timeout "${ARG_TIMEOUT} * ${VELTORUN_TEST_TIME_SCALE}")
+  set(labels unit)
+  if(ARG_THREADS)
+    set(labels threads)
+    add_dependencies(veltorun_threaded_tests ${name})
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${VELTORUN_WARNINGS})
@@ -45,6 +73,9 @@ function(veltorun_add_test name)
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT
+    PROPERTIES
+      TIMEOUT ${timeout}
+      LABELS ${labels}
+      ENVIRONMENT
       "VELTORUN_HEADLESS=1;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;VELTORUN_BUILD_DIR=${CMAKE_BINARY_DIR};VELTORUN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -82,14 +83,21 @@ TEST_F(GroundServiceTest, MovingACollisionInstanceRebuildsTheGroundAtItsNewPlace
 // held both locks.
 TEST_F(GroundServiceTest, RebuildJobsRunBesideQueriesWithoutHoldingBothLocks) {
     Floor(0, 0, 0);
+    // The target is read before the jobs are queued: the worker may run some
+    // of them before this thread gets to read the count again.
+    const int target = m_ground.GetRebuildCount() + 1000;
     for (int i = 0; i < 1000; ++i)
         m_workers.AddJob(new thread::CWorkerThread<C2DDetection, void>(&m_ground, &C2DDetection::Rebuild));
-    const int target = m_ground.GetRebuildCount() + 1000;
     int queries = 0;
     math::Matrix identity{};
     for (int i = 0; i < 4; ++i)
         identity.m[i][i] = 1.0f;
+    // Queries go on at least until every job has run; a lost job ends the
+    // wait with a failure instead of spinning until the test's time limit.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (m_ground.GetRebuildCount() < target || queries < 1000) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << "only " << m_ground.GetRebuildCount() << " of " << target << " rebuilds ran";
         const float t = 0.5f + static_cast<float>(queries % 80) * 0.1f;
         EXPECT_FLOAT_EQ(m_ground.GetHeight(t, 9.0f - t), 1.0f);
         const S3D moved = m_ground.Move({5, 0, 5}, {5 + t, 0, 12}, 0.3f);
