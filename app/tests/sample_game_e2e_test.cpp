@@ -23,6 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::SampleTone;
 
+// SDL's disk driver records what the output was given: 16-bit stereo.
+constexpr double kOutputRate = 44100.0;
+constexpr int kRecordedPerSecond = 44100 * 2 * 2;
+
 // ---- The run --------------------------------------------------------------------
 //
 // The player's script (frame numbers are presented frames, counted from 1;
@@ -35,12 +39,16 @@ using testsupport::SampleTone;
 //   200    the second screen with its motions done
 //   210/212 a click on the second screen's background: the voice, and back to
 //          the title
-//   400    cursor onto "quit" (600, 550); 410/412 a click on it: system.Exit.
-//          Headless frames run faster than the sound device plays, so the
-//          quit waits long enough for the voice to reach the recording.
-const char* kPlayer =
-    "1 focus; 50 move 600 450; 60 down 600 450; 62 up 600 450; 210 down 100 650; 212 up 100 650; "
-    "400 move 600 550; 410 down 600 550; 412 up 600 550";
+//   then   headless frames run faster than the sound device records, so
+//          the player waits until the recording has grown by a second,
+//          which holds the voice and what is left of the effect
+//   188    (from the wait's end) cursor onto "quit" (600, 550); 198/200 a
+//          click on it: system.Exit.
+std::string Player(const std::string& recording) {
+    return "1 focus; 50 move 600 450; 60 down 600 450; 62 up 600 450; 210 down 100 650; 212 up 100 650; "
+           "waitfile " + std::to_string(kRecordedPerSecond) + " " + recording +
+           "; 188 move 600 550; 198 down 600 550; 200 up 600 550";
+}
 
 struct Capture {
     int frame;
@@ -54,9 +62,6 @@ const Capture kCaptures[] = {{40, "title"}, {54, "title-hover"}, {78, "transitio
 // beyond either.
 constexpr int kChannelTolerance = 16;
 constexpr std::size_t kDifferingPixels = 24;
-
-// SDL's disk driver records what the output was given: 16-bit stereo.
-constexpr double kOutputRate = 44100.0;
 
 // The recording's loudest 0.1 s of a tone, as a fraction of full scale.
 double LoudestAt(const std::vector<std::int16_t>& samples, double hertz) {
@@ -104,7 +109,7 @@ TEST_F(SampleGameTest, PlaysThroughBothScreensAndQuits) {
     for (const Capture& capture : kCaptures)
         captureList += std::to_string(capture.frame) + ",";
     const std::string recording = m_game.Root().Host("output.raw");
-    const testsupport::ProgramResult result = Play(kPlayer, {{"VELTORUN_FRAME_CAPTURE", captureList},
+    const testsupport::ProgramResult result = Play(Player(recording), {{"VELTORUN_FRAME_CAPTURE", captureList},
                                                              {"VELTORUN_FRAME_CAPTURE_DIR", frames},
                                                              {"SDL_AUDIODRIVER", "disk"},
                                                              {"SDL_DISKAUDIOFILE", recording}});
@@ -161,11 +166,12 @@ TEST_F(SampleGameTest, PlaysThroughBothScreensAndQuits) {
 }
 
 // Without a click on "start" neither the effect nor the voice plays: the
-// music alone.
+// music alone. The quit waits for half a second of recording.
 TEST_F(SampleGameTest, TitleAloneHoldsTheMusicButNoEffect) {
     const std::string recording = m_game.Root().Host("output.raw");
     const testsupport::ProgramResult result =
-        Play("1 focus; 30 move 600 550; 40 down 600 550; 42 up 600 550",
+        Play("1 focus; 30 move 600 550; waitfile " + std::to_string(kRecordedPerSecond / 2) + " " + recording +
+                 "; 10 down 600 550; 12 up 600 550",
              {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording}});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::vector<std::int16_t> left = testsupport::ReadLeftChannel(recording);

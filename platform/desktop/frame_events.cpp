@@ -135,6 +135,19 @@ bool ParseFrameEvents(const std::string& text, std::vector<FrameEvent>& out, std
                 problem = "\"wait\" needs the text the title must hold";
             event.kind = Kind::kWait;
             event.text = rest;
+        } else if (head == "waitfile") {
+            // The byte count, then the rest of the entry: the path may hold blanks.
+            std::string count;
+            std::string rest;
+            fields >> count;
+            std::getline(fields, rest);
+            if (!rest.empty() && rest.front() == ' ')
+                rest.erase(0, 1);
+            const auto [end, failure] = std::from_chars(count.data(), count.data() + count.size(), event.bytes);
+            if (failure != std::errc() || end != count.data() + count.size() || event.bytes == 0 || rest.empty())
+                problem = "\"waitfile\" needs a byte count of 1 or more and a path";
+            event.kind = Kind::kWaitFile;
+            event.text = rest;
         } else if (const auto [end, failure] = std::from_chars(head.data(), head.data() + head.size(), frame);
                    failure != std::errc() || end != head.data() + head.size() || head.empty()) {
             problem = "it does not start with a frame number of 0 or more";
@@ -152,7 +165,7 @@ bool ParseFrameEvents(const std::string& text, std::vector<FrameEvent>& out, std
     const auto byFrame = [](const FrameEvent& a, const FrameEvent& b) { return a.frame < b.frame; };
     auto start = events.begin();
     for (auto it = events.begin(); it != events.end(); ++it) {
-        if (it->kind == Kind::kWait) {
+        if (it->kind == Kind::kWait || it->kind == Kind::kWaitFile) {
             std::stable_sort(start, it, byFrame);
             start = it + 1;
         }

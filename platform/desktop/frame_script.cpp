@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
@@ -17,6 +18,13 @@
 namespace platform::desktop {
 
 namespace {
+
+// The size of a file, 0 while it does not exist.
+std::uint64_t FileSize(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
 
 constexpr unsigned kReadFramebuffer = 0x8CA8;
 constexpr unsigned kReadFramebufferBinding = 0x8CAA;
@@ -293,11 +301,21 @@ void CFrameScript::PushHostEvent(Uint32 id, const Event& event) {
 void CFrameScript::AfterSwap(SDL_Window* swapped, int menuBarHeight) {
     while (m_next < m_events.size()) {
         const Event& event = m_events[m_next];
-        if (event.kind == Kind::kWait) {
-            SDL_Window* watched = WindowNumbered(event.window == 0 ? 1 : event.window);
-            const char* title = watched ? SDL_GetWindowTitle(watched) : nullptr;
-            if (!title || !std::strstr(title, event.text.c_str()))
-                return;
+        if (event.kind == Kind::kWait || event.kind == Kind::kWaitFile) {
+            if (event.kind == Kind::kWait) {
+                SDL_Window* watched = WindowNumbered(event.window == 0 ? 1 : event.window);
+                const char* title = watched ? SDL_GetWindowTitle(watched) : nullptr;
+                if (!title || !std::strstr(title, event.text.c_str()))
+                    return;
+            } else {
+                // Measured from the size the file had when the entry was reached.
+                const std::uint64_t size = FileSize(event.text);
+                if (!m_waitFileBase)
+                    m_waitFileBase = size;
+                if (size < *m_waitFileBase + event.bytes)
+                    return;
+                m_waitFileBase.reset();
+            }
             // The entries after it count their frames from now.
             m_waitEndedAt = m_frame;
             m_waitFrames = m_frames;
@@ -407,6 +425,7 @@ void CFrameScript::AfterSwap(SDL_Window* swapped, int menuBarHeight) {
             case Kind::kTitle:
             case Kind::kDoubleClick:
             case Kind::kWait:
+            case Kind::kWaitFile:
             case Kind::kCapture:
             case Kind::kMenu:
                 continue;

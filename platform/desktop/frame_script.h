@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,10 @@ namespace platform::desktop {
 //   "W:N ..." the same for the W-th window opened (1 the game's): frame N of
 //   that window's own swaps, the event sent to it; "W:wait TEXT" (or "wait
 //   TEXT" for window 1) holds the entries after it until that window's title
-//   holds TEXT, and they count their frames from then
+//   holds TEXT, and they count their frames from then; "waitfile BYTES PATH"
+//   likewise until the file PATH has grown by BYTES bytes since the entry
+//   was reached (a recording of SDL's disk audio driver grows in real time,
+//   so a run waits for the sound it checks, whatever its frame rate)
 //   VELTORUN_FRAME_IDLE=1: a pass of the window thread in which no window
 //     swapped counts as a frame of the game's window (W 1), with nothing
 //     to capture. The game's window swaps only when something draws into
@@ -105,6 +109,7 @@ private:
     std::vector<std::uint64_t> m_waitFrames;  // m_frames then
     bool m_idleFrames = false;                // VELTORUN_FRAME_IDLE
     bool m_swappedThisPass = false;
+    std::optional<std::uint64_t> m_waitFileBase;  // the file's size when a waitfile entry was reached
 };
 
 }  // namespace platform::desktop

@@ -88,6 +88,22 @@ TEST(FrameEvents, ReadsWindowPrefixesAndKeepsWaitsInPlace) {
     EXPECT_EQ(events, expected);
 }
 
+// A file wait splits the list as a title wait does; its path is the rest of
+// the entry, blanks and all.
+TEST(FrameEvents, ReadsFileWaitsWithTheirByteCountAndPath) {
+    std::vector<FrameEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseFrameEvents("9 up 1 2; waitfile 88200 /tmp/a b/out.raw; 2 down 1 2; 1 move 3 4", events,
+                                 error))
+        << error;
+    using K = FrameEventKind;
+    FrameEvent wait = Make(0, K::kWaitFile, 0, 0, "/tmp/a b/out.raw");
+    wait.bytes = 88200;
+    const std::vector<FrameEvent> expected{Make(9, K::kUp, 1, 2), wait, Make(1, K::kMove, 3, 4),
+                                           Make(2, K::kDown, 1, 2)};
+    EXPECT_EQ(events, expected);
+}
+
 struct BadCase {
     const char* name;
     const char* text;
@@ -137,6 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"KeyWithoutKey", "3 key 7 down", "entry 1 \"3 key 7 down\": virtual key 7 has no key"},
         BadCase{"KeyNegative", "3 key -5 up", "entry 1 \"3 key -5 up\": virtual key -5 has no key"},
         BadCase{"TextEmpty", "3 text", "entry 1 \"3 text\": \"text\" needs the text to type"},
+        BadCase{"WaitFileNoPath", "waitfile 100",
+                "entry 1 \"waitfile 100\": \"waitfile\" needs a byte count of 1 or more and a path"},
+        BadCase{"WaitFileZero", "waitfile 0 /tmp/x",
+                "entry 1 \"waitfile 0 /tmp/x\": \"waitfile\" needs a byte count of 1 or more and a path"},
+        BadCase{"WaitFileNegative", "waitfile -5 /tmp/x",
+                "entry 1 \"waitfile -5 /tmp/x\": \"waitfile\" needs a byte count of 1 or more and a path"},
         BadCase{"TextOneBlank", "3 text ", "entry 1 \"3 text\": \"text\" needs the text to type"},
         BadCase{"WheelZero", "3 wheel 0",
                 "entry 1 \"3 wheel 0\": \"wheel\" needs a non-zero number of steps"},
