@@ -176,7 +176,10 @@ ProgramResult RunHostProgram(const std::string& program, const std::vector<std::
     ::close(outFile);
     ::close(errFile);
     if (spawned == 0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+        // The sanitizer builds run the program several times slower: the limit
+        // grows with them, as the tests' own limits do.
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds * VELTORUN_TEST_TIME_SCALE);
         int status = 0;
         for (;;) {
             const pid_t done = ::waitpid(child, &status, WNOHANG);

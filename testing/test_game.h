@@ -72,7 +72,8 @@ struct ProgramResult {
 };
 
 // Runs a program with the arguments in `folder`, with `environment` added to
-// this process's environment; killed (timedOut) after `timeoutSeconds`.
+// this process's environment; killed (timedOut) after `timeoutSeconds`
+// (times the build's test time scale, see cmake/veltorun.cmake).
 ProgramResult RunHostProgram(const std::string& program, const std::vector<std::string>& arguments,
                              const std::string& folder, const std::map<std::string, std::string>& environment,
                              int timeoutSeconds = 30);
