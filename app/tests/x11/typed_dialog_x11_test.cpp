@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/dialog/modal_dialog.h"
+#include "testing/golden_image.h"
 #include "testing/test_game.h"
 
 namespace {
@@ -60,6 +62,20 @@ std::string DialogWindow() {
     return id.substr(0, id.find('\n'));
 }
 
+// True once the dialog has drawn itself: the light grey face below its
+// controls instead of an undrawn window's black.
+bool Drawn(const std::string& window) {
+    const char* build = std::getenv("VELTORUN_BUILD_DIR");
+    const std::string shot = std::string(build ? build : "build") + "/typed-dialog-shot.png";
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> bgra;
+    if (std::system(("import -silent -window " + window + " png:" + shot).c_str()) != 0 ||
+        !testsupport::ReadPNGFile(shot, width, height, bgra) || width < 8 || height < 8)
+        return false;
+    const std::size_t at = (static_cast<std::size_t>(height - 3) * width + width / 2) * 4;
+    return bgra[at] > 150 && bgra[at + 1] > 150 && bgra[at + 2] > 150;
+}
+
 TEST(TypedDialogX11, TypingReplacesTheEditAndFillsTheComboBox) {
     if (!std::getenv("VELTORUN_X_TESTS") || !std::getenv("DISPLAY"))
         GTEST_SKIP() << "runs under xvfb-run from ctest";
@@ -87,7 +103,10 @@ TEST(TypedDialogX11, TypingReplacesTheEditAndFillsTheComboBox) {
         }
         if (window.empty())
             return;
-        std::this_thread::sleep_for(1s);  // a few frames drawn: the edit has the keyboard
+        // The edit takes the keyboard when the dialog starts; typing waits
+        // until the dialog has drawn itself, however slow the machine.
+        for (int i = 0; i < 150 && !Drawn(window) && !returned; ++i)
+            std::this_thread::sleep_for(200ms);
         std::system(
             ("xdotool windowfocus --sync " + window +
              " sleep 0.3 type --delay 80 42; xdotool key --delay 80 Tab; xdotool type --delay 80 gamma;"
