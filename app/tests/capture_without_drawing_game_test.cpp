@@ -1,5 +1,5 @@
-// Screen capture in a game that binds no drawing library (piece-03, the
-// "SystemService" capture, ops 19 and 20): the real program, headless, runs a
+// Screen capture in a game that binds no drawing library (the
+// "SystemService" capture, operations 19 and 20): the real program, headless, runs a
 // game that binds only "SystemService" and captures its 1280 x 720 screen,
 // on which nothing was drawn yet, before its first frame and after it, whole
 // and at divisor 2. Each capture answers true with the screen's pixels

@@ -472,7 +472,7 @@ TEST_F(SystemServiceCaptureTest, ReducedCapturesAreTheBilinearReductionOfTheFram
 // A game that binds no drawing library: the engine was handed out, but no
 // plug-in and no presenter made its device. The capture still answers true
 // with the screen as it stands, nothing drawn (black), whole and reduced,
-// without a box (piece-03, SystemService capture, ops 19 and 20).
+// without a box (SystemService capture, operations 19 and 20).
 class SystemServiceCaptureWithoutDeviceTest : public SystemServiceTest {
 protected:
     static constexpr int kW = 64;

@@ -2,7 +2,7 @@
 // xvfb-run): the program, in debug mode, opens the parts inspector from the
 // debug menu and its "ビュー画面(&V) > 背景色(&C)..." command (40098), as a
 // person would. The chooser's picture is compared with the reviewed reference
-// (piece-05, Part 17.101 "Colour dialog": opened on the view's background
+// (the chooser opens on the view's background
 // colour, magenta by default, with the 16 custom colours white); a click on
 // the first custom colour and OK make white the view's background, which the
 // inspector stores when the game ends. Run by ctest under xvfb-run only;

@@ -245,7 +245,7 @@ TEST_F(SoundInspectorTest, EmptyBanksGiveEmptyPanes) {
     EXPECT_EQ(Volume()->GetVerticalRange(), 1);
 }
 
-// Part 17.132 (settings): the seven values are read in order into one
+// The stored settings: the seven values are read in order into one
 // buffer that starts at 1 and that a missing value leaves unchanged; a kind is
 // shown when the buffer holds exactly 1 after its value was read.
 TEST_F(SoundInspectorTest, AMissingKindFlagRepeatsTheValueReadBeforeIt) {
@@ -256,7 +256,7 @@ TEST_F(SoundInspectorTest, AMissingKindFlagRepeatsTheValueReadBeforeIt) {
     const Case cases[] = {
         // No key: every kind shown.
         {{}, {true, true, true, true, true, true, true}},
-        // The specification's case: only "ShowsMaster" = 0 hides all seven.
+        // Only "ShowsMaster" = 0 hides all seven.
         {{{"ShowsMaster", 0}}, {false, false, false, false, false, false, false}},
         // Missing values before the first stored one keep the starting 1.
         {{{"ShowsSE", 0}, {"ShowsEtc", 0}}, {true, true, false, false, false, false, false}},
