@@ -167,6 +167,10 @@ void CFlatEmitterView::Bind(CFlatData* data, CFlatEmitterData* emitter) {
     m_emitter = emitter;
 }
 
+bool CFlatEmitterView::IsResting(int frame, bool shown, int sourceStart) const {
+    return !m_emitter || !m_data || !shown || frame < sourceStart || frame == m_lastFrame;
+}
+
 void CFlatEmitterView::HideAll() {
     for (CFlatSpriteView* view : m_particles)
         view->HideAll();

@@ -41,6 +41,10 @@ public:
     // the particles living at F.
     void Update(int frame, IFlatGraphicLayer* source, bool shown, int alphaClipper, bool draw);
     void HideAll();
+    // Whether Update with the frame would change nothing: unbound, hidden
+    // (it only hides its sprites again), before the source's start frame
+    // `sourceStart`, or the frame already processed.
+    bool IsResting(int frame, bool shown, int sourceStart) const;
     void SetDepth(int depth);
     // Gives each particle sprite named so the image now found under the name.
     void ApplyImageProxy(const std::string& name);

@@ -174,6 +174,25 @@ void CFlatLayerGraphicView::Draw(int frame, bool shown, int alphaClipper, bool p
     }
 }
 
+bool CFlatLayerGraphicView::IsResting(int frame, bool shown) const {
+    if (!m_data || !m_layer)
+        return true;
+    // Drawn last at another frame (or not at all): the draw would move it.
+    if (m_frame != frame)
+        return false;
+    const std::int64_t index = std::int64_t{frame} - m_keyStart;
+    if (index < 0 || index >= m_keyCount)
+        return true;  // no key: hidden and released by that draw already
+    if (m_isEmitter)
+        return m_emitterView && m_emitterView->IsResting(frame, shown, m_layer->m_startFrame);
+    if (m_isNested) {
+        if (!m_nestedView)
+            return m_nesting + 1 >= CFlatLayerView::kMaxNesting;
+        return m_nestedView->IsResting(shown);
+    }
+    return true;
+}
+
 void CFlatLayerGraphicView::Prefetch(int frame, int stage) const {
     if (stage == 0) {
         FlatPrefetch<sizeof(*this)>(this);

@@ -37,6 +37,11 @@ public:
     void Bind(CFlatData* data, CFlatLayerData* layer);
     void Draw(int frame, bool shown, int alphaClipper, bool playSounds, bool advance,
               IFlatGraphicLayer* parent, const CFlatKeyDataGraphicMatrix* state);
+    // Whether another advancing Draw of the frame without a state would
+    // change nothing: the view was last drawn at that frame and its nested
+    // view or emitter rests there too. An image layer positions nothing
+    // without a state.
+    bool IsResting(int frame, bool shown) const;
     // Asks the memory for what an image layer's Draw of the frame reads and
     // writes, one level of pointers a stage (0 to kPrefetchStages - 1: this
     // view; the key's slot and the sprite view; the key and the sprite list;

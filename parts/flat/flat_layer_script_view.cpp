@@ -32,4 +32,10 @@ CFlatKeyDataScript* CFlatLayerScriptView::Arrive(int frame) {
     return key;
 }
 
+bool CFlatLayerScriptView::IsSettledAt(int frame) const {
+    const CFlatKeyDataScript* key =
+        m_layer->m_kind == CFlatLayerData::kKindScript ? m_layer->GetScriptKey(frame) : nullptr;
+    return key == m_currentKey;
+}
+
 }  // namespace partsengine

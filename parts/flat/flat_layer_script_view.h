@@ -17,6 +17,9 @@ public:
     // The key now due at the frame, or null: a key other than the current
     // one becomes current and is returned; no key releases the current one.
     CFlatKeyDataScript* Arrive(int frame);
+    // Whether arriving on the frame would change nothing: its key (or none)
+    // is already the current one.
+    bool IsSettledAt(int frame) const;
 
 private:
     ~CFlatLayerScriptView() override;

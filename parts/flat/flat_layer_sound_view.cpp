@@ -66,4 +66,10 @@ void CFlatLayerSoundView::Arrive(int frame, bool shown) {
         m_sound->Play();
 }
 
+bool CFlatLayerSoundView::IsSettledAt(int frame) const {
+    const CFlatKeyDataSound* key =
+        m_layer->m_kind == CFlatLayerData::kKindSound ? m_layer->GetSoundKey(frame) : nullptr;
+    return key == m_currentKey;
+}
+
 }  // namespace partsengine

@@ -24,6 +24,9 @@ public:
     // The key at the frame replaces the current one when it differs (a
     // missing key too); a new key plays the sound when shown.
     void Arrive(int frame, bool shown);
+    // Whether arriving on the frame would change nothing and play nothing:
+    // its key (or none) is already the current one.
+    bool IsSettledAt(int frame) const;
     // Re-binds the sound: the substitute for the layer's resource, else a
     // new sound of the animation's bytes; silent when the resource is no sound.
     void ApplyProxy();

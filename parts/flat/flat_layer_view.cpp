@@ -131,6 +131,28 @@ void CFlatLayerView::Step(bool shown, int alphaClipper, bool playSounds, IFlatGr
     DrawLayers(frame, shown, alphaClipper, playSounds, true, parent, state);
 }
 
+bool CFlatLayerView::IsResting(bool shown) const {
+    if (!m_data || !m_timeLine)
+        return true;
+    if (m_pendingJump != -1)
+        return false;
+    // A step moves the playhead on unless it stands on the end frame (or a
+    // script key stopped it); hold only repeats the frame once.
+    if (!m_stopped && m_currentFrame != std::max(GetEndFrame(), 0))
+        return false;
+    if (!m_stopped) {
+        for (const CFlatLayerScriptView* view : m_scriptViews)
+            if (!view->IsSettledAt(m_currentFrame))
+                return false;
+        for (const CFlatLayerSoundView* view : m_soundViews)
+            if (!view->IsSettledAt(m_currentFrame))
+                return false;
+    }
+    return std::all_of(m_graphicViews.begin(), m_graphicViews.end(), [&](const CFlatLayerGraphicView* view) {
+        return view->IsResting(m_currentFrame, shown);
+    });
+}
+
 void CFlatLayerView::Redraw(bool shown, int alphaClipper, IFlatGraphicLayer* parent,
                             const CFlatKeyDataGraphicMatrix* state) {
     if (!m_data || !m_timeLine)

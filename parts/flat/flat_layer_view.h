@@ -35,6 +35,12 @@ public:
     // without one.
     void Step(bool shown, int alphaClipper, bool playSounds, IFlatGraphicLayer* parent,
               const CFlatKeyDataGraphicMatrix* state);
+    // Whether another Step without a state would change nothing that can
+    // be seen or heard: no jump pending, the playhead resting on the end
+    // frame (or stopped by a script key), the script and sound keys there
+    // already taken, and every graphic layer resting too (a nested timeline
+    // at its own rest, an emitter with that frame processed).
+    bool IsResting(bool shown) const;
     // Draws the current frame without advancing.
     void Redraw(bool shown, int alphaClipper, IFlatGraphicLayer* parent,
                 const CFlatKeyDataGraphicMatrix* state);

@@ -167,9 +167,12 @@ void CFlatView::Update() {
     const std::int64_t due = GetDueFrame();
     const CFlatKeyDataGraphicMatrix state = MakeState();
     if (m_seekPending && m_seekCount >= 1) {
-        // A seek count the script wrote is capped like the catch-up.
-        const std::int64_t skipped = std::min<std::int64_t>(m_seekCount - 1, kMaxCatchUpSteps);
-        for (std::int64_t i = 0; i < skipped; ++i)
+        // Every frame of the count is stepped (a script key that jumps back
+        // plays its loop as often as the count says), except those after the
+        // playhead came to rest: a step there changes nothing, so a far
+        // seek ends at once on the end frame.
+        const std::int64_t skipped = std::int64_t{m_seekCount} - 1;
+        for (std::int64_t i = 0; i < skipped && !m_root->IsResting(m_shown); ++i)
             m_root->Step(m_shown, m_alphaClipper, true, this, nullptr);
         m_root->Step(m_shown, m_alphaClipper, true, this, &state);
     } else if (m_restart && !m_seekPending) {

@@ -19,7 +19,9 @@ class CFlatLayerView;
 // the root key, and steps and draws the main timeline's layer view.
 class CFlatView : public IFlatGraphicLayer {
 public:
-    // One update runs at most this many catch-up steps; the rest are dropped.
+    // One update runs at most this many catch-up steps of the clock; the rest
+    // are dropped. A seek's steps are not capped: those past the playhead's
+    // rest are left out instead (CFlatLayerView::IsResting).
     static constexpr std::int64_t kMaxCatchUpSteps = 65536;
 
     // The projection of `services` is replaced by the view's own.

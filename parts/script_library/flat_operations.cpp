@@ -1,5 +1,8 @@
 #include "parts/script_library/flat_operations.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "foundation/string_wrapper.h"
@@ -222,7 +225,14 @@ bool IsPartsFlatStopped(CGUIComponent* part, int state) {
 int GetPartsFlatCurrentFrame(CGUIComponent* part, int state) {
     CFlatSprite* sprite = Flat(part, state);
     CFlatLayerView* root = Root(sprite);
-    return root ? root->GetCurrentFrame() + View(sprite)->m_seekCount : 0;
+    if (!root)
+        return 0;
+    // A far seek reads as its target (up to 2147483647); should the frame
+    // move on before the update (operation 307), the sum stops at the
+    // largest int instead of wrapping.
+    const std::int64_t frame = std::int64_t{root->GetCurrentFrame()} + View(sprite)->m_seekCount;
+    return static_cast<int>(
+        std::clamp<std::int64_t>(frame, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int GetPartsFlatEndFrame(CGUIComponent* part, int state) {

@@ -1,6 +1,8 @@
 #include "parts/widgets/gui_parts_view.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "parts/alpha_clipper_manager.h"
 #include "parts/cg_detection_sprite.h"
@@ -463,10 +465,14 @@ bool CGUIPartsView::SeekFlatFrame(int state, int frame) {
         view->m_restart = true;
         return true;
     }
-    // A far target would otherwise make the next update step that many times.
-    const int end = root->GetEndFrame();
-    const int target = std::max(std::min(frame, end), current);
-    view->m_seekCount = target - current;
+    // The whole distance is kept, however far past the end frame: the script
+    // reads current + count (operation 305) until the next update steps.
+    // That update leaves out the steps after the playhead came to rest
+    // (CFlatView::Update), so a far target costs no more than the frames
+    // that change something. The current frame is 0 or more, so the
+    // difference fits in an int.
+    const std::int64_t count = std::int64_t{frame} - current;
+    view->m_seekCount = static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
     view->m_seekPending = true;
     return true;
 }

@@ -149,7 +149,15 @@ bool CApp::CaptureScreen(IVMArray* pixels, int divisor) {
         return false;
     {
         auto engine = TakeGraphEngine();
-        if (!engine || !engine->DrawViewToSurface(frame))
+        if (!engine)
+            return false;
+        // The screen exists from the first frame, whatever libraries the game
+        // binds; the device does only once a drawing library or the
+        // presenter made it. Made here when none did (as the presenter makes
+        // it), the capture draws the screen as it stands: nothing drawn yet.
+        if (!engine->HasDevice() && !engine->CreateDevice())
+            return false;
+        if (!engine->DrawViewToSurface(frame))
             return false;
     }
     if (divisor != 1)

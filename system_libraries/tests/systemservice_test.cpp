@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "graphics/tests/sprite_gl_support.h"
+#include "platform/dialog/box_recorder.h"
 #include "system_libraries/systemservice/app.h"
 #include "testing/script_int_array.h"
 #include "testing/temp_folder.h"
@@ -465,6 +467,62 @@ TEST_F(SystemServiceCaptureTest, ReducedCapturesAreTheBilinearReductionOfTheFram
         EXPECT_EQ(Result(), 1) << divisor;
         EXPECT_EQ(pixels.m_values, first) << divisor;
     }
+}
+
+// A game that binds no drawing library: the engine was handed out, but no
+// plug-in and no presenter made its device. The capture still answers true
+// with the screen as it stands, nothing drawn (black), whole and reduced,
+// without a box (SystemService capture, operations 19 and 20).
+class SystemServiceCaptureWithoutDeviceTest : public SystemServiceTest {
+protected:
+    static constexpr int kW = 64;
+    static constexpr int kH = 48;
+    void SetUp() override {
+        SystemServiceTest::SetUp();
+        m_context = std::make_unique<testsupport::CEglTestContext>(kW, kH);
+        if (!m_context->IsValid())
+            GTEST_SKIP() << "no EGL context on this machine";
+        platform::gpu::RegisterWindowContext(graphtest::kTestWindow, m_context.get());
+        m_registered = true;
+        m_engine.reset(new graphengine::CGraphEngine(0, graphtest::kTestWindow, &m_option, kW, kH));
+        m_system.m_recorded.m_width = kW;
+        m_system.m_recorded.m_height = kH;
+        m_system.m_engine = m_engine.get();
+    }
+    void TearDown() override {
+        m_system.m_engine = nullptr;
+        m_engine.reset();
+        if (m_registered)
+            platform::gpu::UnregisterWindowContext(graphtest::kTestWindow);
+        m_context.reset();
+        SystemServiceTest::TearDown();
+    }
+
+    platform::dialog::CBoxRecorder m_boxes;
+    std::unique_ptr<testsupport::CEglTestContext> m_context;
+    bool m_registered = false;
+    graphtest::CTestDXOption m_option;
+    graphtest::EnginePtr m_engine;
+};
+
+TEST_F(SystemServiceCaptureWithoutDeviceTest, CapturesTheUndrawnScreenFromTheFirstCall) {
+    ASSERT_FALSE(m_engine->HasDevice());
+    for (int divisor : {2, 1}) {
+        SCOPED_TRACE(divisor);
+        testsupport::CScriptIntArray pixels;
+        pixels.m_values = {7, 7, 7};
+        if (divisor == 1)
+            ASSERT_TRUE(Run(19, {Ref(static_cast<IVMArray*>(&pixels))}));
+        else
+            ASSERT_TRUE(Run(20, {Ref(static_cast<IVMArray*>(&pixels)), Int(divisor)}));
+        EXPECT_EQ(Result(), 1);
+        ASSERT_EQ(pixels.m_values.size(), static_cast<std::size_t>(kW / divisor * (kH / divisor)));
+        EXPECT_EQ(std::count_if(pixels.m_values.begin(), pixels.m_values.end(),
+                                [](int value) { return (value & 0xFFFFFF) != 0; }),
+                  0);
+    }
+    EXPECT_TRUE(m_engine->HasDevice());
+    EXPECT_TRUE(m_boxes.RecordedTexts().empty());
 }
 
 }  // namespace

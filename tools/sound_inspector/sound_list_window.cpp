@@ -34,9 +34,14 @@ CSoundListWindow::~CSoundListWindow() {
 }
 
 void CSoundListWindow::LoadShownKinds() {
-    // Each value stands for itself: a missing one keeps its kind shown.
-    for (int i = 0; i < CListItem::kCount; ++i)
-        m_filter.m_show[i] = ReadStoredValue(m_key, kKindNames[i], 1) == 1;
+    // The values are read in order into one buffer that starts at 1: a
+    // missing value leaves it as the value before it left it, so a store
+    // holding only "ShowsMaster" = 0 hides every kind.
+    std::int32_t read = 1;
+    for (int i = 0; i < CListItem::kCount; ++i) {
+        read = ReadStoredValue(m_key, kKindNames[i], read);
+        m_filter.m_show[i] = read == 1;
+    }
 }
 
 void CSoundListWindow::LoadWindowPos(int& x, int& y, int& width, int& height) const {

@@ -36,7 +36,8 @@ public:
 
     // The refresh; false once the pane is broken.
     bool Update();
-    // The seven kind flags; a missing value keeps its kind shown.
+    // The seven kind flags, read in order: a kind is shown when its value is
+    // 1; a missing value repeats the value read before it (1 before the first).
     void LoadShownKinds();
     void LoadWindowPos(int& x, int& y, int& width, int& height) const;
     // The pane's placement and the seven kind flags (all of them, always).

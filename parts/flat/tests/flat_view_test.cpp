@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -328,6 +329,89 @@ TEST_F(FlatViewTest, ClockMends) {
     seeking->m_seekCount = std::numeric_limits<int>::max();
     seeking->Update();
     EXPECT_EQ(seeking->GetRootLayerView()->GetCurrentFrame(), 49);
+}
+
+// A seek's count is stepped through in full while a step can change
+// something; once the playhead rests (on the end frame with its keys taken,
+// or stopped by a script key, with every nested timeline at rest too) the
+// rest of the count is left out, so a far seek ends at once.
+TEST_F(FlatViewTest, FarSeeksStepTheWholeCountUntilThePlayheadRests) {
+    constexpr int kLargest = std::numeric_limits<int>::max();
+    auto seek = [this](CFlatView& view, int count) {
+        view.m_seekPending = true;
+        view.m_seekCount = count;
+        return Tick(view, 0);
+    };
+    auto countOf = [this](const std::string& name) {
+        const auto& played = m_sounds.GetPlayedMemory();
+        return std::count(played.begin(), played.end(), name);
+    };
+
+    {
+        SCOPED_TRACE("end frame 9, resting on frame 1, the largest count: the end frame, its sound once");
+        DataPtr data = Make({FlatGraphicLayer("a", 0, 10), SoundLayer("se", {9})});
+        ViewPtr view = View(data.get());
+        EXPECT_EQ(Tick(*view, 0), "0 own");
+        EXPECT_EQ(Tick(*view, 34), "1");
+        EXPECT_EQ(seek(*view, kLargest - 1), "9 se");
+        EXPECT_FALSE(view->m_seekPending);
+        EXPECT_EQ(view->m_seekCount, 0);
+        // At rest it stays, silent.
+        EXPECT_EQ(seek(*view, kLargest), "9");
+        EXPECT_EQ(Tick(*view, 1000), "9");
+    }
+    {
+        SCOPED_TRACE("a key at 9 jumping back to 2: the loop 2..8 is played for every frame of the count");
+        DataPtr data = Make({FlatGraphicLayer("a", 0, 10), ScriptLayer({Jump(9, 2)}), SoundLayer("se", {5})});
+        ViewPtr view = View(data.get());
+        EXPECT_EQ(Tick(*view, 0), "0 own");
+        EXPECT_EQ(Tick(*view, 34), "1");
+        // From 1, step k shows 2 + (k - 1) mod 7 and arrives on 5 at steps
+        // 4, 11, 18, ...; more steps than the clock's catch-up cap.
+        constexpr int kCount = 1000000;
+        seek(*view, kCount);
+        EXPECT_EQ(view->GetRootLayerView()->GetCurrentFrame(), 2 + (kCount - 1) % 7);
+        EXPECT_EQ(countOf("se"), (kCount - 4) / 7 + 1);
+        // The loop never rests: the next frame follows on.
+        EXPECT_EQ(Tick(*view, 34), std::to_string(2 + kCount % 7));
+    }
+    {
+        SCOPED_TRACE(
+            "the main timeline ends at 4 while its nested one plays on to 19: steps go on until it rests");
+        DataPtr data = Make({FlatGraphicLayer("t1", 0, 5)});
+        ViewPtr view = View(data.get());
+        EXPECT_EQ(Tick(*view, 0), "0 own");
+        EXPECT_EQ(seek(*view, kLargest), "4");
+        const CFlatLayerView* nested = view->GetRootLayerView()->GetGraphicViews().front()->GetNestedView();
+        ASSERT_NE(nested, nullptr);
+        EXPECT_EQ(nested->GetCurrentFrame(), 19);
+        // A shorter count leaves the nested timeline where the count ends.
+        DataPtr again = Make({FlatGraphicLayer("t1", 0, 5)});
+        ViewPtr second = View(again.get());
+        EXPECT_EQ(Tick(*second, 0), "0 own");
+        EXPECT_EQ(seek(*second, 10), "4");
+        EXPECT_EQ(second->GetRootLayerView()->GetGraphicViews().front()->GetNestedView()->GetCurrentFrame(),
+                  10);
+    }
+    {
+        SCOPED_TRACE("a stop key rests the playhead before the end frame");
+        DataPtr data = Make({FlatGraphicLayer("a", 0, 30), ScriptLayer({Stop(5)}), SoundLayer("se", {5, 6})});
+        ViewPtr view = View(data.get());
+        EXPECT_EQ(Tick(*view, 0), "0 own");
+        // The key stops the frame before its sounds: silent, as a step onto it is.
+        EXPECT_EQ(seek(*view, kLargest), "5");
+        EXPECT_TRUE(view->GetRootLayerView()->IsStopped());
+    }
+    {
+        SCOPED_TRACE("a jump key on the end frame itself: arriving there loops, so every step is run");
+        DataPtr data = Make({FlatGraphicLayer("a", 0, 10), ScriptLayer({Jump(9, 7)})});
+        ViewPtr view = View(data.get());
+        EXPECT_EQ(Tick(*view, 0), "0 own");
+        // 0 -> 1 ... 8, then 7, 8, 7, 8: after k steps from 0, 8 when k is even past 8.
+        EXPECT_EQ(seek(*view, 100001), "7");
+        EXPECT_EQ(seek(*view, 100000), "7");
+        EXPECT_EQ(seek(*view, 1), "8");
+    }
 }
 
 TEST_F(FlatViewTest, SkipToEndOfSavedStopsBeforeTheEndOrAtAScript) {

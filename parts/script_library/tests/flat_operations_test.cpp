@@ -68,6 +68,28 @@ FlatBytes Dance() {
     return w.Build();
 }
 
+// "ten": 25 frames a second, frames 0 to 9 of image "a" (end frame 9);
+// "loop" the same with a script key at frame 9 that jumps back to 2.
+FlatBytes Ten(bool loop) {
+    CFlatWriter w(6);
+    FlatHeader header;
+    header.version = 6;
+    header.frameRate = 25;
+    w.AddHeader(header);
+    w.AddLibrary({w.Image("a", SolidPng(4, 4))});
+    std::vector<FlatLayer> layers = {FlatGraphicLayer("a", 0, 10)};
+    if (loop) {
+        FlatLayer script;
+        script.name = "script";
+        script.kind = 5;
+        script.count = 1;
+        script.scriptKeys = {FlatScriptKey{9, {1, 2, 0}}};
+        layers.push_back(script);
+    }
+    w.AddTimeLine(FlatTimeLine(layers));
+    return w.Build();
+}
+
 class FlatOperationsTest : public PartSpriteFixture {
 protected:
     void SetUp() override {
@@ -79,6 +101,8 @@ protected:
         std::filesystem::create_directories(m_folder.Host("Data/Flat"));
         ASSERT_TRUE(WriteHostFile(m_folder.Host("Data/Flat/dance.flat"), Dance()));
         ASSERT_TRUE(WriteHostFile(m_folder.Host("Data/Flat/dance.wav"), FlatBytes{'f', 'x'}));
+        ASSERT_TRUE(WriteHostFile(m_folder.Host("Data/Flat/ten.flat"), Ten(false)));
+        ASSERT_TRUE(WriteHostFile(m_folder.Host("Data/Flat/loop.flat"), Ten(true)));
         ASSERT_TRUE(m_flat.Init());
         CGUIPartsView::Register();
         m_stack = std::make_unique<CGUIControllerStack>(&m_queue);
@@ -257,6 +281,53 @@ TEST_F(FlatOperationsTest, EveryRowOnEveryKindOfSlot) {
     }
 }
 
+// Parts 10.113 and 11.110: with an animation of end frame 9 resting on frame
+// 1, a seek to 2147483647 answers true and operation 305 reads 1 +
+// 2147483646 at once; the next update runs the frames that change something
+// and rests on the end frame.
+TEST_F(FlatOperationsTest, AFarSeekReadsItsTargetUntilTheUpdate) {
+    ASSERT_EQ(Op(303, {I(1), S("ten"), I(1)}), 1);
+    EXPECT_EQ(Op(313, {I(1), I(1)}), 9);
+    Advance(1, 0);
+    Advance(1, 40);
+    ASSERT_EQ(Frame(1), 1);
+    EXPECT_EQ(Op(312, {I(1), I(2147483647), I(1)}), 1);
+    EXPECT_EQ(FlatOf(1, 1)->GetView()->GetRootLayerView()->GetCurrentFrame(), 1);
+    EXPECT_EQ(FlatOf(1, 1)->GetView()->m_seekCount, 2147483646);
+    EXPECT_EQ(Frame(1), 2147483647);
+    EXPECT_EQ(Frame(1), 2147483647);  // reading changes nothing
+    EXPECT_EQ(Op(304, {I(1), I(1)}), 0);
+    Advance(1, 0);
+    EXPECT_EQ(Frame(1), 9);
+    EXPECT_EQ(Op(304, {I(1), I(1)}), 1);
+
+    // The frame moved on before the update (307 jumps to the end): the sum
+    // stops at the largest int instead of wrapping.
+    EXPECT_EQ(Op(312, {I(1), I(-1), I(1)}), 1);
+    Advance(1, 0);
+    ASSERT_EQ(Frame(1), 0);
+    EXPECT_EQ(Op(312, {I(1), I(2147483647), I(1)}), 1);
+    EXPECT_EQ(Op(307, {I(1), I(1)}), 1);
+    EXPECT_EQ(Frame(1), 2147483647);
+    Advance(1, 0);
+    EXPECT_EQ(Frame(1), 9);
+}
+
+// A script key that jumps back (frame 9 to 2) is stepped through as often as
+// the count says: from frame 1, step k shows 2 + (k - 1) mod 7.
+TEST_F(FlatOperationsTest, AFarSeekThroughALoopStepsTheWholeCount) {
+    ASSERT_EQ(Op(303, {I(1), S("loop"), I(1)}), 1);
+    Advance(1, 0);
+    Advance(1, 40);
+    ASSERT_EQ(Frame(1), 1);
+    constexpr int kTarget = 1 + 200000;
+    EXPECT_EQ(Op(312, {I(1), I(kTarget), I(1)}), 1);
+    EXPECT_EQ(Frame(1), kTarget);
+    Advance(1, 0);
+    EXPECT_EQ(Frame(1), 2 + (200000 - 1) % 7);
+    EXPECT_EQ(Op(304, {I(1), I(1)}), 0);
+}
+
 // Playback control: seeks back and forward, the end, stop and resume, 309.
 TEST_F(FlatOperationsTest, SeekStopAndEnd) {
     ASSERT_EQ(Op(303, {I(1), S("dance"), I(1)}), 1);
@@ -278,10 +349,11 @@ TEST_F(FlatOperationsTest, SeekStopAndEnd) {
     Advance(1, 0);
     EXPECT_EQ(Frame(1), 9);
     EXPECT_EQ(Op(304, {I(1), I(1)}), 0);
-    // A target far past the end counts as the end frame.
+    // A target far past the end reads as itself until the update, which
+    // stops on the end frame.
     EXPECT_EQ(Op(312, {I(1), I(2147483647), I(1)}), 1);
-    EXPECT_EQ(Frame(1), 24);
-    EXPECT_EQ(FlatOf(1, 1)->GetView()->m_seekCount, 15);
+    EXPECT_EQ(Frame(1), 2147483647);
+    EXPECT_EQ(FlatOf(1, 1)->GetView()->m_seekCount, 2147483647 - 9);
     Advance(1, 0);
     EXPECT_EQ(Frame(1), 24);
     EXPECT_EQ(Op(304, {I(1), I(1)}), 1);

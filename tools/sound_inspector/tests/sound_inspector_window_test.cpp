@@ -245,16 +245,33 @@ TEST_F(SoundInspectorTest, EmptyBanksGiveEmptyPanes) {
     EXPECT_EQ(Volume()->GetVerticalRange(), 1);
 }
 
-TEST_F(SoundInspectorTest, StoredKindFlagsStandEachForItself) {
+// The stored settings: the seven values are read in order into one
+// buffer that starts at 1 and that a missing value leaves unchanged; a kind is
+// shown when the buffer holds exactly 1 after its value was read.
+TEST_F(SoundInspectorTest, AMissingKindFlagRepeatsTheValueReadBeforeIt) {
     struct Case {
         std::vector<std::pair<std::string, std::int32_t>> stored;
         std::array<bool, 7> shown;
     };
     const Case cases[] = {
+        // No key: every kind shown.
         {{}, {true, true, true, true, true, true, true}},
-        {{{"ShowsMaster", 0}}, {false, true, true, true, true, true, true}},
-        {{{"ShowsSE", 0}, {"ShowsEtc", 0}}, {true, true, false, true, true, true, false}},
-        {{{"ShowsBGM", 2}}, {true, false, true, true, true, true, true}},
+        // Only "ShowsMaster" = 0 hides all seven.
+        {{{"ShowsMaster", 0}}, {false, false, false, false, false, false, false}},
+        // Missing values before the first stored one keep the starting 1.
+        {{{"ShowsSE", 0}, {"ShowsEtc", 0}}, {true, true, false, false, false, false, false}},
+        {{{"ShowsSE", 0}, {"ShowsVoice", 1}}, {true, true, false, true, true, true, true}},
+        // Only exactly 1 shows: a 2 hides its kind and the missing ones after it.
+        {{{"ShowsBGM", 2}}, {true, false, false, false, false, false, false}},
+        // All seven stored: each stands for itself.
+        {{{"ShowsMaster", 1},
+          {"ShowsBGM", 0},
+          {"ShowsSE", 1},
+          {"ShowsVoice", 0},
+          {"ShowsGimicSE", 1},
+          {"ShowsBackVoice", 0},
+          {"ShowsEtc", 1}},
+         {true, false, true, false, true, false, true}},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(m_config);

@@ -1,0 +1,191 @@
+// The parts inspector's colour chooser on a real X display (a virtual one of
+// xvfb-run): the program, in debug mode, opens the parts inspector from the
+// debug menu and its "ビュー画面(&V) > 背景色(&C)..." command (40098), as a
+// person would. The chooser's picture is compared with the reviewed reference
+// (the chooser opens on the view's background
+// colour, magenta by default, with the 16 custom colours white); a click on
+// the first custom colour and OK make white the view's background, which the
+// inspector stores when the game ends. Run by ctest under xvfb-run only;
+// skipped elsewhere.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/tests/tool_game.h"
+#include "testing/golden_image.h"
+#include "testing/test_game.h"
+#include "testing/vxb_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kChooserTitle = "色の設定";
+
+// Places in the chooser's 420 x 400 client area, as its layout puts them:
+// the first of the custom colours and the OK button.
+constexpr int kFirstCustomX = 20, kFirstCustomY = 37;
+constexpr int kOkX = 48, kOkY = 367;
+
+// A debug-mode game that draws its (empty) scene every frame until it is closed.
+const char* kGame = R"(.keyc 42
+.hll ChipmunkSpriteEngine int UpdateView
+.hll ChipmunkSpriteEngine void WaitFrame
+.function void main
+loop:
+    CALLSYS 20
+    CALLHLL hll:ChipmunkSpriteEngine.UpdateView
+    POP
+    CALLHLL hll:ChipmunkSpriteEngine.WaitFrame
+    JUMP loop
+.main main
+)";
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+bool Shell(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+// The program's visible top-level windows, oldest first.
+std::vector<std::string> ProgramWindows() {
+    std::istringstream ids(Output("xdotool search --onlyvisible --class veltorun 2>/dev/null"));
+    std::vector<std::string> out;
+    for (std::string id; ids >> id;)
+        out.push_back(id);
+    std::sort(out.begin(), out.end(),
+              [](const std::string& a, const std::string& b) { return std::stoul(a) < std::stoul(b); });
+    return out;
+}
+
+// The program's visible windows whose title is exactly `title` (compared
+// here: xdotool's own name search does not match Japanese titles).
+std::vector<std::string> WindowsNamed(const std::string& title) {
+    std::vector<std::string> out;
+    for (const std::string& id : ProgramWindows())
+        if (Output("xdotool getwindowname " + id + " 2>/dev/null") == title + "\n")
+            out.push_back(id);
+    return out;
+}
+
+// A click as a person makes it: the pointer moves there, then the button
+// goes down and up a few frames apart.
+bool Click(const std::string& window, int x, int y) {
+    return Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+                 " sleep 0.3 mousedown 1 sleep 0.15 mouseup 1 sleep 0.3");
+}
+
+TEST(ColourChooserX11, ShowsTheChooserOnTheViewColourAndReturnsTheChoice) {
+    if (!std::getenv("VELTORUN_X_TESTS") || !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "runs under xvfb-run from ctest";
+    tooltest::ToolGame tool;
+    ASSERT_TRUE(tool.Make(kGame, testsupport::BuildDebugInfoHead(42)));
+    std::map<std::string, std::string> environment = tool.game.Environment();
+    environment["VELTORUN_HEADLESS"] = "0";
+    environment["SDL_VIDEODRIVER"] = "x11";
+    environment["SDL_AUDIODRIVER"] = "dummy";
+    // The game draws nothing: a pass in which no window presented counts as
+    // a frame of the game's window.
+    environment["VELTORUN_FRAME_IDLE"] = "1";
+    // 40013 opens the parts inspector (window 2); 40098 its view's colour chooser.
+    environment["VELTORUN_FRAME_EVENTS"] = "1:5 command 40013; 2:wait ﾊﾟｰﾂﾃﾞﾊﾞｯｶﾞ; 2:5 command 40098";
+
+    testsupport::ProgramResult result;
+    std::atomic<bool> done{false};
+    std::thread run([&] {
+        result = testsupport::RunHostProgram(testsupport::BuiltProgram("veltorun"), {tool.game.GameHost()},
+                                             tool.game.GameHost(), environment, 90);
+        done = true;
+    });
+
+    std::string chooser;
+    for (int i = 0; i < 300 && chooser.empty() && !done; ++i) {
+        std::this_thread::sleep_for(100ms);
+        const std::vector<std::string> found = WindowsNamed(kChooserTitle);
+        if (!found.empty())
+            chooser = found.front();
+    }
+
+    // The chooser's first frames may still be on their way: pictures are
+    // taken until one matches the reviewed reference, with the pointer out
+    // of the way (a hovered control is drawn lighter).
+    Shell("xdotool mousemove 1279 1023");
+    const std::string shot =
+        (fs::path(std::getenv("VELTORUN_BUILD_DIR") ? std::getenv("VELTORUN_BUILD_DIR") : "build") /
+         "colour-chooser-shot.png")
+            .string();
+    testsupport::GoldenResult compared;
+    for (int attempt = 0; !chooser.empty() && attempt < 25 && !compared.matched; ++attempt) {
+        std::this_thread::sleep_for(200ms);
+        if (!Shell("import -silent -window " + chooser + " png:" + shot))
+            continue;
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> pixels;
+        if (!testsupport::ReadPNGFile(shot, width, height, pixels))
+            continue;
+        // ImageMagick leaves the alpha of a window picture as it finds it.
+        for (std::size_t i = 3; i < pixels.size(); i += 4)
+            pixels[i] = 0xFF;
+        compared = testsupport::CompareWithGolden("parts_inspector_colour_chooser", width, height, pixels,
+                                                  {8, 0.002});
+    }
+    EXPECT_TRUE(compared.matched) << compared.message;
+
+    // The first custom colour (white), then OK: the chooser closes.
+    bool closed = false;
+    for (int attempt = 0; !chooser.empty() && attempt < 5 && !closed && !done; ++attempt) {
+        Click(chooser, kFirstCustomX, kFirstCustomY);
+        Click(chooser, kOkX, kOkY);
+        for (int i = 0; i < 20 && !closed; ++i) {
+            std::this_thread::sleep_for(100ms);
+            closed = WindowsNamed(kChooserTitle).empty();
+        }
+    }
+    EXPECT_TRUE(closed) << "the chooser stayed after OK";
+
+    // The game's window closed as a window manager's close button does, and
+    // the question that follows answered with Enter: the game ends normally.
+    const std::vector<std::string> windows = ProgramWindows();
+    if (!windows.empty()) {
+        const std::string main = windows.front();
+        Shell(testsupport::BuiltProgram("player-check") + " close " + main + " >/dev/null");
+        for (int i = 0; i < 100 && !done; ++i) {
+            std::this_thread::sleep_for(100ms);
+            const std::vector<std::string> now = ProgramWindows();
+            if (now.size() > windows.size()) {
+                Shell("xdotool windowfocus --sync " + now.back() + " sleep 0.2 key Return");
+                break;
+            }
+        }
+    }
+    run.join();
+    EXPECT_FALSE(chooser.empty()) << "no colour chooser: " << result.err;
+    EXPECT_FALSE(result.timedOut) << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+
+    // The chosen colour became the view's background, stored at the end.
+    const std::string config = tool.game.Environment().at("XDG_CONFIG_HOME");
+    tooltest::ExpectStored(config, "Software\\Marovek\\DPParts", {{"CViewWindowBGColor", 0xFFFFFF}});
+}
+
+}  // namespace
