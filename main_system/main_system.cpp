@@ -296,8 +296,8 @@ void CMainSystem::ShutdownComponents() {
 }
 
 void CMainSystem::EndFailedStartup() {
-    // The spec leaves the empty window for the player to close (and so to be
-    // asked whether to end); here the failed start-up ends by itself.
+    // A failed start-up ends by itself: no empty window is left for the
+    // player to close (and be asked whether to end).
     m_mainWindow.Shutdown();
     ShutdownComponents();
 }

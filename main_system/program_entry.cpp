@@ -60,14 +60,14 @@ bool IsHelp(const std::string& argument) {
     return argument == "--help" || argument == "-h" || argument == "-?";
 }
 
-// An option of the command line (Part 3.114): "-D=", "-H=" or "-P=" and its
+// An option of the command line: "-D=", "-H=" or "-P=" and its
 // value, or the same with "/" as the mark.
 bool IsOption(const std::string& argument) {
     return argument.size() >= 3 && (argument[0] == '-' || argument[0] == '/') &&
            (argument[1] == 'D' || argument[1] == 'H' || argument[1] == 'P') && argument[2] == '=';
 }
 
-// The settings reader's own message (Part 3.113) for a settings file that is
+// The settings reader's own message for a settings file that is
 // not there, naming it as the player named its folder (a host path).
 void ReportMissingSettings(const std::string& hostFolder) {
     std::string path = hostFolder;

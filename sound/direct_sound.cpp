@@ -49,8 +49,8 @@ bool CDirectSound::CreateDevice() {
     if (m_device)
         return true;
     // No usable sound device (a machine without a sound card, a server, a
-    // session without a sound server): the game runs silent. The original's
-    // modal box ("DirectSoundの初期化に失敗しました…", Part 6.101) would stop
+    // session without a sound server): the game runs silent. A
+    // modal box ("DirectSoundの初期化に失敗しました…") would stop
     // the start for what the player cannot change and the host's desktop
     // does not report as a fault; one line on standard error says it instead,
     // once a process (an engine restarted by a reset says nothing new).
