@@ -167,11 +167,11 @@ bool CMainSystem::Init(const std::string& commandLine, platform::InstanceHandle 
         return false;
     IVM* vm = m_vm.Get();
     if (!vm) {
-        ShutdownComponents();
+        EndFailedStartup();
         return false;
     }
     if (!vm->Init(this, this)) {
-        ShutdownComponents();
+        EndFailedStartup();
         return false;
     }
     if (!m_vm.IsDebugMode()) {
@@ -264,7 +264,7 @@ int CMainSystem::Run() {
         m_volume.ClearListeners();
         if (!CreateAfterReset()) {
             m_failed = true;
-            ShutdownComponents();
+            EndFailedStartup();
             return 0;
         }
     }
@@ -293,6 +293,13 @@ void CMainSystem::ShutdownComponents() {
     m_components.ReleaseSupplier();
     m_components.DestroyAll();
     thread::EndMinimumTimerPeriod();
+}
+
+void CMainSystem::EndFailedStartup() {
+    // A failed start-up ends by itself: no empty window is left for the
+    // player to close (and be asked whether to end).
+    m_mainWindow.Shutdown();
+    ShutdownComponents();
 }
 
 bool CMainSystem::CreateComponents() {

@@ -49,6 +49,11 @@ public:
 
     bool InitGameSystems() override;
     void ShutdownComponents();
+    // A start-up (or a rebuild after a reset) failed, its boxes shown: the
+    // window, if there is one, ends as after a confirmed close (its settings
+    // written, no question asked), then the components are shut down. No
+    // window is left for the player to close.
+    void EndFailedStartup();
     bool CreateComponents();
     void* QueryInterface(const GUID& id) override;
 

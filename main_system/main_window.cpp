@@ -18,6 +18,7 @@
 #include "main_system/screenshot_save_type.h"
 #include "platform/dialog/headless.h"
 #include "platform/dialog/message_box.h"
+#include "platform/system/end_request.h"
 #include "platform/window/window.h"
 
 namespace kolm0 {
@@ -75,6 +76,7 @@ bool CMainWindow::Create(const std::string& title, const std::string& saveDataFo
                          platform::InstanceHandle instance, int width, int height) {
     m_instance = instance;
     m_quitSeen = false;
+    m_endRequestTaken = false;
     m_window.m_className = "VeltoRunWindowClass";
     // Clipping children, system menu, sizing frame, minimise and maximise.
     m_window.m_style = 0x02000000u | 0x00080000u | 0x00040000u | 0x00020000u | 0x00010000u;
@@ -228,6 +230,10 @@ bool CMainWindow::CanUserClose() const {
 bool CMainWindow::PumpMessages() {
     if (m_quitSeen || IsResetRequested())
         return false;
+    if (!m_endRequestTaken && platform::system::EndRequested() != 0) {
+        m_endRequestTaken = true;
+        Shutdown();
+    }
     // Nobody can close this window: once the script has ended the run is over.
     // A script the debugger holds paused has not ended.
     if (m_winMsg.GetRunning() && HasWindow() && m_mainSystem->GetVMHolder().HasScriptEnded() && !CanUserClose())

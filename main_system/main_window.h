@@ -62,6 +62,9 @@ public:
     // One pass of the message pump: false once the quit message was seen or a
     // reset is requested. Takes at most one input event a pass; while the
     // script is not running it waits a few milliseconds when nothing came.
+    // Once the program is asked to end from outside (SIGTERM, SIGINT, SIGHUP:
+    // platform/system/end_request.h) the first pass starts the orderly end,
+    // as a confirmed close does, without asking.
     bool PumpMessages();
     // Benchmarks time the pass itself: off, an empty pass never waits.
     void SetIdleWait(bool on) { m_idleWait = on; }
@@ -226,6 +229,7 @@ private:
     std::uint32_t m_processId = 0;
     bool m_quitSeen = false;
     int m_quitCode = 0;
+    bool m_endRequestTaken = false;  // a signal's end request has started the orderly end
     CWinMsg m_winMsg;
     CWindowActiveState m_activeState;
     int m_initialWidth = 0;

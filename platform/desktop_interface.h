@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,7 +25,7 @@ namespace platform {
 // Raised whenever anything in this header changes (a function, its order, or
 // the layout of a struct here or in modal_dialog.h); a module built for
 // another value refuses to start.
-inline constexpr int kDesktopInterfaceVersion = 13;
+inline constexpr int kDesktopInterfaceVersion = 14;
 
 // The entry point the module exports, by this name, with C linkage.
 inline constexpr const char* kDesktopEntryName = "VeltorunDesktopEntry";
@@ -168,6 +169,11 @@ public:
     // The colour chooser, modal; `chosen` is false on Cancel. False when it
     // cannot be shown.
     virtual bool ShowColourDialog(dialog::ColourChooserRequest& request, bool& chosen) = 0;
+    // The program's end request (system/end_request.h: non-zero once SIGTERM,
+    // SIGINT or SIGHUP asked the program to end), read by the module's modal
+    // loops: a box or dialog open then closes as cancelled, so that the
+    // game's pump can end the game. Null: none is watched.
+    virtual void WatchEndRequest(const std::atomic<int>* request) = 0;
 
 protected:
     ~IDesktop() = default;

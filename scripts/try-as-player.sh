@@ -4,10 +4,10 @@
 # ImageMagick's `import` and cut to the client area are compared with the end-to-end tests'
 # references (app/tests/reference/sample_first/); pointer moves and clicks come from xdotool; the
 # sound goes to SDL's disk audio driver and is measured for the music and the click's effect. The
-# game is ended twice: once through its "quit" button, once by closing the window
+# game is ended three times: once through its "quit" button, once by closing the window
 # (WM_DELETE_WINDOW, as a window manager's close button sends it) and answering the game's
-# question with Enter. Each end must give status 0 and leave "WindowSetting.sav" and "Volume.sav"
-# in the save folder.
+# question with Enter, once by SIGTERM (as `kill`, a logout or a time limit sends it: no question).
+# Each end must give status 0 and leave "WindowSetting.sav" and "Volume.sav" in the save folder.
 #
 # Usage: scripts/try-as-player.sh [FOLDER]
 #   FOLDER   a checkout to try as it is (its build/ is used, or made by run.sh). Without it the
@@ -195,6 +195,21 @@ if [[ -n "$window" ]]; then
   result "$status" "closing the window ends the game with status $status"
   saves close
   result $? "WindowSetting.sav and Volume.sav are in the save folder after closing"
+fi
+
+# ---- A game ended by SIGTERM: at once, without the question.
+start term
+find_window 120
+result $? "./run.sh opens the window a third time"
+if [[ -n "$window" ]]; then
+  wait_picture title 30
+  result $? "title screen shows: $measured"
+  kill -TERM "$game"
+  wait_end 5
+  status=$?
+  result "$status" "SIGTERM ends the game within 5 s with status $status"
+  saves term
+  result $? "WindowSetting.sav and Volume.sav are in the save folder after SIGTERM"
 fi
 
 if ((failures > 0)); then

@@ -1,8 +1,7 @@
 #include "sound/direct_sound.h"
 
-#include "foundation/debug_printf.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include <atomic>
+
 #include "platform/dialog/headless.h"
 
 namespace kiwi {
@@ -49,15 +48,19 @@ bool CDirectSound::CreateDevice() {
         m_device = m_opener(why);
     if (m_device)
         return true;
-    if (!why.empty())
-        platform::dialog::WriteHeadlessUtf8Line("[debug] ", "sound device not opened (" + why + ")");
-    if (!m_initErrorShown) {
-        usernotice::ErrorBox(
-            "%s", common::SJ("DirectSoundの初期化に失敗しました\nDirectXがインストールされていないか、\n"
-                             "サウンドカードが正しく動作していない可能性があります\n")
-                      .c_str());
-        m_initErrorShown = true;
+    // No usable sound device (a machine without a sound card, a server, a
+    // session without a sound server): the game runs silent. A
+    // modal box ("DirectSoundの初期化に失敗しました…") would stop
+    // the start for what the player cannot change and the host's desktop
+    // does not report as a fault; one line on standard error says it instead,
+    // once a process (an engine restarted by a reset says nothing new).
+    static std::atomic<bool> reported{false};
+    if (!m_initErrorShown && !reported.exchange(true)) {
+        platform::dialog::WriteHeadlessUtf8Line(
+            "[debug] ", "no sound device (" + (why.empty() ? std::string("none found") : why) +
+                            "); the game runs silent");
     }
+    m_initErrorShown = true;
     return false;
 }
 

@@ -267,10 +267,9 @@ TEST(PartsInspectorTool, OpensChoosesAPartAndCountsTheParts) {
 
     // The counts of the scene: CG 2 shown and 1 hidden, one text, one
     // numeral, one construction;
-    // then the question that the end of the run asks.
+    // the run's end by the signal asks nothing.
     const std::vector<std::string> boxes = result.Boxes();
-    ASSERT_EQ(boxes.size(), 2u) << result.err;
-    EXPECT_EQ(boxes[1], "ゲームを終了しますか？\\n\\n※セーブされていないデータは失われます");
+    ASSERT_EQ(boxes.size(), 1u) << result.err;
     // Each line feed of a box stands as the two characters \n in its line.
     std::vector<std::string> lines;
     for (std::size_t start = 0, end; (end = boxes[0].find("\\n", start)) != std::string::npos;

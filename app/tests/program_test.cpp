@@ -307,3 +307,79 @@ TEST_F(ProgramTest, DebugModeWithoutToolsRunsOn) {
 }
 
 }  // namespace
+
+// ---- start-up errors as the player meets them: the folder named as given,
+// the usage line ----
+
+namespace {
+
+const char* kUsageLine = "usage: veltorun [GAME_FOLDER] [-D=PLUGIN_FOLDER] [-H=WINDOW] [-P=PROCESS_ID]";
+
+TEST_F(ProgramTest, AGameFolderThatDoesNotExistIsNamedAsGiven) {
+    const std::string missing = m_game.Root().Host("no-such-game");
+    const ProgramResult result = Run({missing});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    ASSERT_EQ(result.Boxes().size(), 1u) << result.err;
+    EXPECT_EQ(result.Boxes()[0], "【 " + missing + "/VeltoStart.ini 】の読み込みに失敗しました");
+    EXPECT_EQ(result.out, "");
+}
+
+// As given: relative to where the program starts, with a trailing slash or
+// without; the executable's folder is not looked at when a folder was given.
+TEST_F(ProgramTest, AGameFolderWithoutSettingsIsNamedAsGiven) {
+    std::filesystem::create_directories(m_game.GameHost("empty"));
+    for (const std::string given : {"empty", "empty/"}) {
+        const ProgramResult result = Run({given});
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        ASSERT_EQ(result.Boxes().size(), 1u) << result.err;
+        EXPECT_EQ(result.Boxes()[0], "【 empty/VeltoStart.ini 】の読み込みに失敗しました");
+    }
+}
+
+// Without a folder, the current one is named as the host writes it.
+TEST_F(ProgramTest, WithoutAGameFolderTheCurrentFolderIsNamedAsTheHostWritesIt) {
+    const ProgramResult result = Run();
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    ASSERT_EQ(result.Boxes().size(), 1u) << result.err;
+    EXPECT_EQ(result.Boxes()[0], "【 " + std::filesystem::canonical(m_game.GameHost()).string() +
+                                     "/VeltoStart.ini 】の読み込みに失敗しました");
+}
+
+// A game whose script is missing shows its boxes and ends with status 1,
+// its settings written, without asking whether to end.
+TEST_F(ProgramTest, AFailedStartUpEndsWithItsBoxesAndNoQuestion) {
+    m_game.WriteSettings();
+    const ProgramResult result = Run();
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_FALSE(result.Boxes().empty()) << result.err;
+    for (const std::string& box : result.Boxes())
+        EXPECT_EQ(box.find("ゲームを終了しますか"), std::string::npos) << box;
+    EXPECT_TRUE(SavedSettings(m_game)) << result.err;
+}
+
+TEST_F(ProgramTest, HelpPrintsOneUsageLine) {
+    for (const char* help : {"--help", "-h"}) {
+        const ProgramResult result = Run({help});
+        EXPECT_EQ(result.exitCode, 0) << help;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, std::string(kUsageLine) + "\n") << help;
+    }
+}
+
+// A wrong argument: the usage line, naming it, and status 1; nothing starts.
+TEST_F(ProgramTest, AWrongArgumentPrintsTheUsageLineAndFails) {
+    m_game.WriteSettings();
+    ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frobnicate"}, {m_game.GameHost(), "--frobnicate"}, {m_game.GameHost(), "extra"}, {"-d=plugins"}};
+    for (const std::vector<std::string>& arguments : cases) {
+        const ProgramResult result = Run(arguments);
+        const std::string wrong = arguments.back();
+        EXPECT_EQ(result.exitCode, 1) << wrong;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "veltorun: \"" + wrong + "\" is no option; " + kUsageLine + "\n") << wrong;
+        EXPECT_FALSE(std::filesystem::exists(m_game.SaveDataHost())) << wrong;
+    }
+}
+
+}  // namespace

@@ -142,10 +142,10 @@ TEST(SoundInspectorTool, OpensSortsChoosesAChannelAndKeepsItsSettings) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
 
     const std::vector<std::string> boxes = result.Boxes();
-    ASSERT_EQ(boxes.size(), 2u) << result.err;
+    // The run's end by the signal asks nothing.
+    ASSERT_EQ(boxes.size(), 1u) << result.err;
     // The kind dialog has check boxes and buttons only: its line is empty.
     EXPECT_EQ(boxes[0], "");
-    EXPECT_EQ(boxes[1], "ゲームを終了しますか？\\n\\n※セーブされていないデータは失われます");
 
     // The list left of x 543 (66 cells of 8 pixels from 15) and the volume
     // pane below the bar at y 242: positions move with time, so the list's

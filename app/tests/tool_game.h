@@ -48,8 +48,10 @@ struct ToolGame {
     testsupport::ProgramResult Run(const std::string& player, const std::string& captures,
                                    std::map<std::string, std::string> extra = {}) {
         std::map<std::string, std::string> environment = game.Environment();
-        environment["VELTORUN_HEADLESS"] = "1";
-        environment["VELTORUN_FRAME_IDLE"] = "1";
+        // Assigned as strings: GCC 12 warns falsely (-Wrestrict) on a literal
+        // assigned into a fresh map entry here.
+        environment["VELTORUN_HEADLESS"] = std::string("1");
+        environment["VELTORUN_FRAME_IDLE"] = std::string("1");
         environment["VELTORUN_FRAME_EVENTS"] = player;
         environment["VELTORUN_FRAME_CAPTURE"] = captures;
         environment["VELTORUN_FRAME_CAPTURE_DIR"] = frames.string();

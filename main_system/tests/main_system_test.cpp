@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/dialog/box_recorder.h"
 #include "platform/dialog/message_box.h"
 #include "platform/file/host_path.h"
+#include "platform/system/end_request.h"
 #include "platform/window/window.h"
 #include "script_vm/vm_interface.h"
 #include "testing/test_game.h"
@@ -541,6 +543,58 @@ TEST_F(MainSystemTest, ActivationIsPassedOnToTheSoundEngineHook) {
     window.OnMessage(window.GetHWND(), pw::msg::kActivate, 1, 0);
     EXPECT_EQ(heard, (std::vector<bool>{false, true}));
     EXPECT_EQ(mainSystem.Run(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Waits for its player, a frame at a time, until the pump ends the run.
+const char* kWaitsForever = R"(
+.function void main
+loop:
+    CALLSYS 20
+    JUMP loop
+.main main
+)";
+
+// Asked from outside to end (SIGTERM, SIGINT, SIGHUP: the request the signal
+// handler sets), the running game ends as after a confirmed close: no
+// question, the settings written, quit code 0.
+TEST_F(MainSystemTest, EndRequestEndsTheGameWithoutAskingAndWritesTheSettings) {
+    ASSERT_TRUE(m_game.WriteScript(kWaitsForever));
+    kolm0::CMainSystem mainSystem(m_table);
+    mainSystem.SetFreeSpaceQuery(m_freeSpace);
+    ASSERT_TRUE(mainSystem.Init("", 1)) << testing::PrintToString(m_boxes.RecordedTexts());
+    ASSERT_TRUE(mainSystem.GetMainWindow().GetWindowSetting().GetConfirmQuit());
+    m_boxes.ClearRecorded();
+    platform::system::RequestEnd(SIGTERM);
+    const int code = mainSystem.Run();
+    platform::system::ClearEndRequest();
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(mainSystem.HasFailed());
+    EXPECT_TRUE(m_boxes.RecordedTexts().empty()) << testing::PrintToString(m_boxes.RecordedTexts());
+    EXPECT_TRUE(mainSystem.GetMainWindow().IsQuitSeen());
+    EXPECT_FALSE(mainSystem.GetMainWindow().HasWindow());
+    EXPECT_TRUE(std::filesystem::exists(m_game.SaveDataHost("WindowSetting.sav")));
+    EXPECT_TRUE(std::filesystem::exists(m_game.SaveDataHost("Volume.sav")));
+}
+
+// A start-up that fails once its window exists (here: no compiled script)
+// shows its boxes, then the window ends by itself in order, without the
+// "quit?" question: nobody is left to close an empty window.
+TEST_F(MainSystemTest, FailedStartupEndsItsWindowWithoutAsking) {
+    kolm0::CMainSystem mainSystem(m_table);
+    mainSystem.SetFreeSpaceQuery(m_freeSpace);
+    ASSERT_FALSE(mainSystem.Init("", 1));
+    mainSystem.EndFailedStartup();  // as the program entry does
+    EXPECT_FALSE(mainSystem.GetMainWindow().HasWindow());
+    EXPECT_TRUE(mainSystem.GetMainWindow().IsQuitSeen());
+    const std::vector<std::string> boxes = m_boxes.RecordedTexts();
+    EXPECT_FALSE(boxes.empty());
+    for (const std::string& box : boxes)
+        EXPECT_EQ(box.find("ゲームを終了しますか"), std::string::npos) << box;
+    EXPECT_TRUE(std::filesystem::exists(m_game.SaveDataHost("WindowSetting.sav")));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ set_target_properties(veltorun_audio PROPERTIES
   VISIBILITY_INLINES_HIDDEN ON)
 target_include_directories(veltorun_audio PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_options(veltorun_audio PRIVATE ${VELTORUN_WARNINGS})
-target_link_libraries(veltorun_audio PRIVATE PkgConfig::SDL2)
+target_link_libraries(veltorun_audio PRIVATE PkgConfig::SDL2 ${CMAKE_DL_LIBS})
 if(NOT VELTORUN_SANITIZE AND NOT VELTORUN_FUZZ)
   target_link_options(veltorun_audio PRIVATE -Wl,-z,defs)
 endif()

@@ -2,9 +2,11 @@
 // picks its driver as usual (SDL_AUDIODRIVER: dummy plays nothing, disk
 // records the output to a file).
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "platform/audio/audio_output_interface.h"
 
@@ -12,6 +14,33 @@ namespace {
 
 using platform::audio::IAudioOutput;
 using platform::audio::MixCallback;
+
+extern "C" void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+extern "C" void QuietJack(const char*) {}
+
+// The sound libraries SDL's drivers load write their own failures on standard
+// error ("ALSA lib pcm.c:...: Unknown PCM default", eight lines on a machine
+// without a sound card; JACK's "Cannot connect to server socket"): the
+// caller's one line says why no device opened. Their handlers are set on the
+// library objects that SDL then loads again (the same objects: they stay
+// loaded here for the life of the process).
+void QuietSoundLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+            using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+            if (auto set = reinterpret_cast<int (*)(Handler)>(::dlsym(alsa, "snd_lib_error_set_handler")))
+                set(QuietAlsa);
+        }
+        if (void* jack = ::dlopen("libjack.so.0", RTLD_NOW | RTLD_LOCAL)) {
+            using Handler = void (*)(const char*);
+            for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
+                if (auto set = reinterpret_cast<void (*)(Handler)>(::dlsym(jack, name)))
+                    set(QuietJack);
+            }
+        }
+    });
+}
 
 class CSdlAudioOutput final : public IAudioOutput {
 public:
@@ -21,6 +50,12 @@ public:
         // At default priority: SDL_AUDIODRIVER in the environment still wins.
         if (driver)
             SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_DEFAULT);
+        // Drivers that load no sound library (dummy, disk) need no quieting.
+        const char* named = SDL_getenv("SDL_AUDIODRIVER");
+        if (!named || !*named)
+            named = driver;
+        if (!named || (std::strcmp(named, "dummy") != 0 && std::strcmp(named, "disk") != 0))
+            QuietSoundLibraries();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return Fail(why, whySize);
         m_subsystem = true;

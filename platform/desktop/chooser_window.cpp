@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/desktop/end_watch.h"
+
 namespace platform::dialog {
 namespace {
 
@@ -70,6 +72,9 @@ bool RunChooserWindow(const std::string& caption, int width, int height, std::ui
                 ImGui_ImplSDL2_ProcessEvent(&e);
             }
         }
+        // The program was asked to end (a signal): the chooser goes as if closed.
+        if (desktop::EndRequested())
+            closed = true;
         if (closed)
             break;
         ImGui_ImplSDLRenderer_NewFrame();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "platform/desktop/end_watch.h"
 #include "platform/desktop/key_codes.h"
 #include "platform/text/sjis.h"
 
@@ -125,12 +126,19 @@ bool CDialogView::Open() {
 
 void CDialogView::Run() {
     bool shown = false;
+    bool closeAsked = false;
     while (!m_window.Ended()) {
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, 100)) {
             Route(e);
             while (!m_window.Ended() && SDL_PollEvent(&e))
                 Route(e);
+        }
+        // The program was asked to end (a signal): the dialog is closed from
+        // its title bar, once; what it answers is its own.
+        if (!closeAsked && desktop::EndRequested()) {
+            closeAsked = true;
+            m_window.Close();
         }
         if (m_window.Ended())
             break;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/desktop/end_watch.h"
 #include "platform/desktop/key_codes.h"
 #include "platform/dialog/message_box.h"
 
@@ -187,6 +188,11 @@ bool RunMessageBox(std::uint32_t owner, const std::string& caption, const std::s
                 ImGui_ImplSDL2_ProcessEvent(&e);
             }
             got = SDL_PollEvent(&e) != 0;
+        }
+        // The program was asked to end (a signal): the box goes as if closed.
+        if (!done && desktop::EndRequested()) {
+            answer = cancel;
+            done = true;
         }
         if (done)
             break;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/desktop/dialog_view.h"
+#include "platform/desktop/end_watch.h"
 #include "platform/desktop/frame_script.h"
 #include "platform/desktop/colour_dialog_view.h"
 #include "platform/desktop/folder_dialog_view.h"
@@ -73,7 +74,11 @@ bool CSdlDesktop::OpenDisplay() {
 bool CSdlDesktop::ShowMessageBox(std::uint32_t owner, const std::string& caption, const std::string& text,
                                  int buttons, int& answer) {
     std::string why;
-    if (dialog::RunMessageBox(owner, caption, text, buttons, answer, why))
+    // A box asked for while the program ends (after a signal) would close at
+    // once: it is printed and answered as where no box can be shown.
+    if (desktop::EndRequested())
+        why = "the program is ending";
+    else if (dialog::RunMessageBox(owner, caption, text, buttons, answer, why))
         return true;
     // The caller then prints the box and takes its default answer; say why a
     // person at this desktop saw no box.
@@ -438,6 +443,10 @@ bool CSdlDesktop::ShowFolderDialog(dialog::FolderChooserRequest& request, bool& 
 
 bool CSdlDesktop::ShowColourDialog(dialog::ColourChooserRequest& request, bool& chosen) {
     return dialog::RunColourDialog(request, chosen);
+}
+
+void CSdlDesktop::WatchEndRequest(const std::atomic<int>* request) {
+    desktop::g_endRequest.store(request);
 }
 
 window::IGameControllerSource* CSdlDesktop::GameControllers() {

@@ -37,6 +37,7 @@ public:
     void SetCursorShape(int id) override;
     bool ShowFolderDialog(dialog::FolderChooserRequest& request, bool& chosen) override;
     bool ShowColourDialog(dialog::ColourChooserRequest& request, bool& chosen) override;
+    void WatchEndRequest(const std::atomic<int>* request) override;
 
 private:
     bool Convert(const SDL_Event& event, window::HostEvent& out);

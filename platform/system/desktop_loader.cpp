@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/dialog/headless.h"
+#include "platform/system/end_request.h"
 
 namespace platform::system {
 
@@ -59,6 +60,8 @@ IDesktop* LoadedDesktop() {
     std::call_once(once, [] {
         std::string why;
         desktop = LoadDesktopModule(DesktopModulePath(), kDesktopInterfaceVersion, why);
+        if (desktop)
+            desktop->WatchEndRequest(&EndRequestFlag());
         if (!desktop)
             dialog::WriteHeadlessUtf8Line("[debug] ", "desktop module not loaded (" + why +
                                                           "); boxes and dialogs answer without a window");

@@ -319,12 +319,11 @@ protected:
 };
 
 TEST_F(SilentBufferTest, PlayEndsAfterLengthTimesLoopCount) {
-    EXPECT_EQ(
-        m_recorder.RecordedTexts(),
-        std::vector<std::string>{"DirectSoundの初期化に失敗しました\nDirectXがインストールされていないか、\n"
-                                 "サウンドカードが正しく動作していない可能性があります\n"});
-    m_sound.Init(&m_timer);                            // drops every buffer
-    EXPECT_EQ(m_recorder.RecordedTexts().size(), 1u);  // once per device object
+    // No device is silent mode: nothing modal (the line on standard error is
+    // checked below and end to end).
+    EXPECT_TRUE(m_recorder.RecordedTexts().empty());
+    m_sound.Init(&m_timer);  // drops every buffer
+    EXPECT_TRUE(m_recorder.RecordedTexts().empty());
     ASSERT_EQ(m_sound.GetDevice(), nullptr);
     m_buffer = m_sound.GetSoundBufferList().GetBuffer(7, &m_timer, m_sound.GetDevice());
     const std::vector<char> image = Wav(4410);
@@ -350,6 +349,41 @@ TEST_F(SilentBufferTest, PlayEndsAfterLengthTimesLoopCount) {
     EXPECT_GE(m_timer.GetTime() - start, 300u);
     EXPECT_LT(m_timer.GetTime() - start, 400u);
     EXPECT_EQ(m_buffer->GetPosition(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a sound device the game runs silent: no box, and one line on
+// standard error for the whole process, however often an engine starts (a
+// reset makes a new device object).
+TEST(NoSoundDevice, OneLineOnStandardErrorAndNoBox) {
+    platform::dialog::CBoxRecorder recorder;
+    testsupport::CTestTimer timer;
+    const auto none = [](std::string& why) -> std::unique_ptr<platform::audio::CAudioDevice> {
+        why = "no audio device in this test";
+        return nullptr;
+    };
+    testing::internal::CaptureStderr();
+    {
+        kiwi::CDirectSound first;
+        first.SetDeviceOpener(none);
+        EXPECT_TRUE(first.Init(&timer));
+        EXPECT_EQ(first.GetDevice(), nullptr);
+    }
+    const std::string firstLines = testing::internal::GetCapturedStderr();
+    // Another test of this process may have said it already; never twice.
+    if (!firstLines.empty()) {
+        EXPECT_EQ(firstLines, "[debug] no sound device (no audio device in this test); the game runs silent\n");
+    }
+    testing::internal::CaptureStderr();
+    kiwi::CDirectSound second;
+    second.SetDeviceOpener(none);
+    EXPECT_TRUE(second.Init(&timer));
+    second.Init(&timer);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(recorder.RecordedTexts().empty());
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include "platform/system/end_request.h"
+
+#include <signal.h>
+
+#include <mutex>
+
+namespace platform::system {
+namespace {
+
+// Lock-free, so that the handler may touch it.
+std::atomic<int> g_request{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+extern "C" void OnEndSignal(int signal) {
+    int none = 0;
+    if (g_request.compare_exchange_strong(none, signal))
+        return;
+    // Asked again while the end runs: leave now, as the signal does unhandled.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+}  // namespace
+
+void InstallEndRequestHandlers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_handler = OnEndSignal;
+        sigemptyset(&action.sa_mask);
+        // Interrupted system calls go on: the request is read by the pump.
+        action.sa_flags = SA_RESTART;
+        for (int signal : kSignals)
+            ::sigaction(signal, &action, nullptr);
+    });
+}
+
+int EndRequested() {
+    return g_request.load(std::memory_order_relaxed);
+}
+
+const std::atomic<int>& EndRequestFlag() {
+    return g_request;
+}
+
+void RequestEnd(int signal) {
+    g_request.store(signal);
+}
+
+void ClearEndRequest() {
+    g_request.store(0);
+}
+
+}  // namespace platform::system
