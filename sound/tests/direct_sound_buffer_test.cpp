@@ -32,10 +32,11 @@ std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& pcm) {
     return samples;
 }
 
-// Waits (really) until the condition holds; false after two seconds.
+// Waits (really) until the condition holds; false after ten seconds.
 template <class Condition>
 bool WaitFor(Condition condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // Generous: only a failing wait runs to its end.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > until)
             return false;
@@ -337,17 +338,20 @@ TEST_F(SilentBufferTest, PlayEndsAfterLengthTimesLoopCount) {
     ASSERT_TRUE(WaitFor([&] { return m_buffer->GetPosition() == 0; }));
     m_timer.AdvanceMs(30);
     EXPECT_EQ(m_buffer->GetPosition(), 30);
-    std::uint32_t elapsed = 30;
-    while (m_buffer->IsPlaying() && elapsed < 2000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
-        m_timer.AdvanceMs(5);
-        elapsed += 5;
+    // Three passes of 100 ms (not two, not four). The timer stops at each
+    // pass's end until the play thread has seen it, so the passes count the
+    // same however late the thread runs.
+    int ends = 0;
+    while (m_buffer->IsPlaying() && ends < 5) {
+        while (m_buffer->IsPlaying() && m_buffer->GetPosition() < 100)
+            m_timer.AdvanceMs(5);
+        ASSERT_TRUE(WaitFor([&] { return !m_buffer->IsPlaying() || m_buffer->GetPosition() < 100; }))
+            << "the play thread did not see the end of pass " << ends + 1;
+        ++ends;
     }
     EXPECT_FALSE(m_buffer->IsPlaying());
-    // Three passes of 100 ms (not two, not four): each simulated end is seen
-    // a few steps late at most, as the thread polls while time moves on.
-    EXPECT_GE(m_timer.GetTime() - start, 300u);
-    EXPECT_LT(m_timer.GetTime() - start, 400u);
+    EXPECT_EQ(ends, 3);
+    EXPECT_EQ(m_timer.GetTime() - start, 300u);
     EXPECT_EQ(m_buffer->GetPosition(), 0);
 }
 
