@@ -20,7 +20,8 @@
 namespace platform::desktop {
 namespace {
 
-constexpr float kFontPixels = 13.0f;
+// The menus' text: as high as the tool windows' (window::kMenuFontPixels).
+constexpr float kFontPixels = static_cast<float>(window::kMenuFontPixels);
 // The least width and height of a headless window's GL surface.
 constexpr int kHeadlessSurface = 2048;
 constexpr const char* kJapaneseFont = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
@@ -40,6 +41,34 @@ public:
 private:
     ImGuiContext* m_previous;
 };
+
+// The access key's mark under its character: the label was drawn from
+// `textPos` (its top-left) in the current font.
+void UnderlineMark(const window::MenuText& text, ImVec2 textPos, bool enabled) {
+    if (text.mark == std::string::npos || text.markLength == 0)
+        return;
+    const char* label = text.label.c_str();
+    const float left = textPos.x + ImGui::CalcTextSize(label, label + text.mark).x;
+    const float right = textPos.x + ImGui::CalcTextSize(label, label + text.mark + text.markLength).x;
+    const float y = IM_FLOOR(textPos.y + ImGui::GetFont()->Ascent) + 1.5f;
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(left, y), ImVec2(right, y),
+                                        ImGui::GetColorU32(enabled ? ImGuiCol_Text : ImGuiCol_TextDisabled), 1.0f);
+}
+
+// The accelerators of a pop-up's items, each padded on the left to the
+// longest: the font's Latin characters are all one width (IPAGothic, or
+// ImGui's own font), so the column stands right-aligned.
+std::vector<std::string> AlignedShortcuts(const std::vector<window::MenuText>& texts) {
+    std::size_t longest = 0;
+    for (const window::MenuText& text : texts)
+        longest = std::max(longest, text.shortcut.size());
+    std::vector<std::string> out;
+    out.reserve(texts.size());
+    for (const window::MenuText& text : texts)
+        out.push_back(text.shortcut.empty() ? std::string()
+                                            : std::string(longest - text.shortcut.size(), ' ') + text.shortcut);
+    return out;
+}
 
 void PushCommand(Uint32 windowId, int command) {
     SDL_Event e = {};
@@ -343,25 +372,71 @@ void CSdlHostWindow::BuildFont() {
     }
 }
 
-bool CSdlHostWindow::DrawItems(const std::vector<window::MenuBarItem>& items) {
+bool CSdlHostWindow::DrawItems(const std::vector<window::MenuBarItem>& items, bool horizontal) {
     bool open = false;
-    int index = 0;
-    for (const window::MenuBarItem& item : items) {
-        ImGui::PushID(index++);
+    std::vector<window::MenuText> texts;
+    texts.reserve(items.size());
+    for (const window::MenuBarItem& item : items)
+        texts.push_back(window::SplitMenuText(item.text));
+    const std::vector<std::string> shortcuts = AlignedShortcuts(texts);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    // An access key pressed while this pop-up is open chooses its item.
+    int keyChosen = -1;
+    if (!horizontal && m_keyChoice != 0 && ImGui::IsWindowFocused()) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (!items[i].separator && !items[i].grayed && texts[i].key == m_keyChoice) {
+                keyChosen = static_cast<int>(i);
+                m_keyChoice = 0;
+                break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const window::MenuBarItem& item = items[i];
+        const window::MenuText& text = texts[i];
+        ImGui::PushID(static_cast<int>(i));
+        // Where ImGui puts the label: at the cursor in a pop-up, half an
+        // item spacing further in a bar; one line's text offset down.
+        ImGuiWindow* window = ImGui::GetCurrentWindow();
+        ImVec2 textPos = ImGui::GetCursorScreenPos();
+        textPos.y += window->DC.CurrLineTextBaseOffset;
+        if (horizontal)
+            textPos.x += IM_FLOOR(style.ItemSpacing.x * 0.5f);
         if (item.separator) {
             ImGui::Separator();
         } else if (!item.children.empty()) {
-            if (ImGui::BeginMenu(item.text.c_str(), !item.grayed)) {
+            if (horizontal && m_openRequest == static_cast<int>(i)) {
+                ImGui::OpenPopup(text.label.c_str());
+                m_openRequest = -1;
+            }
+            if (!horizontal && keyChosen == static_cast<int>(i))
+                ImGui::OpenPopup(text.label.c_str());
+            const bool menuOpen = ImGui::BeginMenu(text.label.c_str(), !item.grayed);
+            UnderlineMark(text, textPos, !item.grayed);
+            if (menuOpen) {
                 open = true;
-                DrawItems(item.children);
+                DrawItems(item.children, false);
                 ImGui::EndMenu();
             }
-        } else if (ImGui::MenuItem(item.text.c_str(), nullptr, item.checked, !item.grayed)) {
-            PushCommand(Id(), item.command);
+        } else {
+            const char* shortcut = shortcuts[i].empty() ? nullptr : shortcuts[i].c_str();
+            const bool chosen = ImGui::MenuItem(text.label.c_str(), shortcut, item.checked, !item.grayed);
+            UnderlineMark(text, textPos, !item.grayed);
+            if (chosen) {
+                PushCommand(Id(), item.command);
+            } else if (keyChosen == static_cast<int>(i)) {
+                // As a click on it: the command, and the menus close.
+                PushCommand(Id(), item.command);
+                ImGui::CloseCurrentPopup();
+            }
         }
         ImGui::PopID();
     }
     return open;
+}
+
+void CSdlHostWindow::OpenMenu(int index) {
+    m_openRequest = index;
 }
 
 void CSdlHostWindow::SwapBuffers() {
@@ -377,10 +452,16 @@ void CSdlHostWindow::SwapBuffers() {
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         bool open = false;
+        if (m_closeRequest) {
+            if (ImGui::GetCurrentContext()->OpenPopupStack.Size > 0)
+                ImGui::ClosePopupToLevel(0, true);
+            m_closeRequest = false;
+        }
         if (!m_bar.empty() && ImGui::BeginMainMenuBar()) {
-            open = DrawItems(m_bar);
+            open = DrawItems(m_bar, true);
             ImGui::EndMainMenuBar();
         }
+        m_openRequest = -1;
         if (!m_strip.empty()) {
             // The full-screen menu: a bar of its own over the picture's top rows.
             int width = 0;
@@ -393,7 +474,7 @@ void CSdlHostWindow::SwapBuffers() {
                                            ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
                                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_MenuBar;
             if (ImGui::Begin("##strip", nullptr, flags) && ImGui::BeginMenuBar()) {
-                open = DrawItems(m_strip) || open;
+                open = DrawItems(m_strip, true) || open;
                 ImGui::EndMenuBar();
             }
             ImGui::End();
@@ -405,11 +486,13 @@ void CSdlHostWindow::SwapBuffers() {
         }
         if (ImGui::BeginPopup("##popup")) {
             open = true;
-            DrawItems(m_popup);
+            DrawItems(m_popup, false);
             ImGui::EndPopup();
         } else {
             m_popup.clear();
         }
+        // A key no open menu had goes.
+        m_keyChoice = 0;
         if (open != m_menuOpen) {
             m_menuOpen = open;
             SDL_Event e = {};
@@ -451,6 +534,19 @@ bool CSdlHostWindow::TakeForBar(const SDL_Event& e) {
         return !m_strip.empty() && y >= m_stripY && y < m_stripY + window::kMenuBarHeight;
     };
     switch (e.type) {
+        case SDL_KEYDOWN:
+            // An open menu takes the key presses (the releases still reach
+            // the window, so that no key stays down for it).
+            if (!m_menuOpen)
+                return false;
+            if (e.key.keysym.sym == SDLK_ESCAPE) {
+                m_closeRequest = true;
+            } else if (e.key.keysym.sym >= 0 && e.key.keysym.sym < 0x80 && !(e.key.keysym.mod & KMOD_ALT)) {
+                m_keyChoice = window::MenuKeyOf(static_cast<char>(e.key.keysym.sym));
+            }
+            return true;
+        case SDL_TEXTINPUT:
+            return m_menuOpen;
         case SDL_MOUSEMOTION:
             return e.motion.y < bar || overStrip(e.motion.y) || m_barButtons != 0 || !m_popup.empty();
         case SDL_MOUSEBUTTONDOWN:
