@@ -23,8 +23,9 @@ namespace platform {
 
 // Raised whenever anything in this header changes (a function, its order, or
 // the layout of a struct here or in modal_dialog.h); a module built for
-// another value refuses to start.
-inline constexpr int kDesktopInterfaceVersion = 13;
+// another value refuses to start. The host window (window/host_window.h),
+// which the module makes, counts as part of it.
+inline constexpr int kDesktopInterfaceVersion = 14;
 
 // The entry point the module exports, by this name, with C linkage.
 inline constexpr const char* kDesktopEntryName = "VeltorunDesktopEntry";

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -44,15 +45,15 @@ private:
 
 // The access key's mark under its character: the label was drawn from
 // `textPos` (its top-left) in the current font.
-void UnderlineMark(const window::MenuText& text, ImVec2 textPos, bool enabled) {
+void UnderlineMark(ImDrawList* list, const window::MenuText& text, ImVec2 textPos, bool enabled) {
     if (text.mark == std::string::npos || text.markLength == 0)
         return;
     const char* label = text.label.c_str();
     const float left = textPos.x + ImGui::CalcTextSize(label, label + text.mark).x;
     const float right = textPos.x + ImGui::CalcTextSize(label, label + text.mark + text.markLength).x;
     const float y = IM_FLOOR(textPos.y + ImGui::GetFont()->Ascent) + 1.5f;
-    ImGui::GetWindowDrawList()->AddLine(ImVec2(left, y), ImVec2(right, y),
-                                        ImGui::GetColorU32(enabled ? ImGuiCol_Text : ImGuiCol_TextDisabled), 1.0f);
+    list->AddLine(ImVec2(left, y), ImVec2(right, y), ImGui::GetColorU32(enabled ? ImGuiCol_Text : ImGuiCol_TextDisabled),
+                  1.0f);
 }
 
 // The accelerators of a pop-up's items, each padded on the left to the
@@ -402,6 +403,9 @@ bool CSdlHostWindow::DrawItems(const std::vector<window::MenuBarItem>& items, bo
         textPos.y += window->DC.CurrLineTextBaseOffset;
         if (horizontal)
             textPos.x += IM_FLOOR(style.ItemSpacing.x * 0.5f);
+        // The item's own window: an open menu's pop-up becomes the current
+        // window inside BeginMenu.
+        ImDrawList* list = ImGui::GetWindowDrawList();
         if (item.separator) {
             ImGui::Separator();
         } else if (!item.children.empty()) {
@@ -412,7 +416,7 @@ bool CSdlHostWindow::DrawItems(const std::vector<window::MenuBarItem>& items, bo
             if (!horizontal && keyChosen == static_cast<int>(i))
                 ImGui::OpenPopup(text.label.c_str());
             const bool menuOpen = ImGui::BeginMenu(text.label.c_str(), !item.grayed);
-            UnderlineMark(text, textPos, !item.grayed);
+            UnderlineMark(list, text, textPos, !item.grayed);
             if (menuOpen) {
                 open = true;
                 DrawItems(item.children, false);
@@ -420,8 +424,12 @@ bool CSdlHostWindow::DrawItems(const std::vector<window::MenuBarItem>& items, bo
             }
         } else {
             const char* shortcut = shortcuts[i].empty() ? nullptr : shortcuts[i].c_str();
+            // The accelerator in the text's own colour, as the desktop's
+            // menus write it (ImGui greys it).
+            ImGui::PushStyleColor(ImGuiCol_TextDisabled, style.Colors[ImGuiCol_Text]);
             const bool chosen = ImGui::MenuItem(text.label.c_str(), shortcut, item.checked, !item.grayed);
-            UnderlineMark(text, textPos, !item.grayed);
+            ImGui::PopStyleColor();
+            UnderlineMark(list, text, textPos, !item.grayed);
             if (chosen) {
                 PushCommand(Id(), item.command);
             } else if (keyChosen == static_cast<int>(i)) {
@@ -450,11 +458,26 @@ void CSdlHostWindow::SwapBuffers() {
         ImGui_ImplOpenGL3_NewFrame();
         m_fontTexture = true;
         ImGui_ImplSDL2_NewFrame();
+        {
+            // The pointer where SDL last saw it over this window, nowhere
+            // when it is off the window: the backend can keep an old place,
+            // and the item under it would stay lit (and open at the next
+            // menu opened).
+            int x = 0;
+            int y = 0;
+            SDL_GetMouseState(&x, &y);
+            ImGui::GetIO().MousePos = SDL_GetMouseFocus() == m_window
+                                          ? ImVec2(static_cast<float>(x), static_cast<float>(y))
+                                          : ImVec2(-FLT_MAX, -FLT_MAX);
+        }
         ImGui::NewFrame();
         bool open = false;
-        if (m_closeRequest) {
+        // Escape, or Alt with an access key, closes what is open; the bar
+        // keeps no keyboard focus after it, so no item of it stays lit.
+        if (m_closeRequest || m_openRequest >= 0) {
             if (ImGui::GetCurrentContext()->OpenPopupStack.Size > 0)
-                ImGui::ClosePopupToLevel(0, true);
+                ImGui::ClosePopupToLevel(0, false);
+            ImGui::FocusWindow(nullptr);
             m_closeRequest = false;
         }
         if (!m_bar.empty() && ImGui::BeginMainMenuBar()) {
@@ -525,7 +548,12 @@ bool CSdlHostWindow::IsMinimised() {
 }
 
 bool CSdlHostWindow::TakeForBar(const SDL_Event& e) {
-    if (m_imgui) {
+    // The keys of the menus are ours (access keys, Escape): ImGui sees only
+    // the mouse, so that its own keyboard navigation (Alt lighting the bar)
+    // never fights them.
+    const bool keyboard = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT ||
+                          e.type == SDL_TEXTEDITING;
+    if (m_imgui && !keyboard) {
         CContextScope scope(m_imgui);
         ImGui_ImplSDL2_ProcessEvent(&e);
     }
@@ -537,11 +565,14 @@ bool CSdlHostWindow::TakeForBar(const SDL_Event& e) {
         case SDL_KEYDOWN:
             // An open menu takes the key presses (the releases still reach
             // the window, so that no key stays down for it).
-            if (!m_menuOpen)
+            // Alt and keys with Alt held go on: Alt with another menu's
+            // access key opens that one.
+            if (!m_menuOpen || (e.key.keysym.mod & KMOD_ALT) || e.key.keysym.sym == SDLK_LALT ||
+                e.key.keysym.sym == SDLK_RALT)
                 return false;
             if (e.key.keysym.sym == SDLK_ESCAPE) {
                 m_closeRequest = true;
-            } else if (e.key.keysym.sym >= 0 && e.key.keysym.sym < 0x80 && !(e.key.keysym.mod & KMOD_ALT)) {
+            } else if (e.key.keysym.sym >= 0 && e.key.keysym.sym < 0x80) {
                 m_keyChoice = window::MenuKeyOf(static_cast<char>(e.key.keysym.sym));
             }
             return true;
