@@ -20,6 +20,7 @@
 #include "platform/dialog/message_box.h"
 #include "platform/system/end_request.h"
 #include "platform/window/window.h"
+#include "platform/file/host_path.h"
 
 namespace kolm0 {
 
@@ -32,16 +33,25 @@ constexpr std::uint32_t kTimerInterval = 200;
 // How long an idle pass waits for a message before giving the script back.
 constexpr auto kIdleWait = std::chrono::milliseconds(4);
 
+// One of these a pass: the key state (GetKeyState) follows the messages as
+// they are taken, so a press and its release fetched together are read as
+// down for one frame and as up the next. A system key (Alt held, F10) is a
+// key too, and a double click's second press a press.
 bool IsInputMessage(std::uint32_t message) {
     switch (message) {
         case pw::msg::kKeyDown:
         case pw::msg::kKeyUp:
+        case pw::msg::kSysKeyDown:
+        case pw::msg::kSysKeyUp:
         case pw::msg::kLButtonDown:
         case pw::msg::kLButtonUp:
+        case pw::msg::kLButtonDblClk:
         case pw::msg::kRButtonDown:
         case pw::msg::kRButtonUp:
+        case pw::msg::kRButtonDblClk:
         case pw::msg::kMButtonDown:
         case pw::msg::kMButtonUp:
+        case pw::msg::kMButtonDblClk:
             return true;
         default:
             return false;
@@ -961,7 +971,9 @@ void CMainWindow::SaveScreenshot() {
         usernotice::InfoBox("%s", common::SJ("スクリーンショットの保存に失敗しました").c_str());
         return;
     }
-    usernotice::InfoBox(common::SJ("スクリーンショットを保存しました\n【 %s 】").c_str(), path.c_str());
+    // The path as this machine writes it ("/home/…"), not as the system does.
+    usernotice::InfoBox(common::SJ("スクリーンショットを保存しました\n【 %s 】").c_str(),
+                        platform::file::HostPathText(path).c_str());
     filesystem::CreateFolder(saveData);
     typeFile.Save(saveData, type);
     folderFile.SetFolder(common::GetFolder(path));

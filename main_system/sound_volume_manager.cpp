@@ -10,6 +10,7 @@
 #include "foundation/user_notice.h"
 #include "foundation/kolm0_ini_interface.h"
 #include "foundation/kolmx_path_interface.h"
+#include "platform/file/host_path.h"
 
 namespace kolm0 {
 
@@ -153,7 +154,7 @@ bool CSoundVolumeManager::Save() const {
     filesystem::CreateFolder(common::RemoveLastBackslash(folder));
     if (!filesystem::SaveFile(image, path)) {
         usernotice::ErrorBox(common::SJ("セーブファイル【 %s 】\nの保存に失敗しました").c_str(),
-                             path.c_str());
+                             platform::file::HostPathText(path).c_str());
         return false;
     }
     return true;

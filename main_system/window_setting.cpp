@@ -107,7 +107,7 @@ bool CWindowSetting::Save(const std::string& saveDataFolder) const {
     const std::string path = GetPath(saveDataFolder);
     if (!filesystem::SaveFile(image.GetVector(), path)) {
         usernotice::ErrorBox(common::SJ("セーブファイル【 %s 】\nの保存に失敗しました").c_str(),
-                             path.c_str());
+                             platform::file::HostPathText(path).c_str());
         return false;
     }
     return true;

@@ -24,7 +24,8 @@ namespace platform {
 
 // Raised whenever anything in this header changes (a function, its order, or
 // the layout of a struct here or in modal_dialog.h); a module built for
-// another value refuses to start.
+// another value refuses to start. The host window (window/host_window.h),
+// which the module makes, counts as part of it.
 inline constexpr int kDesktopInterfaceVersion = 14;
 
 // The entry point the module exports, by this name, with C linkage.

@@ -212,6 +212,24 @@ if [[ -n "$window" ]]; then
   result $? "WindowSetting.sav and Volume.sav are in the save folder after SIGTERM"
 fi
 
+# ---- A quick click: press and release with no pause between them, as `xdotool click` and a
+# touchpad tap send them (both arrive between two frames), must count as a click.
+start quick
+find_window 120
+result $? "./run.sh opens the window for a quick click"
+if [[ -n "$window" ]]; then
+  wait_picture title 30
+  result $? "title screen shows: $measured"
+  xdotool mousemove $((left + 640)) $((top + 452)) sleep 0.3 click 1
+  wait_picture second 20
+  result $? "a quick click (xdotool click) on \"start\" leads to the second screen: $measured"
+  click 100 650
+  wait_picture title 20 && click 600 550
+  wait_end 20
+  status=$?
+  result "$status" "after the quick click \"quit\" ends the game with status $status"
+fi
+
 if ((failures > 0)); then
   echo "$failures check(s) failed; the run's files are in $work"
   exit 1

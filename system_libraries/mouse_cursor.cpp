@@ -10,6 +10,7 @@
 #include "foundation/user_notice.h"
 #include "platform/window/window.h"
 #include "script_vm/main_system_services.h"
+#include "platform/file/host_path.h"
 
 namespace ibis {
 
@@ -222,7 +223,7 @@ bool CMouseCursor::Save(const std::string& saveDataFolder) {
     const std::string path = saveDataFolder + m_fileName;
     if (!filesystem::SaveFile(image.GetVector(), path)) {
         usernotice::ErrorBox(common::SJ("セーブファイル【 %s 】\nの保存に失敗しました").c_str(),
-                             path.c_str());
+                             platform::file::HostPathText(path).c_str());
         return false;
     }
     return true;

@@ -181,6 +181,30 @@ TEST_F(SampleGameTest, TitleAloneHoldsTheMusicButNoEffect) {
               0.05 * Heard(testsupport::kSampleEffect, 40));
 }
 
+// A press and its release queued after the same frame (a touchpad tap, or
+// `xdotool click`, which sends both at once) click "start" as a held press
+// does: the game reads the button down for one frame and up the next. The
+// second screen stands, its motions done, 160 frames later.
+TEST_F(SampleGameTest, PressAndReleaseInOneFrameClickStart) {
+    const std::string frames = m_game.Root().Host("frames");
+    fs::create_directories(frames);
+    const testsupport::ProgramResult result =
+        Play("1 focus; 20 move 640 452; 40 down 640 452; 40 up 640 452; 200 capture quick; 205 close",
+             {{"VELTORUN_FRAME_CAPTURE_DIR", frames}});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const char* source = std::getenv("VELTORUN_SOURCE_DIR");
+    const fs::path reference =
+        fs::path(source ? source : ".") / "app/tests/reference/sample_first/second.png";
+    testsupport::RgbaPicture expected;
+    testsupport::RgbaPicture actual;
+    ASSERT_TRUE(testsupport::ReadRgbaPng(reference.string(), expected));
+    ASSERT_TRUE(testsupport::ReadRgbaPng((fs::path(frames) / "quick.png").string(), actual)) << result.err;
+    ASSERT_EQ(actual.width, expected.width);
+    ASSERT_EQ(actual.height, expected.height);
+    EXPECT_LE(testsupport::DifferingPixels(expected, actual, kChannelTolerance), kDifferingPixels)
+        << "the quick click did not lead to the second screen; see " << frames;
+}
+
 // Closing the window ends the game as well, with both settings files written.
 TEST_F(SampleGameTest, ClosingTheWindowEndsTheGame) {
     const testsupport::ProgramResult result = Play("1 focus; 20 close");

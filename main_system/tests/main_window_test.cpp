@@ -511,7 +511,9 @@ TEST_F(MainWindowTest, FirstScreenshotIsABmpInTheScreenshotFolderAndEqualsThePic
     const std::string name = m_system->GetGameName() + "_20140311_090507.bmp";
     // The save dialog's proposal, then the notice.
     EXPECT_NE(records[0].text.find("Screenshot\\" + name), std::string::npos) << records[0].text;
-    EXPECT_EQ(records[1].text.rfind("スクリーンショットを保存しました\n【 ", 0), 0u) << records[1].text;
+    // The notice names the file as this machine writes it ("/tmp/…").
+    EXPECT_EQ(records[1].text, "スクリーンショットを保存しました\n【 " + SaveRootHost("Screenshot/" + name) + " 】")
+        << records[1].text;
     const std::vector<std::uint8_t> bmp = ReadHost(SaveRootHost("Screenshot/" + name));
     ASSERT_EQ(bmp.size(), 54u + 1280u * 3 * 720);
     EXPECT_EQ(bmp[0], 'B');

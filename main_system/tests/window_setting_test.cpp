@@ -9,6 +9,7 @@
 #include "main_system/window_setting_proxy.h"
 #include "platform/dialog/box_recorder.h"
 #include "testing/temp_folder.h"
+#include "platform/file/host_path.h"
 
 namespace {
 
@@ -192,8 +193,11 @@ TEST_F(WindowSettingTest, SaveFailureIsReported) {
     kolm0::CWindowSetting setting;
     EXPECT_FALSE(setting.Save(missing));
     EXPECT_EQ(m_boxes.RecordedTexts(),
-              std::vector<std::string>{"セーブファイル【 " + missing +
-                                       "WindowSetting.sav 】\nの保存に失敗しました"});
+              std::vector<std::string>{"セーブファイル【 " +
+                                       platform::file::HostPathText(missing + "WindowSetting.sav") +
+                                       " 】\nの保存に失敗しました"});
+    // Written as this machine writes it: '/', not the system's '\'.
+    EXPECT_EQ(m_boxes.RecordedTexts()[0].find('\\'), std::string::npos);
 }
 
 // ---- IWindowSetting ----

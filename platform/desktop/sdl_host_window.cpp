@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -20,7 +21,8 @@
 namespace platform::desktop {
 namespace {
 
-constexpr float kFontPixels = 13.0f;
+// The menus' text: as high as the tool windows' (window::kMenuFontPixels).
+constexpr float kFontPixels = static_cast<float>(window::kMenuFontPixels);
 // The least width and height of a headless window's GL surface.
 constexpr int kHeadlessSurface = 2048;
 constexpr const char* kJapaneseFont = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
@@ -40,6 +42,34 @@ public:
 private:
     ImGuiContext* m_previous;
 };
+
+// The access key's mark under its character: the label was drawn from
+// `textPos` (its top-left) in the current font.
+void UnderlineMark(ImDrawList* list, const window::MenuText& text, ImVec2 textPos, bool enabled) {
+    if (text.mark == std::string::npos || text.markLength == 0)
+        return;
+    const char* label = text.label.c_str();
+    const float left = textPos.x + ImGui::CalcTextSize(label, label + text.mark).x;
+    const float right = textPos.x + ImGui::CalcTextSize(label, label + text.mark + text.markLength).x;
+    const float y = IM_FLOOR(textPos.y + ImGui::GetFont()->Ascent) + 1.5f;
+    list->AddLine(ImVec2(left, y), ImVec2(right, y), ImGui::GetColorU32(enabled ? ImGuiCol_Text : ImGuiCol_TextDisabled),
+                  1.0f);
+}
+
+// The accelerators of a pop-up's items, each padded on the left to the
+// longest: the font's Latin characters are all one width (IPAGothic, or
+// ImGui's own font), so the column stands right-aligned.
+std::vector<std::string> AlignedShortcuts(const std::vector<window::MenuText>& texts) {
+    std::size_t longest = 0;
+    for (const window::MenuText& text : texts)
+        longest = std::max(longest, text.shortcut.size());
+    std::vector<std::string> out;
+    out.reserve(texts.size());
+    for (const window::MenuText& text : texts)
+        out.push_back(text.shortcut.empty() ? std::string()
+                                            : std::string(longest - text.shortcut.size(), ' ') + text.shortcut);
+    return out;
+}
 
 void PushCommand(Uint32 windowId, int command) {
     SDL_Event e = {};
@@ -343,25 +373,78 @@ void CSdlHostWindow::BuildFont() {
     }
 }
 
-bool CSdlHostWindow::DrawItems(const std::vector<window::MenuBarItem>& items) {
+bool CSdlHostWindow::DrawItems(const std::vector<window::MenuBarItem>& items, bool horizontal) {
     bool open = false;
-    int index = 0;
-    for (const window::MenuBarItem& item : items) {
-        ImGui::PushID(index++);
+    std::vector<window::MenuText> texts;
+    texts.reserve(items.size());
+    for (const window::MenuBarItem& item : items)
+        texts.push_back(window::SplitMenuText(item.text));
+    const std::vector<std::string> shortcuts = AlignedShortcuts(texts);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    // An access key pressed while this pop-up is open chooses its item.
+    int keyChosen = -1;
+    if (!horizontal && m_keyChoice != 0 && ImGui::IsWindowFocused()) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (!items[i].separator && !items[i].grayed && texts[i].key == m_keyChoice) {
+                keyChosen = static_cast<int>(i);
+                m_keyChoice = 0;
+                break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const window::MenuBarItem& item = items[i];
+        const window::MenuText& text = texts[i];
+        ImGui::PushID(static_cast<int>(i));
+        // Where ImGui puts the label: at the cursor in a pop-up, half an
+        // item spacing further in a bar; one line's text offset down.
+        ImGuiWindow* window = ImGui::GetCurrentWindow();
+        ImVec2 textPos = ImGui::GetCursorScreenPos();
+        textPos.y += window->DC.CurrLineTextBaseOffset;
+        if (horizontal)
+            textPos.x += IM_FLOOR(style.ItemSpacing.x * 0.5f);
+        // The item's own window: an open menu's pop-up becomes the current
+        // window inside BeginMenu.
+        ImDrawList* list = ImGui::GetWindowDrawList();
         if (item.separator) {
             ImGui::Separator();
         } else if (!item.children.empty()) {
-            if (ImGui::BeginMenu(item.text.c_str(), !item.grayed)) {
+            if (horizontal && m_openRequest == static_cast<int>(i)) {
+                ImGui::OpenPopup(text.label.c_str());
+                m_openRequest = -1;
+            }
+            if (!horizontal && keyChosen == static_cast<int>(i))
+                ImGui::OpenPopup(text.label.c_str());
+            const bool menuOpen = ImGui::BeginMenu(text.label.c_str(), !item.grayed);
+            UnderlineMark(list, text, textPos, !item.grayed);
+            if (menuOpen) {
                 open = true;
-                DrawItems(item.children);
+                DrawItems(item.children, false);
                 ImGui::EndMenu();
             }
-        } else if (ImGui::MenuItem(item.text.c_str(), nullptr, item.checked, !item.grayed)) {
-            PushCommand(Id(), item.command);
+        } else {
+            const char* shortcut = shortcuts[i].empty() ? nullptr : shortcuts[i].c_str();
+            // The accelerator in the text's own colour, as the desktop's
+            // menus write it (ImGui greys it).
+            ImGui::PushStyleColor(ImGuiCol_TextDisabled, style.Colors[ImGuiCol_Text]);
+            const bool chosen = ImGui::MenuItem(text.label.c_str(), shortcut, item.checked, !item.grayed);
+            ImGui::PopStyleColor();
+            UnderlineMark(list, text, textPos, !item.grayed);
+            if (chosen) {
+                PushCommand(Id(), item.command);
+            } else if (keyChosen == static_cast<int>(i)) {
+                // As a click on it: the command, and the menus close.
+                PushCommand(Id(), item.command);
+                ImGui::CloseCurrentPopup();
+            }
         }
         ImGui::PopID();
     }
     return open;
+}
+
+void CSdlHostWindow::OpenMenu(int index) {
+    m_openRequest = index;
 }
 
 void CSdlHostWindow::SwapBuffers() {
@@ -375,12 +458,33 @@ void CSdlHostWindow::SwapBuffers() {
         ImGui_ImplOpenGL3_NewFrame();
         m_fontTexture = true;
         ImGui_ImplSDL2_NewFrame();
+        {
+            // The pointer where SDL last saw it over this window, nowhere
+            // when it is off the window: the backend can keep an old place,
+            // and the item under it would stay lit (and open at the next
+            // menu opened).
+            int x = 0;
+            int y = 0;
+            SDL_GetMouseState(&x, &y);
+            ImGui::GetIO().MousePos = SDL_GetMouseFocus() == m_window
+                                          ? ImVec2(static_cast<float>(x), static_cast<float>(y))
+                                          : ImVec2(-FLT_MAX, -FLT_MAX);
+        }
         ImGui::NewFrame();
         bool open = false;
+        // Escape, or Alt with an access key, closes what is open; the bar
+        // keeps no keyboard focus after it, so no item of it stays lit.
+        if (m_closeRequest || m_openRequest >= 0) {
+            if (ImGui::GetCurrentContext()->OpenPopupStack.Size > 0)
+                ImGui::ClosePopupToLevel(0, false);
+            ImGui::FocusWindow(nullptr);
+            m_closeRequest = false;
+        }
         if (!m_bar.empty() && ImGui::BeginMainMenuBar()) {
-            open = DrawItems(m_bar);
+            open = DrawItems(m_bar, true);
             ImGui::EndMainMenuBar();
         }
+        m_openRequest = -1;
         if (!m_strip.empty()) {
             // The full-screen menu: a bar of its own over the picture's top rows.
             int width = 0;
@@ -393,7 +497,7 @@ void CSdlHostWindow::SwapBuffers() {
                                            ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
                                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_MenuBar;
             if (ImGui::Begin("##strip", nullptr, flags) && ImGui::BeginMenuBar()) {
-                open = DrawItems(m_strip) || open;
+                open = DrawItems(m_strip, true) || open;
                 ImGui::EndMenuBar();
             }
             ImGui::End();
@@ -405,11 +509,13 @@ void CSdlHostWindow::SwapBuffers() {
         }
         if (ImGui::BeginPopup("##popup")) {
             open = true;
-            DrawItems(m_popup);
+            DrawItems(m_popup, false);
             ImGui::EndPopup();
         } else {
             m_popup.clear();
         }
+        // A key no open menu had goes.
+        m_keyChoice = 0;
         if (open != m_menuOpen) {
             m_menuOpen = open;
             SDL_Event e = {};
@@ -442,7 +548,12 @@ bool CSdlHostWindow::IsMinimised() {
 }
 
 bool CSdlHostWindow::TakeForBar(const SDL_Event& e) {
-    if (m_imgui) {
+    // The keys of the menus are ours (access keys, Escape): ImGui sees only
+    // the mouse, so that its own keyboard navigation (Alt lighting the bar)
+    // never fights them.
+    const bool keyboard = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT ||
+                          e.type == SDL_TEXTEDITING;
+    if (m_imgui && !keyboard) {
         CContextScope scope(m_imgui);
         ImGui_ImplSDL2_ProcessEvent(&e);
     }
@@ -451,6 +562,22 @@ bool CSdlHostWindow::TakeForBar(const SDL_Event& e) {
         return !m_strip.empty() && y >= m_stripY && y < m_stripY + window::kMenuBarHeight;
     };
     switch (e.type) {
+        case SDL_KEYDOWN:
+            // An open menu takes the key presses (the releases still reach
+            // the window, so that no key stays down for it).
+            // Alt and keys with Alt held go on: Alt with another menu's
+            // access key opens that one.
+            if (!m_menuOpen || (e.key.keysym.mod & KMOD_ALT) || e.key.keysym.sym == SDLK_LALT ||
+                e.key.keysym.sym == SDLK_RALT)
+                return false;
+            if (e.key.keysym.sym == SDLK_ESCAPE) {
+                m_closeRequest = true;
+            } else if (e.key.keysym.sym >= 0 && e.key.keysym.sym < 0x80) {
+                m_keyChoice = window::MenuKeyOf(static_cast<char>(e.key.keysym.sym));
+            }
+            return true;
+        case SDL_TEXTINPUT:
+            return m_menuOpen;
         case SDL_MOUSEMOTION:
             return e.motion.y < bar || overStrip(e.motion.y) || m_barButtons != 0 || !m_popup.empty();
         case SDL_MOUSEBUTTONDOWN:

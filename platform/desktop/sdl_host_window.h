@@ -45,6 +45,7 @@ public:
     int MenuBarHeight() override;
     void SetMenuStrip(const std::vector<window::MenuBarItem>& items, int y) override;
     void TrackPopup(const std::vector<window::MenuBarItem>& items, int x, int y) override;
+    void OpenMenu(int index) override;
     window::IGLContext* GLContext() override { return this; }
     void SetTextInputRect(int x, int y, int width, int height) override;
     void AllowScreenSaver(bool allowed) override;
@@ -58,7 +59,9 @@ public:
     bool IsMinimised() override;
 
     // Hands the event to the bar. True when it belongs to the bar only (a
-    // mouse event over it, or a press that began there).
+    // mouse event over it, or a press that began there; while a menu is open,
+    // a key press: a letter or digit chooses the item of that access key,
+    // Escape closes the menus, as the host's menus take the keys).
     bool TakeForBar(const SDL_Event& event);
     // The menu bar as last handed over (empty without one).
     const std::vector<window::MenuBarItem>& MenuBar() const { return m_bar; }
@@ -72,8 +75,9 @@ private:
     void NeedGlyphs(const std::vector<window::MenuBarItem>& items);
     // Rebuilds the bar's font with the glyphs marked so far.
     void BuildFont();
-    // True when a sub-menu it holds is open.
-    bool DrawItems(const std::vector<window::MenuBarItem>& items);
+    // True when a sub-menu it holds is open. `horizontal`: the items of a
+    // bar or strip (each a menu of its own), else of a pop-up.
+    bool DrawItems(const std::vector<window::MenuBarItem>& items, bool horizontal);
 
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_gl = nullptr;
@@ -95,8 +99,11 @@ private:
     bool m_popupRequested = false;
     int m_popupX = 0;
     int m_popupY = 0;
-    Uint32 m_barButtons = 0;
-    bool m_menuOpen = false;       // buttons pressed over the bar and not yet released
+    Uint32 m_barButtons = 0;       // buttons pressed over the bar and not yet released
+    bool m_menuOpen = false;       // a menu of the bar, the strip or a pop-up is open
+    int m_openRequest = -1;        // OpenMenu: the bar's item to open at the next frame
+    char m_keyChoice = 0;          // an access key pressed while a menu is open, for the next frame
+    bool m_closeRequest = false;   // Escape pressed while a menu is open
     CCanvasPresenter m_presenter;  // the client canvas of a tool window
 };
 

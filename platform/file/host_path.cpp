@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/text/sjis.h"
@@ -79,7 +80,51 @@ void SplitNames(const std::string& path, std::vector<std::string>& names) {
     }
 }
 
+// U+00A5 and U+203E in UTF-8: code page 932 writes them as 0x5C and 0x7E.
+constexpr std::string_view kYen = "\xC2\xA5";
+constexpr std::string_view kOverline = "\xE2\x80\xBE";
+
+bool HoldsYenOrOverline(std::string_view utf8) {
+    return utf8.find(kYen) != std::string_view::npos || utf8.find(kOverline) != std::string_view::npos;
+}
+
+// Each yen sign and overline replaced by its full-width form.
+std::string FullWidthYenAndOverline(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        if (utf8.substr(at, kYen.size()) == kYen) {
+            out += "\xEF\xBF\xA5";  // U+FFE5 FULLWIDTH YEN SIGN
+            at += kYen.size();
+        } else if (utf8.substr(at, kOverline.size()) == kOverline) {
+            out += "\xEF\xBF\xA3";  // U+FFE3 FULLWIDTH MACRON
+            at += kOverline.size();
+        } else {
+            out.push_back(utf8[at++]);
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string HostPathText(const std::string& sjisPath) {
+    const std::string host = ResolvePath(sjisPath);
+    if (!host.empty())
+        return text::Utf8ToSjis(FullWidthYenAndOverline(host));
+    // Separators only: a 0x5C that is the trail byte of a double-byte
+    // character stays.
+    std::string out = sjisPath;
+    for (std::size_t at = 0; at < out.size(); ++at) {
+        const unsigned char c = static_cast<unsigned char>(out[at]);
+        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+            ++at;
+        } else if (c == '\\') {
+            out[at] = '/';
+        }
+    }
+    return out;
+}
 
 std::string ResolvePath(const std::string& sjisPath) {
     if (sjisPath.empty())
@@ -124,13 +169,13 @@ std::string ResolvePath(const std::string& sjisPath) {
 }
 
 bool HostNameToSjis(const std::string& hostName, std::string& sjisName) {
-    if (hostName.find('\\') != std::string::npos)
+    if (hostName.find('\\') != std::string::npos || HoldsYenOrOverline(hostName))
         return false;
     return text::TryUtf8ToSjis(hostName, sjisName);
 }
 
 bool HostPathToSjis(const std::string& hostPath, std::string& sjisPath) {
-    if (hostPath.find('\\') != std::string::npos)
+    if (hostPath.find('\\') != std::string::npos || HoldsYenOrOverline(hostPath))
         return false;
     std::string utf8 = hostPath;
     for (char& c : utf8) {

@@ -25,12 +25,23 @@
 // Host paths given back to the system (the current folder, known folders,
 // folder listings) are converted the other way: '/' becomes '\' and UTF-8
 // becomes Shift-JIS; a host name that Shift-JIS cannot hold, or that contains
-// a backslash, cannot be given back.
+// a backslash, cannot be given back. Nor can one that holds a yen sign (U+00A5)
+// or an overline (U+203E): code page 932 would write them as its 0x5C and 0x7E,
+// the backslash and the tilde, and so name another file.
 namespace platform::file {
 
 // The host path for a path of the system, whether or not it exists; "" when
 // the path is empty, does not convert, or the current folder is unknown.
 std::string ResolvePath(const std::string& sjisPath);
+
+// A path of the system as the host writes it, for texts shown to the player
+// (Shift-JIS, as the system's texts are): the host path it names
+// (ResolvePath: '/' separators, no drive, the names' case as found) turned
+// back into Shift-JIS. A yen sign or overline of a host name shows as the
+// full-width "￥" or "￣", never as the 0x5C or 0x7E that would read as a
+// separator or a tilde. A path that names nothing (it does not convert)
+// comes back with its separators written as '/' and nothing else changed.
+std::string HostPathText(const std::string& sjisPath);
 
 // An absolute host path as a system path ("/home/a" -> "\home\a"). False when
 // it cannot be represented.

@@ -132,6 +132,80 @@ TEST_P(WindowRouting, KeysBecomeVirtualKeyMessagesAndKeyState) {
     EXPECT_EQ(keys[2].wParam, pw::WParam(pw::vk::kF1 + 4));
 }
 
+// A press and its release fetched in one pass: the key state follows the
+// messages as they are taken, so whoever reads it between the two messages
+// (the game once a frame, with one input message a pass) sees the key down,
+// and up once the release is taken. The messages' own button flags are the
+// host's at each event.
+TEST_P(WindowRouting, KeyStateFollowsTheMessagesAsTaken) {
+    HostEvent down = Event(HostEventKind::kKeyDown);
+    down.key = 'A';
+    HostEvent up = Event(HostEventKind::kKeyUp);
+    up.key = 'A';
+    HostEvent press = Event(HostEventKind::kButtonDown);
+    press.x = 5;
+    press.y = 6;
+    HostEvent release = Event(HostEventKind::kButtonUp);
+    release.x = 5;
+    release.y = 6;
+    Inject(down);
+    Inject(up);
+    Inject(press);
+    Inject(release);
+    struct Taken {
+        std::uint32_t message;
+        bool keyDown;
+        bool buttonDown;
+        pw::WParam first;
+    };
+    std::vector<Taken> taken;
+    pw::Message m;
+    while (pw::PeekMessage(m)) {
+        if (m.message == msg::kKeyDown || m.message == msg::kKeyUp || m.message == msg::kLButtonDown ||
+            m.message == msg::kLButtonUp)
+            taken.push_back({m.message, (pw::GetKeyState('A') & 0x8000) != 0,
+                             (pw::GetKeyState(pw::vk::kLButton) & 0x8000) != 0, m.wParam});
+        pw::DispatchMessage(m);
+    }
+    ASSERT_EQ(taken.size(), 4u);
+    EXPECT_EQ(taken[0].message, msg::kKeyDown);
+    EXPECT_TRUE(taken[0].keyDown);
+    EXPECT_EQ(taken[1].message, msg::kKeyUp);
+    EXPECT_FALSE(taken[1].keyDown);
+    EXPECT_EQ(taken[2].message, msg::kLButtonDown);
+    EXPECT_TRUE(taken[2].buttonDown);
+    EXPECT_EQ(taken[2].first & pw::kButtonLeft, pw::kButtonLeft);
+    EXPECT_EQ(taken[3].message, msg::kLButtonUp);
+    EXPECT_FALSE(taken[3].buttonDown);
+    EXPECT_EQ(taken[3].first & pw::kButtonLeft, 0u);
+    // The toggle bit flips once for the press.
+    Inject(down);
+    Inject(up);
+    const std::int16_t before = pw::GetKeyState('A');
+    Pump();
+    EXPECT_EQ(pw::GetKeyState('A') & 1, (before & 1) ^ 1);
+}
+
+// A window destroyed with a release still queued leaves no key held.
+TEST_P(WindowRouting, KeysOfADestroyedWindowsQueueAreNotLeftDown) {
+    HostEvent down = Event(HostEventKind::kKeyDown);
+    down.key = 'B';
+    HostEvent up = Event(HostEventKind::kKeyUp);
+    up.key = 'B';
+    Inject(down);
+    Inject(up);
+    // The first peek fetches both; the press is taken.
+    pw::Message m;
+    bool pressed = false;
+    while (!pressed && pw::PeekMessage(m))
+        pressed = m.message == msg::kKeyDown;
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(pw::GetKeyState('B') & 0x8000);
+    pw::DestroyWindow(m_window);
+    Pump();
+    EXPECT_FALSE(pw::GetKeyState('B') & 0x8000);
+}
+
 TEST_P(WindowRouting, AltMakesSystemKeys) {
     HostEvent alt = Event(HostEventKind::kKeyDown);
     alt.key = pw::vk::kMenu;
@@ -511,6 +585,129 @@ TEST(DesktopWindow, OffscreenWindowHasAWorkingGLContext) {
     pw::DestroyMenu(bar);
     Pump();
     pw::UnregisterWindowClass("GLTest");
+    pw::SetBackend(pw::Backend::kAuto);
+}
+
+// The menus' texts as the desktop shows them: the access key's mark goes
+// (its character is underlined), "&&" is an "&", and the accelerator after a
+// tab or a run of spaces becomes a column of its own.
+TEST(MenuText, MarksAndAcceleratorsSplitFromTheLabel) {
+    struct Case {
+        const char* text;
+        const char* label;
+        std::size_t mark;
+        char key;
+        const char* shortcut;
+    };
+    const std::size_t none = std::string::npos;
+    for (const Case& c : std::vector<Case>{
+             {"ﾌｧｲﾙ(&F)", "ﾌｧｲﾙ(F)", std::string("ﾌｧｲﾙ(").size(), 'F', ""},
+             {"画像保存(&S)...                 Alt+S", "画像保存(S)...", std::string("画像保存(").size(), 'S',
+              "Alt+S"},
+             {"ゲームを終了する(&X)        Alt+F4", "ゲームを終了する(X)", std::string("ゲームを終了する(").size(), 'X',
+              "Alt+F4"},
+             {"&Open\tCtrl+O", "Open", 0, 'O', "Ctrl+O"},
+             {"Save &as...", "Save as...", 5, 'A', ""},
+             {"Fish && &chips", "Fish & chips", 7, 'C', ""},
+             {"Level &2", "Level 2", 6, '2', ""},
+             {"plain", "plain", none, 0, ""},
+             {"one space Alt+X", "one space Alt+X", none, 0, ""},
+             {"trailing &", "trailing &", none, 0, ""},
+             {"&ページ", "ページ", 0, 0, ""},
+         }) {
+        SCOPED_TRACE(c.text);
+        const pw::MenuText text = pw::SplitMenuText(c.text);
+        EXPECT_EQ(text.label, c.label);
+        EXPECT_EQ(text.mark, c.mark);
+        EXPECT_EQ(text.key, c.key);
+        EXPECT_EQ(text.shortcut, c.shortcut);
+    }
+    EXPECT_EQ(pw::SplitMenuText("&ページ").markLength, 3u);  // one UTF-8 character whole
+}
+
+// Alt with an access key opens the bar's menu of that key, as the desktop's
+// menus do; in the open menu the key of an item chooses it; Alt with the key
+// of a bar item that is a command sends the command.
+TEST(DesktopWindow, AltWithAnAccessKeyOpensItsMenu) {
+    pw::SetBackend(pw::Backend::kDesktop);
+    ASSERT_TRUE(pw::RegisterWindowClass("KeyMenuTest", &Recording));
+    pw::CreateWindowParams params;
+    params.className = "KeyMenuTest";
+    params.width = 320;
+    params.height = 200;
+    const WindowHandle window = pw::CreateWindow(params);
+    ASSERT_NE(window, platform::kNoWindow);
+    pw::IGLContext* gl = pw::GetGLContext(window);
+    ASSERT_NE(gl, nullptr);
+    ASSERT_TRUE(gl->MakeCurrent());
+    const pw::MenuHandle bar = pw::CreateMenu();
+    const pw::MenuHandle file = pw::CreatePopupMenu();
+    const pw::MenuHandle help = pw::CreatePopupMenu();
+    pw::AppendMenuItem(file, pw::menuflag::kString, 7, "Quit(&X)        Alt+F4");
+    pw::AppendMenuItem(help, pw::menuflag::kString, 8, "About(&A)");
+    pw::AppendMenuItem(bar, pw::menuflag::kPopup, file, "File(&F)");
+    pw::AppendMenuItem(bar, pw::menuflag::kPopup, help, "Help(&H)");
+    pw::AppendMenuItem(bar, pw::menuflag::kString, 9, "&Go");
+    ASSERT_TRUE(pw::SetMenu(window, bar));
+    const auto key = [&](int virtualKey, bool down) {
+        HostEvent e;
+        e.kind = down ? HostEventKind::kKeyDown : HostEventKind::kKeyUp;
+        e.key = virtualKey;
+        ASSERT_TRUE(pw::InjectEvent(window, e));
+    };
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            Pump();
+            gl->SwapBuffers();
+        }
+        Pump();
+    };
+    frames(2);
+    Seen().clear();
+    key(pw::vk::kMenu, true);
+    key('H', true);
+    key('H', false);
+    key(pw::vk::kMenu, false);
+    frames(3);
+    const auto opened = Only({msg::kMenuSelect});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(pw::HighWord(opened[0].wParam), pw::menuflag::kPopup);
+    EXPECT_TRUE(Only({msg::kCommand}).empty());
+
+    // The open menu takes the item's key: its command, and the menus close.
+    Seen().clear();
+    key('A', true);
+    key('A', false);
+    frames(3);
+    const auto chosen = Only({msg::kCommand});
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(pw::LowWord(chosen[0].wParam), 8u);
+    const auto closed = Only({msg::kMenuSelect});
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(pw::LowWord(closed[0].wParam), 0xFFFFu);
+    // The key's release reached the window: nothing stays down.
+    EXPECT_FALSE(pw::GetKeyState('A') & 0x8000);
+    EXPECT_FALSE(pw::GetKeyState(pw::vk::kMenu) & 0x8000);
+
+    // Alt with a key no item has opens nothing; with a command item's key
+    // sends its command.
+    Seen().clear();
+    key(pw::vk::kMenu, true);
+    key('Q', true);
+    key('Q', false);
+    key('G', true);
+    key('G', false);
+    key(pw::vk::kMenu, false);
+    frames(3);
+    EXPECT_TRUE(Only({msg::kMenuSelect}).empty());
+    const auto go = Only({msg::kCommand});
+    ASSERT_EQ(go.size(), 1u);
+    EXPECT_EQ(pw::LowWord(go[0].wParam), 9u);
+
+    pw::DestroyWindow(window);
+    pw::DestroyMenu(bar);
+    Pump();
+    pw::UnregisterWindowClass("KeyMenuTest");
     pw::SetBackend(pw::Backend::kAuto);
 }
 

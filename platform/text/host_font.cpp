@@ -6,6 +6,7 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/text/sjis.h"
 
@@ -105,7 +106,78 @@ bool CHostFont::Open(const FontRequest& request) {
     m_bold = request.weight >= 600 && !(face->style_flags & FT_STYLE_FLAG_BOLD);
     m_underline = request.underline;
     m_strikeOut = request.strikeOut;
+    NoteJisRoman();
     return true;
+}
+
+void CHostFont::NoteJisRoman() {
+    FT_Face face = static_cast<FT_Face>(m_face);
+    // A face whose backslash stands upright draws it as a yen sign: it
+    // follows JIS X 0201 Roman (IPAGothic, as the fonts of Japan's desktops
+    // do), and its tilde is an overline-like mark at the top of the cell.
+    // A backslash leans: the ink of its upper half lies well left of the
+    // ink of its lower half.
+    m_jisRoman = false;
+    m_tildeStandIn = false;
+    if (FT_Get_Char_Index(face, '\\') == 0 || FT_Get_Char_Index(face, '/') == 0 ||
+        FT_Load_Char(face, '\\', FT_LOAD_RENDER) != 0)
+        return;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    const int rows = static_cast<int>(bitmap.rows);
+    double sums[2] = {0, 0};
+    double weights[2] = {0, 0};
+    for (int row = 0; row < rows; ++row) {
+        const int half = row * 2 < rows ? 0 : 1;
+        for (int column = 0; column < static_cast<int>(bitmap.width); ++column) {
+            const unsigned coverage = bitmap.buffer[row * bitmap.pitch + column];
+            sums[half] += static_cast<double>(column) * coverage;
+            weights[half] += coverage;
+        }
+    }
+    if (weights[0] <= 0 || weights[1] <= 0)
+        return;
+    const double lean = sums[1] / weights[1] - sums[0] / weights[0];
+    m_jisRoman = lean < std::max(1.0, bitmap.width / 4.0);
+    const auto advanceOf = [face](std::uint32_t code) {
+        return FT_Load_Char(face, code, FT_LOAD_DEFAULT) == 0 ? static_cast<int>(face->glyph->advance.x >> 6) : 0;
+    };
+    m_backslashAdvance = advanceOf('\\');
+    m_tildeAdvance = advanceOf('~');
+    // The full-width tilde at half its width fills a half-width cell.
+    const int wide = FT_Get_Char_Index(face, 0xFF5E) != 0 ? advanceOf(0xFF5E) : 0;
+    m_tildeStandIn = wide > 0 && m_tildeAdvance > 0 && std::abs(wide - 2 * m_tildeAdvance) <= 1;
+}
+
+CHostFont::Stand CHostFont::StandIn(std::uint32_t code) const {
+    Stand stand;
+    if (!m_jisRoman)
+        return stand;
+    if (code == '\\') {
+        stand.code = '/';
+        stand.mirrored = true;
+        stand.advance = m_backslashAdvance;
+    } else if (code == '~' && m_tildeStandIn) {
+        stand.code = 0xFF5E;  // FULLWIDTH TILDE, drawn at half its width
+        stand.halfWidth = true;
+        stand.advance = m_tildeAdvance;
+    }
+    return stand;
+}
+
+bool CHostFont::LoadGlyph(std::uint32_t code, const Stand& stand) {
+    FT_Face face = static_cast<FT_Face>(m_face);
+    if (stand.code == 0)
+        return FT_Load_Char(face, code, FT_LOAD_DEFAULT) == 0;
+    if (!stand.halfWidth)
+        return FT_Load_Char(face, stand.code, FT_LOAD_DEFAULT) == 0;
+    // Squeezed to half its width, the full-width glyph's middle on the
+    // half-width cell's middle.
+    FT_Matrix squeeze = {0x8000, 0, 0, 0x10000};
+    FT_Vector move = {0, 0};
+    FT_Set_Transform(face, &squeeze, &move);
+    const bool loaded = FT_Load_Char(face, stand.code, FT_LOAD_DEFAULT) == 0;
+    FT_Set_Transform(face, nullptr, nullptr);
+    return loaded;
 }
 
 int CHostFont::MeasureText(std::string_view sjis) {
@@ -121,29 +193,37 @@ int CHostFont::DrawText(std::uint8_t* pixels, int pitch, int width, int height, 
     int penX = x;
     for (std::size_t at = 0; at < utf8.size();) {
         const std::uint32_t code = NextCodePoint(utf8, at);
-        if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) != 0)
+        const Stand stand = StandIn(code);
+        if (!LoadGlyph(code, stand))
             continue;
         if (m_bold && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
             FT_Outline_Embolden(&face->glyph->outline, 1 << 6);
+        // The character's own advance: a stand-in keeps the cell it stands in.
+        const int advance = stand.advance > 0 ? stand.advance : static_cast<int>(face->glyph->advance.x >> 6);
         if (pixels && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
             const FT_Bitmap& bitmap = face->glyph->bitmap;
-            const int left = penX + face->glyph->bitmap_left;
+            const int bitmapWidth = static_cast<int>(bitmap.width);
+            // A mirrored glyph lies as far from the cell's right edge as the
+            // original from its left.
+            const int left = stand.mirrored ? penX + advance - face->glyph->bitmap_left - bitmapWidth
+                                            : penX + face->glyph->bitmap_left;
             const int top = y + m_ascender - face->glyph->bitmap_top;
             for (int row = 0; row < static_cast<int>(bitmap.rows); ++row) {
                 const int py = top + row;
                 if (py < 0 || py >= height)
                     continue;
-                for (int column = 0; column < static_cast<int>(bitmap.width); ++column) {
+                for (int column = 0; column < bitmapWidth; ++column) {
                     const int px = left + column;
                     if (px < 0 || px >= width)
                         continue;
-                    const unsigned coverage = bitmap.buffer[row * bitmap.pitch + column];
+                    const int from = stand.mirrored ? bitmapWidth - 1 - column : column;
+                    const unsigned coverage = bitmap.buffer[row * bitmap.pitch + from];
                     if (coverage)
                         Blend(pixels + static_cast<std::ptrdiff_t>(py) * pitch + px * 4, rgb, coverage);
                 }
             }
         }
-        penX += static_cast<int>(face->glyph->advance.x >> 6);
+        penX += advance;
     }
     if (pixels && (m_underline || m_strikeOut)) {
         const int lines[2] = {m_underline ? y + m_ascender + 1 : -1,

@@ -50,6 +50,9 @@ public:
     // Shows `items` as a pop-up at the client point; the choice comes back as
     // a command event.
     virtual void TrackPopup(const std::vector<MenuBarItem>& items, int x, int y) = 0;
+    // Opens the pop-up of the bar's item `index` (of the items last set), as
+    // a click on it would, at the next frame drawn.
+    virtual void OpenMenu(int index) = 0;
     // The window's OpenGL context; null when it has none.
     virtual IGLContext* GLContext() = 0;
     // Where the input method shows its composition: a rectangle in window

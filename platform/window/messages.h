@@ -97,6 +97,9 @@ inline constexpr WParam kSizeMaximised = 2;
 inline constexpr WParam kScMinimise = 0xF020;
 inline constexpr WParam kScMaximise = 0xF030;
 inline constexpr WParam kScClose = 0xF060;
+// A menu of the bar opened by its access key (Alt with the key): the key in
+// the second parameter.
+inline constexpr WParam kScKeyMenu = 0xF100;
 inline constexpr WParam kScRestore = 0xF120;
 inline constexpr WParam kScScreenSave = 0xF140;
 inline constexpr WParam kScMonitorPower = 0xF170;

@@ -84,6 +84,16 @@ struct ClassData {
     std::uint32_t background = 0;
 };
 
+// A message of the window events, with the key or button whose state it
+// changes: the thread's key state (GetKeyState) follows the messages as they
+// are taken from the queue, as the host's does, so that a press and its
+// release fetched in one pass read as down until the release is taken.
+struct QueuedMessage {
+    Message message;
+    int key = 0;  // 0: the message changes no key
+    bool down = false;
+};
+
 struct TimerData {
     WindowHandle window;
     std::uintptr_t id;
@@ -111,14 +121,19 @@ struct State {
     // Window thread only.
     std::thread::id windowThread;
     bool threadFixed = false;
-    std::deque<Message> events;
+    std::deque<QueuedMessage> events;
     std::map<std::string, ClassData, std::less<>> classes;
     CursorHandle cursorShape = 0;
     std::map<WindowHandle, std::unique_ptr<WindowData>> windows;
     std::map<MenuHandle, MenuData> menus;
     std::map<AccelHandle, std::vector<Accelerator>> accelerators;
     std::vector<TimerData> timers;
-    std::uint8_t keys[vk::kCount] = {};  // bit 7 down, bit 0 toggled
+    // The thread's key state (GetKeyState, the accelerators): bit 7 down,
+    // bit 0 toggled; changed as key and button messages are taken.
+    std::uint8_t keys[vk::kCount] = {};
+    // The keys as the host's events report them, as they arrive: what the
+    // translation reads (the buttons of a mouse message, Alt for system keys).
+    std::uint8_t hostKeys[vk::kCount] = {};
     Point cursor;
     int cursorCount = 0;
     WindowHandle capture = kNoWindow;
@@ -197,7 +212,7 @@ int BarHeight(const WindowData& data) {
 }
 
 void Queue(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
-    S().events.push_back({window, message, first, second});
+    S().events.push_back({{window, message, first, second}});
 }
 
 // kSize's second parameter: the client area, without the scroll bars.
@@ -356,6 +371,30 @@ void RefreshBar(WindowData& data) {
         data.host->SetMenuBar(BarOf(data));
 }
 
+// The bar's item whose access key is `key` (a virtual key, 'A'-'Z' or
+// '0'-'9'): a pop-up opens, a command item is chosen. False when none has it.
+bool OpenMenuByKey(WindowHandle window, int key) {
+    WindowData* data = Find(window);
+    if (!data || data->parent || key <= 0 || key >= 0x80)
+        return false;
+    const char wanted = MenuKeyOf(static_cast<char>(key));
+    if (wanted == 0)
+        return false;
+    const std::vector<MenuBarItem> bar = BarOf(*data);
+    for (std::size_t index = 0; index < bar.size(); ++index) {
+        const MenuBarItem& item = bar[index];
+        if (item.separator || item.grayed || SplitMenuText(item.text).key != wanted)
+            continue;
+        if (item.children.empty()) {
+            Queue(window, msg::kCommand, static_cast<std::uint16_t>(item.command), 0);
+        } else if (data->host) {
+            data->host->OpenMenu(static_cast<int>(index));
+        }
+        return true;
+    }
+    return false;
+}
+
 // Whether `menu` is `root` or one of its pop-ups, however deep.
 bool MenuHolds(MenuHandle root, MenuHandle menu, int depth = 0) {
     if (!root || depth > 16)
@@ -391,7 +430,7 @@ bool HasCommand(MenuHandle menu, int id) {
 
 WParam HeldButtons() {
     WParam held = 0;
-    const auto& k = S().keys;
+    const auto& k = S().hostKeys;
     if (k[vk::kLButton] & 0x80)
         held |= kButtonLeft;
     if (k[vk::kRButton] & 0x80)
@@ -405,13 +444,28 @@ WParam HeldButtons() {
     return held;
 }
 
-void SetKey(int key, bool down) {
+void SetKeyIn(std::uint8_t (&keys)[vk::kCount], int key, bool down) {
     if (key <= 0 || key >= vk::kCount)
         return;
-    std::uint8_t& state = S().keys[key];
+    std::uint8_t& state = keys[key];
     if (down && !(state & 0x80))
         state ^= 0x01;
     state = static_cast<std::uint8_t>(down ? (state | 0x80) : (state & ~0x80));
+}
+
+// The thread's key state: as the message that carries the change is taken.
+void SetKey(int key, bool down) {
+    SetKeyIn(S().keys, key, down);
+}
+
+// A key or button message: the host's state changes now, the thread's when
+// the message is taken (PeekMessage).
+void QueueKey(WindowHandle window, std::uint32_t message, WParam first, LParam second, int key, bool down) {
+    S().events.push_back({{window, message, first, second}, key, down});
+}
+
+bool HostKeyHeld(int key) {
+    return (S().hostKeys[key] & 0x80) != 0;
 }
 
 // One host event becomes the messages the procedures expect.
@@ -498,19 +552,19 @@ void Translate(WindowData& data, const HostEvent& e) {
             const bool down = e.kind == HostEventKind::kKeyDown;
             if (e.key <= 0 || e.key >= vk::kCount)
                 break;
-            SetKey(e.key, down);
+            SetKeyIn(S().hostKeys, e.key, down);
             // Alt held (or F10, or Alt itself) makes it a system key.
-            const bool system = (S().keys[vk::kMenu] & 0x80) || e.key == vk::kF10 || e.key == vk::kMenu;
+            const bool system = HostKeyHeld(vk::kMenu) || e.key == vk::kF10 || e.key == vk::kMenu;
             LParam second = 1;
             if (e.repeat || !down)
                 second |= LParam{1} << 30;
             if (!down)
                 second |= LParam{1} << 31;
-            if (S().keys[vk::kMenu] & 0x80)
+            if (HostKeyHeld(vk::kMenu))
                 second |= LParam{1} << 29;
             const std::uint32_t message =
                 down ? (system ? msg::kSysKeyDown : msg::kKeyDown) : (system ? msg::kSysKeyUp : msg::kKeyUp);
-            Queue(KeyTarget(data), message, static_cast<WParam>(e.key), second);
+            QueueKey(KeyTarget(data), message, static_cast<WParam>(e.key), second, e.key, down);
             break;
         }
         case HostEventKind::kText: {
@@ -574,27 +628,32 @@ void Translate(WindowData& data, const HostEvent& e) {
                 break;
             const bool down = e.kind == HostEventKind::kButtonDown;
             S().cursor = {data.x + e.x, data.y + e.y};
-            SetKey(kKeys[e.button], down);
+            SetKeyIn(S().hostKeys, kKeys[e.button], down);
             int x = e.x;
             int y = e.y;
+            // A press or release that a scroll bar takes queues no message:
+            // the thread's state changes at once.
             if (const WindowHandle bar = detail::ScrollBarPressWindow();
                 e.button == 0 && !down && bar != kNoWindow && IsSelfOrDescendant(bar, w)) {
+                SetKey(kKeys[e.button], down);
                 ToTopLevelOffset(bar, x, y);
                 ToScrollBars(bar, detail::BarMouse::kUp, x, y);
                 break;
             }
             const WindowHandle target = MouseTarget(data, x, y);
             if (e.button == 0 && down && S().capture == kNoWindow &&
-                ToScrollBars(target, detail::BarMouse::kDown, x, y))
+                ToScrollBars(target, detail::BarMouse::kDown, x, y)) {
+                SetKey(kKeys[e.button], down);
                 break;
+            }
             static constexpr std::uint32_t kDouble[3] = {msg::kLButtonDblClk, msg::kRButtonDblClk,
                                                          msg::kMButtonDblClk};
             // The host counts the presses: every second one closes a double click.
             const WindowData* targetData = Find(target);
             const bool dbl = down && e.clicks >= 2 && e.clicks % 2 == 0 && targetData &&
                              (targetData->classStyle & classstyle::kDoubleClicks);
-            Queue(target, dbl ? kDouble[e.button] : down ? kDown[e.button] : kUp[e.button], HeldButtons(),
-                  MakePoint(x, y));
+            QueueKey(target, dbl ? kDouble[e.button] : down ? kDown[e.button] : kUp[e.button], HeldButtons(),
+                     MakePoint(x, y), kKeys[e.button], down);
             break;
         }
         case HostEventKind::kWheel: {
@@ -921,10 +980,15 @@ bool DestroyWindow(WindowHandle window) {
     timers.erase(
         std::remove_if(timers.begin(), timers.end(), [&](const TimerData& t) { return t.window == window; }),
         timers.end());
+    // The window's messages go; the key changes they carry still count.
     auto& events = S().events;
-    events.erase(
-        std::remove_if(events.begin(), events.end(), [&](const Message& m) { return m.window == window; }),
-        events.end());
+    for (const QueuedMessage& queued : events) {
+        if (queued.message.window == window && queued.key)
+            SetKey(queued.key, queued.down);
+    }
+    events.erase(std::remove_if(events.begin(), events.end(),
+                                [&](const QueuedMessage& m) { return m.message.window == window; }),
+                 events.end());
     if (S().capture == window)
         S().capture = kNoWindow;
     if (S().foreground == window)
@@ -960,6 +1024,11 @@ LResult DefWindowProc(WindowHandle window, std::uint32_t message, WParam first, 
             // A child leaves these to its parent.
             if (WindowData* data = Find(window); data && data->parent)
                 return SendMessage(data->parent, message, first, second);
+            // Alt with a letter or digit (not a repeat) asks for the bar's
+            // menu of that access key, as the host does.
+            if (message == msg::kSysKeyDown && (second & (LParam{1} << 29)) && !(second & (LParam{1} << 30)) &&
+                first < 0x80 && MenuKeyOf(static_cast<char>(first)) != 0)
+                SendMessage(window, msg::kSysCommand, kScKeyMenu, static_cast<LParam>(first));
             return 0;
         case msg::kNcCreate:
             return 1;
@@ -968,6 +1037,9 @@ LResult DefWindowProc(WindowHandle window, std::uint32_t message, WParam first, 
             return 0;
         case msg::kSysCommand:
             switch (first & 0xFFF0) {
+                case kScKeyMenu:
+                    OpenMenuByKey(window, static_cast<int>(second));
+                    break;
                 case kScMinimise:
                     ShowWindow(window, kShowMinimised);
                     break;
@@ -1057,8 +1129,11 @@ bool PeekMessage(Message& message) {
         }
     }
     if (!s.events.empty()) {
-        message = s.events.front();
+        const QueuedMessage taken = s.events.front();
         s.events.pop_front();
+        message = taken.message;
+        if (taken.key)
+            SetKey(taken.key, taken.down);
         return true;
     }
     if (s.postPending.load(std::memory_order_acquire)) {

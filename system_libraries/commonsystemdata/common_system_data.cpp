@@ -11,6 +11,7 @@
 #include "foundation/user_notice.h"
 #include "system_libraries/packed_save_file.h"
 #include "system_libraries/save_paths.h"
+#include "platform/file/host_path.h"
 
 namespace commonsystemdata {
 
@@ -121,7 +122,7 @@ bool CCommonSystemData::Save() {
         return false;
     const std::string saveFailed = common::SJ("セーブファイル【 %s 】\nの保存に失敗しました");
     if (!savedata::IsWritablePath(m_fileName))
-        return usernotice::ErrorBox(saveFailed.c_str(), m_fileName.c_str());
+        return usernotice::ErrorBox(saveFailed.c_str(), platform::file::HostPathText(m_fileName).c_str());
     if (!m_damagedPath.empty()) {
         // The player's file did not load: keep it before it is replaced.
         if (m_damagedPath == m_fileName)
@@ -129,7 +130,7 @@ bool CCommonSystemData::Save() {
         m_damagedPath.clear();
     }
     if (!filesystem::SaveFile(file, m_fileName))
-        return usernotice::ErrorBox(saveFailed.c_str(), m_fileName.c_str());
+        return usernotice::ErrorBox(saveFailed.c_str(), platform::file::HostPathText(m_fileName).c_str());
     return true;
 }
 

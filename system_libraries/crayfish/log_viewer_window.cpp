@@ -13,6 +13,7 @@
 #include "system_libraries/crayfish/log_list.h"
 #include "system_libraries/crayfish/window_pos_file.h"
 #include "system_libraries/filedialog/save_file_dlg.h"
+#include "platform/file/host_path.h"
 
 namespace crayfish {
 
@@ -191,8 +192,9 @@ void CLogViewerWindow::SaveLog() {
     const std::string& path = dialog.GetFileName();
     const bool saved = filesystem::SaveFile(bytes.data(), bytes.size(), path);
     const std::string format = common::SJ(saved ? "【 %s 】\n保存しました" : "【 %s 】\n保存に失敗しました");
-    std::vector<char> text(format.size() + path.size() + 1);
-    std::snprintf(text.data(), text.size(), format.c_str(), path.c_str());
+    const std::string shown = platform::file::HostPathText(path);
+    std::vector<char> text(format.size() + shown.size() + 1);
+    std::snprintf(text.data(), text.size(), format.c_str(), shown.c_str());
     platform::dialog::MessageBoxRequest box;
     box.owner = m_window.GetHandle();
     box.caption = m_title;

@@ -10,6 +10,7 @@
 #include "foundation/user_notice.h"
 #include "system_libraries/library_slots.h"
 #include "system_libraries/packed_save_file.h"
+#include "platform/file/host_path.h"
 
 namespace msgskip {
 
@@ -81,7 +82,7 @@ bool CMsgSkip::Save() {
     }
     if (!filesystem::SaveFile(writer.GetVector(), m_path))
         return usernotice::ErrorBox(common::SJ("セーブファイル【 %s 】\nの保存に失敗しました").c_str(),
-                                    m_path.c_str());
+                                    platform::file::HostPathText(m_path).c_str());
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/user_notice.h"
 #include "system_libraries/packed_save_file.h"
 #include "system_libraries/save_paths.h"
+#include "platform/file/host_path.h"
 
 namespace passregister {
 
@@ -128,7 +129,7 @@ bool CPassRegister::Save() {
     filesystem::CreateFolder(common::GetFolder(path));
     if (!filesystem::SaveFile(file, path))
         return usernotice::ErrorBox(common::SJ("セーブファイル【 %s 】\nの保存に失敗しました").c_str(),
-                                    path.c_str());
+                                    platform::file::HostPathText(path).c_str());
     return true;
 }
 

@@ -448,7 +448,8 @@ TEST_F(CrayfishTest, SaveCommandWritesTheLines) {
     ASSERT_EQ(texts.size(), 2u);
     const std::string path = m_folder.System("save") + "\\" + name;  // ASCII folder: UTF-8 as is
     EXPECT_EQ(texts[0], path);
-    EXPECT_EQ(texts[1], "【 " + path + " 】\n保存しました");
+    // The notice writes the path as this machine does.
+    EXPECT_EQ(texts[1], "【 " + m_folder.Host("save") + "/" + name + " 】\n保存しました");
     EXPECT_EQ(recorder.Records()[1].caption, "ログビューワ");
     const auto request = platform::dialog::LastFileDialogRequest();
     EXPECT_EQ(request.folder, m_folder.System("save"));

@@ -85,6 +85,50 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"LeftButtonInactive", false, 0, 0, 10, 10, vk::kLButton, false}),
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
+// A press and its release that arrive between two frames (a touchpad tap,
+// `xdotool click`, a key tapped quickly): the game's frame reads the key as
+// down once, and the next frame as up. One pump pass a frame, as the script
+// calls system.PumpMessages once a frame.
+struct QuickCase {
+    const char* name;
+    int key;     // pressed through the keyboard (0: none)
+    int button;  // pressed with the mouse at (10, 10) (-1: none)
+    int asked;
+};
+
+class IbisQuickPressTest : public IbisInputEngineTest, public testing::WithParamInterface<QuickCase> {};
+
+TEST_P(IbisQuickPressTest, PressAndReleaseInOneFrameReadAsOneFrameDown) {
+    const QuickCase& c = GetParam();
+    m_window.Activate(true);
+    m_window.MoveMouse(10, 10);
+    m_window.Pump();
+    ASSERT_FALSE(ibis::IsKeyDown(c.asked));
+    if (c.key) {
+        m_window.KeyDown(c.key);
+        m_window.KeyUp(c.key);
+    } else {
+        m_window.ButtonDown(c.button, 10, 10);
+        m_window.ButtonUp(c.button, 10, 10);
+    }
+    // Frame 1: the press.
+    ASSERT_TRUE(m_window.Window().PumpMessages());
+    EXPECT_TRUE(ibis::IsKeyDown(c.asked));
+    // Frame 2: the release.
+    ASSERT_TRUE(m_window.Window().PumpMessages());
+    EXPECT_FALSE(ibis::IsKeyDown(c.asked));
+    // And it stays up.
+    ASSERT_TRUE(m_window.Window().PumpMessages());
+    EXPECT_FALSE(ibis::IsKeyDown(c.asked));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IbisQuickPressTest,
+                         testing::Values(QuickCase{"LeftButton", 0, 0, vk::kLButton},
+                                         QuickCase{"RightButton", 0, 1, vk::kRButton},
+                                         QuickCase{"Space", vk::kSpace, -1, vk::kSpace},
+                                         QuickCase{"Return", vk::kReturn, -1, vk::kReturn}),
+                         [](const testing::TestParamInfo<QuickCase>& info) { return info.param.name; });
+
 TEST_F(IbisInputEngineTest, WheelCountsWholeNotchesBothWays) {
     ASSERT_TRUE(ibis::GetInputEngine()->Bind());
     IMouseWheel* wheel = ibis::GetInputEngine()->GetMouseWheel();

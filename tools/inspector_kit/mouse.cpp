@@ -20,8 +20,7 @@ void CMouse::On(WindowHandle window, std::uint32_t message, LParam second) {
             m_inside = true;
             break;
         case msg::kLButtonDown:
-            m_previousButtonDown = m_buttonDown;
-            m_buttonDown = true;
+            Press();
             break;
         case msg::kLButtonUp:
             m_previousButtonDown = m_buttonDown;
@@ -33,6 +32,18 @@ void CMouse::On(WindowHandle window, std::uint32_t message, LParam second) {
         default:
             break;
     }
+}
+
+void CMouse::Press() {
+    m_previousButtonDown = m_buttonDown;
+    m_buttonDown = true;
+    m_pressPending = true;
+}
+
+bool CMouse::TakeButtonDown() {
+    const bool down = m_buttonDown || m_pressPending;
+    m_pressPending = false;
+    return down;
 }
 
 }  // namespace inspectorkit

@@ -17,7 +17,16 @@ public:
     // coordinates). kLButtonDown / kLButtonUp: the previous button state
     // takes the current one, which becomes down / up. kMouseLeave: inside
     // is cleared. Other messages change nothing.
+    // kLButtonDown also marks the press as not yet seen (Press).
     void On(WindowHandle window, std::uint32_t message, LParam second);
+    // A press of the left button (kLButtonDown): previous = button, button
+    // down, and the press is kept for the next refresh.
+    void Press();
+    // The button as a refresh sees it, once a refresh: down while it is
+    // held, and also when it was pressed since the last refresh and is
+    // already up again, so that a press and release between two refreshes
+    // still counts as one click. Clears the kept press.
+    bool TakeButtonDown();
 
     bool m_buttonDown = false;
     bool m_previousButtonDown = false;
@@ -26,6 +35,7 @@ public:
     int m_previousX = 0;
     int m_previousY = 0;
     bool m_inside = false;  // a kMouseLeave request is pending
+    bool m_pressPending = false;  // pressed since the last TakeButtonDown
 };
 
 }  // namespace inspectorkit

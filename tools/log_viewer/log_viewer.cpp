@@ -7,6 +7,7 @@
 #include "system_libraries/filedialog/save_file_dlg.h"
 #include "tools/script_tool_kit/icon_resources.h"
 #include "tools/script_tool_kit/stored_settings.h"
+#include "platform/file/host_path.h"
 
 namespace dplogviewer {
 namespace {
@@ -158,7 +159,8 @@ void CLogViewer::SaveSelectedTab() {
         return;
     const std::string path = dialog.GetFileName();
     if (!m_log.SaveLog(path.c_str(), tab, true))
-        usernotice::ErrorBox(common::SJ("【 %s 】の保存に失敗しました").c_str(), path.c_str());
+        usernotice::ErrorBox(common::SJ("【 %s 】の保存に失敗しました").c_str(),
+                             platform::file::HostPathText(path).c_str());
 }
 
 dpanalysis::LResult CLogViewer::OnDestroy(WindowHandle window, WParam, LParam) {

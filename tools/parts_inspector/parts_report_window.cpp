@@ -143,7 +143,7 @@ void CPartsWindow::Refresh(std::int32_t part) {
     visible = std::max(0, std::min(visible, static_cast<int>(m_lines.size()) - first));
     const std::vector<std::string> shown(m_lines.begin() + first, m_lines.begin() + first + visible);
 
-    m_clickedLine = m_view.Draw(shown, m_hBar.GetPos(), m_mouse.m_y - kHeaderHeight, m_mouse.m_buttonDown);
+    m_clickedLine = m_view.Draw(shown, m_hBar.GetPos(), m_mouse.m_y - kHeaderHeight, m_mouse.TakeButtonDown());
     m_header.m_selected = m_selectedColumn;
     const bool header = m_header.Draw(0, m_mouse.m_inside, m_mouse.m_x, m_mouse.m_y);
     m_shownPart = part;

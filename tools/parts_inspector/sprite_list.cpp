@@ -253,7 +253,7 @@ void CDPSpriteListWindow::Update() {
     for (std::size_t i = 0; i < m_visibleTexts.size(); ++i)
         m_visibleNumbers.push_back(m_rows[static_cast<std::size_t>(first) + i].m_number);
     const int scrollX = m_hBar.GetPos();
-    m_view.Draw(m_visibleTexts, scrollX, m_mouse.m_y - kHeaderHeight, m_mouse.m_buttonDown, &m_visibleNumbers);
+    m_view.Draw(m_visibleTexts, scrollX, m_mouse.m_y - kHeaderHeight, m_mouse.TakeButtonDown(), &m_visibleNumbers);
     const bool header = m_header.Draw(scrollX, m_mouse.m_inside, m_mouse.m_x, m_mouse.m_y);
     // An unchanged list leaves the window's picture as it is.
     if (header || m_view.Painted())

@@ -184,7 +184,7 @@ bool CSoundListWindow::Update() {
         m_linesFilter = m_filter;
     }
     const PaneRect lines =
-        m_view.Draw(m_lines, m_mouse.m_buttonDown, m_mouse.m_y - kHeaderHeight, GetHorizontalPos());
+        m_view.Draw(m_lines, m_mouse.TakeButtonDown(), m_mouse.m_y - kHeaderHeight, GetHorizontalPos());
     const bool header = m_header.Draw(GetHorizontalPos(), m_mouse.m_inside, m_mouse.m_x, m_mouse.m_y);
     // Only what was painted again goes to the window.
     if (header)
@@ -214,8 +214,7 @@ void CSoundListWindow::BuildLineTexts(int clientHeight) {
 }
 
 void CSoundListWindow::OnLButtonDown() {
-    m_mouse.m_previousButtonDown = m_mouse.m_buttonDown;
-    m_mouse.m_buttonDown = true;
+    m_mouse.Press();
     const int hit = m_header.HitTest(GetHorizontalPos(), m_mouse.m_x, m_mouse.m_y);
     if (hit >= 0) {
         m_header.m_selected = hit;

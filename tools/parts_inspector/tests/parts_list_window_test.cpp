@@ -195,6 +195,37 @@ TEST_F(PartsListWindowTest, RowClickSelectsThePartEvenWithNoColumnHidden) {
     EXPECT_EQ(list.GetSelectedNumber(), 4);
 }
 
+// A quick click: the press and the release both reach the list between two
+// ticks (a touchpad tap, `xdotool click`), through the window's own event
+// path. The tick after them still sees the press and chooses the row; the
+// tick after that sees the button up.
+TEST_F(PartsListWindowTest, QuickClickBetweenTwoTicksChoosesTheRow) {
+    AddButtons({4, 9, 6});
+    Open();
+    CDPPartsListWindow& list = m_frame->list;
+    const auto event = [&](pw::HostEventKind kind, int x, int y) {
+        pw::HostEvent e;
+        e.kind = kind;
+        e.x = x;
+        e.y = y;
+        ASSERT_TRUE(pw::InjectEvent(m_frame->GetHandle(), e));
+    };
+    const int secondRow = 24 + 8 + 12 + 3;
+    event(pw::HostEventKind::kMouseMove, 50, secondRow);
+    event(pw::HostEventKind::kButtonDown, 50, secondRow);
+    event(pw::HostEventKind::kButtonUp, 50, secondRow);
+    Tick();
+    EXPECT_FALSE(list.m_mouse.m_buttonDown);
+    EXPECT_EQ(list.GetSelectedNumber(), 6);
+    EXPECT_EQ(m_frame->active, &list);
+    // The press counted once: the next tick sees the button up and a row
+    // chosen by other means stays chosen.
+    list.m_view.m_selectedNumber = 9;
+    Tick();
+    EXPECT_EQ(list.GetSelectedNumber(), 9);
+    EXPECT_FALSE(list.m_mouse.TakeButtonDown());
+}
+
 TEST_F(PartsListWindowTest, EmptyListAndColumnChanges) {
     Open();
     CDPPartsListWindow& list = m_frame->list;
