@@ -32,10 +32,11 @@ std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& pcm) {
     return samples;
 }
 
-// Waits (really) until the condition holds; false after two seconds.
+// Waits (really) until the condition holds, as long as a slow or busy
+// machine needs; false after 20 seconds, which only bounds a failure.
 template <class Condition>
 bool WaitFor(Condition condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > until)
             return false;
@@ -74,18 +75,17 @@ protected:
 
     // Pumps while the device buffer plays; between passes (the play thread
     // restarting it, or ending) it waits without pumping. False when the
-    // frame budget runs out first.
+    // frame budget runs out first, or when the play thread neither restarts
+    // the buffer nor ends.
     bool PumpUntilEnd(std::uint32_t maxFrames) {
         std::uint32_t pumped = 0;
         while (pumped < maxFrames) {
-            if (DevicePlaying()) {
-                Pump(kChunk);
-                pumped += kChunk;
-                continue;
-            }
-            if (!m_buffer->IsPlaying())
+            if (!WaitFor([&] { return DevicePlaying() || !m_buffer->IsPlaying(); }))
+                return false;
+            if (!DevicePlaying() && !m_buffer->IsPlaying())
                 return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            Pump(kChunk);
+            pumped += kChunk;
         }
         return false;
     }
@@ -338,17 +338,17 @@ TEST_F(SilentBufferTest, PlayEndsAfterLengthTimesLoopCount) {
     ASSERT_TRUE(WaitFor([&] { return m_buffer->GetPosition() == 0; }));
     m_timer.AdvanceMs(30);
     EXPECT_EQ(m_buffer->GetPosition(), 30);
-    std::uint32_t elapsed = 30;
-    while (m_buffer->IsPlaying() && elapsed < 2000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
-        m_timer.AdvanceMs(5);
-        elapsed += 5;
+    // Three passes of 100 ms, not two, not four: time moves to each pass's
+    // end only once the play thread has begun the pass (its position is 0).
+    m_timer.AdvanceMs(70);
+    for (int pass = 2; pass <= 3; ++pass) {
+        ASSERT_TRUE(WaitFor([&] { return m_buffer->GetPosition() == 0; })) << "pass " << pass;
+        EXPECT_TRUE(m_buffer->IsPlaying()) << "pass " << pass;
+        EXPECT_EQ(m_timer.GetTime() - start, 100u * static_cast<std::uint32_t>(pass - 1));
+        m_timer.AdvanceMs(100);
     }
-    EXPECT_FALSE(m_buffer->IsPlaying());
-    // Three passes of 100 ms (not two, not four): each simulated end is seen
-    // a few steps late at most, as the thread polls while time moves on.
-    EXPECT_GE(m_timer.GetTime() - start, 300u);
-    EXPECT_LT(m_timer.GetTime() - start, 400u);
+    EXPECT_TRUE(WaitFor([&] { return !m_buffer->IsPlaying(); })) << "the third pass did not end the play";
+    EXPECT_EQ(m_timer.GetTime() - start, 300u);
     EXPECT_EQ(m_buffer->GetPosition(), 0);
 }
 
