@@ -31,7 +31,8 @@ case $mode in
     if [[ ! -f $dir/build.ninja ]]; then
       cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTORUN_TSAN=ON -DVELTORUN_BUILD_BENCH=OFF
     fi
-    export TSAN_OPTIONS="suppressions=$here/scripts/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:exitcode=66"
+    # A failed allocation returns null, as the tests of heap failures expect.
+    export TSAN_OPTIONS="suppressions=$here/scripts/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:exitcode=66:allocator_may_return_null=1"
     # Only what the threaded tests need is built.
     cmake --build $dir --parallel "$(nproc)" --target veltorun_threaded_tests
     ctest_args+=(-L threads)

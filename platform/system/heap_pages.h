@@ -11,11 +11,12 @@
 // marked for transparent huge pages, so that the kernel backs them with 2 MiB
 // pages where it allows them. The first 40 MiB of the first step are faulted
 // in on a thread of their own while the program loads (see heap_pages.cpp).
-// Under the address sanitizer, which keeps its own heap, nothing changes.
+// Under the address or thread sanitizer, which keep heaps of their own,
+// nothing changes (and no thread starts).
 // Advice only: where the system refuses, the heap keeps its defaults.
 namespace platform::system {
 
-// True when the heap was set up so (false under the sanitizer or where the
+// True when the heap was set up so (false under a sanitizer or where the
 // system refused the settings).
 bool PrepareHeapForLargeBlocks();
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio_device.h"
@@ -135,6 +140,57 @@ TEST(AudioMixer, BufferOutlivesItsDevice) {
     device.reset();
     EXPECT_TRUE(buffer->Play(false));
     EXPECT_TRUE(buffer->Stop());
+}
+
+// The host's output (SDL's dummy driver, headless) pulls the mix on a thread
+// of its own, in real time, while this thread turns, moves and stops
+// buffers; a single pass ends on the output's thread, which notifies.
+TEST(AudioOutput, PullsTheMixOnItsOwnThreadWhileBuffersChange) {
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool ended = false;
+    std::thread::id endThread;
+
+    std::string why;
+    auto device = CAudioDevice::OpenOutput(why);
+    ASSERT_NE(device, nullptr) << why;
+    const PcmFormat format{2, 44100, 16};
+    // Half a second that loops, and 50 ms played once.
+    auto loop = Filled(*device, format, Int16Bytes(std::vector<std::int16_t>(2 * 22050, 1000)));
+    auto once = Filled(*device, format, Int16Bytes(std::vector<std::int16_t>(2 * 2205, -1000)));
+    ASSERT_TRUE(loop && once);
+    once->SetStopNotification([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+        endThread = std::this_thread::get_id();
+        stopped.notify_all();
+    });
+
+    ASSERT_TRUE(loop->Play(true));
+    ASSERT_TRUE(once->Play(false));
+    // Meanwhile the looping buffer is turned down step by step and sent back
+    // to its start; it keeps playing throughout.
+    for (int step = 0; step < 50; ++step) {
+        EXPECT_TRUE(loop->SetVolume(-20 * step));
+        EXPECT_EQ(loop->GetVolume(), -20 * step);
+        EXPECT_LT(loop->GetCurrentPosition(), loop->GetSize());
+        if (step % 10 == 0) {
+            EXPECT_TRUE(loop->SetCurrentPosition(0));
+        }
+        EXPECT_EQ(loop->GetStatus(), CAudioBuffer::kStatusPlaying | CAudioBuffer::kStatusLooping);
+    }
+    {
+        // The output plays 50 ms in 50 ms; the limit only bounds a failure.
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(stopped.wait_for(lock, std::chrono::seconds(30), [&] { return ended; }))
+            << "the output never played the single pass to its end";
+        EXPECT_NE(endThread, std::this_thread::get_id());
+    }
+    EXPECT_EQ(once->GetStatus(), 0u);
+    EXPECT_EQ(once->GetCurrentPosition(), 0u);
+    EXPECT_EQ(loop->GetStatus(), CAudioBuffer::kStatusPlaying | CAudioBuffer::kStatusLooping);
+    EXPECT_TRUE(loop->Stop());
+    EXPECT_EQ(loop->GetStatus(), 0u);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST(FramePlayer, WindowEntriesReachTheirWindow) {
         "VELTORUN_FRAME_CAPTURE='2:3,1:2' VELTORUN_FRAME_CAPTURE_DIR=" +
         dir + " /proc/" + std::to_string(getpid()) +
         "/exe --gtest_filter=FramePlayerChild.PresentTwoWindows > " + dir + "/out.txt 2> " + dir + "/err.txt";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir + "/out.txt");
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir + "/out.txt") << ReadFile(dir + "/err.txt");
     const std::string out = ReadFile(dir + "/out.txt");
     if (out.find("[  SKIPPED ]") != std::string::npos) {
         std::filesystem::remove_all(dir);
@@ -207,7 +207,7 @@ TEST(FramePlayer, IdlePassesCountOnlyWhenAsked) {
                                     std::to_string(getpid()) +
                                     "/exe --gtest_filter=FramePlayerChild.PumpWithoutPresenting > " + dir +
                                     "/out.txt 2> " + dir + "/err.txt";
-        ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir + "/out.txt");
+        ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir + "/out.txt") << ReadFile(dir + "/err.txt");
         const std::string out = ReadFile(dir + "/out.txt");
         const std::string err = ReadFile(dir + "/err.txt");
         std::filesystem::remove_all(dir);

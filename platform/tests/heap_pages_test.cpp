@@ -48,7 +48,7 @@ bool HugePagesOffOnThisSystem() {
 
 TEST(HeapPagesTest, BlocksOfMegabytesThenComeFromTheHeapMarkedForHugePages) {
     if (!platform::system::PrepareHeapForLargeBlocks())
-        GTEST_SKIP() << "the heap is not ours to set up here (address sanitizer)";
+        GTEST_SKIP() << "the heap is not ours to set up here (a sanitizer keeps its own)";
     const struct mallinfo2 before = mallinfo2();
     auto* block = static_cast<std::uint8_t*>(std::malloc(8 * kMiB));
     ASSERT_NE(block, nullptr);
@@ -78,7 +78,7 @@ std::size_t PagesOut(const std::uint8_t* from, std::size_t length) {
 
 TEST(HeapPagesTest, TheHeapsFirstPagesComeInAheadAndBlocksKeepTheirBytes) {
     if (!platform::system::PrepareHeapForLargeBlocks())
-        GTEST_SKIP() << "the heap is not ours to set up here (address sanitizer)";
+        GTEST_SKIP() << "the heap is not ours to set up here (a sanitizer keeps its own)";
     EXPECT_EQ(platform::system::LargestHeapBlock(), 32 * kMiB);
     // Written at once, while the thread may be faulting the same pages in.
     constexpr std::size_t kSize = 16 * kMiB;
@@ -97,7 +97,7 @@ TEST(HeapPagesTest, TheHeapsFirstPagesComeInAheadAndBlocksKeepTheirBytes) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (PagesOut(huge, length) != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(PagesOut(huge, length), 0u);
+    EXPECT_EQ(PagesOut(huge, length), 0u) << "the block's huge pages were not faulted in within 10 s";
     for (std::size_t at : written)
         EXPECT_EQ(block[at], static_cast<std::uint8_t>(at + 1)) << at;
     std::free(block);

@@ -52,9 +52,11 @@ std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& pcm, std::siz
     return samples;
 }
 
+// Waits (really) until the condition holds, as long as a slow or busy
+// machine needs; false after 20 seconds, which only bounds a failure.
 template <class Condition>
 bool WaitFor(Condition condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > until)
             return false;

@@ -32,11 +32,11 @@ std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& pcm) {
     return samples;
 }
 
-// Waits (really) until the condition holds; false after ten seconds.
+// Waits (really) until the condition holds, as long as a slow or busy
+// machine needs; false after 20 seconds, which only bounds a failure.
 template <class Condition>
 bool WaitFor(Condition condition) {
-    // Generous: only a failing wait runs to its end.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > until)
             return false;
@@ -75,18 +75,17 @@ protected:
 
     // Pumps while the device buffer plays; between passes (the play thread
     // restarting it, or ending) it waits without pumping. False when the
-    // frame budget runs out first.
+    // frame budget runs out first, or when the play thread neither restarts
+    // the buffer nor ends.
     bool PumpUntilEnd(std::uint32_t maxFrames) {
         std::uint32_t pumped = 0;
         while (pumped < maxFrames) {
-            if (DevicePlaying()) {
-                Pump(kChunk);
-                pumped += kChunk;
-                continue;
-            }
-            if (!m_buffer->IsPlaying())
+            if (!WaitFor([&] { return DevicePlaying() || !m_buffer->IsPlaying(); }))
+                return false;
+            if (!DevicePlaying() && !m_buffer->IsPlaying())
                 return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            Pump(kChunk);
+            pumped += kChunk;
         }
         return false;
     }

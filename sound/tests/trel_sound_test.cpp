@@ -192,7 +192,8 @@ TEST_F(BankTest, MusicEntriesAndTheirInfo) {
     EXPECT_EQ(m_music->GetChannel(2, false)->GetEntryVolume(), 100);
     EXPECT_EQ(m_music->GetLoopCount(2), 0);
     EXPECT_TRUE(m_music->Play(2));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // The stream's thread says it; the bound only ends a failure.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (m_recorder.RecordedDebugTexts().empty() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(m_recorder.RecordedDebugTexts(), std::vector<std::string>{"ループ位置エラー 0 ～ 0\n"});

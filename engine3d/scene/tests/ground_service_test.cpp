@@ -7,6 +7,7 @@
 
 #include "engine3d/scene/tests/scene_fixture.h"
 #include "engine3d/scene/worker_thread.h"
+#include "testing/time_scale.h"
 
 namespace {
 
@@ -79,14 +80,17 @@ TEST_F(GroundServiceTest, MovingACollisionInstanceRebuildsTheGroundAtItsNewPlace
 }
 
 // Rebuild jobs on the worker while this thread queries: run under the
-// sanitizer build to catch races; the service counts any moment a thread
+// sanitizer builds to catch races; the service counts any moment a thread
 // held both locks.
 TEST_F(GroundServiceTest, RebuildJobsRunBesideQueriesWithoutHoldingBothLocks) {
     Floor(0, 0, 0);
+    // A rebuild costs the sanitizer builds many times what it costs the plain
+    // build, and their checks need far fewer of them to meet the queries.
+    const int jobs = 1000 / testsupport::TestTimeScale();
     // The target is read before the jobs are queued: the worker may run some
     // of them before this thread gets to read the count again.
-    const int target = m_ground.GetRebuildCount() + 1000;
-    for (int i = 0; i < 1000; ++i)
+    const int target = m_ground.GetRebuildCount() + jobs;
+    for (int i = 0; i < jobs; ++i)
         m_workers.AddJob(new thread::CWorkerThread<C2DDetection, void>(&m_ground, &C2DDetection::Rebuild));
     int queries = 0;
     math::Matrix identity{};
@@ -94,7 +98,8 @@ TEST_F(GroundServiceTest, RebuildJobsRunBesideQueriesWithoutHoldingBothLocks) {
         identity.m[i][i] = 1.0f;
     // Queries go on at least until every job has run; a lost job ends the
     // wait with a failure instead of spinning until the test's time limit.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(30 * testsupport::TestTimeScale());
     while (m_ground.GetRebuildCount() < target || queries < 1000) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline)
             << "only " << m_ground.GetRebuildCount() << " of " << target << " rebuilds ran";
@@ -106,6 +111,10 @@ TEST_F(GroundServiceTest, RebuildJobsRunBesideQueriesWithoutHoldingBothLocks) {
         math::Vector3 point{};
         EXPECT_TRUE(m_ground.Pick({t, 10, 1}, {t + 1, -10, 2}, identity, point));
         ++queries;
+        // The map lock is free between rounds, as between a game's frames:
+        // the worker's swap waits for it, and an unfair lock taken again at
+        // once could keep it waiting.
+        std::this_thread::yield();
     }
     m_workers.WaitIdle();
     EXPECT_EQ(m_ground.GetRebuildCount(), target);

@@ -9,6 +9,7 @@
 #include "foundation/string_wrapper.h"
 #include "platform/text/sjis.h"
 #include "testing/http_server/http_test_server.h"
+#include "testing/time_scale.h"
 
 namespace {
 
@@ -32,6 +33,21 @@ HLLCell Op(int op, std::vector<std::string> texts = {}, std::string* variable = 
     return result;
 }
 
+// Polls until the condition holds; false after 40 seconds (more in the
+// sanitizer builds, which move the largest body several times slower), a
+// bound that only ends a failure before the test's time limit does.
+template <class Condition>
+bool PollUntil(Condition condition) {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::seconds(40 * testsupport::TestTimeScale());
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 class HttpDownloaderTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -45,10 +61,9 @@ protected:
         m_server.Stop();
     }
     std::string Url(const std::string& path) const { return m_server.BaseUrl() + path; }
-    // Polls op 2 until the request has ended (ctest's time-out is the clock).
+    // Polls op 2 until the request has ended.
     static void WaitUntilDone() {
-        while (Op(2) == 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(PollUntil([] { return Op(2) != 1; })) << "the request did not end";
     }
     // A GET to the end; the body as op 5 gives it.
     static std::string Get(const std::string& url) {
@@ -149,8 +164,7 @@ TEST_F(HttpDownloaderTest, StopWhileTheServerIsSilentKeepsWhatArrived) {
     Op(3);
     EXPECT_EQ(Op(2), 0u);
     EXPECT_EQ(Op(0, {Url("/silence")}), 1u);
-    while (Op(4) < 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(PollUntil([] { return Op(4) >= 10; })) << "the first ten bytes never arrived";
     EXPECT_EQ(Op(2), 1u);
     std::string variable = "unchanged";
     EXPECT_EQ(Op(5, {}, &variable), 0u);
@@ -162,8 +176,7 @@ TEST_F(HttpDownloaderTest, StopWhileTheServerIsSilentKeepsWhatArrived) {
     EXPECT_EQ(variable, "0123456789");
     // Destroying the library in the middle of a transfer returns too.
     EXPECT_EQ(Op(0, {Url("/silence")}), 1u);
-    while (Op(4) < 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(PollUntil([] { return Op(4) >= 10; })) << "the first ten bytes never arrived";
     httpdownloader::Destroy();
     EXPECT_EQ(Op(2), 0u);
 }

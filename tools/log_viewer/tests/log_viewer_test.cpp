@@ -2,13 +2,16 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "foundation/debug_printf.h"
 #include "foundation/output_log.h"
 #include "foundation/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
@@ -430,6 +433,45 @@ TEST_F(LogViewerWindow, SaveAsWritesTheSelectedTabWhereThePlayerChose) {
     const std::vector<std::string> texts = recorder.RecordedTexts();
     ASSERT_FALSE(texts.empty());
     EXPECT_NE(texts.back().find("の保存に失敗しました"), std::string::npos) << texts.back();
+}
+
+// Debug output written on other threads (worker jobs, the sound threads, a
+// web request) waits for the window thread: the open viewer shows every line
+// at the next pump, each thread's lines in their order, and draws them then.
+TEST_F(LogViewerWindow, OtherThreadsOutputShowsAtTheNextPump) {
+    Open();
+    CLogTextWnd& text = Text(0);
+    const std::size_t before = Log().GetTab(0)->Lines().size();
+    const int version = pw::WindowCanvasVersion(m_viewer->GetHandle());
+    constexpr int kThreads = 3;
+    constexpr int kLines = 20;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i)
+                common::DebugPrintf("thread %d line %d\n", t, i);
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(Log().GetTab(0)->Lines().size(), before) << "the tab belongs to the window thread";
+    EXPECT_FALSE(text.NeedsRender());
+
+    Pump();
+    int next[kThreads] = {};
+    int shown = 0;
+    for (const std::string_view view : Log().GetTab(0)->Lines()) {
+        const std::string line(view);
+        int t = -1;
+        int i = -1;
+        if (std::sscanf(line.c_str(), "thread %d line %d", &t, &i) != 2)
+            continue;
+        ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+        EXPECT_EQ(i, next[t]++) << line;
+        ++shown;
+    }
+    EXPECT_EQ(shown, kThreads * kLines);
+    EXPECT_FALSE(text.NeedsRender());
+    EXPECT_GT(pw::WindowCanvasVersion(m_viewer->GetHandle()), version);
 }
 
 // The reviewed picture: two tabs, the second selected, with Japanese text, a
