@@ -25,6 +25,7 @@
 #include "testing/golden_image.h"
 #include "testing/test_game.h"
 #include "testing/vxb_writer.h"
+#include "app/tests/x11/x11_shell.h"
 
 namespace {
 
@@ -52,16 +53,7 @@ loop:
 .main main
 )";
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        ::pclose(pipe);
-    }
-    return out;
-}
+using x11test::Output;
 
 bool Shell(const std::string& command) {
     return std::system(command.c_str()) == 0;

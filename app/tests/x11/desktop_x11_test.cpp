@@ -21,6 +21,7 @@
 
 #include "testing/golden_image.h"
 #include "testing/test_game.h"
+#include "app/tests/x11/x11_shell.h"
 
 namespace {
 
@@ -53,16 +54,7 @@ loop:
 .main main
 )";
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        ::pclose(pipe);
-    }
-    return out;
-}
+using x11test::Output;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

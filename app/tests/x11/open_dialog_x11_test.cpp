@@ -18,6 +18,7 @@
 #include "testing/golden_image.h"
 #include "testing/temp_folder.h"
 #include "testing/test_game.h"
+#include "app/tests/x11/x11_shell.h"
 
 namespace {
 
@@ -34,16 +35,7 @@ constexpr int kFirstEntryX = 60, kFirstEntryY = 57;
 constexpr int kNameX = 280, kNameY = 311;
 constexpr int kOpenX = 48, kOpenY = 334, kOpenAfterMissingY = 351;
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        ::pclose(pipe);
-    }
-    return out;
-}
+using x11test::Output;
 
 // The dialog's window id, "" while there is none.
 std::string DialogWindow() {

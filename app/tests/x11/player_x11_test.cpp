@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "testing/test_game.h"
+#include "app/tests/x11/x11_shell.h"
 
 namespace {
 
@@ -33,16 +34,7 @@ using testsupport::ProgramResult;
 // two; this leaves room for a loaded machine and names what it measured.
 constexpr auto kEndLimit = 10s;
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        ::pclose(pipe);
-    }
-    return out;
-}
+using x11test::Output;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

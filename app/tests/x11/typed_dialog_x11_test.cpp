@@ -17,6 +17,7 @@
 #include "platform/dialog/modal_dialog.h"
 #include "testing/golden_image.h"
 #include "testing/test_game.h"
+#include "app/tests/x11/x11_shell.h"
 
 namespace {
 
@@ -45,16 +46,7 @@ std::intptr_t Procedure(platform::WindowHandle dialog, pd::DialogMessage message
     return 0;
 }
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        ::pclose(pipe);
-    }
-    return out;
-}
+using x11test::Output;
 
 std::string DialogWindow() {
     std::string id =
