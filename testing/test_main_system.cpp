@@ -39,6 +39,10 @@ void* CTestMainSystem::QueryInterface(const GUID& id) {
         return nullptr;
     if (const auto it = m_services.find(id); it != m_services.end())
         return it->second;
+    if (const auto it = m_countedServices.find(id); it != m_countedServices.end()) {
+        it->second.counted->AddRef();
+        return it->second.answer;
+    }
     if (void* component = ComponentOf(id))
         return component;
     if (!common::GUIDEquals(id, kIID_IVolumeValancer)) {

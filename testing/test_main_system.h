@@ -8,6 +8,7 @@
 #include <map>
 
 #include "foundation/debug_mode_interface.h"
+#include "foundation/interface.h"
 #include "foundation/main_system_interface.h"
 #include "main_system/main_system_interfaces.h"
 #include "main_system/set_callback.h"
@@ -51,6 +52,17 @@ public:
     std::vector<GUID> m_missing;
     // Further services a test hands out by id; looked at before the built-in answers.
     std::map<GUID, void*, common::GUIDLess> m_services;
+    // Services handed out with a reference added for the caller, as the
+    // program's main system hands out the graphics engine; looked at next.
+    struct CountedService {
+        void* answer;
+        IInterface* counted;
+    };
+    std::map<GUID, CountedService, common::GUIDLess> m_countedServices;
+    template <class T>
+    void ServeCounted(const GUID& id, T* object) {
+        m_countedServices[id] = {static_cast<void*>(object), object};
+    }
     // The debug-mode service's answer.
     bool m_debugMode = false;
     // The callback set components register their finalizers with; a test

@@ -14,6 +14,7 @@
 #include "foundation/sjis_literal.h"
 #include "foundation/velto_run_patch.h"
 #include "platform/file/host_path.h"
+#include "platform/system/shared_library.h"
 
 namespace {
 
@@ -179,9 +180,13 @@ TEST_F(Patch, WithoutTheExportReturnsZeroAndUnloads) {
     EXPECT_TRUE(patch.Exists());
     EXPECT_EQ(patch.Run(1, 0, "", 1), 0);
     EXPECT_EQ(Recorded(), "");
+    EXPECT_EQ(platform::system::FindLoadedModule("VeltoRunPatch"), nullptr);
+#if !defined(VELTORUN_KEEP_MODULES_LOADED)
+    // The sanitizer build keeps every module mapped until the process ends.
     std::ifstream maps("/proc/self/maps");
     const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
     EXPECT_EQ(mapped.find("no_export/VeltoRunPatch.so"), std::string::npos);
+#endif
 }
 
 TEST_F(Patch, MissingLibraryReturnsZero) {

@@ -345,13 +345,14 @@ bool DrawViewToSprite(int number) {
     IMainSystem* mainSystem = mainsystem::GetMainSystem();
     if (g_engine == nullptr || mainSystem == nullptr)
         return false;
+    // The query hands over a reference, given back once the view is drawn.
     auto* engine = static_cast<IGraphEngine*>(mainSystem->QueryInterface(mainsystem::kIID_IGraphEngine));
     if (engine == nullptr)
         return false;
     ISurface* surface = GetWritableSpriteSurface(number);
-    if (surface == nullptr)
-        return false;
-    return engine->DrawViewToSurface(surface);
+    const bool drawn = surface != nullptr && engine->DrawViewToSurface(surface);
+    engine->Release();
+    return drawn;
 }
 
 }  // namespace chipmunk

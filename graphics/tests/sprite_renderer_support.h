@@ -102,17 +102,13 @@ protected:
         }
         ASSERT_TRUE(m_engine->CreateDevice());
         m_main.m_services[mainsystem::kIID_MainWindow4] = static_cast<IMainWindow*>(&m_window);
-        m_main.m_services[mainsystem::kIID_IGraphEngine] = static_cast<IGraphEngine*>(m_engine.get());
+        m_main.ServeCounted(mainsystem::kIID_IGraphEngine, static_cast<IGraphEngine*>(m_engine.get()));
         m_main.m_services[mainsystem::kIID_IDXOption] = static_cast<IDXOption*>(&m_option);
         ASSERT_TRUE(chipmunk::Create());
         ASSERT_TRUE(chipmunk::Init());
         EnterMode1();
     }
-    void EnterMode1() {
-        // The main system hands the engine out with a reference for the caller.
-        m_engine->AddRef();
-        ASSERT_TRUE(chipmunk::SetRenderMode(1));
-    }
+    void EnterMode1() { ASSERT_TRUE(chipmunk::SetRenderMode(1)); }
     void TearDown() override {
         chipmunk::Destroy();
         m_engine.reset();

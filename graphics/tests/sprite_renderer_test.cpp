@@ -484,6 +484,24 @@ TEST_F(SpriteRendererCalls, ReleasingResourcesLeavesTheFrameUntilTheModeIsSetAga
     EXPECT_TRUE(Renderer()->IsBuilt());
 }
 
+// The main system hands out the engine with a reference for the caller; a
+// capture into a sprite gives it back, or the engine and all it holds are
+// never freed.
+TEST_F(SpriteRendererCalls, ACaptureIntoASpriteGivesTheEngineBack) {
+    const auto references = [this] {
+        m_engine->AddRef();
+        return m_engine->Release();
+    };
+    Put(1, Solid(8, 8, 0xFFFFFFFFu), 0, 0);
+    Put(2, Solid(16, 16, 0xFF000000u), 0, 0);
+    const int before = references();
+    EXPECT_TRUE(chipmunk::DrawViewToSprite(2));
+    EXPECT_EQ(references(), before);
+    // Without a surface to draw into, the reference is given back all the same.
+    EXPECT_FALSE(chipmunk::DrawViewToSprite(3));
+    EXPECT_EQ(references(), before);
+}
+
 TEST_F(SpriteRendererCalls, PluginManagerAnswersForTheCurrentScene) {
     IDrawD3DPluginManager* manager = chipmunk::GetDrawD3DPluginManager(chipmunk::kIID_IDrawD3DPluginManager);
     ASSERT_NE(manager, nullptr);

@@ -54,7 +54,7 @@ protected:
     }
 
     ISurface* Picture(int width, int height, int step) {
-        ISurface* s = surfacefactory::GetSurfaceFactory()->CreateColourAlpha(width, height, 32);
+        ISurface* s = m_factory.CreateColourAlpha(width, height, 32);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 std::uint8_t* p = Pixel(s, x, y);

@@ -322,10 +322,10 @@ protected:
         ThumbnailTest::SetUp();
         if (!m_screen.Start(64, 48))
             GTEST_SKIP() << "no EGL context on this machine";
-        m_system.m_services[mainsystem::kIID_IGraphEngine] = m_screen.Engine();
+        m_system.ServeCounted(mainsystem::kIID_IGraphEngine, m_screen.Engine());
     }
     void TearDown() override {
-        m_system.m_services.erase(mainsystem::kIID_IGraphEngine);
+        m_system.m_countedServices.erase(mainsystem::kIID_IGraphEngine);
         m_screen.Stop();
         ThumbnailTest::TearDown();
     }

@@ -34,12 +34,10 @@ protected:
         m_registered = true;
         m_device.reset(new graphengine::CGraphEngine(0, graphtest::kTestWindow, &m_option, width, height));
         ASSERT_TRUE(m_device->CreateDevice());
-        m_system.m_services[mainsystem::kIID_IGraphEngine] = static_cast<IGraphEngine*>(m_device.get());
+        m_system.ServeCounted(mainsystem::kIID_IGraphEngine, static_cast<IGraphEngine*>(m_device.get()));
         m_system.m_services[mainsystem::kIID_IDXOption] = static_cast<IDXOption*>(&m_option);
         // What Init would take from the main system's window.
         chipmunk::GetEngine()->m_mainWindow = static_cast<IMainWindow*>(&m_window);
-        // The main system hands the engine out with a reference for the caller.
-        m_device->AddRef();
         ASSERT_TRUE(chipmunk::SetRenderMode(1));
     }
 

@@ -20,7 +20,7 @@ constexpr int kStep = 10;  // thumbnail pixel (x, y): blue 10 x, green 10 y
 class ThumbnailReadbackTest : public ReadbackFixture {
 protected:
     ISurface* Picture(int width, int height, int step) {
-        ISurface* s = surfacefactory::GetSurfaceFactory()->CreateColourAlpha(width, height, 32);
+        ISurface* s = m_factory.CreateColourAlpha(width, height, 32);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 std::uint8_t* p = Pixel(s, x, y);

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/system/module_lifetime.h"
+
 namespace platform::audio {
 
 std::string AudioModulePath() {
@@ -32,7 +34,9 @@ IAudioOutput* CreateAudioOutput(std::string& why) {
     if (!tried) {
         tried = true;
         const std::string path = AudioModulePath();
-        void* module = path.empty() || path[0] != '/' ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* module = path.empty() || path[0] != '/'
+                           ? nullptr
+                           : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | system::kModuleLifetimeFlags);
         if (!module) {
             const char* reason = path.empty() ? nullptr : dlerror();
             loadError = reason ? reason : "no absolute path for the audio module";

@@ -63,6 +63,14 @@ bool CSdlDesktop::OpenDisplay() {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return;
         m_videoOpen = true;
+#if defined(VELTORUN_KEEP_MODULES_LOADED)
+        // SDL unloads the GL driver with the last GL window, and the driver's
+        // libraries with it. This reference is never given back, so that the
+        // driver stays loaded until the process ends and what it keeps can be
+        // told apart by name at the leak check. (Fails harmlessly where the
+        // video driver has no GL.)
+        SDL_GL_LoadLibrary(nullptr);
+#endif
         const char* driver = SDL_GetCurrentVideoDriver();
         m_visible = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
         if (driver && std::strcmp(driver, "x11") == 0)

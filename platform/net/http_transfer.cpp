@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/net/net_module_interface.h"
+#include "platform/system/module_lifetime.h"
 
 namespace platform::net {
 
@@ -50,7 +51,9 @@ NetTransferEntry LoadEntry(std::string& why) {
     if (!tried) {
         tried = true;
         const std::string path = NetModulePath();
-        void* module = path.empty() || path[0] != '/' ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* module = path.empty() || path[0] != '/'
+                           ? nullptr
+                           : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | system::kModuleLifetimeFlags);
         if (!module) {
             const char* reason = path.empty() ? nullptr : dlerror();
             loadError = reason ? reason : "no absolute path for the network module";

@@ -9,6 +9,7 @@
 
 #include "platform/dialog/headless.h"
 #include "platform/system/end_request.h"
+#include "platform/system/module_lifetime.h"
 
 namespace platform::system {
 
@@ -31,7 +32,7 @@ IDesktop* LoadDesktopModule(const std::string& path, int interfaceVersion, std::
         why = "no absolute path for the desktop module";
         return nullptr;
     }
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | kModuleLifetimeFlags);
     if (!module) {
         const char* reason = dlerror();
         why = reason ? reason : path + ": cannot be loaded";

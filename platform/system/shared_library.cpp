@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file/host_path.h"
+#include "platform/system/module_lifetime.h"
 #include "platform/text/sjis.h"
 
 namespace platform::system {
@@ -80,7 +81,7 @@ ModuleHandle LoadModule(const std::string& folder, const std::string& name, std:
         SetError(error, "module path cannot be resolved");
         return nullptr;
     }
-    ModuleHandle handle = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ModuleHandle handle = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL | kModuleLifetimeFlags);
     if (!handle) {
         const char* reason = dlerror();
         SetError(error, reason ? reason : "dlopen failed");

@@ -60,8 +60,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_folder.Ok());
         sealengine::g_mainThreadId = std::this_thread::get_id();
-        m_decoder = new FakeDecoder;
-        m_decoder->AddRef();
+        m_decoder = new FakeDecoder;  // the test's reference
         m_decoder->Register("wide", Pattern(256, 64));
         m_decoder->Register("tiny", Pattern(2, 2));
         m_decoder->Register("odd", Pattern(300, 256));
@@ -75,7 +74,7 @@ protected:
         };
         const Bytes archive = testsupport::CQDRWriter::Write(entries);
         ASSERT_TRUE(m_folder.Write("Data/3DData.red", std::string(archive.begin(), archive.end())));
-        m_decoder->AddRef();
+        m_decoder->AddRef();  // the manager's
         m_resources = std::make_unique<sealengine::CResourceManager>(nullptr, m_decoder, &m_factory, nullptr);
         ASSERT_TRUE(m_resources->OpenArchive(m_folder.SystemFolder()));
         m_manager.SetResourceManager(m_resources.get());

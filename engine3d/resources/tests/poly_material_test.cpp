@@ -44,8 +44,7 @@ protected:
         ASSERT_TRUE(m_folder.Ok());
         sealengine::g_errorQueue.clear();
         m_factory = new surfacefactory::CSurfaceFactory;
-        m_decoder = new FakeDecoder;
-        m_decoder->AddRef();
+        m_decoder = new FakeDecoder;  // the test's reference
         m_decoder->Register("colour", Image(256, 128, false));
         m_decoder->Register("small", Image(4, 2, true));
         m_decoder->Register("mask", Image(256, 128, true));
@@ -56,7 +55,7 @@ protected:
         };
         const Bytes archive = testsupport::CQDRWriter::Write(entries);
         ASSERT_TRUE(m_folder.Write("Data/3DData.red", std::string(archive.begin(), archive.end())));
-        m_decoder->AddRef();
+        m_decoder->AddRef();  // the manager's
         m_resources = std::make_unique<sealengine::CResourceManager>(nullptr, m_decoder, m_factory, nullptr);
         ASSERT_TRUE(m_resources->OpenArchive(m_folder.SystemFolder()));
         m_manager.SetResourceManager(m_resources.get());

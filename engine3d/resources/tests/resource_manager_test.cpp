@@ -51,8 +51,7 @@ protected:
         ASSERT_TRUE(m_folder.Ok());
         sealengine::g_mainThreadId = std::this_thread::get_id();
         sealengine::g_showErrorsAtOnce = true;
-        m_decoder = new FakeDecoder;
-        m_decoder->AddRef();  // one reference stays with the test
+        m_decoder = new FakeDecoder;  // the test's reference
         m_factory = new surfacefactory::CSurfaceFactory;
     }
     void TearDown() override {
