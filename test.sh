@@ -22,10 +22,10 @@ case $mode in
       cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTORUN_SANITIZE=ON -DVELTORUN_BUILD_BENCH=OFF
     fi
     # intercept_tls_get_addr=0: GCC 12's runtime takes a thread-local block that
-    # malloc placed 16 bytes into a page for one with glibc 2.19's header, reads
-    # its bounds from the allocator's own bytes, and the leak check then faults
-    # ("Tracer caught signal 11"). Untracked, such blocks are scanned as the
-    # heap blocks they are, reached through the thread's DTV.
+    # malloc placed 16 bytes into a page for one laid out as old glibc laid them
+    # out, reads its bounds from the allocator's own bytes, and the leak check
+    # then faults ("Tracer caught signal 11"). Untracked, such blocks are
+    # scanned as the heap blocks they are, reached through the thread's DTV.
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:intercept_tls_get_addr=0
     export LSAN_OPTIONS=suppressions=$here/scripts/sanitizers/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

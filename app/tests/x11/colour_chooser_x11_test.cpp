@@ -126,8 +126,11 @@ TEST(ColourChooserX11, ShowsTheChooserOnTheViewColourAndReturnsTheChoice) {
         (fs::path(std::getenv("VELTORUN_BUILD_DIR") ? std::getenv("VELTORUN_BUILD_DIR") : "build") /
          "colour-chooser-shot.png")
             .string();
+    // Bounded by time, not by a count of tries: on a loaded machine one
+    // picture can take a second.
     testsupport::GoldenResult compared;
-    for (int attempt = 0; !chooser.empty() && attempt < 25 && !compared.matched; ++attempt) {
+    const auto drawnBy = std::chrono::steady_clock::now() + 30s;
+    while (!chooser.empty() && !compared.matched && std::chrono::steady_clock::now() < drawnBy) {
         std::this_thread::sleep_for(200ms);
         if (!Shell("import -silent -window " + chooser + " png:" + shot))
             continue;
@@ -161,7 +164,8 @@ TEST(ColourChooserX11, ShowsTheChooserOnTheViewColourAndReturnsTheChoice) {
     if (!windows.empty()) {
         const std::string main = windows.front();
         Shell(testsupport::BuiltProgram("player-check") + " close " + main + " >/dev/null");
-        for (int i = 0; i < 100 && !done; ++i) {
+        const auto askedBy = std::chrono::steady_clock::now() + 30s;
+        while (!done && std::chrono::steady_clock::now() < askedBy) {
             std::this_thread::sleep_for(100ms);
             const std::vector<std::string> now = ProgramWindows();
             if (now.size() > windows.size()) {

@@ -142,7 +142,7 @@ TEST_F(DesktopX11Test, MessageBoxAsksBeforeTheGameEndsAndTakesItsAnswersFromTheK
     const std::string main = Windows().front();
 
     Close(main);
-    ASSERT_TRUE(WaitForWindows(2, 10s)) << "no question after closing the window";
+    ASSERT_TRUE(WaitForWindows(2, 30s)) << "no question after closing the window";
     std::string box = Windows().back();
     // The box's first frames may still be on their way: take pictures until
     // one matches the reviewed reference.
@@ -150,8 +150,11 @@ TEST_F(DesktopX11Test, MessageBoxAsksBeforeTheGameEndsAndTakesItsAnswersFromTheK
         (fs::path(std::getenv("VELTORUN_BUILD_DIR") ? std::getenv("VELTORUN_BUILD_DIR") : "build") /
          "message-box-shot.png")
             .string();
+    // Bounded by time, not by a count of tries: on a loaded machine one
+    // picture can take a second.
     testsupport::GoldenResult compared;
-    for (int attempt = 0; attempt < 20 && !compared.matched; ++attempt) {
+    const auto drawnBy = std::chrono::steady_clock::now() + 30s;
+    while (!compared.matched && std::chrono::steady_clock::now() < drawnBy) {
         std::this_thread::sleep_for(200ms);
         ASSERT_EQ(std::system(("import -silent -window " + box + " png:" + shot).c_str()), 0);
         int width = 0, height = 0;
@@ -166,12 +169,12 @@ TEST_F(DesktopX11Test, MessageBoxAsksBeforeTheGameEndsAndTakesItsAnswersFromTheK
     EXPECT_TRUE(compared.matched) << compared.message;
 
     Key(box, "Escape");
-    EXPECT_TRUE(WaitForWindows(1, 10s)) << "the box stayed after Escape";
+    EXPECT_TRUE(WaitForWindows(1, 30s)) << "the box stayed after Escape";
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(m_done) << "the game ended on Escape: " << m_result.err;
 
     Close(main);
-    ASSERT_TRUE(WaitForWindows(2, 10s)) << "no question after closing the window again";
+    ASSERT_TRUE(WaitForWindows(2, 30s)) << "no question after closing the window again";
     box = Windows().back();
     Key(box, "Return");
     m_run.join();
