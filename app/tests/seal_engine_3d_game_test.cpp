@@ -109,9 +109,14 @@ Bytes SparkTexture() {
     return testsupport::WritePNG(16, 16, 6, 8, rgba);
 }
 
+// The scene's light travels the way the script's shadows fall (0.4, -1,
+// 0.3).
 Bytes LightFile() {
     sealengine::CLightParamList params;
     params.Values()[0] = 0.25f;
+    params.Values()[8] = 0.4f;
+    params.Values()[9] = -1.0f;
+    params.Values()[10] = 0.3f;
     fileimage::CFileImageMaker maker;
     params.Write(maker);
     return maker.GetVector();

@@ -1,5 +1,6 @@
 #include "engine3d/resources/poly_object.h"
 
+#include <cmath>
 #include <vector>
 
 #include "engine3d/resources/poly_data.h"
@@ -26,6 +27,7 @@ void CPolyObject::Clear() {
     m_usesUV2 = false;
     // The meshes point into the model: they go before its reference.
     m_meshes.Clear();
+    m_meshBoxes.clear();
     m_materials.Clear();
     if (m_model)
         m_model->Release();
@@ -45,6 +47,11 @@ bool CPolyObject::Create(CPolyData* model, bool withBounds, CSurfaceTextureManag
     m_normalMaps = m_materials.HasNormalMap();
     m_usesUV3 = m_meshes.UsesThirdUVSet();
     m_meshes.ComputeCentres(*model);
+    for (const CMesh* mesh : m_meshes.m_meshes) {
+        CClipBox box;
+        mesh->m_facePack.ExtendBounds(box, *model);
+        m_meshBoxes.push_back(box);
+    }
     m_model = model;
     m_model->AddRef();
     return true;
@@ -161,6 +168,36 @@ bool CPolyObject::DrawShadow(CShadowMap* shadowMap, IGraphEngine* engine) {
     if (m_indexBuffer == nullptr || !m_indexBuffer->SetIndices() || !m_vertexBuffer->SetStream())
         return false;
     return m_meshes.DrawShadowCasters(nullptr, shadowMap, m_world, m_vertexBuffer);
+}
+
+bool CPolyObject::GetCasterSphere(CSphereVolume& sphere) const {
+    if (!m_buffersBuilt || !m_castShadow || m_alpha != 1.0f || m_meshBoxes.size() != m_meshes.m_meshes.size())
+        return false;
+    // The meshes DrawShadowCasters draws (the alpha factor each mesh takes
+    // from the model is m_alpha, 1 here).
+    CClipBox box;
+    for (std::size_t i = 0; i < m_meshes.m_meshes.size(); ++i) {
+        const CMesh* mesh = m_meshes.m_meshes[i];
+        if (mesh->m_facePack.GetFaceCount() == 0 || mesh->m_noMakeShadow || mesh->m_alpha ||
+            m_meshBoxes[i].IsEmpty())
+            continue;
+        const CClipBox& b = m_meshBoxes[i];
+        box.Add(b.m_minX, b.m_minY, b.m_minZ);
+        box.Add(b.m_maxX, b.m_maxY, b.m_maxZ);
+    }
+    if (box.IsEmpty())
+        return false;
+    const math::Vector3 centre = math::Vec3TransformCoord(m_world, box.GetCenter());
+    float radius = 0.0f;
+    for (int k = 0; k < 8; ++k) {
+        const math::Vector3 corner = math::Vec3TransformCoord(
+            m_world, {(k & 1) ? box.m_maxX : box.m_minX, (k & 2) ? box.m_maxY : box.m_minY,
+                      (k & 4) ? box.m_maxZ : box.m_minZ});
+        const float dx = corner.x - centre.x, dy = corner.y - centre.y, dz = corner.z - centre.z;
+        radius = std::fmax(radius, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+    sphere = CSphereVolume(centre.x, centre.y, centre.z, radius);
+    return true;
 }
 
 bool CPolyObject::IsTranslucent() {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine3d/resources/material_list.h"
 #include "engine3d/resources/mesh_list.h"
+#include "engine3d/scene/clip_box.h"
 #include "engine3d/scene/draw_instance.h"
+#include "engine3d/scene/sphere_volume.h"
 #include "foundation/vector_math.h"
 
 class IIndexBuffer;
@@ -38,6 +41,11 @@ public:
     void SetMeshDrawParams(bool translucentDepthPass);
     void AddToDrawList(CDrawInstanceList& list);
     bool DrawShadow(CShadowMap* shadowMap, IGraphEngine* engine);
+    // The sphere, in the world, around the meshes DrawShadow draws (the
+    // corners of their model-space box placed by the world matrix): what a
+    // mode-0 shadow map must cover for this model's shadow. False, and the
+    // sphere untouched, when the model casts nothing.
+    bool GetCasterSphere(CSphereVolume& sphere) const;
 
     bool Draw(int pass, CRenderer* renderer, IGraphEngine* engine) override;
     bool IsTranslucent() override;
@@ -66,6 +74,8 @@ public:
     bool m_castShadow = false;
     bool m_flag3 = false;
     bool m_edgeOn = false;
+    // Each mesh's box in model space, in the order of the mesh list.
+    std::vector<CClipBox> m_meshBoxes;
 
 private:
     bool WriteVertexData();

@@ -434,14 +434,13 @@ bool CInstanceView::UpdateMotionObject(CInstance* instance, const CInstanceViewC
         mesh->m_meshValue = instance->m_meshValue;
     object.m_meshes.ApplyMeshTextureAnime(data, frame);
     if (object.m_inverseBindMatrices.empty()) {
-        std::vector<math::Matrix> bindPose;
-        if (instance->GetBindPoseMatrices(bindPose)) {
-            std::vector<math::Matrix> inverse(bindPose.size());
-            for (std::size_t i = 0; i < bindPose.size(); ++i)
-                if (!math::MatrixInverse(bindPose[i], &inverse[i]))
-                    inverse[i] = bindPose[i];
-            object.SetInverseBindMatrices(inverse);
-        }
+        // A POL bone's rest record is the model-to-bone transform (the
+        // translation by its rest position, then its rest turn): the
+        // matrices go to the drawable as its inverse bind matrices as they
+        // are, not inverted again.
+        std::vector<math::Matrix> inverseBind;
+        if (instance->GetBindPoseMatrices(inverseBind))
+            object.SetInverseBindMatrices(inverseBind);
     }
     if (!object.Skin(instance->GetBoneMatrices(), camera.m_view, camera.m_projection, elapsed,
                      instance->m_skinningValue, shadowMode))
@@ -574,6 +573,13 @@ void CInstanceView::CollectShadowSphere(CSphereVolumeList& spheres) const {
     if (m_shown && m_type == CInstance::kSkinnedModel && Ready(m_motionObject, m_motionLoading) &&
         m_motionObject->m_castShadow)
         spheres.m_list.push_back(m_motionObject->m_shadowSphere);
+}
+
+void CInstanceView::CollectCasterSphere(CSphereVolumeList& spheres) const {
+    CSphereVolume sphere;
+    if (m_shown && m_type == CInstance::kModel && Ready(m_polyObject, m_polyLoading) &&
+        m_polyObject->GetCasterSphere(sphere))
+        spheres.m_list.push_back(sphere);
 }
 
 void CInstanceView::PrepareDraw() {

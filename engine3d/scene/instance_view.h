@@ -72,6 +72,9 @@ public:
     bool Matches(CInstance* instance, bool debugNormals) const;
     void CollectDrawables(CDrawInstanceList& list) const;
     void CollectShadowSphere(CSphereVolumeList& spheres) const;
+    // A shown static model that casts: the sphere around its casting meshes
+    // (CPolyObject::GetCasterSphere), so that a mode-0 shadow map covers it.
+    void CollectCasterSphere(CSphereVolumeList& spheres) const;
     void PrepareDraw();
     bool DrawShadow(IGraphEngine* engine, CShadowMap* shadowMap, int shadowMode);
     bool IsLoading() const;

@@ -75,6 +75,12 @@ void CInstanceViewList::CollectShadowSpheres(CSphereVolumeList& spheres) const {
             view->CollectShadowSphere(spheres);
 }
 
+void CInstanceViewList::CollectCasterSpheres(CSphereVolumeList& spheres) const {
+    for (const CInstanceView* view : m_views)
+        if (view)
+            view->CollectCasterSphere(spheres);
+}
+
 void CInstanceViewList::PrepareDraw() {
     for (CInstanceView* view : m_views)
         if (view)

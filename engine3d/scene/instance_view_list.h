@@ -41,6 +41,9 @@ public:
     // The effect views' camera particles may move the camera.
     bool BuildCameras(const CInstanceList& instances, CSQT& camera);
     void CollectShadowSpheres(CSphereVolumeList& spheres) const;
+    // Appends the spheres of the shown static models that cast shadows
+    // (CInstanceView::CollectCasterSphere), in slot order.
+    void CollectCasterSpheres(CSphereVolumeList& spheres) const;
     void PrepareDraw();
     bool DrawShadows(IGraphEngine* engine, CShadowMap* shadowMap, int shadowMode);
     // Empties the list, then appends every shown view's drawables in slot order.

@@ -175,6 +175,10 @@ bool CSealView::Build(int frameStep) {
         return Report("サーフェステクスチャの作成に失敗しました");
     m_sphereVolumes.m_list.clear();
     m_instanceViews.CollectShadowSpheres(m_sphereVolumes);
+    // Besides the skinned casters' spheres, the static casters join the
+    // mode-0 fit, or their shadows fall
+    // off the map (or onto its clamped edge) and none looks like its caster.
+    m_instanceViews.CollectCasterSpheres(m_sphereVolumes);
     if (!BuildShadowMaps() || !BuildTargets())
         return false;
     const float origin[3] = {0.0f, 0.0f, 0.0f};

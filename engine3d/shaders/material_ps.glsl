@@ -17,12 +17,18 @@ vec3 SafeNormalize(vec3 v) {
     return l > 0.0 ? v / l : v;
 }
 
-// Variance shadow test: 1 lit, towards 1 - c9.x in shadow.
+// Variance shadow test: 1 lit, towards 1 - c9.x in shadow. The map knows
+// nothing outside its square, and its cleared texels say "nothing nearer
+// than depth 1": a point off the square is lit, and a point beyond depth 1
+// (further along the light than the fit's far end) is tested as at depth 1,
+// so it is shadowed under a caster and lit where the map is clear.
 float ShadowFactor() {
     if (nShadowMode != 1 || vr_T6.w == 0.0)
         return 1.0;
     vec2 uv = vr_T6.xy / vr_T6.w;
-    float depth = vr_T6.z / vr_T6.w;
+    if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0)
+        return 1.0;
+    float depth = min(vr_T6.z / vr_T6.w, 1.0);
     vec2 moments = texture(vr_s5, uv).rg;
     float variance = max(moments.y - moments.x * moments.x, 1e-5);
     float excess = depth - moments.x;

@@ -154,13 +154,16 @@ inline const char* kStaticSceneProperties = "Mesh = \"Glow(alpha)\" BlendMode = 
 // A column of `bones` chained bones along +y, `segment` file units apart:
 // ring k of four vertices (half width `half`) at height k x segment belongs
 // to bone k (the top ring to the last bone), the lower half of each segment
-// blended with the bone below. Sides coloured by height; material 0.
+// blended with the bone below. Sides coloured by height; material 0. Bone
+// k's rest record is its model-to-bone transform, the inverse of its bind
+// pose: the rest position (0, -k x segment, 0), no turn (the instance's
+// GetBindPoseMatrices hands it to the drawable as the inverse bind matrix).
 inline Pol::Model SkinnedColumn(int bones, float segment, float half, const std::string& name = "Column") {
     Pol::Model pol;
     pol.materials = {Material("Skin", {"wood.png"})};
     for (int i = 0; i < bones; ++i)
         pol.bones.push_back(Bone(i == 0 ? "Root" : "Bone" + std::to_string(i), i, i - 1,
-                                 {0, i == 0 ? 0.0f : segment, 0}));
+                                 {0, -static_cast<float>(i) * segment, 0}));
     Pol::Object object;
     object.name = name;
     const float corner[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
@@ -205,8 +208,11 @@ inline Pol::Model SkinnedColumn(int bones, float segment, float half, const std:
 
 // A motion of `frames` keys for the column's bones (tracks in bone order):
 // frame 0 is the bind pose; each bone then turns about z by
-// degreesPerFrame x frame relative to its parent.
-inline std::vector<std::uint8_t> BendMotion(int bones, float segment, int frames, float degreesPerFrame) {
+// degreesPerFrame x frame relative to its parent (the root too, unless
+// rootTurns is false: then the column's foot stays upright and only its
+// joints bend).
+inline std::vector<std::uint8_t> BendMotion(int bones, float segment, int frames, float degreesPerFrame,
+                                            bool rootTurns = true) {
     testsupport::CMOTWriter::Motion motion;
     motion.keyCount = frames;
     for (int i = 0; i < bones; ++i) {
@@ -215,7 +221,8 @@ inline std::vector<std::uint8_t> BendMotion(int bones, float segment, int frames
         track.id = i;
         track.parentId = i - 1;
         for (int f = 0; f < frames; ++f) {
-            const float half = static_cast<float>(f) * degreesPerFrame * 3.1415927f / 360.0f;
+            const float turn = i == 0 && !rootTurns ? 0.0f : degreesPerFrame;
+            const float half = static_cast<float>(f) * turn * 3.1415927f / 360.0f;
             track.keys.push_back({{0, i == 0 ? 0.0f : segment, 0}, {std::cos(half), 0, 0, std::sin(half)}});
         }
         motion.tracks.push_back(track);

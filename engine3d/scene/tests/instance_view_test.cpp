@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine3d/particles/particle_effect_view.h"
@@ -278,6 +279,73 @@ TEST_F(InstanceViewTest, ShadowSpheresFollowDebugSettingTwo) {
     m_debug.Set(2, 0);
     ASSERT_TRUE(Update());
     EXPECT_EQ(m_views.m_views[0]->m_shadowSphere, nullptr);
+}
+
+// Besides the skinned casters: a static model that casts adds the sphere around its
+// casting meshes to the mode-0 fit; one that does not cast, or is hidden,
+// or is translucent as a whole, adds none.
+TEST_F(InstanceViewTest, StaticCastersAddTheirSpheresToTheShadowFit) {
+    m_views.m_background = false;
+    CInstance* box = Loaded(CInstance::kModel, "Box");
+    box->SetPosition(1.0f, 2.0f, 3.0f);
+    ASSERT_TRUE(Build());
+    ASSERT_TRUE(Build());
+    ASSERT_TRUE(Update());
+    sealengine::CSphereVolumeList spheres;
+    m_views.CollectCasterSpheres(spheres);
+    EXPECT_TRUE(spheres.m_list.empty());
+
+    box->m_castsShadow = true;
+    ASSERT_TRUE(Update());
+    m_views.CollectCasterSpheres(spheres);
+    ASSERT_EQ(spheres.m_list.size(), 1u);
+    // "Box": a cube of half size 14 file units centred 40 units left of
+    // its origin; the sphere holds its corners.
+    const sealengine::CSphereVolume& s = spheres.m_list[0];
+    EXPECT_NEAR(s.m_x, 1.0f - 40 * 0.0254f, 1e-4f);
+    EXPECT_NEAR(s.m_y, 2.0f, 1e-4f);
+    EXPECT_NEAR(s.m_z, 3.0f, 1e-4f);
+    EXPECT_NEAR(s.m_radius, std::sqrt(3.0f) * 14 * 0.0254f, 1e-4f);
+    // The skinned casters' list is not changed by it.
+    sealengine::CSphereVolumeList skinned;
+    m_views.CollectShadowSpheres(skinned);
+    EXPECT_TRUE(skinned.m_list.empty());
+
+    box->m_alpha = 0.5f;
+    ASSERT_TRUE(Update());
+    spheres.m_list.clear();
+    m_views.CollectCasterSpheres(spheres);
+    EXPECT_TRUE(spheres.m_list.empty());
+    box->m_alpha = 1.0f;
+    box->m_shown = false;  // taken at the next build
+    ASSERT_TRUE(Build());
+    ASSERT_TRUE(Update());
+    m_views.CollectCasterSpheres(spheres);
+    EXPECT_TRUE(spheres.m_list.empty());
+}
+
+// A POL bone's rest record is its model-to-bone transform: the skinned
+// drawable takes the instance's bind-pose matrices as its inverse bind
+// matrices as they stand. "Figure"'s bone k rests
+// at (0, -k x 20, 0) file units.
+TEST_F(InstanceViewTest, SkinnedDrawablesTakeTheRestRecordsAsInverseBindMatrices) {
+    m_views.m_background = false;
+    CInstance* figure = Loaded(CInstance::kSkinnedModel, "Figure");
+    ASSERT_TRUE(Build());
+    ASSERT_TRUE(Build());
+    ASSERT_TRUE(Update());
+    const sealengine::CMotionObject* object = m_views.m_views[0]->m_motionObject;
+    ASSERT_NE(object, nullptr);
+    std::vector<math::Matrix> bind;
+    ASSERT_TRUE(figure->GetBindPoseMatrices(bind));
+    ASSERT_EQ(object->m_inverseBindMatrices.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(object->m_inverseBindMatrices[k].m[3][1], -20.0f * 0.0254f * static_cast<float>(k), 1e-5f)
+            << k;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(object->m_inverseBindMatrices[k].m[r][c], bind[k].m[r][c]) << k;
+    }
 }
 
 }  // namespace

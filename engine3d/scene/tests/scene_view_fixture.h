@@ -18,12 +18,12 @@
 
 // The scene fixture's game folder with drawable models ("Ground", a flat
 // box, "Box", and the skinned three-bone column "Figure" with its motion
-// "Pose"), image files read by the real decoder: "sky.bmp" (64 x 48, 24
-// bits, opaque), CG 5 ("CG\CG00005.png", 8 x 8 with alpha), the
-// two-emitter billboard effect "Fx\Glint" ("spark.png" with alpha, standard
-// blend; "glow.bmp" without, additive); the billboard "Leaf" (8 x 8 with
-// alpha, the fake decoder's "IMG" bytes); a recording device, its shader
-// manager and a texture manager the resource manager owns.
+// "Pose", a bend of its two joints), image files read by the real decoder:
+// "sky.bmp" (64 x 48, 24 bits, opaque), CG 5 ("CG\CG00005.png", 8 x 8 with
+// alpha), the two-emitter billboard effect "Fx\Glint" ("spark.png" with
+// alpha, standard blend; "glow.bmp" without, additive); the billboard "Leaf"
+// (8 x 8 with alpha, the fake decoder's "IMG" bytes); a recording device,
+// its shader manager and a texture manager the resource manager owns.
 namespace scenetest {
 
 // Pixels as the image writers take them: blue, green, red, alpha.
@@ -60,6 +60,11 @@ inline std::uint32_t Spot(int x, int y, std::uint32_t rgb, bool alpha, bool mark
     const auto a = static_cast<std::uint32_t>(r < 1.0f ? (1.0f - r * r) * 255.0f : 0.0f);
     return (a << 24) | rgb;
 }
+
+// The figure's motion "Pose": its foot upright, each of its two joints
+// bending about z by this many degrees a frame (20 degrees at frame 15, so
+// that its top leans 40 degrees from the upright).
+constexpr float kFigureBendPerFrame = 20.0f / 15.0f;
 
 class SceneViewFixture : public SceneFixture {
 protected:
@@ -106,8 +111,7 @@ protected:
                 Entry("Ground\\Ground.pol", Pol::Write(ground), 0),
                 Entry("Box\\Box.pol", Pol::Write(box), 0),
                 Entry("Figure\\Figure.pol", Pol::Write(figure), 0),
-                Entry("Figure\\Pose.mot", testsupport::CMOTWriter::Write(testsupport::CMOTWriter::Simple(
-                                                 {"Root", "Bone1", "Bone2"}, {-1, 0, 1}, 31)))};
+                Entry("Figure\\Pose.mot", modeltest::BendMotion(3, 20, 31, kFigureBendPerFrame, false))};
     }
     void SetUp() override {
         m_decoder = new engine3dtest::FakeDecoder;
