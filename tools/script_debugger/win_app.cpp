@@ -229,8 +229,9 @@ LResult CWinApp::OnCreate(WindowHandle window, WParam, LParam) {
           tabKey.ReadDWORD(CTabWindow::kWidthValue, storedTabWidth))) {
         pw::Rect rect;
         pw::GetWindowRect(m_tabs.GetHandle(), rect);
-        if (TabLabelsWidth() > rect.Width())
-            pw::MoveWindow(m_tabs.GetHandle(), 0, 0, TabLabelsWidth(), rect.Height());
+        const int labels = TabLabelsWidth();
+        if (labels > rect.Width())
+            pw::MoveWindow(m_tabs.GetHandle(), 0, 0, labels, rect.Height());
     }
     m_breakpointWidth = kBreakpointListWidth;
     m_outer.m_leftPane = m_tabs.GetHandle();
