@@ -196,11 +196,7 @@ int CSourceWnd::DrawLine(win32only::CDIBSurface& dc, int line, int x, int y) {
         if (textChanged)
             SetTextColour(colour);
     }
-    // Blue keywords and green comments hardly show on the stop and
-    // breakpoint bars: those lines draw in their text colour alone.
-    m_plainLine = textChanged;
     DrawText(dc, bytes, x, y);
-    m_plainLine = false;
     if (marked) {
         m_backColour = Rgb{255, 255, 255};
         SetTextColour(Rgb{});
@@ -221,14 +217,10 @@ void CSourceWnd::FillLineBackground(int line, win32only::CDIBSurface& dc, int le
 }
 
 bool CSourceWnd::IsKeyword(std::string_view token) {
-    if (m_plainLine)
-        return false;
     return std::find(kKeywords.begin(), kKeywords.end(), token) != kKeywords.end();
 }
 
 bool CSourceWnd::IsComment(const char* character) {
-    if (m_plainLine)
-        return false;
     const std::int32_t file = SharedState().m_displayedFile;
     if (file < 0 || static_cast<std::size_t>(file) >= m_comments.size())
         return false;

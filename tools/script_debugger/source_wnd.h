@@ -83,9 +83,6 @@ private:
     const CDebugVM* m_vm = nullptr;
     const WindowHandle* m_statusBar = nullptr;
     const CTextMemory* m_current = nullptr;
-    // Set while a stop or breakpoint line draws: its text is all in the
-    // marked text colour, keywords and comments included, to read on the bar.
-    bool m_plainLine = false;
     // Per source file, the comments as [begin, end) in its text.
     std::vector<std::vector<std::pair<const char*, const char*>>> m_comments;
 };

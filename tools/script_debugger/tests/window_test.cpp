@@ -354,28 +354,22 @@ TEST_F(DebuggerWindowFixture, SourceViewLineColours) {
             for (int x = source.m_leftMargin; x < source.m_leftMargin + 30 * 8; ++x)
                 check(PixelAt(dc, x, y));
     };
-    // White on the stop colour (128, 128, 255) never goes below 128 red;
-    // the keyword's blue would.
-    int brightest = 0;
-    int darker = 0;
+    // The stop and breakpoint lines draw in white, keywords and comments
+    // keeping their own colours: `int g;` has white and blue ink on the
+    // stop bar, the comment of line 0 green on the breakpoint bar.
+    int white = 0, keyword = 0;
     eachPixel(1, [&](Rgb p) {
-        darker += p.r < 128;
-        brightest = std::max<int>(brightest, p.r);
+        white += p.r > 200 && p.g > 200 && p.b > 200;
+        keyword += p.b > 200 && p.r < 64 && p.g < 64;
     });
-    EXPECT_EQ(darker, 0) << "pixels of the stop line darker than its bar";
-    EXPECT_GT(brightest, 200) << "the stop line's text is drawn";
-    // White on the breakpoint colour (128, 0, 0) keeps green and blue equal;
-    // a comment's green or a keyword's blue would not.
-    for (int line : {0, 3}) {
-        int ink = 0;
-        int coloured = 0;
-        eachPixel(line, [&](Rgb p) {
-            coloured += p.g != p.b;
-            ink = std::max<int>(ink, p.g);
-        });
-        EXPECT_EQ(coloured, 0) << "coloured pixels on breakpoint line " << line;
-        EXPECT_GT(ink, 100) << "line " << line << " is drawn";
-    }
+    EXPECT_GT(white, 0) << "the stop line's text is white";
+    EXPECT_GT(keyword, 0) << "the stop line's keyword stays blue";
+    int green = 0;
+    eachPixel(0, [&](Rgb p) { green += p.g > 96 && p.r < 64 && p.b < 64; });
+    EXPECT_GT(green, 0) << "the comment on the breakpoint line stays green";
+    int ink = 0;
+    eachPixel(3, [&](Rgb p) { ink += p.r > 200 && p.g > 200 && p.b > 200; });
+    EXPECT_GT(ink, 0) << "the breakpoint line's text is white";
     int blue = 0;
     eachPixel(2, [&](Rgb p) { blue = std::max(blue, p.b - p.r); });
     EXPECT_GT(blue, 100) << "the jump line's keywords stay blue";
