@@ -1,7 +1,6 @@
 #include "tools/sound_inspector/option_window.h"
 
 #include "foundation/sjis_literal.h"
-#include "platform/window/scroll_bar.h"
 #include "tools/sound_inspector/pane_drawing.h"
 
 namespace dpsound {
@@ -102,10 +101,6 @@ void COptionWindow::OnSize(int width, int height) {
     m_hScroll.m_page = width;
     m_vScroll.Apply();
     m_hScroll.Apply();
-    // A new size moves the bars to the new edges, also when their range,
-    // page and position stay; the window stand-in draws bars again only for
-    // a change of those, so it is told that they are to be drawn.
-    pw::detail::ScrollBarsExposed(GetHandle());
     m_view.Forget();
     if (CreatePaneSurface(m_view.m_surface, GetHandle(), width, height))
         Redraw();

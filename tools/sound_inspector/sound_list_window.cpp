@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "foundation/sjis_literal.h"
-#include "platform/window/scroll_bar.h"
 #include "platform/window/tool_window.h"
 #include "tools/sound_inspector/pane_drawing.h"
 #include "tools/sound_inspector/sound_settings.h"
@@ -138,10 +137,6 @@ void CSoundListWindow::OnSize(int width, int height) {
     m_hScroll.m_page = width;
     m_vScroll.Apply();
     m_hScroll.Apply();
-    // A new size moves the bars to the new edges, also when their range,
-    // page and position stay; the window stand-in draws bars again only for
-    // a change of those, so it is told that they are to be drawn.
-    pw::detail::ScrollBarsExposed(GetHandle());
     const bool view = CreatePaneSurface(m_view.m_surface, GetHandle(), width, height - kHeaderHeight);
     m_view.Forget();
     m_header.Forget();
