@@ -129,16 +129,17 @@ TEST(ScriptDebuggerTool, BreaksStepsShowsAValueAndRunsToTheEnd) {
 
     tooltest::ToolGame tool;
     ASSERT_TRUE(tool.Make(kGame, testsupport::BuildDebugInfo(info)));
-    // In the debugger's client area the source view starts at (162, 26) and
-    // its lines are 17 pixels apart: line 5 at y 94, line 6 at y 111; the
-    // `x` of `return x` covers x 246 to 253 (its area starts 4 pixels left
-    // of the character).
+    // In the debugger's client area the source view starts at (189, 26)
+    // (right of the tab window, 187 pixels wide for its labels, and the
+    // 2-pixel bar) and its lines are 17 pixels apart: line 5 at y 94, line 6
+    // at y 111; the `x` of `return x` is drawn in the cell from x 281 to 288
+    // (the 4-pixel margin and 11 cells of 8 pixels), its hover area.
     const std::string player =
         "1:5 menu; 1:5 command 40010; 2:wait ﾃﾞﾊﾞｯｶﾞ - VeltoRun; 2:0 command 40036; 2:wait Line = 9]; "
         "2:0 title; 2:0 menu; 2:0 down 230 100; 2:0 up 230 100; 2:0 command 40049; 2:0 command 40037; "
         "2:wait Line = 5]; 2:0 title" +
         tooltest::CaptureEntries(2, "stop", 3) +
-        "; 2:3 command 40039; 2:wait Line = 6]; 2:0 title; 2:0 move 248 115" +
+        "; 2:3 command 40039; 2:wait Line = 6]; 2:0 title; 2:0 move 283 115" +
         tooltest::CaptureEntries(2, "balloon", 3) + "; 2:3 command 40051; 2:3 command 40037";
     const testsupport::ProgramResult result = tool.Run(player, "");
     ASSERT_FALSE(result.timedOut) << result.err;

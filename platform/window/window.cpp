@@ -1322,8 +1322,12 @@ bool MoveWindow(WindowHandle window, int x, int y, int width, int height) {
         data->host->SetClientRect(x, clientY, std::max(1, clientWidth), std::max(1, clientHeight));
     if (moved)
         SendMessage(window, msg::kMove, 0, MakePoint(x, clientY));
-    if (sized && IsWindow(window))
+    if (sized && IsWindow(window)) {
+        // The fill erased the bars: they are drawn again at the new edges,
+        // whether or not the size handler changes their range or page.
         FillClassBackground(window);
+        detail::ScrollBarsExposed(window);
+    }
     // A shown child that moved leaves its old place to what lies below it
     // and draws itself at the new one.
     if (moved && data->parent && IsWindow(window) && IsWindowShown(window)) {

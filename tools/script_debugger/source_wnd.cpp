@@ -66,6 +66,38 @@ std::vector<std::pair<const char*, const char*>> ScanComments(const char* begin,
     return areas;
 }
 
+// Pixels from the start of a line's text to its byte `column`, as
+// CTextChildWnd::DrawText advances: a double-byte character the font size,
+// a tab up to the next multiple of four columns, any other byte half the
+// font size. Columns past the end of the text count one byte each.
+int TextOffset(const char* text, int column, int fontSize) {
+    int cells = 0;
+    int offset = 0;
+    int at = 0;
+    while (at < column) {
+        const auto c = text ? static_cast<unsigned char>(text[at]) : 0;
+        if (c != 0 && common::IsLeadByte(c)) {
+            offset += fontSize;
+            cells += 2;
+            at += text[at + 1] != '\0' ? 2 : 1;
+        } else if (c == '\t') {
+            do {
+                offset += fontSize / 2;
+                ++cells;
+            } while (cells % 4 != 0);
+            ++at;
+        } else {
+            offset += fontSize / 2;
+            ++cells;
+            // Past the terminating NUL nothing of the text is read again.
+            if (c == 0)
+                text = nullptr;
+            ++at;
+        }
+    }
+    return offset;
+}
+
 }  // namespace
 
 CSourceWnd::CSourceWnd() = default;
@@ -214,13 +246,20 @@ void CSourceWnd::DrawOverlay(win32only::CDIBSurface& dc) {
     const SVarSourceList* list = m_info ? m_info->GetVarSources().Find(SharedState().m_displayedFile) : nullptr;
     if (!list)
         return;
-    const int scrollX = HorizontalPosition() * m_fontSize / 2;
     for (const CVarSourceRecord& record : list->m_records) {
-        const int left = m_fontSize * record.m_startColumn / 2 - m_leftMargin - scrollX;
-        const int right = m_fontSize * record.m_endColumn / 2 - m_leftMargin - scrollX;
+        const auto [left, right] = VariableSpan(record);
         const int y = pitch * record.m_line + m_fontSize - pitch * top;
         FillRect24(dc, left, y, right - left, 1, kUnderline);
     }
+}
+
+std::pair<int, int> CSourceWnd::VariableSpan(const CVarSourceRecord& record) {
+    const CTextMemory* text = CurrentText();
+    const char* bytes = text ? text->GetLine(record.m_line) : nullptr;
+    // The text of the line is drawn from the left margin on.
+    const int origin = m_leftMargin - HorizontalPosition() * m_fontSize / 2;
+    return {origin + TextOffset(bytes, record.m_startColumn, m_fontSize),
+            origin + TextOffset(bytes, record.m_endColumn, m_fontSize)};
 }
 
 const CVarSourceRecord* CSourceWnd::FindVariable(int x, int y) {
@@ -229,10 +268,8 @@ const CVarSourceRecord* CSourceWnd::FindVariable(int x, int y) {
         return nullptr;
     const int pitch = LinePitch();
     const int top = VerticalPosition();
-    const int scrollX = HorizontalPosition() * m_fontSize / 2;
     for (const CVarSourceRecord& record : list->m_records) {
-        const int left = m_fontSize * record.m_startColumn / 2 - m_leftMargin - scrollX;
-        const int right = m_fontSize * record.m_endColumn / 2 - m_leftMargin - scrollX;
+        const auto [left, right] = VariableSpan(record);
         const int rowTop = pitch * (record.m_line - top);
         if (x >= left && x < right && y >= rowTop && y < rowTop + pitch)
             return &record;

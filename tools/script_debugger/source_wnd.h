@@ -43,6 +43,11 @@ public:
     void EnsureVisible(std::int32_t n);
     // The variable occurrence under the client point; null for none.
     const CVarSourceRecord* FindVariable(int x, int y);
+    // The client x range [left, right) of the cells the occurrence's text is
+    // drawn in: its byte columns laid out as the line draws them (a tab
+    // reaches the next multiple of four columns), after the left margin and
+    // the horizontal scroll. Its underline and its hover area.
+    std::pair<int, int> VariableSpan(const CVarSourceRecord& record);
 
     std::int32_t m_caretColumn = -1;
     std::int32_t m_caretLine = -1;

@@ -221,6 +221,19 @@ LResult CWinApp::OnCreate(WindowHandle window, WParam, LParam) {
     // Only the selected page shows; the others wait hidden under the strip.
     for (std::size_t i = 1; i < m_tabs.m_tabs.size(); ++i)
         pw::ShowWindow(m_tabs.m_tabs[i].child, pw::kShowHide);
+    // Without a stored width the tab window opens wide enough for its four
+    // labels; a stored one is the user's and stays.
+    std::uint32_t storedTabWidth = 0;
+    win32only::CRegistry tabKey;
+    if (!(tabKey.Open(kSettingsKey, win32only::CRegistry::kCurrentUser) &&
+          tabKey.ReadDWORD(CTabWindow::kWidthValue, storedTabWidth))) {
+        pw::Rect rect;
+        pw::GetWindowRect(m_tabs.GetHandle(), rect);
+        const int labels = TabLabelsWidth();
+        if (labels > rect.Width())
+            pw::MoveWindow(m_tabs.GetHandle(), 0, 0, labels, rect.Height());
+    }
+    m_breakpointWidth = kBreakpointListWidth;
     m_outer.m_leftPane = m_tabs.GetHandle();
     m_inner.m_leftPane = m_source.GetHandle();
     m_inner.m_rightPane = m_breakpoints.GetHandle();
@@ -270,10 +283,26 @@ void CWinApp::SetFontSize(int size) {
     }
 }
 
+int CWinApp::TabLabelsWidth() {
+    // The strip starts 2 pixels in; the bar's last column is its frame.
+    int width = 2 + 1;
+    for (const CTabWindow::Tab& tab : m_tabs.m_tabs)
+        width += std::max(m_tabs.m_boldFont.MeasureText(tab.caption),
+                          m_tabs.m_normalFont.MeasureText(tab.caption)) +
+                 2 * m_tabs.m_labelMargin;
+    return width;
+}
+
 LResult CWinApp::OnSize(WindowHandle, WParam first, LParam second) {
     const int width = pw::PointX(second) & 0xFFFF;
     const int height = pw::PointY(second) & 0xFFFF;
     pw::Rect rect;
+    // The breakpoint list's width as the last layout or a drag of the bar
+    // left it (a list squeezed to nothing, as a minimised window leaves it,
+    // keeps the width before).
+    if (m_breakpoints.GetHandle() != platform::kNoWindow &&
+        pw::GetWindowRect(m_breakpoints.GetHandle(), rect) && rect.Width() > 0)
+        m_breakpointWidth = rect.Width();
     int top = 0, bottom = 0;
     if (m_toolBar != platform::kNoWindow) {
         pw::SendMessage(m_toolBar, pw::msg::kSize, first, second);
@@ -285,6 +314,13 @@ LResult CWinApp::OnSize(WindowHandle, WParam first, LParam second) {
         bottom = rect.Height();
     }
     pw::MoveWindow(m_outer.GetHandle(), 0, top, width, std::max(0, height - top - bottom));
+    // The inner splitter kept the source view's width; the breakpoint list
+    // gets its own back and the source view the rest.
+    if (first != pw::kSizeMinimised && m_inner.GetHandle() != platform::kNoWindow) {
+        pw::Rect inner;
+        pw::GetClientRect(m_inner.GetHandle(), inner);
+        m_inner.MoveBar(inner.Width() - m_breakpointWidth - 2);
+    }
     if (m_statusBar != platform::kNoWindow) {
         pw::SendMessage(m_statusBar, pw::msg::kSize, first, second);
         const int parts[2] = {width - kStatusRightPart, -1};

@@ -29,6 +29,8 @@ public:
     static constexpr int kStatusRightPart = 160;
     static constexpr std::uintptr_t kTimerId = 1;
     static constexpr std::uint32_t kTimerPeriod = 500;
+    // The breakpoint list's width when the window opens: room for its rows.
+    static constexpr int kBreakpointListWidth = 200;
 
     CWinApp(CApp& app, CSharedState& state);
     ~CWinApp() override;
@@ -66,6 +68,9 @@ public:
     bool BuildImageList();
     // Both trees from the debug information read.
     bool BuildTrees();
+    // The width of the tab window that shows every page label whole, the
+    // selected one bold included.
+    int TabLabelsWidth();
 
     CApp& m_app;
     CSharedState& m_state;
@@ -84,6 +89,9 @@ public:
     WindowHandle m_statusBar = platform::kNoWindow;
     std::uintptr_t m_timer = 0;
     int m_fontSize = 16;
+    // The breakpoint list's width, kept when the window's size changes: the
+    // source view takes the change. A drag of the bar sets it anew.
+    int m_breakpointWidth = kBreakpointListWidth;
     // The development environment's window; null when there is none.
     IIDEWnd* m_ide = nullptr;
 };

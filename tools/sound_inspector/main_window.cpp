@@ -102,7 +102,16 @@ bool CMainWindow::Open(int x, int y, int width, int height) {
     // A frame whose panes or bar could not be made does not stay.
     if (created && m_createFailed)
         Destroy();
-    return created && !m_createFailed;
+    if (!created || m_createFailed)
+        return false;
+    // The panes were laid out to the frame's outer size while it was made,
+    // the lower pane still at its first place; laid out again to the client
+    // area below the menu, the lower pane ends at its bottom edge. (No size
+    // message follows the creation here; the first tick refreshes.)
+    pw::Rect client;
+    pw::GetClientRect(GetHandle(), client);
+    m_split->Resize(client.Width(), client.Height());
+    return true;
 }
 
 void CMainWindow::OnCreate(WindowHandle window) {

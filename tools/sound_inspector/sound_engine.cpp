@@ -13,10 +13,15 @@ void TakeNumbers(kiwi::CTrelSound* bank, std::vector<std::int32_t>& numbers) {
         bank->GetChannelNumbers(numbers);
 }
 
-// Fills `row` over what it held (its chain keeps its storage).
+// Fills `row` over what it held (its chain keeps its storage). The
+// position is where the sound stands within its length: a looping effect's
+// buffer counts the time since it started, over every pass, where a stream
+// already wraps at its loop.
 void ReadRow(CSoundData& row, kiwi::CTrelSound* bank, std::int32_t bankIndex, std::int32_t channel) {
     row.m_length = bank ? bank->GetLength(channel) : 0;
     row.m_position = bank ? bank->GetPosition(channel) : 0;
+    if (row.m_length > 0 && row.m_position >= row.m_length)
+        row.m_position %= row.m_length;
     row.m_volume = bank ? bank->GetVolume(channel) : 0;
     row.m_playing = bank ? bank->IsPlaying(channel) : false;
     row.m_dataNumber = bank ? bank->GetLoadedNumber(channel) : 0;

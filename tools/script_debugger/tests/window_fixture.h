@@ -99,7 +99,7 @@ inline const char* kSource =
 
 inline testsupport::DebugInfoDescription Description() {
     testsupport::DebugInfoDescription info;
-    info.sources = {{"main.vs", kSource, {}}, {"lib\\util.vs", "int h;\r\n", {}}};
+    info.sources = {{"main.vs", kSource, {}}, {"lib\\util.vs", "int h;\r\n\th = h;\r\n", {}}};
     info.functions = {{0, "f", 0, 10, -1, "", {{10, 0, "", "a"}}, "src\\main.vs", 3},
                       {1, "main", 0, 0, -1, "", {}, "src\\main.vs", 10}};
     testsupport::DebugClass counter{"Counter", "src\\lib\\counter.vs", 1, {}};
@@ -114,7 +114,12 @@ inline testsupport::DebugInfoDescription Description() {
     xReturn.startColumn = 11, xReturn.endColumn = 12, xReturn.line = 5;
     testsupport::DebugVarSource g;
     g.kind = 0, g.name = "g", g.startColumn = 4, g.endColumn = 5, g.line = 4, g.index = 0;
-    info.varSources = {{x, g, xReturn}, {}};
+    // h twice on line 2 of util.vs, after a tab: bytes 1 and 5.
+    testsupport::DebugVarSource h = g;
+    h.name = "h", h.line = 1, h.startColumn = 1, h.endColumn = 2;
+    testsupport::DebugVarSource hRead = h;
+    hRead.startColumn = 5, hRead.endColumn = 6;
+    info.varSources = {{x, g, xReturn}, {h, hRead}};
     return info;
 }
 

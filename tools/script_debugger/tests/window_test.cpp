@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+
 #include "foundation/string_functions.h"
 #include "platform/window/status_bar.h"
 #include "platform/window/tool_bar.h"
@@ -179,7 +183,7 @@ TEST_F(DebuggerWindowFixture, StopsAtABreakpointStepsAndShowsTheValue) {
         [&] {
             EXPECT_NE(pw::GetWindowTitle(Main()).find("Line = 6]"), std::string::npos);
             // The pointer on x of `return x` shows its value.
-            const int x = 16 * 11 / 2 - 4 + 2;
+            const int x = 4 + 16 * 11 / 2 + 2;
             MoveMouse(source.GetHandle(), x, 5 * pitch + 2);
             EXPECT_EQ(source.m_balloon.m_text, common::SJ("ﾛｰｶﾙ ") + "int x = 1");
             EXPECT_EQ(source.m_balloon.m_colourIndex, 2);
@@ -259,31 +263,121 @@ TEST_F(DebuggerWindowFixture, TabPagesMatchTheReviewedPictures) {
               }});
 }
 
-TEST_F(DebuggerWindowFixture, SourceViewColoursAndUnderlines) {
+// The x range [first, last] of the pixels in rows [top, bottom) and columns
+// [left, right) that are not `background`; {right, left - 1} when all are.
+std::pair<int, int> InkColumns(win32only::CDIBSurface& dc, int left, int right, int top, int bottom,
+                               Rgb background) {
+    std::pair<int, int> ink{right, left - 1};
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (!(PixelAt(dc, x, y) == background))
+                ink = {std::min(ink.first, x), std::max(ink.second, x)};
+    return ink;
+}
+
+// Each occurrence's underline and hover area are the cells its name is
+// drawn in: 8 pixels a column at size 16 from the 4-pixel margin, a tab
+// reaching the next multiple of four columns.
+TEST_F(DebuggerWindowFixture, UnderlineAndHoverAreaLieUnderTheName) {
+    ASSERT_TRUE(Open());
+    CSourceWnd& source = Window().m_source;
+    const CVarSourceManager& sources = m_plugin->GetApp().GetDebugInfo().GetVarSources();
+    const int pitch = source.LinePitch();
+    const int cell = source.m_fontSize / 2;
+    struct Case {
+        std::int32_t file, line, start;
+        int cells;  // columns drawn before the name
+        const char* what;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0, 3, 8, 8, "x of `    int x = a * 2 + 1;`"},
+        {0, 4, 4, 4, "g of `    g = g + x;`"},
+        {0, 5, 11, 11, "x of `    return x;`"},
+        {1, 1, 1, 4, "h after the tab of `\th = h;`"},
+        {1, 1, 5, 8, "the second h of `\th = h;`"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        source.ShowLocation(1, c.file);
+        PumpWindows();
+        const CVarSourceRecord* record = nullptr;
+        for (const CVarSourceRecord& r : sources.Find(c.file)->m_records)
+            if (r.m_line == c.line && r.m_startColumn == c.start)
+                record = &r;
+        ASSERT_NE(record, nullptr);
+        const int left = source.m_leftMargin + c.cells * cell;
+        const int right = left + cell;
+        EXPECT_EQ(source.VariableSpan(*record), std::make_pair(left, right));
+        win32only::CDIBSurface& dc = source.m_backBuffer;
+        const int underline = pitch * c.line + source.m_fontSize;
+        EXPECT_EQ(PixelAt(dc, left - 1, underline), (Rgb{255, 255, 255}));
+        EXPECT_EQ(InkColumns(dc, left, right, underline, underline + 1, CSourceWnd::kUnderline),
+                  std::make_pair(right, left - 1))
+            << "the underline runs across the cells";
+        EXPECT_EQ(PixelAt(dc, right, underline), (Rgb{255, 255, 255}));
+        // The name's ink lies in those cells (the character before it is blank).
+        const auto [first, last] =
+            InkColumns(dc, left - cell, right, pitch * c.line, underline, Rgb{255, 255, 255});
+        EXPECT_GE(first, left);
+        EXPECT_LE(first, last) << "the name is drawn";
+        // The hover area is the same cells, on the name's row.
+        const int y = pitch * c.line + pitch / 2;
+        EXPECT_EQ(source.FindVariable(left, y), record);
+        EXPECT_EQ(source.FindVariable(right - 1, y), record);
+        EXPECT_NE(source.FindVariable(left - 1, y), record);
+        EXPECT_NE(source.FindVariable(right, y), record);
+    }
+}
+
+// The stop and breakpoint bars draw their whole text in the marked colour
+// (blue keywords and green comments hardly show on them); the jump line,
+// pale, keeps the keyword colour.
+TEST_F(DebuggerWindowFixture, SourceViewLineColours) {
     ASSERT_TRUE(Open());
     CSourceWnd& source = Window().m_source;
     CSharedState& state = m_plugin->GetState();
-    // The underline of a variable from column 5 to 8 at size 16 runs from
-    // x = 36 to x = 60 (exclusive), on the row below the text.
     CDebugInfo& info = m_plugin->GetApp().GetDebugInfo();
-    auto& records = const_cast<CVarSourceManager&>(info.GetVarSources()).At(0).m_records;
-    CVarSourceRecord wide;
-    wide.m_startColumn = 5, wide.m_endColumn = 8, wide.m_line = 8;
-    records.push_back(wide);
-    state.m_execFile = 0, state.m_execLine = 1;  // the stop line
-    source.ShowLocation(3, 0);                    // line 2 from 0: the jump target
+    state.m_execFile = 0, state.m_execLine = 1;  // `int g;` where the machine stopped
+    source.ShowLocation(3, 0);                   // `int f(int a) {` the jump target
+    // Breakpoints on the comment of line 0 and on `    int x = a * 2 + 1;`.
+    for (std::int32_t line : {0, 3})
+        m_plugin->GetApp().GetBreakpoints().ToggleBreakpoint(0, 0, line);
+    pw::InvalidateWindow(source.GetHandle());
     PumpWindows();
     win32only::CDIBSurface& dc = source.m_backBuffer;
     const int pitch = source.LinePitch();
-    const int underlineY = pitch * 8 + 16;
-    EXPECT_EQ(PixelAt(dc, 35, underlineY), (Rgb{255, 255, 255}));
-    EXPECT_EQ(PixelAt(dc, 36, underlineY), CSourceWnd::kUnderline);
-    EXPECT_EQ(PixelAt(dc, 59, underlineY), CSourceWnd::kUnderline);
-    EXPECT_EQ(PixelAt(dc, 60, underlineY), (Rgb{255, 255, 255}));
+    // Each text pixel of a line: its columns up to 30 cells, its font rows.
+    auto eachPixel = [&](int line, const std::function<void(Rgb)>& check) {
+        for (int y = pitch * line; y < pitch * line + source.m_fontSize; ++y)
+            for (int x = source.m_leftMargin; x < source.m_leftMargin + 30 * 8; ++x)
+                check(PixelAt(dc, x, y));
+    };
+    // The stop and breakpoint lines draw in white, keywords and comments
+    // keeping their own colours: `int g;` has white and blue ink on the
+    // stop bar, the comment of line 0 green on the breakpoint bar.
+    int white = 0, keyword = 0;
+    eachPixel(1, [&](Rgb p) {
+        white += p.r > 200 && p.g > 200 && p.b > 200;
+        keyword += p.b > 200 && p.r < 64 && p.g < 64;
+    });
+    EXPECT_GT(white, 0) << "the stop line's text is white";
+    EXPECT_GT(keyword, 0) << "the stop line's keyword stays blue";
+    int green = 0;
+    eachPixel(0, [&](Rgb p) { green += p.g > 96 && p.r < 64 && p.b < 64; });
+    EXPECT_GT(green, 0) << "the comment on the breakpoint line stays green";
+    int ink = 0;
+    eachPixel(3, [&](Rgb p) { ink += p.r > 200 && p.g > 200 && p.b > 200; });
+    EXPECT_GT(ink, 0) << "the breakpoint line's text is white";
+    int blue = 0;
+    eachPixel(2, [&](Rgb p) { blue = std::max(blue, p.b - p.r); });
+    EXPECT_GT(blue, 100) << "the jump line's keywords stay blue";
     // Past the text of each line: the stop colour, the jump colour.
     EXPECT_EQ(PixelAt(dc, 400, pitch * 1 + 2), CSourceWnd::kStopBackground);
     EXPECT_EQ(PixelAt(dc, 400, pitch * 2 + 2), CSourceWnd::kJumpBackground);
-    EXPECT_EQ(PixelAt(dc, 400, pitch * 3 + 2), (Rgb{255, 255, 255}));
+    EXPECT_EQ(PixelAt(dc, 400, pitch * 3 + 2), CSourceWnd::kBreakpointBackground);
+    EXPECT_EQ(PixelAt(dc, 400, pitch * 4 + 2), (Rgb{255, 255, 255}));
     // Comments: "//" to the line end, "/*" over two lines; keywords blue.
     EXPECT_TRUE(source.IsComment(info.GetTexts()[0].GetLine(0) + 5));
     EXPECT_TRUE(source.IsComment(info.GetTexts()[0].GetLine(8) + 3));
@@ -293,6 +387,65 @@ TEST_F(DebuggerWindowFixture, SourceViewColoursAndUnderlines) {
     // Clicks while the machine runs only take the focus.
     Send(source.GetHandle(), pw::msg::kLButtonUp, 40, 2);
     EXPECT_EQ(source.m_caretLine, -1);
+}
+
+// At the default size the breakpoint list opens 200 pixels wide and the tab
+// window wide enough for its four labels, the chosen one bold. The list
+// keeps its width through resizes and a minimised window; the source view
+// takes the change. A drag of the bar gives it a new width that it keeps.
+TEST_F(DebuggerWindowFixture, PanesOpenWideEnoughForWhatTheyHold) {
+    ASSERT_TRUE(Open());
+    CBPWnd& list = Window().m_breakpoints;
+    CSourceWnd& source = Window().m_source;
+    CTabWindow& tabs = Window().m_tabs;
+    auto rect = [](WindowHandle window) {
+        pw::Rect r;
+        pw::GetWindowRect(window, r);
+        return r;
+    };
+    std::int32_t address = 0;
+    ASSERT_TRUE(m_plugin->GetApp().FindAddress(4, 0, address));
+    m_plugin->GetApp().GetBreakpoints().ToggleBreakpoint(0, address, 4);
+    list.Changed();
+    PumpWindows();
+    const std::string& row = m_plugin->GetApp().GetBreakpoints().GetBreakpoints()[0].m_text;
+    EXPECT_EQ(row, common::SJ("○ main.vs(5)"));
+    pw::Rect client;
+    pw::GetClientRect(list.GetHandle(), client);
+    EXPECT_GE(client.Width(), list.m_leftMargin + static_cast<int>(row.size()) * list.m_fontSize / 2)
+        << "the row shows whole";
+    EXPECT_EQ(rect(list.GetHandle()).Width(), CWinApp::kBreakpointListWidth);
+    // The 2-pixel bar between the source view and the list.
+    EXPECT_EQ(rect(list.GetHandle()).left, rect(source.GetHandle()).right + 2);
+    for (int tab = 0; tab < 4; ++tab) {
+        tabs.SelectTab(tab);
+        PumpWindows();
+        // The labels start 2 pixels in; the last column is the bar's frame.
+        EXPECT_LE(tabs.m_strip.GetWidth() + 3, rect(tabs.GetHandle()).Width()) << "tab " << tab;
+    }
+
+    auto expectListWidth = [&](int width, const char* when) {
+        SCOPED_TRACE(when);
+        PumpWindows();
+        pw::Rect inner;
+        pw::GetClientRect(Window().m_inner.GetHandle(), inner);
+        EXPECT_EQ(rect(list.GetHandle()).Width(), width);
+        EXPECT_EQ(rect(source.GetHandle()).Width(), inner.Width() - width - 2);
+    };
+    pw::MoveWindow(Main(), 0, 0, 1000, 700);
+    expectListWidth(CWinApp::kBreakpointListWidth, "wider");
+    pw::MoveWindow(Main(), 0, 0, 640, 480);
+    expectListWidth(CWinApp::kBreakpointListWidth, "narrower");
+    pw::ShowWindow(Main(), pw::kShowMinimised);
+    PumpWindows();
+    pw::ShowWindow(Main(), pw::kShowRestore);
+    expectListWidth(CWinApp::kBreakpointListWidth, "minimised and restored");
+    pw::Rect inner;
+    pw::GetClientRect(Window().m_inner.GetHandle(), inner);
+    Window().m_inner.MoveBar(inner.Width() - 300 - 2);
+    expectListWidth(300, "the bar dragged");
+    pw::MoveWindow(Main(), 0, 0, 900, 650);
+    expectListWidth(300, "resized after the drag");
 }
 
 TEST_F(DebuggerWindowFixture, ListsFollowClicksAndMenuCommands) {

@@ -1,23 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/sjis_literal.h"
 #include "main_system/debug_plugin.h"
+#include "platform/audio/audio_buffer.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/dialog/modal_dialog.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
+#include "sound/direct_sound_buffer.h"
 #include "sound/kiwi_sound_engine.h"
 #include "sound/tests/engine_fixture.h"
 #include "sound/trel_sound.h"
 #include "testing/golden_image.h"
+#include "testing/time_scale.h"
 #include "tools/inspector_kit/split_window.h"
 #include "tools/inspector_kit/split_window_border.h"
 #include "tools/sound_inspector/dp_sound_system.h"
@@ -80,9 +88,10 @@ protected:
         SoundEngineTest::TearDown();
     }
 
-    void StartEngine(int masterParent = 0) {
+    // `effectLoops`: effect 7's loop count (0 loops without end).
+    void StartEngine(int masterParent = 0, std::uint32_t effectLoops = 1) {
         std::vector<std::vector<std::uint32_t>> wai(7, {1, 0, 0xFFFFFFFFu, 100});
-        wai.push_back({1, 0, 12, 100});
+        wai.push_back({effectLoops, 0, 12, 100});
         wai.push_back({1, 0, 2, 50});
         WriteWai(wai);
         WriteArchive("gameWA.qpk", {{"00007", Wav(44100)}, {"00008", Wav(4410)}});
@@ -105,6 +114,23 @@ protected:
         ASSERT_TRUE(kiwi::PrepareWave(3, 7));
         ASSERT_TRUE(kiwi::PlayWave(3));
         ASSERT_TRUE(kiwi::PrepareWave(4, 8));
+    }
+
+    // Waits (really) until the play thread of wave channel n has started
+    // the device's buffer, which it does after taking its start time from
+    // the timer; the bound only ends a failure.
+    static void WaitUntilStarted(int n) {
+        const platform::audio::CAudioBuffer* device =
+            static_cast<kiwi::CDirectSoundBuffer*>(kiwi::GetWaveBank()->GetChannel(n, false)->GetBuffer())
+                ->GetDeviceBuffer();
+        ASSERT_NE(device, nullptr);
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::seconds(20 * testsupport::TestTimeScale());
+        while (!(device->GetStatus() & platform::audio::CAudioBuffer::kStatusPlaying)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), until)
+                << "channel " << n << "'s buffer never started";
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
     }
 
     dpsound::CMainWindow* Open() {
@@ -548,6 +574,112 @@ TEST_F(SoundInspectorTest, TicksShowWhatWholePanesShow) {
         EXPECT_TRUE(canvas() == ticked);
         previous = ticked;
     }
+}
+
+// A looping effect's buffer counts the time since it started over every
+// pass; the list shows where it stands within its length.
+TEST_F(SoundInspectorTest, LoopingEffectPositionStaysWithinItsLength) {
+    StartEngine(0, 0);
+    m_system.m_time = 5000;
+    StartChannels();
+    ASSERT_NO_FATAL_FAILURE(WaitUntilStarted(3));
+    ASSERT_NE(Open(), nullptr);
+    const int length = kiwi::GetWaveBank()->GetLength(3);
+    ASSERT_EQ(length, 1000);
+    for (const int elapsed : {250, 999, 1000, 13'456}) {
+        m_system.m_time = 5000 + static_cast<std::uint32_t>(elapsed);
+        ASSERT_EQ(kiwi::GetWaveBank()->GetPosition(3), elapsed);
+        Tick(2);
+        const auto& rows = List()->GetListRows();
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [](const CSoundData& r) { return r.m_bank == 1 && r.m_channel == 3; });
+        ASSERT_NE(row, rows.end());
+        EXPECT_EQ(row->m_position, elapsed % length) << elapsed;
+        EXPECT_LT(row->m_position, row->m_length);
+        char columns[32];
+        std::snprintf(columns, sizeof columns, "  00:%02d.%03d   00:01.000 ", elapsed % length / 1000,
+                      elapsed % length % 1000);
+        EXPECT_NE(row->GetRowText().find(columns), std::string::npos) << row->GetRowText();
+    }
+}
+
+// Both panes lie whole in the frame's client area with both their bars
+// drawn, when the frame opens and after each resize: the list above, the
+// bar of the splitter, the volume pane down to the client's bottom. The
+// pictures: the frame as it opens and after the last resize, channel 3's
+// looping effect 13.456 s after its start.
+TEST_F(SoundInspectorTest, PanesFitTheFrameWithTheirBarsThroughResizes) {
+    StartEngine(0, 0);
+    m_system.m_time = 5000;
+    StartChannels();
+    ASSERT_NO_FATAL_FAILURE(WaitUntilStarted(3));
+    m_system.m_time = 5000 + 13'456;
+    ASSERT_NE(Open(), nullptr);
+    const platform::WindowHandle frame = Frame()->GetHandle();
+    std::vector<std::uint32_t> canvas;
+    int width = 0;
+    int height = 0;
+    // A bar on the canvas: its two arrow boxes framed in the bars' edge grey
+    // at the bar's ends.
+    auto expectBars = [&](const char* when) {
+        SCOPED_TRACE(when);
+        Pump();
+        pw::Rect client;
+        pw::GetClientRect(frame, client);
+        ASSERT_TRUE(pw::ReadWindowCanvas(frame, canvas, width, height));
+        pw::Point origin;
+        pw::ClientToScreen(frame, origin);
+        pw::Rect top, bottom;
+        CSoundListWindow::GetNormalRect(List()->GetHandle(), top);
+        CSoundListWindow::GetNormalRect(Volume()->GetHandle(), bottom);
+        EXPECT_EQ(top.top, 0);
+        EXPECT_EQ(top.right, client.right);
+        EXPECT_EQ(bottom.top, top.bottom + 8);
+        EXPECT_EQ(bottom.right, client.right);
+        EXPECT_EQ(bottom.bottom, client.bottom);
+        for (platform::WindowHandle pane : {List()->GetHandle(), Volume()->GetHandle()}) {
+            pw::Point at;
+            pw::ClientToScreen(pane, at);
+            for (int bar : {pw::kScrollBarHorizontal, pw::kScrollBarVertical}) {
+                pw::Rect r;
+                ASSERT_TRUE(pw::GetScrollBarRect(pane, bar, r)) << "bar " << bar;
+                // In the frame's client coordinates.
+                const int left = r.left + at.x - origin.x;
+                const int topY = r.top + at.y - origin.y;
+                const int right = left + r.Width();
+                const int bottomY = topY + r.Height();
+                ASSERT_LE(right, client.right) << "bar " << bar;
+                ASSERT_LE(bottomY, client.bottom) << "bar " << bar;
+                auto pixel = [&](int x, int y) {
+                    return canvas[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu;
+                };
+                for (auto [x, y] : {std::pair{left, topY}, std::pair{right - 1, topY},
+                                    std::pair{left, bottomY - 1}, std::pair{right - 1, bottomY - 1}})
+                    EXPECT_EQ(pixel(x, y), 0x808080u) << "bar " << bar << " at " << x << ", " << y;
+            }
+        }
+    };
+    auto picture = [&](const char* name) {
+        std::vector<std::uint8_t> bytes(canvas.size() * 4);
+        std::memcpy(bytes.data(), canvas.data(), bytes.size());
+        const auto result = testsupport::CompareWithGolden(name, width, height, bytes, {0, 0.0});
+        EXPECT_TRUE(result.matched) << result.message;
+    };
+    Tick();
+    // Channel 3's line chosen: the volume pane shows its chain.
+    Click(List()->GetHandle(), 100, 24 + 15 + 16 + 3);
+    pw::SendMessage(List()->GetHandle(), msg::kMouseLeave, 0, 0);
+    Tick(2);
+    expectBars("opened");
+    picture("sound_inspector_opened");
+    // Larger, wider, narrower only, lower only.
+    const std::array<std::pair<int, int>, 4> sizes = {{{900, 700}, {1000, 700}, {700, 700}, {700, 450}}};
+    for (const auto& [w, h] : sizes) {
+        ASSERT_TRUE(pw::MoveWindow(frame, 100, 100, w, h));
+        Tick();
+        expectBars((std::to_string(w) + " x " + std::to_string(h)).c_str());
+    }
+    picture("sound_inspector_resized");
 }
 
 TEST_F(SoundInspectorTest, PluginObjectThroughTheDebugToolHost) {
