@@ -26,7 +26,7 @@ namespace platform {
 // the layout of a struct here or in modal_dialog.h); a module built for
 // another value refuses to start. The host window (window/host_window.h),
 // which the module makes, counts as part of it.
-inline constexpr int kDesktopInterfaceVersion = 14;
+inline constexpr int kDesktopInterfaceVersion = 15;
 
 // The entry point the module exports, by this name, with C linkage.
 inline constexpr const char* kDesktopEntryName = "VeltorunDesktopEntry";
@@ -113,6 +113,21 @@ protected:
 
 }  // namespace dialog
 
+// The program's side of a message box: a box is modal to its owner only, so
+// the module hands the events of the program's other windows over (PollEvent
+// gives them back) and, between two frames of the box, asks the program to
+// serve those windows once (window/modal_pass.h).
+class IModalPass {
+public:
+    // One pass for every window outside the tree of the window of module id
+    // `owner` (0: none is held). Returns the milliseconds until one of their
+    // timers is due, -1 when none runs.
+    virtual int Run(std::uint32_t owner) = 0;
+
+protected:
+    ~IModalPass() = default;
+};
+
 // The desktop: the screen, message boxes, dialog windows and the clipboard.
 // Texts are UTF-8 here (the desktop's own). Window thread only. The object
 // lives as long as the process.
@@ -126,8 +141,9 @@ public:
     // A modal box with OK (buttons 0), OK and Cancel (1) or Yes and No (2),
     // owned by the window of the module's id `owner` (0 for none); `answer`
     // gets the button pressed, dialog::kBoxOk, kBoxCancel, kBoxYes or kBoxNo
-    // (closing counts as Cancel, No, or OK on an OK box). False when the box
-    // could not be shown.
+    // (closing counts as Cancel, No, or OK on an OK box). The owner's window
+    // takes no input while the box is open; the program's other windows go
+    // on (SetModalPass). False when the box could not be shown.
     virtual bool ShowMessageBox(std::uint32_t owner, const std::string& caption, const std::string& text,
                                 int buttons, int& answer) = 0;
     // A hidden window for the dialog; null when it cannot be made. The
@@ -175,6 +191,10 @@ public:
     // loops: a box or dialog open then closes as cancelled, so that the
     // game's pump can end the game. Null: none is watched.
     virtual void WatchEndRequest(const std::atomic<int>* request) = 0;
+    // The program's pass for its other windows while a message box is open;
+    // null (the start): the box holds the events of every other window until
+    // it closes.
+    virtual void SetModalPass(IModalPass* pass) = 0;
 
 protected:
     ~IDesktop() = default;

@@ -24,8 +24,12 @@ constexpr float kButtonWidth = 96.0f;
 constexpr float kButtonHeight = 28.0f;
 constexpr float kWrapWidth = 520.0f;
 constexpr float kMinWidth = 260.0f;
-// Events of other windows kept while the box runs; mouse motion is not kept.
+// Events kept for after the box (the owner's, the quit request, other
+// boxes'); mouse motion is not kept.
 constexpr std::size_t kMaxKeptEvents = 4096;
+// The longest the box waits for input before it draws again, so that it
+// shows again after it was covered.
+constexpr int kLongestWait = 250;
 
 struct Button {
     const char* label;
@@ -75,7 +79,7 @@ struct CBoxResources {
 }  // namespace
 
 bool RunMessageBox(std::uint32_t owner, const std::string& caption, const std::string& text, int buttons,
-                   int& answer, std::string& why) {
+                   int& answer, std::string& why, desktop::IModalOthers* others) {
     std::vector<Button> row;
     int cancel = kBoxOk;
     if (buttons == 2) {
@@ -161,19 +165,22 @@ bool RunMessageBox(std::uint32_t owner, const std::string& caption, const std::s
     SDL_RaiseWindow(box.window);
 
     const Uint32 mine = SDL_GetWindowID(box.window);
-    std::vector<SDL_Event> others;
+    std::vector<SDL_Event> kept;
     bool done = false;
     bool first = true;
+    int wait = kLongestWait;
     while (!done) {
         SDL_Event e;
-        // Waits for input, yet draws a few frames a second so that the box
-        // shows again after it was covered.
-        bool got = first ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, 250) != 0;
+        // Waits for input, or until a timer of the other windows is due.
+        bool got = first ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, wait) != 0;
         first = false;
         while (got && !done) {
             if (e.type == SDL_QUIT || desktop::EventWindowId(e) != mine) {
-                if (e.type != SDL_MOUSEMOTION && others.size() < kMaxKeptEvents)
-                    others.push_back(e);  // for the windows behind, after the box
+                if (others && others->HandOver(e)) {
+                    // The tools take it at the next pass, below.
+                } else if (e.type != SDL_MOUSEMOTION && kept.size() < kMaxKeptEvents) {
+                    kept.push_back(e);  // for the windows behind, after the box
+                }
             } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 answer = cancel;
                 done = true;
@@ -196,6 +203,14 @@ bool RunMessageBox(std::uint32_t owner, const std::string& caption, const std::s
         }
         if (done)
             break;
+        // The other windows go on between the box's frames. A box one of
+        // them opens meanwhile runs inside this call, with an ImGui context
+        // of its own: ours is made current again after it.
+        if (others) {
+            const int due = others->Serve();
+            ImGui::SetCurrentContext(box.context);
+            wait = due < 0 ? kLongestWait : std::clamp(due, 1, kLongestWait);
+        }
         ImGui_ImplSDLRenderer_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
@@ -231,7 +246,7 @@ bool RunMessageBox(std::uint32_t owner, const std::string& caption, const std::s
         ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
         SDL_RenderPresent(box.renderer);
     }
-    for (SDL_Event& e : others)
+    for (SDL_Event& e : kept)
         SDL_PushEvent(&e);
     return true;
 }

@@ -55,6 +55,40 @@ void CatchDisplayLoss() {
 
 }  // namespace
 
+// A box's view of the program's other windows: their events are converted
+// into the pending list, which the program's pass reads through PollEvent.
+class CSdlDesktop::CModalOthers final : public desktop::IModalOthers {
+public:
+    CModalOthers(CSdlDesktop& desktop, Uint32 owner) : m_desktop(desktop), m_owner(owner) {
+        m_desktop.m_heldOwners.push_back(owner);
+    }
+    ~CModalOthers() { m_desktop.m_heldOwners.pop_back(); }
+    CModalOthers(const CModalOthers&) = delete;
+    CModalOthers& operator=(const CModalOthers&) = delete;
+
+    bool HandOver(const SDL_Event& e) override {
+        if (e.type == SDL_QUIT)
+            return false;
+        const Uint32 id = desktop::EventWindowId(e);
+        if (!desktop::CSdlHostWindow::FromId(id))
+            return false;
+        // Every open box holds its owner, the ones around this box too.
+        const auto& held = m_desktop.m_heldOwners;
+        if (std::find(held.begin(), held.end(), id) != held.end())
+            return false;
+        window::HostEvent converted;
+        if (m_desktop.Convert(e, converted))
+            m_desktop.m_pending.push_back(std::move(converted));
+        return true;
+    }
+
+    int Serve() override { return m_desktop.m_modalPass ? m_desktop.m_modalPass->Run(m_owner) : -1; }
+
+private:
+    CSdlDesktop& m_desktop;
+    Uint32 m_owner;
+};
+
 bool CSdlDesktop::OpenDisplay() {
     std::call_once(m_openOnce, [this] {
         // SDL_QUIT then means only that the program was asked to end (SIGINT,
@@ -84,10 +118,14 @@ bool CSdlDesktop::ShowMessageBox(std::uint32_t owner, const std::string& caption
     std::string why;
     // A box asked for while the program ends (after a signal) would close at
     // once: it is printed and answered as where no box can be shown.
-    if (desktop::EndRequested())
+    if (desktop::EndRequested()) {
         why = "the program is ending";
-    else if (dialog::RunMessageBox(owner, caption, text, buttons, answer, why))
-        return true;
+    } else {
+        CModalOthers others(*this, owner);
+        if (dialog::RunMessageBox(owner, caption, text, buttons, answer, why,
+                                  m_modalPass ? &others : nullptr))
+            return true;
+    }
     // The caller then prints the box and takes its default answer; say why a
     // person at this desktop saw no box.
     std::fprintf(stderr, "[debug] the message box could not be shown (%s)\n", why.c_str());
@@ -129,6 +167,10 @@ std::unique_ptr<window::IHostWindow> CSdlDesktop::CreateHostWindow(const window:
 }
 
 bool CSdlDesktop::PollEvent(window::HostEvent& event) {
+    // While a box is open it reads the host's queue itself and hands over
+    // what belongs to the program's other windows.
+    if (!m_heldOwners.empty() && m_pending.empty())
+        return false;
     while (m_pending.empty()) {
         SDL_Event e;
         if (!SDL_PollEvent(&e)) {
@@ -455,6 +497,10 @@ bool CSdlDesktop::ShowColourDialog(dialog::ColourChooserRequest& request, bool& 
 
 void CSdlDesktop::WatchEndRequest(const std::atomic<int>* request) {
     desktop::g_endRequest.store(request);
+}
+
+void CSdlDesktop::SetModalPass(IModalPass* pass) {
+    m_modalPass = pass;
 }
 
 window::IGameControllerSource* CSdlDesktop::GameControllers() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -38,14 +39,22 @@ public:
     bool ShowFolderDialog(dialog::FolderChooserRequest& request, bool& chosen) override;
     bool ShowColourDialog(dialog::ColourChooserRequest& request, bool& chosen) override;
     void WatchEndRequest(const std::atomic<int>* request) override;
+    void SetModalPass(IModalPass* pass) override;
 
 private:
+    class CModalOthers;
+
     bool Convert(const SDL_Event& event, window::HostEvent& out);
 
     std::once_flag m_openOnce;
     bool m_videoOpen = false;
     bool m_visible = false;
     std::deque<window::HostEvent> m_pending;
+    IModalPass* m_modalPass = nullptr;
+    // The owners of the open boxes, the innermost last: while one is open,
+    // PollEvent gives only what the boxes handed over, and the owners'
+    // events stay with the boxes.
+    std::vector<Uint32> m_heldOwners;
     desktop::CSdlDisplayModes m_modes;
     desktop::CSdlGameControllers m_controllers;
     SDL_Cursor* m_arrow = nullptr;

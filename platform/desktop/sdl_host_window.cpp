@@ -606,6 +606,17 @@ bool CSdlHostWindow::PresentPicture(const std::uint32_t* pixels, int width, int 
     int drawableWidth = 0;
     int drawableHeight = 0;
     SDL_GL_GetDrawableSize(m_window, &drawableWidth, &drawableHeight);
+    // A window sized after its context was made (a menu bar added, a tool
+    // fitting its client area) or since its last picture: the driver may go
+    // on drawing into a back buffer of the former size until the next swap
+    // tells it the window's own, and the picture would land shifted by the
+    // difference, over a black band, until drawn again. One swap of what the
+    // back buffer holds first (the frame script does not count it).
+    if (drawableWidth != m_swappedWidth || drawableHeight != m_swappedHeight) {
+        SDL_GL_SwapWindow(m_window);
+        m_swappedWidth = drawableWidth;
+        m_swappedHeight = drawableHeight;
+    }
     const bool drawn = m_presenter.Draw(drawableHeight, MenuBarHeight(), pixels, width, height, readBack);
     if (drawn)
         SwapBuffers();

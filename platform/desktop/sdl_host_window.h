@@ -105,6 +105,8 @@ private:
     char m_keyChoice = 0;          // an access key pressed while a menu is open, for the next frame
     bool m_closeRequest = false;   // Escape pressed while a menu is open
     CCanvasPresenter m_presenter;  // the client canvas of a tool window
+    int m_swappedWidth = 0;        // the drawable's size at the canvas's last swap
+    int m_swappedHeight = 0;
 };
 
 }  // namespace platform::desktop

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/window/menu_bar.h"
+#include "platform/window/modal_pass.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -337,6 +338,127 @@ TEST_P(WindowRouting, TimerTicksUnderTheInjectedClock) {
     g_now += 1000;
     Pump();
     EXPECT_EQ(Only({msg::kTimer}).size(), 2u);
+}
+
+// A message box is modal to its owner only: the pass it runs between its
+// frames serves another top-level window (a tool) and its child, while the
+// owner's input, posted messages and timers, and the quit message, wait in
+// order for the pump after the box.
+TEST_P(WindowRouting, ModalPassServesTheWindowsTheBoxDoesNotHold) {
+    pw::CreateWindowParams params;
+    params.className = "RoutingTest";
+    params.title = "tool";
+    params.x = 400;
+    params.width = 200;
+    params.height = 100;
+    const WindowHandle tool = pw::CreateWindow(params);
+    ASSERT_NE(tool, platform::kNoWindow);
+    params.parent = tool;
+    params.x = 0;
+    params.y = 0;
+    params.width = 50;
+    params.height = 50;
+    params.visible = true;
+    const WindowHandle pane = pw::CreateWindow(params);
+    ASSERT_NE(pane, platform::kNoWindow);
+    Pump();
+    ASSERT_EQ(pw::SetTimer(m_window, 1, 30), 1u);
+    ASSERT_EQ(pw::SetTimer(tool, 2, 40), 2u);
+    g_now += 50;
+    HostEvent down = Event(HostEventKind::kButtonDown);
+    down.x = 10;
+    down.y = 10;
+    HostEvent up = down;
+    up.kind = HostEventKind::kButtonUp;
+    for (const WindowHandle window : {m_window, tool}) {
+        ASSERT_TRUE(pw::InjectEvent(window, down));
+        ASSERT_TRUE(pw::InjectEvent(window, up));
+        ASSERT_TRUE(pw::PostMessage(window, msg::kUser + 1, 0, 0));
+    }
+    pw::PostQuitMessage(3);
+    Seen().clear();
+
+    // The tool's timer, due again in 40 ms, is the next the box waits for;
+    // the owner's, overdue, does not count.
+    EXPECT_EQ(pw::RunModalPass(m_window), 40);
+    const auto kinds = {msg::kUser + 1, msg::kLButtonDown, msg::kLButtonUp, msg::kTimer};
+    std::vector<std::pair<WindowHandle, std::uint32_t>> served;
+    for (const pw::Message& m : Only(kinds))
+        served.emplace_back(m.window, m.message);
+    EXPECT_EQ(served, (std::vector<std::pair<WindowHandle, std::uint32_t>>{{tool, msg::kUser + 1},
+                                                                           {pane, msg::kLButtonDown},
+                                                                           {pane, msg::kLButtonUp},
+                                                                           {tool, msg::kTimer}}));
+
+    // After the box: the owner's messages in their order, and the quit.
+    Seen().clear();
+    pw::Message m;
+    std::vector<std::uint32_t> after;
+    bool quit = false;
+    while (pw::PeekMessage(m)) {
+        quit = quit || (m.message == msg::kQuit && m.wParam == 3u);
+        if (m.message != msg::kQuit)
+            pw::DispatchMessage(m);
+    }
+    for (const pw::Message& seen : Only(kinds)) {
+        EXPECT_EQ(seen.window, m_window);
+        after.push_back(seen.message);
+    }
+    EXPECT_EQ(after,
+              (std::vector<std::uint32_t>{msg::kUser + 1, msg::kLButtonDown, msg::kLButtonUp, msg::kTimer}));
+    EXPECT_TRUE(quit);
+
+    // A box without an owner holds no window; with no timer left, none is waited for.
+    pw::KillTimer(m_window, 1);
+    pw::KillTimer(tool, 2);
+    ASSERT_TRUE(pw::PostMessage(m_window, msg::kUser + 1, 0, 0));
+    Seen().clear();
+    EXPECT_EQ(pw::RunModalPass(platform::kNoWindow), -1);
+    EXPECT_EQ(Only({msg::kUser + 1}).size(), 1u);
+    pw::DestroyWindow(tool);
+}
+
+// A window that opens a box of its own on kUser + 2, from inside the pass of
+// the box around it: the inner box holds its owner, and the outer box's owner
+// stays held too.
+pw::LResult OpensABox(WindowHandle window, std::uint32_t message, pw::WParam first, pw::LParam second) {
+    const pw::LResult result = Recording(window, message, first, second);
+    if (message == msg::kUser + 2)
+        pw::RunModalPass(window);
+    return result;
+}
+
+TEST_P(WindowRouting, BoxOpenedInsideAPassHoldsItsOwnerAndTheOuterBoxesOwner) {
+    ASSERT_TRUE(pw::RegisterWindowClass("OpensABox", &OpensABox));
+    pw::CreateWindowParams params;
+    params.className = "OpensABox";
+    const WindowHandle tool = pw::CreateWindow(params);
+    params.className = "RoutingTest";
+    const WindowHandle other = pw::CreateWindow(params);
+    ASSERT_NE(tool, platform::kNoWindow);
+    ASSERT_NE(other, platform::kNoWindow);
+    Pump();
+    ASSERT_TRUE(pw::PostMessage(m_window, msg::kUser + 1, 0, 0));
+    ASSERT_TRUE(pw::PostMessage(tool, msg::kUser + 2, 0, 0));
+    ASSERT_TRUE(pw::PostMessage(tool, msg::kUser + 1, 0, 0));
+    ASSERT_TRUE(pw::PostMessage(other, msg::kUser + 1, 0, 0));
+    Seen().clear();
+
+    pw::RunModalPass(m_window);
+    // The inner box's pass serves only the third window; the tool's second
+    // message waits for the outer pass, the owner's for the pump.
+    std::vector<std::pair<WindowHandle, std::uint32_t>> served;
+    for (const pw::Message& m : Only({msg::kUser + 1, msg::kUser + 2}))
+        served.emplace_back(m.window, m.message);
+    EXPECT_EQ(served, (std::vector<std::pair<WindowHandle, std::uint32_t>>{
+                          {tool, msg::kUser + 2}, {other, msg::kUser + 1}, {tool, msg::kUser + 1}}));
+    Seen().clear();
+    Pump();
+    EXPECT_EQ(Only({msg::kUser + 1}).size(), 1u);
+    EXPECT_EQ(Only({msg::kUser + 1})[0].window, m_window);
+    pw::DestroyWindow(tool);
+    pw::DestroyWindow(other);
+    pw::UnregisterWindowClass("OpensABox");
 }
 
 TEST_P(WindowRouting, BarAndSystemMenuCommands) {

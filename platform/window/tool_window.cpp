@@ -16,6 +16,7 @@ struct Canvas {
     std::vector<std::uint32_t> pixels;
     int version = 0;
     int presented = 0;  // the version last shown on the desktop
+    bool exposed = false;  // the host lost what it showed: shown again at the next pass
     bool placed = false;
     Rect normal;  // the last rectangle seen while neither minimised nor maximised
 };
@@ -180,6 +181,7 @@ bool PresentWindowCanvas(WindowHandle window, std::vector<std::uint32_t>* readBa
     if (readBack)
         readBack->assign(canvas->pixels.size(), 0);
     canvas->presented = canvas->version;
+    canvas->exposed = false;
     return host->PresentPicture(canvas->pixels.data(), canvas->width, canvas->height,
                                 readBack ? readBack->data() : nullptr);
 }
@@ -198,12 +200,23 @@ void ForgetCanvas(WindowHandle window) {
 void PresentChangedCanvases() {
     std::vector<WindowHandle> changed;
     for (const auto& [window, canvas] : Canvases())
-        if (canvas.version != canvas.presented)
+        if (canvas.version != canvas.presented || canvas.exposed)
             changed.push_back(window);
     for (WindowHandle window : changed) {
-        if (!PresentWindowCanvas(window))
-            Canvases()[window].presented = Canvases()[window].version;  // in process: nothing to show
+        if (!PresentWindowCanvas(window)) {
+            Canvas& canvas = Canvases()[window];
+            canvas.presented = canvas.version;  // in process: nothing to show
+            canvas.exposed = false;
+        }
     }
+}
+
+void PresentCanvasAgain(WindowHandle window) {
+    // Only a picture that was painted: a window that draws with OpenGL
+    // itself (the game's) has none, and an empty canvas would cover it.
+    const auto it = Canvases().find(window);
+    if (it != Canvases().end() && it->second.version > 0)
+        it->second.exposed = true;
 }
 }  // namespace detail
 

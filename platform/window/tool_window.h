@@ -50,6 +50,10 @@ void PaintWindowInterior(WindowHandle window, const std::uint32_t* pixels, int w
 void ForgetCanvas(WindowHandle window);
 // Called by PeekMessage once per pass.
 void PresentChangedCanvases();
+// The host showed the window again after something covered it (an expose):
+// its canvas, if it has painted one, is shown again at the next pass, since
+// nothing in it changed and the host kept none of it.
+void PresentCanvasAgain(WindowHandle window);
 // The host window of a window of the desktop module; null otherwise.
 IHostWindow* HostWindowOf(WindowHandle window);
 }  // namespace detail

@@ -20,6 +20,7 @@
 #include "platform/window/display_modes.h"
 #include "platform/window/host_window.h"
 #include "platform/window/menu_bar.h"
+#include "platform/window/modal_pass.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/tool_window.h"
 
@@ -144,6 +145,9 @@ struct State {
     Backend backend = Backend::kAuto;
     std::map<int, std::function<void()>> hooks;
     int nextHook = 1;
+    // The top-level windows that the open message boxes hold (RunModalPass),
+    // the innermost box's last; kNoWindow for a box without an owner.
+    std::vector<WindowHandle> held;
     std::uintptr_t nextHandle = 0x10000;
 };
 
@@ -290,6 +294,15 @@ WindowData* TopLevelOf(WindowData* data) {
     while (data && data->parent)
         data = Find(data->parent);
     return data;
+}
+
+// Whether an open message box holds the window: it is its owner or lies on it.
+bool IsHeld(WindowHandle window) {
+    const std::vector<WindowHandle>& held = S().held;
+    if (held.empty())
+        return false;
+    const WindowData* top = TopLevelOf(Find(window));
+    return top && std::find(held.begin(), held.end(), top->handle) != held.end();
 }
 
 // Where a mouse event of the top-level window goes: the capture when it is
@@ -545,6 +558,9 @@ void Translate(WindowData& data, const HostEvent& e) {
             Queue(w, msg::kKillFocus, 0, 0);
             break;
         case HostEventKind::kExposed:
+            // The host kept nothing of what was covered: the canvas, which
+            // holds the whole picture, goes up again even if nobody paints.
+            detail::PresentCanvasAgain(w);
             Queue(w, msg::kPaint, 0, 0);
             break;
         case HostEventKind::kKeyDown:
@@ -690,6 +706,16 @@ void Translate(WindowData& data, const HostEvent& e) {
     }
 }
 
+// The pass a message box of the module asks for, for the windows it does
+// not hold.
+class CModalPass final : public IModalPass {
+public:
+    int Run(std::uint32_t owner) override {
+        const WindowData* data = owner ? FindByHost(owner) : nullptr;
+        return RunModalPass(data ? data->handle : kNoWindow);
+    }
+};
+
 IDesktop* Desktop() {
     return system::GetWindowDesktop();
 }
@@ -755,7 +781,7 @@ bool TakeDueTimer(Message& message) {
     }
     const std::uint64_t now = Now();
     for (TimerData& timer : s.timers) {
-        if (now >= timer.due) {
+        if (now >= timer.due && !IsHeld(timer.window)) {
             timer.due = now + timer.period;
             message = {timer.window, msg::kTimer, timer.id, 0};
             // The fired timer goes last, so that others get their turn.
@@ -917,6 +943,11 @@ WindowHandle CreateWindow(const CreateWindowParams& params) {
             host.width = data->width;
             host.height = data->height;
             data->host = desktop->CreateHostWindow(host);
+            // From the first window of the module on, its boxes let the
+            // windows they do not hold go on.
+            static CModalPass modalPass;
+            if (data->host)
+                desktop->SetModalPass(&modalPass);
         }
         if (!data->host && backend == Backend::kDesktop)
             return kNoWindow;
@@ -1119,18 +1150,27 @@ bool PeekMessage(Message& message) {
     detail::DrawPendingScrollBars();
     detail::PresentChangedCanvases();
     FetchHostEvents();
+    // While a message box is open (RunModalPass), what waits for the windows
+    // it holds stays queued in order, and so does the quit message.
     if (s.postPending.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(s.postMutex);
-        while (!s.posted.empty()) {
-            message = s.posted.front();
-            s.posted.pop_front();
-            if (Find(message.window))
+        for (auto it = s.posted.begin(); it != s.posted.end();) {
+            if (!Find(it->window)) {
+                it = s.posted.erase(it);
+            } else if (IsHeld(it->window)) {
+                ++it;
+            } else {
+                message = *it;
+                s.posted.erase(it);
                 return true;
+            }
         }
     }
-    if (!s.events.empty()) {
-        const QueuedMessage taken = s.events.front();
-        s.events.pop_front();
+    for (auto it = s.events.begin(); it != s.events.end(); ++it) {
+        if (IsHeld(it->message.window))
+            continue;
+        const QueuedMessage taken = *it;
+        s.events.erase(it);
         message = taken.message;
         if (taken.key)
             SetKey(taken.key, taken.down);
@@ -1138,15 +1178,41 @@ bool PeekMessage(Message& message) {
     }
     if (s.postPending.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(s.postMutex);
-        if (s.quitPosted) {
+        if (s.quitPosted && s.held.empty()) {
             s.quitPosted = false;
             message = {kNoWindow, msg::kQuit, static_cast<WParam>(s.quitCode), 0};
             return true;
         }
-        if (s.posted.empty() && s.work.empty())
+        if (s.posted.empty() && s.work.empty() && !s.quitPosted)
             s.postPending.store(false, std::memory_order_relaxed);
     }
     return TakeDueTimer(message);
+}
+
+int RunModalPass(WindowHandle held) {
+    State& s = S();
+    // Bounded, so that the box draws again even if a window keeps posting to
+    // itself.
+    constexpr int kMostMessages = 1000;
+    s.held.push_back(held);
+    Message message;
+    for (int taken = 0; taken < kMostMessages && PeekMessage(message); ++taken)
+        DispatchMessage(message);
+    s.held.pop_back();
+    // What they painted is shown now rather than a pass later.
+    detail::DrawPendingScrollBars();
+    detail::PresentChangedCanvases();
+    if (s.timers.empty())
+        return -1;
+    const std::uint64_t now = Now();
+    std::int64_t next = -1;
+    for (const TimerData& timer : s.timers) {
+        if (IsHeld(timer.window) || (held != kNoWindow && IsSelfOrDescendant(timer.window, held)))
+            continue;
+        const std::int64_t due = timer.due > now ? static_cast<std::int64_t>(timer.due - now) : 0;
+        next = next < 0 ? due : std::min(next, due);
+    }
+    return next < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(next, 1 << 30));
 }
 
 LResult DispatchMessage(const Message& message) {
