@@ -36,4 +36,15 @@ bool CSealEngineHost::LoadState(int plugin, fileimage::CFileImageAnalyser& reade
     return found && found->GetEngine().LoadState(reader);
 }
 
+bool CSealEngineHost::GetViewport(int plugin, int viewport[4]) {
+    sealengine::CSealEngineModule* module = sealengine::GetModule();
+    sealengine::CPlugin* found = module ? module->GetPlugin(plugin) : nullptr;
+    if (!found)
+        return false;
+    const int* area = found->GetEngine().GetModel().m_viewport;
+    for (int i = 0; i < 4; ++i)
+        viewport[i] = area[i];
+    return true;
+}
+
 }  // namespace app

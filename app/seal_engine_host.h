@@ -14,6 +14,7 @@ public:
     bool ReleasePlugin(int plugin) override;
     bool SaveState(int plugin, fileimage::CFileImageMaker& writer) override;
     bool LoadState(int plugin, fileimage::CFileImageAnalyser& reader) override;
+    bool GetViewport(int plugin, int viewport[4]) override;
 };
 
 }  // namespace app

@@ -22,6 +22,10 @@ public:
     // The 3D state of the plug-in's engine, in the 3D engine's own format.
     virtual bool SaveState(int plugin, fileimage::CFileImageMaker& writer) = 0;
     virtual bool LoadState(int plugin, fileimage::CFileImageAnalyser& reader) = 0;
+    // The screen area the plug-in's scene fills: x, y, width, height. Only
+    // read (the parts inspector shows a layer's size by it); false when the
+    // plug-in is unknown, and a host without scenes knows none.
+    virtual bool GetViewport(int /*plugin*/, int /*viewport*/[4]) { return false; }
 
 protected:
     virtual ~I3DPluginHost() = default;

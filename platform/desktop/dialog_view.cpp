@@ -243,8 +243,11 @@ void CDialogView::DrawFrame() {
     }
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const DialogControl& c = controls[i];
-        const ImVec2 pos(c.tmpl.x * kPixelsPerUnit, c.tmpl.y * kPixelsPerUnit);
-        const ImVec2 size(c.tmpl.width * kPixelsPerUnit, c.tmpl.height * kPixelsPerUnit);
+        // On whole pixels: a frame drawn as a one-pixel line at a fractional
+        // place (a check box at 6, 126 units lies at 10.5, 220.5) blurs into
+        // the face and is lost.
+        const ImVec2 pos(std::round(c.tmpl.x * kPixelsPerUnit), std::round(c.tmpl.y * kPixelsPerUnit));
+        const ImVec2 size(std::round(c.tmpl.width * kPixelsPerUnit), std::round(c.tmpl.height * kPixelsPerUnit));
         ImGui::PushID(static_cast<int>(i));
         ImGui::SetCursorPos(pos);
         ImGui::BeginDisabled(!c.enabled);

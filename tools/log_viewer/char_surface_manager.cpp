@@ -1,6 +1,7 @@
 #include "tools/log_viewer/char_surface_manager.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/sjis_literal.h"
 
@@ -76,9 +77,38 @@ void CCharSurfaceManager::RenderText(const std::string& character, int size) {
 }
 
 void CCharSurfaceManager::CopyToAlpha(CSurface& glyph, int size) {
+    // The host font draws grey edges, and the text window inks every alpha
+    // that is not 0: the faint edges would fill the gaps between strokes and
+    // turn a dense kanji such as 後 into a blob. So the mask is made two-level
+    // here. Ink is what the font covers at least half, and a fainter pixel on
+    // a stroke's ridge (no lighter than its neighbours across or down, and
+    // darker than one of them), so that a thin stroke split over two pixels
+    // keeps one. Then each stroke is widened one pixel to the right, except
+    // where that would close a one-pixel gap across or down: the text keeps
+    // its heavy look and its strokes stay apart.
+    constexpr int kHalf = 128;
+    constexpr int kFaint = 48;
+    const auto coverage = [&](int x, int y) -> int {
+        return x < 0 || y < 0 || x >= size || y >= size ? 0 : m_work.GetPixelAddress(x, y)[0];
+    };
+    std::vector<std::uint8_t> ink(static_cast<std::size_t>(size) * size, 0);
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            *glyph.GetAlphaAddress(x, y) = m_work.GetPixelAddress(x, y)[0];
+        for (int x = 0; x < size; ++x) {
+            const int c = coverage(x, y);
+            const int left = coverage(x - 1, y), right = coverage(x + 1, y);
+            const int up = coverage(x, y - 1), down = coverage(x, y + 1);
+            const bool ridgeAcross = c >= left && c >= right && (c > left || c > right);
+            const bool ridgeDown = c >= up && c >= down && (c > up || c > down);
+            ink[static_cast<std::size_t>(y) * size + x] = c >= kHalf || (c >= kFaint && (ridgeAcross || ridgeDown));
+        }
+    const auto inked = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < size && y < size && ink[static_cast<std::size_t>(y) * size + x] != 0;
+    };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool widened = inked(x - 1, y) && !inked(x + 1, y) && !(inked(x, y - 1) && inked(x, y + 1));
+            *glyph.GetAlphaAddress(x, y) = inked(x, y) || widened ? 255 : 0;
+        }
 }
 
 CSurface* CCharSurfaceManager::GetGlyph(const std::string& character, int size) {

@@ -49,7 +49,9 @@ private:
 };
 
 // The log windows' glyphs: each character rendered once, white on black,
-// into a work surface, its blue byte kept as an alpha mask of size x size.
+// into a work surface, and its coverage (the blue byte) turned into a
+// two-level alpha mask of size x size (255 ink, 0 none) whose strokes stay
+// apart.
 class CCharSurfaceManager {
 public:
     CCharSurfaceManager();

@@ -92,6 +92,9 @@ void CPartReport::ReportState(std::int32_t part, std::int32_t state) {
         case 20:
             ReportFlat(part, state);
             break;
+        case 21:
+            Report3DLayer(part, state);
+            break;
         default:
             if (kind >= 0 && kind <= 9)
                 ReportWidget(part, state, kind);
@@ -252,6 +255,20 @@ void CPartReport::ReportNumeral(std::int32_t part, std::int32_t state) {
     m_spriteCount = static_cast<std::int32_t>(numbers.size());
     m_firstSprite = numbers.empty() ? 0 : numbers.front();
     AddSpriteBlocks(numbers);
+}
+
+void CPartReport::Report3DLayer(std::int32_t part, std::int32_t state) {
+    const std::int32_t number = W::GetSpriteNumber(part, state);
+    std::int32_t viewport[4] = {0, 0, 0, 0};
+    W::GetLayerViewport(part, state, viewport);
+    Add("種類             : ３Ｄレイヤ1");
+    AddFormat("プラグイン番号   : %d1", W::GetLayerPluginNumber(part, state));
+    AddFormat("表示位置         : %d, %d1", viewport[0], viewport[1]);
+    AddFormat("表示サイズ       : %d x %d1", viewport[2], viewport[3]);
+    AddFormat("スプライト番号   : %d1", number);
+    // A layer whose plug-in could not be made holds no engine sprite (-1).
+    m_spriteCount = number >= 0 ? 1 : 0;
+    m_firstSprite = number >= 0 ? number : 0;
 }
 
 void CPartReport::ReportRectangleDetection(std::int32_t part, std::int32_t state) {

@@ -19,8 +19,8 @@ class CPartReport {
 public:
     virtual ~CPartReport() = default;
 
-    // The section of the state's kind; a 3D layer, a movie, kind 10 and
-    // anything unknown write nothing.
+    // The section of the state's kind; a movie, kind 10 and anything unknown
+    // write nothing.
     void ReportState(std::int32_t part, std::int32_t state);
 
     void ReportWidget(std::int32_t part, std::int32_t state, std::int32_t kind);
@@ -34,6 +34,9 @@ public:
     void ReportCGDetection(std::int32_t part, std::int32_t state);
     void ReportConstruction(std::int32_t part, std::int32_t state);
     void ReportFlat(std::int32_t part, std::int32_t state);
+    // The layer's plug-in, the screen area its scene fills and its engine
+    // sprite.
+    void Report3DLayer(std::int32_t part, std::int32_t state);
     // One step's block by its type; a type outside 0..18 writes nothing.
     void ReportConstructionStep(const partsengine::CConstructionSpriteData& step);
     void ReportTextStyle(const CTextStyleValues& values);

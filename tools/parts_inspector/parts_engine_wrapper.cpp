@@ -1,5 +1,7 @@
 #include "tools/parts_inspector/parts_engine_wrapper.h"
 
+#include "parts/3d_layer_sprite.h"
+#include "parts/3d_plugin_host.h"
 #include "parts/cg_detection_sprite.h"
 #include "parts/cg_sprite.h"
 #include "parts/construction_sprite.h"
@@ -59,6 +61,25 @@ T* FindSprite(std::int32_t part, std::int32_t state, int kind) {
 
 bool IsKind(std::int32_t part, std::int32_t state, int kind) {
     return HasPart(part) && CPartsEngineWrapper::GetStateKind(part, state) == kind;
+}
+
+// The screen area of the 3D layer the state shows, asked of the 3D engine
+// by the layer's plug-in; zeros and false without a layer, a plug-in or a
+// scene the engine knows.
+bool LayerViewportOf(CGUIComponent& component, std::int32_t state, std::int32_t viewport[4]) {
+    for (int i = 0; i < 4; ++i)
+        viewport[i] = 0;
+    CGUIPartsView* view = PartsViewOf(&component);
+    CSprite* sprite = view && view->GetLLParts() ? view->GetLLParts()->GetSprite(state) : nullptr;
+    if (!sprite || sprite->GetKind() != kSpriteKind3DLayer)
+        return false;
+    const int plugin = static_cast<C3DLayerSprite*>(sprite)->GetPluginNumber();
+    int area[4] = {0, 0, 0, 0};
+    if (plugin < 0 || !Get3DPluginHost()->GetViewport(plugin, area))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        viewport[i] = area[i];
+    return true;
 }
 
 void FillStyle(const CCharSpriteProperty& style, CTextStyleValues& out) {
@@ -328,13 +349,44 @@ std::int32_t CPartsEngineWrapper::GetY(std::int32_t part) {
 }
 
 std::int32_t CPartsEngineWrapper::GetWidth(std::int32_t part, std::int32_t state) {
-    CGUIComponent* component = FindPart(part);
-    return component && component->GetView() ? component->GetView()->GetWidth(state) : 0;
+    std::int32_t width = 0, height = 0;
+    GetSizeOf(FindPart(part), state, width, height);
+    return width;
 }
 
 std::int32_t CPartsEngineWrapper::GetHeight(std::int32_t part, std::int32_t state) {
+    std::int32_t width = 0, height = 0;
+    GetSizeOf(FindPart(part), state, width, height);
+    return height;
+}
+
+void CPartsEngineWrapper::GetSizeOf(CGUIComponent* part, std::int32_t state, std::int32_t& width,
+                                    std::int32_t& height) {
+    width = 0;
+    height = 0;
+    CGUIView* view = part ? part->GetView() : nullptr;
+    if (!view)
+        return;
+    if (view->GetStateKind(state) == kSpriteKind3DLayer) {
+        std::int32_t viewport[4] = {0, 0, 0, 0};
+        if (LayerViewportOf(*part, state, viewport)) {
+            width = viewport[2];
+            height = viewport[3];
+        }
+        return;
+    }
+    width = view->GetWidth(state);
+    height = view->GetHeight(state);
+}
+
+std::int32_t CPartsEngineWrapper::GetLayerPluginNumber(std::int32_t part, std::int32_t state) {
+    const C3DLayerSprite* sprite = FindSprite<C3DLayerSprite>(part, state, kSpriteKind3DLayer);
+    return sprite ? sprite->GetPluginNumber() : -1;
+}
+
+bool CPartsEngineWrapper::GetLayerViewport(std::int32_t part, std::int32_t state, std::int32_t viewport[4]) {
     CGUIComponent* component = FindPart(part);
-    return component && component->GetView() ? component->GetView()->GetHeight(state) : 0;
+    return component && LayerViewportOf(*component, state, viewport);
 }
 
 std::int32_t CPartsEngineWrapper::GetConstructionStepCount(std::int32_t part, std::int32_t state) {

@@ -106,8 +106,18 @@ public:
     static std::int32_t GetCGTransformType(std::int32_t part, std::int32_t state);
     static std::int32_t GetX(std::int32_t part);
     static std::int32_t GetY(std::int32_t part);
+    // A 3D layer's size is the area its scene fills on the screen (its
+    // engine sprite is a 1 x 1 stand-in the scene draws over).
     static std::int32_t GetWidth(std::int32_t part, std::int32_t state);
     static std::int32_t GetHeight(std::int32_t part, std::int32_t state);
+    // The same of a part already looked up (null: none, 0 x 0).
+    static void GetSizeOf(partsengine::CGUIComponent* part, std::int32_t state, std::int32_t& width,
+                          std::int32_t& height);
+    // A 3D layer's plug-in number (-1 without one, or when the state shows
+    // no 3D layer) and the screen area its scene fills: x, y, width and
+    // height, all 0 when the 3D engine knows no scene for it (false then).
+    static std::int32_t GetLayerPluginNumber(std::int32_t part, std::int32_t state);
+    static bool GetLayerViewport(std::int32_t part, std::int32_t state, std::int32_t viewport[4]);
     // The construction sprite's step count (0 when the part or kind does
     // not fit) and a copy of one step (false then, or for an index outside).
     static std::int32_t GetConstructionStepCount(std::int32_t part, std::int32_t state);

@@ -274,10 +274,7 @@ void CDPPartsListWindow::BuildRows(const std::vector<std::int32_t>& numbers) {
             const CGUIModel& model = part->GetModel();
             row.m_x = static_cast<std::int32_t>(model.m_x);
             row.m_y = static_cast<std::int32_t>(model.m_y);
-            if (CGUIView* view = part->GetView()) {
-                row.m_width = view->GetWidth(1);
-                row.m_height = view->GetHeight(1);
-            }
+            CPartsEngineWrapper::GetSizeOf(part, 1, row.m_width, row.m_height);
             row.m_z = model.m_z;
             row.m_alpha = model.m_alpha;
             row.m_filter = model.m_drawFilter;

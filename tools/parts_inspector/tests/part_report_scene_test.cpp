@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "foundation/sjis_literal.h"
+#include "parts/3d_layer_sprite.h"
+#include "parts/3d_plugin_host.h"
 #include "parts/cg_sprite.h"
 #include "parts/engine_state_image.h"
 #include "parts/flat/flat_engine.h"
@@ -29,6 +31,7 @@
 #include "testing/writer_support.h"
 #include "tools/parts_inspector/part_report.h"
 #include "tools/parts_inspector/parts_engine_wrapper.h"
+#include "tools/parts_inspector/parts_list.h"
 
 namespace partsengine::testsupport_parts {
 namespace {
@@ -43,7 +46,30 @@ enum : int {
     kStoppedPart = 4,
     kEmptyFlatPart = 5,
     kMoviePart = 6,
-    kLoopPart = 7
+    kLoopPart = 7,
+    kLayerPart = 8,
+    kLastPart = kLayerPart
+};
+
+// A 3D engine of one scene: plug-in 5, whose scene fills 320 x 240 at
+// (16, 8). Its state is written as nothing.
+class CSceneHost : public I3DPluginHost {
+public:
+    static constexpr int kPlugin = 5;
+    int CreatePlugin() override { return kPlugin; }
+    bool BindPlugin(int plugin, int) override { return plugin == kPlugin; }
+    bool UnbindPlugin(int plugin) override { return plugin == kPlugin; }
+    bool ReleasePlugin(int) override { return true; }
+    bool SaveState(int plugin, fileimage::CFileImageMaker&) override { return plugin == kPlugin; }
+    bool LoadState(int, fileimage::CFileImageAnalyser&) override { return false; }
+    bool GetViewport(int plugin, int viewport[4]) override {
+        if (plugin != kPlugin)
+            return false;
+        const int area[4] = {16, 8, 320, 240};
+        for (int i = 0; i < 4; ++i)
+            viewport[i] = area[i];
+        return true;
+    }
 };
 
 // "walk": 10 frames a second, image "a" on frames 0 to 9.
@@ -85,9 +111,12 @@ protected:
         // Played to its last frame.
         Slots(kEndedPart)->GetFlatSprite(1)->GetView()->GetRootLayerView()->SetFrame(9);
         Slots(kStoppedPart)->GetFlatSprite(1)->GetView()->m_stopped = true;
+        Set3DPluginHost(&m_scenes);
+        ASSERT_TRUE(Slots(kLayerPart)->Get3DLayerSprite(1)->CreatePlugin());
     }
     void TearDown() override {
         Destroy();
+        Set3DPluginHost(nullptr);
         PartSpriteFixture::TearDown();
     }
 
@@ -95,6 +124,7 @@ protected:
     static CLLParts* Slots(int part) { return Stack().Get(part)->MakePartsView()->GetLLParts(); }
 
     partstest::CRecordingSoundManager m_sounds;
+    CSceneHost m_scenes;
 };
 
 std::vector<std::string> Sjis(const std::vector<std::string>& utf8) {
@@ -232,6 +262,43 @@ TEST_F(PartReportSceneTest, FlatReadsAnswerOnlyForAFlatSlot) {
     EXPECT_FALSE(Stack().Exists(9));
 }
 
+// A 3D layer's engine sprite is a 1 x 1 stand-in; the list and the report
+// give the area its scene fills, asked of the 3D engine by the plug-in.
+TEST_F(PartReportSceneTest, LayerShowsTheAreaOfItsScene) {
+    const int sprite = CPartsEngineWrapper::GetSpriteNumber(kLayerPart, 1);
+    ASSERT_GT(sprite, 0);
+    ASSERT_EQ(CPartsEngineWrapper::GetStateKind(kLayerPart, 1), kSpriteKind3DLayer);
+    EXPECT_EQ(CPartsEngineWrapper::GetWidth(kLayerPart, 1), 320);
+    EXPECT_EQ(CPartsEngineWrapper::GetHeight(kLayerPart, 1), 240);
+
+    dpparts::CDPPartsListWindow list;
+    list.Rebuild({kLayerPart, kCGPart});
+    ASSERT_EQ(list.m_rows.size(), 2u);
+    EXPECT_EQ(list.m_rows[0].m_width, 320);
+    EXPECT_EQ(list.m_rows[0].m_height, 240);
+    EXPECT_EQ(list.m_rows[1].m_width, 200);  // other kinds keep their view's size
+    EXPECT_EQ(list.m_rows[1].m_height, 20);
+
+    dpparts::CPartReport report;
+    report.ReportState(kLayerPart, 1);
+    EXPECT_EQ(report.m_lines, Sjis({"種類             : ３Ｄレイヤ1", "プラグイン番号   : 51",
+                                    "表示位置         : 16, 81", "表示サイズ       : 320 x 2401",
+                                    "スプライト番号   : " + std::to_string(sprite) + "1"}));
+    EXPECT_EQ(report.m_spriteCount, 1);
+    EXPECT_EQ(report.m_firstSprite, sprite);
+
+    // Released, the layer holds neither plug-in nor engine sprite: 0 x 0.
+    ASSERT_TRUE(Slots(kLayerPart)->Get3DLayerSprite(1)->ReleasePlugin());
+    EXPECT_EQ(CPartsEngineWrapper::GetWidth(kLayerPart, 1), 0);
+    dpparts::CPartReport released;
+    released.ReportState(kLayerPart, 1);
+    EXPECT_EQ(released.m_lines, Sjis({"種類             : ３Ｄレイヤ1", "プラグイン番号   : -11",
+                                      "表示位置         : 0, 01", "表示サイズ       : 0 x 01",
+                                      "スプライト番号   : -11"}));
+    EXPECT_EQ(released.m_spriteCount, 0);
+    EXPECT_EQ(released.m_firstSprite, 0);
+}
+
 TEST_F(PartReportSceneTest, ReadingTheSceneChangesNothing) {
     auto slotKinds = [] {
         std::vector<int> kinds;
@@ -255,13 +322,17 @@ TEST_F(PartReportSceneTest, ReadingTheSceneChangesNothing) {
     };
     const std::vector<int> spritesBefore = spriteNumbers();
 
-    for (int part = -2; part <= kLoopPart + 2; ++part)
+    for (int part = -2; part <= kLastPart + 2; ++part)
         for (int state = -1; state <= 4; ++state) {
             dpparts::CPartReport report;
             report.ReportState(part, state);
             report.ReportCG(part, state);
             report.ReportFlat(part, state);
             report.ReportLoopCG(part, state);
+            report.Report3DLayer(part, state);
+            std::int32_t viewport[4];
+            CPartsEngineWrapper::GetLayerViewport(part, state, viewport);
+            CPartsEngineWrapper::GetWidth(part, state);
         }
 
     ::testsupport::CScriptIntArray after;
@@ -269,7 +340,7 @@ TEST_F(PartReportSceneTest, ReadingTheSceneChangesNothing) {
     EXPECT_EQ(before.m_values, after.m_values);
     EXPECT_EQ(slotKinds(), kindsBefore);
     EXPECT_EQ(spriteNumbers(), spritesBefore);
-    EXPECT_FALSE(Stack().Exists(kLoopPart + 1));
+    EXPECT_FALSE(Stack().Exists(kLastPart + 1));
 }
 
 }  // namespace

@@ -678,16 +678,27 @@ TEST_F(PartsEngineWrapperTest, ConstructionStepBlocks) {
     EXPECT_EQ(CPartsEngineWrapper::GetStateKind(kTextPart, 1), 13);
 }
 
-TEST_F(PartsEngineWrapperTest, LayerAndMovieWriteNothing) {
-    for (int kind : {21, 22}) {
-        SCOPED_TRACE(kind);
-        Slots(kMissingPart + 2)->SetSpriteKind(kind, 1);
-        ASSERT_EQ(CPartsEngineWrapper::GetStateKind(kMissingPart + 2, 1), kind);
-        dpparts::CPartReport report;
-        report.ReportState(kMissingPart + 2, 1);
-        EXPECT_TRUE(report.m_lines.empty());
-        EXPECT_EQ(report.m_spriteCount, 0);
-    }
+// A movie writes nothing; a 3D layer whose plug-in was never made writes
+// its section with no plug-in, no area and no engine sprite.
+TEST_F(PartsEngineWrapperTest, MovieWritesNothingAndALayerWithoutPluginItsSection) {
+    Slots(kMissingPart + 2)->SetSpriteKind(22, 1);
+    ASSERT_EQ(CPartsEngineWrapper::GetStateKind(kMissingPart + 2, 1), 22);
+    dpparts::CPartReport movie;
+    movie.ReportState(kMissingPart + 2, 1);
+    EXPECT_TRUE(movie.m_lines.empty());
+    EXPECT_EQ(movie.m_spriteCount, 0);
+
+    Slots(kMissingPart + 2)->SetSpriteKind(21, 1);
+    ASSERT_EQ(CPartsEngineWrapper::GetStateKind(kMissingPart + 2, 1), 21);
+    dpparts::CPartReport layer;
+    layer.ReportState(kMissingPart + 2, 1);
+    EXPECT_EQ(layer.m_lines, Sjis({"種類             : ３Ｄレイヤ1", "プラグイン番号   : -11",
+                                   "表示位置         : 0, 01", "表示サイズ       : 0 x 01",
+                                   "スプライト番号   : -11"}));
+    EXPECT_EQ(layer.m_spriteCount, 0);
+    EXPECT_EQ(CPartsEngineWrapper::GetWidth(kMissingPart + 2, 1), 0);
+    // Another kind's slot answers no plug-in.
+    EXPECT_EQ(CPartsEngineWrapper::GetLayerPluginNumber(kTextPart, 1), -1);
 }
 
 }  // namespace
