@@ -55,30 +55,9 @@ loop:
 
 using x11test::Output;
 
-bool Shell(const std::string& command) {
-    return std::system(command.c_str()) == 0;
-}
-
-// The program's visible top-level windows, oldest first.
-std::vector<std::string> ProgramWindows() {
-    std::istringstream ids(Output("xdotool search --onlyvisible --class veltorun 2>/dev/null"));
-    std::vector<std::string> out;
-    for (std::string id; ids >> id;)
-        out.push_back(id);
-    std::sort(out.begin(), out.end(),
-              [](const std::string& a, const std::string& b) { return std::stoul(a) < std::stoul(b); });
-    return out;
-}
-
-// The program's visible windows whose title is exactly `title` (compared
-// here: xdotool's own name search does not match Japanese titles).
-std::vector<std::string> WindowsNamed(const std::string& title) {
-    std::vector<std::string> out;
-    for (const std::string& id : ProgramWindows())
-        if (Output("xdotool getwindowname " + id + " 2>/dev/null") == title + "\n")
-            out.push_back(id);
-    return out;
-}
+using x11test::ProgramWindows;
+using x11test::Shell;
+using x11test::WindowsNamed;
 
 // A click as a person makes it: the pointer moves there, then the button
 // goes down and up a few frames apart.

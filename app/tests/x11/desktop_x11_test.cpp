@@ -91,17 +91,8 @@ protected:
         });
     }
 
-    // The program's visible top-level windows on this test's own display
-    // (its window and its boxes), oldest first.
-    std::vector<std::string> Windows() const {
-        std::istringstream ids(Output("xdotool search --onlyvisible --class veltorun 2>/dev/null"));
-        std::vector<std::string> out;
-        for (std::string id; ids >> id;)
-            out.push_back(id);
-        std::sort(out.begin(), out.end(),
-                  [](const std::string& a, const std::string& b) { return std::stoul(a) < std::stoul(b); });
-        return out;
-    }
+    // The program's visible top-level windows (its window and its boxes), oldest first.
+    std::vector<std::string> Windows() const { return x11test::ProgramWindows(); }
     bool WaitForWindows(std::size_t count, std::chrono::seconds limit) {
         const auto until = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < until && !m_done) {

@@ -39,14 +39,10 @@ using x11test::Output;
 
 // The dialog's window id, "" while there is none.
 std::string DialogWindow() {
-    std::string id =
-        Output(std::string("xdotool search --onlyvisible --name '^") + kTitle + "$' 2>/dev/null");
-    return id.substr(0, id.find('\n'));
+    return x11test::WindowTitled(std::string("^") + kTitle + "$");
 }
 
-bool Shell(const std::string& command) {
-    return std::system(command.c_str()) == 0;
-}
+using x11test::Shell;
 
 // A click as a person makes it: the pointer moves there, then the button
 // goes down and up a few frames apart.

@@ -49,9 +49,7 @@ std::intptr_t Procedure(platform::WindowHandle dialog, pd::DialogMessage message
 using x11test::Output;
 
 std::string DialogWindow() {
-    std::string id =
-        Output(std::string("xdotool search --onlyvisible --name '^") + kTitle + "$' 2>/dev/null");
-    return id.substr(0, id.find('\n'));
+    return x11test::WindowTitled(std::string("^") + kTitle + "$");
 }
 
 // True once the dialog has drawn itself: the light grey face below its

@@ -26,8 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string DialogWindow() {
-    const std::string id = x11test::Output("xdotool search --onlyvisible --name '^Kolm3VM' 2>/dev/null");
-    return id.substr(0, id.find('\n'));
+    return x11test::WindowTitled("^Kolm3VM");
 }
 
 struct Shot {

@@ -1,8 +1,12 @@
 // Shell helpers shared by the tests that run under xvfb-run.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace x11test {
 
@@ -16,6 +20,40 @@ inline std::string Output(const std::string& command) {
         ::pclose(pipe);
     }
     return out;
+}
+
+// True when a shell command ran and exited 0.
+inline bool Shell(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+// The program's visible top-level windows on this test's own display (its
+// window, its boxes and its tools), oldest first.
+inline std::vector<std::string> ProgramWindows() {
+    std::istringstream ids(Output("xdotool search --onlyvisible --class veltorun 2>/dev/null"));
+    std::vector<std::string> out;
+    for (std::string id; ids >> id;)
+        out.push_back(id);
+    std::sort(out.begin(), out.end(),
+              [](const std::string& a, const std::string& b) { return std::stoul(a) < std::stoul(b); });
+    return out;
+}
+
+// The program's visible windows whose title is exactly `title` (compared
+// here: xdotool's own name search does not match Japanese titles).
+inline std::vector<std::string> WindowsNamed(const std::string& title) {
+    std::vector<std::string> out;
+    for (const std::string& id : ProgramWindows())
+        if (Output("xdotool getwindowname " + id + " 2>/dev/null") == title + "\n")
+            out.push_back(id);
+    return out;
+}
+
+// The first visible window whose title matches the pattern `title` (an
+// xdotool name search), "" while there is none.
+inline std::string WindowTitled(const std::string& title) {
+    const std::string id = Output("xdotool search --onlyvisible --name '" + title + "' 2>/dev/null");
+    return id.substr(0, id.find('\n'));
 }
 
 }  // namespace x11test

@@ -14,7 +14,7 @@
 #include "engine3d/scene/instance.h"
 #include "foundation/sjis_literal.h"
 #include "engine3d/scene/seal_view.h"
-#include "engine3d/scene/tests/scene_view_fixture.h"
+#include "engine3d/scene/tests/scene_gl_fixture.h"
 #include "graphics/graph_engine.h"
 #include "platform/gpu/gl_gpu.h"
 #include "testing/egl_test_context.h"
@@ -30,48 +30,8 @@ constexpr int kHeight = 240;
 // The way the light travels (light parameters 8 to 10 and the shadows').
 constexpr float kLight[3] = {0.8f, -1.0f, 0.25f};
 
-class ScenePictureGlTest : public scenetest::SceneViewFixture {
+class ScenePictureGlTest : public scenetest::SceneGlFixture {
 protected:
-    void SetUp() override {
-        SceneViewFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The recording device goes; the scene draws on the EGL context.
-        m_shaders.reset();
-        m_engine.reset();
-        m_context = std::make_unique<testsupport::CEglTestContext>(kWidth, kHeight);
-        if (!m_context->IsValid())
-            GTEST_SKIP() << "no EGL context on this machine";
-        platform::gpu::RegisterWindowContext(graphtest::kTestWindow, m_context.get());
-        m_registered = true;
-        m_engine.reset(new graphengine::CGraphEngine(0, graphtest::kTestWindow, &m_option, kWidth, kHeight));
-        ASSERT_TRUE(m_engine->CreateDevice());
-        m_engine->ResetRenderStates();
-        m_shaders = std::make_unique<sealengine::CShaderManager>(m_engine.get(), false, m_folder.SystemFolder());
-        ASSERT_TRUE(m_shaders->Load());
-        m_model = MakeModel();
-        BuildScene();
-        m_view = std::make_unique<CSealView>(nullptr, &m_workers, m_shaders.get());
-        m_view->SetResourceManager(m_manager.get());
-        m_view->SetTextureManager(m_textures);
-        m_view->SetThreadLoading(false);
-        ASSERT_TRUE(m_view->Init(m_engine.get(), m_model.get()));
-        m_target = m_engine->CreateRenderTexture();
-        ASSERT_TRUE(m_target->Create(kWidth, kHeight, 1, 1, 0, true));
-        ClearErrors();
-    }
-    void TearDown() override {
-        if (m_target)
-            m_target->Release();
-        m_view.reset();
-        m_model.reset();
-        SceneViewFixture::TearDown();
-        m_shaders.reset();
-        m_engine.reset();
-        if (m_registered)
-            platform::gpu::UnregisterWindowContext(graphtest::kTestWindow);
-        m_context.reset();
-    }
 
     CInstance* Add(int type, const char* name) {
         CInstance* instance = m_model->m_instances.GetInstance(m_model->m_instances.Add(&m_model->m_ground));
@@ -82,7 +42,7 @@ protected:
         }
         return instance;
     }
-    void BuildScene() {
+    void BuildScene() override {
         m_model->m_instances.SetBackground(false);
         m_model->m_viewport[2] = kWidth;
         m_model->m_viewport[3] = kHeight;
@@ -166,11 +126,6 @@ protected:
         EXPECT_TRUE(Errors().empty()) << Errors()[0];
     }
 
-    std::unique_ptr<testsupport::CEglTestContext> m_context;
-    bool m_registered = false;
-    std::unique_ptr<sealengine::CSealModel> m_model;
-    std::unique_ptr<CSealView> m_view;
-    IRenderTexture* m_target = nullptr;
     CInstance* m_figure = nullptr;
 };
 

@@ -14,7 +14,7 @@
 #include "engine3d/scene/instance.h"
 #include "engine3d/scene/seal_view.h"
 #include "engine3d/scene/shadow_map.h"
-#include "engine3d/scene/tests/scene_view_fixture.h"
+#include "engine3d/scene/tests/scene_gl_fixture.h"
 #include "graphics/graph_engine.h"
 #include "platform/gpu/gl_gpu.h"
 #include "testing/egl_test_context.h"
@@ -85,7 +85,7 @@ int Brightness(const std::vector<std::uint8_t>& bgra, int i) {
     return bgra[i * 4] + bgra[i * 4 + 1] + bgra[i * 4 + 2];
 }
 
-class ShadowSceneGlTest : public scenetest::SceneViewFixture {
+class ShadowSceneGlTest : public scenetest::SceneGlFixture {
 protected:
     std::vector<testsupport::CQDRWriter::Entry> ExtraEntries() override {
         using Entry = testsupport::CQDRWriter::Entry;
@@ -110,47 +110,6 @@ protected:
         entries.emplace_back("Column\\Column.pol", standing("Column", kColumn, 0xFF4080C0u), 0);
         return entries;
     }
-    void SetUp() override {
-        SceneViewFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The recording device goes; the scene draws on the EGL context.
-        m_shaders.reset();
-        m_engine.reset();
-        m_context = std::make_unique<testsupport::CEglTestContext>(kWidth, kHeight);
-        if (!m_context->IsValid())
-            GTEST_SKIP() << "no EGL context on this machine";
-        platform::gpu::RegisterWindowContext(graphtest::kTestWindow, m_context.get());
-        m_registered = true;
-        m_engine.reset(new graphengine::CGraphEngine(0, graphtest::kTestWindow, &m_option, kWidth, kHeight));
-        ASSERT_TRUE(m_engine->CreateDevice());
-        m_engine->ResetRenderStates();
-        m_shaders =
-            std::make_unique<sealengine::CShaderManager>(m_engine.get(), false, m_folder.SystemFolder());
-        ASSERT_TRUE(m_shaders->Load());
-        m_model = MakeModel();
-        BuildScene();
-        m_view = std::make_unique<CSealView>(nullptr, &m_workers, m_shaders.get());
-        m_view->SetResourceManager(m_manager.get());
-        m_view->SetTextureManager(m_textures);
-        m_view->SetThreadLoading(false);
-        ASSERT_TRUE(m_view->Init(m_engine.get(), m_model.get()));
-        m_target = m_engine->CreateRenderTexture();
-        ASSERT_TRUE(m_target->Create(kWidth, kHeight, 1, 1, 0, true));
-        ClearErrors();
-    }
-    void TearDown() override {
-        if (m_target)
-            m_target->Release();
-        m_view.reset();
-        m_model.reset();
-        SceneViewFixture::TearDown();
-        m_shaders.reset();
-        m_engine.reset();
-        if (m_registered)
-            platform::gpu::UnregisterWindowContext(graphtest::kTestWindow);
-        m_context.reset();
-    }
 
     CInstance* Add(const char* name, const Caster* caster) {
         CInstance* instance = m_model->m_instances.GetInstance(m_model->m_instances.Add(&m_model->m_ground));
@@ -165,7 +124,7 @@ protected:
         }
         return instance;
     }
-    void BuildScene() {
+    void BuildScene() override {
         m_model->m_instances.SetBackground(false);
         m_model->m_viewport[2] = kWidth;
         m_model->m_viewport[3] = kHeight;
@@ -221,11 +180,6 @@ protected:
         return {nearPoint, d};
     }
 
-    std::unique_ptr<testsupport::CEglTestContext> m_context;
-    bool m_registered = false;
-    std::unique_ptr<sealengine::CSealModel> m_model;
-    std::unique_ptr<CSealView> m_view;
-    IRenderTexture* m_target = nullptr;
 };
 
 // What each pixel shows, as the test works it out.

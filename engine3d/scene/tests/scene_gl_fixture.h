@@ -1,0 +1,74 @@
+// The scene view drawing on an EGL context into a 320 x 240 render texture:
+// the recording device of SceneViewFixture makes way for a real one, with
+// the engine's material programs loaded. A test builds its scene in
+// BuildScene, before the view is made on it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine3d/scene/seal_view.h"
+#include "engine3d/scene/tests/scene_view_fixture.h"
+#include "graphics/graph_engine.h"
+#include "platform/gpu/gl_gpu.h"
+#include "testing/egl_test_context.h"
+
+namespace scenetest {
+
+class SceneGlFixture : public SceneViewFixture {
+protected:
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
+
+    // Adds the test's instances to m_model.
+    virtual void BuildScene() = 0;
+
+    void SetUp() override {
+        SceneViewFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_shaders.reset();
+        m_engine.reset();
+        m_context = std::make_unique<testsupport::CEglTestContext>(kWidth, kHeight);
+        if (!m_context->IsValid())
+            GTEST_SKIP() << "no EGL context on this machine";
+        platform::gpu::RegisterWindowContext(graphtest::kTestWindow, m_context.get());
+        m_registered = true;
+        m_engine.reset(new graphengine::CGraphEngine(0, graphtest::kTestWindow, &m_option, kWidth, kHeight));
+        ASSERT_TRUE(m_engine->CreateDevice());
+        m_engine->ResetRenderStates();
+        m_shaders = std::make_unique<sealengine::CShaderManager>(m_engine.get(), false, m_folder.SystemFolder());
+        ASSERT_TRUE(m_shaders->Load());
+        m_model = MakeModel();
+        BuildScene();
+        m_view = std::make_unique<sealengine::CSealView>(nullptr, &m_workers, m_shaders.get());
+        m_view->SetResourceManager(m_manager.get());
+        m_view->SetTextureManager(m_textures);
+        m_view->SetThreadLoading(false);
+        ASSERT_TRUE(m_view->Init(m_engine.get(), m_model.get()));
+        m_target = m_engine->CreateRenderTexture();
+        ASSERT_TRUE(m_target->Create(kWidth, kHeight, 1, 1, 0, true));
+        ClearErrors();
+    }
+    void TearDown() override {
+        if (m_target)
+            m_target->Release();
+        m_view.reset();
+        m_model.reset();
+        SceneViewFixture::TearDown();
+        m_shaders.reset();
+        m_engine.reset();
+        if (m_registered)
+            platform::gpu::UnregisterWindowContext(graphtest::kTestWindow);
+        m_context.reset();
+    }
+
+    std::unique_ptr<testsupport::CEglTestContext> m_context;
+    bool m_registered = false;
+    std::unique_ptr<sealengine::CSealModel> m_model;
+    std::unique_ptr<sealengine::CSealView> m_view;
+    IRenderTexture* m_target = nullptr;
+};
+
+}  // namespace scenetest
