@@ -1,6 +1,7 @@
 #include "platform/system/end_request.h"
 
 #include <signal.h>
+#include <time.h>
 
 #include <mutex>
 
@@ -10,12 +11,31 @@ namespace {
 // Lock-free, so that the handler may touch it.
 std::atomic<int> g_request{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+// When the request was made (monotonic nanoseconds; 0 while it is being made).
+std::atomic<long long> g_requestedAt{0};
+static_assert(std::atomic<long long>::is_always_lock_free);
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// One request often arrives twice: `timeout` signals the program and then its
+// whole process group, a service manager the main process and then its
+// group. A signal within this time of the first is that same request; a later
+// one is somebody asking again.
+constexpr long long kSameRequestNs = 500'000'000;
+
+long long Now() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);  // safe in a signal handler
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 extern "C" void OnEndSignal(int signal) {
     int none = 0;
-    if (g_request.compare_exchange_strong(none, signal))
+    if (g_request.compare_exchange_strong(none, signal)) {
+        g_requestedAt.store(Now());
+        return;
+    }
+    const long long at = g_requestedAt.load();
+    if (at == 0 || Now() - at < kSameRequestNs)
         return;
     // Asked again while the end runs: leave now, as the signal does unhandled.
     ::signal(signal, SIG_DFL);
@@ -51,6 +71,7 @@ void RequestEnd(int signal) {
 
 void ClearEndRequest() {
     g_request.store(0);
+    g_requestedAt.store(0);
 }
 
 }  // namespace platform::system

@@ -12,7 +12,9 @@ namespace platform::system {
 // Installs the handler for the three signals (once; later calls do nothing).
 // The first signal sets the request. A second one while the request stands
 // (the end is under way) ends the process at once, killed by that signal as
-// if no handler were installed.
+// if no handler were installed; one that comes within half a second of the
+// first is the same request delivered twice (`timeout` signals the program
+// and then its process group) and changes nothing.
 void InstallEndRequestHandlers();
 
 // The signal that asked for the end, 0 while none did.

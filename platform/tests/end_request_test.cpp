@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/system/end_request.h"
@@ -8,6 +11,9 @@
 namespace {
 
 namespace ps = platform::system;
+
+// Longer than the half second in which a signal counts as the first again.
+const timespec kPastOneRequest{0, 600'000'000};
 
 // Each case runs in a child process of its own (a death test): the handlers
 // and the request are the process's.
@@ -31,24 +37,34 @@ TEST(EndRequestDeathTest, EachSignalBecomesTheRequest) {
 }
 
 // A second signal while the end runs ends the process at once, killed by it
-// as without a handler.
+// as without a handler. The child waits out the half second in which a signal
+// counts as the first one delivered again.
 TEST(EndRequestDeathTest, SecondSignalEndsTheProcessAtOnce) {
+    for (const auto& [first, second] : {std::pair{SIGTERM, SIGINT}, std::pair{SIGHUP, SIGHUP}}) {
+        EXPECT_EXIT(
+            {
+                ps::InstallEndRequestHandlers();
+                ::raise(first);
+                ::nanosleep(&kPastOneRequest, nullptr);
+                ::raise(second);
+                ::_exit(0);
+            },
+            testing::KilledBySignal(second), "")
+            << "signals " << first << ", " << second;
+    }
+}
+
+// `timeout` sends SIGTERM to the program and then to its process group: the
+// two deliveries of one request end the game once, not by force.
+TEST(EndRequestDeathTest, ARequestDeliveredTwiceAtOnceIsOneRequest) {
     EXPECT_EXIT(
         {
             ps::InstallEndRequestHandlers();
             ::raise(SIGTERM);
-            ::raise(SIGINT);
-            ::_exit(0);
+            ::raise(SIGTERM);
+            ::_exit(ps::EndRequested() == SIGTERM ? 0 : 3);
         },
-        testing::KilledBySignal(SIGINT), "");
-    EXPECT_EXIT(
-        {
-            ps::InstallEndRequestHandlers();
-            ::raise(SIGHUP);
-            ::raise(SIGHUP);
-            ::_exit(0);
-        },
-        testing::KilledBySignal(SIGHUP), "");
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(EndRequest, TestsSetAndClearIt) {
