@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine3d/scene/seal_view.h"
 #include "engine3d/scene/tests/scene_view_fixture.h"
@@ -62,6 +64,28 @@ protected:
         if (m_registered)
             platform::gpu::UnregisterWindowContext(graphtest::kTestWindow);
         m_context.reset();
+    }
+
+    // Draws the scene into the picture target and reads it back.
+    std::vector<std::uint8_t> DrawPicture() {
+        // Twice: a view shows its drawables from its second build on.
+        for (int frame = 0; frame < 2; ++frame) {
+            EXPECT_TRUE(m_view->Build(0)) << (Errors().empty() ? "" : Errors()[0]);
+            EXPECT_TRUE(m_engine->BeginScene());
+            EXPECT_TRUE(m_target->BeginRender());
+            EXPECT_TRUE(m_engine->ClearTargetAndDepth(0xFF000000u, 1.0f));
+            EXPECT_TRUE(m_view->Draw()) << (Errors().empty() ? "" : Errors()[0]);
+            if (frame == 0) {
+                EXPECT_TRUE(m_target->EndRender());
+                EXPECT_TRUE(m_engine->EndScene());
+            }
+        }
+        std::vector<std::uint8_t> pixels;
+        platform::gpu::IGpuDevice* device = m_engine->GetDevice();
+        EXPECT_TRUE(device->ReadSurface(device->GetRenderTarget(), pixels));
+        EXPECT_TRUE(m_target->EndRender());
+        EXPECT_TRUE(m_engine->EndScene());
+        return pixels;
     }
 
     std::unique_ptr<testsupport::CEglTestContext> m_context;

@@ -83,27 +83,6 @@ protected:
         // The pose at frame 15 (the motion does not play on).
         ASSERT_TRUE(m_model->m_instances.Update(0, 1));
     }
-    // Draws the scene into the picture target and reads it back.
-    std::vector<std::uint8_t> DrawPicture() {
-        // Twice: a view shows its drawables from its second build on.
-        for (int frame = 0; frame < 2; ++frame) {
-            EXPECT_TRUE(m_view->Build(0)) << (Errors().empty() ? "" : Errors()[0]);
-            EXPECT_TRUE(m_engine->BeginScene());
-            EXPECT_TRUE(m_target->BeginRender());
-            EXPECT_TRUE(m_engine->ClearTargetAndDepth(0xFF000000u, 1.0f));
-            EXPECT_TRUE(m_view->Draw()) << (Errors().empty() ? "" : Errors()[0]);
-            if (frame == 0) {
-                EXPECT_TRUE(m_target->EndRender());
-                EXPECT_TRUE(m_engine->EndScene());
-            }
-        }
-        std::vector<std::uint8_t> pixels;
-        platform::gpu::IGpuDevice* device = m_engine->GetDevice();
-        EXPECT_TRUE(device->ReadSurface(device->GetRenderTarget(), pixels));
-        EXPECT_TRUE(m_target->EndRender());
-        EXPECT_TRUE(m_engine->EndScene());
-        return pixels;
-    }
     void ExpectPicture(const char* name) {
         const std::vector<std::uint8_t> pixels = DrawPicture();
         ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kWidth * kHeight * 4));

@@ -145,25 +145,9 @@ protected:
         Add("Column", &kColumn);
         ASSERT_TRUE(m_model->m_instances.Update(0, 1));
     }
-    // Draws the scene into the picture target and reads it back.
-    std::vector<std::uint8_t> DrawPicture() {
-        // Twice: a view shows its drawables from its second build on.
-        for (int frame = 0; frame < 2; ++frame) {
-            EXPECT_TRUE(m_view->Build(0)) << (Errors().empty() ? "" : Errors()[0]);
-            EXPECT_TRUE(m_engine->BeginScene());
-            EXPECT_TRUE(m_target->BeginRender());
-            EXPECT_TRUE(m_engine->ClearTargetAndDepth(0xFF000000u, 1.0f));
-            EXPECT_TRUE(m_view->Draw()) << (Errors().empty() ? "" : Errors()[0]);
-            if (frame == 0) {
-                EXPECT_TRUE(m_target->EndRender());
-                EXPECT_TRUE(m_engine->EndScene());
-            }
-        }
-        std::vector<std::uint8_t> pixels;
-        platform::gpu::IGpuDevice* device = m_engine->GetDevice();
-        EXPECT_TRUE(device->ReadSurface(device->GetRenderTarget(), pixels));
-        EXPECT_TRUE(m_target->EndRender());
-        EXPECT_TRUE(m_engine->EndScene());
+    // The picture, with no error reported on the way.
+    std::vector<std::uint8_t> DrawCheckedPicture() {
+        std::vector<std::uint8_t> pixels = DrawPicture();
         EXPECT_TRUE(Errors().empty()) << Errors()[0];
         return pixels;
     }
@@ -189,10 +173,10 @@ TEST_F(ShadowSceneGlTest, ShadowsOnThePlaneAreTheCastersProjectedAlongTheLight) 
     // The same scene without shadows, then with them (shadow mode 1; the
     // map fitted to the casters' spheres, split mode 0, the scene's
     // default).
-    const std::vector<std::uint8_t> unshadowed = DrawPicture();
+    const std::vector<std::uint8_t> unshadowed = DrawCheckedPicture();
     m_model->m_shadowMode = 1;
     ASSERT_EQ(m_model->m_shadowSplitMode, 0);
-    const std::vector<std::uint8_t> shadowed = DrawPicture();
+    const std::vector<std::uint8_t> shadowed = DrawCheckedPicture();
     ASSERT_EQ(shadowed.size(), unshadowed.size());
     ASSERT_EQ(m_view->m_splitShadowMap.m_maps.size(), 1u);
     // Both casters' spheres went into the fit.
