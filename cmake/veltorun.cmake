@@ -37,6 +37,21 @@ else()
   set(VELTORUN_TEST_TIME_SCALE 1)
 endif()
 
+# The tests' own code is built for a quick build rather than for speed: a test
+# file, its assertions expanded, takes several times longer than a source of
+# the program to optimise fully, and at -O1 builds in about half the time. The
+# program's libraries that the tests run keep the build type's optimisation.
+set(VELTORUN_TEST_CODE_OPTIONS $<$<CONFIG:Release>:-O1>)
+if(VELTORUN_SANITIZE)
+  # In the sanitizer build the undefined-behaviour checks that guard every
+  # memory access (null, alignment, object size, bounds, pointer overflow,
+  # dynamic type) double the time a test file takes to build. The program's
+  # libraries keep all of them; the tests' own code keeps the address and
+  # leak checks and the rest of the undefined-behaviour checks.
+  list(APPEND VELTORUN_TEST_CODE_OPTIONS
+    -fno-sanitize=null,alignment,object-size,bounds,pointer-overflow,vptr)
+endif()
+
 # The tests whose code starts threads, run again by the ThreadSanitizer pass.
 if(NOT TARGET veltorun_threaded_tests)
   add_custom_target(veltorun_threaded_tests)
@@ -67,7 +82,7 @@ function(veltorun_add_test name)
     add_dependencies(veltorun_threaded_tests ${name})
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${VELTORUN_WARNINGS})
+  target_compile_options(${name} PRIVATE ${VELTORUN_WARNINGS} ${VELTORUN_TEST_CODE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # GoogleTest's header costs about as much to parse as a test file itself:
   # parsed once per executable, it takes a large share off every build.

@@ -89,13 +89,12 @@ TEST(ColourChooserX11, ShowsTheChooserOnTheViewColourAndReturnsTheChoice) {
         done = true;
     });
 
-    std::string chooser;
-    for (int i = 0; i < 300 && chooser.empty() && !done; ++i) {
-        std::this_thread::sleep_for(100ms);
-        const std::vector<std::string> found = WindowsNamed(kChooserTitle);
-        if (!found.empty())
-            chooser = found.front();
-    }
+    const std::string chooser = x11test::WaitForWindow(
+        [] {
+            const std::vector<std::string> found = WindowsNamed(kChooserTitle);
+            return found.empty() ? std::string() : found.front();
+        },
+        done);
 
     // The chooser's first frames may still be on their way: pictures are
     // taken until one matches the reviewed reference, with the pointer out
@@ -130,10 +129,7 @@ TEST(ColourChooserX11, ShowsTheChooserOnTheViewColourAndReturnsTheChoice) {
     for (int attempt = 0; !chooser.empty() && attempt < 5 && !closed && !done; ++attempt) {
         Click(chooser, kFirstCustomX, kFirstCustomY);
         Click(chooser, kOkX, kOkY);
-        for (int i = 0; i < 20 && !closed; ++i) {
-            std::this_thread::sleep_for(100ms);
-            closed = WindowsNamed(kChooserTitle).empty();
-        }
+        closed = x11test::WaitUntil([] { return WindowsNamed(kChooserTitle).empty(); }, 5s);
     }
     EXPECT_TRUE(closed) << "the chooser stayed after OK";
 

@@ -240,13 +240,17 @@ TEST(ModalBoxX11, ToolsPaintAndTakeClicksWhileTheGameShowsABox) {
             return;
         std::ofstream(go) << "go";
         std::ofstream(end) << "end";
-        for (int i = 0; i < 50 && !done; ++i) {
-            const std::vector<std::string> now = ProgramWindows();
-            if (now.size() > 1 &&
-                Output("xdotool getwindowname " + now.back()) == tool.game.GameName() + "\n")
-                Shell("xdotool windowfocus --sync " + now.back() + " sleep 0.2 key Return");
-            std::this_thread::sleep_for(200ms);
-        }
+        x11test::WaitUntil(
+            [&] {
+                if (done)
+                    return true;
+                const std::vector<std::string> now = ProgramWindows();
+                if (now.size() > 1 &&
+                    Output("xdotool getwindowname " + now.back()) == tool.game.GameName() + "\n")
+                    Shell("xdotool windowfocus --sync " + now.back() + " sleep 0.2 key Return");
+                return false;
+            },
+            10s, 200ms);
         run.join();
     };
     struct CFinish {

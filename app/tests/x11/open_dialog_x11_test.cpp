@@ -98,15 +98,10 @@ TEST(OpenDialogX11, RefusesAMissingFileAndReturnsAListedOne) {
     std::atomic<bool> returned{false};
     std::atomic<bool> stayedOnMissing{false};
     std::thread person([&] {
-        std::string window;
-        for (int i = 0; i < 150 && window.empty() && !returned; ++i) {
-            std::this_thread::sleep_for(100ms);
-            window = DialogWindow();
-        }
+        const std::string window = x11test::WaitForWindow(DialogWindow, returned);
         if (window.empty())
             return;
-        for (int i = 0; i < 50 && !Drawn(window, shot) && !returned; ++i)
-            std::this_thread::sleep_for(200ms);
+        x11test::WaitUntil([&] { return returned || Drawn(window, shot); }, 30s, 200ms);
         // A name that names no file: Open is refused and the dialog stays,
         // saying so. (On a slow machine a click or a key may come before the
         // dialog takes it: tried again until the line shows.)
@@ -125,8 +120,7 @@ TEST(OpenDialogX11, RefusesAMissingFileAndReturnsAListedOne) {
         for (int attempt = 0; notFound && attempt < 5 && !returned; ++attempt) {
             Click(window, kFirstEntryX, kFirstEntryY);
             Click(window, kOpenX, kOpenAfterMissingY);
-            for (int i = 0; i < 20 && !returned; ++i)
-                std::this_thread::sleep_for(100ms);
+            x11test::WaitUntil([&] { return returned.load(); }, 5s);
         }
         // Still open: closed as a window manager would, so that the test ends.
         if (!returned)

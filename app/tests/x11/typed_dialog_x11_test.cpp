@@ -86,24 +86,18 @@ TEST(TypedDialogX11, TypingReplacesTheEditAndFillsTheComboBox) {
 
     std::atomic<bool> returned{false};
     std::thread person([&] {
-        std::string window;
-        for (int i = 0; i < 150 && window.empty() && !returned; ++i) {
-            std::this_thread::sleep_for(100ms);
-            window = DialogWindow();
-        }
+        const std::string window = x11test::WaitForWindow(DialogWindow, returned);
         if (window.empty())
             return;
         // The edit takes the keyboard when the dialog starts; typing waits
         // until the dialog has drawn itself, however slow the machine.
-        for (int i = 0; i < 150 && !Drawn(window) && !returned; ++i)
-            std::this_thread::sleep_for(200ms);
+        x11test::WaitUntil([&] { return returned || Drawn(window); }, 30s, 200ms);
         std::system(
             ("xdotool windowfocus --sync " + window +
              " sleep 0.3 type --delay 80 42; xdotool key --delay 80 Tab; xdotool type --delay 80 gamma;"
              " sleep 0.3; xdotool key Return")
                 .c_str());
-        for (int i = 0; i < 30 && !returned; ++i)
-            std::this_thread::sleep_for(100ms);
+        x11test::WaitUntil([&] { return returned.load(); }, 10s);
         if (!returned)
             std::system(
                 (testsupport::BuiltProgram("player-check") + " close " + window + " >/dev/null").c_str());

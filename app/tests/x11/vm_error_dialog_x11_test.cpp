@@ -65,21 +65,12 @@ TEST(VMErrorDialogX11, CheckBoxShowsItsFrame) {
     Shot shot;
     bool shotTaken = false;
     std::thread person([&] {
-        std::string window;
-        for (int i = 0; i < 150 && window.empty() && !returned; ++i) {
-            std::this_thread::sleep_for(100ms);
-            window = DialogWindow();
-        }
+        const std::string window = x11test::WaitForWindow(DialogWindow, returned);
         if (window.empty())
             return;
-        for (int i = 0; i < 150 && !shotTaken && !returned; ++i) {
-            shotTaken = TakeShot(window, shot);
-            if (!shotTaken)
-                std::this_thread::sleep_for(200ms);
-        }
+        x11test::WaitUntil([&] { return returned || (shotTaken = TakeShot(window, shot)); }, 30s, 200ms);
         std::system(("xdotool windowfocus --sync " + window + " sleep 0.3 key Escape").c_str());
-        for (int i = 0; i < 30 && !returned; ++i)
-            std::this_thread::sleep_for(100ms);
+        x11test::WaitUntil([&] { return returned.load(); }, 10s);
         if (!returned)
             std::system((testsupport::BuiltProgram("player-check") + " close " + window + " >/dev/null").c_str());
     });

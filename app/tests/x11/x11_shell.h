@@ -2,10 +2,13 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace x11test {
@@ -54,6 +57,31 @@ inline std::vector<std::string> WindowsNamed(const std::string& title) {
 inline std::string WindowTitled(const std::string& title) {
     const std::string id = Output("xdotool search --onlyvisible --name '" + title + "' 2>/dev/null");
     return id.substr(0, id.find('\n'));
+}
+
+// Asks `ready` every `step` until it holds or `limit` has passed: true when it
+// held. A slow machine only takes longer; the limit is there to end a hang.
+template <class Ready>
+bool WaitUntil(Ready ready, std::chrono::milliseconds limit = std::chrono::seconds(30),
+               std::chrono::milliseconds step = std::chrono::milliseconds(100)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (ready())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(step);
+    }
+}
+
+// The window id `find` gives, waited for as WaitUntil waits and given up once
+// `stop` is set: "" when no window appeared.
+template <class Find>
+std::string WaitForWindow(Find find, const std::atomic<bool>& stop,
+                          std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    std::string window;
+    WaitUntil([&] { return stop || !(window = find()).empty(); }, limit);
+    return window;
 }
 
 }  // namespace x11test
