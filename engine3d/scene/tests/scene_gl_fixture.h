@@ -66,6 +66,28 @@ protected:
         m_context.reset();
     }
 
+    // The picture's whole area as the viewport, seen through a 60-degree
+    // projection from 0.1 to 20; nothing of the scene drawn as background.
+    void SetPictureView() {
+        m_model->m_instances.SetBackground(false);
+        m_model->m_viewport[2] = kWidth;
+        m_model->m_viewport[3] = kHeight;
+        m_model->m_projection.Setup(kWidth, kHeight, 0.1f, 20.0f, 60.0f);
+    }
+
+    // A new instance of `type` on the scene's ground, not part of the
+    // background, with the model `name` loaded (none when null).
+    sealengine::CInstance* AddInstance(int type, const char* name) {
+        sealengine::CInstance* instance =
+            m_model->m_instances.GetInstance(m_model->m_instances.Add(&m_model->m_ground));
+        instance->SetType(type);
+        instance->SetBackground(false);
+        if (name) {
+            EXPECT_TRUE(instance->Load(name)) << name;
+        }
+        return instance;
+    }
+
     // Draws the scene into the picture target and reads it back.
     std::vector<std::uint8_t> DrawPicture() {
         // Twice: a view shows its drawables from its second build on.

@@ -33,49 +33,37 @@ constexpr float kLight[3] = {0.8f, -1.0f, 0.25f};
 class ScenePictureGlTest : public scenetest::SceneGlFixture {
 protected:
 
-    CInstance* Add(int type, const char* name) {
-        CInstance* instance = m_model->m_instances.GetInstance(m_model->m_instances.Add(&m_model->m_ground));
-        instance->SetType(type);
-        instance->SetBackground(false);
-        if (name) {
-            EXPECT_TRUE(instance->Load(name)) << name;
-        }
-        return instance;
-    }
     void BuildScene() override {
-        m_model->m_instances.SetBackground(false);
-        m_model->m_viewport[2] = kWidth;
-        m_model->m_viewport[3] = kHeight;
-        m_model->m_projection.Setup(kWidth, kHeight, 0.1f, 20.0f, 60.0f);
+        SetPictureView();
         m_model->m_camera.m_y = 0.5f;
         m_model->m_camera.m_z = -3.0f;
         m_model->m_camera.m_angleX = -10.0f;
-        CInstance* ground = Add(CInstance::kModel, "Ground");
+        CInstance* ground = AddInstance(CInstance::kModel, "Ground");
         ground->m_receivesShadows = true;
         // The scene's light and the shadows' light come from the same side
         // (upper left, a little in front of the scene).
         std::vector<float>& light = m_model->GetLightParams()->Values();
         for (int k = 0; k < 3; ++k)
             light[static_cast<std::size_t>(8 + k)] = m_model->m_shadowLightDirection[k] = kLight[k];
-        CInstance* box = Add(CInstance::kModel, "Box");
+        CInstance* box = AddInstance(CInstance::kModel, "Box");
         box->m_castsShadow = true;
         box->m_receivesShadows = true;
         box->m_yaw = 30.0f;
         // Standing on the ground (its model reaches 14 file units below its
         // origin, the ground's top is 20 below).
         box->SetPosition(0.0f, -6 * 0.0254f, 0.0f);
-        CInstance* figure = m_figure = Add(CInstance::kSkinnedModel, "Figure");
+        CInstance* figure = m_figure = AddInstance(CInstance::kSkinnedModel, "Figure");
         ASSERT_TRUE(figure->LoadMotion("Pose"));
         figure->m_motionState.m_frame = 15.0f;
         figure->m_castsShadow = true;
         figure->SetPosition(0.3f, -0.5f, 0.2f);
-        CInstance* leaf = Add(CInstance::kBillboard, "Leaf");
+        CInstance* leaf = AddInstance(CInstance::kBillboard, "Leaf");
         leaf->SetPosition(0.9f, 0.4f, -0.4f);
         leaf->m_billboardCorners = {{-0.25f, 0.25f, 0}, {0.25f, 0.25f, 0}, {-0.25f, -0.25f, 0}, {0.25f, -0.25f, 0}};
-        CInstance* effect = Add(CInstance::kEffect, "Fx\\Glint");
+        CInstance* effect = AddInstance(CInstance::kEffect, "Fx\\Glint");
         effect->m_motionState.m_frame = 30.0f;
         effect->SetPosition(-0.6f, 0.5f, -0.5f);
-        CInstance* lines = Add(CInstance::kLines, nullptr);
+        CInstance* lines = AddInstance(CInstance::kLines, nullptr);
         lines->AddLine({-1.5f, -0.4f, -1.0f}, 0xFFFF2020u, {1.5f, -0.4f, -1.0f}, 0xFFFFFF20u);
         lines->AddLine({-1.5f, -0.4f, -1.0f}, 0xFFFF2020u, {-1.5f, 1.0f, 1.0f}, 0xFF20FF20u);
         m_model->m_backCGs.SetName(0, "sky");

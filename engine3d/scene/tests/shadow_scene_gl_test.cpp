@@ -112,10 +112,7 @@ protected:
     }
 
     CInstance* Add(const char* name, const Caster* caster) {
-        CInstance* instance = m_model->m_instances.GetInstance(m_model->m_instances.Add(&m_model->m_ground));
-        instance->SetType(CInstance::kModel);
-        instance->SetBackground(false);
-        EXPECT_TRUE(instance->Load(name)) << name;
+        CInstance* instance = AddInstance(CInstance::kModel, name);
         instance->m_receivesShadows = true;
         if (caster) {
             instance->m_castsShadow = true;
@@ -125,10 +122,7 @@ protected:
         return instance;
     }
     void BuildScene() override {
-        m_model->m_instances.SetBackground(false);
-        m_model->m_viewport[2] = kWidth;
-        m_model->m_viewport[3] = kHeight;
-        m_model->m_projection.Setup(kWidth, kHeight, 0.1f, 20.0f, 60.0f);
+        SetPictureView();
         m_model->m_camera.m_y = 2.4f;
         m_model->m_camera.m_z = -2.6f;
         m_model->m_camera.m_angleX = -38.0f;
