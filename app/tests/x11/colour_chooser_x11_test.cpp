@@ -100,28 +100,21 @@ TEST(ColourChooserX11, ShowsTheChooserOnTheViewColourAndReturnsTheChoice) {
     // taken until one matches the reviewed reference, with the pointer out
     // of the way (a hovered control is drawn lighter).
     Shell("xdotool mousemove 1279 1023");
-    const std::string shot =
-        (fs::path(std::getenv("VELTORUN_BUILD_DIR") ? std::getenv("VELTORUN_BUILD_DIR") : "build") /
-         "colour-chooser-shot.png")
-            .string();
+    const std::string shot = x11test::BuildFile("colour-chooser-shot.png");
     // Bounded by time, not by a count of tries: on a loaded machine one
     // picture can take a second.
     testsupport::GoldenResult compared;
-    const auto drawnBy = std::chrono::steady_clock::now() + 30s;
-    while (!chooser.empty() && !compared.matched && std::chrono::steady_clock::now() < drawnBy) {
-        std::this_thread::sleep_for(200ms);
-        if (!Shell("import -silent -window " + chooser + " png:" + shot))
-            continue;
-        int width = 0, height = 0;
-        std::vector<std::uint8_t> pixels;
-        if (!testsupport::ReadPNGFile(shot, width, height, pixels))
-            continue;
-        // ImageMagick leaves the alpha of a window picture as it finds it.
-        for (std::size_t i = 3; i < pixels.size(); i += 4)
-            pixels[i] = 0xFF;
-        compared = testsupport::CompareWithGolden("parts_inspector_colour_chooser", width, height, pixels,
-                                                  {8, 0.002});
-    }
+    if (!chooser.empty())
+        x11test::WaitUntil(
+            [&] {
+                int width = 0, height = 0;
+                std::vector<std::uint8_t> pixels;
+                if (x11test::WindowPicture(chooser, shot, width, height, pixels))
+                    compared = testsupport::CompareWithGolden("parts_inspector_colour_chooser", width, height,
+                                                              pixels, {8, 0.002});
+                return compared.matched;
+            },
+            30s, 200ms);
     EXPECT_TRUE(compared.matched) << compared.message;
 
     // The first custom colour (white), then OK: the chooser closes.
@@ -139,15 +132,15 @@ TEST(ColourChooserX11, ShowsTheChooserOnTheViewColourAndReturnsTheChoice) {
     if (!windows.empty()) {
         const std::string main = windows.front();
         Shell(testsupport::BuiltProgram("player-check") + " close " + main + " >/dev/null");
-        const auto askedBy = std::chrono::steady_clock::now() + 30s;
-        while (!done && std::chrono::steady_clock::now() < askedBy) {
-            std::this_thread::sleep_for(100ms);
+        x11test::WaitUntil([&] {
+            if (done)
+                return true;
             const std::vector<std::string> now = ProgramWindows();
-            if (now.size() > windows.size()) {
-                Shell("xdotool windowfocus --sync " + now.back() + " sleep 0.2 key Return");
-                break;
-            }
-        }
+            if (now.size() <= windows.size())
+                return false;
+            Shell("xdotool windowfocus --sync " + now.back() + " sleep 0.2 key Return");
+            return true;
+        });
     }
     run.join();
     EXPECT_FALSE(chooser.empty()) << "no colour chooser: " << result.err;

@@ -94,13 +94,7 @@ protected:
     // The program's visible top-level windows (its window and its boxes), oldest first.
     std::vector<std::string> Windows() const { return x11test::ProgramWindows(); }
     bool WaitForWindows(std::size_t count, std::chrono::seconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until && !m_done) {
-            if (Windows().size() == count)
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
+        return x11test::WaitForProgramWindows(count, m_done, limit).size() == count;
     }
     // Asks a window to close as a window manager's close button does.
     static void Close(const std::string& window) {
@@ -137,26 +131,23 @@ TEST_F(DesktopX11Test, MessageBoxAsksBeforeTheGameEndsAndTakesItsAnswersFromTheK
     std::string box = Windows().back();
     // The box's first frames may still be on their way: take pictures until
     // one matches the reviewed reference.
-    const std::string shot =
-        (fs::path(std::getenv("VELTORUN_BUILD_DIR") ? std::getenv("VELTORUN_BUILD_DIR") : "build") /
-         "message-box-shot.png")
-            .string();
+    const std::string shot = x11test::BuildFile("message-box-shot.png");
     // Bounded by time, not by a count of tries: on a loaded machine one
     // picture can take a second.
     testsupport::GoldenResult compared;
-    const auto drawnBy = std::chrono::steady_clock::now() + 30s;
-    while (!compared.matched && std::chrono::steady_clock::now() < drawnBy) {
-        std::this_thread::sleep_for(200ms);
-        ASSERT_EQ(std::system(("import -silent -window " + box + " png:" + shot).c_str()), 0);
-        int width = 0, height = 0;
-        std::vector<std::uint8_t> pixels;
-        ASSERT_TRUE(testsupport::ReadPNGFile(shot, width, height, pixels));
-        // ImageMagick leaves the alpha of a window picture as it finds it.
-        for (std::size_t i = 3; i < pixels.size(); i += 4)
-            pixels[i] = 0xFF;
-        compared =
-            testsupport::CompareWithGolden("message_box_quit_question", width, height, pixels, {8, 0.002});
-    }
+    bool taken = true;
+    x11test::WaitUntil(
+        [&] {
+            int width = 0, height = 0;
+            std::vector<std::uint8_t> pixels;
+            taken = x11test::WindowPicture(box, shot, width, height, pixels);
+            if (taken)
+                compared = testsupport::CompareWithGolden("message_box_quit_question", width, height, pixels,
+                                                          {8, 0.002});
+            return !taken || compared.matched;
+        },
+        30s, 200ms);
+    ASSERT_TRUE(taken) << "no picture of the box";
     EXPECT_TRUE(compared.matched) << compared.message;
 
     Key(box, "Escape");

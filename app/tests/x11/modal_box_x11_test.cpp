@@ -164,13 +164,9 @@ bool ShowsReference(const std::string& window, const std::string& name, int seco
     const fs::path folder =
         (fs::path(testsupport::BuiltProgram("..")) / "e2e-frames" / "modal_box_x11").lexically_normal();
     fs::create_directories(folder);
-    const auto until =
-        std::chrono::steady_clock::now() + std::chrono::seconds(seconds) * testsupport::TestTimeScale();
-    while (std::chrono::steady_clock::now() < until) {
-        if (Shot(window, folder / (name + "-shot.png"), last) && Same(last, expected))
-            return true;
-        std::this_thread::sleep_for(200ms);
-    }
+    if (x11test::WaitUntil([&] { return Shot(window, folder / (name + "-shot.png"), last) && Same(last, expected); },
+                           std::chrono::seconds(seconds) * testsupport::TestTimeScale(), 200ms))
+        return true;
     fs::copy_file(folder / (name + "-shot.png"), folder / (name + "-ACTUAL.png"),
                   fs::copy_options::overwrite_existing);
     return false;
@@ -260,14 +256,8 @@ TEST(ModalBoxX11, ToolsPaintAndTakeClicksWhileTheGameShowsABox) {
 
     // The game's window and both tools; then the game shows its box.
     const auto waitForWindows = [&](std::size_t count, int seconds) {
-        const auto until =
-            std::chrono::steady_clock::now() + std::chrono::seconds(seconds) * testsupport::TestTimeScale();
-        std::vector<std::string> windows = ProgramWindows();
-        while (windows.size() != count && !done && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(100ms);
-            windows = ProgramWindows();
-        }
-        return windows;
+        return x11test::WaitForProgramWindows(count, done,
+                                              std::chrono::seconds(seconds) * testsupport::TestTimeScale());
     };
     ASSERT_EQ(waitForWindows(3, 60).size(), 3u) << "the tools did not open";
     const std::vector<std::string> viewers = WindowsNamed(kViewerTitle);
@@ -305,9 +295,7 @@ TEST(ModalBoxX11, ToolsPaintAndTakeClicksWhileTheGameShowsABox) {
 
     // The box answered; the log viewer, covered by it, shows itself again.
     ASSERT_TRUE(Shell("xdotool windowfocus --sync " + box + " sleep 0.2 key Return"));
-    const auto closed = std::chrono::steady_clock::now() + 10s * testsupport::TestTimeScale();
-    while (ProgramWindows().size() > 3 && std::chrono::steady_clock::now() < closed)
-        std::this_thread::sleep_for(100ms);
+    x11test::WaitUntil([] { return ProgramWindows().size() <= 3; }, 10s * testsupport::TestTimeScale());
     ASSERT_EQ(ProgramWindows().size(), 3u) << "the box stayed after Enter";
     testsupport::RgbaPicture logViewer;
     EXPECT_TRUE(ShowsReference(logViewers[0], "log_viewer", 10, logViewer))

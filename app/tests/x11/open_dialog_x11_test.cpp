@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +21,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kTitle = "VeltoRunOpenTest";
@@ -54,8 +52,7 @@ bool Click(const std::string& window, int x, int y) {
 // The dialog's picture, blue, green, red, alpha; false when none was taken.
 bool Picture(const std::string& window, const std::string& shot, int& width, int& height,
              std::vector<std::uint8_t>& bgra) {
-    return Shell("import -silent -window " + window + " png:" + shot) &&
-           testsupport::ReadPNGFile(shot, width, height, bgra) && width > 300 && height > kOpenAfterMissingY;
+    return x11test::WindowPicture(window, shot, width, height, bgra) && width > 300 && height > kOpenAfterMissingY;
 }
 
 // True once the dialog has drawn itself: the window's light grey background
@@ -90,10 +87,7 @@ TEST(OpenDialogX11, RefusesAMissingFileAndReturnsAListedOne) {
     testsupport::TempFolder folder("veltorun-open");
     ASSERT_TRUE(folder.Ok());
     ASSERT_TRUE(folder.Write("listed.txt", "here\n"));
-    const std::string shot =
-        (fs::path(std::getenv("VELTORUN_BUILD_DIR") ? std::getenv("VELTORUN_BUILD_DIR") : "build") /
-         "open-dialog-shot.png")
-            .string();
+    const std::string shot = x11test::BuildFile("open-dialog-shot.png");
 
     std::atomic<bool> returned{false};
     std::atomic<bool> stayedOnMissing{false};

@@ -93,13 +93,7 @@ protected:
     // The program's visible top-level windows (its window and its boxes), oldest first.
     static std::vector<std::string> Windows() { return x11test::ProgramWindows(); }
     bool WaitForWindows(std::size_t count, std::chrono::seconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until && !m_done) {
-            if (Windows().size() == count)
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
+        return x11test::WaitForProgramWindows(count, m_done, limit).size() == count;
     }
     // Waits for the program's end; false (the run is still going) after `limit`.
     bool WaitForEnd(std::chrono::steady_clock::duration limit) {

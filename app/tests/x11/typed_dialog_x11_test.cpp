@@ -55,12 +55,10 @@ std::string DialogWindow() {
 // True once the dialog has drawn itself: the light grey face below its
 // controls instead of an undrawn window's black.
 bool Drawn(const std::string& window) {
-    const char* build = std::getenv("VELTORUN_BUILD_DIR");
-    const std::string shot = std::string(build ? build : "build") + "/typed-dialog-shot.png";
     int width = 0, height = 0;
     std::vector<std::uint8_t> bgra;
-    if (std::system(("import -silent -window " + window + " png:" + shot).c_str()) != 0 ||
-        !testsupport::ReadPNGFile(shot, width, height, bgra) || width < 8 || height < 8)
+    if (!x11test::WindowPicture(window, x11test::BuildFile("typed-dialog-shot.png"), width, height, bgra) ||
+        width < 8 || height < 8)
         return false;
     const std::size_t at = (static_cast<std::size_t>(height - 3) * width + width / 2) * 4;
     return bgra[at] > 150 && bgra[at + 1] > 150 && bgra[at + 2] > 150;

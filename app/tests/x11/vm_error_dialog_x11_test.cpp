@@ -46,10 +46,9 @@ struct Shot {
 // The dialog's picture once it has drawn itself (the light face at its
 // bottom instead of an undrawn window's black); false until then.
 bool TakeShot(const std::string& window, Shot& shot) {
-    const char* build = std::getenv("VELTORUN_BUILD_DIR");
-    const std::string path = std::string(build ? build : "build") + "/vm-error-dialog-shot.png";
-    if (std::system(("import -silent -window " + window + " png:" + path).c_str()) != 0 ||
-        !testsupport::ReadPNGFile(path, shot.width, shot.height, shot.bgra) || shot.width < 64 || shot.height < 64)
+    if (!x11test::WindowPicture(window, x11test::BuildFile("vm-error-dialog-shot.png"), shot.width, shot.height,
+                                shot.bgra) ||
+        shot.width < 64 || shot.height < 64)
         return false;
     return shot.Grey(shot.width / 2, shot.height - 3) > 150;
 }

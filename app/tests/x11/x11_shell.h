@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/golden_image.h"
+
 namespace x11test {
 
 // What a shell command prints on its standard output ("" when it cannot run).
@@ -52,6 +54,26 @@ inline std::vector<std::string> WindowsNamed(const std::string& title) {
     return out;
 }
 
+// A file of this name in the build folder (where a test keeps the pictures
+// it takes).
+inline std::string BuildFile(const std::string& name) {
+    const char* build = std::getenv("VELTORUN_BUILD_DIR");
+    return std::string(build ? build : "build") + "/" + name;
+}
+
+// The window's picture as the X server shows it now, taken through the PNG
+// file `path`: blue, green, red and alpha, the alpha made opaque (ImageMagick
+// leaves it as it finds it). False when none could be taken.
+inline bool WindowPicture(const std::string& window, const std::string& path, int& width, int& height,
+                          std::vector<std::uint8_t>& bgra) {
+    if (!Shell("import -silent -window " + window + " png:" + path) ||
+        !testsupport::ReadPNGFile(path, width, height, bgra))
+        return false;
+    for (std::size_t i = 3; i < bgra.size(); i += 4)
+        bgra[i] = 0xFF;
+    return true;
+}
+
 // The first visible window whose title matches the pattern `title` (an
 // xdotool name search), "" while there is none.
 inline std::string WindowTitled(const std::string& title) {
@@ -82,6 +104,15 @@ std::string WaitForWindow(Find find, const std::atomic<bool>& stop,
     std::string window;
     WaitUntil([&] { return stop || !(window = find()).empty(); }, limit);
     return window;
+}
+
+// The program's windows once there are `count` of them, waited for as
+// WaitUntil waits and given up once `stop` is set: the last list seen.
+inline std::vector<std::string> WaitForProgramWindows(std::size_t count, const std::atomic<bool>& stop,
+                                                      std::chrono::milliseconds limit) {
+    std::vector<std::string> windows;
+    WaitUntil([&] { return stop || (windows = ProgramWindows()).size() == count; }, limit);
+    return windows;
 }
 
 }  // namespace x11test
