@@ -47,16 +47,23 @@ CGUIPartsView* FindPartsView(std::int32_t part) {
     return PartsViewOf(CPartsEngineWrapper::FindPart(part));
 }
 
-// The state's sprite when it is of the kind; the slot is only read.
+// The state's sprite of a part already looked up, when it is of the kind;
+// the slot is only read.
 template <typename T>
-T* FindSprite(std::int32_t part, std::int32_t state, int kind) {
-    CGUIPartsView* view = FindPartsView(part);
+T* SpriteOf(CGUIComponent* component, std::int32_t state, int kind) {
+    CGUIPartsView* view = PartsViewOf(component);
     if (!view || !view->GetLLParts())
         return nullptr;
     CSprite* sprite = view->GetLLParts()->GetSprite(state);
     if (!sprite || sprite->GetKind() != kind)
         return nullptr;
     return static_cast<T*>(sprite);
+}
+
+// The same of the part numbered `part`.
+template <typename T>
+T* FindSprite(std::int32_t part, std::int32_t state, int kind) {
+    return SpriteOf<T>(CPartsEngineWrapper::FindPart(part), state, kind);
 }
 
 bool IsKind(std::int32_t part, std::int32_t state, int kind) {
@@ -69,11 +76,10 @@ bool IsKind(std::int32_t part, std::int32_t state, int kind) {
 bool LayerViewportOf(CGUIComponent& component, std::int32_t state, std::int32_t viewport[4]) {
     for (int i = 0; i < 4; ++i)
         viewport[i] = 0;
-    CGUIPartsView* view = PartsViewOf(&component);
-    CSprite* sprite = view && view->GetLLParts() ? view->GetLLParts()->GetSprite(state) : nullptr;
-    if (!sprite || sprite->GetKind() != kSpriteKind3DLayer)
+    const C3DLayerSprite* sprite = SpriteOf<C3DLayerSprite>(&component, state, kSpriteKind3DLayer);
+    if (!sprite)
         return false;
-    const int plugin = static_cast<C3DLayerSprite*>(sprite)->GetPluginNumber();
+    const int plugin = sprite->GetPluginNumber();
     int area[4] = {0, 0, 0, 0};
     if (plugin < 0 || !Get3DPluginHost()->GetViewport(plugin, area))
         return false;
