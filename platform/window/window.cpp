@@ -1198,20 +1198,19 @@ int RunModalPass(WindowHandle held) {
     Message message;
     for (int taken = 0; taken < kMostMessages && PeekMessage(message); ++taken)
         DispatchMessage(message);
-    s.held.pop_back();
     // What they painted is shown now rather than a pass later.
     detail::DrawPendingScrollBars();
     detail::PresentChangedCanvases();
-    if (s.timers.empty())
-        return -1;
+    // The next timer the pass would serve: held as TakeDueTimer holds them.
     const std::uint64_t now = Now();
     std::int64_t next = -1;
     for (const TimerData& timer : s.timers) {
-        if (IsHeld(timer.window) || (held != kNoWindow && IsSelfOrDescendant(timer.window, held)))
+        if (IsHeld(timer.window))
             continue;
         const std::int64_t due = timer.due > now ? static_cast<std::int64_t>(timer.due - now) : 0;
         next = next < 0 ? due : std::min(next, due);
     }
+    s.held.pop_back();
     return next < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(next, 1 << 30));
 }
 
