@@ -14,13 +14,23 @@ case "${1:-}" in
 esac
 scripts/install-deps.sh
 here="$PWD"
+# The sanitizer builds are compiled by clang, whose instrumented code builds in
+# about two thirds of GCC's time; the release build stays with GCC. A build
+# folder that an earlier version configured with another compiler starts afresh.
+configure_with_clang() {
+  local dir=$1; shift
+  if [[ -f $dir/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+  fi
+  if [[ ! -f $dir/build.ninja ]]; then
+    CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTORUN_BUILD_BENCH=OFF "$@"
+  fi
+}
 ctest_args=(--output-on-failure --parallel "$(nproc)")
 case $mode in
   sanitize)
     dir=build-sanitize
-    if [[ ! -f $dir/build.ninja ]]; then
-      cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTORUN_SANITIZE=ON -DVELTORUN_BUILD_BENCH=OFF
-    fi
+    configure_with_clang $dir -DVELTORUN_SANITIZE=ON
     # intercept_tls_get_addr=0: GCC 12's runtime takes a thread-local block that
     # malloc placed 16 bytes into a page for one laid out as old glibc laid them
     # out, reads its bounds from the allocator's own bytes, and the leak check
@@ -33,9 +43,7 @@ case $mode in
     ;;
   tsan)
     dir=build-tsan
-    if [[ ! -f $dir/build.ninja ]]; then
-      cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTORUN_TSAN=ON -DVELTORUN_BUILD_BENCH=OFF
-    fi
+    configure_with_clang $dir -DVELTORUN_TSAN=ON
     # A failed allocation returns null, as the tests of heap failures expect.
     export TSAN_OPTIONS="suppressions=$here/scripts/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:exitcode=66:allocator_may_return_null=1"
     # Only what the threaded tests need is built.

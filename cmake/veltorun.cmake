@@ -25,6 +25,16 @@ function(veltorun_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# veltorun_resolve_every_symbol(MODULE): a loadable module is linked with every
+# symbol resolved, so that nothing may come from the program that loads it. The
+# instrumented builds leave the sanitizer runtime to the program (clang links it
+# into the executable only), so there the check is off.
+function(veltorun_resolve_every_symbol name)
+  if(NOT VELTORUN_SANITIZE AND NOT VELTORUN_TSAN AND NOT VELTORUN_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,-z,defs)
+  endif()
+endfunction()
+
 # Every test has a time limit, so that a hang fails quickly instead of holding
 # the run: VELTORUN_TEST_TIMEOUT seconds unless the test names a longer one.
 # The sanitizer builds run several times slower and scale every limit.

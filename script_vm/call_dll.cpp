@@ -15,9 +15,19 @@ namespace {
 template <std::size_t>
 using Cell = HLLCell;
 
+// A plug-in function is called through a signature of n cells, whatever types
+// it declares: each integer or pointer argument takes a whole 64-bit register or
+// stack slot either way. clang's check that a call's function type matches the
+// callee's own would refuse every such call, so it is off here.
+#if defined(__clang__)
+#define VELTORUN_CALL_BY_CELLS __attribute__((no_sanitize("function")))
+#else
+#define VELTORUN_CALL_BY_CELLS
+#endif
+
 // A call of a function of n cell arguments returning R.
 template <typename R, std::size_t... I>
-R CallWith(void* address, const HLLCell* arguments, std::index_sequence<I...>) {
+VELTORUN_CALL_BY_CELLS R CallWith(void* address, const HLLCell* arguments, std::index_sequence<I...>) {
     using Function = R (*)(Cell<I>...);
     return reinterpret_cast<Function>(address)(arguments[I]...);
 }

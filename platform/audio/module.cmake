@@ -15,8 +15,6 @@ set_target_properties(veltorun_audio PROPERTIES
 target_include_directories(veltorun_audio PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_options(veltorun_audio PRIVATE ${VELTORUN_WARNINGS})
 target_link_libraries(veltorun_audio PRIVATE PkgConfig::SDL2 ${CMAKE_DL_LIBS})
-if(NOT VELTORUN_SANITIZE AND NOT VELTORUN_FUZZ)
-  target_link_options(veltorun_audio PRIVATE -Wl,-z,defs)
-endif()
+veltorun_resolve_every_symbol(veltorun_audio)
 # Built with the core, so that every executable finds the module beside it.
 add_dependencies(platform veltorun_audio)

@@ -15,8 +15,6 @@ set_target_properties(veltorun_net PROPERTIES
 target_include_directories(veltorun_net PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_options(veltorun_net PRIVATE ${VELTORUN_WARNINGS})
 target_link_libraries(veltorun_net PRIVATE PkgConfig::LIBCURL)
-if(NOT VELTORUN_SANITIZE AND NOT VELTORUN_FUZZ)
-  target_link_options(veltorun_net PRIVATE -Wl,-z,defs)
-endif()
+veltorun_resolve_every_symbol(veltorun_net)
 # Built with the core, so that every executable finds the module beside it.
 add_dependencies(platform veltorun_net)
