@@ -62,6 +62,10 @@ if(VELTORUN_SANITIZE)
     -fno-sanitize=null,alignment,object-size,bounds,pointer-overflow,vptr)
 endif()
 
+# Test executables build their files in batches (a unity build). Off, every
+# test file is an object of its own: quicker to rebuild while working on one.
+option(VELTORUN_UNITY_TESTS "Build each test executable's files in batches of eight" ON)
+
 # The tests whose code starts threads, run again by the ThreadSanitizer pass.
 if(NOT TARGET veltorun_threaded_tests)
   add_custom_target(veltorun_threaded_tests)
@@ -97,6 +101,19 @@ function(veltorun_add_test name)
   # GoogleTest's header costs about as much to parse as a test file itself:
   # parsed once per executable, it takes a large share off every build.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  if(VELTORUN_UNITY_TESTS)
+    # The test files of one executable instantiate the same templates
+    # (GoogleTest's matchers, the std containers, our own headers) again in
+    # every object; compiled eight to an object they build in under half the
+    # time. Names a test file keeps to itself (anonymous namespaces, statics,
+    # macros, using-directives) therefore have to be distinct within its
+    # executable.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # GCC takes the batched files for headers and warns where a test at file
+    # scope derives from a fixture in the file's anonymous namespace, as it
+    # never does for a test file built on its own.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     DISCOVERY_MODE PRE_TEST

@@ -17,7 +17,7 @@ namespace {
 
 // SystemService binds by declaration order: the functions before the two
 // captures are declared for their places.
-const char* kCaptures = R"(
+const char* kCaptureDeclarations = R"(
 .global array@int pixels
 .global int ok
 
@@ -122,7 +122,7 @@ loop:
 .main main
 )";
 
-std::vector<long long> Numbers(const std::string& text) {
+std::vector<long long> LongNumbers(const std::string& text) {
     std::istringstream in(text);
     std::vector<long long> numbers;
     for (long long n = 0; in >> n;)
@@ -134,7 +134,7 @@ TEST(CaptureWithoutDrawingGame, CapturesTheScreenWhateverLibrariesTheGameBinds) 
     testsupport::CTestGame game;
     ASSERT_TRUE(game.Ok());
     game.WriteSettings();
-    ASSERT_TRUE(game.WriteScript(kCaptures));
+    ASSERT_TRUE(game.WriteScript(kCaptureDeclarations));
     std::map<std::string, std::string> environment = game.Environment();
     environment["VELTORUN_HEADLESS"] = "1";
     const testsupport::ProgramResult result = testsupport::RunHostProgram(
@@ -158,7 +158,7 @@ TEST(CaptureWithoutDrawingGame, CapturesTheScreenWhateverLibrariesTheGameBinds) 
         SCOPED_TRACE(expected[i].label);
         const std::string label = std::string(expected[i].label) + " ";
         ASSERT_EQ(boxes[i].rfind(label, 0), 0u) << boxes[i];
-        const std::vector<long long> values = Numbers(boxes[i].substr(label.size()));
+        const std::vector<long long> values = LongNumbers(boxes[i].substr(label.size()));
         ASSERT_EQ(values.size(), 4u) << boxes[i];
         EXPECT_EQ(values[0], 1);  // the capture's answer
         EXPECT_EQ(values[1], expected[i].count);

@@ -45,7 +45,7 @@ struct Colour {
 };
 
 // A stereo 16-bit tone at 44100 Hz.
-FlatBytes Tone(double hertz, double seconds) {
+FlatBytes FlatTone(double hertz, double seconds) {
     std::vector<std::uint8_t> pcm;
     const int count = static_cast<int>(seconds * 44100.0);
     for (int i = 0; i < count; ++i) {
@@ -104,9 +104,12 @@ FlatBytes Dance() {
     header.partHeight = 40;
     w.AddHeader(header);
     std::vector<testsupport::FlatEntry> entries = {
-        w.Image("a", SolidPng(20, 10, kA)), w.Image("b", SolidPng(10, 10, kB)), w.Image("c", SolidPng(8, 8, kC)),
+        w.Image("a", SolidPng(20, 10, kA)),
+        w.Image("b", SolidPng(10, 10, kB)),
+        w.Image("c", SolidPng(8, 8, kC)),
         w.TimeLineEntry("inner", testsupport::FlatTimeLine({StillLayer("c", 2.0f, 2.0f)})),
-        CFlatWriter::StopMotion("walk", {"walk.png", 1, 1}), CFlatWriter::Sound("se", Tone(kOwnSoundHertz, 0.3))};
+        CFlatWriter::StopMotion("walk", {"walk.png", 1, 1}),
+        CFlatWriter::Sound("se", FlatTone(kOwnSoundHertz, 0.3))};
     for (int i = 0; i < 4; ++i)
         entries.push_back(w.Image(i == 0 ? "walk.png" : "walk_0" + std::to_string(i) + ".png", SolidPng(6, 6, kWalk[i])));
     w.AddLibrary(entries);
@@ -173,7 +176,7 @@ FlatBytes Bad() {
     return w.Build();
 }
 
-bool WriteCGArchive(const std::string& path) {
+bool WriteFlatCGArchive(const std::string& path) {
     return gamefiles::WriteCGArchive(
         path, {{"sub", 20, 10, [](int, int) {
                     return 0xFF000000u | static_cast<std::uint32_t>(kSub.r << 16 | kSub.g << 8 | kSub.b);
@@ -187,9 +190,9 @@ std::uint32_t Pack(int a, Colour c) {
 
 // Part 1 at (100, 80) showing frame `frame` of "dance" over black, each
 // layer's pixels through the sprite shader's model.
-using Picture = std::vector<testsupport::Pixel>;
-Picture PaintDance(int frame, bool substituted) {
-    Picture want(static_cast<std::size_t>(kWidth * kHeight), testsupport::Pixel{0, 0, 0, 255});
+using PixelPicture = std::vector<testsupport::Pixel>;
+PixelPicture PaintDance(int frame, bool substituted) {
+    PixelPicture want(static_cast<std::size_t>(kWidth * kHeight), testsupport::Pixel{0, 0, 0, 255});
     struct Placed {
         int x, y, width, height;
         Colour colour;
@@ -223,7 +226,7 @@ Picture PaintDance(int frame, bool substituted) {
 
 // Pixels of the region around part 1 (the "burst" parts are further down)
 // more than 1 away from the painted picture in any channel.
-int CountWrongPixels(const testsupport::RgbaPicture& got, const Picture& want, const std::string& what) {
+int CountWrongPixels(const testsupport::RgbaPicture& got, const PixelPicture& want, const std::string& what) {
     int wrong = 0;
     for (int y = 0; y < 250; ++y)
         for (int x = 0; x < 300; ++x) {
@@ -251,8 +254,8 @@ bool WriteGame(testsupport::CTestGame& game) {
 
 // With `frames`, presentations are captured there; with `recording`, the
 // sound output is recorded there by SDL's disk driver.
-testsupport::ProgramResult RunGame(const testsupport::CTestGame& game, const std::string& frames = "",
-                                   const std::string& recording = "") {
+testsupport::ProgramResult RunFlatGame(const testsupport::CTestGame& game, const std::string& frames = "",
+                                       const std::string& recording = "") {
     std::map<std::string, std::string> environment = game.Environment();
     environment.insert_or_assign("VELTORUN_HEADLESS", std::string("1"));
     if (!recording.empty()) {
@@ -306,10 +309,10 @@ std::vector<std::string> SplitInfo(std::vector<std::string> boxes, std::string& 
 void WriteArchives(testsupport::CTestGame& game) {
     testsupport::CQPKWriter archive;
     archive.Add("dance", Dance());
-    archive.Add(common::SJ("dance／効果音"), Tone(kEffectHertz, 0.3));
+    archive.Add(common::SJ("dance／効果音"), FlatTone(kEffectHertz, 0.3));
     archive.Add("burst", Burst());
     ASSERT_TRUE(archive.Save(game.GameHost("gameFlat.qpk")));
-    ASSERT_TRUE(WriteCGArchive(game.GameHost("gameCG.qpk")));
+    ASSERT_TRUE(WriteFlatCGArchive(game.GameHost("gameCG.qpk")));
     std::string error;
     ASSERT_TRUE(testsupport::WriteSampleSoundBanks(game.GameHost(), "game", error)) << error;
 }
@@ -323,7 +326,7 @@ TEST(FlatGame, PlaysSeeksSubstitutesSavesAndLoadsTheAnimation) {
     const std::string frames = game.Root().Host("frames");
     fs::create_directories(frames);
     const std::string recording = game.Root().Host("output.raw");
-    const testsupport::ProgramResult result = RunGame(game, frames, recording);
+    const testsupport::ProgramResult result = RunFlatGame(game, frames, recording);
     ASSERT_FALSE(result.timedOut) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.err;
     // The captured frames kept for a look, when asked for.
@@ -391,9 +394,9 @@ TEST(FlatGame, DevelopmentModeReadsTheLooseFiles) {
     ASSERT_TRUE(testsupport::CQPKWriter::WriteFile(game.GameHost("Data/Flat/dance.flat"), Dance()));
     ASSERT_TRUE(testsupport::CQPKWriter::WriteFile(game.GameHost("Data/Flat/bad.flat"), Bad()));
     ASSERT_TRUE(testsupport::CQPKWriter::WriteFile(game.GameHost("Data/Flat/burst.flat"), Burst()));
-    ASSERT_TRUE(WriteCGArchive(game.GameHost("gameCG.qpk")));
+    ASSERT_TRUE(WriteFlatCGArchive(game.GameHost("gameCG.qpk")));
 
-    const testsupport::ProgramResult result = RunGame(game);
+    const testsupport::ProgramResult result = RunFlatGame(game);
     ASSERT_FALSE(result.timedOut) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.err;
     std::vector<std::string> boxes = result.Boxes();

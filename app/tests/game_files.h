@@ -47,6 +47,22 @@ inline bool WriteCGArchive(const std::string& path, const std::vector<ArchiveCG>
     return ok && archive.Save(path);
 }
 
+// A picture of one colour (0xAARRGGBB).
+struct SolidCG {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::uint32_t argb = 0;
+};
+
+// Writes pictures of one colour each, as WriteCGArchive does.
+inline bool WriteSolidCGArchive(const std::string& path, const std::vector<SolidCG>& solids) {
+    std::vector<ArchiveCG> cgs;
+    for (const SolidCG& cg : solids)
+        cgs.push_back({cg.name, cg.width, cg.height, [argb = cg.argb](int, int) { return argb; }});
+    return WriteCGArchive(path, cgs);
+}
+
 // Font 256 is the pack's first font; 16-pixel text uses key 64. 'A' and 'B'
 // are 40 samples wide, their left 24 columns set.
 inline bool WriteFontPack(const std::string& path) {

@@ -41,7 +41,7 @@ std::vector<std::string> DropMissingTool(std::vector<std::string> boxes) {
     return boxes;
 }
 
-testsupport::ProgramResult RunGame(const testsupport::CTestGame& game) {
+testsupport::ProgramResult RunKeptDataGame(const testsupport::CTestGame& game) {
     std::map<std::string, std::string> environment = game.Environment();
     environment["VELTORUN_HEADLESS"] = "1";
     return testsupport::RunHostProgram(testsupport::BuiltProgram("veltorun"), {game.GameHost()},
@@ -62,7 +62,7 @@ TEST(KeptDataGame, TwoRunsKeepValuesRegistersMarksFilesAndActivities) {
     ASSERT_TRUE(game.Root().Write("game/game.DebugA", debugInfo));
     fs::create_directories(game.GameHost("Data/Activity"));
 
-    const testsupport::ProgramResult first = RunGame(game);
+    const testsupport::ProgramResult first = RunKeptDataGame(game);
     ASSERT_FALSE(first.timedOut) << first.err;
     EXPECT_EQ(first.exitCode, 0) << first.err;
     const std::vector<std::string> expected1 = {
@@ -103,7 +103,7 @@ TEST(KeptDataGame, TwoRunsKeepValuesRegistersMarksFilesAndActivities) {
               (Bytes{'V',  'S',  'F',  0,    0,    0,    0,    0,    0x00, 0x01, 0x01, 0xFE, 0xFF,
                      0xFF, 0xFF, 0x02, 0x00, 0x00, 0xC0, 0x3F, 0x03, 'a',  'b',  'c',  0x00}));
 
-    const testsupport::ProgramResult second = RunGame(game);
+    const testsupport::ProgramResult second = RunKeptDataGame(game);
     ASSERT_FALSE(second.timedOut) << second.err;
     EXPECT_EQ(second.exitCode, 0) << second.err;
     const std::vector<std::string> expected2 = {
@@ -122,7 +122,7 @@ TEST(KeptDataGame, TwoRunsKeepValuesRegistersMarksFilesAndActivities) {
         out.write(reinterpret_cast<const char*>(damaged.data()),
                   static_cast<std::streamsize>(damaged.size()));
     }
-    const testsupport::ProgramResult third = RunGame(game);
+    const testsupport::ProgramResult third = RunKeptDataGame(game);
     ASSERT_FALSE(third.timedOut) << third.err;
     EXPECT_EQ(third.exitCode, 0) << third.err;
     ASSERT_FALSE(third.Boxes().empty());

@@ -14,7 +14,7 @@
 namespace {
 
 // Two lines of debug output, then 400 passes of the message loop, then a box.
-const char* kGame = R"(.keyc 42
+const char* kLogViewerGame = R"(.keyc 42
 .function void main
 .local int i
     S_PUSH "first line of output\n"
@@ -37,7 +37,7 @@ loop:
 
 TEST(LogViewerTool, OpensFromTheDebugMenuAndShowsTheOutput) {
     tooltest::ToolGame tool;
-    ASSERT_TRUE(tool.Make(kGame, testsupport::BuildDebugInfoHead(42)));
+    ASSERT_TRUE(tool.Make(kLogViewerGame, testsupport::BuildDebugInfoHead(42)));
     // Command 40012 is the third tool of the debug menu; its window is the
     // second window of the run.
     const testsupport::ProgramResult result =

@@ -21,7 +21,7 @@ namespace {
 
 // The operations of "PartsEngine" bind by declaration order; those the game
 // calls get their signatures, the rest a placeholder.
-std::string PartsEngineDeclarations() {
+std::string InspectorPartsEngineDeclarations() {
     const std::pair<int, const char*> used[] = {
         {0, "int SubOp int ref:array@int ref:array@float ref:array@string"},
         {8, "void Update int bool bool"},
@@ -62,7 +62,7 @@ std::string Game() {
 .global array@string texts
 .hll ChipmunkSpriteEngine int UpdateView
 .hll ChipmunkSpriteEngine void WaitFrame
-)") + PartsEngineDeclarations() +
+)") + InspectorPartsEngineDeclarations() +
            R"(
 .function void place
     .param int part
@@ -238,7 +238,7 @@ loop:
 // "big": 200 x 100, a blue left half and a half-transparent orange right
 // half; "small": 16 x 16 opaque white; "num0" to "num9": 8 x 12 each, grey
 // levels rising with the digit.
-bool WriteCGArchive(const std::string& path) {
+bool WriteInspectorCGArchive(const std::string& path) {
     std::vector<gamefiles::ArchiveCG> cgs = {
         {"big", 200, 100, [](int x, int) { return x < 100 ? 0xFF2040E0u : 0x80F08020u; }},
         {"small", 16, 16, [](int, int) { return 0xFFFFFFFFu; }},
@@ -254,7 +254,7 @@ bool WriteCGArchive(const std::string& path) {
 TEST(PartsInspectorTool, OpensChoosesAPartAndCountsTheParts) {
     tooltest::ToolGame tool;
     ASSERT_TRUE(tool.Make(Game(), testsupport::BuildDebugInfoHead(42)));
-    ASSERT_TRUE(WriteCGArchive(tool.game.GameHost("gameCG.qpk")));
+    ASSERT_TRUE(WriteInspectorCGArchive(tool.game.GameHost("gameCG.qpk")));
     ASSERT_TRUE(gamefiles::WriteFontPack(tool.game.GameHost("gameFont.fnl")));
     // 40013 is the debug menu's fourth tool. Part 12 is the list's first
     // row: tab strip 24, the list's header 24 and margin 8 above it.

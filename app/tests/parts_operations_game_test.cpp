@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/frame_pictures.h"
 #include "app/tests/game_files.h"
 #include "graphics/decodecg/decode_cg.h"
 #include "graphics/surface_factory.h"
@@ -39,31 +40,28 @@ namespace fs = std::filesystem;
 // script presents up to frame 40 before it ends, so frame 35 shows the
 // scene the thumbnail was taken of.
 constexpr int kStillFrame = 35;
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 720;
+constexpr int kPartsScreenWidth = 1280;
+constexpr int kPartsScreenHeight = 720;
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
+using framepictures::Rgb;
 
-struct Cg {
+struct OperationCg {
     const char* name;
     int width, height;
     std::uint32_t argb;
 };
 
 // "box" has its top right quadrant transparent.
-const Cg kCgs[] = {
+const OperationCg kCgs[] = {
     {"box", 16, 16, 0xFF30C030u},
     {"gauge", 100, 10, 0xFFE0E0E0u},
     {"parent", 40, 20, 0xFF2040F0u},
     {"child", 8, 8, 0xFFF0F020u},
 };
 
-bool WriteCGArchive(const std::string& path) {
+bool WriteOperationCGArchive(const std::string& path) {
     std::vector<gamefiles::ArchiveCG> cgs;
-    for (const Cg& cg : kCgs)
+    for (const OperationCg& cg : kCgs)
         cgs.push_back({cg.name, cg.width, cg.height, [cg](int x, int y) {
                            const bool clear = std::string(cg.name) == "box" && x >= 8 && y < 8;
                            return clear ? 0u : cg.argb;
@@ -123,7 +121,7 @@ TEST(PartsOperationsGame, BuildsMovesAndThumbnailsTheScene) {
     ASSERT_TRUE(script.good());
     ASSERT_TRUE(game.WriteScript(std::string(std::istreambuf_iterator<char>(script), {})));
     ASSERT_TRUE(game.WriteMainEX("Level = 1\n"));
-    ASSERT_TRUE(WriteCGArchive(game.GameHost("gameCG.qpk")));
+    ASSERT_TRUE(WriteOperationCGArchive(game.GameHost("gameCG.qpk")));
     ASSERT_TRUE(gamefiles::WriteFontPack(game.GameHost("gameFont.fnl")));
 
     const std::string frames = game.Root().Host("frames");
@@ -152,8 +150,8 @@ TEST(PartsOperationsGame, BuildsMovesAndThumbnailsTheScene) {
 
     Picture thumbnail;
     ASSERT_TRUE(DecodeQnt(game.GameHost("thumb.qnt"), thumbnail));
-    ASSERT_EQ(thumbnail.width, kScreenWidth);
-    ASSERT_EQ(thumbnail.height, kScreenHeight);
+    ASSERT_EQ(thumbnail.width, kPartsScreenWidth);
+    ASSERT_EQ(thumbnail.height, kPartsScreenHeight);
 
     // The scene where it ended: the motions at their last values.
     const Rgb background{40, 60, 90};

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/frame_pictures.h"
+#include "app/tests/recorded_sound.h"
 #include "sound/direct_sound_buffer.h"
 #include "testing/recorded_output.h"
 #include "testing/sample_sound_banks.h"
@@ -21,10 +23,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+using framepictures::Capture;
+using framepictures::kChannelTolerance;
+using framepictures::kDifferingPixels;
 using testsupport::SampleTone;
 
+using recordedsound::Heard;
+using recordedsound::kOutputRate;
+
 // SDL's disk driver records what the output was given: 16-bit stereo.
-constexpr double kOutputRate = 44100.0;
 constexpr int kRecordedPerSecond = 44100 * 2 * 2;
 
 // ---- The run --------------------------------------------------------------------
@@ -50,27 +57,12 @@ std::string Player(const std::string& recording) {
            "; 188 move 600 550; 198 down 600 550; 200 up 600 550";
 }
 
-struct Capture {
-    int frame;
-    const char* name;
-};
-const Capture kCaptures[] = {{40, "title"}, {54, "title-hover"}, {78, "transition-half"}, {200, "second"}};
-
-// A pixel differs when one of its channels is more than kChannelTolerance
-// away; a picture matches when at most kDifferingPixels differ. Moving the
-// smallest sprite (the 48x48 child) by one pixel changes 96 pixels, far
-// beyond either.
-constexpr int kChannelTolerance = 16;
-constexpr std::size_t kDifferingPixels = 24;
+const Capture kSampleCaptures[] = {
+    {40, "title"}, {54, "title-hover"}, {78, "transition-half"}, {200, "second"}};
 
 // The recording's loudest 0.1 s of a tone, as a fraction of full scale.
 double LoudestAt(const std::vector<std::int16_t>& samples, double hertz) {
     return testsupport::LoudestToneAt(samples, kOutputRate, hertz);
-}
-
-// The amplitude a tone has after the device level of the volume.
-double Heard(const SampleTone& tone, int volume) {
-    return tone.amplitude * std::pow(10.0, kiwi::CDirectSoundBuffer::VolumeToLevel(volume) / 2000.0);
 }
 
 class SampleGameTest : public testing::Test {
@@ -106,7 +98,7 @@ TEST_F(SampleGameTest, PlaysThroughBothScreensAndQuits) {
     const std::string frames = m_game.Root().Host("frames");
     fs::create_directories(frames);
     std::string captureList;
-    for (const Capture& capture : kCaptures)
+    for (const Capture& capture : kSampleCaptures)
         captureList += std::to_string(capture.frame) + ",";
     const std::string recording = m_game.Root().Host("output.raw");
     const testsupport::ProgramResult result = Play(Player(recording), {{"VELTORUN_FRAME_CAPTURE", captureList},
@@ -122,7 +114,7 @@ TEST_F(SampleGameTest, PlaysThroughBothScreensAndQuits) {
     const fs::path references = fs::path(source ? source : ".") / "app/tests/reference/sample_first";
     // Mismatches are kept in the build folder, each beside its reference.
     const fs::path kept = (fs::path(testsupport::BuiltProgram("..")) / "e2e-frames").lexically_normal();
-    for (const Capture& capture : kCaptures) {
+    for (const Capture& capture : kSampleCaptures) {
         SCOPED_TRACE(capture.name);
         testsupport::RgbaPicture actual;
         ASSERT_TRUE(testsupport::ReadRgbaPng(

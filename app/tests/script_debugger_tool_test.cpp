@@ -33,7 +33,7 @@ const char* kSource =
     "    system.MsgBox(g == 9 ? \"g = 9\" : \"g is not 9\");\n"
     "}\n";
 
-const char* kGame = R"(.keyc 42
+const char* kDebuggerGame = R"(.keyc 42
 .global int g
 .function void 0
     RETURN
@@ -114,7 +114,7 @@ TEST(ScriptDebuggerTool, BreaksStepsShowsAValueAndRunsToTheEnd) {
     testsupport::CVxbAssembler assembler;
     testsupport::VxbImage image;
     std::string error;
-    ASSERT_TRUE(assembler.Assemble(kGame, image, error)) << error;
+    ASSERT_TRUE(assembler.Assemble(kDebuggerGame, image, error)) << error;
     testsupport::DebugInfoDescription info;
     info.keyCode = 42;
     info.sources = {{"main.vs", kSource, {}}};
@@ -128,7 +128,7 @@ TEST(ScriptDebuggerTool, BreaksStepsShowsAValueAndRunsToTheEnd) {
     testsupport::ApplyLineMarks(info, assembler.GetLineMarks());
 
     tooltest::ToolGame tool;
-    ASSERT_TRUE(tool.Make(kGame, testsupport::BuildDebugInfo(info)));
+    ASSERT_TRUE(tool.Make(kDebuggerGame, testsupport::BuildDebugInfo(info)));
     // In the debugger's client area the source view starts at (189, 26)
     // (right of the tab window, 187 pixels wide for its labels, and the
     // 2-pixel bar) and its lines are 17 pixels apart: line 5 at y 94, line 6

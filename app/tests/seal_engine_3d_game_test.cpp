@@ -33,8 +33,8 @@ using Pol = testsupport::CPOLWriter;
 using Bytes = std::vector<std::uint8_t>;
 using Entry = testsupport::CQDRWriter::Entry;
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+constexpr int kSceneWidth = 320;
+constexpr int kSceneHeight = 240;
 // Presented frames: the scene, the camera moved, after suspend and resume,
 // at the parts' save, after loading that save.
 constexpr int kScene = 51;
@@ -161,7 +161,8 @@ std::vector<std::uint8_t> Bgra(const testsupport::RgbaPicture& picture) {
 TEST(SealEngine3DGame, AWholeSceneLoadsDrawsAnswersAndSurvivesSuspendAndSaves) {
     testsupport::CTestGame game;
     ASSERT_TRUE(game.Ok());
-    game.WriteSettings("ViewWidth = " + std::to_string(kWidth) + "\nViewHeight = " + std::to_string(kHeight) + "\n");
+    game.WriteSettings("ViewWidth = " + std::to_string(kSceneWidth) +
+                       "\nViewHeight = " + std::to_string(kSceneHeight) + "\n");
     const char* source = std::getenv("VELTORUN_SOURCE_DIR");
     std::ifstream script(fs::path(source ? source : ".") / "app/tests/seal_engine_3d_game.vxa");
     ASSERT_TRUE(script.good());
@@ -199,7 +200,7 @@ TEST(SealEngine3DGame, AWholeSceneLoadsDrawsAnswersAndSurvivesSuspendAndSaves) {
         "pick centre 1",      "centre x 0.00",    "centre y -0.51",
         "centre z 2.72",      "box on screen 1",  "box x 67",
         "box y 117",          "path 1",           "path points 3",
-        "colours 1",          "colour sum " + std::to_string(3 * kWidth * kHeight),
+        "colours 1",          "colour sum " + std::to_string(3 * kSceneWidth * kSceneHeight),
         "colour weight ?",    "instances 5",        "effect from 10",   "effect to 90",
         "suspend 1",          "suspended 1",      "resume 1",
         "save 1",             "load 1",           "frames 70",
@@ -209,8 +210,8 @@ TEST(SealEngine3DGame, AWholeSceneLoadsDrawsAnswersAndSurvivesSuspendAndSaves) {
         ASSERT_TRUE(testsupport::ReadRgbaPng(frames + "/frame-" + std::to_string(number) + ".png", shot[number]))
             << "frame " << number << "\n"
             << result.err;
-        ASSERT_EQ(shot[number].width, kWidth);
-        ASSERT_EQ(shot[number].height, kHeight);
+        ASSERT_EQ(shot[number].width, kSceneWidth);
+        ASSERT_EQ(shot[number].height, kSceneHeight);
     }
     // The colour count is of the scene as the next frame shows it: the sum
     // of its red, green and blue bytes is the table's weighted sum.
@@ -224,7 +225,7 @@ TEST(SealEngine3DGame, AWholeSceneLoadsDrawsAnswersAndSurvivesSuspendAndSaves) {
     const testsupport::GoldenTolerance tolerance{3, 0.005};
     for (const auto& [number, name] : {std::pair{kScene, "engine3d_game_scene"}, std::pair{kMoved, "engine3d_game_camera"}}) {
         const testsupport::GoldenResult match =
-            testsupport::CompareWithGolden(name, kWidth, kHeight, Bgra(shot[number]), tolerance);
+            testsupport::CompareWithGolden(name, kSceneWidth, kSceneHeight, Bgra(shot[number]), tolerance);
         EXPECT_TRUE(match.matched) << name << ": " << match.message;
     }
     // Suspend and resume, and a save loaded after the camera moved away,
@@ -234,7 +235,7 @@ TEST(SealEngine3DGame, AWholeSceneLoadsDrawsAnswersAndSurvivesSuspendAndSaves) {
     EXPECT_EQ(testsupport::DifferingPixels(shot[kSaved], shot[kLoaded], 0), 0u);
     // The box's screen point shows the box: the wood's brown, red over
     // green over blue.
-    const std::uint8_t* wood = &shot[kScene].rgba[(117u * kWidth + 67u) * 4];
+    const std::uint8_t* wood = &shot[kScene].rgba[(117u * kSceneWidth + 67u) * 4];
     EXPECT_GT(wood[0], wood[1]);
     EXPECT_GT(wood[1], wood[2]);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/recorded_sound.h"
 #include "sound/direct_sound_buffer.h"
 #include "testing/recorded_output.h"
 #include "testing/sample_sound_banks.h"
@@ -24,12 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::SampleTone;
 
-constexpr double kOutputRate = 44100.0;
-
-// The amplitude a tone has after the device level of the volume.
-double Heard(const SampleTone& tone, int volume) {
-    return tone.amplitude * std::pow(10.0, kiwi::CDirectSoundBuffer::VolumeToLevel(volume) / 2000.0);
-}
+using recordedsound::Heard;
+using recordedsound::kOutputRate;
 
 TEST(SoundGame, PlaysTheEffectToItsEndAndLoopsTheMusicAtTheGroupVolumes) {
     testsupport::CTestGame game;

@@ -24,7 +24,7 @@
 namespace {
 
 // The "KiwiSoundEngine" library binds by declaration order (0 to 24).
-const char* const kGame = R"(.keyc 42
+const char* const kSoundInspectorGame = R"(.keyc 42
 .hll KiwiSoundEngine void SetPlayInBackground int
 .hll KiwiSoundEngine bool ExistsBGM int
 .hll KiwiSoundEngine bool PrepareBGM int int
@@ -127,7 +127,7 @@ bool WriteSounds(tooltest::ToolGame& tool) {
 
 TEST(SoundInspectorTool, OpensSortsChoosesAChannelAndKeepsItsSettings) {
     tooltest::ToolGame tool;
-    ASSERT_TRUE(tool.Make(kGame, testsupport::BuildDebugInfoHead(42)));
+    ASSERT_TRUE(tool.Make(kSoundInspectorGame, testsupport::BuildDebugInfoHead(42)));
     ASSERT_TRUE(WriteSounds(tool));
     // 40014 is the debug menu's fifth tool. "　状態　" spans x 383 to 447 of
     // the list's header; channel 3 is the second line (header 24, margin

@@ -26,7 +26,7 @@
 
 namespace {
 
-const char* kMainReturns = R"(
+const char* kSpriteMainReturns = R"(
 .function void main
     RETURN
 .main main
@@ -41,7 +41,7 @@ protected:
         filesystem::SetBaseFolderPath(m_game.GameSystem());
         ASSERT_TRUE(platform::file::SetCurrentFolder(m_game.GameSystem()));
         m_game.WriteSettings();
-        ASSERT_TRUE(m_game.WriteScript(kMainReturns));
+        ASSERT_TRUE(m_game.WriteScript(kSpriteMainReturns));
         app::RegisterComponents(m_table);
     }
     void TearDown() override {

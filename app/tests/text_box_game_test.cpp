@@ -15,15 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/frame_pictures.h"
 #include "testing/recorded_output.h"
 #include "testing/test_game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using framepictures::Capture;
+using framepictures::kChannelTolerance;
+using framepictures::kDifferingPixels;
 
 // The "PartsEngine" declarations: operation n is the n-th declared.
-std::string PartsEngineDeclarations() {
+std::string TextBoxPartsEngineDeclarations() {
     const std::map<int, std::string> used = {
         {0, "int SubOp int ref:array@int ref:array@float ref:array@string"},
         {8, "void Update int bool bool"},
@@ -50,7 +54,7 @@ std::string PartsEngineDeclarations() {
 // Box 1's text area starts at x 103; at font size 24 a full-width character
 // is 24 pixels wide and a half-width one 12. Frames are presentations; an
 // event listed at frame N is seen by the game's frame N + 1.
-const char* const kPlayer =
+const char* const kTextBoxPlayer =
     "5 focus; 6 move 150 115; 8 down 150 115; 10 up 150 115; "
     "12 text あいう; 14 text abc; "
     "16 key 37 down; 17 key 37 up; 18 key 37 down; 19 key 37 up; "
@@ -74,16 +78,10 @@ const char* const kPlayer =
     "94 move 150 315; 96 down 150 315; 98 up 150 315; "
     "100 key 17 down; 102 key 65 down; 103 key 65 up; 104 key 17 up; 106 key 37 down; 107 key 37 up";
 
-struct Capture {
-    int frame;
-    const char* name;
+const Capture kTextBoxCaptures[] = {
+    {16, "typed-caret"},        {27, "selection"}, {59, "drag-selection"},
+    {81, "read-only-selected"}, {112, "scrolled"},
 };
-const Capture kCaptures[] = {
-    {16, "typed-caret"}, {27, "selection"}, {59, "drag-selection"}, {81, "read-only-selected"}, {112, "scrolled"},
-};
-constexpr int kChannelTolerance = 16;
-constexpr std::size_t kDifferingPixels = 24;
-
 TEST(TextBoxGame, EditsThroughThePlayersInput) {
     testsupport::CTestGame game;
     ASSERT_TRUE(game.Ok());
@@ -91,18 +89,18 @@ TEST(TextBoxGame, EditsThroughThePlayersInput) {
     const char* source = std::getenv("VELTORUN_SOURCE_DIR");
     std::ifstream script(fs::path(source ? source : ".") / "app/tests/text_box_game.vxa");
     ASSERT_TRUE(script.good());
-    ASSERT_TRUE(
-        game.WriteScript(PartsEngineDeclarations() + std::string(std::istreambuf_iterator<char>(script), {})));
+    ASSERT_TRUE(game.WriteScript(TextBoxPartsEngineDeclarations() +
+                                 std::string(std::istreambuf_iterator<char>(script), {})));
     ASSERT_TRUE(game.WriteMainEX("Level = 1\n"));
 
     const std::string frames = game.Root().Host("frames");
     fs::create_directories(frames);
     std::string captureList;
-    for (const Capture& capture : kCaptures)
+    for (const Capture& capture : kTextBoxCaptures)
         captureList += std::to_string(capture.frame) + ",";
     std::map<std::string, std::string> environment = game.Environment();
     environment["VELTORUN_HEADLESS"] = "1";
-    environment["VELTORUN_FRAME_EVENTS"] = kPlayer;
+    environment["VELTORUN_FRAME_EVENTS"] = kTextBoxPlayer;
     environment["VELTORUN_FRAME_CAPTURE"] = captureList;
     environment["VELTORUN_FRAME_CAPTURE_DIR"] = frames;
     const testsupport::ProgramResult result = testsupport::RunHostProgram(
@@ -137,7 +135,7 @@ TEST(TextBoxGame, EditsThroughThePlayersInput) {
 
     const fs::path references = fs::path(source ? source : ".") / "app/tests/reference/widgets_text";
     const fs::path kept = (fs::path(testsupport::BuiltProgram("..")) / "e2e-frames").lexically_normal();
-    for (const Capture& capture : kCaptures) {
+    for (const Capture& capture : kTextBoxCaptures) {
         SCOPED_TRACE(capture.name);
         const fs::path frame = fs::path(frames) / ("frame-" + std::to_string(capture.frame) + ".png");
         testsupport::RgbaPicture actual;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/frame_pictures.h"
 #include "testing/recorded_output.h"
 #include "testing/test_game.h"
 
@@ -33,10 +34,7 @@ constexpr int kHalfFrame = 3;
 constexpr int kEndFrame = 4;
 constexpr int kNewFrame = 5;
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
+using framepictures::Rgb;
 
 bool Inside(int x, int y, int left, int top) {
     return x >= left && x < left + 400 && y >= top && y < top + 300;
@@ -63,7 +61,7 @@ struct Frame {
     }
 };
 
-std::string Text(Rgb c) {
+std::string RgbText(Rgb c) {
     return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
 }
 
@@ -78,8 +76,8 @@ void ExpectFrame(const Frame& frame, Model model, const std::string& what) {
         for (int x = 0; x < kScreenWidth; ++x) {
             const Rgb got = frame.At(x, y), want = model(x, y);
             if (!(got == want) && ++wrong <= 5)
-                ADD_FAILURE() << what << ": pixel " << x << "," << y << " is " << Text(got) << ", not "
-                              << Text(want);
+                ADD_FAILURE() << what << ": pixel " << x << "," << y << " is " << RgbText(got) << ", not "
+                              << RgbText(want);
         }
     EXPECT_EQ(wrong, 0) << what;
 }

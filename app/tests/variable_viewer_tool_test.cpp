@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* kGame = R"(.keyc 42
+const char* kVariableViewerGame = R"(.keyc 42
 .struct Pt
 .member int x
 .endstruct
@@ -69,7 +69,7 @@ TEST(VariableViewerTool, OpensFiltersOpensAnElementAndResumes) {
     tooltest::ToolGame tool;
     testsupport::DebugInfoDescription info;
     info.keyCode = 42;
-    ASSERT_TRUE(tool.Make(kGame, testsupport::BuildDebugInfo(info)));
+    ASSERT_TRUE(tool.Make(kVariableViewerGame, testsupport::BuildDebugInfo(info)));
     testsupport::DebugGroupsDescription groups;
     groups.entries = {{"HPmax", "a.jaf"},
                       {"gf", "a.jaf"},

@@ -9,7 +9,6 @@
 // pixels, exactly), and the default face's pixels with the values its
 // gradient and bevel steps give.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/frame_pictures.h"
 #include "app/tests/game_files.h"
 #include "foundation/sjis_literal.h"
 #include "testing/recorded_output.h"
@@ -29,16 +29,21 @@
 namespace {
 
 namespace fs = std::filesystem;
+using framepictures::At;
+using framepictures::Capture;
+using framepictures::Crop;
+using framepictures::Rgb;
+using framepictures::WritePng;
 
-constexpr int kCropWidth = 400;
-constexpr int kCropHeight = 180;
+constexpr int kButtonCropWidth = 400;
+constexpr int kButtonCropHeight = 180;
 
 // The player: focus, then hover, press and release the default button (1);
 // drag the CG button (2) 40 pixels right and 10 down; click the disabled
 // button (3); click check box 4's label, right-click its box; click the radio
 // members 5, 6, 6; move away; an input method's composition starts and
 // ends, which the widgets ignore.
-constexpr const char* kPlayer =
+constexpr const char* kButtonPlayer =
     "1 focus; 10 move 100 35; 14 down 100 35; 17 up 100 35; "
     "20 move 40 90; 22 down 40 90; 24 move 60 95; 26 move 80 100; 28 up 80 100; "
     "32 move 50 140; 34 down 50 140; 36 up 50 140; "
@@ -46,21 +51,11 @@ constexpr const char* kPlayer =
     "56 move 305 85; 58 down 305 85; 60 up 305 85; 64 move 305 115; 66 down 305 115; 68 up 305 115; "
     "72 down 305 115; 74 up 305 115; 78 move 600 400; 80 editstart; 81 editend";
 
-struct Capture {
-    int frame;
-    const char* name;
-};
-const Capture kCaptures[] = {
+const Capture kButtonCaptures[] = {
     {8, "idle"}, {12, "hover"}, {16, "pressed"}, {27, "drag"}, {82, "checked"},
 };
 
-struct Cg {
-    std::string name;
-    int width, height;
-    std::uint32_t argb;
-};
-
-std::vector<Cg> Cgs() {
+std::vector<gamefiles::SolidCG> ButtonCgs() {
     using common::SJ;
     return {
         {"btn" + SJ("／通常"), 64, 24, 0xFF3C78C8u},
@@ -74,43 +69,6 @@ std::vector<Cg> Cgs() {
         {"chk" + SJ("／チェック／オン"), 16, 16, 0xFF5AF05Au},
         {"chk" + SJ("／チェック／ダウン"), 16, 16, 0xFF289628u},
     };
-}
-
-bool WriteCGArchive(const std::string& path) {
-    std::vector<gamefiles::ArchiveCG> cgs;
-    for (const Cg& cg : Cgs())
-        cgs.push_back({cg.name, cg.width, cg.height, [argb = cg.argb](int, int) { return argb; }});
-    return gamefiles::WriteCGArchive(path, cgs);
-}
-
-testsupport::RgbaPicture Crop(const testsupport::RgbaPicture& from, int width, int height) {
-    testsupport::RgbaPicture out;
-    out.width = width;
-    out.height = height;
-    for (int y = 0; y < height; ++y) {
-        const auto row = from.rgba.begin() + static_cast<std::ptrdiff_t>(y) * from.width * 4;
-        out.rgba.insert(out.rgba.end(), row, row + width * 4);
-    }
-    return out;
-}
-
-bool WritePng(const fs::path& path, const testsupport::RgbaPicture& picture) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.width);
-    image.height = static_cast<png_uint_32>(picture.height);
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.string().c_str(), 0, picture.rgba.data(), 0, nullptr) != 0;
-}
-
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-Rgb At(const testsupport::RgbaPicture& p, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * p.width + x) * 4;
-    return {p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]};
 }
 
 // Row y of a gradient step of height h from `start` to `end`.
@@ -128,17 +86,17 @@ TEST(WidgetsButtonsGame, PlayerHoversPressesDragsAndClicks) {
     ASSERT_TRUE(script.good());
     ASSERT_TRUE(game.WriteScript(std::string(std::istreambuf_iterator<char>(script), {})));
     ASSERT_TRUE(game.WriteMainEX("Level = 1\n"));
-    ASSERT_TRUE(WriteCGArchive(game.GameHost("gameCG.qpk")));
+    ASSERT_TRUE(gamefiles::WriteSolidCGArchive(game.GameHost("gameCG.qpk"), ButtonCgs()));
     ASSERT_TRUE(gamefiles::WriteFontPack(game.GameHost("gameFont.fnl")));
 
     const std::string frames = game.Root().Host("frames");
     fs::create_directories(frames);
     std::string captureList;
-    for (const Capture& capture : kCaptures)
+    for (const Capture& capture : kButtonCaptures)
         captureList += std::to_string(capture.frame) + ",";
     std::map<std::string, std::string> environment = game.Environment();
     environment["VELTORUN_HEADLESS"] = "1";
-    environment["VELTORUN_FRAME_EVENTS"] = kPlayer;
+    environment["VELTORUN_FRAME_EVENTS"] = kButtonPlayer;
     environment["VELTORUN_FRAME_CAPTURE"] = captureList;
     environment["VELTORUN_FRAME_CAPTURE_DIR"] = frames;
     const testsupport::ProgramResult result = testsupport::RunHostProgram(
@@ -177,15 +135,15 @@ TEST(WidgetsButtonsGame, PlayerHoversPressesDragsAndClicks) {
     const fs::path kept = (fs::path(testsupport::BuiltProgram("..")) / "e2e-frames" / "widgets_buttons")
                               .lexically_normal();
     std::map<std::string, testsupport::RgbaPicture> shots;
-    for (const Capture& capture : kCaptures) {
+    for (const Capture& capture : kButtonCaptures) {
         SCOPED_TRACE(capture.name);
         testsupport::RgbaPicture frame;
         ASSERT_TRUE(testsupport::ReadRgbaPng(
             (fs::path(frames) / ("frame-" + std::to_string(capture.frame) + ".png")).string(), frame))
             << result.err;
-        ASSERT_GE(frame.width, kCropWidth);
-        ASSERT_GE(frame.height, kCropHeight);
-        const testsupport::RgbaPicture actual = Crop(frame, kCropWidth, kCropHeight);
+        ASSERT_GE(frame.width, kButtonCropWidth);
+        ASSERT_GE(frame.height, kButtonCropHeight);
+        const testsupport::RgbaPicture actual = Crop(frame, kButtonCropWidth, kButtonCropHeight);
         shots[capture.name] = actual;
         const fs::path reference = references / (std::string(capture.name) + ".png");
         testsupport::RgbaPicture expected;

@@ -10,7 +10,6 @@
 // in app/tests/reference/widgets_lists/ (the top left 600 x 290 pixels,
 // exactly), and the field's and the bars' pixels with their colours.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/frame_pictures.h"
 #include "app/tests/game_files.h"
 #include "foundation/sjis_literal.h"
 #include "testing/recorded_output.h"
@@ -30,11 +30,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+using framepictures::At;
+using framepictures::Capture;
+using framepictures::Crop;
+using framepictures::Rgb;
+using framepictures::WritePng;
 
-constexpr int kCropWidth = 600;
-constexpr int kCropHeight = 290;
+constexpr int kListCropWidth = 600;
+constexpr int kListCropHeight = 290;
 
-std::string PartsEngineDeclarations() {
+std::string ListPartsEngineDeclarations() {
     const std::map<int, std::string> used = {
         {0, "int SubOp int ref:array@int ref:array@float ref:array@string"},
         {8, "void Update int bool bool"},
@@ -73,7 +78,7 @@ std::string PartsEngineDeclarations() {
 // release; click its track at x 150; click row 1 of the list (focus), wheel
 // two notches toward the player, click the row at y 130, hover the one at
 // y 162; click the combo box's field, then its button.
-constexpr const char* kPlayer =
+constexpr const char* kListPlayer =
     "1 focus; 5 move 264 30; 6 down 264 30; 30 up 264 30; "
     "34 move 100 30; 35 down 100 30; 37 move 140 30; 41 move 500 30; 43 up 500 30; "
     "47 move 150 30; 48 down 150 30; 50 up 150 30; "
@@ -81,23 +86,16 @@ constexpr const char* kPlayer =
     "68 move 60 130; 70 down 60 130; 72 up 60 130; 74 move 60 162; "
     "80 move 350 88; 81 down 350 88; 83 up 350 88; 85 move 490 88; 86 down 490 88; 88 up 490 88";
 
-struct Capture {
-    int frame;
-    const char* name;
-};
-const Capture kCaptures[] = {
-    {39, "drag"}, {67, "wheel"}, {78, "highlights"}, {92, "combo"},
-};
-
-struct Cg {
-    std::string name;
-    int width, height;
-    std::uint32_t argb;
+const Capture kListCaptures[] = {
+    {39, "drag"},
+    {67, "wheel"},
+    {78, "highlights"},
+    {92, "combo"},
 };
 
 // The linked picture, the list's background and the vertical bar's
 // pictures: its arrows in every state, the bar (40 long) and the track.
-std::vector<Cg> Cgs() {
+std::vector<gamefiles::SolidCG> ListCgs() {
     using common::SJ;
     return {
         {"pic", 40, 40, 0xFFE08020u},
@@ -115,44 +113,6 @@ std::vector<Cg> Cgs() {
     };
 }
 
-bool WriteCGArchive(const std::string& path) {
-    std::vector<gamefiles::ArchiveCG> cgs;
-    for (const Cg& cg : Cgs())
-        cgs.push_back({cg.name, cg.width, cg.height, [argb = cg.argb](int, int) { return argb; }});
-    return gamefiles::WriteCGArchive(path, cgs);
-}
-
-testsupport::RgbaPicture Crop(const testsupport::RgbaPicture& from, int width, int height) {
-    testsupport::RgbaPicture out;
-    out.width = width;
-    out.height = height;
-    for (int y = 0; y < height; ++y) {
-        const auto row = from.rgba.begin() + static_cast<std::ptrdiff_t>(y) * from.width * 4;
-        out.rgba.insert(out.rgba.end(), row, row + width * 4);
-    }
-    return out;
-}
-
-bool WritePng(const fs::path& path, const testsupport::RgbaPicture& picture) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.width);
-    image.height = static_cast<png_uint_32>(picture.height);
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.string().c_str(), 0, picture.rgba.data(), 0, nullptr) != 0;
-}
-
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-Rgb At(const testsupport::RgbaPicture& p, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * p.width + x) * 4;
-    return {p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]};
-}
-
-
 TEST(WidgetsListsGame, PlayerScrollsSelectsAndClicks) {
     testsupport::CTestGame game;
     ASSERT_TRUE(game.Ok());
@@ -161,19 +121,19 @@ TEST(WidgetsListsGame, PlayerScrollsSelectsAndClicks) {
     const fs::path root = fs::path(source ? source : ".");
     std::ifstream script(root / "app/tests/widgets_lists_game.vxa");
     ASSERT_TRUE(script.good());
-    ASSERT_TRUE(
-        game.WriteScript(PartsEngineDeclarations() + std::string(std::istreambuf_iterator<char>(script), {})));
+    ASSERT_TRUE(game.WriteScript(ListPartsEngineDeclarations() +
+                                 std::string(std::istreambuf_iterator<char>(script), {})));
     ASSERT_TRUE(game.WriteMainEX("Level = 1\n"));
-    ASSERT_TRUE(WriteCGArchive(game.GameHost("gameCG.qpk")));
+    ASSERT_TRUE(gamefiles::WriteSolidCGArchive(game.GameHost("gameCG.qpk"), ListCgs()));
 
     const std::string frames = game.Root().Host("frames");
     fs::create_directories(frames);
     std::string captureList;
-    for (const Capture& capture : kCaptures)
+    for (const Capture& capture : kListCaptures)
         captureList += std::to_string(capture.frame) + ",";
     std::map<std::string, std::string> environment = game.Environment();
     environment["VELTORUN_HEADLESS"] = "1";
-    environment["VELTORUN_FRAME_EVENTS"] = kPlayer;
+    environment["VELTORUN_FRAME_EVENTS"] = kListPlayer;
     environment["VELTORUN_FRAME_CAPTURE"] = captureList;
     environment["VELTORUN_FRAME_CAPTURE_DIR"] = frames;
     const testsupport::ProgramResult result = testsupport::RunHostProgram(
@@ -216,15 +176,15 @@ TEST(WidgetsListsGame, PlayerScrollsSelectsAndClicks) {
     const fs::path kept =
         (fs::path(testsupport::BuiltProgram("..")) / "e2e-frames" / "widgets_lists").lexically_normal();
     std::map<std::string, testsupport::RgbaPicture> shots;
-    for (const Capture& capture : kCaptures) {
+    for (const Capture& capture : kListCaptures) {
         SCOPED_TRACE(capture.name);
         testsupport::RgbaPicture frame;
         ASSERT_TRUE(testsupport::ReadRgbaPng(
             (fs::path(frames) / ("frame-" + std::to_string(capture.frame) + ".png")).string(), frame))
             << result.err;
-        ASSERT_GE(frame.width, kCropWidth);
-        ASSERT_GE(frame.height, kCropHeight);
-        const testsupport::RgbaPicture actual = Crop(frame, kCropWidth, kCropHeight);
+        ASSERT_GE(frame.width, kListCropWidth);
+        ASSERT_GE(frame.height, kListCropHeight);
+        const testsupport::RgbaPicture actual = Crop(frame, kListCropWidth, kListCropHeight);
         shots[capture.name] = actual;
         const fs::path reference = references / (std::string(capture.name) + ".png");
         testsupport::RgbaPicture expected;
@@ -241,7 +201,7 @@ TEST(WidgetsListsGame, PlayerScrollsSelectsAndClicks) {
 
     // The default track (200) and the bar's normal face, a gradient from 140
     // to 160 down its 24 rows (row 10 here).
-    ASSERT_EQ(shots.size(), std::size(kCaptures));
+    ASSERT_EQ(shots.size(), std::size(kListCaptures));
     EXPECT_EQ(At(shots["drag"], 60, 30), (Rgb{200, 200, 200}));
     EXPECT_EQ(At(shots["wheel"], 150, 30), (Rgb{148, 148, 148}));
     // The combo field, white, multiplied by (254, 254, 255) while the list

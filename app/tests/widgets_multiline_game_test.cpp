@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/frame_pictures.h"
 #include "app/tests/game_files.h"
 #include "foundation/sjis_literal.h"
 #include "testing/recorded_output.h"
@@ -26,8 +27,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using framepictures::Capture;
+using framepictures::kChannelTolerance;
+using framepictures::kDifferingPixels;
 
-std::string PartsEngineDeclarations() {
+std::string MultilinePartsEngineDeclarations() {
     const std::map<int, std::string> used = {
         {0, "int SubOp int ref:array@int ref:array@float ref:array@string"},
         {8, "void Update int bool bool"},
@@ -61,7 +65,7 @@ std::string PartsEngineDeclarations() {
 // characters 8 wide. The vertical bar runs down x 280..295 from y 40, its
 // track between the arrows from y 56 to 136. Events listed at frame N are
 // seen by the game's frame N + 1.
-const char* const kPlayer =
+const char* const kMultilinePlayer =
     "1 focus; 4 move 60 50; 5 down 60 50; 7 up 60 50; "
     "9 key 40 down; 10 key 40 up; 11 key 40 down; 12 key 40 up; 13 key 40 down; 14 key 40 up; "
     "15 key 40 down; 16 key 40 up; 17 key 40 down; 18 key 40 up; 19 key 40 down; 20 key 40 up; "
@@ -74,38 +78,18 @@ const char* const kPlayer =
     "58 key 17 down; 60 key 86 down; 61 key 86 up; 62 key 17 up; "
     "66 move 288 130; 67 down 288 130; 69 move 288 110; 71 move 288 80; 73 up 288 80";
 
-struct Capture {
-    int frame;
-    const char* name;
-};
-const Capture kCaptures[] = {
-    {30, "scrolled"}, {64, "edited"}, {76, "dragged"}, {80, "columns-1"}, {84, "columns-5"},
-    {88, "columns-9"}, {92, "rows-1"},
-};
-
-struct Cg {
-    std::string name;
-    int width, height;
-    std::uint32_t argb;
+const Capture kMultilineCaptures[] = {
+    {30, "scrolled"},  {64, "edited"},    {76, "dragged"}, {80, "columns-1"},
+    {84, "columns-5"}, {88, "columns-9"}, {92, "rows-1"},
 };
 
 // The layout box's five children.
-std::vector<Cg> Cgs() {
+std::vector<gamefiles::SolidCG> MultilineCgs() {
     return {
         {"c1", 40, 30, 0xFFE04040u}, {"c2", 30, 40, 0xFF40C040u}, {"c3", 50, 20, 0xFF4060E0u},
         {"c4", 20, 20, 0xFFE0C040u}, {"c5", 30, 30, 0xFFA040C0u},
     };
 }
-
-bool WriteCGArchive(const std::string& path) {
-    std::vector<gamefiles::ArchiveCG> cgs;
-    for (const Cg& cg : Cgs())
-        cgs.push_back({cg.name, cg.width, cg.height, [argb = cg.argb](int, int) { return argb; }});
-    return gamefiles::WriteCGArchive(path, cgs);
-}
-
-constexpr int kChannelTolerance = 16;
-constexpr std::size_t kDifferingPixels = 24;
 
 TEST(WidgetsMultilineGame, PlayerEditsAndTheLayoutBoxArranges) {
     testsupport::CTestGame game;
@@ -115,19 +99,19 @@ TEST(WidgetsMultilineGame, PlayerEditsAndTheLayoutBoxArranges) {
     const fs::path root = fs::path(source ? source : ".");
     std::ifstream script(root / "app/tests/widgets_multiline_game.vxa");
     ASSERT_TRUE(script.good());
-    ASSERT_TRUE(
-        game.WriteScript(PartsEngineDeclarations() + std::string(std::istreambuf_iterator<char>(script), {})));
+    ASSERT_TRUE(game.WriteScript(MultilinePartsEngineDeclarations() +
+                                 std::string(std::istreambuf_iterator<char>(script), {})));
     ASSERT_TRUE(game.WriteMainEX("Level = 1\n"));
-    ASSERT_TRUE(WriteCGArchive(game.GameHost("gameCG.qpk")));
+    ASSERT_TRUE(gamefiles::WriteSolidCGArchive(game.GameHost("gameCG.qpk"), MultilineCgs()));
 
     const std::string frames = game.Root().Host("frames");
     fs::create_directories(frames);
     std::string captureList;
-    for (const Capture& capture : kCaptures)
+    for (const Capture& capture : kMultilineCaptures)
         captureList += std::to_string(capture.frame) + ",";
     std::map<std::string, std::string> environment = game.Environment();
     environment["VELTORUN_HEADLESS"] = "1";
-    environment["VELTORUN_FRAME_EVENTS"] = kPlayer;
+    environment["VELTORUN_FRAME_EVENTS"] = kMultilinePlayer;
     environment["VELTORUN_FRAME_CAPTURE"] = captureList;
     environment["VELTORUN_FRAME_CAPTURE_DIR"] = frames;
     const testsupport::ProgramResult result = testsupport::RunHostProgram(
@@ -176,7 +160,7 @@ TEST(WidgetsMultilineGame, PlayerEditsAndTheLayoutBoxArranges) {
     const fs::path references = root / "app/tests/reference/widgets_multiline";
     const fs::path kept =
         (fs::path(testsupport::BuiltProgram("..")) / "e2e-frames" / "widgets_multiline").lexically_normal();
-    for (const Capture& capture : kCaptures) {
+    for (const Capture& capture : kMultilineCaptures) {
         SCOPED_TRACE(capture.name);
         const fs::path frame = fs::path(frames) / ("frame-" + std::to_string(capture.frame) + ".png");
         testsupport::RgbaPicture actual;

@@ -22,10 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The game's screen, as its start-up settings give it.
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 240;
+constexpr int kInputScreenWidth = 320;
+constexpr int kInputScreenHeight = 240;
 
-testsupport::ProgramResult RunGame(testsupport::CTestGame& game) {
+testsupport::ProgramResult RunInputGame(testsupport::CTestGame& game) {
     std::map<std::string, std::string> environment = game.Environment();
     environment["VELTORUN_HEADLESS"] = "1";
     environment["VELTORUN_FRAME_EVENTS"] =
@@ -56,8 +56,8 @@ TEST(WindowInputGame, AnswersTheScriptAndReadsThePlayersInput) {
     testsupport::CTestGame game;
     ASSERT_TRUE(game.Ok());
     game.WriteSettings("VolumeValancer[0] = \"Master\", 80\nVolumeValancer[1] = \"Music\", 100\n" +
-                       std::string("ViewWidth = ") + std::to_string(kScreenWidth) +
-                       "\nViewHeight = " + std::to_string(kScreenHeight) + "\n");
+                       std::string("ViewWidth = ") + std::to_string(kInputScreenWidth) +
+                       "\nViewHeight = " + std::to_string(kInputScreenHeight) + "\n");
     const char* source = std::getenv("VELTORUN_SOURCE_DIR");
     std::ifstream script(fs::path(source ? source : ".") / "app/tests/window_input_game.vxa");
     ASSERT_TRUE(script.good());
@@ -65,7 +65,7 @@ TEST(WindowInputGame, AnswersTheScriptAndReadsThePlayersInput) {
     ASSERT_TRUE(game.WriteMainEX("Level = 1\n"));
 
     const std::time_t before = std::time(nullptr);
-    const testsupport::ProgramResult result = RunGame(game);
+    const testsupport::ProgramResult result = RunInputGame(game);
     const std::time_t after = std::time(nullptr);
     ASSERT_FALSE(result.timedOut) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -73,8 +73,8 @@ TEST(WindowInputGame, AnswersTheScriptAndReadsThePlayersInput) {
 
     EXPECT_EQ(Box(boxes, "version"), "100");
     EXPECT_EQ(Box(boxes, "name"), game.GameName());
-    EXPECT_EQ(Numbers(Box(boxes, "view")), (std::vector<int>{kScreenWidth, kScreenHeight}));
-    EXPECT_EQ(Numbers(Box(boxes, "screen")), (std::vector<int>{kScreenWidth, kScreenHeight}));
+    EXPECT_EQ(Numbers(Box(boxes, "view")), (std::vector<int>{kInputScreenWidth, kInputScreenHeight}));
+    EXPECT_EQ(Numbers(Box(boxes, "screen")), (std::vector<int>{kInputScreenWidth, kInputScreenHeight}));
     EXPECT_EQ(Box(boxes, "volumes"), "2");
     EXPECT_EQ(Box(boxes, "volume"), "30");
     EXPECT_EQ(Box(boxes, "window", 0), "1");
@@ -122,7 +122,7 @@ TEST(WindowInputGame, AnswersTheScriptAndReadsThePlayersInput) {
     // With the manual in place, the second run finds and opens it.
     fs::create_directories(game.GameHost("Manual"));
     std::ofstream(game.GameHost("Manual/index.html")) << "<html></html>\n";
-    const testsupport::ProgramResult second = RunGame(game);
+    const testsupport::ProgramResult second = RunInputGame(game);
     ASSERT_FALSE(second.timedOut) << second.err;
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(Box(second.Boxes(), "manual"), "1");

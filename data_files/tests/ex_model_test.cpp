@@ -9,6 +9,7 @@
 #include "data_files/ex/define_data_list.h"
 #include "data_files/ex/scramble.h"
 #include "data_files/ex/token_list.h"
+#include "data_files/tests/ex_test_support.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/text/sjis.h"
 
@@ -17,12 +18,7 @@ namespace {
 using exfile::CDefineData;
 using exfile::CDefineDataFactory;
 
-bool Compile(const std::string& utf8, CDefineDataFactory& factory) {
-    std::string log;
-    exfile::CTokenList list(&log);
-    list.Tokenize(platform::text::Utf8ToSjis(utf8));
-    return list.CheckNumerals() && list.ApplyDefines() && exfile::CAnalyseFile(&log).Parse(list, factory);
-}
+using extest::Compile;
 
 TEST(ExScramble, IsItsOwnInverseAndMasksEveryByte) {
     for (std::uint32_t x : {0u, 1u, 0xA7A7A7A7u, 0x80000000u, 0xFFFFFFFFu, 0x12345678u}) {

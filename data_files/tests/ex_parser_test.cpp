@@ -21,14 +21,7 @@ using extest::Lines;
 using platform::text::SjisToUtf8;
 using platform::text::Utf8ToSjis;
 
-// The passes for EX text held in memory: numerals, defines, statements.
-bool Compile(const std::string& utf8, CDefineDataFactory& factory, std::string& log) {
-    exfile::CTokenList list(&log);
-    list.Tokenize(Utf8ToSjis(utf8));
-    if (!list.CheckNumerals() || !list.ApplyDefines())
-        return false;
-    return exfile::CAnalyseFile(&log).Parse(list, factory);
-}
+using extest::Compile;
 
 std::string Float(float f) {
     char buffer[32];
@@ -327,6 +320,8 @@ TEST(ExParserLog, FailuresAreReportedByEveryLevel) {
     };
     EXPECT_EQ(Lines(log), expected);
 }
+
+#undef LOC
 
 // A key cell of another type is reported but does not fail the table.
 TEST(ExParserLog, KeyCellOfAnotherTypeIsOnlyReported) {

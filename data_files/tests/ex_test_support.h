@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "data_files/ex/analyse_file.h"
+#include "data_files/ex/define_data_factory.h"
+#include "data_files/ex/token_list.h"
 #include "platform/text/sjis.h"
 
 namespace extest {
@@ -19,6 +22,19 @@ inline std::vector<std::string> Lines(const std::string& sjisLog) {
         start = end + 1;
     }
     return lines;
+}
+
+// The passes for EX text held in memory: numerals, defines, statements.
+inline bool Compile(const std::string& utf8, exfile::CDefineDataFactory& factory, std::string& log) {
+    exfile::CTokenList list(&log);
+    list.Tokenize(platform::text::Utf8ToSjis(utf8));
+    if (!list.CheckNumerals() || !list.ApplyDefines())
+        return false;
+    return exfile::CAnalyseFile(&log).Parse(list, factory);
+}
+inline bool Compile(const std::string& utf8, exfile::CDefineDataFactory& factory) {
+    std::string log;
+    return Compile(utf8, factory, log);
 }
 
 }  // namespace extest

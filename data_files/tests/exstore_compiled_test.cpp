@@ -90,7 +90,7 @@ std::string DumpTree(const CTree& node) {
 
 // One line per handle: everything a query can see of the definition, with
 // references written as handles.
-std::vector<std::string> Dump(const CDefineDataFactory& factory) {
+std::vector<std::string> DumpFactory(const CDefineDataFactory& factory) {
     std::vector<std::string> lines;
     for (int handle = 1; handle <= factory.Size(); ++handle) {
         const CDefineData* d = factory.Get(handle);
@@ -127,7 +127,7 @@ TEST(ExCompiledRoundTrip, LoadsIntoTheDefinitionsOfItsSources) {
     CDefineDataList loaded;
     ASSERT_TRUE(CAnalyseEX().Analyse(writer.Build(), loaded));
     EXPECT_TRUE(recorder.RecordedTexts().empty());
-    EXPECT_EQ(Dump(loaded.Factory()), Dump(sources.Factory()));
+    EXPECT_EQ(DumpFactory(loaded.Factory()), DumpFactory(sources.Factory()));
     ASSERT_GT(loaded.Factory().Size(), 30);
 
     // The name map too: top-level names and the dotted paths of tree leaves.
@@ -432,13 +432,13 @@ protected:
         ASSERT_TRUE(CompileSource(kFixtureSource, list));
         ASSERT_TRUE(m_writer.AddDefinitions(list.Factory()));
         m_records = m_writer.BuildRecords();
-        m_expected = Dump(list.Factory());
+        m_expected = DumpFactory(list.Factory());
     }
 
     bool Load(const Bytes& file, std::vector<std::string>* dump = nullptr) {
         CDefineDataList list;
         const bool ok = CAnalyseEX().Analyse(file, list);
-        const std::vector<std::string> lines = Dump(list.Factory());  // walks rows, elements and trees
+        const std::vector<std::string> lines = DumpFactory(list.Factory());  // walks rows, elements and trees
         if (dump)
             *dump = lines;
         return ok;

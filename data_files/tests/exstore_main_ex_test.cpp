@@ -274,12 +274,12 @@ protected:
     }
 };
 
-constexpr HLLCell kUnwritten = static_cast<HLLCell>(0xDEADBEEFu);
+constexpr HLLCell kUnwrittenCell = static_cast<HLLCell>(0xDEADBEEFu);
 
 TEST_P(MainExDispatch, AnswersThroughTheCells) {
     const DispatchCase& c = GetParam();
     HLLCell block[26];
-    std::fill(std::begin(block), std::end(block), kUnwritten);
+    std::fill(std::begin(block), std::end(block), kUnwrittenCell);
     std::deque<CStringWrapper> texts;
     std::int32_t outInt = -77;
     float outFloat = -77.0f;
@@ -312,7 +312,7 @@ TEST_P(MainExDispatch, AnswersThroughTheCells) {
                 break;
         }
     }
-    HLLCell result = kUnwritten;
+    HLLCell result = kUnwrittenCell;
     ASSERT_TRUE(mainex::HLLDispatch(c.op, block, &result));
     EXPECT_EQ(static_cast<int>(static_cast<std::uint32_t>(result)), c.result);
     for (const Arg& a : c.args) {
@@ -391,8 +391,8 @@ TEST_F(MainEx, DispatchHandlesPlainQueriesAndRefusesUnknownNumbers) {
     const int codes = H("Codes");
     const int t = H("T");
     auto call = [](int op, std::vector<HLLCell> args) {
-        args.resize(26, kUnwritten);
-        HLLCell result = kUnwritten;
+        args.resize(26, kUnwrittenCell);
+        HLLCell result = kUnwrittenCell;
         EXPECT_TRUE(mainex::HLLDispatch(op, args.data(), &result)) << op;
         return static_cast<int>(static_cast<std::uint32_t>(result));
     };
@@ -411,16 +411,16 @@ TEST_F(MainEx, DispatchHandlesPlainQueriesAndRefusesUnknownNumbers) {
 
     for (int op : {-1, 45, 1000}) {
         HLLCell block[26] = {};
-        HLLCell result = kUnwritten;
+        HLLCell result = kUnwrittenCell;
         EXPECT_FALSE(mainex::HLLDispatch(op, block, &result)) << op;
-        EXPECT_EQ(result, kUnwritten);
+        EXPECT_EQ(result, kUnwrittenCell);
     }
     // Without the object nothing answers.
     mainex::Destroy();
     HLLCell block[26] = {};
-    HLLCell result = kUnwritten;
+    HLLCell result = kUnwrittenCell;
     EXPECT_FALSE(mainex::HLLDispatch(0, block, &result));
-    EXPECT_EQ(result, kUnwritten);
+    EXPECT_EQ(result, kUnwrittenCell);
 }
 
 }  // namespace

@@ -280,7 +280,7 @@ TEST_F(QpkArchiveTest, IsAllRebuiltFollowsTheLastHeaderOfEachArchive) {
 }
 
 // Damaged archive files: which message, and whether entries before the damage stay.
-struct DamageCase {
+struct ArchiveDamageCase {
     const char* label;
     void (*damage)(CQPKWriter& writer, std::vector<std::uint8_t>& bytes);
     enum Stage { kHeader, kEntry } stage;
@@ -291,70 +291,73 @@ std::vector<std::uint8_t> Rebuild(CQPKWriter& writer) {
     return writer.Build();
 }
 
-const DamageCase kDamageCases[] = {
+const ArchiveDamageCase kDamageCases[] = {
     {"version 1", [](CQPKWriter& w, auto& b) { w.GetLayout().version = 1, b = Rebuild(w); },
-     DamageCase::kHeader, false},
+     ArchiveDamageCase::kHeader, false},
     {"version 3", [](CQPKWriter& w, auto& b) { w.GetLayout().version = 3, b = Rebuild(w); },
-     DamageCase::kHeader, false},
+     ArchiveDamageCase::kHeader, false},
     {"bad magic", [](CQPKWriter& w, auto& b) { w.GetLayout().magic = "VeltoPaK", b = Rebuild(w); },
-     DamageCase::kHeader, false},
-    {"shorter than the header", [](CQPKWriter&, auto& b) { b.resize(27); }, DamageCase::kHeader, false},
-    {"no table block", [](CQPKWriter&, auto& b) { b.resize(28); }, DamageCase::kHeader, false},
-    {"table block cut", [](CQPKWriter&, auto& b) { b.resize(40); }, DamageCase::kHeader, false},
-    {"packed table cut", [](CQPKWriter&, auto& b) { b.resize(50); }, DamageCase::kHeader, false},
+     ArchiveDamageCase::kHeader, false},
+    {"shorter than the header", [](CQPKWriter&, auto& b) { b.resize(27); }, ArchiveDamageCase::kHeader,
+     false},
+    {"no table block", [](CQPKWriter&, auto& b) { b.resize(28); }, ArchiveDamageCase::kHeader, false},
+    {"table block cut", [](CQPKWriter&, auto& b) { b.resize(40); }, ArchiveDamageCase::kHeader, false},
+    {"packed table cut", [](CQPKWriter&, auto& b) { b.resize(50); }, ArchiveDamageCase::kHeader, false},
     {"block size below its header",
-     [](CQPKWriter& w, auto& b) { w.GetLayout().blockSize = 8, b = Rebuild(w); }, DamageCase::kHeader, false},
+     [](CQPKWriter& w, auto& b) { w.GetLayout().blockSize = 8, b = Rebuild(w); }, ArchiveDamageCase::kHeader,
+     false},
     {"block size past the file",
      [](CQPKWriter& w, auto& b) { w.GetLayout().blockSize = 0xFFFFFFF0u, b = Rebuild(w); },
-     DamageCase::kHeader, false},
+     ArchiveDamageCase::kHeader, false},
     {"table inflates short",
      [](CQPKWriter& w, auto& b) {
          w.GetLayout().unpackedSize = static_cast<std::uint32_t>(w.BuildTable().size() + 24), b = Rebuild(w);
      },
-     DamageCase::kHeader, false},
+     ArchiveDamageCase::kHeader, false},
     {"table larger than announced",
      [](CQPKWriter& w, auto& b) {
          w.GetLayout().unpackedSize = static_cast<std::uint32_t>(w.BuildTable().size() - 1), b = Rebuild(w);
      },
-     DamageCase::kHeader, false},
+     ArchiveDamageCase::kHeader, false},
     {"huge announced table",
      [](CQPKWriter& w, auto& b) { w.GetLayout().unpackedSize = 0x7FFFFFF0u, b = Rebuild(w); },
-     DamageCase::kHeader, false},
+     ArchiveDamageCase::kHeader, false},
     {"packed table is no zlib stream",
      [](CQPKWriter& w, auto& b) {
          w.GetLayout().packedTable = std::vector<std::uint8_t>(40, 0x55), b = Rebuild(w);
      },
-     DamageCase::kHeader, false},
+     ArchiveDamageCase::kHeader, false},
     {"more entries than records",
-     [](CQPKWriter& w, auto& b) { w.GetLayout().entryCount = 3, b = Rebuild(w); }, DamageCase::kEntry, true},
+     [](CQPKWriter& w, auto& b) { w.GetLayout().entryCount = 3, b = Rebuild(w); }, ArchiveDamageCase::kEntry,
+     true},
     {"second entry outside the file", [](CQPKWriter&, auto& b) { b.resize(b.size() - 1); },
-     DamageCase::kEntry, true},
+     ArchiveDamageCase::kEntry, true},
     {"data base plus offset wraps round",
      // 0x10 + 0xFFFFFFF8 is 8 in 32 bits: a position inside the file.
      [](CQPKWriter& w, auto& b) {
          w.GetLayout().dataBase = 0x10, w.Add("wrap", "w").offset = 0xFFFFFFF8u, b = Rebuild(w);
      },
-     DamageCase::kEntry, true},
+     ArchiveDamageCase::kEntry, true},
     {"offset plus size wraps round",
      [](CQPKWriter& w, auto& b) {
          auto& entry = w.Add("wrap", "w");
          entry.offset = 0xFFFFFFF0u, entry.size = 0x20, w.GetLayout().dataBase = 0, b = Rebuild(w);
      },
-     DamageCase::kEntry, true},
+     ArchiveDamageCase::kEntry, true},
     {"size wraps round", [](CQPKWriter& w, auto& b) { w.Add("big", "w").size = 0xFFFFFFFFu, b = Rebuild(w); },
-     DamageCase::kEntry, true},
+     ArchiveDamageCase::kEntry, true},
     {"name longer than its field",
-     [](CQPKWriter& w, auto& b) { w.Add("long", "w").nameLength = 64, b = Rebuild(w); }, DamageCase::kEntry,
-     true},
+     [](CQPKWriter& w, auto& b) { w.Add("long", "w").nameLength = 64, b = Rebuild(w); },
+     ArchiveDamageCase::kEntry, true},
     {"padded name past the table",
      [](CQPKWriter& w, auto& b) { w.Add("pad", "w").paddedLength = 0x7FFFFFF0u, b = Rebuild(w); },
-     DamageCase::kEntry, true},
+     ArchiveDamageCase::kEntry, true},
 };
 
-class QpkDamageTest : public QpkArchiveTest, public ::testing::WithParamInterface<DamageCase> {};
+class QpkDamageTest : public QpkArchiveTest, public ::testing::WithParamInterface<ArchiveDamageCase> {};
 
 TEST_P(QpkDamageTest, FailsWithItsMessage) {
-    const DamageCase& c = GetParam();
+    const ArchiveDamageCase& c = GetParam();
     CQPKWriter writer;
     writer.Add("first", "11111");
     writer.Add("second", "22222");
@@ -364,8 +367,8 @@ TEST_P(QpkDamageTest, FailsWithItsMessage) {
 
     EXPECT_FALSE(Factory()->Open(12, "bad"));
     const std::string path = GamePath("bad.qpk");
-    EXPECT_EQ(Debug(), std::vector<std::string>{c.stage == DamageCase::kHeader ? HeaderMessage(path)
-                                                                               : EntryMessage(path)});
+    EXPECT_EQ(Debug(), std::vector<std::string>{c.stage == ArchiveDamageCase::kHeader ? HeaderMessage(path)
+                                                                                      : EntryMessage(path)});
     IQPKFile* archive = Factory()->Get(12);
     EXPECT_EQ(archive->Exists("first"), c.firstEntryKept);
     if (c.firstEntryKept) {

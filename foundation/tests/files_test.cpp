@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kHyo = SJ("表");  // 0x95 0x5C
+const std::string kHyoSjis = SJ("表");  // 0x95 0x5C
 
 // A fresh host folder per test, known to the code under test by its
 // Shift-JIS path.
@@ -76,7 +76,7 @@ TEST(FilePath, BackslashesAtTheEnd) {
         {"z:\\", "z:\\", "z:\\"},
         {"1:\\", "1:\\", "1:"},
         {"\\", "\\", "\\"},  // so does the host's root
-        {"a" + kHyo, "a" + kHyo + "\\", "a" + kHyo},
+        {"a" + kHyoSjis, "a" + kHyoSjis + "\\", "a" + kHyoSjis},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -90,17 +90,17 @@ TEST(FilePath, BackslashesAtTheEnd) {
 }
 
 TEST(FilePath, PartsStepOverTrailByte5C) {
-    CFilePath path(kHyo + "\\sub" + kHyo);
+    CFilePath path(kHyoSjis + "\\sub" + kHyoSjis);
     EXPECT_EQ(path.FindLastBackslash(), 2);
-    EXPECT_EQ(path.GetFolder(), kHyo);
-    EXPECT_EQ(path.GetFileName(), "sub" + kHyo);
+    EXPECT_EQ(path.GetFolder(), kHyoSjis);
+    EXPECT_EQ(path.GetFileName(), "sub" + kHyoSjis);
     path.Append("x.dat");
-    EXPECT_EQ(path.GetPath(), kHyo + "\\sub" + kHyo + "\\x.dat");
+    EXPECT_EQ(path.GetPath(), kHyoSjis + "\\sub" + kHyoSjis + "\\x.dat");
 
-    CFilePath plain("a" + kHyo);
+    CFilePath plain("a" + kHyoSjis);
     EXPECT_EQ(plain.FindLastBackslash(), -1);
     EXPECT_EQ(plain.GetFolder(), "");
-    EXPECT_EQ(plain.GetFileName(), "a" + kHyo);
+    EXPECT_EQ(plain.GetFileName(), "a" + kHyoSjis);
     EXPECT_EQ(CFilePath().FindLastBackslash(), -1);
 
     CFilePath empty;
@@ -110,10 +110,10 @@ TEST(FilePath, PartsStepOverTrailByte5C) {
 
 TEST(FilePath, StartFolders) {
     const std::string saved = filesystem::GetBaseFolderPath();
-    filesystem::SetBaseFolderPath("\\games\\" + kHyo + "\\");
+    filesystem::SetBaseFolderPath("\\games\\" + kHyoSjis + "\\");
     CFilePath base;
     base.SetBaseFolder();
-    EXPECT_EQ(base.GetPath(), "\\games\\" + kHyo);
+    EXPECT_EQ(base.GetPath(), "\\games\\" + kHyoSjis);
 
     // A home where nothing can be created: both folders fall back to the base folder.
     {
@@ -122,10 +122,10 @@ TEST(FilePath, StartFolders) {
         ScopedEnv data("XDG_DATA_HOME", nullptr);
         CFilePath documents;
         documents.SetMyDocumentsFolder();
-        EXPECT_EQ(documents.GetPath(), "\\games\\" + kHyo);
+        EXPECT_EQ(documents.GetPath(), "\\games\\" + kHyoSjis);
         CFilePath appData;
         appData.SetAppDataFolder();
-        EXPECT_EQ(appData.GetPath(), "\\games\\" + kHyo);
+        EXPECT_EQ(appData.GetPath(), "\\games\\" + kHyoSjis);
     }
     filesystem::SetBaseFolderPath(saved);
 
@@ -306,7 +306,7 @@ TEST_F(Files, ListsAreFilteredAndSortedByUnsignedBytes) {
 
     std::vector<std::string> names = {"stale"};
     filesystem::GetFileList(m_folder.SystemFolder(), names);
-    EXPECT_EQ(names, (std::vector<std::string>{"A", "a", "ab", "b", kHyo + ".txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "a", "ab", "b", kHyoSjis + ".txt"}));
     filesystem::GetFolderList(m_folder.SystemFolder(), names);
     EXPECT_EQ(names, (std::vector<std::string>{".git", "Sub", "sub2"}));
     filesystem::GetFileList(P("missing"), names);
@@ -321,9 +321,9 @@ TEST_F(Files, FindFileMatchesWildcardsWithoutCase) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"*.txt", {"a.TXT", "b.txt", kHyo + ".txt"}},
-        {"?.txt", {"a.TXT", "b.txt", kHyo + ".txt"}},  // a double-byte character is one
-        {"*.*", {"a.TXT", "b.txt", "c.dat", "noext", kHyo + ".txt"}},
+        {"*.txt", {"a.TXT", "b.txt", kHyoSjis + ".txt"}},
+        {"?.txt", {"a.TXT", "b.txt", kHyoSjis + ".txt"}},  // a double-byte character is one
+        {"*.*", {"a.TXT", "b.txt", "c.dat", "noext", kHyoSjis + ".txt"}},
         {"C.DAT", {"c.dat"}},
         {"*e*", {"noext"}},
         {"*.none", {}},
@@ -342,7 +342,7 @@ TEST_F(Files, FindFileMatchesWildcardsWithoutCase) {
 }
 
 TEST_F(Files, CreateFolderMakesEveryMissingParent) {
-    const std::string nested = P("One\\" + kHyo + "\\Three");
+    const std::string nested = P("One\\" + kHyoSjis + "\\Three");
     EXPECT_TRUE(filesystem::CreateFolder(nested));
     EXPECT_TRUE(fs::is_directory(m_folder.Host("One/表/Three")));
     EXPECT_TRUE(filesystem::CreateFolder(nested));            // exists already
@@ -370,13 +370,13 @@ TEST(JoinInsideFolder, KeepsNamesInsideTheFolder) {
         {"save", "...", true, "save\\..."},
         {"save", "a..b\\c", true, "save\\a..b\\c"},
         // "表.." is one name: its 0x5C byte belongs to "表".
-        {"save", kHyo + "..", true, "save\\" + kHyo + ".."},
+        {"save", kHyoSjis + "..", true, "save\\" + kHyoSjis + ".."},
         {"save", "..", false, ""},
         {"save", "..\\x", false, ""},
         {"save", "sub\\..\\..\\x", false, ""},
         {"save", "sub/../x", false, ""},
         {"save", "sub\\..", false, ""},
-        {"save", kHyo + "\\..\\x", false, ""},
+        {"save", kHyoSjis + "\\..\\x", false, ""},
         {"save", "C:x", false, ""},
         {"save", "c:\\x", false, ""},
         {"save", "\\x", false, ""},

@@ -9,9 +9,9 @@
 
 namespace {
 
-struct MemoryRef {
+struct NewMemory {
     IMemory* block = common::CreateMemory();
-    ~MemoryRef() {
+    ~NewMemory() {
         if (block) block->Release();
     }
 };
@@ -19,7 +19,7 @@ struct MemoryRef {
 }  // namespace
 
 TEST(Memory, EmptyBlockHasNoBuffer) {
-    MemoryRef m;
+    NewMemory m;
     EXPECT_EQ(m.block->GetBuffer(), nullptr);
     EXPECT_EQ(m.block->GetSize(), 0);
     ASSERT_TRUE(m.block->Alloc(4));
@@ -31,7 +31,7 @@ TEST(Memory, EmptyBlockHasNoBuffer) {
 }
 
 TEST(Memory, AllocZeroesAndResizeKeepsPrefix) {
-    MemoryRef m;
+    NewMemory m;
     ASSERT_TRUE(m.block->Alloc(4));
     std::memcpy(m.block->GetBuffer(), "\x01\x02\x03\x04", 4);
     ASSERT_TRUE(m.block->Resize(8));
@@ -45,7 +45,7 @@ TEST(Memory, AllocZeroesAndResizeKeepsPrefix) {
 }
 
 TEST(Memory, NegativeSizesChangeNothing) {
-    MemoryRef m;
+    NewMemory m;
     ASSERT_TRUE(m.block->Alloc(3));
     m.block->GetBuffer()[0] = 7;
     EXPECT_FALSE(m.block->Alloc(-1));

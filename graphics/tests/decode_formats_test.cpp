@@ -15,7 +15,7 @@ using decodetest::Bytes;
 using decodetest::Pixels;
 
 // A random picture of blue, green, red, alpha pixels.
-Bytes Picture(int width, int height, std::uint32_t seed) {
+Bytes SeededPicture(int width, int height, std::uint32_t seed) {
     return testsupport::RandomBytes(static_cast<std::size_t>(width) * height * 4, seed);
 }
 
@@ -62,7 +62,7 @@ TEST_P(FormatTable, DecodesOrRefuses) {
 }
 
 std::vector<FormatCase> BmpCases() {
-    const Bytes p = Picture(5, 3, 1);
+    const Bytes p = SeededPicture(5, 3, 1);
     std::vector<FormatCase> cases;
     cases.push_back({"8-bit, indices become alpha, palette not applied", testsupport::WriteBMP(8, 5, 3, p),
                      Expect(p, false, true), false, true});
@@ -83,7 +83,7 @@ std::vector<FormatCase> BmpCases() {
 
 std::vector<FormatCase> TgaCases() {
     // Rows with runs and without, for the run-length packets.
-    Bytes p = Picture(6, 4, 2);
+    Bytes p = SeededPicture(6, 4, 2);
     for (int x = 1; x < 4; ++x)
         std::memcpy(p.data() + x * 4, p.data(), 4);
     std::vector<FormatCase> cases;
@@ -149,7 +149,7 @@ Bytes PngSamples(const Bytes& p, int channels, int depth) {
 
 std::vector<FormatCase> PngCases() {
     const int w = 7, h = 5;
-    const Bytes p = Picture(w, h, 3);
+    const Bytes p = SeededPicture(w, h, 3);
     std::vector<FormatCase> cases;
     cases.push_back({"grey 8", testsupport::WritePNG(w, h, PNG_COLOR_TYPE_GRAY, 8, PngSamples(p, 1, 8)),
                      Expect(p, false, true), false, true});
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Png, FormatTable, ::testing::ValuesIn(PngCases()),
 // --- JPEG --------------------------------------------------------------------
 
 // libjpeg-turbo's own decode of the bytes into blue, green, red, 255.
-Bytes Reference(const Bytes& jpeg) {
+Bytes ReferenceDecode(const Bytes& jpeg) {
     jpeg_decompress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -249,11 +249,11 @@ TEST_F(JpegTest, DecodesAsTheLibraryDoes) {
     EXPECT_FALSE(image->HasAlpha());
     EXPECT_EQ(image->GetWidth(), kW);
     EXPECT_EQ(image->GetOriginX(), 0);
-    EXPECT_EQ(Pixels(image.image), Reference(m_jpeg));
+    EXPECT_EQ(Pixels(image.image), ReferenceDecode(m_jpeg));
 }
 
 TEST_F(JpegTest, SizeHint) {
-    const Bytes reference = Reference(m_jpeg);
+    const Bytes reference = ReferenceDecode(m_jpeg);
     ISurface* same = Entry(m_jpeg, kW, kH);
     ASSERT_NE(same, nullptr);
     EXPECT_EQ(Pixels(same), reference);

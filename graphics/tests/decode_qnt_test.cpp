@@ -69,10 +69,10 @@ Bytes Zlib(const Bytes& raw) {
     return out;
 }
 
-enum class Kind { ColourAlpha, Colour, Alpha };
+enum class QntKind { ColourAlpha, Colour, Alpha };
 
 struct RoundTrip {
-    Kind kind;
+    QntKind kind;
     int width;
     int height;
 };
@@ -81,9 +81,9 @@ class QntRoundTrip : public decodetest::DecodeTest, public ::testing::WithParamI
 
 TEST_P(QntRoundTrip, EveryImageByteSurvivesEncodeAndDecode) {
     const RoundTrip c = GetParam();
-    ISurface* source = c.kind == Kind::ColourAlpha ? m_factory->CreateColourAlpha(c.width, c.height, 32)
-                       : c.kind == Kind::Colour    ? m_factory->CreateColour(c.width, c.height, 32)
-                                                   : m_factory->CreateAlpha(c.width, c.height);
+    ISurface* source = c.kind == QntKind::ColourAlpha ? m_factory->CreateColourAlpha(c.width, c.height, 32)
+                       : c.kind == QntKind::Colour    ? m_factory->CreateColour(c.width, c.height, 32)
+                                                      : m_factory->CreateAlpha(c.width, c.height);
     ASSERT_NE(source, nullptr);
     const Bytes random = testsupport::RandomBytes(static_cast<std::size_t>(c.width) * c.height * 4, c.width);
     for (int y = 0; y < c.height; ++y)
@@ -97,18 +97,18 @@ TEST_P(QntRoundTrip, EveryImageByteSurvivesEncodeAndDecode) {
     EXPECT_EQ(Field(file, 8), 68);
     EXPECT_EQ(Field(file, 12), 0);
     EXPECT_EQ(Field(file, 16), 0);
-    EXPECT_EQ(Field(file, 36) > 0, c.kind != Kind::Alpha);
-    EXPECT_EQ(Field(file, 40) > 0, c.kind != Kind::Colour);
+    EXPECT_EQ(Field(file, 36) > 0, c.kind != QntKind::Alpha);
+    EXPECT_EQ(Field(file, 40) > 0, c.kind != QntKind::Colour);
 
     auto image = Decode(file);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetWidth(), c.width);
     EXPECT_EQ(image->GetHeight(), c.height);
-    EXPECT_EQ(image->HasColour(), c.kind != Kind::Alpha);
-    EXPECT_EQ(image->HasAlpha(), c.kind != Kind::Colour);
+    EXPECT_EQ(image->HasColour(), c.kind != QntKind::Alpha);
+    EXPECT_EQ(image->HasAlpha(), c.kind != QntKind::Colour);
     for (int channel = 0; channel < 4; ++channel) {
         const Bytes decoded = Channel(image.image, channel);
-        const bool data = channel == 3 ? c.kind != Kind::Colour : c.kind != Kind::Alpha;
+        const bool data = channel == 3 ? c.kind != QntKind::Colour : c.kind != QntKind::Alpha;
         Bytes expected = Channel(source, channel);
         if (!data)
             expected.assign(expected.size(), channel == 3 ? 255 : 0);
@@ -118,14 +118,15 @@ TEST_P(QntRoundTrip, EveryImageByteSurvivesEncodeAndDecode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, QntRoundTrip,
-                         ::testing::Values(RoundTrip{Kind::ColourAlpha, 1, 1},
-                                           RoundTrip{Kind::ColourAlpha, 3, 5},
-                                           RoundTrip{Kind::ColourAlpha, 640, 480},
+                         ::testing::Values(RoundTrip{QntKind::ColourAlpha, 1, 1},
+                                           RoundTrip{QntKind::ColourAlpha, 3, 5},
+                                           RoundTrip{QntKind::ColourAlpha, 640, 480},
                                            // odd sizes: a padding column and row
-                                           RoundTrip{Kind::ColourAlpha, 641, 479},
-                                           RoundTrip{Kind::Colour, 1, 1}, RoundTrip{Kind::Colour, 3, 5},
-                                           RoundTrip{Kind::Colour, 640, 480}, RoundTrip{Kind::Alpha, 1, 1},
-                                           RoundTrip{Kind::Alpha, 3, 5}, RoundTrip{Kind::Alpha, 640, 480}));
+                                           RoundTrip{QntKind::ColourAlpha, 641, 479},
+                                           RoundTrip{QntKind::Colour, 1, 1}, RoundTrip{QntKind::Colour, 3, 5},
+                                           RoundTrip{QntKind::Colour, 640, 480},
+                                           RoundTrip{QntKind::Alpha, 1, 1}, RoundTrip{QntKind::Alpha, 3, 5},
+                                           RoundTrip{QntKind::Alpha, 640, 480}));
 
 class QntFiles : public decodetest::DecodeTest {
 protected:

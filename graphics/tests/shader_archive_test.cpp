@@ -16,7 +16,7 @@ namespace {
 using graphengine::CShaderArchive;
 using testsupport::CSLKWriter;
 
-std::vector<std::uint8_t> Bytes(const std::string& text) {
+std::vector<std::uint8_t> BytesOf(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
@@ -53,7 +53,7 @@ TEST_P(ShaderArchiveTest, StoredAndZlibEntriesReadBackAndALaterKeyWins) {
     CSLKWriter writer;
     writer.AddStored(7, Code('a'));
     writer.AddZlib(0x80000001u, Code('b', 5000));
-    writer.AddStored(9, Bytes("first"));
+    writer.AddStored(9, BytesOf("first"));
     writer.AddZlib(9, Code('c'));
     ASSERT_TRUE(Load(writer.Build()));
     EXPECT_EQ(m_archive.GetMode(), LoadedMode());
@@ -70,13 +70,13 @@ TEST_P(ShaderArchiveTest, StoredAndZlibEntriesReadBackAndALaterKeyWins) {
 TEST_P(ShaderArchiveTest, BadMagicOrVersionIsRefused) {
     CSLKWriter version1;
     version1.GetLayout().version = 1;
-    version1.AddStored(1, Bytes("x"));
+    version1.AddStored(1, BytesOf("x"));
     EXPECT_FALSE(Load(version1.Build()));
     EXPECT_EQ(m_archive.GetMode(), CShaderArchive::kModeNone);
 
     CSLKWriter longMagic;
     longMagic.GetLayout().magic = "SLKX";
-    longMagic.AddStored(1, Bytes("x"));
+    longMagic.AddStored(1, BytesOf("x"));
     EXPECT_FALSE(Load(longMagic.Build()));
 }
 
@@ -84,7 +84,7 @@ TEST_P(ShaderArchiveTest, AnIndexLengthOfZeroOrLessLoadsEmpty) {
     for (std::int32_t length : {0, -1, INT32_MIN}) {
         CSLKWriter writer;
         writer.GetLayout().indexLength = length;
-        writer.AddStored(1, Bytes("x"));
+        writer.AddStored(1, BytesOf("x"));
         ASSERT_TRUE(Load(writer.Build())) << length;
         EXPECT_EQ(m_archive.GetMode(), CShaderArchive::kModeNone);
         EXPECT_FALSE(m_archive.Read(1, m_out));
@@ -93,13 +93,13 @@ TEST_P(ShaderArchiveTest, AnIndexLengthOfZeroOrLessLoadsEmpty) {
 
 TEST_P(ShaderArchiveTest, AnIndexThatDoesNotFitIsRefused) {
     CSLKWriter tooLong;
-    tooLong.AddStored(1, Bytes("x"));
+    tooLong.AddStored(1, BytesOf("x"));
     tooLong.GetLayout().indexLength = 0x7FFFFFFF;
     EXPECT_FALSE(Load(tooLong.Build()));
 
     // More entries than the index length holds.
     CSLKWriter tooMany;
-    tooMany.AddStored(1, Bytes("x"));
+    tooMany.AddStored(1, BytesOf("x"));
     tooMany.GetLayout().entryCount = 2;
     EXPECT_FALSE(Load(tooMany.Build()));
     tooMany.GetLayout().entryCount = 0x7FFFFFFF;
@@ -108,7 +108,7 @@ TEST_P(ShaderArchiveTest, AnIndexThatDoesNotFitIsRefused) {
 
     // A count of 0 or below is an archive without entries.
     CSLKWriter none;
-    none.AddStored(1, Bytes("x"));
+    none.AddStored(1, BytesOf("x"));
     none.GetLayout().entryCount = -3;
     ASSERT_TRUE(Load(none.Build()));
     EXPECT_FALSE(m_archive.Read(1, m_out));
@@ -154,7 +154,7 @@ TEST_P(ShaderArchiveBadEntryTest, CannotBeRead) {
     entry.storedSize = bad.storedSize;
     if (bad.unpackedSize)
         entry.unpackedSize = *bad.unpackedSize;
-    writer.AddStored(6, Bytes("good"));
+    writer.AddStored(6, BytesOf("good"));
     std::vector<std::uint8_t> bytes = writer.Build();
 
     testsupport::TempFolder folder{"shader-archive"};
@@ -168,7 +168,7 @@ TEST_P(ShaderArchiveBadEntryTest, CannotBeRead) {
     std::vector<std::uint8_t> out{1, 2, 3};
     EXPECT_FALSE(archive.Read(5, out));
     ASSERT_TRUE(archive.Read(6, out));
-    EXPECT_EQ(out, Bytes("good"));
+    EXPECT_EQ(out, BytesOf("good"));
 }
 
 const std::size_t kArchiveEnd = 12 + 4 + 2 * 20 + 2000 + 4;  // with a stored entry of 2000 bytes
@@ -220,7 +220,7 @@ TEST(ShaderArchive, EmptyBlockLoadsEmptyAndMissingFileFails) {
 
 TEST(ShaderArchive, ALoadForgetsWhatWasLoadedBefore) {
     CSLKWriter first;
-    first.AddStored(1, Bytes("one"));
+    first.AddStored(1, BytesOf("one"));
     std::vector<std::uint8_t> bytes = first.Build();
     CShaderArchive archive;
     ASSERT_TRUE(archive.LoadMemory(bytes.data(), bytes.size()));

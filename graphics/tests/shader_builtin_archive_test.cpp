@@ -19,7 +19,7 @@ std::int32_t Int32At(std::span<const std::uint8_t> bytes, std::size_t offset) {
     return value;
 }
 
-std::string Text(const std::vector<std::uint8_t>& bytes) {
+std::string AsText(const std::vector<std::uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
@@ -48,7 +48,7 @@ TEST(ShaderBuiltinArchive, ResourceSLK143HoldsOneZlibProgramPerKey) {
     std::vector<std::uint8_t> code;
     for (std::uint32_t key = 0; key < kSpriteShaderCount; ++key) {
         ASSERT_TRUE(archive.Read(key, code)) << key;
-        std::string text = Text(code);
+        std::string text = AsText(code);
         bool vertex = key >= kSpriteVertexKeyBase;
         EXPECT_NE(text.find(vertex ? "vec4 VertexMain()" : "vec4 PixelMain()"), std::string::npos) << key;
     }
@@ -64,7 +64,7 @@ TEST(ShaderBuiltinArchive, EachPixelKeyCarriesItsFlags) {
     std::vector<std::uint8_t> code;
     for (std::uint32_t key : {0u, 4u, 32u, 127u, 83u}) {
         ASSERT_TRUE(archive.Read(key, code));
-        std::string text = Text(code);
+        std::string text = AsText(code);
         auto has = [&](const char* name, bool on) {
             return text.find(std::string("#define ") + name + (on ? " 1\n" : " 0\n")) != std::string::npos;
         };
@@ -77,7 +77,7 @@ TEST(ShaderBuiltinArchive, EachPixelKeyCarriesItsFlags) {
     }
     for (std::uint32_t bits = 0; bits < kSpriteVertexKeyCount; ++bits) {
         ASSERT_TRUE(archive.Read(kSpriteVertexKeyBase + bits, code));
-        std::string text = Text(code);
+        std::string text = AsText(code);
         EXPECT_NE(text.find(std::string("#define TRANSFORMED ") + ((bits & 1) ? "1" : "0")),
                   std::string::npos);
         EXPECT_NE(text.find(std::string("#define CLIPPED ") + ((bits & 2) ? "1" : "0")), std::string::npos);

@@ -32,8 +32,8 @@ void PrintTo(const SelectionCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-SpriteShaderArgs Args(int drawType, bool textureAlpha, std::uint32_t multiply, std::uint32_t add,
-                      bool clipped, bool transformed = false) {
+SpriteShaderArgs SelectionArgs(int drawType, bool textureAlpha, std::uint32_t multiply, std::uint32_t add,
+                               bool clipped, bool transformed = false) {
     SpriteShaderArgs args;
     args.transformed = transformed;
     args.drawType = drawType;
@@ -119,23 +119,24 @@ const std::string kP3 = "SetPixelShaderConstantF 3 1";
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShaderSelectionTest,
     ::testing::Values(
-        SelectionCase{"OpaqueSprite", Args(0, false, 0xFFFFFFFF, 0, false), 128, 0, 0, {}},
-        SelectionCase{"Alpha128", Args(0, false, 0x80FFFFFF, 0, false), 128, 4, 1, {kP0}},
-        SelectionCase{"Tinted", Args(0, false, 0xFF808080, 0, false), 128, 32, 0, {kP0}},
-        SelectionCase{"AddTopByteIgnored", Args(0, false, 0xFFFFFFFF, 0xFF000000, false), 128, 0, 0, {}},
-        SelectionCase{"Added", Args(1, false, 0xFFFFFFFF, 0x00010000, false), 128, 17, 2, {kP1}},
-        SelectionCase{"AdditiveTextureAlpha", Args(1, true, 0xFFFFFFFF, 0, false), 128, 9, 3, {}},
-        SelectionCase{"MultiplyTinted", Args(2, false, 0xFF00FFFF, 0, false), 128, 34, 5, {kP0}},
-        SelectionCase{"ScreenOpaque", Args(3, false, 0xFFFFFFFF, 0, false), 128, 3, 4, {}},
-        SelectionCase{"Transformed", Args(0, true, 0xFFFFFFFF, 0, false, true), 129, 8, 1, {}},
-        SelectionCase{"Clipped", Args(0, false, 0xFFFFFFFF, 0, true), 130, 64, 1, {kV0, kP2, kP3}},
+        SelectionCase{"OpaqueSprite", SelectionArgs(0, false, 0xFFFFFFFF, 0, false), 128, 0, 0, {}},
+        SelectionCase{"Alpha128", SelectionArgs(0, false, 0x80FFFFFF, 0, false), 128, 4, 1, {kP0}},
+        SelectionCase{"Tinted", SelectionArgs(0, false, 0xFF808080, 0, false), 128, 32, 0, {kP0}},
+        SelectionCase{
+            "AddTopByteIgnored", SelectionArgs(0, false, 0xFFFFFFFF, 0xFF000000, false), 128, 0, 0, {}},
+        SelectionCase{"Added", SelectionArgs(1, false, 0xFFFFFFFF, 0x00010000, false), 128, 17, 2, {kP1}},
+        SelectionCase{"AdditiveTextureAlpha", SelectionArgs(1, true, 0xFFFFFFFF, 0, false), 128, 9, 3, {}},
+        SelectionCase{"MultiplyTinted", SelectionArgs(2, false, 0xFF00FFFF, 0, false), 128, 34, 5, {kP0}},
+        SelectionCase{"ScreenOpaque", SelectionArgs(3, false, 0xFFFFFFFF, 0, false), 128, 3, 4, {}},
+        SelectionCase{"Transformed", SelectionArgs(0, true, 0xFFFFFFFF, 0, false, true), 129, 8, 1, {}},
+        SelectionCase{"Clipped", SelectionArgs(0, false, 0xFFFFFFFF, 0, true), 130, 64, 1, {kV0, kP2, kP3}},
         SelectionCase{"ClippedTransformedEverything",
-                      Args(3, true, 0x10203040, 0x00010203, true, true),
+                      SelectionArgs(3, true, 0x10203040, 0x00010203, true, true),
                       131,
                       127,
                       4,
                       {kV0, kP0, kP1, kP2, kP3}},
-        SelectionCase{"DrawType4Fails", Args(4, false, 0xFFFFFFFF, 0, false), 128, 4, -1, {}}),
+        SelectionCase{"DrawType4Fails", SelectionArgs(4, false, 0xFFFFFFFF, 0, false), 128, 4, -1, {}}),
     [](const auto& info) { return info.param.name; });
 
 // The register values are held to the model by the read-back suite; a

@@ -63,9 +63,9 @@ SpriteShaderArgs ArgsOfKey(std::uint32_t key) {
     return args;
 }
 
-struct Ref {
-    explicit Ref(IInterface* p) : ptr(p) {}
-    ~Ref() { ptr->Release(); }
+struct InterfaceRef {
+    explicit InterfaceRef(IInterface* p) : ptr(p) {}
+    ~InterfaceRef() { ptr->Release(); }
     IInterface* ptr;
 };
 
@@ -96,10 +96,10 @@ TEST_P(ShaderSpriteGlTest, ReadBackMatchesTheModel) {
     ASSERT_EQ(testsupport::SpritePixelKey(args), key);
 
     ITexture* sprite = MakeTexture(kQuadSize, kQuadSize, SpriteTexel);
-    Ref spriteRef(sprite);
+    InterfaceRef spriteRef(sprite);
     ITexture* clipper = MakeTexture(
         16, 16, [](int x, int y) { return std::uint32_t{ClipperAlpha(x, y)} << 24 | 0x00777777u; });
-    Ref clipperRef(clipper);
+    InterfaceRef clipperRef(clipper);
 
     m_engine->ClearTarget(kBackground);
     ASSERT_TRUE(sprite->SetToStage(0));

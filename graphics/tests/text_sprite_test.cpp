@@ -22,17 +22,17 @@ using testsupport::FontPackSize;
 constexpr std::uint32_t kRed = 0xFF0000FF;   // bytes in memory: 255, 0, 0, 255
 constexpr std::uint32_t kBlue = 0xFFFF0000;  // 0, 0, 255, 255
 
-struct Pixel {
+struct BgraPixel {
     int b, g, r, a;
 };
 
-Pixel At(ISurface* s, int x, int y) {
+BgraPixel At(ISurface* s, int x, int y) {
     const std::uint8_t* p = s->GetPixelAddress(x, y);
     return {p[0], p[1], p[2], p[3]};
 }
 
 // Glyph rows: `key` rows of `width` samples, the given columns set.
-FontPackGlyph Columns(int code, int width, int key, int from, int to) {
+FontPackGlyph GlyphColumns(int code, int width, int key, int from, int to) {
     FontPackGlyph glyph;
     glyph.code = code;
     glyph.width = width;
@@ -54,8 +54,9 @@ protected:
         top.rows.assign(64, std::string(32, '.'));
         top.rows[0] = std::string(32, '#');
         const auto pack = testsupport::BuildFontPack({FontPackFont{
-            {FontPackSize{64, 0, {Columns('A', 32, 64, 0, 2), top, Columns(0x82A0, 64, 64, 20, 44)}},
-             FontPackSize{8, 0, {Columns('A', 4, 8, 0, 4)}}}}});
+            {FontPackSize{
+                 64, 0, {GlyphColumns('A', 32, 64, 0, 2), top, GlyphColumns(0x82A0, 64, 64, 20, 44)}},
+             FontPackSize{8, 0, {GlyphColumns('A', 4, 8, 0, 4)}}}}});
         ASSERT_TRUE(m_folder.Write("GameFont.fnl", pack.bytes));
         m_creater.Init(m_factory, &m_graph, m_folder.System("GameFont.fnl"));
     }
@@ -80,7 +81,7 @@ protected:
         red = blue = 0;
         for (int y = 0; y < s->GetHeight(); ++y)
             for (int x = 0; x < s->GetWidth(); ++x) {
-                const Pixel p = At(s, x, y);
+                const BgraPixel p = At(s, x, y);
                 red += p.r == 255 && p.g == 0 && p.b == 0;
                 blue += p.r == 0 && p.g == 0 && p.b == 255;
             }
@@ -146,7 +147,7 @@ TEST_F(TextSpriteTest, EdgeLiesUnderTheBoldText) {
     ASSERT_EQ(s->GetWidth(), 14);
     ASSERT_EQ(s->GetHeight(), 22);
     // Cell pixel 0 is covered by the bold: the text colour over the edge.
-    Pixel p = At(s, 3, 11);
+    BgraPixel p = At(s, 3, 11);
     EXPECT_EQ(p.r, 255);
     EXPECT_EQ(p.b, 0);
     EXPECT_EQ(p.a, 255);
@@ -285,7 +286,7 @@ TEST_F(TextSpriteTest, PlainHostTextIsTheAverageOfTheSamples) {
                 for (int j = 0; j < 4; ++j)
                     for (int i = 0; i < 4; ++i)
                         sum += samples[static_cast<std::size_t>(4 * y + j) * 4 * w + 4 * x + i];
-                const Pixel p = At(s, x, y);
+                const BgraPixel p = At(s, x, y);
                 differ += p.a != static_cast<int>(sum >> 4) || p.r != 255 || p.g != 0 || p.b != 0;
                 covered += p.a > 0;
             }

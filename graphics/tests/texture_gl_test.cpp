@@ -33,21 +33,21 @@ using testsupport::Pixel;
 
 // Holds one reference and lets it go at the end of the scope.
 template <class T>
-struct Ref {
-    explicit Ref(T* p = nullptr) : ptr(p) {}
-    ~Ref() {
+struct Held {
+    explicit Held(T* p = nullptr) : ptr(p) {}
+    ~Held() {
         if (ptr != nullptr)
             ptr->Release();
     }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
     T* operator->() const { return ptr; }
     T* get() const { return ptr; }
     T* ptr;
 };
 
 // Colour bytes of an image pixel; the alpha byte is junk unless the surface has alpha.
-std::uint32_t Pattern(int x, int y, int seed = 0) {
+std::uint32_t TexturePattern(int x, int y, int seed = 0) {
     return 0x12000000u | static_cast<std::uint32_t>((x * 2 + seed) & 0xFF) << 16 |
            static_cast<std::uint32_t>((y * 7 + seed) & 0xFF) << 8 |
            static_cast<std::uint32_t>((x + y + seed) & 0xFF);
@@ -64,7 +64,7 @@ protected:
     // target back.
     std::vector<std::uint8_t> DrawIntoRenderTexture(ITexture* texture, bool textureAlpha = false) {
         const int w = texture->GetTextureWidth(), h = texture->GetTextureHeight();
-        Ref<IRenderTexture> target(m_engine->CreateRenderTexture());
+        Held<IRenderTexture> target(m_engine->CreateRenderTexture());
         EXPECT_TRUE(target->Create(w, h, 1, 1, 0, false));
         EXPECT_TRUE(target->BeginRender());
         m_engine->ClearTarget(0xFF203040);
@@ -76,9 +76,9 @@ protected:
 };
 
 TEST_F(TextureGlTest, ColourOnlySurfaceGivesAPowerOfTwoTextureWithReplicatedEdges) {
-    Ref<CTestSurface> surface(new CTestSurface(100, 30, true, false));
-    surface->Fill([](int x, int y) { return Pattern(x, y); });
-    Ref<ITexture> texture(m_engine->CreateTexture());
+    Held<CTestSurface> surface(new CTestSurface(100, 30, true, false));
+    surface->Fill([](int x, int y) { return TexturePattern(x, y); });
+    Held<ITexture> texture(m_engine->CreateTexture());
     ASSERT_TRUE(texture->CreateFromSurface(surface.get(), false));
     EXPECT_TRUE(texture->IsCreated());
     EXPECT_EQ(texture->GetTextureWidth(), 128);
@@ -90,7 +90,7 @@ TEST_F(TextureGlTest, ColourOnlySurfaceGivesAPowerOfTwoTextureWithReplicatedEdge
     EXPECT_EQ(static_cast<CTexture*>(texture.get())->GetMemoryUse(), 16384u);
     EXPECT_EQ(surface->GetCount(), 2);  // the texture keeps the surface
 
-    Ref<ITexture> mipmapped(m_engine->CreateTexture());
+    Held<ITexture> mipmapped(m_engine->CreateTexture());
     ASSERT_TRUE(mipmapped->CreateFromSurface(surface.get(), true));
     EXPECT_EQ(static_cast<CTexture*>(mipmapped.get())->GetMemoryUse(), 24576u);
 
@@ -98,23 +98,24 @@ TEST_F(TextureGlTest, ColourOnlySurfaceGivesAPowerOfTwoTextureWithReplicatedEdge
     std::vector<std::uint8_t> pixels = DrawIntoRenderTexture(texture.get(), true);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 128; ++x)
-            ASSERT_EQ(PixelAt(pixels, 128, x, y), ColourOf(Pattern(x < 100 ? x : 99, y < 30 ? y : 29), 255))
+            ASSERT_EQ(PixelAt(pixels, 128, x, y),
+                      ColourOf(TexturePattern(x < 100 ? x : 99, y < 30 ? y : 29), 255))
                 << x << "," << y;
 }
 
 TEST_F(TextureGlTest, FirstRefreshZeroesTheMarginAndLaterOnesLeaveIt) {
-    Ref<CTestSurface> surface(new CTestSurface(100, 30, true, false));
-    surface->Fill([](int x, int y) { return Pattern(x, y); });
-    Ref<ITexture> texture(m_engine->CreateTexture());
+    Held<CTestSurface> surface(new CTestSurface(100, 30, true, false));
+    surface->Fill([](int x, int y) { return TexturePattern(x, y); });
+    Held<ITexture> texture(m_engine->CreateTexture());
     ASSERT_TRUE(texture->CreateFromSurface(surface.get(), false));
 
-    surface->Fill([](int x, int y) { return Pattern(x, y, 1); });
+    surface->Fill([](int x, int y) { return TexturePattern(x, y, 1); });
     ASSERT_TRUE(texture->Refresh());
     std::vector<std::uint8_t> pixels = DrawIntoRenderTexture(texture.get());
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 128; ++x)
             ASSERT_EQ(PixelAt(pixels, 128, x, y),
-                      x < 100 && y < 30 ? ColourOf(Pattern(x, y, 1), 255) : Pixel{})
+                      x < 100 && y < 30 ? ColourOf(TexturePattern(x, y, 1), 255) : Pixel{})
                 << x << "," << y;
 
     // A marker in the margin survives the next refresh, which writes the image only.
@@ -126,21 +127,21 @@ TEST_F(TextureGlTest, FirstRefreshZeroesTheMarginAndLaterOnesLeaveIt) {
     for (int y = 0; y < 32; ++y)
         std::memset(bytes + y * pitch, 0x77, 28 * 4);
     ASSERT_TRUE(device->Unlock(0));
-    surface->Fill([](int x, int y) { return Pattern(x, y, 2); });
+    surface->Fill([](int x, int y) { return TexturePattern(x, y, 2); });
     ASSERT_TRUE(texture->Refresh());
     pixels = DrawIntoRenderTexture(texture.get());
     for (int y = 0; y < 30; ++y) {
-        ASSERT_EQ(PixelAt(pixels, 128, 50, y), ColourOf(Pattern(50, y, 2), 255)) << y;
+        ASSERT_EQ(PixelAt(pixels, 128, 50, y), ColourOf(TexturePattern(50, y, 2), 255)) << y;
         ASSERT_EQ(PixelAt(pixels, 128, 110, y), (Pixel{0x77, 0x77, 0x77, 0x77})) << y;
     }
     ASSERT_EQ(PixelAt(pixels, 128, 50, 31), Pixel{});
 }
 
 TEST_F(TextureGlTest, AlphaOnlySurfaceShowsAsOpaqueGrey) {
-    Ref<CTestSurface> surface(new CTestSurface(4, 4, false, true));
+    Held<CTestSurface> surface(new CTestSurface(4, 4, false, true));
     surface->Fill(
         [](int x, int y) { return static_cast<std::uint32_t>(x * 60 + y * 5) << 24 | 0x00123456u; });
-    Ref<ITexture> texture(m_engine->CreateTexture());
+    Held<ITexture> texture(m_engine->CreateTexture());
     ASSERT_TRUE(texture->CreateFromSurface(surface.get(), false));
     std::vector<std::uint8_t> pixels = DrawIntoRenderTexture(texture.get());
     for (int y = 0; y < 4; ++y)
@@ -152,21 +153,21 @@ TEST_F(TextureGlTest, AlphaOnlySurfaceShowsAsOpaqueGrey) {
 
 TEST_F(TextureGlTest, SurfacesOfOtherDepthsFailAfterTheTextureWasMade) {
     for (int bits : {24, 8}) {
-        Ref<CTestSurface> surface(new CTestSurface(8, 8, true, false, bits));
-        Ref<ITexture> texture(m_engine->CreateTexture());
+        Held<CTestSurface> surface(new CTestSurface(8, 8, true, false, bits));
+        Held<ITexture> texture(m_engine->CreateTexture());
         EXPECT_FALSE(texture->CreateFromSurface(surface.get(), false)) << bits;
         EXPECT_TRUE(texture->IsCreated()) << bits;
     }
 }
 
 TEST_F(TextureGlTest, CacheGivesOneTexturePerSurfaceAndUpgradesToMipmaps) {
-    Ref<CTestSurface> surface(new CTestSurface(20, 10, true, true));
+    Held<CTestSurface> surface(new CTestSurface(20, 10, true, true));
     int width = 7, height = 9;
-    Ref<ITexture> first(m_engine->GetCachedTexture(surface.get(), false, false, width, height));
+    Held<ITexture> first(m_engine->GetCachedTexture(surface.get(), false, false, width, height));
     ASSERT_NE(first.get(), nullptr);
     EXPECT_EQ(width, 7);
     EXPECT_EQ(height, 9);
-    Ref<ITexture> second(m_engine->GetCachedTexture(surface.get(), false, false, width, height));
+    Held<ITexture> second(m_engine->GetCachedTexture(surface.get(), false, false, width, height));
     EXPECT_EQ(second.get(), first.get());
     auto* cached = static_cast<graphengine::CCachedTexture*>(first.get());
     graphengine::CTexture* plain = cached->GetInner();
@@ -176,19 +177,19 @@ TEST_F(TextureGlTest, CacheGivesOneTexturePerSurfaceAndUpgradesToMipmaps) {
     EXPECT_TRUE(cached->IsCreated());
 
     // A mipmapped request upgrades the entry in place; plain requests then get it too.
-    Ref<ITexture> mipmapped(m_engine->GetCachedTexture(surface.get(), true, false, width, height));
+    Held<ITexture> mipmapped(m_engine->GetCachedTexture(surface.get(), true, false, width, height));
     EXPECT_EQ(mipmapped.get(), first.get());
     EXPECT_NE(cached->GetInner(), plain);
     EXPECT_TRUE(cached->IsMipmapped());
     EXPECT_TRUE(cached->GetInner()->IsMipmapped());
-    Ref<ITexture> later(m_engine->GetCachedTexture(surface.get(), false, false, width, height));
+    Held<ITexture> later(m_engine->GetCachedTexture(surface.get(), false, false, width, height));
     EXPECT_EQ(later.get(), first.get());
     EXPECT_TRUE(cached->GetInner()->IsMipmapped());
     EXPECT_EQ(m_engine->GetTextureManager().GetCount(), 1u);
 }
 
 TEST_F(TextureGlTest, UnusedCachedTexturesAreDroppedWithTheirSurfaceReference) {
-    Ref<CTestSurface> surface(new CTestSurface(20, 10, true, true));
+    Held<CTestSurface> surface(new CTestSurface(20, 10, true, true));
     int width = 0, height = 0;
     ITexture* texture = m_engine->GetCachedTexture(surface.get(), false, false, width, height);
     ASSERT_NE(texture, nullptr);
@@ -202,9 +203,9 @@ TEST_F(TextureGlTest, UnusedCachedTexturesAreDroppedWithTheirSurfaceReference) {
 }
 
 TEST_F(TextureGlTest, MipLevelColouringShowsEachLevel) {
-    Ref<CTestSurface> surface(new CTestSurface(64, 64, true, true));
+    Held<CTestSurface> surface(new CTestSurface(64, 64, true, true));
     surface->Fill([](int, int) { return 0xFF808080u; });
-    Ref<ITexture> texture(m_engine->CreateTexture());
+    Held<ITexture> texture(m_engine->CreateTexture());
     ASSERT_TRUE(texture->CreateFromSurface(surface.get(), true));
     // Switched on after the texture was made: it follows at once.
     m_engine->SetMipmapColouring(true);
@@ -250,7 +251,7 @@ TEST_F(TextureGlTest, RenderTextureKindsAndEstimates) {
                           {1, 5, false, 0},
                           {1, -1, false, 0}};
     for (const Case& c : cases) {
-        Ref<IRenderTexture> target(m_engine->CreateRenderTexture());
+        Held<IRenderTexture> target(m_engine->CreateRenderTexture());
         EXPECT_EQ(target->Create(100, 30, 1, c.format, c.multisample, false), c.ok)
             << c.format << "/" << c.multisample;
         EXPECT_EQ(target->IsCreated(), c.ok);
@@ -259,7 +260,7 @@ TEST_F(TextureGlTest, RenderTextureKindsAndEstimates) {
 }
 
 TEST_F(TextureGlTest, RenderTextureStatesAndCopyRules) {
-    Ref<IRenderTexture> target(m_engine->CreateRenderTexture());
+    Held<IRenderTexture> target(m_engine->CreateRenderTexture());
     ASSERT_TRUE(target->Create(32, 16, 1, 1, 0, false));
     EXPECT_FALSE(target->EndRender());
     ASSERT_TRUE(target->BeginRender());
@@ -272,13 +273,13 @@ TEST_F(TextureGlTest, RenderTextureStatesAndCopyRules) {
     ASSERT_TRUE(Device()->GetViewport(viewport));
     EXPECT_EQ(viewport.width, static_cast<std::uint32_t>(kWidth));
 
-    Ref<CTestSurface> wide(new CTestSurface(33, 16, true, true));
+    Held<CTestSurface> wide(new CTestSurface(33, 16, true, true));
     wide->Fill([](int, int) { return 0x11223344u; });
     EXPECT_FALSE(target->CopyToSurface(wide.get()));
     EXPECT_EQ(wide->Get(0, 0), 0x11223344u);
 
     // Colour bytes land, alpha bytes stay.
-    Ref<CTestSurface> surface(new CTestSurface(32, 16, true, true));
+    Held<CTestSurface> surface(new CTestSurface(32, 16, true, true));
     surface->Fill([](int, int) { return 0x5A000000u; });
     ASSERT_TRUE(target->CopyToSurface(surface.get()));
     EXPECT_EQ(surface->Get(31, 15), 0x5A405060u);
@@ -291,11 +292,11 @@ TEST_F(TextureGlTest, RenderTextureStatesAndCopyRules) {
 }
 
 TEST_F(TextureGlTest, DeviceRebuildRestoresTexturesAndTheRenderTextureDepth) {
-    Ref<CTestSurface> surface(new CTestSurface(10, 10, true, false));
-    surface->Fill([](int x, int y) { return Pattern(x, y); });
-    Ref<ITexture> texture(m_engine->CreateTexture());
+    Held<CTestSurface> surface(new CTestSurface(10, 10, true, false));
+    surface->Fill([](int x, int y) { return TexturePattern(x, y); });
+    Held<ITexture> texture(m_engine->CreateTexture());
     ASSERT_TRUE(texture->CreateFromSurface(surface.get(), false));
-    Ref<IRenderTexture> target(m_engine->CreateRenderTexture());
+    Held<IRenderTexture> target(m_engine->CreateRenderTexture());
     ASSERT_TRUE(target->Create(64, 48, 1, 1, 0, true));
     ASSERT_TRUE(target->BeginRender());  // a render in progress ends with the release
 
@@ -315,7 +316,7 @@ TEST_F(TextureGlTest, DeviceRebuildRestoresTexturesAndTheRenderTextureDepth) {
     EXPECT_EQ(depth->GetHeight(), 48);
 
     std::vector<std::uint8_t> pixels = DrawIntoRenderTexture(texture.get());
-    EXPECT_EQ(PixelAt(pixels, 16, 3, 4), ColourOf(Pattern(3, 4), 255));
+    EXPECT_EQ(PixelAt(pixels, 16, 3, 4), ColourOf(TexturePattern(3, 4), 255));
     ASSERT_TRUE(target->BeginRender());
     ASSERT_TRUE(target->EndRender());
 }
@@ -521,8 +522,8 @@ class TextureGlUploadTest : public TextureGlTest, public ::testing::WithParamInt
 
 TEST_P(TextureGlUploadTest, LevelZeroMatchesTheWholeLevelUpload) {
     const SurfaceUploadCase& c = GetParam();
-    Ref<CTestSurface> surface(new CTestSurface(c.width, c.height, c.colour, c.alpha));
-    Ref<ITexture> texture(m_engine->CreateTexture());
+    Held<CTestSurface> surface(new CTestSurface(c.width, c.height, c.colour, c.alpha));
+    Held<ITexture> texture(m_engine->CreateTexture());
     const int tw = graphengine::NextPowerOfTwo(c.width), th = graphengine::NextPowerOfTwo(c.height);
     const int pitch = tw * 4;
     std::vector<std::uint8_t> expected(static_cast<std::size_t>(pitch) * th, 0);
@@ -536,13 +537,13 @@ TEST_P(TextureGlUploadTest, LevelZeroMatchesTheWholeLevelUpload) {
             ASSERT_EQ(got[i], want[i]) << stage << " at " << i % tw << "," << i / tw;
     };
 
-    surface->Fill([](int x, int y) { return Pattern(x, y, 1) ^ static_cast<std::uint32_t>(y) << 26; });
+    surface->Fill([](int x, int y) { return TexturePattern(x, y, 1) ^ static_cast<std::uint32_t>(y) << 26; });
     ASSERT_TRUE(texture->CreateFromSurface(surface.get(), c.mipmap));
     ASSERT_TRUE(graphengine::UploadSurfacePixels(*surface.get(), expected.data(), pitch, tw, th,
                                                  TextureUploadMode::kReplicateEdges));
     check("created");
 
-    surface->Fill([](int x, int y) { return Pattern(x, y, 2); });
+    surface->Fill([](int x, int y) { return TexturePattern(x, y, 2); });
     ASSERT_TRUE(texture->Refresh());
     ASSERT_TRUE(graphengine::UploadSurfacePixels(*surface.get(), expected.data(), pitch, tw, th,
                                                  TextureUploadMode::kZeroMargin));
@@ -562,7 +563,7 @@ TEST_P(TextureGlUploadTest, LevelZeroMatchesTheWholeLevelUpload) {
         }
         ASSERT_TRUE(device->Unlock(0));
     }
-    surface->Fill([](int x, int y) { return Pattern(x, y, 3); });
+    surface->Fill([](int x, int y) { return TexturePattern(x, y, 3); });
     ASSERT_TRUE(texture->Refresh());
     ASSERT_TRUE(graphengine::UploadSurfacePixels(*surface.get(), expected.data(), pitch, tw, th,
                                                  TextureUploadMode::kImageOnly));

@@ -42,18 +42,18 @@ struct SurfaceRef {
     CTestSurface* surface;
 };
 
-std::uint32_t Pattern(int x, int y) {
+std::uint32_t UploadPattern(int x, int y) {
     return 0x10000000u * static_cast<std::uint32_t>(y % 16) + static_cast<std::uint32_t>(x * 2 + y * 1000);
 }
 
 TEST(TextureUpload, ColourOnlyReplicatesTheEdgesWithAlpha255) {
     SurfaceRef surface(new CTestSurface(100, 30, true, false));
-    surface->Fill(Pattern);
+    surface->Fill(UploadPattern);
     Level level(128, 32);
     ASSERT_TRUE(level.Upload(*surface, TextureUploadMode::kReplicateEdges));
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 128; ++x) {
-            std::uint32_t expected = Pattern(x < 100 ? x : 99, y < 30 ? y : 29) | 0xFF000000u;
+            std::uint32_t expected = UploadPattern(x < 100 ? x : 99, y < 30 ? y : 29) | 0xFF000000u;
             ASSERT_EQ(level.At(x, y), expected) << x << "," << y;
         }
     }
@@ -61,18 +61,19 @@ TEST(TextureUpload, ColourOnlyReplicatesTheEdgesWithAlpha255) {
 
 TEST(TextureUpload, ZeroMarginAndImageOnly) {
     SurfaceRef surface(new CTestSurface(100, 30, true, true));
-    surface->Fill(Pattern);
+    surface->Fill(UploadPattern);
     Level zeroed(128, 32);
     ASSERT_TRUE(zeroed.Upload(*surface, TextureUploadMode::kZeroMargin));
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 128; ++x)
-            ASSERT_EQ(zeroed.At(x, y), x < 100 && y < 30 ? Pattern(x, y) : 0u) << x << "," << y;
+            ASSERT_EQ(zeroed.At(x, y), x < 100 && y < 30 ? UploadPattern(x, y) : 0u) << x << "," << y;
 
     Level image(128, 32);
     ASSERT_TRUE(image.Upload(*surface, TextureUploadMode::kImageOnly));
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 128; ++x)
-            ASSERT_EQ(image.At(x, y), x < 100 && y < 30 ? Pattern(x, y) : Level::kMarker) << x << "," << y;
+            ASSERT_EQ(image.At(x, y), x < 100 && y < 30 ? UploadPattern(x, y) : Level::kMarker)
+                << x << "," << y;
 }
 
 struct ConversionCase {
@@ -127,7 +128,7 @@ TEST(TextureUpload, BandsTogetherWriteWhatTheWholeLevelUploadWrites) {
         for (TextureUploadMode mode : modes)
             for (int bandRows : {1, 3, 7, 9, 16}) {
                 SurfaceRef surface(new CTestSurface(10, 7, colour, colour));
-                surface->Fill(Pattern);
+                surface->Fill(UploadPattern);
                 Level whole(16, 16), banded(16, 16);
                 ASSERT_TRUE(whole.Upload(*surface, mode));
                 for (int top = 0; top < 16; top += bandRows) {

@@ -15,16 +15,16 @@ namespace {
 
 using namespace viewtrans;
 
-constexpr int kW = 640, kH = 480;
+constexpr int kScreenW = 640, kScreenH = 480;
 
 // ---- the transition object -----------------------------------------------------
 
 class TransitionObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_engine = graphtest::MakeRecordingEngine(m_state, &m_option, kW, kH);
+        m_engine = graphtest::MakeRecordingEngine(m_state, &m_option, kScreenW, kScreenH);
         ASSERT_TRUE(m_engine->CreateDevice());
-        ASSERT_TRUE(m_transition->Prepare(m_engine.get(), kW, kH, 0));
+        ASSERT_TRUE(m_transition->Prepare(m_engine.get(), kScreenW, kScreenH, 0));
     }
     void TearDown() override { m_transition->Release(); }
 
@@ -62,11 +62,11 @@ TEST_F(TransitionObjectTest, EveryNumberFromOneToSixtyButFiftyThreeMakesAnEffect
 TEST_F(TransitionObjectTest, PrepareKeepsTexturesForTheSameSizeAndRebuildsForAnother) {
     IRenderTexture* a = m_transition->GetNewScreen();
     ASSERT_TRUE(m_transition->Start(12));
-    ASSERT_TRUE(m_transition->Prepare(m_engine.get(), kW, kH, 0));
+    ASSERT_TRUE(m_transition->Prepare(m_engine.get(), kScreenW, kScreenH, 0));
     EXPECT_EQ(m_transition->GetNewScreen(), a);
     EXPECT_TRUE(m_transition->IsRunning());
 
-    ASSERT_TRUE(m_transition->Prepare(m_engine.get(), kW, 240, 0));
+    ASSERT_TRUE(m_transition->Prepare(m_engine.get(), kScreenW, 240, 0));
     EXPECT_FALSE(m_transition->IsRunning());
     EXPECT_EQ(m_transition->GetNewScreen()->GetHeight(), 240);
 }
@@ -90,14 +90,14 @@ TEST_F(TransitionObjectTest, CaptureAndDrawFailWithoutAnEffect) {
 // ---- blinds --------------------------------------------------------------------
 
 // The x ranges of A's rectangles in the stripe list (parked vertices left out).
-std::vector<std::pair<float, float>> Columns(const std::vector<PlainVertex>& v) {
+std::vector<std::pair<float, float>> VertexColumns(const std::vector<PlainVertex>& v) {
     std::vector<std::pair<float, float>> out;
     for (std::size_t i = 0; i + 5 < v.size(); i += 6) {
         if (v[i].x == -1024.0f)
             continue;
         EXPECT_EQ(v[i].y, 0.0f);
-        EXPECT_EQ(v[i + 4].y, static_cast<float>(kH));
-        EXPECT_FLOAT_EQ(v[i].u, v[i].x / kW);
+        EXPECT_EQ(v[i + 4].y, static_cast<float>(kScreenH));
+        EXPECT_FLOAT_EQ(v[i].u, v[i].x / kScreenW);
         out.emplace_back(v[i].x, v[i + 1].x);
     }
     std::sort(out.begin(), out.end());
@@ -105,24 +105,24 @@ std::vector<std::pair<float, float>> Columns(const std::vector<PlainVertex>& v) 
 }
 
 TEST(TransitionBlindTest, LeftToRightHeadStripesAndSolidBlock) {
-    EXPECT_EQ(CDXTransitionBlind::Head(kW, 0.0f), -224);
-    EXPECT_EQ(CDXTransitionBlind::Head(kW, 0.5f), (432 + 15) / 16 * 16 - 224);  // 208
-    EXPECT_EQ(CDXTransitionBlind::Head(kW, 1.0f), (864 + 15) / 16 * 16 - 224);  // 640
+    EXPECT_EQ(CDXTransitionBlind::Head(kScreenW, 0.0f), -224);
+    EXPECT_EQ(CDXTransitionBlind::Head(kScreenW, 0.5f), (432 + 15) / 16 * 16 - 224);  // 208
+    EXPECT_EQ(CDXTransitionBlind::Head(kScreenW, 1.0f), (864 + 15) / 16 * 16 - 224);  // 640
 
     CDXTransitionBlindLR blind;
-    blind.SetSize(kW, kH);
+    blind.SetSize(kScreenW, kScreenH);
     blind.Build(0.0f);
     ASSERT_EQ(blind.m_stripes.size(), 96u);
-    EXPECT_EQ(Columns(blind.m_stripes), (std::vector<std::pair<float, float>>{{0, 1}}));
+    EXPECT_EQ(VertexColumns(blind.m_stripes), (std::vector<std::pair<float, float>>{{0, 1}}));
 
     blind.Build(0.5f);  // head 208: stripes at 208 + 16k, 15 - k wide, and the block 0..208
     std::vector<std::pair<float, float>> want = {{0, 208}};
     for (int k = 0; k < 15; ++k)
         want.emplace_back(208 + 16 * k, 208 + 16 * k + 15 - k);
-    EXPECT_EQ(Columns(blind.m_stripes), want);
+    EXPECT_EQ(VertexColumns(blind.m_stripes), want);
 
     blind.Build(1.0f);
-    EXPECT_EQ(Columns(blind.m_stripes), (std::vector<std::pair<float, float>>{{0, kW}}));
+    EXPECT_EQ(VertexColumns(blind.m_stripes), (std::vector<std::pair<float, float>>{{0, kScreenW}}));
 }
 
 TEST(TransitionBlindTest, StripesAreCutAtTheFarEdgeAndBandsFollowTheHeight) {
@@ -158,7 +158,7 @@ TEST(TransitionBlindTest, StripesAreCutAtTheFarEdgeAndBandsFollowTheHeight) {
 
 TEST(TransitionSoftWipeTest, BandEntersWithItsAlphaAndFallsOneLevelAPixel) {
     CDXTransitionCrossFadeTB top;
-    top.SetSize(kW, kH);
+    top.SetSize(kScreenW, kScreenH);
     struct Case {
         float p;
         float far, start;
@@ -180,32 +180,32 @@ TEST(TransitionSoftWipeTest, BandEntersWithItsAlphaAndFallsOneLevelAPixel) {
         EXPECT_EQ(static_cast<int>(v[0].colour >> 24), c.farAlpha) << c.p;
         EXPECT_EQ(static_cast<int>(v[2].colour >> 24), c.startAlpha) << c.p;
         EXPECT_EQ(v[4].colour, 0xFFFFFFFFu);
-        EXPECT_FLOAT_EQ(v[2].v, c.start / kH);
+        EXPECT_FLOAT_EQ(v[2].v, c.start / kScreenH);
         if (c.startAlpha == 255 && c.far - c.start > 0 && c.farAlpha == 0) {
             EXPECT_EQ(c.far - c.start, 254.0f);
         }
     }
     // From the right: distances measured from x = width.
     CDXTransitionCrossFadeRL right;
-    right.SetSize(kW, kH);
+    right.SetSize(kScreenW, kScreenH);
     right.Build(0.1f);  // b = trunc(894 × 0.1) = 89
-    EXPECT_EQ(right.m_wipe[0].x, kW - 89.0f);
-    EXPECT_EQ(right.m_wipe[4].x, static_cast<float>(kW));
+    EXPECT_EQ(right.m_wipe[0].x, kScreenW - 89.0f);
+    EXPECT_EQ(right.m_wipe[4].x, static_cast<float>(kScreenW));
     EXPECT_EQ(right.m_wipe[2].colour >> 24, 89u);
-    EXPECT_FLOAT_EQ(right.m_wipe[0].u, (kW - 89.0f) / kW);
+    EXPECT_FLOAT_EQ(right.m_wipe[0].u, (kScreenW - 89.0f) / kScreenW);
 }
 
 // ---- fades and shapes ----------------------------------------------------------
 
 TEST(TransitionShapesTest, CrossFadeAlphaAndZoomWidening) {
     CDXTransitionCrossFade fade;
-    fade.SetSize(kW, kH);
+    fade.SetSize(kScreenW, kScreenH);
     for (auto [p, alpha] : {std::pair{0.0f, 0u}, {0.5f, 127u}, {1.0f, 255u}}) {
         fade.Build(p);
         EXPECT_EQ(fade.m_fade[3].colour, alpha << 24 | 0xFFFFFFu);
     }
     CDXTransitionZoomInCrossFade zoom;
-    zoom.SetSize(kW, kH);
+    zoom.SetSize(kScreenW, kScreenH);
     zoom.Build(0.5f);  // mx = (640 - 480) / 2, my = (480 - 360) / 2
     EXPECT_FLOAT_EQ(zoom.m_zoom[0].x, -80.0f);
     EXPECT_FLOAT_EQ(zoom.m_zoom[0].y, -60.0f);
@@ -218,8 +218,8 @@ TEST(TransitionShapesTest, CrossFadeAlphaAndZoomWidening) {
 
 TEST(TransitionShapesTest, StretchSplitAndRotateZCorners) {
     CDXTransitionStretchLR stretch(false), reversed(true);
-    stretch.SetSize(kW, kH);
-    reversed.SetSize(kW, kH);
+    stretch.SetSize(kScreenW, kScreenH);
+    reversed.SetSize(kScreenW, kScreenH);
     stretch.Build(0.3f);
     reversed.Build(0.3f);
     EXPECT_EQ(stretch.m_left[1].x, 192.0f);
@@ -228,7 +228,7 @@ TEST(TransitionShapesTest, StretchSplitAndRotateZCorners) {
     EXPECT_EQ(reversed.m_left[1].x, 448.0f);
 
     CDXTransitionRotateZ grow(false, false);
-    grow.SetSize(kW, kH);
+    grow.SetSize(kScreenW, kScreenH);
     grow.Build(0.0f);
     for (const PlainVertex& v : grow.m_turned) {
         EXPECT_FLOAT_EQ(v.x, 320.0f);
@@ -238,7 +238,7 @@ TEST(TransitionShapesTest, StretchSplitAndRotateZCorners) {
     EXPECT_NEAR(grow.m_turned[0].x, 320.0f + 60.0f, 1e-3);
     EXPECT_NEAR(grow.m_turned[0].y, 240.0f - 80.0f, 1e-3);
     CDXTransitionRotateZ shrinkNegative(true, true);
-    shrinkNegative.SetSize(kW, kH);
+    shrinkNegative.SetSize(kScreenW, kScreenH);
     shrinkNegative.Build(0.25f);  // three quarters size, turned the other way
     EXPECT_NEAR(shrinkNegative.m_turned[0].x, 320.0f - 180.0f, 1e-3);
     EXPECT_NEAR(shrinkNegative.m_turned[0].y, 240.0f + 240.0f, 1e-3);
@@ -246,7 +246,7 @@ TEST(TransitionShapesTest, StretchSplitAndRotateZCorners) {
 
 TEST(TransitionShapesTest, WavyRowsFollowTheirAnglesAndFadeLevels) {
     CDXTransitionCrossFadeUneuneY wavy(true, 0.25f);
-    wavy.SetSize(kW, kH);
+    wavy.SetSize(kScreenW, kScreenH);
     for (float p : {0.0f, 1.0f}) {
         wavy.Build(p);
         for (int i : {0, 100, 479}) {
@@ -256,10 +256,10 @@ TEST(TransitionShapesTest, WavyRowsFollowTheirAnglesAndFadeLevels) {
     }
     const float p = 0.5f;  // envelope 1, amplitude 160
     wavy.Build(p);
-    ASSERT_EQ(wavy.m_rowsA.size(), static_cast<std::size_t>(kH) * 18);
+    ASSERT_EQ(wavy.m_rowsA.size(), static_cast<std::size_t>(kScreenH) * 18);
     for (int i : {0, 1, 100, 333, 479}) {
-        const double angleB = 1440.0 * p + (720 * i / kH);
-        const double angleA = 1440.0 * p + 90 + (360 * i / kH);
+        const double angleB = 1440.0 * p + (720 * i / kScreenH);
+        const double angleA = 1440.0 * p + 90 + (360 * i / kScreenH);
         const int mB = static_cast<int>(std::sin(angleB * std::numbers::pi / 180) * 160.0);
         const int mA = static_cast<int>(std::sin(angleA * std::numbers::pi / 180) * 160.0);
         EXPECT_EQ(wavy.RowOffset(false, i, p), mB) << i;
@@ -268,9 +268,9 @@ TEST(TransitionShapesTest, WavyRowsFollowTheirAnglesAndFadeLevels) {
         const ColourVertex& b = wavy.m_rowsB[static_cast<std::size_t>(i) * 18 + 6];
         EXPECT_EQ(b.x, static_cast<float>(mB));
         EXPECT_EQ(b.y, static_cast<float>(i));
-        EXPECT_FLOAT_EQ(b.v, static_cast<float>((i + 240) % kH) / kH);
+        EXPECT_FLOAT_EQ(b.v, static_cast<float>((i + 240) % kScreenH) / kScreenH);
         EXPECT_EQ(b.colour >> 24, 128u);
-        EXPECT_EQ(wavy.m_rowsA[static_cast<std::size_t>(i) * 18].x, static_cast<float>(mA - kW));
+        EXPECT_EQ(wavy.m_rowsA[static_cast<std::size_t>(i) * 18].x, static_cast<float>(mA - kScreenW));
         EXPECT_EQ(wavy.m_rowsA[static_cast<std::size_t>(i) * 18].colour >> 24, 127u);
     }
 }
@@ -278,7 +278,7 @@ TEST(TransitionShapesTest, WavyRowsFollowTheirAnglesAndFadeLevels) {
 TEST(TransitionShapesTest, StarRadiusAndPoints) {
     CDXTransitionZoomStar six(true, true), five(true, false), closing(false, true);
     for (auto* star : {&six, &five, &closing})
-        star->SetSize(kW, kH);
+        star->SetSize(kScreenW, kScreenH);
     const double r6 =
         std::max(std::tan(60 * std::numbers::pi / 180) * 320, 240 / std::cos(60 * std::numbers::pi / 180));
     const double r5 =
@@ -293,7 +293,7 @@ TEST(TransitionShapesTest, StarRadiusAndPoints) {
     ASSERT_EQ(six.m_star.size(), 6u);
     EXPECT_NEAR(six.m_star[0].x, 320.0, 1e-2);
     EXPECT_NEAR(six.m_star[0].y, 240.0 + r6 / 4, 1e-2);
-    EXPECT_FLOAT_EQ(six.m_star[0].v, six.m_star[0].y / kH);
+    EXPECT_FLOAT_EQ(six.m_star[0].v, six.m_star[0].y / kScreenH);
     five.Build(0.0f);
     ASSERT_EQ(five.m_star.size(), 12u);
     for (const PlainVertex& v : five.m_star) {
@@ -309,7 +309,7 @@ TEST(TransitionShapesTest, StarRadiusAndPoints) {
 TEST(TransitionShapesTest, TurnProjectsTheScreenCornersBackOntoThemselves) {
     CDXTransitionRotate turn(false, false), horizontal(true, false), reversed(false, true);
     for (auto* t : {&turn, &horizontal, &reversed})
-        t->SetSize(kW, kH);
+        t->SetSize(kScreenW, kScreenH);
     EXPECT_FLOAT_EQ(turn.Angle(0.25f), 45.0f);
     EXPECT_FLOAT_EQ(turn.Angle(0.75f), -45.0f);
     EXPECT_FLOAT_EQ(reversed.Angle(0.25f), -45.0f);
@@ -317,8 +317,8 @@ TEST(TransitionShapesTest, TurnProjectsTheScreenCornersBackOntoThemselves) {
         turn.Build(p);
         const float zs = 100.0f / 90.0f, zo = -1000.0f / 90.0f;
         for (int i = 0; i < 4; ++i) {
-            EXPECT_NEAR(turn.m_turned[i].x, i & 1 ? kW : 0, 1e-3);
-            EXPECT_NEAR(turn.m_turned[i].y, i & 2 ? kH : 0, 1e-3);
+            EXPECT_NEAR(turn.m_turned[i].x, i & 1 ? kScreenW : 0, 1e-3);
+            EXPECT_NEAR(turn.m_turned[i].y, i & 2 ? kScreenH : 0, 1e-3);
             EXPECT_NEAR(turn.m_turned[i].rhw, 1.0f / 55.0f, 1e-6);
             EXPECT_NEAR(turn.m_turned[i].z, zs + zo / 55.0f, 1e-5);
         }
@@ -337,8 +337,8 @@ TEST(TransitionShapesTest, TurnProjectsTheScreenCornersBackOntoThemselves) {
 
 TEST(TransitionShapesTest, PiecesAreCutTheSameWayEveryRun) {
     CDXTransitionPolyExplosion first, second;
-    first.SetSize(kW, kH);
-    second.SetSize(kW, kH);
+    first.SetSize(kScreenW, kScreenH);
+    second.SetSize(kScreenW, kScreenH);
     first.MakePieces();
     second.MakePieces();
     ASSERT_EQ(first.m_pieces.size(), 128u);

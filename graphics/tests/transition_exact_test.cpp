@@ -18,7 +18,7 @@ namespace {
 
 using platform::gpu::Viewport;
 
-struct Rect {
+struct ViewRect {
     int x, y, w, h;
     std::uint32_t colour;
 };
@@ -28,7 +28,7 @@ struct Rect {
 // opaque backgrounds of their own.
 struct Picture {
     std::uint32_t background;
-    std::vector<Rect> rects;
+    std::vector<ViewRect> rects;
 };
 
 Picture NewPicture(int w, int h) {
@@ -42,7 +42,7 @@ Picture OldPicture(int w, int h) {
 
 std::uint32_t ModelAt(const Picture& p, int x, int y) {
     std::uint32_t colour = p.background;
-    for (const Rect& r : p.rects)
+    for (const ViewRect& r : p.rects)
         if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h)
             colour = r.colour;
     return colour;
@@ -76,7 +76,7 @@ protected:
         Viewport whole;
         ASSERT_TRUE(Device()->GetViewport(whole));
         ASSERT_TRUE(Device()->Clear(1, p.background, 1.0f));
-        for (const Rect& r : p.rects) {
+        for (const ViewRect& r : p.rects) {
             const int right = std::min(r.x + r.w, m_screen.w), bottom = std::min(r.y + r.h, m_screen.h);
             if (right <= r.x || bottom <= r.y)
                 continue;  // off a tiny screen

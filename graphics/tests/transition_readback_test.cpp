@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::uint32_t kColourA = 0xFFE02010u;  // the new picture
 constexpr std::uint32_t kColourB = 0xFF1040C0u;  // the old picture
-constexpr int kW = graphtest::SpriteGlTest::kWidth, kH = graphtest::SpriteGlTest::kHeight;
+constexpr int kGlW = graphtest::SpriteGlTest::kWidth, kGlH = graphtest::SpriteGlTest::kHeight;
 
 class TransitionReadBack : public graphtest::SpriteGlTest {
 protected:
@@ -21,7 +21,7 @@ protected:
         SpriteGlTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(m_transition->Prepare(m_engine.get(), kW, kH, 0));
+        ASSERT_TRUE(m_transition->Prepare(m_engine.get(), kGlW, kGlH, 0));
     }
     void TearDown() override {
         m_transition->Release();
@@ -44,13 +44,13 @@ protected:
         return ReadTarget();
     }
     static std::uint32_t At(const std::vector<std::uint8_t>& frame, int x, int y) {
-        const testsupport::Pixel p = PixelAt(frame, kW, x, y);
+        const testsupport::Pixel p = PixelAt(frame, kGlW, x, y);
         return 0xFF000000u | std::uint32_t{p.r} << 16 | std::uint32_t{p.g} << 8 | p.b;
     }
     static int Count(const std::vector<std::uint8_t>& frame, std::uint32_t colour) {
         int n = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
+        for (int y = 0; y < kGlH; ++y)
+            for (int x = 0; x < kGlW; ++x)
                 n += At(frame, x, y) == colour;
         return n;
     }
@@ -66,15 +66,15 @@ TEST_P(TransitionEndsTest, ShowsTheOldPictureAtZeroAndTheNewOneAtOne) {
     // The pieces fly apart in 3D: a few of them may still cover A at the end,
     // and the cracks between them show a little A at the start. The full
     // six-point star's notches touch the side edges exactly at pixel centres.
-    const int allowed = number == 34 ? kW * kH / 20 : number >= 14 && number <= 17 ? 2 : 0;
+    const int allowed = number == 34 ? kGlW * kGlH / 20 : number >= 14 && number <= 17 ? 2 : 0;
     // BlindLR and BlindTB show one line of A at the start.
-    const int lineOfA = number == 8 ? kH : number == 7 ? kW : number == 9 ? kW + kH - 1 : 0;
+    const int lineOfA = number == 8 ? kGlH : number == 7 ? kGlW : number == 9 ? kGlW + kGlH - 1 : 0;
     const std::vector<std::uint8_t> start = Compose(0.0f);
-    EXPECT_GE(Count(start, kColourB), kW * kH - lineOfA - allowed) << number;
+    EXPECT_GE(Count(start, kColourB), kGlW * kGlH - lineOfA - allowed) << number;
     EXPECT_LE(Count(start, kColourA), lineOfA + allowed) << number;
     EXPECT_GE(Count(start, kColourA), lineOfA) << number;
     const std::vector<std::uint8_t> end = Compose(1.0f);
-    EXPECT_GE(Count(end, kColourA), kW * kH - allowed) << number;
+    EXPECT_GE(Count(end, kColourA), kGlW * kGlH - allowed) << number;
     EXPECT_TRUE(m_transition->End());
 }
 
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Numbers, TransitionEndsTest, ::testing::ValuesIn(AllNum
 TEST_F(TransitionReadBack, BlindLeftToRightStartsWithOneColumnOfA) {
     ASSERT_TRUE(m_transition->Start(8));
     const std::vector<std::uint8_t> frame = Compose(0.0f);
-    for (int y : {0, kH / 2, kH - 1}) {
+    for (int y : {0, kGlH / 2, kGlH - 1}) {
         EXPECT_EQ(At(frame, 0, y), kColourA);
         EXPECT_EQ(At(frame, 1, y), kColourB);
     }
@@ -101,7 +101,7 @@ TEST_F(TransitionReadBack, BlindLeftToRightStartsWithOneColumnOfA) {
 TEST_F(TransitionReadBack, CrossFadeMixesHalfWay) {
     ASSERT_TRUE(m_transition->Start(1));
     const std::vector<std::uint8_t> frame = Compose(0.5f);  // alpha 127
-    const testsupport::Pixel p = PixelAt(frame, kW, kW / 2, kH / 2);
+    const testsupport::Pixel p = PixelAt(frame, kGlW, kGlW / 2, kGlH / 2);
     EXPECT_NEAR(p.r, (0xE0 * 127 + 0x10 * 128) / 255, 1);
     EXPECT_NEAR(p.b, (0x10 * 127 + 0xC0 * 128) / 255, 1);
 }
@@ -112,7 +112,7 @@ TEST_F(TransitionReadBack, SoftWipeFromTheTopRampsDownAcrossTheBand) {
     const std::vector<std::uint8_t> frame = Compose(0.2f);
     int previous = 256;
     for (int y = 0; y < 70; y += 10) {
-        const testsupport::Pixel p = PixelAt(frame, kW, 5, y);
+        const testsupport::Pixel p = PixelAt(frame, kGlW, 5, y);
         const int alpha = 70 - y;  // falls one level a pixel
         EXPECT_NEAR(p.r, (0xE0 * alpha + 0x10 * (255 - alpha)) / 255, 2) << y;
         EXPECT_LE(p.r, previous);
@@ -125,13 +125,13 @@ TEST_F(TransitionReadBack, TurnShowsBEdgeOnJustBeforeHalfAndAFromHalf) {
     ASSERT_TRUE(m_transition->Start(25));
     const std::vector<std::uint8_t> edgeOn = Compose(0.499f);
     EXPECT_EQ(Count(edgeOn, kColourA), 0);
-    EXPECT_LT(Count(edgeOn, kColourB), kW * kH / 20);
-    EXPECT_GT(Count(edgeOn, 0xFF000000u), kW * kH * 9 / 10);
+    EXPECT_LT(Count(edgeOn, kColourB), kGlW * kGlH / 20);
+    EXPECT_GT(Count(edgeOn, 0xFF000000u), kGlW * kGlH * 9 / 10);
     const std::vector<std::uint8_t> half = Compose(0.5f);
     EXPECT_EQ(Count(half, kColourB), 0);
-    EXPECT_LT(Count(half, kColourA), kW * kH / 20);
+    EXPECT_LT(Count(half, kColourA), kGlW * kGlH / 20);
     const std::vector<std::uint8_t> later = Compose(0.75f);
-    EXPECT_GT(Count(later, kColourA), kW * kH / 4);
+    EXPECT_GT(Count(later, kColourA), kGlW * kGlH / 4);
 }
 
 }  // namespace

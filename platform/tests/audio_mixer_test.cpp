@@ -17,7 +17,7 @@ using platform::audio::CAudioBuffer;
 using platform::audio::CAudioDevice;
 using platform::audio::PcmFormat;
 
-std::vector<std::int16_t> Pump(CAudioDevice& device, std::uint32_t frames) {
+std::vector<std::int16_t> MixFrames(CAudioDevice& device, std::uint32_t frames) {
     std::vector<std::int16_t> out(frames * 2);
     device.Mix(out.data(), frames);
     return out;
@@ -50,15 +50,15 @@ TEST(AudioMixer, ConvertsEachFormatToStereo16) {
     auto mono8 = Filled(*device, {1, 44100, 8}, {0x80, 0xC0, 0x00});
     ASSERT_TRUE(mono8);
     mono8->Play(false);
-    EXPECT_EQ(Pump(*device, 4), (std::vector<std::int16_t>{0, 0, 16384, 16384, -32768, -32768, 0, 0}));
+    EXPECT_EQ(MixFrames(*device, 4), (std::vector<std::int16_t>{0, 0, 16384, 16384, -32768, -32768, 0, 0}));
     // 16-bit stereo at the output rate comes through unchanged.
     auto stereo16 = Filled(*device, {2, 44100, 16}, Int16Bytes({100, -200, 300, -400}));
     stereo16->Play(false);
-    EXPECT_EQ(Pump(*device, 3), (std::vector<std::int16_t>{100, -200, 300, -400, 0, 0}));
+    EXPECT_EQ(MixFrames(*device, 3), (std::vector<std::int16_t>{100, -200, 300, -400, 0, 0}));
     // 22050 Hz mono: two output frames per source frame, the second halfway.
     auto half = Filled(*device, {1, 22050, 16}, Int16Bytes({1000, 3000}));
     half->Play(false);
-    EXPECT_EQ(Pump(*device, 5),
+    EXPECT_EQ(MixFrames(*device, 5),
               (std::vector<std::int16_t>{1000, 1000, 2000, 2000, 3000, 3000, 3000, 3000, 0, 0}));
 }
 
@@ -68,17 +68,17 @@ TEST(AudioMixer, SumsWithSaturationAndGain) {
     auto b = Filled(*device, {2, 44100, 16}, Int16Bytes({30000, -30000}));
     a->Play(false);
     b->Play(false);
-    EXPECT_EQ(Pump(*device, 1), (std::vector<std::int16_t>{32767, -32768}));
+    EXPECT_EQ(MixFrames(*device, 1), (std::vector<std::int16_t>{32767, -32768}));
     // -602 hundredths of a decibel is half the amplitude (within rounding).
     ASSERT_TRUE(a->SetVolume(-602));
     EXPECT_FALSE(a->SetVolume(150));
     EXPECT_EQ(a->GetVolume(), -602);
     a->Play(false);
-    EXPECT_NEAR(Pump(*device, 1)[0], 15001, 2);
+    EXPECT_NEAR(MixFrames(*device, 1)[0], 15001, 2);
     ASSERT_TRUE(a->SetVolume(-20000));
     EXPECT_EQ(a->GetVolume(), -10000);
     a->Play(false);
-    EXPECT_EQ(Pump(*device, 1)[0], 0);
+    EXPECT_EQ(MixFrames(*device, 1)[0], 0);
 }
 
 TEST(AudioMixer, LoopsStopsAndNotifiesOnlyPlayingBuffers) {
@@ -91,14 +91,14 @@ TEST(AudioMixer, LoopsStopsAndNotifiesOnlyPlayingBuffers) {
     ASSERT_TRUE(buffer->SetCurrentPosition(2));
     buffer->Play(true);
     EXPECT_EQ(buffer->GetStatus(), CAudioBuffer::kStatusPlaying | CAudioBuffer::kStatusLooping);
-    EXPECT_EQ(Pump(*device, 5), (std::vector<std::int16_t>{2, 2, 3, 3, 1, 1, 2, 2, 3, 3}));
+    EXPECT_EQ(MixFrames(*device, 5), (std::vector<std::int16_t>{2, 2, 3, 3, 1, 1, 2, 2, 3, 3}));
     EXPECT_EQ(buffer->GetCurrentPosition(), 0u);
     buffer->Stop();
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(buffer->GetStatus(), 0u);
     // Played once it stops at its end, notifies and rewinds.
     buffer->Play(false);
-    EXPECT_EQ(Pump(*device, 4), (std::vector<std::int16_t>{1, 1, 2, 2, 3, 3, 0, 0}));
+    EXPECT_EQ(MixFrames(*device, 4), (std::vector<std::int16_t>{1, 1, 2, 2, 3, 3, 0, 0}));
     EXPECT_EQ(stops, 2);
     EXPECT_EQ(buffer->GetStatus(), 0u);
     EXPECT_EQ(buffer->GetCurrentPosition(), 0u);

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "platform/system/heap_pages.h"
+#include "platform/tests/heap_test_sizes.h"
 
 namespace {
 
-constexpr std::size_t kMiB = std::size_t{1} << 20;
+using heaptest::kMiB;
 
 // The "THPeligible" line of the mapping that holds `address`; empty when the
 // kernel does not say.

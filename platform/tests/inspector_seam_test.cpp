@@ -6,6 +6,7 @@
 
 #include "platform/dialog/box_recorder.h"
 #include "platform/dialog/modal_dialog.h"
+#include "platform/tests/window_recording.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
@@ -21,21 +22,10 @@ using pw::HostEvent;
 using pw::HostEventKind;
 namespace msg = pw::msg;
 
-std::vector<pw::Message>& Seen() {
-    static std::vector<pw::Message> seen;
-    return seen;
-}
+using windowtest::Recording;
+using windowtest::Seen;
 
-pw::LResult Recording(WindowHandle window, std::uint32_t message, pw::WParam first, pw::LParam second) {
-    Seen().push_back({window, message, first, second});
-    return pw::DefWindowProc(window, message, first, second);
-}
-
-void Pump() {
-    pw::Message m;
-    while (pw::PeekMessage(m))
-        pw::DispatchMessage(m);
-}
+using windowtest::Pump;
 
 int Count(WindowHandle window, std::uint32_t message) {
     int n = 0;

@@ -5,12 +5,13 @@
 #include <utility>
 
 #include "platform/system/page_buffer.h"
+#include "platform/tests/heap_test_sizes.h"
 
 using platform::system::CPageBuffer;
 
 namespace {
 
-constexpr std::size_t kMiB = std::size_t{1} << 20;
+using heaptest::kMiB;
 
 bool AllZero(const CPageBuffer& buffer) {
     return std::all_of(buffer.Data(), buffer.Data() + buffer.Size(), [](std::uint8_t b) { return b == 0; });

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/tests/window_recording.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
@@ -16,21 +17,10 @@ using pw::HostEvent;
 using pw::HostEventKind;
 namespace msg = pw::msg;
 
-std::vector<pw::Message>& Seen() {
-    static std::vector<pw::Message> seen;
-    return seen;
-}
+using windowtest::Recording;
+using windowtest::Seen;
 
-pw::LResult Recording(WindowHandle window, std::uint32_t message, pw::WParam first, pw::LParam second) {
-    Seen().push_back({window, message, first, second});
-    return pw::DefWindowProc(window, message, first, second);
-}
-
-void Pump() {
-    pw::Message m;
-    while (pw::PeekMessage(m))
-        pw::DispatchMessage(m);
-}
+using windowtest::Pump;
 
 // A 320 x 240 window in process with two overlapping children: A at
 // (10, 10) and B, made later, at (50, 50), both 100 x 100.

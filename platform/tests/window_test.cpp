@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/tests/window_recording.h"
 #include "platform/window/menu_bar.h"
 #include "platform/window/modal_pass.h"
 #include "platform/window/window.h"
@@ -20,26 +21,15 @@ using pw::HostEvent;
 using pw::HostEventKind;
 namespace msg = pw::msg;
 
-std::vector<pw::Message>& Seen() {
-    static std::vector<pw::Message> seen;
-    return seen;
-}
-
-pw::LResult Recording(WindowHandle window, std::uint32_t message, pw::WParam first, pw::LParam second) {
-    Seen().push_back({window, message, first, second});
-    return pw::DefWindowProc(window, message, first, second);
-}
+using windowtest::Recording;
+using windowtest::Seen;
 
 std::uint64_t g_now = 0;
 std::uint64_t TestClock() {
     return g_now;
 }
 
-void Pump() {
-    pw::Message m;
-    while (pw::PeekMessage(m))
-        pw::DispatchMessage(m);
-}
+using windowtest::Pump;
 
 std::vector<pw::Message> Only(std::initializer_list<std::uint32_t> kinds) {
     std::vector<pw::Message> out;

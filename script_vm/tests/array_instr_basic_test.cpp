@@ -448,13 +448,9 @@ INSTANTIATE_TEST_SUITE_P(Locals, FusedPushMissing, ::testing::ValuesIn(kFusedPus
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Each script halts with one error box naming what went wrong.
-struct ErrorCase {
-    const char* name;
-    const char* code;
-    const char* message;
-};
+using vmtest::ErrorCase;
 
-const ErrorCase kErrors[] = {
+const ErrorCase kArrayErrors[] = {
     {"ReallocOfTwoDimensions", "$arr\nPUSH 3\nPUSH 2\nA_REALLOC",
      "この命令は一次元のみ使用可能です【 A_REALLOC 】"},
     {"AllocOutsideThePage", "PUSHGLOBALPAGE\nPUSH 40\nPUSH 1\nPUSH 1\nA_ALLOC",
@@ -534,7 +530,7 @@ TEST_P(ArrayError, HaltsWithItsText) {
     EXPECT_TRUE(m_vm->IsHalted());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ArrayError, ::testing::ValuesIn(kErrors),
+INSTANTIATE_TEST_SUITE_P(Scripts, ArrayError, ::testing::ValuesIn(kArrayErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -290,13 +290,9 @@ TEST_F(Control, CallJumpCallsTheScenarioJumpFunction) {
     EXPECT_EQ(Global(1), 41);
 }
 
-struct ErrorCase {
-    const char* name;
-    const char* code;
-    const char* message;
-};
+using vmtest::ErrorCase;
 
-const ErrorCase kErrors[] = {
+const ErrorCase kControlErrors[] = {
     {"NoSwitchTable", "PUSH 1\nCMD_SWITCH 4", "無効なswitchテーブルです。命令コード【 CMD_SWITCH 】"},
     {"NoStringSwitchTable", "S_PUSH \"a\"\nCMD_STRSWITCH 4",
      "無効なswitchテーブルです。命令コード【 CMD_STRSWITCH 】"},
@@ -335,7 +331,7 @@ TEST_P(ControlError, HaltsWithItsText) {
     EXPECT_TRUE(m_vm->IsHalted());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ControlError, ::testing::ValuesIn(kErrors),
+INSTANTIATE_TEST_SUITE_P(Scripts, ControlError, ::testing::ValuesIn(kControlErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Markers that name nothing are passed over.

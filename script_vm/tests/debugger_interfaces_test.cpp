@@ -15,7 +15,7 @@ namespace {
 
 // Functions: 0 "0", 1 Point@move, 2 helper, 3 main. Struct 0 Point. Globals:
 // 0 カウンタ, 1 text, 2 pt, 3 grid.
-const char* kScript = R"(
+const char* kDebugScript = R"(
 .keyc 42
 .struct Point
 .member int x
@@ -67,7 +67,7 @@ public:
 class DebuggerInterfaces : public vmtest::VmFixture {
 protected:
     // Starts the script with a debug file of that key (none for -1).
-    bool StartWithKey(std::int32_t debugKey, const char* source = kScript) {
+    bool StartWithKey(std::int32_t debugKey, const char* source = kDebugScript) {
         testsupport::VxbImage image;
         testsupport::CVxbAssembler assembler;
         std::string error;

@@ -439,13 +439,9 @@ TEST_F(Delegates, TwoHundredFiftySixArgumentCells) {
     EXPECT_EQ(m_recorder.RecordedTexts().size(), 1u) << m_recorder.RecordedTexts()[0];
 }
 
-struct ErrorCase {
-    const char* name;
-    const char* code;
-    const char* message;
-};
+using vmtest::ErrorCase;
 
-const ErrorCase kErrors[] = {
+const ErrorCase kDelegateErrors[] = {
     {"SetOnNoPage", "PUSH 99\nPUSH -1\nPUSH fn:f\nDG_SET",
      "【 DG_SET 】命令\nページ取得エラー\nページ番号 = 99"},
     {"AddOnAStringPage", "SH_GLOBALREF gl:s\nPUSH -1\nPUSH fn:f\nDG_ADD",
@@ -505,7 +501,7 @@ TEST_P(DelegateError, HaltsWithItsText) {
     EXPECT_TRUE(m_vm->IsHalted());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, DelegateError, ::testing::ValuesIn(kErrors),
+INSTANTIATE_TEST_SUITE_P(Scripts, DelegateError, ::testing::ValuesIn(kDelegateErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Delegates, NumOfAndExistDropReleasedObjects) {

@@ -14,6 +14,7 @@
 #include "script_vm/read_file.h"
 #include "script_vm/write_file.h"
 
+namespace groupsavetest {
 namespace {
 
 using savetest::SaveFixture;
@@ -528,3 +529,4 @@ TEST_F(GroupSave, DamagedFilesFailWithoutHarm) {
 }
 
 }  // namespace
+}  // namespace groupsavetest

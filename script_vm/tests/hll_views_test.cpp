@@ -8,6 +8,7 @@
 #include "script_vm/page_views.h"
 #include "script_vm/script_types.h"
 
+namespace hllviewstest {
 namespace {
 
 using hlltest::HllFixture;
@@ -318,3 +319,4 @@ TEST_F(HllViews, StringAndMemoryViews) {
 }
 
 }  // namespace
+}  // namespace hllviewstest

@@ -17,6 +17,7 @@
 #include "script_vm/resume_save.h"
 #include "script_vm/write_file.h"
 
+namespace resumesavetest {
 namespace {
 
 using savetest::SaveFixture;
@@ -791,15 +792,7 @@ TEST_F(ResumeSave, OtherVersionsAndTagsDoNotLoad) {
 
 // ---------------------------------------------------------------- end to end
 
-std::string RunnerPath() {
-    std::array<char, 4096> self{};
-    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    return (std::filesystem::path(
-                std::string(self.data(), static_cast<std::size_t>(std::max<ssize_t>(length, 0))))
-                .parent_path() /
-            "script-runner")
-        .string();
-}
+using vmtest::RunnerPath;
 
 TEST_F(ResumeSave, ScriptRunnerResumesFromASaveFile) {
     const std::string script = m_folder.File("resume.vxb");
@@ -823,3 +816,4 @@ TEST_F(ResumeSave, ScriptRunnerResumesFromASaveFile) {
 }
 
 }  // namespace
+}  // namespace resumesavetest

@@ -11,16 +11,7 @@
 
 namespace {
 
-// The script-runner next to this test program.
-std::string RunnerPath() {
-    std::array<char, 4096> self{};
-    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (length <= 0)
-        return "script-runner";
-    return (std::filesystem::path(std::string(self.data(), static_cast<std::size_t>(length))).parent_path() /
-            "script-runner")
-        .string();
-}
+using vmtest::RunnerPath;
 
 struct RunResult {
     int status = -1;

@@ -366,13 +366,9 @@ INSTANTIATE_TEST_SUITE_P(Moves, Fused, ::testing::ValuesIn(kFused),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Each script (the body of main, outside any method) halts with its text.
-struct ErrorCase {
-    const char* name;
-    const char* code;
-    const char* message;
-};
+using vmtest::ErrorCase;
 
-const ErrorCase kErrors[] = {
+const ErrorCase kStructErrors[] = {
     {"PopOfNoPage", "PUSH 99\nSR_POP",
      "存在しない構造体ページを削除しようとしている：命令コード【 SR_POP 】"},
     {"AssignToNothingTestsTheDestinationFirst", "PUSH -1\nPUSH -1\nPUSH 0\nSR_ASSIGN",
@@ -435,7 +431,7 @@ TEST_P(StructError, HaltsWithItsText) {
     EXPECT_TRUE(m_vm->IsHalted());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, StructError, ::testing::ValuesIn(kErrors),
+INSTANTIATE_TEST_SUITE_P(Scripts, StructError, ::testing::ValuesIn(kStructErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

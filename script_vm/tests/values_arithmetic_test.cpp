@@ -307,13 +307,9 @@ TEST_F(Arithmetic, FtosClampsAVeryLargeDigitCountToTheTextLimit) {
     EXPECT_EQ(text.substr(0, 6), "1.5000");
 }
 
-struct ErrorCase {
-    const char* name;
-    const char* code;  // the body of main
-    const char* message;
-};
+using vmtest::ErrorCase;
 
-const ErrorCase kErrors[] = {
+const ErrorCase kArithmeticErrors[] = {
     {"PlusaOnNoPage", "PUSH 99\nPUSH 0\nPUSH 1\nPLUSA", "ページエラー：命令コード【 PLUSA 】"},
     {"DivaOutsideThePage", "PUSHGLOBALPAGE\nPUSH 5\nPUSH 1\nDIVA", "変数エラー：命令コード【 DIVA 】"},
     {"IncOnNoPage", "PUSH 99\nPUSH 0\nINC", "ページエラー：命令コード【 INC 】"},
@@ -361,7 +357,7 @@ TEST_P(Errors, HaltWithTheirText) {
     EXPECT_FALSE(Shown("main関数の処理が終わりました"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Instructions, Errors, ::testing::ValuesIn(kErrors),
+INSTANTIATE_TEST_SUITE_P(Instructions, Errors, ::testing::ValuesIn(kArithmeticErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Arithmetic, AssignOutsideAnArrayNamesItsElementCount) {

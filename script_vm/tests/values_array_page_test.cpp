@@ -7,6 +7,7 @@
 #include "script_vm/script_types.h"
 #include "vm_test_support.h"
 
+namespace arraypagetest {
 namespace {
 
 using kolm3vm::CPage;
@@ -562,3 +563,4 @@ TEST_F(ArrayPages, StructCopiesTakeArrayMembersOfHighRank) {
 }
 
 }  // namespace
+}  // namespace arraypagetest

@@ -133,13 +133,9 @@ TEST_F(VmRun, PushAdvancesSixBytes) {
 }
 
 // Each script stops with a script error and shows its text once.
-struct ErrorCase {
-    const char* name;
-    const char* code;  // the body of main
-    const char* message;
-};
+using vmtest::ErrorCase;
 
-const ErrorCase kErrors[] = {
+const ErrorCase kScriptErrors[] = {
     {"Opcode43", ".bytes 2B 00",
      "未定義命令コード【 43 】が現れました\nVeltoRun.exeが最新かどうか確認してください"},
     {"Opcode258", ".bytes 02 01", "未定義命令コード【 258 】が現れました"},
@@ -172,7 +168,7 @@ TEST_P(ScriptError, HaltsWithItsText) {
     EXPECT_TRUE(m_vm->IsHalted());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ScriptError, ::testing::ValuesIn(kErrors),
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptError, ::testing::ValuesIn(kScriptErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // down(n) calls itself until n is 0; with main that makes n + 2 active calls.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,24 @@
 #include "testing/vxb_writer.h"
 
 namespace vmtest {
+
+// A script that halts with one error box naming what went wrong.
+struct ErrorCase {
+    const char* name;
+    const char* code;
+    const char* message;
+};
+
+// The script-runner next to this test program.
+inline std::string RunnerPath() {
+    std::array<char, 4096> self{};
+    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (length <= 0)
+        return "script-runner";
+    return (std::filesystem::path(std::string(self.data(), static_cast<std::size_t>(length))).parent_path() /
+            "script-runner")
+        .string();
+}
 
 // A folder of its own under the system's temporary folder, removed afterwards.
 class TempFolder {

@@ -10,6 +10,7 @@
 #include "platform/dialog/box_recorder.h"
 #include "sound/direct_sound.h"
 #include "sound/music_decoder.h"
+#include "sound/tests/wait_for.h"
 #include "sound/wave_format.h"
 #include "testing/ogg_vorbis_writer.h"
 #include "testing/test_timer.h"
@@ -21,7 +22,7 @@ using platform::audio::CAudioBuffer;
 using platform::audio::CAudioDevice;
 
 constexpr std::uint32_t kRate = 44100;
-constexpr std::uint32_t kChunk = 2205;  // 50 ms
+constexpr std::uint32_t kStreamChunk = 2205;  // 50 ms
 constexpr std::uint32_t kRing = 176400;
 
 // 16-bit stereo that never repeats and has no silent frame, so that any
@@ -38,12 +39,12 @@ std::vector<std::uint8_t> TonePcm(std::uint32_t frames) {
     return pcm;
 }
 
-std::vector<char> Wav(std::uint32_t frames) {
+std::vector<char> DefaultToneWav(std::uint32_t frames) {
     return testsupport::BuildWav(testsupport::WavSpec{}, TonePcm(frames));
 }
 
-std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& pcm, std::size_t fromFrame = 0,
-                                  std::size_t frames = ~std::size_t{0}) {
+std::vector<std::int16_t> FrameSamples(const std::vector<std::uint8_t>& pcm, std::size_t fromFrame = 0,
+                                       std::size_t frames = ~std::size_t{0}) {
     const std::size_t total = pcm.size() / 4;
     fromFrame = std::min(fromFrame, total);
     frames = std::min(frames, total - fromFrame);
@@ -52,18 +53,7 @@ std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& pcm, std::siz
     return samples;
 }
 
-// Waits (really) until the condition holds, as long as a slow or busy
-// machine needs; false after 20 seconds, which only bounds a failure.
-template <class Condition>
-bool WaitFor(Condition condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return true;
-}
+using soundtest::WaitFor;
 
 // A streamed buffer on a device pumped by hand. After each pump the test waits
 // until the decode thread has looked at the cursor, so refills happen where
@@ -100,17 +90,17 @@ protected:
         m_timer.AdvanceFrames(frames, kRate);
     }
     void PumpSettled(std::uint32_t frames) {
-        for (std::uint32_t done = 0; done < frames; done += kChunk) {
-            Pump(std::min(kChunk, frames - done));
+        for (std::uint32_t done = 0; done < frames; done += kStreamChunk) {
+            Pump(std::min(kStreamChunk, frames - done));
             ASSERT_TRUE(Settle());
         }
     }
     // Pumps while the thread runs; false when the budget runs out first.
     bool PumpUntilEnd(std::uint32_t maxFrames) {
-        for (std::uint32_t done = 0; done < maxFrames; done += kChunk) {
+        for (std::uint32_t done = 0; done < maxFrames; done += kStreamChunk) {
             if (!m_buffer->GetLength())
                 return true;
-            Pump(kChunk);
+            Pump(kStreamChunk);
             if (!Settle())
                 return false;
         }
@@ -150,7 +140,7 @@ protected:
 
 TEST_F(MusicBufferTest, OneSecondRingRefilledByHalves) {
     const auto pcm = TonePcm(3 * kRate);
-    ASSERT_TRUE(Load(Wav(3 * kRate)));
+    ASSERT_TRUE(Load(DefaultToneWav(3 * kRate)));
     ASSERT_NE(m_buffer->GetDeviceBuffer(), nullptr);
     EXPECT_EQ(m_buffer->GetRingSize(), kRing);
     EXPECT_EQ(m_buffer->GetDeviceBuffer()->GetSize(), kRing);
@@ -160,13 +150,13 @@ TEST_F(MusicBufferTest, OneSecondRingRefilledByHalves) {
     EXPECT_EQ(m_buffer->GetLength(), 3000);
     std::vector<std::uint8_t> expected(pcm.begin(), pcm.begin() + kRing);
     EXPECT_EQ(Ring(), expected);
-    PumpSettled(kRate / 2 + kChunk);  // the cursor has entered the second half
+    PumpSettled(kRate / 2 + kStreamChunk);  // the cursor has entered the second half
     // The first half holds the next half second; the second is untouched.
     std::copy(pcm.begin() + kRing, pcm.begin() + kRing + kRing / 2, expected.begin());
     EXPECT_EQ(Ring(), expected);
     EXPECT_EQ(m_buffer->GetPosition(), 550);
     PumpSettled(2 * kRate);
-    EXPECT_EQ(m_capture, Samples(pcm, 0, m_capture.size() / 2));
+    EXPECT_EQ(m_capture, FrameSamples(pcm, 0, m_capture.size() / 2));
     EXPECT_TRUE(m_buffer->Stop());
     EXPECT_FALSE(m_buffer->IsPlaying());
     EXPECT_FALSE(DevicePlaying());
@@ -176,7 +166,7 @@ TEST_F(MusicBufferTest, OneSecondRingRefilledByHalves) {
 TEST_F(MusicBufferTest, LoopRangeContinuesAtTheLoopStart) {
     const std::uint32_t frames = 12 * kRate;
     const auto pcm = TonePcm(frames);
-    ASSERT_TRUE(Load(Wav(frames)));
+    ASSERT_TRUE(Load(DefaultToneWav(frames)));
     m_buffer->SetLoopRange(kRate, 10 * kRate);
     ASSERT_TRUE(StartPlaying());
     PumpSettled(10 * kRate);
@@ -184,26 +174,26 @@ TEST_F(MusicBufferTest, LoopRangeContinuesAtTheLoopStart) {
     int lowest = 100000;
     int highest = 0;
     for (int i = 0; i < 100; ++i) {  // five more seconds
-        PumpSettled(kChunk);
+        PumpSettled(kStreamChunk);
         lowest = std::min(lowest, m_buffer->GetPosition());
         highest = std::max(highest, m_buffer->GetPosition());
     }
     EXPECT_GE(lowest, 1000);
     EXPECT_LE(highest, 10000);
-    auto expected = Samples(pcm, 0, 10 * kRate);
-    const auto loop = Samples(pcm, kRate, 5 * kRate);
+    auto expected = FrameSamples(pcm, 0, 10 * kRate);
+    const auto loop = FrameSamples(pcm, kRate, 5 * kRate);
     expected.insert(expected.end(), loop.begin(), loop.end());
     EXPECT_EQ(m_capture, expected);
     EXPECT_EQ(m_buffer->GetPosition(), 6000);
 }
 
 TEST_F(MusicBufferTest, EmptyLoopRangeIsReportedAndPlaysNothing) {
-    ASSERT_TRUE(Load(Wav(kRate)));
+    ASSERT_TRUE(Load(DefaultToneWav(kRate)));
     m_buffer->SetLoopRange(100, 100);
     ASSERT_TRUE(m_buffer->Play());
     ASSERT_TRUE(WaitFor([&] { return !m_buffer->IsPlaying(); }));
     EXPECT_EQ(m_recorder.RecordedDebugTexts(), std::vector<std::string>{"ループ位置エラー 400 ～ 400\n"});
-    Pump(kChunk);
+    Pump(kStreamChunk);
     EXPECT_TRUE(Heard().empty());
     EXPECT_FALSE(DevicePlaying());
 }
@@ -211,7 +201,7 @@ TEST_F(MusicBufferTest, EmptyLoopRangeIsReportedAndPlaysNothing) {
 TEST_F(MusicBufferTest, PauseResumeAndSeek) {
     const std::uint32_t frames = 8 * kRate;
     const auto pcm = TonePcm(frames);
-    ASSERT_TRUE(Load(Wav(frames)));
+    ASSERT_TRUE(Load(DefaultToneWav(frames)));
     ASSERT_TRUE(StartPlaying());
     PumpSettled(kRate / 5);
     ASSERT_TRUE(m_buffer->Pause());
@@ -227,7 +217,7 @@ TEST_F(MusicBufferTest, PauseResumeAndSeek) {
     EXPECT_TRUE(m_buffer->IsPlaying());
     EXPECT_FALSE(m_buffer->Resume());
     PumpSettled(kRate / 5);
-    EXPECT_EQ(Heard(), Samples(pcm, 0, 2 * kRate / 5));
+    EXPECT_EQ(Heard(), FrameSamples(pcm, 0, 2 * kRate / 5));
 
     EXPECT_FALSE(m_buffer->Seek(8000));  // at the loop end
     ASSERT_TRUE(m_buffer->Seek(5000));
@@ -245,13 +235,13 @@ TEST_F(MusicBufferTest, PauseResumeAndSeek) {
     EXPECT_EQ(split % (kRate / 2), 0u) << split;
     const auto rest =
         std::vector<std::int16_t>(heard.begin() + static_cast<std::ptrdiff_t>(split * 2), heard.end());
-    EXPECT_EQ(rest, Samples(pcm, 5 * kRate, rest.size() / 2));
+    EXPECT_EQ(rest, FrameSamples(pcm, 5 * kRate, rest.size() / 2));
     EXPECT_GE(m_buffer->GetPosition(), 5000);
     EXPECT_LT(m_buffer->GetPosition(), 6500);
 }
 
 TEST_F(MusicBufferTest, StopFadeHalfwayKeepsTheVolumeAndStops) {
-    ASSERT_TRUE(Load(Wav(3 * kRate)));
+    ASSERT_TRUE(Load(DefaultToneWav(3 * kRate)));
     ASSERT_TRUE(m_buffer->Fade(0, 100, false));
     EXPECT_EQ(m_buffer->GetVolume(), 100);
     EXPECT_EQ(m_buffer->GetDeviceBuffer()->GetVolume(), 0);
@@ -269,7 +259,7 @@ TEST_F(MusicBufferTest, StopFadeHalfwayKeepsTheVolumeAndStops) {
 }
 
 TEST_F(MusicBufferTest, VolumeAboveFullKeepsTheLevel) {
-    ASSERT_TRUE(Load(Wav(kRate)));
+    ASSERT_TRUE(Load(DefaultToneWav(kRate)));
     ASSERT_TRUE(m_buffer->Fade(0, 40, false));
     EXPECT_EQ(m_buffer->GetDeviceBuffer()->GetVolume(), -795);
     ASSERT_TRUE(m_buffer->Fade(0, 150, false));
@@ -280,23 +270,23 @@ TEST_F(MusicBufferTest, VolumeAboveFullKeepsTheLevel) {
 TEST_F(MusicBufferTest, TwoPassesHeardWholeThenAFreshStart) {
     const std::uint32_t frames = 3 * kRate;
     const auto pcm = TonePcm(frames);
-    ASSERT_TRUE(Load(Wav(frames)));
+    ASSERT_TRUE(Load(DefaultToneWav(frames)));
     m_buffer->SetLoopCount(2);
     ASSERT_TRUE(StartPlaying());
     ASSERT_TRUE(PumpUntilEnd(8 * kRate));
     EXPECT_FALSE(m_buffer->IsPlaying());
     EXPECT_FALSE(DevicePlaying());
-    auto expected = Samples(pcm);
-    const auto again = Samples(pcm);
+    auto expected = FrameSamples(pcm);
+    const auto again = FrameSamples(pcm);
     expected.insert(expected.end(), again.begin(), again.end());
     EXPECT_EQ(Heard(), expected);
     // Nothing but the two passes and the silence written after them.
-    EXPECT_LT(m_capture.size(), expected.size() + kChunk * 2 + 2);
+    EXPECT_LT(m_capture.size(), expected.size() + kStreamChunk * 2 + 2);
 
     m_capture.clear();
     ASSERT_TRUE(StartPlaying());
     PumpSettled(kRate / 2);
-    EXPECT_EQ(m_capture, Samples(pcm, 0, kRate / 2));
+    EXPECT_EQ(m_capture, FrameSamples(pcm, 0, kRate / 2));
 }
 
 TEST_F(MusicBufferTest, OggStreamsAsItDecodes) {
@@ -319,7 +309,7 @@ TEST_F(MusicBufferTest, OggStreamsAsItDecodes) {
     ASSERT_GE(m_capture.size() * 2, pcm.size());
     EXPECT_EQ(std::vector<std::int16_t>(m_capture.begin(),
                                         m_capture.begin() + static_cast<std::ptrdiff_t>(pcm.size() / 2)),
-              Samples(pcm));
+              FrameSamples(pcm));
     // Then silence until the chunk ends.
     EXPECT_EQ(std::count(m_capture.begin() + static_cast<std::ptrdiff_t>(pcm.size() / 2), m_capture.end(), 0),
               static_cast<std::ptrdiff_t>(m_capture.size() - pcm.size() / 2));
@@ -327,13 +317,13 @@ TEST_F(MusicBufferTest, OggStreamsAsItDecodes) {
 
 TEST_F(MusicBufferTest, BytesThatCannotBeReadPlayAsSilence) {
     const auto pcm = TonePcm(kRate);
-    ASSERT_TRUE(Load(Wav(kRate)));
+    ASSERT_TRUE(Load(DefaultToneWav(kRate)));
     m_buffer->SetLoopRange(0, 3 * kRate);  // past the data's end
     ASSERT_TRUE(StartPlaying());
     PumpSettled(5 * kRate / 2);
     EXPECT_TRUE(m_buffer->IsPlaying());
     // Not the old half second again: silence after the data.
-    EXPECT_EQ(Heard(), Samples(pcm));
+    EXPECT_EQ(Heard(), FrameSamples(pcm));
     EXPECT_EQ(m_capture.size(), std::size_t{5 * kRate});
 }
 
@@ -344,7 +334,7 @@ TEST_F(MusicBufferTest, UnplayableFormatsAreRefused) {
     EXPECT_FALSE(Load(std::vector<char>(64, 'x')));
     EXPECT_FALSE(m_buffer->Play());
     m_sound.GetDevice()->FailBufferCreations(1);
-    EXPECT_FALSE(Load(Wav(kRate)));
+    EXPECT_FALSE(Load(DefaultToneWav(kRate)));
     EXPECT_EQ(
         m_recorder.RecordedTexts(),
         std::vector<std::string>{
@@ -359,7 +349,7 @@ TEST(MusicBufferSilent, KeepsTimeUntilStopped) {
     sound.Init(&timer);
     kiwi::CDirectMusicBuffer* buffer = sound.GetMusicBufferList().GetBuffer(3, &timer, nullptr);
     ASSERT_TRUE(buffer);
-    const std::vector<char> image = Wav(kRate / 10);
+    const std::vector<char> image = DefaultToneWav(kRate / 10);
     ASSERT_TRUE(buffer->Load(image.data(), static_cast<std::uint32_t>(image.size())));
     EXPECT_EQ(buffer->GetRingSize(), 1u);
     buffer->SetLoopCount(1);

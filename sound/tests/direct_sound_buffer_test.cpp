@@ -8,6 +8,7 @@
 
 #include "platform/dialog/box_recorder.h"
 #include "sound/direct_sound.h"
+#include "sound/tests/wait_for.h"
 #include "testing/test_timer.h"
 #include "testing/wav_writer.h"
 
@@ -16,9 +17,9 @@ namespace {
 using platform::audio::CAudioBuffer;
 using platform::audio::CAudioDevice;
 
-constexpr std::uint32_t kChunk = 441;  // 10 ms at 44100 Hz
+constexpr std::uint32_t kStaticChunk = 441;  // 10 ms at 44100 Hz
 
-std::vector<char> Wav(std::uint32_t frames, int channels = 2, int rate = 44100, int bits = 16) {
+std::vector<char> ToneWav(std::uint32_t frames, int channels = 2, int rate = 44100, int bits = 16) {
     testsupport::WavSpec spec;
     spec.channels = channels;
     spec.samplesPerSec = rate;
@@ -32,18 +33,7 @@ std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& pcm) {
     return samples;
 }
 
-// Waits (really) until the condition holds, as long as a slow or busy
-// machine needs; false after 20 seconds, which only bounds a failure.
-template <class Condition>
-bool WaitFor(Condition condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
+using soundtest::WaitFor;
 
 // A device pumped by hand into a capture, the test timer advancing with the
 // frames pumped.
@@ -84,8 +74,8 @@ protected:
                 return false;
             if (!DevicePlaying() && !m_buffer->IsPlaying())
                 return true;
-            Pump(kChunk);
-            pumped += kChunk;
+            Pump(kStaticChunk);
+            pumped += kStaticChunk;
         }
         return false;
     }
@@ -127,7 +117,7 @@ class StaticBufferLoops : public StaticBufferTest, public testing::WithParamInte
 
 TEST_P(StaticBufferLoops, PlaysThePcmOncePerPass) {
     const std::uint32_t frames = 4410;
-    ASSERT_TRUE(Load(Wav(frames)));
+    ASSERT_TRUE(Load(ToneWav(frames)));
     EXPECT_EQ(m_buffer->GetLength(), 100);
     EXPECT_EQ(m_buffer->GetLoopCount(), 1);
     m_buffer->SetLoopCount(GetParam().loopCount);
@@ -147,12 +137,12 @@ INSTANTIATE_TEST_SUITE_P(Counts, StaticBufferLoops,
 
 TEST_F(StaticBufferTest, LoopCountZeroPlaysUntilStop) {
     const std::uint32_t frames = 4410;
-    ASSERT_TRUE(Load(Wav(frames)));
+    ASSERT_TRUE(Load(ToneWav(frames)));
     m_buffer->SetLoopCount(0);
     ASSERT_TRUE(m_buffer->Play());
     ASSERT_TRUE(WaitFor([&] { return DevicePlaying(); }));
     for (int i = 0; i < 50; ++i)
-        Pump(kChunk);
+        Pump(kStaticChunk);
     EXPECT_TRUE(m_buffer->IsPlaying());
     EXPECT_EQ(m_buffer->GetPosition(), 500);
     ASSERT_TRUE(m_buffer->Stop());
@@ -167,27 +157,28 @@ TEST_F(StaticBufferTest, LoopCountZeroPlaysUntilStop) {
 
 TEST_F(StaticBufferTest, SeekThenPlayStartsThereAndCountsFromZero) {
     const std::uint32_t frames = 44100;
-    ASSERT_TRUE(Load(Wav(frames)));
+    ASSERT_TRUE(Load(ToneWav(frames)));
     ASSERT_TRUE(m_buffer->Seek(500));
     ASSERT_TRUE(m_buffer->Play());
     ASSERT_TRUE(WaitFor([&] { return DevicePlaying(); }));
     EXPECT_EQ(m_buffer->GetPosition(), 0);
-    Pump(kChunk);
+    Pump(kStaticChunk);
     EXPECT_EQ(m_buffer->GetPosition(), 10);
     const auto pcm = Samples(testsupport::MakeTonePcm(2, 44100, 16, frames));
-    EXPECT_EQ(m_capture, std::vector<std::int16_t>(pcm.begin() + 44100, pcm.begin() + 44100 + kChunk * 2));
+    EXPECT_EQ(m_capture,
+              std::vector<std::int16_t>(pcm.begin() + 44100, pcm.begin() + 44100 + kStaticChunk * 2));
     ASSERT_TRUE(PumpUntilEnd(frames));
     EXPECT_EQ(Heard().size(), pcm.size() / 2);  // the second half, once
 }
 
 TEST_F(StaticBufferTest, SecondPlayDoesNotRestart) {
-    ASSERT_TRUE(Load(Wav(44100)));
+    ASSERT_TRUE(Load(ToneWav(44100)));
     ASSERT_TRUE(m_buffer->Play());
     ASSERT_TRUE(WaitFor([&] { return DevicePlaying(); }));
     for (int i = 0; i < 10; ++i)
-        Pump(kChunk);
+        Pump(kStaticChunk);
     EXPECT_TRUE(m_buffer->Play());
-    EXPECT_EQ(m_buffer->GetDeviceBuffer()->GetCurrentPosition(), 10 * kChunk * 4);
+    EXPECT_EQ(m_buffer->GetDeviceBuffer()->GetCurrentPosition(), 10 * kStaticChunk * 4);
     EXPECT_EQ(m_buffer->GetPosition(), 100);
 }
 
@@ -200,7 +191,7 @@ struct LevelCase {
 class StaticBufferLevels : public StaticBufferTest, public testing::WithParamInterface<LevelCase> {};
 
 TEST_P(StaticBufferLevels, VolumeBecomesTheDeviceLevel) {
-    ASSERT_TRUE(Load(Wav(441)));
+    ASSERT_TRUE(Load(ToneWav(441)));
     ASSERT_TRUE(m_buffer->Fade(0, GetParam().volume, false));
     EXPECT_EQ(m_buffer->GetVolume(), GetParam().applied);
     EXPECT_EQ(m_buffer->GetDeviceBuffer()->GetVolume(), GetParam().level);
@@ -212,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Volumes, StaticBufferLevels,
                                          LevelCase{0, 0, -10000}, LevelCase{150, 100, 0}));
 
 TEST_F(StaticBufferTest, FadeFollowsItsRampThenStops) {
-    ASSERT_TRUE(Load(Wav(4410)));
+    ASSERT_TRUE(Load(ToneWav(4410)));
     m_buffer->SetLoopCount(0);
     ASSERT_TRUE(m_buffer->Fade(0, 100, false));
     ASSERT_TRUE(m_buffer->Play());
@@ -233,7 +224,7 @@ TEST_F(StaticBufferTest, FadeFollowsItsRampThenStops) {
 }
 
 TEST_F(StaticBufferTest, StopFadeJumpsToTheTarget) {
-    ASSERT_TRUE(Load(Wav(4410)));
+    ASSERT_TRUE(Load(ToneWav(4410)));
     m_buffer->SetLoopCount(0);
     ASSERT_TRUE(m_buffer->Fade(0, 100, false));
     ASSERT_TRUE(m_buffer->Play());
@@ -261,10 +252,10 @@ std::vector<LoadCase> LoadCases() {
     claiming.claimedDataSize = 0xFFFFFF00u;
     const auto pcm = testsupport::MakeTonePcm(2, 44100, 16, 4410);
     return {
-        {"Stereo16At44100", Wav(4410), true, 100},
-        {"Mono8At22050", Wav(2205, 1, 22050, 8), true, 100},
-        {"Rate48000", Wav(4800, 2, 48000, 16), false, 0},
-        {"Bits24", Wav(4410, 2, 44100, 24), false, 0},
+        {"Stereo16At44100", ToneWav(4410), true, 100},
+        {"Mono8At22050", ToneWav(2205, 1, 22050, 8), true, 100},
+        {"Rate48000", ToneWav(4800, 2, 48000, 16), false, 0},
+        {"Bits24", ToneWav(4410, 2, 44100, 24), false, 0},
         {"AverageBytesZero", testsupport::BuildWav(noAverage, pcm), true, 100},
         {"DataClaimsMoreThanTheImage", testsupport::BuildWav(claiming, pcm), false, 0},
         {"Garbage", std::vector<char>(100, 'x'), false, 0},
@@ -287,10 +278,10 @@ INSTANTIATE_TEST_SUITE_P(Images, StaticBufferLoad, testing::ValuesIn(LoadCases()
 
 TEST_F(StaticBufferTest, FailedCreationIsReportedOnceThenAtPlay) {
     m_sound.GetDevice()->FailBufferCreations(2);
-    EXPECT_FALSE(Load(Wav(441)));
+    EXPECT_FALSE(Load(ToneWav(441)));
     kiwi::CDirectSoundBuffer* other =
         m_sound.GetSoundBufferList().GetBuffer(2, &m_timer, m_sound.GetDevice());
-    const std::vector<char> image = Wav(441);
+    const std::vector<char> image = ToneWav(441);
     EXPECT_FALSE(other->Load(image.data(), static_cast<std::uint32_t>(image.size())));
     EXPECT_EQ(
         m_recorder.RecordedTexts(),
@@ -326,7 +317,7 @@ TEST_F(SilentBufferTest, PlayEndsAfterLengthTimesLoopCount) {
     EXPECT_TRUE(m_recorder.RecordedTexts().empty());
     ASSERT_EQ(m_sound.GetDevice(), nullptr);
     m_buffer = m_sound.GetSoundBufferList().GetBuffer(7, &m_timer, m_sound.GetDevice());
-    const std::vector<char> image = Wav(4410);
+    const std::vector<char> image = ToneWav(4410);
     ASSERT_TRUE(m_buffer->Load(image.data(), static_cast<std::uint32_t>(image.size())));
     EXPECT_EQ(m_buffer->GetLength(), 100);
     EXPECT_EQ(m_buffer->GetDeviceBuffer(), nullptr);

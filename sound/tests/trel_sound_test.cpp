@@ -27,7 +27,8 @@ namespace {
 using platform::audio::CAudioDevice;
 using platform::text::Utf8ToSjis;
 
-std::vector<std::uint8_t> Wav(std::uint32_t frames, std::optional<std::uint32_t> avgBytesPerSec = {}) {
+std::vector<std::uint8_t> StereoToneWav(std::uint32_t frames,
+                                        std::optional<std::uint32_t> avgBytesPerSec = {}) {
     testsupport::WavSpec spec;
     spec.avgBytesPerSec = avgBytesPerSec;
     const auto image = testsupport::BuildWav(spec, testsupport::MakeTonePcm(2, 44100, 16, frames));
@@ -103,7 +104,7 @@ protected:
         return m_music->Open(&m_sound, m_ex.get());
     }
     bool LoadWave(int channel, std::uint32_t frames = 441) {
-        const auto image = Wav(frames);
+        const auto image = StereoToneWav(frames);
         return m_wave->LoadMemory(channel, image.data(), static_cast<int>(image.size()));
     }
     int WaveLevel(int channel) {
@@ -130,7 +131,9 @@ protected:
 };
 
 TEST_F(BankTest, WaveEntriesAndTheirInfo) {
-    WriteArchive("gameWA.qpk", {{"00007", Wav(4410)}, {"123456", Wav(441)}, {"00003", Wav(4410, 0)}});
+    WriteArchive(
+        "gameWA.qpk",
+        {{"00007", StereoToneWav(4410)}, {"123456", StereoToneWav(441)}, {"00003", StereoToneWav(4410, 0)}});
     std::vector<std::vector<std::uint32_t>> rows(8, {1, 0, 0xFFFFFFFFu, 0});
     rows[7] = {0, 5, 3, 0};
     rows[3] = {2, 0, 0xFFFFFFFFu, 90};
@@ -172,7 +175,7 @@ TEST_F(BankTest, WaveEntriesAndTheirInfo) {
 }
 
 TEST_F(BankTest, MusicEntriesAndTheirInfo) {
-    WriteArchive("gameBA.qpk", {{"00001", Wav(44100)}, {"00002", Wav(44100)}});
+    WriteArchive("gameBA.qpk", {{"00001", StereoToneWav(44100)}, {"00002", StereoToneWav(44100)}});
     WriteBgi(
         "Version = 1\nNumofLink = 3\nNumofDWORD = 5\n"
         "DWORD {\n  1, 1, 1000, 2000, 5, 80\n  2, 0, 0, 0\n}\n");
@@ -241,7 +244,7 @@ TEST_F(BankTest, OpenNeedsTheMainSystem) {
 
 TEST_F(BankTest, GroupChainVolumeThroughTheVolumeSettings) {
     LoadGroupTable();
-    WriteArchive("gameWA.qpk", {{"00001", Wav(441)}});
+    WriteArchive("gameWA.qpk", {{"00001", StereoToneWav(441)}});
     std::vector<std::vector<std::uint32_t>> rows(2, {1, 0, 0xFFFFFFFFu, 0});
     rows[1] = {1, 0, 5, 90};
     WriteWai(rows);
@@ -265,7 +268,7 @@ TEST_F(BankTest, GroupChainVolumeThroughTheVolumeSettings) {
 
 TEST_F(BankTest, TopGroupTwiceWithoutTheTable) {
     ASSERT_TRUE(OpenMusic());
-    const auto image = Wav(44100);
+    const auto image = StereoToneWav(44100);
     ASSERT_TRUE(m_music->LoadMemory(1, image.data(), static_cast<int>(image.size())));
     m_music->OnVolumeChanged(1, 50);
     m_music->OnVolumeChanged(0, 80);

@@ -14,16 +14,16 @@ namespace {
 using kolm3vm::HLLCell;
 using testsupport::CScriptIntArray;
 
-HLLCell Cell(int value) {
+HLLCell ArgCell(int value) {
     return static_cast<HLLCell>(static_cast<std::uint32_t>(value));
 }
 template <typename T>
-HLLCell Cell(T* pointer) {
+HLLCell ArgCell(T* pointer) {
     return reinterpret_cast<HLLCell>(pointer);
 }
 
 // One call of the library; the result cell as an int.
-int Call(int function, std::vector<HLLCell> arguments = {}) {
+int CallAnteater(int function, std::vector<HLLCell> arguments = {}) {
     arguments.resize(4);
     HLLCell result = 0xDEAD;
     EXPECT_TRUE(anteater::HLLDispatch(function, arguments.data(), &result)) << function;
@@ -32,17 +32,17 @@ int Call(int function, std::vector<HLLCell> arguments = {}) {
 
 void AddText(const std::string& text, int key) {
     common::CStringWrapper string(text);
-    Call(1, {Cell(&string), Cell(key)});
+    CallAnteater(1, {ArgCell(&string), ArgCell(key)});
 }
 
 // The entries as the script reads them: counts, then lines by index.
 std::vector<std::vector<std::string>> Entries() {
-    std::vector<std::vector<std::string>> entries(Call(7));
+    std::vector<std::vector<std::string>> entries(CallAnteater(7));
     for (std::size_t entry = 0; entry < entries.size(); ++entry) {
-        const int lines = Call(8, {Cell(static_cast<int>(entry))});
+        const int lines = CallAnteater(8, {ArgCell(static_cast<int>(entry))});
         for (int line = 0; line < lines; ++line) {
             common::CStringWrapper text("unset");
-            Call(9, {Cell(static_cast<int>(entry)), Cell(line), Cell(&text)});
+            CallAnteater(9, {ArgCell(static_cast<int>(entry)), ArgCell(line), ArgCell(&text)});
             entries[entry].push_back(text.Str());
         }
     }
@@ -51,7 +51,7 @@ std::vector<std::vector<std::string>> Entries() {
 
 std::vector<int> SaveLog() {
     CScriptIntArray array;
-    EXPECT_EQ(Call(12, {Cell(&array)}), 1);
+    EXPECT_EQ(CallAnteater(12, {ArgCell(&array)}), 1);
     return array.m_values;
 }
 
@@ -87,32 +87,32 @@ TEST_F(AnteaterLog, BackLogCasesAsTheScriptReadsThem) {
         {"new lines; a trailing empty line is not counted",
          [] {
              AddText("a", 5);
-             Call(2);
+             CallAnteater(2);
              AddText("b", 5);
-             Call(2);
+             CallAnteater(2);
          },
          {{"a", "b"}}},
         {"ending an entry without text adds none",
          [] {
-             Call(3);
-             Call(2);
-             Call(3);
+             CallAnteater(3);
+             CallAnteater(2);
+             CallAnteater(3);
          },
          {{""}}},
         {"recording off ignores texts, lines and keys",
          [] {
-             Call(5, {Cell(0)});
+             CallAnteater(5, {ArgCell(0)});
              AddText("x", 3);
-             Call(2);
-             Call(4, {Cell(9)});
-             Call(5, {Cell(2)});  // any non-zero turns it on
+             CallAnteater(2);
+             CallAnteater(4, {ArgCell(9)});
+             CallAnteater(5, {ArgCell(2)});  // any non-zero turns it on
              AddText("y", 4);
          },
          {{"y"}}},
         {"a reset keeps the last key; the empty entry is not ended",
          [] {
              AddText("a", 5);
-             Call(0);
+             CallAnteater(0);
              AddText("b", 6);
          },
          {{"b"}}},
@@ -127,23 +127,23 @@ TEST_F(AnteaterLog, BackLogCasesAsTheScriptReadsThem) {
 
 TEST_F(AnteaterLog, FreshImageValuesAndIndexesOutsideTheLists) {
     EXPECT_EQ(SaveLog(), (std::vector<int>{65, 68, 76, 0, 0, 1, 1, 0, 0, 1, -99}));
-    EXPECT_EQ(Call(6), 1);
+    EXPECT_EQ(CallAnteater(6), 1);
 
     AddText("a", 5);
-    Call(4, {Cell(7)});
-    Call(4, {Cell(-8)});
-    EXPECT_EQ(Call(10, {Cell(0)}), 2);
-    EXPECT_EQ(Call(11, {Cell(0), Cell(1)}), -8);
+    CallAnteater(4, {ArgCell(7)});
+    CallAnteater(4, {ArgCell(-8)});
+    EXPECT_EQ(CallAnteater(10, {ArgCell(0)}), 2);
+    EXPECT_EQ(CallAnteater(11, {ArgCell(0), ArgCell(1)}), -8);
     // Outside: 0 and an empty text, nothing read beyond the lists.
     for (int entry : {-1, 1, 2, 1 << 30}) {
-        EXPECT_EQ(Call(8, {Cell(entry)}), 0) << entry;
-        EXPECT_EQ(Call(10, {Cell(entry)}), 0) << entry;
-        EXPECT_EQ(Call(11, {Cell(entry), Cell(0)}), 0) << entry;
+        EXPECT_EQ(CallAnteater(8, {ArgCell(entry)}), 0) << entry;
+        EXPECT_EQ(CallAnteater(10, {ArgCell(entry)}), 0) << entry;
+        EXPECT_EQ(CallAnteater(11, {ArgCell(entry), ArgCell(0)}), 0) << entry;
     }
     for (int index : {-1, 2, 100}) {
-        EXPECT_EQ(Call(11, {Cell(0), Cell(index)}), 0) << index;
+        EXPECT_EQ(CallAnteater(11, {ArgCell(0), ArgCell(index)}), 0) << index;
         common::CStringWrapper text("unset");
-        Call(9, {Cell(0), Cell(index), Cell(&text)});
+        CallAnteater(9, {ArgCell(0), ArgCell(index), ArgCell(&text)});
         EXPECT_EQ(text.Str(), "") << index;
     }
     // Operations past the table fail.
@@ -157,7 +157,7 @@ TEST_F(AnteaterLog, KeepsAtMostOneThousandEntries) {
     for (int key = 0; key <= 1000; ++key)
         AddText(std::to_string(key), key);
     // 1001 entries were begun; ending the 1001st dropped the oldest.
-    ASSERT_EQ(Call(7), 1000);
+    ASSERT_EQ(CallAnteater(7), 1000);
     const auto entries = Entries();
     EXPECT_EQ(entries.front(), std::vector<std::string>{"1"});
     EXPECT_EQ(entries.back(), std::vector<std::string>{"1000"});
@@ -165,11 +165,11 @@ TEST_F(AnteaterLog, KeepsAtMostOneThousandEntries) {
 
 TEST_F(AnteaterLog, ImagesRoundTripWithSignedBytesAndALeadingEmptyEntry) {
     AddText("\x82\xA0", 5);
-    Call(2);
+    CallAnteater(2);
     AddText("b", 5);
-    Call(4, {Cell(42)});
+    CallAnteater(4, {ArgCell(42)});
     AddText("c", 6);
-    Call(5, {Cell(0)});
+    CallAnteater(5, {ArgCell(0)});
     const std::vector<int> image = SaveLog();
     EXPECT_EQ(image, (std::vector<int>{65, 68,   76,  0, 0,  2,         // header, 2 entries
                                        2,  -126, -96, 0, 98, 0, 1, 42,  // "\x82\xA0", "b"; value 42
@@ -178,10 +178,10 @@ TEST_F(AnteaterLog, ImagesRoundTripWithSignedBytesAndALeadingEmptyEntry) {
 
     ASSERT_TRUE(anteater::Create());
     CScriptIntArray array(image);
-    EXPECT_EQ(Call(13, {Cell(&array)}), 1);
+    EXPECT_EQ(CallAnteater(13, {ArgCell(&array)}), 1);
     EXPECT_EQ(Entries(), (std::vector<std::vector<std::string>>{{}, {"\x82\xA0", "b"}, {"c"}}));
-    EXPECT_EQ(Call(11, {Cell(1), Cell(0)}), 42);
-    EXPECT_EQ(Call(6), 0);
+    EXPECT_EQ(CallAnteater(11, {ArgCell(1), ArgCell(0)}), 42);
+    EXPECT_EQ(CallAnteater(6), 0);
     // Saved again: the empty first entry and the rest as they were.
     std::vector<int> again = image;
     again[5] = 3;
@@ -191,18 +191,18 @@ TEST_F(AnteaterLog, ImagesRoundTripWithSignedBytesAndALeadingEmptyEntry) {
     // A text ends at its first 0 byte (here 256's low byte), as a C string
     // does; it is not carried on into a later save.
     CScriptIntArray nulByte({65, 68, 76, 0, 0, 1, 1, 97, 256, 98, 0, 0, 1, -99});
-    EXPECT_EQ(Call(13, {Cell(&nulByte)}), 1);
+    EXPECT_EQ(CallAnteater(13, {ArgCell(&nulByte)}), 1);
     EXPECT_EQ(Entries(), (std::vector<std::vector<std::string>>{{}, {"a"}}));
 
     // A stored entry without lines gets its one empty line.
     CScriptIntArray noLines({65, 68, 76, 0, 0, 1, 0, 0, 1, -99});
-    EXPECT_EQ(Call(13, {Cell(&noLines)}), 1);
+    EXPECT_EQ(CallAnteater(13, {ArgCell(&noLines)}), 1);
     EXPECT_EQ(SaveLog(), (std::vector<int>{65, 68, 76, 0, 0, 2, 1, 0, 0, 1, 0, 0, 1, -99}));
 }
 
 TEST_F(AnteaterLog, DamagedImagesFailAndChangeNothing) {
     AddText("keep", 1);
-    Call(4, {Cell(3)});
+    CallAnteater(4, {ArgCell(3)});
     const std::vector<int> kept = SaveLog();
     const std::vector<int> valid = {65, 68, 76, 0, 0, 1, 2, 97, 0, 98, 0, 2, 5, 6, 1, 4};
 
@@ -226,17 +226,17 @@ TEST_F(AnteaterLog, DamagedImagesFailAndChangeNothing) {
 
     for (const std::vector<int>& image : damaged) {
         CScriptIntArray array(image);
-        EXPECT_EQ(Call(13, {Cell(&array)}), 0) << ::testing::PrintToString(image);
+        EXPECT_EQ(CallAnteater(13, {ArgCell(&array)}), 0) << ::testing::PrintToString(image);
         EXPECT_EQ(SaveLog(), kept);
     }
     CScriptIntArray array(valid);
-    EXPECT_EQ(Call(13, {Cell(&array)}), 1);
+    EXPECT_EQ(CallAnteater(13, {ArgCell(&array)}), 1);
     EXPECT_EQ(Entries(), (std::vector<std::vector<std::string>>{{}, {"a", "b"}}));
     // A null array and a failed reallocation give false.
-    EXPECT_EQ(Call(13, {Cell(0)}), 0);
+    EXPECT_EQ(CallAnteater(13, {ArgCell(0)}), 0);
     CScriptIntArray failing;
     failing.m_failAlloc = true;
-    EXPECT_EQ(Call(12, {Cell(&failing)}), 0);
+    EXPECT_EQ(CallAnteater(12, {ArgCell(&failing)}), 0);
 }
 
 TEST(AnteaterSceneImage, ATextEndsAtItsFirstZeroByteAndSavesAgainAsRead) {
@@ -411,7 +411,7 @@ protected:
 
     std::vector<int> SaveScenes() {
         CScriptIntArray array;
-        EXPECT_EQ(Call(18, {Cell(&array)}), 1);
+        EXPECT_EQ(CallAnteater(18, {ArgCell(&array)}), 1);
         return array.m_values;
     }
 
@@ -421,14 +421,14 @@ protected:
 TEST_F(AnteaterScenes, ASceneRoundTripsThroughTheScriptsStructs) {
     IVMStruct* scene = Struct(kScene);
     FillScene(scene);
-    EXPECT_EQ(Call(14, {Cell(scene)}), 1);
-    EXPECT_EQ(Call(15), 1);
+    EXPECT_EQ(CallAnteater(14, {ArgCell(scene)}), 1);
+    EXPECT_EQ(CallAnteater(15), 1);
 
     // The copy starts with arrays of other lengths, to be reallocated.
     IVMStruct* copy = Struct(kCopy);
     const int five = 5;
     ASSERT_TRUE(copy->GetArray(9)->Alloc(&five, 1));
-    EXPECT_EQ(Call(16, {Cell(0), Cell(copy)}), 1);
+    EXPECT_EQ(CallAnteater(16, {ArgCell(0), ArgCell(copy)}), 1);
     EXPECT_EQ(*copy->GetIntAddress(0), 11);
     EXPECT_STREQ(copy->GetString(1)->Get(), "scene \x82\xA0");
     IVMArray* messages = copy->GetArray(2);
@@ -451,8 +451,8 @@ TEST_F(AnteaterScenes, ASceneRoundTripsThroughTheScriptsStructs) {
 
     // Outside the scenes: false, nothing written.
     copy->SetInt(0, 5);
-    EXPECT_EQ(Call(16, {Cell(-1), Cell(copy)}), 0);
-    EXPECT_EQ(Call(16, {Cell(1), Cell(copy)}), 0);
+    EXPECT_EQ(CallAnteater(16, {ArgCell(-1), ArgCell(copy)}), 0);
+    EXPECT_EQ(CallAnteater(16, {ArgCell(1), ArgCell(copy)}), 0);
     EXPECT_EQ(*copy->GetIntAddress(0), 5);
     EXPECT_TRUE(m_recorder.RecordedTexts().empty());
 
@@ -460,16 +460,16 @@ TEST_F(AnteaterScenes, ASceneRoundTripsThroughTheScriptsStructs) {
     const std::vector<int> image = SaveScenes();
     EXPECT_EQ(std::vector<int>(image.begin(), image.begin() + 7),
               (std::vector<int>{65, 68, 83, 0, 3, 1, 11}));
-    Call(17);
-    EXPECT_EQ(Call(15), 0);
+    CallAnteater(17);
+    EXPECT_EQ(CallAnteater(15), 0);
     CScriptIntArray array(image);
-    EXPECT_EQ(Call(19, {Cell(&array)}), 1);
+    EXPECT_EQ(CallAnteater(19, {ArgCell(&array)}), 1);
     EXPECT_EQ(SaveScenes(), image);
 }
 
 TEST_F(AnteaterScenes, WrongShapesAddNothing) {
     FillScene(Struct(kScene));
-    ASSERT_EQ(Call(14, {Cell(Struct(kScene))}), 1);
+    ASSERT_EQ(CallAnteater(14, {ArgCell(Struct(kScene))}), 1);
     const std::vector<int> kept = SaveScenes();
 
     // A bad element inside an otherwise right scene.
@@ -490,34 +490,34 @@ TEST_F(AnteaterScenes, WrongShapesAddNothing) {
         {"no struct", nullptr},
     };
     for (const auto& [name, shape] : shapes) {
-        EXPECT_EQ(Call(14, {Cell(shape)}), 0) << name;
+        EXPECT_EQ(CallAnteater(14, {ArgCell(shape)}), 0) << name;
         EXPECT_EQ(SaveScenes(), kept) << name;
     }
     for (IVMStruct* shape : {Struct(kFloatMember), Struct(kRankTwo), static_cast<IVMStruct*>(nullptr)})
-        EXPECT_EQ(Call(16, {Cell(0), Cell(shape)}), 0);
+        EXPECT_EQ(CallAnteater(16, {ArgCell(0), ArgCell(shape)}), 0);
 }
 
 TEST_F(AnteaterScenes, SixHundredScenesLeaveTheNewest499) {
     IVMStruct* scene = Struct(kScene);
     for (int i = 0; i < 600; ++i) {
         scene->SetInt(0, i);
-        ASSERT_EQ(Call(14, {Cell(scene)}), 1);
+        ASSERT_EQ(CallAnteater(14, {ArgCell(scene)}), 1);
     }
-    EXPECT_EQ(Call(15), 499);
+    EXPECT_EQ(CallAnteater(15), 499);
     IVMStruct* copy = Struct(kCopy);
-    ASSERT_EQ(Call(16, {Cell(0), Cell(copy)}), 1);
+    ASSERT_EQ(CallAnteater(16, {ArgCell(0), ArgCell(copy)}), 1);
     EXPECT_EQ(*copy->GetIntAddress(0), 101);
-    ASSERT_EQ(Call(16, {Cell(498), Cell(copy)}), 1);
+    ASSERT_EQ(CallAnteater(16, {ArgCell(498), ArgCell(copy)}), 1);
     EXPECT_EQ(*copy->GetIntAddress(0), 599);
 }
 
 TEST_F(AnteaterScenes, DamagedImagesFailAndKeepTheScenes) {
     FillScene(Struct(kScene));
-    ASSERT_EQ(Call(14, {Cell(Struct(kScene))}), 1);
+    ASSERT_EQ(CallAnteater(14, {ArgCell(Struct(kScene))}), 1);
     const std::vector<int> valid = SaveScenes();
-    Call(17);
+    CallAnteater(17);
     Struct(kScene)->SetInt(0, 77);
-    ASSERT_EQ(Call(14, {Cell(Struct(kScene))}), 1);
+    ASSERT_EQ(CallAnteater(14, {ArgCell(Struct(kScene))}), 1);
     const std::vector<int> kept = SaveScenes();
 
     std::vector<std::vector<int>> damaged;
@@ -542,11 +542,11 @@ TEST_F(AnteaterScenes, DamagedImagesFailAndKeepTheScenes) {
 
     for (const std::vector<int>& image : damaged) {
         CScriptIntArray array(image);
-        EXPECT_EQ(Call(19, {Cell(&array)}), 0) << image.size();
+        EXPECT_EQ(CallAnteater(19, {ArgCell(&array)}), 0) << image.size();
         EXPECT_EQ(SaveScenes(), kept);
     }
     CScriptIntArray array(valid);
-    EXPECT_EQ(Call(19, {Cell(&array)}), 1);
+    EXPECT_EQ(CallAnteater(19, {ArgCell(&array)}), 1);
     EXPECT_EQ(SaveScenes(), valid);
 }
 

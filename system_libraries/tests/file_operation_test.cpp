@@ -25,7 +25,7 @@ using systemlibrariestest::CStringArray;
 
 // Calls one operation with text arguments and, after them, ref ints or an
 // array; the bool result.
-struct Call {
+struct FileOperationCall {
     int op;
     std::vector<std::string> texts;
     std::vector<int>* ints = nullptr;
@@ -75,7 +75,7 @@ TEST_F(FileOperationTest, OperationsOnATemporaryTree) {
     CStringArray list;
     struct Case {
         const char* what;
-        Call call;
+        FileOperationCall call;
         int result;
     };
     const Case cases[] = {
@@ -139,13 +139,13 @@ TEST_F(FileOperationTest, FileTimesInLocalCalendarFields) {
     const timespec stamps[2] = {{access, 0}, {write, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, m_root.Host("save/t.dat").c_str(), stamps, 0), 0);
     std::vector<int> fields(7, -1);
-    EXPECT_EQ((Call{5, {Save("T.DAT")}, &fields}.Run()), 1);
+    EXPECT_EQ((FileOperationCall{5, {Save("T.DAT")}, &fields}.Run()), 1);
     EXPECT_EQ(fields, (std::vector<int>{2024, 2, 29, 4, 13, 45, 30}));
-    EXPECT_EQ((Call{4, {Save("t.dat")}, &fields}.Run()), 1);
+    EXPECT_EQ((FileOperationCall{4, {Save("t.dat")}, &fields}.Run()), 1);
     EXPECT_EQ(fields, (std::vector<int>{2023, 12, 31, 0, 23, 59, 58}));
     // Creation: the birth time (just now) where the file system keeps one,
     // else the last write time.
-    EXPECT_EQ((Call{3, {Save("t.dat")}, &fields}.Run()), 1);
+    EXPECT_EQ((FileOperationCall{3, {Save("t.dat")}, &fields}.Run()), 1);
     std::time_t now = std::time(nullptr);
     std::tm today{};
     localtime_r(&now, &today);
@@ -153,7 +153,7 @@ TEST_F(FileOperationTest, FileTimesInLocalCalendarFields) {
         EXPECT_EQ(fields[0], today.tm_year + 1900);
     }
     // A folder has no file times.
-    EXPECT_EQ((Call{5, {Game("")}, &fields}.Run()), 0);
+    EXPECT_EQ((FileOperationCall{5, {Game("")}, &fields}.Run()), 0);
     EXPECT_EQ(fields, std::vector<int>(7, 0));
 }
 
@@ -163,14 +163,14 @@ TEST_F(FileOperationTest, ListsAreSortedWithoutDotfilesAndFoundWithoutCase) {
         ASSERT_TRUE(m_root.Write(name, "1"));
     ASSERT_EQ(::symlink(m_root.Host("save/d").c_str(), m_root.Host("save/link").c_str()), 0);
     CStringArray list;
-    EXPECT_EQ((Call{10, {Save("")}, nullptr, &list}.Run()), 1);
+    EXPECT_EQ((FileOperationCall{10, {Save("")}, nullptr, &list}.Run()), 1);
     // The link is an entry of its own, listed with the files.
     // "é" has no Shift-JIS form: that name is left out; "あ" is listed in Shift-JIS.
     EXPECT_EQ(list.Texts(), (std::vector<std::string>{"C.txt", "a.txt", "b.txt", "link", "\x82\xA0.txt"}));
-    EXPECT_EQ((Call{11, {"\\" + Save("").substr(1)}, nullptr, &list}.Run()), 1);
+    EXPECT_EQ((FileOperationCall{11, {"\\" + Save("").substr(1)}, nullptr, &list}.Run()), 1);
     EXPECT_EQ(list.Texts(), (std::vector<std::string>{".e", "d"}));
-    EXPECT_EQ((Call{0, {m_root.System("SAVE\\A.TXT")}}.Run()), 1);
-    EXPECT_EQ((Call{10, {Save("missing")}, nullptr, &list}.Run()), 1);
+    EXPECT_EQ((FileOperationCall{0, {m_root.System("SAVE\\A.TXT")}}.Run()), 1);
+    EXPECT_EQ((FileOperationCall{10, {Save("missing")}, nullptr, &list}.Run()), 1);
     EXPECT_TRUE(list.Texts().empty());
 }
 
@@ -181,13 +181,13 @@ TEST_F(FileOperationTest, TreeDeleteRemovesLinksAndLeavesTheirTargets) {
         ::symlink(m_root.Host("outside/target.txt").c_str(), m_root.Host("game/tree/file-link").c_str()), 0);
     ASSERT_EQ(::symlink(m_root.Host("outside/dir").c_str(), m_root.Host("game/tree/a/folder-link").c_str()),
               0);
-    EXPECT_EQ((Call{9, {Game("TREE")}}.Run()), 1);
+    EXPECT_EQ((FileOperationCall{9, {Game("TREE")}}.Run()), 1);
     EXPECT_FALSE(m_root.Exists("game/tree"));
     EXPECT_EQ(m_root.Read("outside/target.txt"), "t");
     EXPECT_EQ(m_root.Read("outside/dir/inner.txt"), "i");
     // A dotfile stays, and so does its folder.
     ASSERT_TRUE(m_root.Write("game/dotted/.keep", "k") && m_root.Write("game/dotted/f", "f"));
-    EXPECT_EQ((Call{9, {Game("dotted\\")}}.Run()), 0);
+    EXPECT_EQ((FileOperationCall{9, {Game("dotted\\")}}.Run()), 0);
     EXPECT_TRUE(m_root.Exists("game/dotted/.keep"));
     EXPECT_FALSE(m_root.Exists("game/dotted/f"));
 }
@@ -195,7 +195,7 @@ TEST_F(FileOperationTest, TreeDeleteRemovesLinksAndLeavesTheirTargets) {
 TEST_F(FileOperationTest, WritesOutsideTheGameAndSaveFoldersAreRefused) {
     ASSERT_TRUE(m_root.Write("outside/keep/file.txt", "k") && m_root.Write("game/src.txt", "s"));
     platform::dialog::CBoxRecorder recorder;
-    const Call refused[] = {
+    const FileOperationCall refused[] = {
         {1, {Outside("outside\\keep\\file.txt")}},
         {2, {Outside("outside\\copy.txt"), Game("src.txt")}},
         {8, {Outside("outside\\new\\")}},
@@ -205,7 +205,7 @@ TEST_F(FileOperationTest, WritesOutsideTheGameAndSaveFoldersAreRefused) {
         {9, {"\\"}},
         {9, {"C:\\"}},
     };
-    for (const Call& call : refused) {
+    for (const FileOperationCall& call : refused) {
         SCOPED_TRACE(call.texts[0]);
         EXPECT_EQ(call.Run(), 0);
     }
@@ -216,7 +216,7 @@ TEST_F(FileOperationTest, WritesOutsideTheGameAndSaveFoldersAreRefused) {
     ASSERT_EQ(debug.size(), 8u);
     EXPECT_NE(debug[0].find("file.txt"), std::string::npos) << debug[0];
     // The copy's source is a read: unconfined.
-    EXPECT_EQ((Call{2, {Game("in.txt"), Outside("outside\\keep\\file.txt")}}.Run()), 1);
+    EXPECT_EQ((FileOperationCall{2, {Game("in.txt"), Outside("outside\\keep\\file.txt")}}.Run()), 1);
     EXPECT_EQ(m_root.Read("game/in.txt"), "k");
 }
 
@@ -224,7 +224,7 @@ TEST_F(FileOperationTest, SizeAboveTheIntRangeIsCappedAndUnknownOpsAreRefused) {
     ASSERT_TRUE(m_root.Write("game/big.bin", ""));
     ASSERT_EQ(::truncate(m_root.Host("game/big.bin").c_str(), 3LL << 30), 0);
     std::vector<int> size = {0};
-    EXPECT_EQ((Call{6, {Game("big.bin")}, &size}.Run()), 1);
+    EXPECT_EQ((FileOperationCall{6, {Game("big.bin")}, &size}.Run()), 1);
     EXPECT_EQ(size[0], INT_MAX);
     HLLCell result = 7;
     EXPECT_FALSE(fileoperation::HLLDispatch(12, nullptr, &result));

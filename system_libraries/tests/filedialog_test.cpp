@@ -19,9 +19,9 @@ namespace {
 namespace pd = platform::dialog;
 
 // A script's string[]: elements may be missing (null).
-class CStringArray : public IVMArray {
+class CFilterStringArray : public IVMArray {
 public:
-    explicit CStringArray(std::vector<std::string> items, int missing = -1) {
+    explicit CFilterStringArray(std::vector<std::string> items, int missing = -1) {
         for (auto& item : items)
             m_items.emplace_back(std::move(item));
         m_missing = missing;
@@ -106,7 +106,7 @@ TEST_P(FileDialogTest, AnswersAsTheDialogDid) {
     if (c.answer)
         recorder.QueueAnswer(c.answer);
     common::CStringWrapper path(c.path), title(c.title), folder(c.folder);
-    CStringArray names(c.names), patterns(c.patterns, c.missingPattern);
+    CFilterStringArray names(c.names), patterns(c.patterns, c.missingPattern);
     kolm3vm::HLLCell args[5] = {reinterpret_cast<kolm3vm::HLLCell>(static_cast<IString*>(&path)),
                                 reinterpret_cast<kolm3vm::HLLCell>(static_cast<IString*>(&title)),
                                 reinterpret_cast<kolm3vm::HLLCell>(static_cast<IString*>(&folder)),

@@ -14,30 +14,25 @@
 #include "system_libraries/ibis_input_engine.h"
 #include "system_libraries/joystick.h"
 #include "system_libraries/tests/fake_game_controllers.h"
+#include "system_libraries/tests/input_service_wiring.h"
 #include "testing/input_test_window.h"
 
 namespace {
 
 using kolm3vm::HLLCell;
 
-void WireInputService(kolm0::ComponentServices& services) {
-    services.getMouseCursor = []() -> kolm0::IWindowMouseCursor* {
-        ibis::CIbisInputEngine* engine = ibis::GetInputEngine();
-        return engine ? engine->GetMouseCursor() : nullptr;
-    };
-    services.makeJoystick = []() -> kolm0::IWindowJoystick* { return new ibis::CJoystick(); };
-}
+using systemlibrariestest::WireInputService;
 
 // Input hides the cursor at most once a second: the clock starts past that.
-std::uint32_t g_now = 5000;
-std::uint32_t TestClock() {
-    return g_now;
+std::uint32_t g_ibisNow = 5000;
+std::uint32_t IbisTestClock() {
+    return g_ibisNow;
 }
 
 // The clock and the controller are in place before the window is made.
 struct Pads {
     Pads() {
-        common::SetTimeSource(&TestClock);
+        common::SetTimeSource(&IbisTestClock);
         pads.attached = {11};
     }
     ~Pads() { common::SetTimeSource(nullptr); }
@@ -172,7 +167,7 @@ TEST_F(IbisLibraryTest, CursorWheelAndHideByGame) {
 
     // Setting 2 on: the script's request hides the cursor.
     ASSERT_TRUE(cursor->SetSetting(2, true));
-    g_now += 1000;
+    g_ibisNow += 1000;
     ASSERT_TRUE(Run(4));
     EXPECT_EQ(m_result, 0x5A5A5A5Au);
     EXPECT_TRUE(cursor->IsRequestHidden());

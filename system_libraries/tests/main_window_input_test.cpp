@@ -10,6 +10,7 @@
 #include "system_libraries/ibis_input_engine.h"
 #include "system_libraries/joystick.h"
 #include "system_libraries/tests/fake_game_controllers.h"
+#include "system_libraries/tests/input_service_wiring.h"
 #include "testing/input_test_window.h"
 
 // The main window with the input service's cursor and joystick, wired as the
@@ -19,24 +20,18 @@ namespace {
 
 namespace pw = platform::window;
 
-std::uint32_t g_now = 5000;
-std::uint32_t TestClock() {
-    return g_now;
+std::uint32_t g_windowNow = 5000;
+std::uint32_t WindowTestClock() {
+    return g_windowNow;
 }
 
-void WireInputService(kolm0::ComponentServices& services) {
-    services.getMouseCursor = []() -> kolm0::IWindowMouseCursor* {
-        ibis::CIbisInputEngine* engine = ibis::GetInputEngine();
-        return engine ? engine->GetMouseCursor() : nullptr;
-    };
-    services.makeJoystick = []() -> kolm0::IWindowJoystick* { return new ibis::CJoystick(); };
-}
+using systemlibrariestest::WireInputService;
 
 // The clock and the controllers are in place before the window is made.
 struct Environment {
     Environment() {
-        g_now = 5000;
-        common::SetTimeSource(&TestClock);
+        g_windowNow = 5000;
+        common::SetTimeSource(&WindowTestClock);
         pads.attached = {11};
     }
     ~Environment() { common::SetTimeSource(nullptr); }
@@ -59,7 +54,7 @@ protected:
         m_window.MoveMouse(50, 50);
         m_window.Pump();
         // Input hides the cursor at most once a second, counted from the start.
-        g_now += 1000;
+        g_windowNow += 1000;
     }
     void TearDown() override {
         m_window.End();
@@ -145,7 +140,7 @@ TEST_F(MainWindowInputTest, KeysMenusAndTheTickDriveTheCursor) {
     EXPECT_EQ(HostCount(), 0);
 
     // The tick measures the rest.
-    g_now += 3000;
+    g_windowNow += 3000;
     m_window.Window().OnTimerTick();
     EXPECT_TRUE(m_cursor->IsIdleHidden());
     EXPECT_EQ(HostCount(), -1);

@@ -26,17 +26,17 @@ HLLCell P(T* pointer) {
     return reinterpret_cast<HLLCell>(pointer);
 }
 
-std::uint32_t Call(int function, std::vector<HLLCell> arguments = {}) {
+std::uint32_t CallMath(int function, std::vector<HLLCell> arguments = {}) {
     arguments.resize(6);
     HLLCell result = 0xDEADu;
     EXPECT_TRUE(math::HLLDispatch(function, arguments.data(), &result)) << function;
     return static_cast<std::uint32_t>(result);
 }
 int CallInt(int function, std::vector<HLLCell> arguments = {}) {
-    return static_cast<int>(Call(function, std::move(arguments)));
+    return static_cast<int>(CallMath(function, std::move(arguments)));
 }
 float CallFloat(int function, std::vector<HLLCell> arguments = {}) {
-    return std::bit_cast<float>(Call(function, std::move(arguments)));
+    return std::bit_cast<float>(CallMath(function, std::move(arguments)));
 }
 
 class MathLibrary : public ::testing::Test {
@@ -82,11 +82,11 @@ TEST_F(MathLibrary, ScriptVisibleResults) {
     EXPECT_EQ(CallInt(23, {F(-3e9f)}), INT_MIN);
 
     std::int32_t a = 1, b = 2;
-    Call(19, {P(&a), P(&b)});
+    CallMath(19, {P(&a), P(&b)});
     EXPECT_EQ(a, 2);
     EXPECT_EQ(b, 1);
     float fa = 1.5f, fb = -2.0f;
-    Call(20, {P(&fa), P(&fb)});
+    CallMath(20, {P(&fa), P(&fb)});
     EXPECT_EQ(fa, -2.0f);
     EXPECT_EQ(fb, 1.5f);
 
@@ -96,7 +96,7 @@ TEST_F(MathLibrary, ScriptVisibleResults) {
 }
 
 TEST_F(MathLibrary, RandomNumbersFollowTheGlobalGeneratorSeededByTheScript) {
-    Call(11, {I(12345)});
+    CallMath(11, {I(12345)});
     math::CMRand same;
     same.SetSeed(12345);
     for (int i = 0; i < 1000; ++i) {
@@ -109,10 +109,10 @@ TEST_F(MathLibrary, RandomNumbersFollowTheGlobalGeneratorSeededByTheScript) {
     }
     // Seed 3407 draws a top word (0xFFFFFF80 or more) as its 245th: in single
     // precision that would round to 1.
-    Call(11, {I(3407)});
+    CallMath(11, {I(3407)});
     same.SetSeed(3407);
     for (int i = 0; i < 244; ++i) {
-        Call(13);
+        CallMath(13);
         same.NextUInt();
     }
     ASSERT_GE(same.NextUInt(), 0xFFFFFF80u);

@@ -153,7 +153,8 @@ TEST_F(MouseCursorTest, SettingsOfAnotherKindAreRefused) {
 
 // ---- The settings file ----
 
-std::string Int(std::int32_t value) {
+// A 32-bit int as the file holds it: four bytes, the low byte first.
+std::string I32(std::int32_t value) {
     std::string bytes(4, '\0');
     for (int i = 0; i < 4; ++i)
         bytes[static_cast<std::size_t>(i)] =
@@ -202,27 +203,27 @@ TEST_P(MouseCursorFileTest, Loads) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MouseCursorFileTest,
     testing::Values(
-        FileCase{"Version2", Magic() + Int(2) + Int(0) + Int(5) + Int(0), true, {false, true, false}, false},
+        FileCase{"Version2", Magic() + I32(2) + I32(0) + I32(5) + I32(0), true, {false, true, false}, false},
         FileCase{"Version1LeavesTheThirdOff",
-                 Magic() + Int(1) + Int(1) + Int(0),
+                 Magic() + I32(1) + I32(1) + I32(0),
                  true,
                  {true, false, false},
                  false},
-        FileCase{"Version0HasOnlyTheFirst", Magic() + Int(0) + Int(0), true, {false, false, false}, false},
+        FileCase{"Version0HasOnlyTheFirst", Magic() + I32(0) + I32(0), true, {false, false, false}, false},
         FileCase{"NoFileChangesNothing", "<none>", true, {true, true, true}, false},
         FileCase{"EmptyFileIsReported", "", false, {true, true, true}, true},
         FileCase{"WrongMagicRefusedQuietly",
-                 std::string("WMD\0", 4) + Int(2) + Int(0) + Int(0) + Int(0),
+                 std::string("WMD\0", 4) + I32(2) + I32(0) + I32(0) + I32(0),
                  false,
                  {true, true, true},
                  false},
         FileCase{"Version3RefusedQuietly",
-                 Magic() + Int(3) + Int(0) + Int(0) + Int(0),
+                 Magic() + I32(3) + I32(0) + I32(0) + I32(0),
                  false,
                  {true, true, true},
                  false},
         FileCase{"ShortFileKeepsWhatWasRead",
-                 Magic() + Int(2) + Int(0) + Int(0),
+                 Magic() + I32(2) + I32(0) + I32(0),
                  false,
                  {false, false, true},
                  false},
@@ -236,7 +237,7 @@ TEST(MouseCursorSaveTest, WritesVersion2AndReadsItBack) {
     cursor.SetSetting(0, true);
     cursor.SetSetting(2, true);
     ASSERT_TRUE(cursor.Save(folder.System()));
-    EXPECT_EQ(folder.Read("MouseCursorSetting.sav"), Magic() + Int(2) + Int(1) + Int(0) + Int(1));
+    EXPECT_EQ(folder.Read("MouseCursorSetting.sav"), Magic() + I32(2) + I32(1) + I32(0) + I32(1));
     CMouseCursor again;
     ASSERT_TRUE(again.Load(folder.System()));
     bool on = false;

@@ -24,7 +24,7 @@ HLLCell Cell(IString* text) {
     return reinterpret_cast<HLLCell>(text);
 }
 
-int Call(int function, std::vector<HLLCell> arguments) {
+int CallOutputLog(int function, std::vector<HLLCell> arguments) {
     arguments.resize(2);
     HLLCell result = 0xDEAD;
     EXPECT_TRUE(outputlog::HLLDispatch(function, arguments.data(), &result)) << function;
@@ -33,15 +33,15 @@ int Call(int function, std::vector<HLLCell> arguments) {
 
 int CreateTab(const std::string& name) {
     common::CStringWrapper text(name);
-    return Call(0, {Cell(&text)});
+    return CallOutputLog(0, {Cell(&text)});
 }
-void AddText(int tab, const std::string& line) {
+void AddTabLine(int tab, const std::string& line) {
     common::CStringWrapper text(line);
-    Call(1, {Cell(tab), Cell(&text)});
+    CallOutputLog(1, {Cell(tab), Cell(&text)});
 }
 int WithName(int function, int tab, const std::string& name) {
     common::CStringWrapper text(name);
-    return Call(function, {Cell(tab), Cell(&text)});
+    return CallOutputLog(function, {Cell(tab), Cell(&text)});
 }
 
 std::string ReadHost(const std::string& path) {
@@ -80,22 +80,22 @@ TEST_F(OutputLogLibrary, TabsAreMadeWrittenAndClearedByNumber) {
     // The same name twice makes two tabs.
     EXPECT_EQ(CreateTab("script"), 1);
     EXPECT_EQ(CreateTab("script"), 2);
-    AddText(1, "a\nb");
-    AddText(1, "c");
+    AddTabLine(1, "a\nb");
+    AddTabLine(1, "c");
     EXPECT_EQ(Log().GetTab(1)->Lines(), (std::vector<std::string>{"a", "bc"}));
     EXPECT_TRUE(Log().GetTab(2)->Lines().empty());
 
     // A number equal to the tab count, or below 0, names no tab.
     for (int tab : {3, -1}) {
-        AddText(tab, "lost");
-        Call(2, {Cell(tab)});
+        AddTabLine(tab, "lost");
+        CallOutputLog(2, {Cell(tab)});
         EXPECT_EQ(WithName(3, tab, "x.txt"), 0);
         EXPECT_EQ(WithName(4, tab, "x.txt"), 0);
-        EXPECT_EQ(Call(5, {Cell(tab)}), 0);
+        EXPECT_EQ(CallOutputLog(5, {Cell(tab)}), 0);
     }
     EXPECT_EQ(Log().GetTabCount(), 3);
 
-    Call(2, {Cell(1)});
+    CallOutputLog(2, {Cell(1)});
     EXPECT_TRUE(Log().GetTab(1)->Lines().empty());
     EXPECT_EQ(Log().GetTab(1)->LongestLine(), 0u);
 
@@ -106,15 +106,15 @@ TEST_F(OutputLogLibrary, TabsAreMadeWrittenAndClearedByNumber) {
     // Without a log viewer nothing is done and the failure values come back.
     dplogviewer::Destroy();
     EXPECT_EQ(CreateTab("none"), -1);
-    AddText(0, "x");
+    AddTabLine(0, "x");
     EXPECT_EQ(WithName(3, 0, "x.txt"), 0);
     EXPECT_EQ(WithName(4, 0, "x.txt"), 0);
-    EXPECT_EQ(Call(5, {Cell(0)}), 0);
+    EXPECT_EQ(CallOutputLog(5, {Cell(0)}), 0);
 }
 
 TEST_F(OutputLogLibrary, SavesGoIntoTheLogFolderWithWindowsLineEnds) {
     const int tab = CreateTab("script");
-    AddText(tab, "one\n\x82\xA0two\n");
+    AddTabLine(tab, "one\n\x82\xA0two\n");
     EXPECT_EQ(WithName(3, tab, "first.txt"), 1);
     EXPECT_EQ(ReadHost(m_folder.Host("save/LOG/first.txt")), "one\r\n\x82\xA0two\r\n\r\n");
     // A tab without lines saves an empty file.
@@ -144,13 +144,13 @@ TEST_F(OutputLogLibrary, SavesGoIntoTheLogFolderWithWindowsLineEnds) {
 TEST_F(OutputLogLibrary, MarkedTabsAreSavedWhenTheLogViewerGoes) {
     const int kept = CreateTab("kept");
     const int unmarked = CreateTab("unmarked");
-    AddText(kept, "line 1\nline 2");
-    AddText(unmarked, "no");
+    AddTabLine(kept, "line 1\nline 2");
+    AddTabLine(unmarked, "no");
     EXPECT_EQ(WithName(4, kept, "kept.txt"), 1);
     EXPECT_EQ(WithName(4, unmarked, "unmarked.txt"), 1);
-    EXPECT_EQ(Call(5, {Cell(unmarked)}), 1);
+    EXPECT_EQ(CallOutputLog(5, {Cell(unmarked)}), 1);
     // Text added after the mark is in the file.
-    AddText(kept, "\nline 3");
+    AddTabLine(kept, "\nline 3");
     EXPECT_FALSE(std::filesystem::exists(m_folder.Host("save/LOG/kept.txt")));
 
     dplogviewer::Destroy();

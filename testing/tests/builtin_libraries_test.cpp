@@ -26,7 +26,7 @@ namespace {
 
 // Library functions are numbered by their place in the script's records, so
 // each library lists its functions in order up to the last one used.
-const char* const kScript = R"(
+const char* const kBuiltinScript = R"(
 .hll MainEXFile int Reload
 .hll MainEXFile int GetIndex string
 .hll MainEXFile int GetArrayElementIndex int int
@@ -185,7 +185,7 @@ protected:
         testsupport::VxbImage image;
         testsupport::CVxbAssembler assembler;
         std::string error;
-        ASSERT_TRUE(assembler.Assemble(kScript, image, error)) << error;
+        ASSERT_TRUE(assembler.Assemble(kBuiltinScript, image, error)) << error;
         ASSERT_TRUE(testsupport::CVxbWriter::Save(image, (m_game / "game.vxb").string()));
     }
     void TearDown() override {

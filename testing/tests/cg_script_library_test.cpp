@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kScript = R"(
+const char* const kCgScript = R"(
 .hll CGManager int ExistsCG string
 .hll CGManager int GetCGInfo string ref:int ref:int ref:int ref:int ref:int
 
@@ -88,7 +88,7 @@ TEST(CGScriptLibrary, ScriptAsksTheCGArchiveOfItsGameFolder) {
     testsupport::VxbImage image;
     testsupport::CVxbAssembler assembler;
     std::string error;
-    ASSERT_TRUE(assembler.Assemble(kScript, image, error)) << error;
+    ASSERT_TRUE(assembler.Assemble(kCgScript, image, error)) << error;
     ASSERT_TRUE(testsupport::CVxbWriter::Save(image, (game / "game.vxb").string()));
     testsupport::CQPKWriter writer;
     writer.Add("ev01.qnt", PictureQNT());

@@ -15,7 +15,7 @@
 namespace {
 
 // Functions 0 to 7 of the library, in its order; the names are the script's.
-const char* const kScript = R"(
+const char* const kSpriteScript = R"(
 .hll ChipmunkSpriteEngine int UpdateView
 .hll ChipmunkSpriteEngine void SetFontType int
 .hll ChipmunkSpriteEngine void SetFontSize int
@@ -81,7 +81,7 @@ TEST(SpriteEngineScriptLibrary, ScriptSetsATextStyleAndMeasuresTexts) {
     testsupport::VxbImage image;
     testsupport::CVxbAssembler assembler;
     std::string error;
-    ASSERT_TRUE(assembler.Assemble(kScript, image, error)) << error;
+    ASSERT_TRUE(assembler.Assemble(kSpriteScript, image, error)) << error;
     ASSERT_TRUE(testsupport::CVxbWriter::Save(image, (game / "game.vxb").string()));
     // Font 0 at size 32 (cell key 128): "A" 50 samples wide.
     const auto pack = testsupport::BuildFontPack(

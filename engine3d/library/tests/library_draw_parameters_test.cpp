@@ -4,9 +4,9 @@
 
 #include "engine3d/library/tests/instance_library_fixture.h"
 
+namespace librarytest {
 namespace {
 
-using namespace librarytest;
 using sealengine::CInstance;
 
 class DrawParameterFunctionsTest : public LibraryFixture {
@@ -140,3 +140,4 @@ TEST_F(DrawParameterFunctionsTest, ColourSettersForceTheFourthComponent) {
 }
 
 }  // namespace
+}  // namespace librarytest

@@ -12,9 +12,9 @@
 #include "foundation/sjis_literal.h"
 #include "testing/script_int_array.h"
 
+namespace pickingtest {
 namespace {
 
-using namespace pickingtest;
 using testsupport::CScriptIntArray;
 
 class EngineStateLibraryTest : public LibraryFixture {
@@ -148,3 +148,4 @@ TEST_F(EngineStateLibraryTest, InstanceCountCountsSlotsAndStateImagesRestoreTheS
 }
 
 }  // namespace
+}  // namespace pickingtest

@@ -18,9 +18,9 @@
 #include "foundation/sjis_literal.h"
 #include "testing/scoped_file_size_limit.h"
 
+namespace librarytest {
 namespace {
 
-using namespace librarytest;
 using sealengine::CInstance;
 
 class InstanceFunctionsTest : public LibraryFixture {
@@ -295,3 +295,4 @@ TEST_F(InstanceFunctionsTest, SavedLightParametersStayInsideTheGameFolder) {
 }
 
 }  // namespace
+}  // namespace librarytest

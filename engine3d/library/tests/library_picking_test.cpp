@@ -6,9 +6,8 @@
 #include "engine3d/library/tests/picking_test_support.h"
 #include "engine3d/scene/instance.h"
 
+namespace pickingtest {
 namespace {
-
-using namespace pickingtest;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -263,3 +262,4 @@ TEST_F(PickingLibraryTest, PathsFillTheThreeArraysAndAFailedSearchEmptiesThem) {
 }
 
 }  // namespace
+}  // namespace pickingtest

@@ -58,7 +58,7 @@ TEST(EmitterTest, ValueAndRangeDraws) {
     EXPECT_EQ(a.NextUInt(), b.NextUInt());
 }
 
-EmitterPosKey Key(int frame, float x, InterpolationType type = InterpolationType::Linear) {
+EmitterPosKey KeyAtX(int frame, float x, InterpolationType type = InterpolationType::Linear) {
     EmitterPosKey k;
     k.frame = frame;
     k.interpolation = type;
@@ -97,10 +97,11 @@ float BezierX(const std::vector<EmitterPosKey>& k, int first, int count, float x
 }
 
 TEST(EmitterTest, PositionTrackStraightAndBezier) {
-    const std::vector<EmitterPosKey> five = {Key(0, 0), Key(10, 5), Key(20, 30), Key(30, 10), Key(40, 100)};
-    const std::vector<EmitterPosKey> holding = {Key(0, 4, InterpolationType::None), Key(10, 8), Key(20, 40),
-                                                Key(30, 0)};
-    const std::vector<EmitterPosKey> three = {Key(5, 0), Key(15, 60), Key(25, 20)};
+    const std::vector<EmitterPosKey> five = {KeyAtX(0, 0), KeyAtX(10, 5), KeyAtX(20, 30), KeyAtX(30, 10),
+                                             KeyAtX(40, 100)};
+    const std::vector<EmitterPosKey> holding = {KeyAtX(0, 4, InterpolationType::None), KeyAtX(10, 8),
+                                                KeyAtX(20, 40), KeyAtX(30, 0)};
+    const std::vector<EmitterPosKey> three = {KeyAtX(5, 0), KeyAtX(15, 60), KeyAtX(25, 20)};
     struct Case {
         const char* what;
         int moveType;
@@ -145,12 +146,12 @@ TEST(EmitterTest, PositionTrackStraightAndBezier) {
 
 TEST(EmitterTest, MoveDirection) {
     CEmitter e;
-    e.m_positionKeys = {Key(0, 3), Key(10, 3)};
+    e.m_positionKeys = {KeyAtX(0, 3), KeyAtX(10, 3)};
     const math::Vector3 still = e.GetMoveDirection(5.0f);
     EXPECT_EQ(still.x, 0.0f);
     EXPECT_EQ(still.y, 0.0f);
     EXPECT_EQ(still.z, 0.0f);
-    e.m_positionKeys = {Key(0, 0), Key(10, 10)};
+    e.m_positionKeys = {KeyAtX(0, 0), KeyAtX(10, 10)};
     const math::Vector3 d = e.GetMoveDirection(5.0f);
     EXPECT_NEAR(d.x, 1.0f / std::sqrt(6.0f), 1e-4f);
     EXPECT_NEAR(d.y, 2.0f / std::sqrt(6.0f), 1e-4f);
@@ -197,7 +198,7 @@ TEST(EmitterTest, FrameRange) {
     for (const Case& c : cases) {
         CEmitter e;
         for (int f : c.frames)
-            e.m_positionKeys.push_back(Key(f, 0));
+            e.m_positionKeys.push_back(KeyAtX(f, 0));
         e.m_count = c.count;
         e.m_childFrames = c.childFrames;
         int start = -1;

@@ -20,9 +20,9 @@
 #include "platform/dialog/box_recorder.h"
 #include "platform/gpu/gpu_device.h"
 
+namespace particletest {
 namespace {
 
-using namespace particletest;
 using platform::gpu::RenderState;
 using platform::gpu::SamplerState;
 using sealengine::CParticleBillboard;
@@ -454,3 +454,4 @@ TEST_F(ParticleBillboardTest, MissingTextureSlotsAreReportedAndTheOthersLoad) {
 }
 
 }  // namespace
+}  // namespace particletest

@@ -15,9 +15,9 @@
 #include "graphics/tests/engine_test_support.h"
 #include "platform/dialog/box_recorder.h"
 
+namespace particletest {
 namespace {
 
-using namespace particletest;
 using sealengine::CEmitter;
 using sealengine::CParticleEffect;
 using sealengine::CParticleEffectView;
@@ -392,3 +392,4 @@ TEST_F(ParticleEffectViewTest, EmitterMarksAndDebugLines) {
 }
 
 }  // namespace
+}  // namespace particletest

@@ -21,9 +21,8 @@
 #include "testing/egl_test_context.h"
 #include "testing/golden_image.h"
 
+namespace particletest {
 namespace {
-
-using namespace particletest;
 
 constexpr int kSize = 256;
 // Rasterisation here is exact: a channel step of 2 and one pixel in a
@@ -162,3 +161,4 @@ TEST_F(ParticleGlTest, ToleranceCatchesABillboardOnePixelOff) {
 }
 
 }  // namespace
+}  // namespace particletest

@@ -25,7 +25,7 @@ struct SharedRelease {
 using EffectPtr = std::unique_ptr<CParticleEffect, SharedRelease>;
 using InstancePtr = std::unique_ptr<sealengine::CInstance, SharedRelease>;
 
-EmitterPosKey Key(int frame, float x, float y = 0.0f, float z = 0.0f) {
+EmitterPosKey KeyAtXyz(int frame, float x, float y = 0.0f, float z = 0.0f) {
     EmitterPosKey key;
     key.frame = frame;
     key.interpolation = InterpolationType::Linear;
@@ -110,7 +110,7 @@ TEST(ParticleObjectViewTest, LifeMotionAndFadeFollowTheFormulas) {
     for (const Row& r : rows) {
         CEmitter e = Plain();
         // The path stands still along x at 0, so only the motion moves it.
-        e.m_positionKeys = {Key(r.first, 0), Key(r.last, 0)};
+        e.m_positionKeys = {KeyAtXyz(r.first, 0), KeyAtXyz(r.last, 0)};
         e.m_count = r.count;
         e.m_childFrames = r.life;
         e.m_speed = {r.speed, 0.0f};
@@ -250,7 +250,7 @@ TEST(ParticleObjectViewTest, DirectionsSpawnsAndLinks) {
     // A position key's radius and angle place the birth on the horizontal
     // plane; the spawn direction is that offset's.
     CEmitter spawn = Plain();
-    EmitterPosKey key = Key(0, 1.0f, 2.0f, 3.0f);
+    EmitterPosKey key = KeyAtXyz(0, 1.0f, 2.0f, 3.0f);
     key.value.radius = 2.0f;
     key.value.angle = 90.0f;
     spawn.m_positionKeys = {key};

@@ -17,9 +17,9 @@
 #include "testing/qdr_writer.h"
 #include "testing/temp_folder.h"
 
+namespace engine3dtest {
 namespace {
 
-using namespace engine3dtest;
 using Bytes = std::vector<std::uint8_t>;
 using Entry = testsupport::CQDRWriter::Entry;
 using sealengine::CGameTexture;
@@ -219,3 +219,4 @@ TEST_F(GameTextureTest, TwoThreadsAskingForOneKeyDecodeItOnce) {
 }
 
 }  // namespace
+}  // namespace engine3dtest

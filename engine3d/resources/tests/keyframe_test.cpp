@@ -4,9 +4,9 @@
 
 #include "engine3d/resources/keyframe.h"
 
+namespace sealengine {
 namespace {
 
-using namespace sealengine;
 using Kind = InterpolationType;
 
 template <class Value>
@@ -119,3 +119,4 @@ TEST(Keyframes, ValueArithmetic) {
 }
 
 }  // namespace
+}  // namespace sealengine

@@ -23,9 +23,9 @@
 #include "platform/dialog/box_recorder.h"
 #include "platform/gpu/recording_gpu.h"
 
+namespace modeltest {
 namespace {
 
-using namespace modeltest;
 using platform::gpu::RenderState;
 using platform::gpu::SamplerState;
 using platform::gpu::StageState;
@@ -618,3 +618,4 @@ TEST_F(ModelDrawTest, ShadowSphereDrawable) {
 }
 
 }  // namespace
+}  // namespace modeltest

@@ -28,9 +28,8 @@
 #include "testing/golden_image.h"
 #include "testing/material_model.h"
 
+namespace modeltest {
 namespace {
-
-using namespace modeltest;
 
 constexpr int kSize = 128;
 
@@ -469,3 +468,4 @@ vec4 VertexMain() {
 }
 
 }  // namespace
+}  // namespace modeltest

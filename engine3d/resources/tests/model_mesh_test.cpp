@@ -16,9 +16,9 @@
 #include "foundation/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 
+namespace modeltest {
 namespace {
 
-using namespace modeltest;
 using sealengine::CMesh;
 using sealengine::CMeshList;
 using sealengine::CPolyVertex;
@@ -576,3 +576,4 @@ TEST_F(ModelMeshTest, CollisionAndMaterialCases) {
 }
 
 }  // namespace
+}  // namespace modeltest

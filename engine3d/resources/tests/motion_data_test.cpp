@@ -22,7 +22,7 @@ namespace {
 using sealengine::CMOTData;
 using sealengine::CMotionData;
 using sealengine::CSQT;
-using W = testsupport::CMOTWriter;
+using MotWriter = testsupport::CMOTWriter;
 using Bytes = std::vector<std::uint8_t>;
 
 class MotionDataTest : public ::testing::Test {
@@ -64,53 +64,54 @@ std::vector<math::Matrix> ChainMatrices(const std::vector<CSQT>& pose, const std
 }
 
 TEST_F(MotionDataTest, MotReaderAcceptsGoodFilesAndRefusesDamagedOnes) {
-    W::Motion good = W::Simple({"Root", "Arm"}, {-1, 0}, 3);
+    MotWriter::Motion good = MotWriter::Simple({"Root", "Arm"}, {-1, 0}, 3);
     good.tracks[1].keys[0].translation = {100.0f, 0.0f, 0.0f};
     good.tracks[1].keys[0].rotationWXYZ = {0.5f, 0.1f, 0.2f, 0.3f};
     struct Case {
         const char* name;
-        W::Motion motion;
+        MotWriter::Motion motion;
         bool ok;
         std::size_t tracks;
         const char* reason;  // in the one [debug] line of a refusal
     };
     auto with = [&good](auto change) {
-        W::Motion m = good;
+        MotWriter::Motion m = good;
         change(m);
         return m;
     };
-    W::Motion empty;
+    MotWriter::Motion empty;
     empty.keyCount = 10;
     const Case cases[] = {
         {"no tracks", empty, true, 0, nullptr},
         {"two tracks", good, true, 2, nullptr},
-        {"no keys", with([](W::Motion& m) {
+        {"no keys", with([](MotWriter::Motion& m) {
              m.keyCount = 0;
              for (auto& t : m.tracks)
                  t.keys.clear();
          }),
          true, 2, nullptr},
-        {"negative track count", with([](W::Motion& m) { m.trackCount = -3; }), true, 0, nullptr},
-        {"wrong tag", with([](W::Motion& m) { m.tag = "MOX"; }), false, 0, "tag"},
-        {"version 1", with([](W::Motion& m) { m.version = 1; }), false, 0, "version 1"},
-        {"negative key count", with([](W::Motion& m) { m.keyCount = -1; }), false, 0, "negative key count"},
-        {"huge key count", with([](W::Motion& m) { m.keyCount = 0x7FFFFFFF; }), false, 0,
+        {"negative track count", with([](MotWriter::Motion& m) { m.trackCount = -3; }), true, 0, nullptr},
+        {"wrong tag", with([](MotWriter::Motion& m) { m.tag = "MOX"; }), false, 0, "tag"},
+        {"version 1", with([](MotWriter::Motion& m) { m.version = 1; }), false, 0, "version 1"},
+        {"negative key count", with([](MotWriter::Motion& m) { m.keyCount = -1; }), false, 0,
+         "negative key count"},
+        {"huge key count", with([](MotWriter::Motion& m) { m.keyCount = 0x7FFFFFFF; }), false, 0,
          "track count larger"},
-        {"key count x 44 wraps 32 bits", with([](W::Motion& m) {
+        {"key count x 44 wraps 32 bits", with([](MotWriter::Motion& m) {
              m.keyCount = 97612894;
              m.trackCount = 1;
          }),
          false, 0, "track count larger"},
-        {"huge track count", with([](W::Motion& m) { m.trackCount = 0x7FFFFFFF; }), false, 0,
+        {"huge track count", with([](MotWriter::Motion& m) { m.trackCount = 0x7FFFFFFF; }), false, 0,
          "track count larger"},
-        {"last track cut short after a complete one", with([](W::Motion& m) {
+        {"last track cut short after a complete one", with([](MotWriter::Motion& m) {
              m.tracks[0].name.assign(200, 'x');
              m.cutLastTrackBytes = 10;
          }),
          false, 0, "cut short"},
-        {"file cut inside the tracks", with([](W::Motion& m) { m.cutLastTrackBytes = 10; }), false, 0,
+        {"file cut inside the tracks", with([](MotWriter::Motion& m) { m.cutLastTrackBytes = 10; }), false, 0,
          "track count larger"},
-        {"track name without its zero", with([](W::Motion& m) {
+        {"track name without its zero", with([](MotWriter::Motion& m) {
              m.keyCount = 0;
              m.tracks.resize(1);
              m.tracks[0].keys.clear();
@@ -118,7 +119,7 @@ TEST_F(MotionDataTest, MotReaderAcceptsGoodFilesAndRefusesDamagedOnes) {
              m.cutLastTrackBytes = 9;
          }),
          false, 0, "no terminating zero"},
-        {"header cut", with([](W::Motion& m) {
+        {"header cut", with([](MotWriter::Motion& m) {
              m.tracks.clear();
              m.cutLastTrackBytes = 6;
          }),
@@ -128,7 +129,7 @@ TEST_F(MotionDataTest, MotReaderAcceptsGoodFilesAndRefusesDamagedOnes) {
         SCOPED_TRACE(c.name);
         m_recorder.ClearRecorded();
         sealengine::g_errorQueue.clear();
-        const Bytes bytes = W::Write(c.motion);
+        const Bytes bytes = MotWriter::Write(c.motion);
         CMOTData mot;
         mot.m_translationScale = 0.0254f;
         EXPECT_EQ(mot.Read(bytes.size(), bytes.data()), c.ok);
@@ -150,7 +151,7 @@ TEST_F(MotionDataTest, MotReaderAcceptsGoodFilesAndRefusesDamagedOnes) {
 
     // The keys of the good file: translation scaled, rotation read w first,
     // the 16 junk bytes skipped.
-    const Bytes bytes = W::Write(good);
+    const Bytes bytes = MotWriter::Write(good);
     CMOTData mot;
     mot.m_translationScale = 0.0254f;
     ASSERT_TRUE(mot.Read(bytes.size(), bytes.data()));
@@ -172,8 +173,8 @@ TEST_F(MotionDataTest, MotReaderAcceptsGoodFilesAndRefusesDamagedOnes) {
 }
 
 // A motion of three chained tracks and four frames, with an MPR text.
-CMotionData* MakeMotion(const W::Motion& motion, const std::string& mpr = {}) {
-    const Bytes mot = W::Write(motion);
+CMotionData* MakeMotion(const MotWriter::Motion& motion, const std::string& mpr = {}) {
+    const Bytes mot = MotWriter::Write(motion);
     auto* data = new CMotionData();
     EXPECT_TRUE(data->Create(mot.data(), mot.size(), mpr.data(), mpr.size()));
     return data;
@@ -268,7 +269,7 @@ TEST_F(MotionDataTest, MprTextsFillTheObjectAndMeshTracks) {
         SCOPED_TRACE(c.name);
         sealengine::g_errorQueue.clear();
         std::unique_ptr<CMotionData, int (*)(sealengine::CSharedObject*)> data(
-            MakeMotion(W::Simple({"A"}, {-1}, 2), c.text), sealengine::ReleaseShared);
+            MakeMotion(MotWriter::Simple({"A"}, {-1}, 2), c.text), sealengine::ReleaseShared);
         c.check(*data);
         EXPECT_EQ(sealengine::g_errorQueue, c.messages);
     }
@@ -276,8 +277,8 @@ TEST_F(MotionDataTest, MprTextsFillTheObjectAndMeshTracks) {
 
 TEST_F(MotionDataTest, PosesAndBlendedMatrices) {
     const std::vector<int> parents{-1, 0, 1};
-    W::Motion motionA = W::Simple({"Root", "Arm", "Hand"}, parents, 4);
-    W::Motion motionB = motionA;
+    MotWriter::Motion motionA = MotWriter::Simple({"Root", "Arm", "Hand"}, parents, 4);
+    MotWriter::Motion motionB = motionA;
     for (auto& track : motionB.tracks)
         for (auto& key : track.keys) {
             key.translation[2] = 40.0f;
@@ -340,7 +341,7 @@ TEST_F(MotionDataTest, PosesAndBlendedMatrices) {
 
     // A motion B with fewer tracks: the tracks it lacks take A's pose alone.
     std::unique_ptr<CMotionData, int (*)(sealengine::CSharedObject*)> shortB(
-        MakeMotion(W::Simple({"Root"}, {-1}, 4)), sealengine::ReleaseShared);
+        MakeMotion(MotWriter::Simple({"Root"}, {-1}, 4)), sealengine::ReleaseShared);
     CMotionData::GetBlendedBoneMatrices(matrices, *a, 1.5f, *shortB, 1.5f, 1.0f);
     for (std::size_t i = 0; i < 3; ++i)
         ExpectMatrixNear(matrices[i], expectedA[i]);
@@ -348,7 +349,7 @@ TEST_F(MotionDataTest, PosesAndBlendedMatrices) {
 
 TEST_F(MotionDataTest, HostileTrackLayoutsStaySafe) {
     // Tracks without keys give the identity at every time.
-    W::Motion noKeys = W::Simple({"A", "B"}, {-1, 0}, 0);
+    MotWriter::Motion noKeys = MotWriter::Simple({"A", "B"}, {-1, 0}, 0);
     std::unique_ptr<CMotionData, int (*)(sealengine::CSharedObject*)> data(MakeMotion(noKeys),
                                                                            sealengine::ReleaseShared);
     for (float time : {-1.0f, 0.0f, 2.5f}) {
@@ -364,7 +365,7 @@ TEST_F(MotionDataTest, HostileTrackLayoutsStaySafe) {
 
     // Parent ids that loop (a track its own parent, two tracks each other's)
     // are cut where the loop closes, so every chain ends.
-    W::Motion loop = W::Simple({"A", "B", "C", "D"}, {0, 2, 1, 2}, 2);
+    MotWriter::Motion loop = MotWriter::Simple({"A", "B", "C", "D"}, {0, 2, 1, 2}, 2);
     loop.tracks[3].id = 1;  // a repeated id: the first track with it is the parent
     data.reset(MakeMotion(loop));
     EXPECT_EQ(data->m_boneTracks[0].parentIndex, -1);
@@ -377,10 +378,10 @@ TEST_F(MotionDataTest, HostileTrackLayoutsStaySafe) {
         EXPECT_TRUE(std::isfinite(m.m[3][0]));
 
     // A track shorter than the frame count fails Create.
-    W::Motion shortTrack = W::Simple({"A"}, {-1}, 3);
+    MotWriter::Motion shortTrack = MotWriter::Simple({"A"}, {-1}, 3);
     shortTrack.tracks[0].keys.pop_back();
     shortTrack.tracks.push_back(shortTrack.tracks[0]);
-    const Bytes mot = W::Write(shortTrack);
+    const Bytes mot = MotWriter::Write(shortTrack);
     CMotionData failing;
     EXPECT_FALSE(failing.Create(mot.data(), mot.size(), nullptr, 0));
     EXPECT_EQ(failing.GetTrackCount(), 0);
@@ -402,8 +403,9 @@ protected:
 };
 
 TEST_F(MotionLoadTest, MotionsLoadThroughTheResourceManager) {
-    ASSERT_TRUE(m_folder.Write("Motion/Walk.mot", W::Write(W::Simple({"Root", "Leg"}, {-1, 0}, 5))));
-    ASSERT_TRUE(m_folder.Write("Motion/Run.mot", W::Write(W::Simple({"Root"}, {-1}, 2))));
+    ASSERT_TRUE(
+        m_folder.Write("Motion/Walk.mot", MotWriter::Write(MotWriter::Simple({"Root", "Leg"}, {-1, 0}, 5))));
+    ASSERT_TRUE(m_folder.Write("Motion/Run.mot", MotWriter::Write(MotWriter::Simple({"Root"}, {-1}, 2))));
     ASSERT_TRUE(m_folder.Write("Motion/Run.mpr", std::string("ObjectMulAlpha = (0, 0.5)")));
     ASSERT_TRUE(m_folder.Write("Motion/Empty.mot", std::string()));
     ASSERT_TRUE(m_folder.Write("Motion/Bad.mot", std::string("MOT\0\1\0\0\0", 8)));

@@ -13,7 +13,7 @@
 namespace {
 
 using sealengine::CPOLData;
-using W = testsupport::CPOLWriter;
+using PolWriter = testsupport::CPOLWriter;
 using Bytes = std::vector<std::uint8_t>;
 
 class PolDataTest : public ::testing::Test {
@@ -31,8 +31,8 @@ protected:
 };
 
 // A triangle object with every table its version can hold.
-W::Object FullObject(std::uint32_t version) {
-    W::Object o;
+PolWriter::Object FullObject(std::uint32_t version) {
+    PolWriter::Object o;
     o.name = "Body";
     o.materialId = 3;
     o.vertices = {
@@ -50,7 +50,7 @@ W::Object FullObject(std::uint32_t version) {
     }
     if (version >= 3)
         o.extras = {7, 9};
-    W::Face f;
+    PolWriter::Face f;
     f.vertex = {0, 1, 2};
     f.uv[0] = {0, 1, 2};
     f.uv[1] = {3, 3, 3};
@@ -62,17 +62,17 @@ W::Object FullObject(std::uint32_t version) {
     f.normalGroup = 5;
     o.faces = {f};
     if (version < 2)
-        o.trailingObjects = {W::Object{}};
+        o.trailingObjects = {PolWriter::Object{}};
     return o;
 }
 
-W::Model FullModel(std::uint32_t version) {
-    W::Model m;
+PolWriter::Model FullModel(std::uint32_t version) {
+    PolWriter::Model m;
     m.version = version;
-    W::Material mat{"Mat", 1, {{"a.png", 1, 0.5f, 2.0f}, {"n.png", 8}}, {}, {}};
-    mat.children = {W::Material{"Sub", 0, {{"s.png", 1}}, {}, {}}};
-    m.materials = {mat, W::Material{"Plain", 0, {}, {}, {}}};
-    m.objects = {W::Object{}, FullObject(version)};
+    PolWriter::Material mat{"Mat", 1, {{"a.png", 1, 0.5f, 2.0f}, {"n.png", 8}}, {}, {}};
+    mat.children = {PolWriter::Material{"Sub", 0, {{"s.png", 1}}, {}, {}}};
+    m.materials = {mat, PolWriter::Material{"Plain", 0, {}, {}, {}}};
+    m.objects = {PolWriter::Object{}, FullObject(version)};
     m.objects[0].marker = 0xFFFFFFFFu;
     m.bones = {{"root", 10, -1, {1, 2, 3}, {0.5f, 0.5f, 0.5f, 0.5f}},
                {"arm", 11, 10, {0, 1, 0}, {1, 0, 0, 0}}};
@@ -98,7 +98,7 @@ TEST_F(PolDataTest, EveryVersionReadsBackItsTables) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        ASSERT_TRUE(Read(W::Write(FullModel(c.version)), 2.0f));
+        ASSERT_TRUE(Read(PolWriter::Write(FullModel(c.version)), 2.0f));
         EXPECT_EQ(m_pol.GetVersion(), static_cast<int>(c.version));
         ASSERT_EQ(m_pol.GetMaterialCount(), 2);
         const auto& mat = *m_pol.GetMaterials()[0];
@@ -153,11 +153,11 @@ TEST_F(PolDataTest, EveryVersionReadsBackItsTables) {
 
 TEST_F(PolDataTest, OldFileMaterialCountsAndColours) {
     // A negative sub count still makes a multi-material, without sub-materials.
-    W::Model m;
+    PolWriter::Model m;
     m.version = 0;
-    W::Material mat{"M", 0, {}, {}, std::int32_t{-2}};
+    PolWriter::Material mat{"M", 0, {}, {}, std::int32_t{-2}};
     m.materials = {mat};
-    ASSERT_TRUE(Read(W::Write(m)));
+    ASSERT_TRUE(Read(PolWriter::Write(m)));
     EXPECT_EQ(m_pol.GetMaterials()[0]->m_multi, 1);
     EXPECT_TRUE(m_pol.GetMaterials()[0]->m_children.empty());
 }
@@ -165,7 +165,7 @@ TEST_F(PolDataTest, OldFileMaterialCountsAndColours) {
 TEST_F(PolDataTest, WeightsAreNormalisedAndLimited) {
     struct Case {
         const char* name;
-        std::vector<W::Weight> weights;
+        std::vector<PolWriter::Weight> weights;
         std::vector<int> bones;
         std::vector<float> expected;
     };
@@ -180,14 +180,14 @@ TEST_F(PolDataTest, WeightsAreNormalisedAndLimited) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        W::Model m;
-        W::Object o;
+        PolWriter::Model m;
+        PolWriter::Object o;
         o.name = "O";
         o.vertices = {{0, 0, 0, c.weights, {}}};
         m.objects = {o};
         for (int id = 1; id <= 6; ++id)
             m.bones.push_back({"b", id, -1, {}, {1, 0, 0, 0}});
-        ASSERT_TRUE(Read(W::Write(m)));
+        ASSERT_TRUE(Read(PolWriter::Write(m)));
         float x, y, z;
         std::vector<int> bones;
         std::vector<float> weights;
@@ -201,9 +201,9 @@ TEST_F(PolDataTest, WeightsAreNormalisedAndLimited) {
 }
 
 TEST_F(PolDataTest, FacesSortByLowestYStablyAndComeOutReversed) {
-    W::Model m;
+    PolWriter::Model m;
     m.version = 3;
-    W::Object o;
+    PolWriter::Object o;
     o.name = "O";
     o.vertices = {{0, 3, 0, {}, {}}, {0, 1, 0, {}, {}}, {0, 2, 0, {}, {}}, {0, 1, 0, {}, {}}};
     o.uvs[0] = {{0, 0}, {1, 0}, {0, 1}};
@@ -211,10 +211,10 @@ TEST_F(PolDataTest, FacesSortByLowestYStablyAndComeOutReversed) {
     o.colours = {1, 2, 3};
     o.extras = {4, 5, 6};
     o.uvs[2] = {{3, 3}};
-    W::Face a;  // key 2
+    PolWriter::Face a;  // key 2
     a.vertex = {0, 2, 0};
     a.normalGroup = 1;
-    W::Face b;  // key 1
+    PolWriter::Face b;  // key 1
     b.vertex = {0, 1, 2};
     b.uv[0] = {0, 1, 2};
     b.uv[1] = {3, 4, 3};
@@ -223,12 +223,12 @@ TEST_F(PolDataTest, FacesSortByLowestYStablyAndComeOutReversed) {
     b.extra = {2, 1, 0};
     b.normal = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     b.normalGroup = 2;
-    W::Face c = a;  // key 1, after b in the file
+    PolWriter::Face c = a;  // key 1, after b in the file
     c.vertex = {3, 0, 0};
     c.normalGroup = 3;
     o.faces = {a, b, c};
     m.objects = {o};
-    ASSERT_TRUE(Read(W::Write(m)));
+    ASSERT_TRUE(Read(PolWriter::Write(m)));
     const auto& faces = m_pol.GetObjects()[0].faces;
     ASSERT_EQ(faces.size(), 3u);
     EXPECT_EQ(faces[0].normalGroup, 2);
@@ -254,9 +254,9 @@ TEST_F(PolDataTest, FacesSortByLowestYStablyAndComeOutReversed) {
 // The order over keys of every sign and size, ties in file order, -0.0 equal
 // to 0.0 and NaN keys after every number.
 TEST_F(PolDataTest, FaceOrderOverNegativeZeroHugeAndNaNKeys) {
-    W::Model m;
+    PolWriter::Model m;
     m.version = 3;
-    W::Object o;
+    PolWriter::Object o;
     o.name = "O";
     const float ys[] = {3.0f, -1.0f, 0.0f, -0.0f, std::nanf(""), -5.0f, 1e30f, -1e30f, 256.5f};
     for (float y : ys)
@@ -266,13 +266,13 @@ TEST_F(PolDataTest, FaceOrderOverNegativeZeroHugeAndNaNKeys) {
     const int faces[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 0},
                             {7, 2}, {8, 4}, {9, 6}, {10, 7}, {11, 1}, {12, 3}, {13, 8}};
     for (const auto& [tag, vertex] : faces) {
-        W::Face f;
+        PolWriter::Face f;
         f.vertex = {vertex, vertex, vertex};
         f.normalGroup = tag;
         o.faces.push_back(f);
     }
     m.objects = {o};
-    ASSERT_TRUE(Read(W::Write(m)));
+    ASSERT_TRUE(Read(PolWriter::Write(m)));
     std::vector<int> order;
     for (const auto& f : m_pol.GetObjects()[0].faces)
         order.push_back(f.normalGroup);
@@ -280,10 +280,10 @@ TEST_F(PolDataTest, FaceOrderOverNegativeZeroHugeAndNaNKeys) {
 }
 
 TEST_F(PolDataTest, BonesFindTheirParents) {
-    W::Model m;
+    PolWriter::Model m;
     m.bones = {
         {"a", 7, 9, {}, {0.0f, 1.0f, 0.0f, 0.0f}}, {"b", 9, -1, {}, {1, 0, 0, 0}}, {"c", 9, 42, {}, {}}};
-    ASSERT_TRUE(Read(W::Write(m)));
+    ASSERT_TRUE(Read(PolWriter::Write(m)));
     sealengine::CSQT sqt;
     int parent = 5;
     std::string name;
@@ -300,16 +300,16 @@ TEST_F(PolDataTest, BonesFindTheirParents) {
 }
 
 TEST_F(PolDataTest, VerticesWithoutWeightsFailOnlyWithBones) {
-    W::Model m;
-    W::Object o;
+    PolWriter::Model m;
+    PolWriter::Object o;
     o.name = "Hand";
     o.vertices = {{0, 0, 0, {}, {}}, {0, 0, 0, {}, {}}};
     m.objects = {o};
-    EXPECT_TRUE(Read(W::Write(m)));
+    EXPECT_TRUE(Read(PolWriter::Write(m)));
     EXPECT_TRUE(sealengine::g_errorQueue.empty());
 
     m.bones = {{"root", 1, -1, {}, {1, 0, 0, 0}}};
-    EXPECT_FALSE(Read(W::Write(m)));
+    EXPECT_FALSE(Read(PolWriter::Write(m)));
     ASSERT_EQ(sealengine::g_errorQueue.size(), 1u);
     EXPECT_EQ(
         sealengine::g_errorQueue[0],
@@ -320,18 +320,18 @@ TEST_F(PolDataTest, VerticesWithoutWeightsFailOnlyWithBones) {
 
 TEST_F(PolDataTest, DamagedFilesFailWithOneDebugLine) {
     auto base = [] {
-        W::Model m;
+        PolWriter::Model m;
         m.version = 3;
         m.objects = {FullObject(3)};
         m.bones = {{"root", 10, -1, {}, {1, 0, 0, 0}}, {"b", 11, 10, {}, {1, 0, 0, 0}}};
         return m;
     };
     auto deep = [](int levels) {
-        W::Model m;
+        PolWriter::Model m;
         m.version = 4;
-        W::Material leaf{"m", 0, {}, {}, {}};
+        PolWriter::Material leaf{"m", 0, {}, {}, {}};
         for (int i = 1; i < levels; ++i) {
-            W::Material parent{"m", 0, {}, {leaf}, {}};
+            PolWriter::Material parent{"m", 0, {}, {leaf}, {}};
             leaf = parent;
         }
         m.materials = {leaf};
@@ -344,43 +344,46 @@ TEST_F(PolDataTest, DamagedFilesFailWithOneDebugLine) {
     };
     std::vector<Case> cases;
     auto with = [&](const char* name, const char* reason, auto change) {
-        W::Model m = base();
+        PolWriter::Model m = base();
         change(m);
-        cases.push_back({name, W::Write(m), reason});
+        cases.push_back({name, PolWriter::Write(m), reason});
     };
-    with("bad magic", "magic", [](W::Model& m) { m.magic = "POM"; });
-    with("version 6", "version", [](W::Model& m) { m.version = 6; });
-    with("object marker 1", "marker", [](W::Model& m) { m.objects[0].marker = 1; });
-    with("vertex index", "vertex index", [](W::Model& m) { m.objects[0].faces[0].vertex[2] = 3; });
-    with("negative vertex index", "vertex index", [](W::Model& m) { m.objects[0].faces[0].vertex[0] = -1; });
-    with("UV index", "UV index", [](W::Model& m) { m.objects[0].faces[0].uv[0][1] = 5; });
-    with("third-set UV index", "UV index", [](W::Model& m) { m.objects[0].faces[0].uv[2][1] = 5; });
-    with("colour index", "colour index", [](W::Model& m) { m.objects[0].faces[0].colour[1] = 2; });
-    with("alpha index", "alpha index", [](W::Model& m) { m.objects[0].faces[0].alpha[0] = 2; });
-    with("extra index", "extra-byte index", [](W::Model& m) { m.objects[0].faces[0].extra[2] = 2; });
-    with("negative weight count", "negative", [](W::Model& m) { m.objects[0].vertices[0].weightCount = -1; });
-    with("negative UV count", "negative", [](W::Model& m) { m.objects[0].uvCount1 = -1; });
-    with("negative colour count", "negative", [](W::Model& m) { m.objects[0].colourCount = -1; });
-    with("negative alpha count", "negative", [](W::Model& m) { m.objects[0].alphaCount = -1; });
-    with("negative extra count", "negative", [](W::Model& m) { m.objects[0].extraCount = -1; });
-    with("huge vertex count", "count larger", [](W::Model& m) { m.objects[0].vertexCount = 0x7FFFFFFF; });
-    with("huge face count", "count larger", [](W::Model& m) { m.objects[0].faceCount = 1000; });
-    with("huge bone count", "count larger", [](W::Model& m) { m.boneCount = 0x10000000; });
-    with("huge material count", "count larger", [](W::Model& m) { m.materialCount = 0x7FFFFFFF; });
+    with("bad magic", "magic", [](PolWriter::Model& m) { m.magic = "POM"; });
+    with("version 6", "version", [](PolWriter::Model& m) { m.version = 6; });
+    with("object marker 1", "marker", [](PolWriter::Model& m) { m.objects[0].marker = 1; });
+    with("vertex index", "vertex index", [](PolWriter::Model& m) { m.objects[0].faces[0].vertex[2] = 3; });
+    with("negative vertex index", "vertex index",
+         [](PolWriter::Model& m) { m.objects[0].faces[0].vertex[0] = -1; });
+    with("UV index", "UV index", [](PolWriter::Model& m) { m.objects[0].faces[0].uv[0][1] = 5; });
+    with("third-set UV index", "UV index", [](PolWriter::Model& m) { m.objects[0].faces[0].uv[2][1] = 5; });
+    with("colour index", "colour index", [](PolWriter::Model& m) { m.objects[0].faces[0].colour[1] = 2; });
+    with("alpha index", "alpha index", [](PolWriter::Model& m) { m.objects[0].faces[0].alpha[0] = 2; });
+    with("extra index", "extra-byte index", [](PolWriter::Model& m) { m.objects[0].faces[0].extra[2] = 2; });
+    with("negative weight count", "negative",
+         [](PolWriter::Model& m) { m.objects[0].vertices[0].weightCount = -1; });
+    with("negative UV count", "negative", [](PolWriter::Model& m) { m.objects[0].uvCount1 = -1; });
+    with("negative colour count", "negative", [](PolWriter::Model& m) { m.objects[0].colourCount = -1; });
+    with("negative alpha count", "negative", [](PolWriter::Model& m) { m.objects[0].alphaCount = -1; });
+    with("negative extra count", "negative", [](PolWriter::Model& m) { m.objects[0].extraCount = -1; });
+    with("huge vertex count", "count larger",
+         [](PolWriter::Model& m) { m.objects[0].vertexCount = 0x7FFFFFFF; });
+    with("huge face count", "count larger", [](PolWriter::Model& m) { m.objects[0].faceCount = 1000; });
+    with("huge bone count", "count larger", [](PolWriter::Model& m) { m.boneCount = 0x10000000; });
+    with("huge material count", "count larger", [](PolWriter::Model& m) { m.materialCount = 0x7FFFFFFF; });
     {
-        W::Model m = base();
+        PolWriter::Model m = base();
         m.version = 1;
         m.objects = {FullObject(1)};
         m.objects[0].trailingOne = 2;
-        cases.push_back({"trailing block without 1", W::Write(m), "trailing block"});
+        cases.push_back({"trailing block without 1", PolWriter::Write(m), "trailing block"});
         m.objects[0].trailingOne = 1;
         m.objects[0].trailingMarker = 5;
-        cases.push_back({"trailing marker 5", W::Write(m), "trailing entry"});
+        cases.push_back({"trailing marker 5", PolWriter::Write(m), "trailing entry"});
     }
-    cases.push_back({"33 nested levels", W::Write(deep(33)), "deeper than 32"});
+    cases.push_back({"33 nested levels", PolWriter::Write(deep(33)), "deeper than 32"});
 
     // Every cut of a good file is refused as a short read.
-    const Bytes good = W::Write(base());
+    const Bytes good = PolWriter::Write(base());
     ASSERT_TRUE(Read(good));
     for (std::size_t cut = 0; cut < good.size(); ++cut)
         cases.push_back({"cut", Bytes(good.begin(), good.begin() + cut), cut < 4 ? "ends" : ""});
@@ -397,7 +400,7 @@ TEST_F(PolDataTest, DamagedFilesFailWithOneDebugLine) {
     }
     EXPECT_TRUE(sealengine::g_errorQueue.empty());
     m_recorder.ClearRecorded();
-    EXPECT_TRUE(Read(W::Write(deep(32))));
+    EXPECT_TRUE(Read(PolWriter::Write(deep(32))));
 }
 
 }  // namespace

@@ -24,9 +24,9 @@
 #include "testing/qdr_writer.h"
 #include "testing/temp_folder.h"
 
+namespace engine3dtest {
 namespace {
 
-using namespace engine3dtest;
 using sealengine::CPolyData;
 using sealengine::CPolyFace;
 using sealengine::CPolyMesh;
@@ -595,3 +595,4 @@ TEST_F(GetPolyDataTest, SourcesAndSharing) {
 }
 
 }  // namespace
+}  // namespace engine3dtest

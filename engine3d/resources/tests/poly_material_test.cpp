@@ -18,9 +18,9 @@
 #include "testing/qdr_writer.h"
 #include "testing/temp_folder.h"
 
+namespace engine3dtest {
 namespace {
 
-using namespace engine3dtest;
 using Bytes = std::vector<std::uint8_t>;
 using Entry = testsupport::CQDRWriter::Entry;
 using sealengine::CPolyMaterial;
@@ -31,10 +31,6 @@ CTestSurface* Image(int width, int height, bool alpha) {
     auto* surface = new CTestSurface(width, height, true, alpha, 32);
     surface->Set(0, 0, 0xFF102030u);
     return surface;
-}
-
-Bytes B(const std::string& text) {
-    return Bytes(text.begin(), text.end());
 }
 
 // Material textures in a temp game folder's 3D archive, under "Model\".
@@ -192,3 +188,4 @@ TEST_F(PolyMaterialTest, SpriteMaterialsMarkTheirMeshes) {
 }
 
 }  // namespace
+}  // namespace engine3dtest

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine3d/resources/qdr_loader.h"
+#include "engine3d/resources/tests/test_images.h"
 #include "foundation/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 #include "testing/qdr_writer.h"
@@ -16,9 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Entry = testsupport::CQDRWriter::Entry;
 using Layout = testsupport::CQDRWriter::Layout;
 
-Bytes B(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
+using engine3dtest::B;
 
 // An entry with some fields changed.
 template <class Change>

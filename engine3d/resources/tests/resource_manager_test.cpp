@@ -21,16 +21,12 @@
 #include "testing/test_surface.h"
 #include "testing/writer_support.h"
 
+namespace engine3dtest {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Entry = testsupport::CQDRWriter::Entry;
 using testsupport::CTestSurface;
-using namespace engine3dtest;
-
-Bytes B(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
 
 // Image kinds, 2 x 1 pixels with distinct bytes.
 CTestSurface* MakeImage(int bits, bool colour, bool alpha, bool separateAlpha = false, int width = 2) {
@@ -300,3 +296,4 @@ TEST_F(ResourceManagerTest, MessagesOfTheSurfaceLoaders) {
 }
 
 }  // namespace
+}  // namespace engine3dtest

@@ -15,14 +15,14 @@ using sealengine::CSurfaceTexture;
 using sealengine::CSurfaceTextureManager;
 using testsupport::CTestSurface;
 
-std::uint32_t Pattern(int x, int y) {
+std::uint32_t PixelPattern(int x, int y) {
     return 0xFF000000u | static_cast<std::uint32_t>(x * 16) << 16 | static_cast<std::uint32_t>(y * 32) << 8 |
            static_cast<std::uint32_t>(x + y);
 }
 
 CTestSurface* MakeSurface(int width = 16, int height = 8) {
     auto* surface = new CTestSurface(width, height, true, false);
-    surface->Fill([](int x, int y) { return Pattern(x, y); });
+    surface->Fill([](int x, int y) { return PixelPattern(x, y); });
     return surface;
 }
 
@@ -115,7 +115,7 @@ TEST_F(SurfaceTextureGlTest, ACreatedTextureSamplesItsSurface) {
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 16; ++x) {
             const testsupport::Pixel pixel = PixelAt(pixels, kWidth, x, y);
-            const std::uint32_t expected = Pattern(x, y);
+            const std::uint32_t expected = PixelPattern(x, y);
             ASSERT_EQ(pixel.b, expected & 0xFF) << x << "," << y;
             ASSERT_EQ(pixel.g, (expected >> 8) & 0xFF) << x << "," << y;
             ASSERT_EQ(pixel.r, (expected >> 16) & 0xFF) << x << "," << y;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "foundation/debug_mode_interface.h"
 #include "graphics/decode_cg_interface.h"
@@ -11,6 +13,11 @@
 // Image stand-ins for the resource tests: the decoder turns the bytes "IMG"
 // and a name into the test surface registered under that name.
 namespace engine3dtest {
+
+// A text's bytes, as an archive or a data file holds them.
+inline std::vector<std::uint8_t> B(const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
 
 using testsupport::CTestSurface;
 

@@ -16,6 +16,7 @@
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/renderer.h"
 #include "engine3d/scene/shader_manager.h"
+#include "engine3d/scene/tests/error_queue.h"
 #include "foundation/sjis_literal.h"
 #include "graphics/surface_factory.h"
 #include "graphics/tests/engine_test_support.h"
@@ -25,19 +26,14 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using ByteVector = std::vector<std::uint8_t>;
 using Entry = testsupport::CQDRWriter::Entry;
 using platform::gpu::RenderState;
 using sealengine::CBillboard;
 
-std::vector<std::string> TakeErrors() {
-    thread::CCriticalLock lock(&sealengine::g_errorQueueSection);
-    std::vector<std::string> errors = sealengine::g_errorQueue;
-    sealengine::g_errorQueue.clear();
-    return errors;
-}
+using scenetest::TakeErrors;
 
-struct Vertex {
+struct BillboardVertex {
     float x, y, z, nx, ny, nz;
     std::uint32_t colour;
     float u, v, extra, zero;
@@ -54,7 +50,7 @@ protected:
             Entry("Fx\\Spark\\Spark.png", B("IMGalpha")), Entry("Fx\\Spark\\Spark[1].png", B("IMGplain")),
             Entry("Fx\\Spark\\Spark[2].png", B("IMGalpha")), Entry("Smoke\\Smoke.png", B("IMGplain")),
         };
-        const Bytes archive = testsupport::CQDRWriter::Write(entries);
+        const ByteVector archive = testsupport::CQDRWriter::Write(entries);
         ASSERT_TRUE(m_folder.Write("Data/3DData.red", std::string(archive.begin(), archive.end())));
         m_factory = new surfacefactory::CSurfaceFactory;
         m_decoder->AddRef();
@@ -82,7 +78,7 @@ protected:
             m_decoder->Release();
         TakeErrors();
     }
-    static Bytes B(const std::string& text) { return Bytes(text.begin(), text.end()); }
+    static ByteVector B(const std::string& text) { return ByteVector(text.begin(), text.end()); }
     std::string RenderStateLine(RenderState state, int value) const {
         return "SetRenderState " + std::to_string(static_cast<int>(state)) + " " + std::to_string(value);
     }
@@ -152,7 +148,7 @@ TEST_F(BillboardTest, UpdateWritesTheCornersAlongRightAndUp) {
     EXPECT_EQ(m_billboard->m_currentFrame, 2);
     EXPECT_FLOAT_EQ(m_billboard->GetDepth(), (3 * 0.5f + 1) / 3);
 
-    Vertex v[4];
+    BillboardVertex v[4];
     std::memcpy(v, m_billboard->m_vertexBuffer->Lock(), sizeof v);
     m_billboard->m_vertexBuffer->Unlock();
     // up × right = (0.8·0 − 0.6·0, 0.6·1 − 0·0, 0·0 − 0.8·1)

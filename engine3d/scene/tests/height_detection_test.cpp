@@ -15,7 +15,7 @@ using sealengine::CPolyData;
 using Pol = testsupport::CPOLWriter;
 
 // File positions are in inches: 100 reads as 2.54.
-constexpr float kInch = 0.0254f;
+constexpr float kMetresPerFileUnit = 0.0254f;
 
 // One file face over three new vertices; the reader turns the winding, so
 // counter-clockwise corners here (seen from above) come out facing up.
@@ -67,16 +67,17 @@ TEST(HeightDetection, GridOfTheMarkedMeshes) {
     const CHeightDetection& grid = model.data.GetHeightDetection();
     ASSERT_TRUE(grid.IsBuilt());
     EXPECT_EQ(grid.GetTriangles().size(), 3u);  // the vertical one is ignored, the roof unmarked
-    const float edge = 1000 * kInch;
+    const float edge = 1000 * kMetresPerFileUnit;
     const struct {
         const char* name;
         float x, z;
         bool found;
         float height;
     } cases[] = {
-        {"under the raised triangle: the higher", 0.8f * edge, 0.2f * edge, true, 100 * kInch},
+        {"under the raised triangle: the higher", 0.8f * edge, 0.2f * edge, true, 100 * kMetresPerFileUnit},
         {"floor only", 0.2f * edge, 0.8f * edge, true, 0},
-        {"on the shared diagonal: counts as inside", 0.5f * edge, 0.5f * edge, true, 100 * kInch},
+        {"on the shared diagonal: counts as inside", 0.5f * edge, 0.5f * edge, true,
+         100 * kMetresPerFileUnit},
         {"on the floor's outer edge", 0, 0.5f * edge, true, 0},
         {"the maximum x has no cell", edge, 0.5f * edge, false, 0},
         {"outside", -1, 0.5f * edge, false, 0},
@@ -102,7 +103,7 @@ TEST(HeightDetection, GridOfTheMarkedMeshes) {
         identity.m[i][i] = 1.0f;
     math::Vector3 picked{};
     ASSERT_TRUE(grid.Pick({0.8f * edge, 10, 0.1f * edge}, {0.8f * edge, -10, 0.3f * edge}, identity, picked));
-    EXPECT_FLOAT_EQ(picked.y, 100 * kInch);
+    EXPECT_FLOAT_EQ(picked.y, 100 * kMetresPerFileUnit);
     ASSERT_TRUE(grid.Pick({0.8f * edge, 10, 0.3f * edge}, {0.8f * edge, -10, 0.1f * edge}, identity, picked));
     EXPECT_FLOAT_EQ(picked.y, 0);
     EXPECT_FALSE(grid.Pick({2 * edge, 10, 2 * edge}, {3 * edge, -10, 3 * edge}, identity, picked));

@@ -12,6 +12,7 @@
 #include "engine3d/scene/projection.h"
 #include "engine3d/scene/screen_quad.h"
 #include "engine3d/scene/shader_manager.h"
+#include "engine3d/scene/tests/error_queue.h"
 #include "foundation/sjis_literal.h"
 #include "graphics/tests/engine_test_support.h"
 #include "testing/temp_folder.h"
@@ -21,12 +22,7 @@ namespace {
 using sealengine::CBlurBuffer;
 using Vec4 = std::vector<float>;
 
-std::vector<std::string> TakeErrors() {
-    thread::CCriticalLock lock(&sealengine::g_errorQueueSection);
-    std::vector<std::string> errors = sealengine::g_errorQueue;
-    sealengine::g_errorQueue.clear();
-    return errors;
-}
+using scenetest::TakeErrors;
 
 struct QuadVertex {
     float x, y, z, rhw;

@@ -25,10 +25,8 @@ namespace {
 using sealengine::CInstance;
 using sealengine::CSealView;
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
 // The way the light travels (light parameters 8 to 10 and the shadows').
-constexpr float kLight[3] = {0.8f, -1.0f, 0.25f};
+constexpr float kLightDirection[3] = {0.8f, -1.0f, 0.25f};
 
 class ScenePictureGlTest : public scenetest::SceneGlFixture {
 protected:
@@ -44,7 +42,7 @@ protected:
         // (upper left, a little in front of the scene).
         std::vector<float>& light = m_model->GetLightParams()->Values();
         for (int k = 0; k < 3; ++k)
-            light[static_cast<std::size_t>(8 + k)] = m_model->m_shadowLightDirection[k] = kLight[k];
+            light[static_cast<std::size_t>(8 + k)] = m_model->m_shadowLightDirection[k] = kLightDirection[k];
         CInstance* box = AddInstance(CInstance::kModel, "Box");
         box->m_castsShadow = true;
         box->m_receivesShadows = true;

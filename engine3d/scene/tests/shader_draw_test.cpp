@@ -12,6 +12,7 @@
 #include "engine3d/scene/renderer.h"
 #include "engine3d/scene/shader.h"
 #include "engine3d/scene/shader_manager.h"
+#include "engine3d/scene/tests/error_queue.h"
 #include "foundation/sjis_literal.h"
 #include "graphics/surface_factory.h"
 #include "graphics/tests/engine_test_support.h"
@@ -26,12 +27,7 @@ using sealengine::CRenderer;
 using sealengine::CShaderManager;
 using Vec4 = std::vector<float>;
 
-std::vector<std::string> TakeErrors() {
-    thread::CCriticalLock lock(&sealengine::g_errorQueueSection);
-    std::vector<std::string> errors = sealengine::g_errorQueue;
-    sealengine::g_errorQueue.clear();
-    return errors;
-}
+using scenetest::TakeErrors;
 
 math::Matrix Multiply(const math::Matrix& a, const math::Matrix& b) {
     math::Matrix out;

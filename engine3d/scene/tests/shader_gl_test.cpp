@@ -40,10 +40,10 @@ namespace {
 
 using sealengine::CDrawParam;
 
-constexpr int kSize = 64;
+constexpr int kTargetSize = 64;
 
 // Every element the material programs read; element codes 1 to 10.
-struct Vertex {
+struct ShaderVertex {
     float x = 0, y = 0, z = 0;
     float nx = 0, ny = 0, nz = -1;
     float tx = 1, ty = 0, tz = 0;
@@ -53,8 +53,8 @@ struct Vertex {
     std::uint8_t bones[4] = {0, 0, 0, 0};
     float weights[4] = {1, 0, 0, 0};
 };
-static_assert(sizeof(Vertex) == 88);
-constexpr std::uint32_t kKinds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+static_assert(sizeof(ShaderVertex) == 88);
+constexpr std::uint32_t kShaderKinds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
 math::Matrix Perspective() {
     const float zn = 0.5f, zf = 200.0f, ys = 1.0f / std::tan(std::numbers::pi_v<float> / 6.0f);
@@ -64,12 +64,13 @@ math::Matrix Perspective() {
 class MaterialGlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_context = std::make_unique<testsupport::CEglTestContext>(kSize, kSize);
+        m_context = std::make_unique<testsupport::CEglTestContext>(kTargetSize, kTargetSize);
         if (!m_context->IsValid())
             GTEST_SKIP() << "no EGL context on this machine";
         platform::gpu::RegisterWindowContext(graphtest::kTestWindow, m_context.get());
         m_registered = true;
-        m_engine.reset(new graphengine::CGraphEngine(0, graphtest::kTestWindow, &m_option, kSize, kSize));
+        m_engine.reset(
+            new graphengine::CGraphEngine(0, graphtest::kTestWindow, &m_option, kTargetSize, kTargetSize));
         ASSERT_TRUE(m_engine->CreateDevice());
         m_engine->ResetRenderStates();
         ASSERT_TRUE(m_folder.Ok());
@@ -82,7 +83,7 @@ protected:
         m_renderer->m_config.m_renderMode = 2;
         SetLight();
         m_target = m_engine->CreateRenderTexture();
-        ASSERT_TRUE(m_target->Create(kSize, kSize, 1, 1, 0, true));
+        ASSERT_TRUE(m_target->Create(kTargetSize, kTargetSize, 1, 1, 0, true));
         ASSERT_TRUE(m_target->BeginRender());
         m_engine->SetCullMode(0);
         m_engine->SetBlendType(0);
@@ -154,18 +155,18 @@ protected:
         m_textures.push_back(texture);
         return texture;
     }
-    IVertexBuffer* MakeBuffer(const std::vector<Vertex>& vertices) {
+    IVertexBuffer* MakeBuffer(const std::vector<ShaderVertex>& vertices) {
         IVertexBuffer* buffer = m_engine->CreateVertexBuffer();
-        EXPECT_TRUE(buffer->Create(static_cast<int>(vertices.size()), kKinds, 10, false));
+        EXPECT_TRUE(buffer->Create(static_cast<int>(vertices.size()), kShaderKinds, 10, false));
         void* bytes = buffer->Lock();
         EXPECT_NE(bytes, nullptr);
-        std::memcpy(bytes, vertices.data(), vertices.size() * sizeof(Vertex));
+        std::memcpy(bytes, vertices.data(), vertices.size() * sizeof(ShaderVertex));
         EXPECT_TRUE(buffer->Unlock());
         m_buffers.push_back(buffer);
         return buffer;
     }
     // Draws triangles (three vertices each) with the draw's shader.
-    void Draw(const std::vector<Vertex>& vertices, const CDrawParam& param) {
+    void Draw(const std::vector<ShaderVertex>& vertices, const CDrawParam& param) {
         IVertexBuffer* buffer = MakeBuffer(vertices);
         ASSERT_TRUE(m_renderer->BeginShader(param));
         ASSERT_TRUE(buffer->SetStream());
@@ -174,12 +175,13 @@ protected:
     }
     // Two triangles of a quad from its four corners (top left, top right,
     // bottom left, bottom right) with UVs 0 to 1.
-    static void AddQuad(std::vector<Vertex>& out, Vertex tl, Vertex tr, Vertex bl, Vertex br) {
+    static void AddQuad(std::vector<ShaderVertex>& out, ShaderVertex tl, ShaderVertex tr, ShaderVertex bl,
+                        ShaderVertex br) {
         tl.u0 = bl.u0 = 0;
         tr.u0 = br.u0 = 1;
         tl.v0 = tr.v0 = 0;
         bl.v0 = br.v0 = 1;
-        for (const Vertex& v : {tl, tr, bl, tr, br, bl})
+        for (const ShaderVertex& v : {tl, tr, bl, tr, br, bl})
             out.push_back(v);
     }
     std::vector<std::uint8_t> Read() {
@@ -190,7 +192,7 @@ protected:
     }
     void ExpectGolden(const char* name) {
         const testsupport::GoldenResult result =
-            testsupport::CompareWithGolden(name, kSize, kSize, Read(), {3, 0.005});
+            testsupport::CompareWithGolden(name, kTargetSize, kTargetSize, Read(), {3, 0.005});
         EXPECT_TRUE(result.matched) << result.message;
     }
 
@@ -297,7 +299,7 @@ std::vector<std::uint32_t> PairwiseOptionSets() {
 TEST_F(MaterialGlTest, PairwiseOptionSetsCompileAndLink) {
     const std::vector<std::uint32_t> sets = PairwiseOptionSets();
     EXPECT_GT(sets.size(), 20u);
-    std::vector<Vertex> triangle(3);
+    std::vector<ShaderVertex> triangle(3);
     triangle[1].x = 1;
     triangle[2].y = 1;
     IVertexBuffer* buffer = MakeBuffer(triangle);
@@ -352,7 +354,7 @@ TEST_F(MaterialGlTest, UnlitQuadMatchesTheCpuModel) {
     // plane: red 40 to 250 left to right, green 255 to 60 top to bottom,
     // alpha 255 - 100 x - 50 y.
     auto corner = [](float cx, float cy, int tx, int ty) {
-        Vertex v;
+        ShaderVertex v;
         v.x = cx;
         v.y = cy;
         v.z = 0.5f;
@@ -362,17 +364,17 @@ TEST_F(MaterialGlTest, UnlitQuadMatchesTheCpuModel) {
     };
     // Corners half a pixel up and left of the pixel edges, as every caller
     // places them: pixel (x, y) then samples at ((x + 0.5) / 64, (y + 0.5) / 64).
-    const float h = 1.0f / kSize;
-    std::vector<Vertex> quad;
+    const float h = 1.0f / kTargetSize;
+    std::vector<ShaderVertex> quad;
     AddQuad(quad, corner(-1 - h, 1 + h, 0, 0), corner(1 - h, 1 + h, 1, 0), corner(-1 - h, -1 + h, 0, 1),
             corner(1 - h, -1 + h, 1, 1));
     m_engine->ClearTargetAndDepth(0, 1.0f);
     Draw(quad, d);
     const std::vector<std::uint8_t> pixels = Read();
     int worst = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const float fx = (x + 0.5f) / kSize, fy = (y + 0.5f) / kSize;
+    for (int y = 0; y < kTargetSize; ++y)
+        for (int x = 0; x < kTargetSize; ++x) {
+            const float fx = (x + 0.5f) / kTargetSize, fy = (y + 0.5f) / kTargetSize;
             const std::uint32_t t = texel(x / 16, y / 16);
             const testsupport::MaterialRgba tex{((t >> 16) & 255) / 255.0f, ((t >> 8) & 255) / 255.0f,
                                                 (t & 255) / 255.0f, (t >> 24) / 255.0f};
@@ -380,7 +382,7 @@ TEST_F(MaterialGlTest, UnlitQuadMatchesTheCpuModel) {
                                                    200 / 255.0f, (255 - 100 * fx - 50 * fy) / 255.0f};
             const testsupport::MaterialRgba want =
                 testsupport::UnlitMaterialColour(tex, vertex, colourA, 0.9f, colourB);
-            const std::uint8_t* got = &pixels[(static_cast<std::size_t>(y) * kSize + x) * 4];
+            const std::uint8_t* got = &pixels[(static_cast<std::size_t>(y) * kTargetSize + x) * 4];
             const float channels[4] = {want.b, want.g, want.r, want.a};
             for (int c = 0; c < 4; ++c) {
                 const int diff = std::abs(got[c] - static_cast<int>(std::lround(channels[c] * 255.0f)));
@@ -431,7 +433,7 @@ TEST_F(MaterialGlTest, SpecularPlane) {
     d.m_specularColor[0] = d.m_specularColor[1] = d.m_specularColor[2] = 0.7f;
     m_engine->ClearTargetAndDepth(0xFF202020, 1.0f);
     auto corner = [](float x, float z) {
-        Vertex v;
+        ShaderVertex v;
         v.x = x;
         v.z = z;
         v.nx = 0;
@@ -440,7 +442,7 @@ TEST_F(MaterialGlTest, SpecularPlane) {
         v.colour = 0xFF6080A0;
         return v;
     };
-    std::vector<Vertex> plane;
+    std::vector<ShaderVertex> plane;
     AddQuad(plane, corner(-3, 6), corner(3, 6), corner(-3, 0), corner(3, 0));
     Draw(plane, d);
     EXPECT_EQ(m_renderer->GetShader()->m_pixelShaders.begin()->first, 0x40008Fu);
@@ -452,13 +454,13 @@ TEST_F(MaterialGlTest, QuadsRecedingIntoFog) {
     m_renderer->m_param.m_fogLevel = 1;
     m_engine->ClearTargetAndDepth(0xFF102040, 1.0f);
     const float halfFov = std::tan(std::numbers::pi_v<float> / 6.0f);
-    std::vector<Vertex> quads;
+    std::vector<ShaderVertex> quads;
     const float screenX[5] = {-0.64f, -0.32f, 0.0f, 0.32f, 0.64f};
     for (int k = 0; k < 5; ++k) {
         const float z = 4.0f * static_cast<float>(1 << k);  // 4 to 64
         const float cx = screenX[k] * z * halfFov, half = 0.13f * z * halfFov;
         auto corner = [&](float dx, float dy) {
-            Vertex v;
+            ShaderVertex v;
             v.x = cx + dx * half;
             v.y = dy * half;
             v.z = z;
@@ -507,7 +509,7 @@ TEST_F(MaterialGlTest, NormalMappedQuadInBumpModes) {
         m_engine->ClearTargetAndDepth(0xFF000000, 1.0f);
         // Lying on y = 0 facing up; u along x, v towards the camera.
         auto corner = [](float x, float z) {
-            Vertex v;
+            ShaderVertex v;
             v.x = x;
             v.z = z;
             v.nx = 0;
@@ -515,7 +517,7 @@ TEST_F(MaterialGlTest, NormalMappedQuadInBumpModes) {
             v.nz = 0;
             return v;
         };
-        std::vector<Vertex> quad;
+        std::vector<ShaderVertex> quad;
         AddQuad(quad, corner(-1.2f, 1.2f), corner(1.2f, 1.2f), corner(-1.2f, -1.2f), corner(1.2f, -1.2f));
         Draw(quad, d);
         bool used = false;
@@ -549,11 +551,11 @@ TEST_F(MaterialGlTest, ThreeBoneStripBent45Degrees) {
         float wa, wb, angle;  // the angle the blend predicts
     };
     const Column columns[4] = {{0, 0, 1, 0, 0}, {0, 1, 0.5f, 0.5f, 22.5f}, {1, 2, 0.5f, 0.5f, 45}, {2, 2, 1, 0, 45}};
-    std::vector<Vertex> grid;
+    std::vector<ShaderVertex> grid;
     std::vector<std::pair<float, float>> predicted;
     for (int x = 0; x < 4; ++x)
         for (int side = 0; side < 2; ++side) {
-            Vertex v;
+            ShaderVertex v;
             v.x = static_cast<float>(x);
             v.y = side == 0 ? halfWidth : -halfWidth;
             v.z = 0.5f;
@@ -565,7 +567,7 @@ TEST_F(MaterialGlTest, ThreeBoneStripBent45Degrees) {
             const float a = columns[x].angle * std::numbers::pi_v<float> / 180, ca = std::cos(a), sa = std::sin(a);
             predicted.push_back({1 + (v.x - 1) * ca - v.y * sa, (v.x - 1) * sa + v.y * ca});
         }
-    std::vector<Vertex> strip;
+    std::vector<ShaderVertex> strip;
     std::vector<std::array<int, 3>> triangles;
     for (int x = 0; x < 3; ++x) {
         const int tl = 2 * x, bl = 2 * x + 1, tr = 2 * x + 2, br = 2 * x + 3;
@@ -586,10 +588,10 @@ TEST_F(MaterialGlTest, ThreeBoneStripBent45Degrees) {
 
     // Pixel centre (i, j) in world units, and the signed distance in pixels
     // to the predicted strip (positive inside), from its triangles.
-    const float pixel = 4.0f / kSize;
+    const float pixel = 4.0f / kTargetSize;
     int checked = 0, covered = 0;
-    for (int j = 0; j < kSize; ++j)
-        for (int i = 0; i < kSize; ++i) {
+    for (int j = 0; j < kTargetSize; ++j)
+        for (int i = 0; i < kTargetSize; ++i) {
             const float wx = -0.5f + (i + 0.5f) * pixel, wy = 3.0f - (j + 0.5f) * pixel;
             float best = -1e9f;
             for (const auto& t : triangles) {
@@ -608,7 +610,7 @@ TEST_F(MaterialGlTest, ThreeBoneStripBent45Degrees) {
             }
             if (std::abs(best) < 0.75f)
                 continue;  // an edge pixel either way
-            const bool lit = pixels[(static_cast<std::size_t>(j) * kSize + i) * 4 + 2] > 128;
+            const bool lit = pixels[(static_cast<std::size_t>(j) * kTargetSize + i) * 4 + 2] > 128;
             ++checked;
             covered += best > 0 ? 1 : 0;
             EXPECT_EQ(lit, best > 0) << "pixel " << i << "," << j;
@@ -627,11 +629,11 @@ TEST_F(MaterialGlTest, ShadowedCubeOverPlane) {
     P[9] = -1.0f;
     P[10] = 0.2f;
     auto vertex = [](float x, float y, float z, float nx, float ny, float nz, std::uint32_t colour) {
-        Vertex v;
+        ShaderVertex v;
         v.x = x, v.y = y, v.z = z, v.nx = nx, v.ny = ny, v.nz = nz, v.colour = colour;
         return v;
     };
-    std::vector<Vertex> cube, plane;
+    std::vector<ShaderVertex> cube, plane;
     const float h = 0.3f, cy = 0.6f;
     const std::uint32_t c = 0xFFC08040;
     // Faces as (top left, top right, bottom left, bottom right) seen from outside.

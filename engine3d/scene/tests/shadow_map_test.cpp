@@ -11,6 +11,7 @@
 #include "engine3d/scene/shader_manager.h"
 #include "engine3d/scene/shadow_map.h"
 #include "engine3d/scene/sphere_volume_list.h"
+#include "engine3d/scene/tests/error_queue.h"
 #include "foundation/sjis_literal.h"
 #include "graphics/tests/engine_test_support.h"
 #include "testing/temp_folder.h"
@@ -20,12 +21,7 @@ namespace {
 using sealengine::CShadowMap;
 using sealengine::CSplitShadowMap;
 
-std::vector<std::string> TakeErrors() {
-    thread::CCriticalLock lock(&sealengine::g_errorQueueSection);
-    std::vector<std::string> errors = sealengine::g_errorQueue;
-    sealengine::g_errorQueue.clear();
-    return errors;
-}
+using scenetest::TakeErrors;
 
 void ExpectMatrixNear(const math::Matrix& a, const math::Matrix& b, float tolerance, const char* what) {
     for (int r = 0; r < 4; ++r)

@@ -25,8 +25,6 @@ namespace {
 using sealengine::CInstance;
 using sealengine::CSealView;
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
 constexpr float kInch = 0.0254f;  // one file unit in metres
 
 // A box standing on the plane (its model spans y 0 to height), placed by a

@@ -16,6 +16,7 @@
 #include "parts/flat/flat_layer_graphic_view.h"
 #include "parts/flat/flat_proxy_data.h"
 #include "parts/flat/flat_time_line_data.h"
+#include "parts/flat/tests/flat_fixture.h"
 #include "parts/projection.h"
 #include "parts/tests/sprite_fixture.h"
 #include "testing/flat_writer.h"
@@ -27,10 +28,7 @@ namespace {
 using namespace testsupport;
 using testsupport_parts::SpriteFixture;
 
-template <typename T>
-struct Releaser {
-    void operator()(T* object) const { object->Release(); }
-};
+using flattest::Releaser;
 using DataPtr = std::unique_ptr<CFlatData, Releaser<CFlatData>>;
 using LayerViewPtr = std::unique_ptr<CFlatLayerGraphicView, Releaser<CFlatLayerGraphicView>>;
 

@@ -3,6 +3,7 @@
 // Parses ".flat" bytes with the real image decoder, reached through a test
 // main system as the player reaches it.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct FlatDataDeleter {
 };
 using FlatDataPtr = std::unique_ptr<CFlatData, FlatDataDeleter>;
 
+// Releases what a unique_ptr holds of the engine's reference-counted objects.
+template <typename T>
+struct Releaser {
+    void operator()(T* object) const { object->Release(); }
+};
+
 inline std::string Sjis(const std::string& utf8) {
     return platform::text::Utf8ToSjis(utf8);
 }
@@ -39,6 +46,11 @@ inline FlatBytes Png(int width, int height, bool alpha) {
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<std::uint8_t>(i * 7 + 1);
     return testsupport::WritePNG(width, height, alpha ? 6 : 2, 8, samples);
+}
+
+// A PNG of size n x n, so that a sprite's width says which image it shows.
+inline FlatBytes Square(int n) {
+    return testsupport::WritePNG(n, n, 6, 8, FlatBytes(static_cast<std::size_t>(n * n * 4), 200));
 }
 
 class FlatFixture : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "parts/flat/flat_key_data_graphic_matrix.h"
 #include "parts/flat/flat_proxy_data.h"
 #include "parts/flat/flat_sprite_view.h"
+#include "parts/flat/tests/flat_fixture.h"
 #include "parts/projection.h"
 #include "parts/sound.h"
 #include "parts/tests/recording_sound_manager.h"
@@ -20,15 +21,9 @@ namespace {
 using namespace testsupport;
 using testsupport_parts::SpriteFixture;
 
-template <typename T>
-struct Releaser {
-    void operator()(T* object) const { object->Release(); }
-};
+using flattest::Releaser;
 
-// A PNG of size n x n, so that a sprite's width says which image it shows.
-FlatBytes Square(int n) {
-    return WritePNG(n, n, 6, 8, FlatBytes(static_cast<std::size_t>(n * n * 4), 200));
-}
+using flattest::Square;
 
 class FlatSpriteViewTest : public SpriteFixture {
 protected:

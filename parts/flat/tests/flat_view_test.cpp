@@ -13,6 +13,7 @@
 #include "parts/flat/flat_proxy_data.h"
 #include "parts/flat/flat_sprite_view.h"
 #include "parts/flat/flat_view.h"
+#include "parts/flat/tests/flat_fixture.h"
 #include "parts/ll_sprite.h"
 #include "parts/tests/recording_sound_manager.h"
 #include "parts/tests/sprite_fixture.h"
@@ -25,16 +26,11 @@ namespace {
 using namespace testsupport;
 using testsupport_parts::SpriteFixture;
 
-template <typename T>
-struct Releaser {
-    void operator()(T* object) const { object->Release(); }
-};
+using flattest::Releaser;
 using DataPtr = std::unique_ptr<CFlatData, Releaser<CFlatData>>;
 using ViewPtr = std::unique_ptr<CFlatView, Releaser<CFlatView>>;
 
-FlatBytes Square(int n) {
-    return WritePNG(n, n, 6, 8, FlatBytes(static_cast<std::size_t>(n * n * 4), 200));
-}
+using flattest::Square;
 
 FlatBytes Bytes(const std::string& text) {
     return FlatBytes(text.begin(), text.end());

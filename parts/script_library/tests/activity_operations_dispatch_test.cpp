@@ -70,7 +70,7 @@ struct SubArrays {
     std::string S(int k) const { return strings[static_cast<std::size_t>(k)].Str(); }
 };
 
-HLLCell Cell(const void* pointer) {
+HLLCell PointerCell(const void* pointer) {
     return reinterpret_cast<HLLCell>(pointer);
 }
 
@@ -111,14 +111,15 @@ protected:
         for (std::size_t k = 0; k < texts.size(); ++k)
             arrays.strings[k].Set(texts[k].c_str());
         SubArrays::CView in(&arrays.ints, nullptr), fl(nullptr, nullptr), st(nullptr, &arrays.strings);
-        std::vector<HLLCell> args = {static_cast<HLLCell>(number), Cell(&in), Cell(&fl), Cell(&st)};
+        std::vector<HLLCell> args = {static_cast<HLLCell>(number), PointerCell(&in), PointerCell(&fl),
+                                     PointerCell(&st)};
         HLLCell result = 0;
         EXPECT_TRUE(HLLDispatch(0, args.data(), &result)) << number;
         return arrays;
     }
     int Op(int number, const std::string& name, IVMArray* array) {
         common::CStringWrapper text(name);
-        std::vector<HLLCell> args = {Cell(static_cast<IString*>(&text)), Cell(array)};
+        std::vector<HLLCell> args = {PointerCell(static_cast<IString*>(&text)), PointerCell(array)};
         HLLCell result = 0x5A5A;
         EXPECT_TRUE(HLLDispatch(number, args.data(), &result)) << number;
         return static_cast<int>(result);

@@ -2,12 +2,23 @@
 
 // A one-dimensional script array of ints, floats and strings side by side, as
 // the operations' argument blocks hand them over. It cannot be resized.
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "foundation/string_wrapper.h"
+#include "script_vm/hll_cell.h"
 #include "script_vm/vm_interface.h"
 
 namespace partstest {
+
+// Argument cells of an int and of a float.
+inline kolm3vm::HLLCell I(std::int32_t v) {
+    return static_cast<std::uint32_t>(v);
+}
+inline kolm3vm::HLLCell F(float v) {
+    return std::bit_cast<std::uint32_t>(v);
+}
 
 class CArray : public IVMArray {
 public:

@@ -42,7 +42,7 @@ public:
 
 // Setter, getter, the value set, an optional state (-1: none), a new
 // part's value (restart flags start at 1).
-struct Pair {
+struct ConstructionPair {
     int set;
     int get;
     std::int32_t value;
@@ -51,11 +51,11 @@ struct Pair {
 };
 
 TEST_F(ConstructionOperationsTest, SettersReadBackAndMarkChanged) {
-    const std::vector<Pair> pairs = {
+    const std::vector<ConstructionPair> pairs = {
         {341, 350, 1, -1, 0}, {342, 351, 1, -1, 0}, {343, 352, 0, 0, 1},  {343, 352, 0, 3, 1},
         {344, 353, 1, -1, 0}, {348, 357, 77, 2, 0}, {348, 357, 12, 0, 0}, {349, 358, 1, -1, 0},
     };
-    for (const Pair& p : pairs) {
+    for (const ConstructionPair& p : pairs) {
         SCOPED_TRACE(testing::Message() << "op " << p.set << " state " << p.state);
         const std::int32_t part = p.set * 10 + p.state + 1;
         auto setArgs = [&](std::int32_t value) {

@@ -26,7 +26,7 @@ using namespace partsengine;
 using kolm3vm::HLLCell;
 
 // The shared array, with the int writes and sizing the release operations use.
-class CArray : public partstest::CArray {
+class CWritableArray : public partstest::CArray {
 public:
     using partstest::CArray::CArray;
     bool SetInt(int k, int value) override {
@@ -46,7 +46,7 @@ public:
     }
 };
 
-HLLCell Cell(IVMArray* array) {
+HLLCell ArrayCell(IVMArray* array) {
     return reinterpret_cast<HLLCell>(array);
 }
 
@@ -78,7 +78,7 @@ public:
 
     // Sub-operation with the ints given; returns the int array after the call.
     std::vector<int> Sub(int number, std::vector<int> ints, const std::string& text = "") {
-        CArray in(static_cast<int>(ints.size())), fl(1), st(1);
+        CWritableArray in(static_cast<int>(ints.size())), fl(1), st(1);
         in.m_ints = ints;
         st.m_strings[0].Set(text.c_str());
         EXPECT_EQ(HLLDispatchEx(number, &in, &fl, &st), 1);
@@ -101,9 +101,9 @@ TEST_F(EngineOperationsTest, EdgeCases) {
     const std::vector<Case> cases = {
         {"RemoveAllParts with no parts leaves the array",
          [](EngineOperationsTest& t) {
-             CArray ids(2);
+             CWritableArray ids(2);
              ids.m_ints = {7, 8};
-             t.Op(2, {Cell(&ids)});
+             t.Op(2, {ArrayCell(&ids)});
              EXPECT_EQ(ids.m_ints, (std::vector<int>{7, 8}));
          }},
         {"RemovePushedParts keeps the engine-numbered parts",
@@ -111,8 +111,8 @@ TEST_F(EngineOperationsTest, EdgeCases) {
              t.Op(6, {static_cast<HLLCell>(-1)});
              t.MakePart(5, 50);
              t.MakePart(1000000000, 60);
-             CArray ids(0);
-             t.Op(3, {Cell(&ids)});
+             CWritableArray ids(0);
+             t.Op(3, {ArrayCell(&ids)});
              EXPECT_EQ(ids.m_ints, (std::vector<int>{50}));
              EXPECT_EQ(t.Op(5, {5}), 0);
              EXPECT_EQ(t.Op(5, {1000000000}), 1);
@@ -149,8 +149,8 @@ TEST_F(EngineOperationsTest, EdgeCases) {
              for (int i = 0; i < 3; ++i)
                  t.Op(6, {static_cast<HLLCell>(-1)});
              const std::int32_t second = Stack().GetPushed()[1]->GetNumber();
-             CArray ids(0);
-             t.Op(7, {Cell(&ids), 5});
+             CWritableArray ids(0);
+             t.Op(7, {ArrayCell(&ids), 5});
              ASSERT_EQ(t.Pushed(), 2);
              EXPECT_EQ(Stack().GetCurrent(), nullptr);
              EXPECT_EQ(t.Sub(1, {0})[0], second);
@@ -216,16 +216,16 @@ TEST_F(EngineOperationsTest, IdsComeBackInCreationOrder) {
     MakePart(4, 14);
     Op(6, {static_cast<HLLCell>(-1)});
     MakePart(7, 27);
-    CArray ids(0);
-    Op(2, {Cell(&ids)});
+    CWritableArray ids(0);
+    Op(2, {ArrayCell(&ids)});
     EXPECT_EQ(ids.m_ints, (std::vector<int>{3, 1, 2, 19, 14, 27}));
     EXPECT_EQ(Op(5, {30}), 0);
 
     Op(6, {static_cast<HLLCell>(-1)});
     MakePart(6, 66);
     MakePart(2, 22);
-    CArray popped(0);
-    Op(7, {Cell(&popped), static_cast<HLLCell>(-1)});
+    CWritableArray popped(0);
+    Op(7, {ArrayCell(&popped), static_cast<HLLCell>(-1)});
     EXPECT_EQ(popped.m_ints, (std::vector<int>{66, 22}));
 }
 
@@ -282,29 +282,29 @@ TEST_F(EngineOperationsTest, PartStateSavedAndLoadedIntoAnotherPart) {
     source->GetModel().m_userValue = 42;
     source->GetModel().m_z = 17;
     source->GetModel().m_x = 3.5f;
-    CArray image(0);
-    EXPECT_EQ(Op(363, {5, Cell(&image)}), 1);
+    CWritableArray image(0);
+    EXPECT_EQ(Op(363, {5, ArrayCell(&image)}), 1);
     ASSERT_GE(image.m_ints.size(), 2u);
-    EXPECT_EQ(Op(364, {6, Cell(&image)}), 1);
+    EXPECT_EQ(Op(364, {6, ArrayCell(&image)}), 1);
     const CGUIModel& loaded = Stack().Get(6)->GetModel();
     EXPECT_EQ(loaded.m_userValue, 42);
     EXPECT_EQ(loaded.m_z, 17);
     EXPECT_EQ(loaded.m_x, 3.5f);
     // Part 0, or an array without an image: false, the array untouched.
-    CArray kept(1);
+    CWritableArray kept(1);
     kept.m_ints = {9};
-    EXPECT_EQ(Op(363, {0, Cell(&kept)}), 0);
+    EXPECT_EQ(Op(363, {0, ArrayCell(&kept)}), 0);
     EXPECT_EQ(kept.m_ints, (std::vector<int>{9}));
-    EXPECT_EQ(Op(364, {6, Cell(&kept)}), 0);
-    EXPECT_EQ(Op(362, {Cell(&kept)}), 0);
+    EXPECT_EQ(Op(364, {6, ArrayCell(&kept)}), 0);
+    EXPECT_EQ(Op(362, {ArrayCell(&kept)}), 0);
     EXPECT_EQ(Op(5, {6}), 1);
     // The whole engine: saved, then restored after the parts are gone.
-    CArray whole(0);
-    EXPECT_EQ(Op(360, {Cell(&whole)}), 1);
-    CArray ids(0);
-    Op(2, {Cell(&ids)});
+    CWritableArray whole(0);
+    EXPECT_EQ(Op(360, {ArrayCell(&whole)}), 1);
+    CWritableArray ids(0);
+    Op(2, {ArrayCell(&ids)});
     EXPECT_EQ(Op(5, {6}), 0);
-    EXPECT_EQ(Op(362, {Cell(&whole)}), 1);
+    EXPECT_EQ(Op(362, {ArrayCell(&whole)}), 1);
     EXPECT_EQ(Op(5, {6}), 1);
     EXPECT_EQ(Stack().Get(6)->GetModel().m_userValue, 42);
 }

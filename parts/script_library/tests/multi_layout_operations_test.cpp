@@ -5,6 +5,8 @@
 #include <bit>
 #include <memory>
 
+#include "foundation/app.h"
+#include "foundation/guid.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/string_wrapper.h"
 #include "parts/gui_component.h"
@@ -12,12 +14,11 @@
 #include "parts/gui_message_list.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/script_library/tests/cell_array.h"
+#include "parts/script_library/tests/error_boxes.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/widgets/gui_layout_box_view.h"
 #include "parts/widgets/gui_multi_text_box_view.h"
 #include "parts/widgets/gui_scrollbar_view.h"
-#include "foundation/app.h"
-#include "foundation/guid.h"
 #include "script_vm/vm_interface.h"
 
 namespace {
@@ -26,34 +27,10 @@ using namespace partsengine;
 using kolm3vm::HLLCell;
 using partstest::CArray;
 
-HLLCell I(std::int32_t v) {
-    return static_cast<std::uint32_t>(v);
-}
-HLLCell F(float v) {
-    return std::bit_cast<std::uint32_t>(v);
-}
+using partstest::F;
+using partstest::I;
 
-// The machine's error box as the library reaches it through the main system.
-class CBoxes : public IMainSystem, public IVM, public IErrorMsgBox {
-public:
-    void* QueryInterface(const GUID& id) override {
-        if (common::GUIDEquals(id, kolm3vm::kIID_IVM))
-            return static_cast<IVM*>(this);
-        if (common::GUIDEquals(id, kolm3vm::kIID_IErrorMsgBox))
-            return static_cast<IErrorMsgBox*>(this);
-        return nullptr;
-    }
-    bool Show(const char* text) override {
-        m_shown.push_back(text);
-        return true;
-    }
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    bool Init(IMainSystem*, IInitMainSystem*) override { return true; }
-    bool Run() override { return true; }
-    int Reserved(std::uint32_t) override { return 0; }
-    std::vector<std::string> m_shown;
-};
+using partstest::CBoxes;
 
 class MultiLayoutOperationsTest : public testing::Test, public partstest::CGUIFixture {
 protected:
@@ -106,7 +83,7 @@ protected:
 
 // Setter op (or sub-op), getter, values set, the value read back, a new
 // widget's value, what part 0 gives, the kind the pair makes.
-struct Pair {
+struct LayoutPair {
     int set;
     int get;
     std::vector<std::int32_t> values;
@@ -117,7 +94,7 @@ struct Pair {
 };
 
 TEST_F(MultiLayoutOperationsTest, SettersAndGettersInPairs) {
-    const std::vector<Pair> ops = {
+    const std::vector<LayoutPair> ops = {
         {247, 248, {5}, 5, 2000, 0, kViewMultiTextBox},
         {247, 248, {-1}, -1, 2000, 0, kViewMultiTextBox},
         {249, 250, {-3, 300, 7}, -3, 200, 0, kViewMultiTextBox},
@@ -131,7 +108,7 @@ TEST_F(MultiLayoutOperationsTest, SettersAndGettersInPairs) {
         {260, 261, {0}, 0, 1, 1, kViewLayoutBox},
     };
     std::int32_t part = 0;
-    for (const Pair& p : ops) {
+    for (const LayoutPair& p : ops) {
         SCOPED_TRACE(testing::Message() << "op " << p.set << "/" << p.get);
         ++part;
         EXPECT_EQ(Op(p.get, {I(part)}), p.fallback);
@@ -144,12 +121,12 @@ TEST_F(MultiLayoutOperationsTest, SettersAndGettersInPairs) {
         EXPECT_EQ(Op(p.get, {I(0)}), p.noPart);
     }
     // Sub-operations: I1 in, I1 out.
-    const std::vector<Pair> subs = {
-        {87, 88, {77}, 77, 0, 0, kViewMultiTextBox}, {89, 90, {-8}, -8, 0, 0, kViewMultiTextBox},
+    const std::vector<LayoutPair> subs = {
+        {87, 88, {77}, 77, 0, 0, kViewMultiTextBox},     {89, 90, {-8}, -8, 0, 0, kViewMultiTextBox},
         {91, 92, {1, 2, 3, 4}, 1, 0, 0, kViewLayoutBox}, {91, 93, {1, 2, 3, 4}, 2, 0, 0, kViewLayoutBox},
         {91, 94, {1, 2, 3, 4}, 3, 0, 0, kViewLayoutBox}, {91, 95, {1, 2, 3, 4}, 4, 0, 0, kViewLayoutBox},
     };
-    for (const Pair& p : subs) {
+    for (const LayoutPair& p : subs) {
         SCOPED_TRACE(testing::Message() << "sub " << p.set << "/" << p.get);
         ++part;
         EXPECT_EQ(Sub(p.get, {part, -1})[1], p.fallback);

@@ -11,6 +11,7 @@
 #include "parts/gui_view_factory.h"
 #include "parts/parts_controller.h"
 #include "parts/script_library/parts_engine_library.h"
+#include "parts/script_library/tests/error_boxes.h"
 #include "parts/sound_manager.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "script_vm/vm_interface.h"
@@ -20,27 +21,7 @@ namespace {
 using namespace partsengine;
 using kolm3vm::HLLCell;
 
-// The machine's error box as the library reaches it through the main system.
-class CBoxes : public IMainSystem, public IVM, public IErrorMsgBox {
-public:
-    void* QueryInterface(const GUID& id) override {
-        if (common::GUIDEquals(id, kolm3vm::kIID_IVM))
-            return static_cast<IVM*>(this);
-        if (common::GUIDEquals(id, kolm3vm::kIID_IErrorMsgBox))
-            return static_cast<IErrorMsgBox*>(this);
-        return nullptr;
-    }
-    bool Show(const char* text) override {
-        m_shown.push_back(text);
-        return true;
-    }
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    bool Init(IMainSystem*, IInitMainSystem*) override { return true; }
-    bool Run() override { return true; }
-    int Reserved(std::uint32_t) override { return 0; }
-    std::vector<std::string> m_shown;
-};
+using partstest::CBoxes;
 
 class PartLookupTest : public ::testing::Test {
 protected:

@@ -23,12 +23,8 @@ using namespace partsengine;
 using kolm3vm::HLLCell;
 using partstest::CArray;
 
-HLLCell I(std::int32_t v) {
-    return static_cast<std::uint32_t>(v);
-}
-HLLCell F(float v) {
-    return std::bit_cast<std::uint32_t>(v);
-}
+using partstest::F;
+using partstest::I;
 
 class ScrollListOperationsTest : public testing::Test, public partstest::CGUIFixture {
 protected:
@@ -79,7 +75,7 @@ protected:
 
 // Setter op, getter op, values set, the value read back, a new widget's
 // value, the kind the pair makes.
-struct Pair {
+struct ScrollListPair {
     int set;
     int get;
     std::vector<std::int32_t> values;
@@ -89,21 +85,21 @@ struct Pair {
 };
 
 TEST_F(ScrollListOperationsTest, SettersAndGettersInPairs) {
-    std::vector<Pair> pairs;
+    std::vector<ScrollListPair> pairs;
     // The two scroll-bar columns share their rows, 21 apart.
     for (auto [base, kind] : {std::pair{152, kViewVScrollbar}, std::pair{173, kViewHScrollbar}}) {
-        const std::vector<Pair> bar = {
-            {0, 2, {31}, 31, 0, kind},        {1, 3, {32}, 32, 0, kind},     {5, 7, {10}, 10, 24, kind},
-            {6, 8, {0}, 0, 24, kind},         {9, 14, {500}, 500, 100, kind}, {10, 15, {-5}, -5, 1, kind},
-            {11, 16, {60}, 60, 0, kind},      {13, 18, {7}, 7, 1, kind},
+        const std::vector<ScrollListPair> bar = {
+            {0, 2, {31}, 31, 0, kind},   {1, 3, {32}, 32, 0, kind},      {5, 7, {10}, 10, 24, kind},
+            {6, 8, {0}, 0, 24, kind},    {9, 14, {500}, 500, 100, kind}, {10, 15, {-5}, -5, 1, kind},
+            {11, 16, {60}, 60, 0, kind}, {13, 18, {7}, 7, 1, kind},
         };
-        for (Pair p : bar) {
+        for (ScrollListPair p : bar) {
             p.set += base;
             p.get += base;
             pairs.push_back(p);
         }
     }
-    const std::vector<Pair> lists = {
+    const std::vector<ScrollListPair> lists = {
         {210, 211, {20}, 20, 16, kViewListBox},   {210, 211, {0}, 1, 16, kViewListBox},
         {212, 213, {5, 6}, 5, 8, kViewListBox},   {212, 214, {5, 6}, 6, 2, kViewListBox},
         {217, 218, {3}, 3, 0, kViewListBox},      {233, 234, {-1, 9}, -1, 8, kViewComboBox},
@@ -111,7 +107,7 @@ TEST_F(ScrollListOperationsTest, SettersAndGettersInPairs) {
     };
     pairs.insert(pairs.end(), lists.begin(), lists.end());
     std::int32_t part = 0;
-    for (const Pair& p : pairs) {
+    for (const ScrollListPair& p : pairs) {
         SCOPED_TRACE(testing::Message() << "op " << p.set << "/" << p.get);
         ++part;
         EXPECT_EQ(Op(p.get, {I(part)}), p.fallback);

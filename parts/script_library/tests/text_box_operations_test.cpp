@@ -38,9 +38,7 @@ public:
     std::vector<std::string> m_calls;
 };
 
-HLLCell F(float value) {
-    return std::bit_cast<std::uint32_t>(value);
-}
+using partstest::F;
 template <typename T>
 HLLCell P(T* pointer) {
     return reinterpret_cast<HLLCell>(pointer);

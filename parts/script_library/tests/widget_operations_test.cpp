@@ -22,12 +22,8 @@ using namespace partsengine;
 using kolm3vm::HLLCell;
 using partstest::CArray;
 
-HLLCell I(std::int32_t v) {
-    return static_cast<std::uint32_t>(v);
-}
-HLLCell F(float v) {
-    return std::bit_cast<std::uint32_t>(v);
-}
+using partstest::F;
+using partstest::I;
 
 class WidgetOperationsTest : public testing::Test, public partstest::CGUIFixture {
 protected:
@@ -71,7 +67,7 @@ protected:
 
 // Setter op, getter op (or -1 for a sub-operation pair), values set, the
 // value read back, a new widget's value.
-struct Pair {
+struct WidgetPair {
     int set;
     int get;
     std::vector<std::int32_t> values;
@@ -81,8 +77,8 @@ struct Pair {
 };
 
 TEST_F(WidgetOperationsTest, SettersAndGettersInPairs) {
-    const std::vector<Pair> pairs = {
-        {112, 53, {64, 24}, 64, 200, kViewButton},     // size, read as the width
+    const std::vector<WidgetPair> pairs = {
+        {112, 53, {64, 24}, 64, 200, kViewButton},  // size, read as the width
         {113, 114, {1}, 1, 0, kViewButton},
         {115, 116, {0}, 0, 1, kViewButton},
         {117, 118, {1}, 1, 0, kViewButton},
@@ -101,7 +97,7 @@ TEST_F(WidgetOperationsTest, SettersAndGettersInPairs) {
         {145, 147, {42}, 42, 0, kViewCheckBox},
     };
     std::int32_t part = 1;
-    for (const Pair& p : pairs) {
+    for (const WidgetPair& p : pairs) {
         SCOPED_TRACE(testing::Message() << "op " << p.set << "/" << p.get);
         ++part;
         // Op 53 reads any view's width: the part is made the widget first.

@@ -191,7 +191,7 @@ TEST_F(ButtonViewTest, OneRebuildAcrossBeginAndEndUpdate) {
 }
 
 // The image as the layout gives it, built here byte by byte.
-std::vector<std::uint8_t> ExpectedImage() {
+std::vector<std::uint8_t> ExpectedButtonImage() {
     fileimage::CFileImageMaker w;
     w.WriteInt(64);
     w.WriteInt(24);
@@ -217,7 +217,7 @@ std::vector<std::uint8_t> ExpectedImage() {
     return w.GetVector();
 }
 
-void SetExpected(CGUIButtonModel& m) {
+void SetExpectedButton(CGUIButtonModel& m) {
     m.SetSize(64, 24);
     m.SetDraggable(true);
     m.SetEnabled(false);
@@ -235,8 +235,8 @@ void SetExpected(CGUIButtonModel& m) {
 
 TEST_F(ButtonViewTest, ImageIsByteExactAndLoadsBack) {
     CGUIButtonView* button = Button(6);
-    SetExpected(button->GetModel());
-    const auto expected = ExpectedImage();
+    SetExpectedButton(button->GetModel());
+    const auto expected = ExpectedButtonImage();
     EXPECT_EQ(Image(button), expected);
     CGUIButtonView* loaded = Button(7);
     fileimage::CFileImageAnalyser reader(expected);
@@ -254,7 +254,7 @@ TEST_F(ButtonViewTest, ImageIsByteExactAndLoadsBack) {
 }
 
 TEST_F(ButtonViewTest, ImageCutAtEveryLengthFailsAndTheButtonStillWorks) {
-    const auto image = ExpectedImage();
+    const auto image = ExpectedButtonImage();
     for (std::size_t length = 0; length < image.size(); ++length) {
         SCOPED_TRACE(length);
         CGUIButtonView* button = Button(10);

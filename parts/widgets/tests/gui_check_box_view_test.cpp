@@ -164,7 +164,7 @@ TEST_F(CheckBoxViewTest, ListenersHearFirstAndMayUndo) {
     EXPECT_EQ(listener.m_heard.size(), 3u);
 }
 
-std::vector<std::uint8_t> ExpectedImage() {
+std::vector<std::uint8_t> ExpectedCheckBoxImage() {
     fileimage::CFileImageMaker w;
     w.WriteInt(18);
     w.WriteInt(14);
@@ -190,7 +190,7 @@ std::vector<std::uint8_t> ExpectedImage() {
     return w.GetVector();
 }
 
-void SetExpected(CGUICheckBoxView& box) {
+void SetExpectedCheckBox(CGUICheckBoxView& box) {
     CGUICheckBoxModel& m = box.GetModel();
     m.SetBoxSize(18, 14);
     m.SetDraggable(true);
@@ -209,8 +209,8 @@ void SetExpected(CGUICheckBoxView& box) {
 
 TEST_F(CheckBoxViewTest, ImageIsByteExactAndLoadsBack) {
     CGUICheckBoxView* box = CheckBox(6);
-    SetExpected(*box);
-    const auto expected = ExpectedImage();
+    SetExpectedCheckBox(*box);
+    const auto expected = ExpectedCheckBoxImage();
     EXPECT_EQ(Image(box), expected);
     CGUICheckBoxView* loaded = CheckBox(7);
     fileimage::CFileImageAnalyser reader(expected);
@@ -222,7 +222,7 @@ TEST_F(CheckBoxViewTest, ImageIsByteExactAndLoadsBack) {
 }
 
 TEST_F(CheckBoxViewTest, ImageCutAtEveryLengthFailsAndTheBoxStillWorks) {
-    const auto image = ExpectedImage();
+    const auto image = ExpectedCheckBoxImage();
     for (std::size_t length = 0; length < image.size(); ++length) {
         SCOPED_TRACE(length);
         CGUICheckBoxView* box = CheckBox(10);

@@ -30,11 +30,10 @@ using namespace textboxtest;
 using common::SJ;
 
 // The box sits below the context's one-line box; cells are 16 pixels high,
-// half-width characters 8 wide.
+// half-width characters kHalf (8) wide.
 constexpr int kLeft = 100;
 constexpr int kTop = 120;
 constexpr int kCell = 16;
-constexpr int kHalf = 8;
 
 class MultiTextBoxTest : public testing::Test {
 public:
@@ -110,7 +109,7 @@ public:
     CGUIMultiTextBoxView* m_box = nullptr;
 };
 
-struct EditCase {
+struct MultiLineEditCase {
     const char* name;
     const char* start;  // UTF-8
     int caret;
@@ -122,7 +121,7 @@ struct EditCase {
 TEST_F(MultiTextBoxTest, EditingKeysClipboardAndCaretMoves) {
     using T = MultiTextBoxTest;
     using X = CTextBoxContext;
-    const std::vector<EditCase> cases = {
+    const std::vector<MultiLineEditCase> cases = {
         {"typing goes in at the caret", "ab\ncd", 4, [](T&, X& x) { x.Type("日本"); }, "ab\nc日本d", 6},
         {"Enter inserts a line feed", "abcd", 2, [](T&, X& x) { x.Key(vk::kReturn); }, "ab\ncd", 3},
         {"Enter in a full box inserts nothing", "abc", 3,
@@ -157,7 +156,8 @@ TEST_F(MultiTextBoxTest, EditingKeysClipboardAndCaretMoves) {
          },
          "ab\ncd", 5},
         {"Backspace joins two lines", "ab\ncd", 3, [](T&, X& x) { x.Key(vk::kBack); }, "abcd", 2},
-        {"Backspace at the start deletes nothing", "ab\ncd", 0, [](T&, X& x) { x.Key(vk::kBack); }, "ab\ncd", 0},
+        {"Backspace at the start deletes nothing", "ab\ncd", 0, [](T&, X& x) { x.Key(vk::kBack); }, "ab\ncd",
+         0},
         {"Delete at the end deletes nothing", "ab", 2, [](T&, X& x) { x.Key(vk::kDelete); }, "ab", 2},
         {"Down onto a shorter line lands at its end", "abcdef\nxy", 4, [](T&, X& x) { x.Key(vk::kDown); },
          "abcdef\nxy", 9},
@@ -177,7 +177,7 @@ TEST_F(MultiTextBoxTest, EditingKeysClipboardAndCaretMoves) {
          },
          "bc\ndef", 0},
     };
-    for (const EditCase& edit : cases) {
+    for (const MultiLineEditCase& edit : cases) {
         SCOPED_TRACE(edit.name);
         Start(SJ(edit.start), edit.caret);
         edit.act(*this, c);

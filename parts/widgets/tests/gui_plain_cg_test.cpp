@@ -8,31 +8,14 @@
 #include "parts/construction_sprite.h"
 #include "parts/ll_parts.h"
 #include "parts/widgets/gui_plain_cg.h"
+#include "parts/widgets/tests/widget_test_support.h"
 
 namespace {
 
 using namespace partsengine;
 
 // One step as text: "type: values".
-std::string Describe(const CConstructionSpriteData& s) {
-    auto join = [](std::initializer_list<int> values) {
-        std::string out;
-        for (int v : values)
-            out += (out.empty() ? "" : " ") + std::to_string(v);
-        return out;
-    };
-    switch (s.m_type) {
-        case 9:
-            return "grad " + join({s.m_x, s.m_y, s.m_width, s.m_height, s.m_r, s.m_g, s.m_b, s.m_endR, s.m_endG,
-                                   s.m_endB});
-        case 10:
-            return "rect " + join({s.m_x, s.m_y, s.m_width, s.m_height, s.m_r, s.m_g, s.m_b});
-        case 18:
-            return "line " + join({s.m_x, s.m_y, s.m_x2, s.m_y2, s.m_r, s.m_g, s.m_b, s.m_a});
-        default:
-            return "type " + std::to_string(s.m_type);
-    }
-}
+using widgettest::Describe;
 
 class PlainCGTest : public testing::Test {
 protected:

@@ -26,10 +26,6 @@ namespace {
 using namespace textboxtest;
 using common::SJ;
 
-// A half-width character at the default font size 16 (the box's default
-// height 30 was never set, so the size does not follow it yet).
-constexpr int kHalf = 8;
-
 CGUIComponent* Sub(CGUITextBoxView* box, int index) {
     return box->GetSubPart(index);
 }
@@ -67,7 +63,7 @@ protected:
 
 // Each case starts from the script's text with the caret at its end and the
 // box focused, acts, and expects the model's text and the caret position.
-struct EditCase {
+struct LineEditCase {
     const char* name;
     const char* start;  // UTF-8
     std::function<void(CTextBoxContext&)> act;
@@ -76,7 +72,7 @@ struct EditCase {
 };
 
 TEST_F(TextBoxTest, EditingThroughInjectedEvents) {
-    const std::vector<EditCase> cases = {
+    const std::vector<LineEditCase> cases = {
         {"typing appends at the caret", "ab", [](CTextBoxContext& x) { x.Type("cあ"); }, "abcあ", 4},
         {"a full box inserts nothing", "abc",
          [](CTextBoxContext& x) {
@@ -136,7 +132,8 @@ TEST_F(TextBoxTest, EditingThroughInjectedEvents) {
              x.Key(vk::kBack);
          },
          "abc", 0},
-        {"Delete at the end deletes nothing", "abc", [](CTextBoxContext& x) { x.Key(vk::kDelete); }, "abc", 3},
+        {"Delete at the end deletes nothing", "abc", [](CTextBoxContext& x) { x.Key(vk::kDelete); }, "abc",
+         3},
         {"composing blocks Backspace and Left", "abc",
          [](CTextBoxContext& x) {
              x.m_window.Composition(true);
@@ -154,7 +151,7 @@ TEST_F(TextBoxTest, EditingThroughInjectedEvents) {
          },
          "xyz", 0},
     };
-    for (const EditCase& edit : cases) {
+    for (const LineEditCase& edit : cases) {
         SCOPED_TRACE(edit.name);
         c.m_box->GetModel().SetMaxLength(2000);
         Start(SJ(edit.start));

@@ -40,6 +40,10 @@ namespace textboxtest {
 using namespace partsengine;
 namespace vk = platform::window::vk;
 
+// A half-width character's width at the default font size 16 (a box's
+// default height 30 was never set, so the size does not follow it yet).
+inline constexpr int kHalf = 8;
+
 // Records what the box asks of the input method.
 class CRecordingMethod : public kolm0::IInputMethod {
 public:

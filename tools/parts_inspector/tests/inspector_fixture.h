@@ -15,13 +15,11 @@
 #include "parts/gui_engine.h"
 #include "platform/window/window.h"
 #include "testing/test_surface.h"
+#include "tools/parts_inspector/tests/window_clock.h"
 
 namespace inspectortest {
 
 namespace pw = platform::window;
-
-inline std::uint64_t g_now = 1000;
-inline std::uint64_t TestClock() { return g_now; }
 
 inline pw::LParam At(int x, int y) {
     return static_cast<pw::LParam>(static_cast<std::uint16_t>(x) | static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16);

@@ -12,6 +12,7 @@
 #include "platform/window/window.h"
 #include "tools/inspector_kit/window.h"
 #include "tools/parts_inspector/part_tree_window.h"
+#include "tools/parts_inspector/tests/window_clock.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ namespace pw = platform::window;
 namespace msg = pw::msg;
 using namespace partsengine;
 
-std::uint64_t g_now = 1000;
-std::uint64_t TestClock() { return g_now; }
+using inspectortest::g_now;
+using inspectortest::TestClock;
 
 // A test frame holding the tree as a child; its 33 ms timer runs the page's
 // part-number refresh and the tree's update.

@@ -16,6 +16,7 @@
 #include "tools/inspector_kit/window.h"
 #include "tools/parts_inspector/parts_list.h"
 #include "tools/parts_inspector/parts_page_counts.h"
+#include "tools/parts_inspector/tests/window_clock.h"
 
 namespace {
 
@@ -24,14 +25,10 @@ namespace msg = pw::msg;
 using namespace partsengine;
 using dpparts::CDPPartsListWindow;
 
-std::uint64_t g_now = 1000;
-std::uint64_t TestClock() { return g_now; }
+using inspectortest::g_now;
+using inspectortest::TestClock;
 
-void Pump() {
-    pw::Message m;
-    while (pw::PeekMessage(m))
-        pw::DispatchMessage(m);
-}
+using inspectortest::Pump;
 
 // A test frame standing in for the inspector's: it holds the parts list as a
 // child and drives the page's tick from its 33 ms timer.

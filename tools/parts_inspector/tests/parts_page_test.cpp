@@ -17,6 +17,7 @@
 #include "platform/window/scroll_bar.h"
 #include "platform/window/window.h"
 #include "tools/parts_inspector/parts_page.h"
+#include "tools/parts_inspector/tests/window_clock.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ namespace msg = pw::msg;
 using namespace partsengine;
 using common::SJ;
 
-std::uint64_t g_now = 1000;
-std::uint64_t TestClock() { return g_now; }
+using inspectortest::g_now;
+using inspectortest::TestClock;
 
 // A test frame holding the parts page; its 33 ms timer is the page's tick.
 class CPageFrame : public inspectorkit::CWindow {
@@ -53,7 +54,7 @@ public:
     int ticks = 0;
 };
 
-enum : int { kText = 100 };
+enum : int { kPageTextPart = 100 };
 
 class PartsPageTest : public ::testing::Test {
 protected:
@@ -136,7 +137,8 @@ TEST_F(PartsPageTest, CountsOfTheFirstTick) {
 TEST_F(PartsPageTest, WheelGoesToTheActivePane) {
     for (int number = 1; number <= 60; ++number)
         GetEngine()->GetStack().Get(number)->MakeButtonView();
-    CTextSprite* text = GetEngine()->GetStack().Get(kText)->MakePartsView()->GetLLParts()->GetTextSprite(1);
+    CTextSprite* text =
+        GetEngine()->GetStack().Get(kPageTextPart)->MakePartsView()->GetLLParts()->GetTextSprite(1);
     ASSERT_NE(text, nullptr);
     Open();
     dpparts::CDPPartsWindow& page = m_frame->page;
@@ -153,7 +155,7 @@ TEST_F(PartsPageTest, WheelGoesToTheActivePane) {
     }
 
     // With the report active the list stays still and the report scrolls.
-    list.m_view.m_selectedNumber = kText;
+    list.m_view.m_selectedNumber = kPageTextPart;
     page.Update();
     dpparts::CPartsWindow& report = *page.m_info->m_report;
     ASSERT_GT(report.m_lines.size(), static_cast<std::size_t>(report.m_vBar.m_page + 3));

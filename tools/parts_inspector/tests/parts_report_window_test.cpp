@@ -17,6 +17,7 @@
 #include "platform/window/window.h"
 #include "tools/inspector_kit/window.h"
 #include "tools/parts_inspector/parts_report_window.h"
+#include "tools/parts_inspector/tests/window_clock.h"
 
 namespace {
 
@@ -26,14 +27,10 @@ using namespace partsengine;
 using common::SJ;
 using dpparts::CPartsWindow;
 
-std::uint64_t g_now = 1000;
-std::uint64_t TestClock() { return g_now; }
+using inspectortest::g_now;
+using inspectortest::TestClock;
 
-void Pump() {
-    pw::Message m;
-    while (pw::PeekMessage(m))
-        pw::DispatchMessage(m);
-}
+using inspectortest::Pump;
 
 // A test frame holding the report as a child, refreshed from its 33 ms
 // timer with the part the test chooses.
@@ -72,7 +69,7 @@ public:
     int ticks = 0;
 };
 
-enum : int { kButton = 3, kText = 5 };
+enum : int { kButton = 3, kReportTextPart = 5 };
 
 class PartsReportWindowTest : public ::testing::Test {
 protected:
@@ -86,7 +83,7 @@ protected:
         ASSERT_TRUE(Create());
         Stack().Init(nullptr, nullptr, nullptr, nullptr, &m_sounds);
         Stack().Get(kButton)->MakeButtonView();
-        Stack().Get(kText)->MakePartsView()->GetLLParts()->GetTextSprite(1);
+        Stack().Get(kReportTextPart)->MakePartsView()->GetLLParts()->GetTextSprite(1);
         m_frame = std::make_unique<CReportFrame>();
         ASSERT_TRUE(m_frame->Open());
         Tick();
@@ -143,7 +140,7 @@ TEST_F(PartsReportWindowTest, NoPartAndVanishedPart) {
 
 TEST_F(PartsReportWindowTest, KeyDownCaptionSwitchesStateAndStays) {
     CPartsWindow& report = m_frame->report;
-    m_frame->part = kText;
+    m_frame->part = kReportTextPart;
     ASSERT_TRUE(Tick());
     EXPECT_EQ(report.m_usedColumn, 0);
     const std::vector<std::string> normal = report.m_lines;
@@ -160,7 +157,7 @@ TEST_F(PartsReportWindowTest, KeyDownCaptionSwitchesStateAndStays) {
 
 TEST_F(PartsReportWindowTest, WheelMovesThreeLinesAndStopsAtTheEnds) {
     CPartsWindow& report = m_frame->report;
-    m_frame->part = kText;
+    m_frame->part = kReportTextPart;
     ASSERT_TRUE(Tick());
     const int lines = static_cast<int>(report.m_lines.size());
     const int page = report.m_vBar.m_page;

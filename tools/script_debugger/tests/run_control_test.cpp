@@ -10,7 +10,7 @@ namespace {
 
 // main loops calling f; f calls g. Two sources: main.txt (LF) and
 // sub\lib.txt (CR LF), whose lines the instructions mark.
-const char* kScript = R"(
+const char* kRunScript = R"(
 .keyc 42
 .global int count
 .function void 0
@@ -80,7 +80,7 @@ using Pos = std::pair<std::int32_t, std::int32_t>;
 
 class RunControl : public DebuggerFixture {
 protected:
-    void SetUp() override { Start(kScript, Sources()); }
+    void SetUp() override { Start(kRunScript, Sources()); }
 };
 
 TEST_F(RunControl, ABreakpointStopsTheScriptWithTheLinesAddressAndTitle) {

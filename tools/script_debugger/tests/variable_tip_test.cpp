@@ -12,7 +12,7 @@ namespace {
 
 // Functions: 0 "0", 1 r, 2 main. Globals: 0 gi, 1 gf, 2 gs, 3 gb, 4 gp, 5 ga,
 // 6 gab. r recurses from n = 2 to 0 and keeps v = n + 10.
-const char* kScript = R"(
+const char* kTipScript = R"(
 .keyc 42
 .struct Pt
 .member int a
@@ -93,7 +93,7 @@ protected:
     void SetUp() override {
         testsupport::DebugInfoDescription info;
         info.sources = {{"t.txt", "1\n2\n3\n4\n5\n6\n7", {}}};
-        Start(kScript, info);
+        Start(kTipScript, info);
     }
     // The page in slot i of a page, and a page's block as slots.
     std::int32_t* Slots(std::int32_t page) {

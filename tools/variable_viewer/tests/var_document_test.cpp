@@ -15,7 +15,7 @@
 #include "tools/script_debugger/tests/debugger_fixture.h"
 #include "tools/variable_viewer/var_document.h"
 
-namespace dpvariable::test {
+namespace dpvariable::documenttest {
 namespace {
 
 using testsupport::DebugGroupEntry;
@@ -775,4 +775,4 @@ TEST_F(VarDocumentFixture, DeepChainOfStructPages) {
 }
 
 }  // namespace
-}  // namespace dpvariable::test
+}  // namespace dpvariable::documenttest
