@@ -28,9 +28,14 @@ namespace {
 
 std::atomic<int> g_gameCount{0};
 
+// ctest names the build folder; run by hand, a test program finds it above
+// its own folder (bin/).
 std::string BuildFolder() {
-    const char* build = std::getenv("VELTORUN_BUILD_DIR");
-    return build ? build : "build";
+    if (const char* build = std::getenv("VELTORUN_BUILD_DIR"))
+        return build;
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("build") : self.parent_path().parent_path().string();
 }
 
 std::string ReadHostFile(const std::string& path) {

@@ -78,7 +78,8 @@ ProgramResult RunHostProgram(const std::string& program, const std::vector<std::
                              const std::string& folder, const std::map<std::string, std::string>& environment,
                              int timeoutSeconds = 30);
 
-// A program of build/bin (VELTORUN_BUILD_DIR, else "build").
+// A program of build/bin: the build folder is VELTORUN_BUILD_DIR, else the
+// one above the running test program's own folder.
 std::string BuiltProgram(const std::string& name);
 // A file of build/plugins.
 std::string BuiltPlugin(const std::string& name);

@@ -75,13 +75,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(ValuesScriptRunner, PrintsBothSums) {
-    std::array<char, 4096> self{};
-    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    ASSERT_GT(length, 0);
-    const std::string runner =
-        (std::filesystem::path(std::string(self.data(), static_cast<std::size_t>(length))).parent_path() /
-         "script-runner")
-            .string();
+    const std::string runner = vmtest::RunnerPath();
     vmtest::TempFolder folder;
     const std::string script = folder.File("sums.vxb");
     ASSERT_TRUE(testsupport::WriteHostFile(script, vmtest::Assemble(kSums)));

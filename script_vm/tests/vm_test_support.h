@@ -13,6 +13,7 @@
 #include "platform/dialog/box_recorder.h"
 #include "platform/text/sjis.h"
 #include "script_vm/jaffa_vm.h"
+#include "testing/test_game.h"
 #include "testing/test_main_system.h"
 #include "testing/vxb_assembler.h"
 #include "testing/vxb_writer.h"
@@ -26,15 +27,9 @@ struct ErrorCase {
     const char* message;
 };
 
-// The script-runner next to this test program.
+// The script-runner of this build.
 inline std::string RunnerPath() {
-    std::array<char, 4096> self{};
-    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (length <= 0)
-        return "script-runner";
-    return (std::filesystem::path(std::string(self.data(), static_cast<std::size_t>(length))).parent_path() /
-            "script-runner")
-        .string();
+    return testsupport::BuiltProgram("script-runner");
 }
 
 // A folder of its own under the system's temporary folder, removed afterwards.

@@ -18,6 +18,7 @@
 #include "data_files/exstore/ex_compiler.h"
 #include "platform/text/sjis.h"
 #include "testing/ex_compiled_writer.h"
+#include "testing/test_game.h"
 #include "testing/qpk_writer.h"
 #include "testing/vxb_assembler.h"
 #include "testing/vxb_writer.h"
@@ -147,16 +148,7 @@ Title = "題名"
 const char* const kMainEnded = "[box] main関数の処理が終わりました\n";
 
 std::string RunnerPath() {
-    if (const char* build = std::getenv("VELTORUN_BUILD_DIR"))
-        return std::string(build) + "/bin/script-runner";
-    // Outside ctest: the runner next to this test program.
-    std::array<char, 4096> self{};
-    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (length <= 0)
-        return "script-runner";
-    return (std::filesystem::path(std::string(self.data(), static_cast<std::size_t>(length))).parent_path() /
-            "script-runner")
-        .string();
+    return testsupport::BuiltProgram("script-runner");
 }
 
 std::string ReadText(const std::filesystem::path& path) {

@@ -13,18 +13,12 @@
 #include <iterator>
 #include <string>
 
+#include "testing/test_game.h"
+
 namespace testsupport {
 
 inline std::string RunnerPath() {
-    if (const char* build = std::getenv("VELTORUN_BUILD_DIR"))
-        return std::string(build) + "/bin/script-runner";
-    std::array<char, 4096> self{};
-    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (length <= 0)
-        return "script-runner";
-    return (std::filesystem::path(std::string(self.data(), static_cast<std::size_t>(length))).parent_path() /
-            "script-runner")
-        .string();
+    return BuiltProgram("script-runner");
 }
 
 inline std::string ReadText(const std::filesystem::path& path) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "testing/test_game.h"
 #include "testing/vxb_assembler.h"
 #include "testing/vxb_writer.h"
 
@@ -60,8 +61,7 @@ std::string Script() {
 }
 
 std::string RunnerPath() {
-    const char* build = std::getenv("VELTORUN_BUILD_DIR");
-    return build ? std::string(build) + "/bin/script-runner" : "build/bin/script-runner";
+    return testsupport::BuiltProgram("script-runner");
 }
 
 std::string ReadText(const std::filesystem::path& path) {
