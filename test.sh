@@ -15,7 +15,7 @@ esac
 scripts/install-deps.sh
 here="$PWD"
 # The sanitizer builds are compiled by clang, whose instrumented code builds in
-# about two thirds of GCC's time; the release build stays with GCC. A build
+# about three quarters of GCC's time; the release build stays with GCC. A build
 # folder that an earlier version configured with another compiler starts afresh.
 configure_with_clang() {
   local dir=$1; shift
@@ -31,10 +31,11 @@ case $mode in
   sanitize)
     dir=build-sanitize
     configure_with_clang $dir -DVELTORUN_SANITIZE=ON
-    # intercept_tls_get_addr=0: GCC 12's runtime takes a thread-local block that
-    # malloc placed 16 bytes into a page for one laid out as old glibc laid them
-    # out, reads its bounds from the allocator's own bytes, and the leak check
-    # then faults ("Tracer caught signal 11"). Untracked, such blocks are
+    # intercept_tls_get_addr=0, first needed with GCC 12's runtime and kept with
+    # clang's, which comes from the same sources: the runtime takes a
+    # thread-local block that malloc placed 16 bytes into a page for one laid
+    # out as old glibc laid them out, reads its bounds from the allocator's own
+    # bytes, and the leak check then faults ("Tracer caught signal 11"). Untracked, such blocks are
     # scanned as the heap blocks they are, reached through the thread's DTV.
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:intercept_tls_get_addr=0
     export LSAN_OPTIONS=suppressions=$here/scripts/sanitizers/lsan.supp:print_suppressions=0
