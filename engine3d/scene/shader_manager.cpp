@@ -1,6 +1,8 @@
 #include "engine3d/scene/shader_manager.h"
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/shader_param.h"
@@ -31,6 +33,11 @@ IPixelShader* NewShader(IGraphEngine* engine, IPixelShader*) {
     return engine->CreatePixelShader();
 }
 
+std::string MissingEntryMessage(std::uint32_t key, bool pixel) {
+    return common::SJ(pixel ? "ピクセルシェーダ【 " : "頂点シェーダ【 ") + HexKey(key) +
+           common::SJ(" 】の作成に失敗しました");
+}
+
 }  // namespace
 
 CShaderManager::CShaderManager(IGraphEngine* engine, bool debug, const std::string& gameFolder,
@@ -53,7 +60,10 @@ bool CShaderManager::Load() {
     // A folder of that name, like no file at all, leaves the archive closed.
     if (!filesystem::FileExists(path))
         return true;
-    return m_archive.LoadFile(path);
+    // A game that ships the file draws with it alone, even when it holds no
+    // entries (every key then fails as missing).
+    m_gameShaders = m_archive.LoadFile(path);
+    return m_gameShaders;
 }
 
 void CShaderManager::Clear() {
@@ -65,6 +75,7 @@ void CShaderManager::Clear() {
     m_pixelShaders.clear();
     m_failed.clear();
     m_archive.Close();
+    m_gameShaders = false;
 }
 
 template <class Shader>
@@ -76,35 +87,72 @@ Shader* CShaderManager::Get(std::uint32_t key, bool pixel, std::map<std::uint32_
     }
     auto failed = m_failed.find(key);
     if (failed != m_failed.end()) {
-        ReportFailure(failed->second);
+        if (!failed->second.empty())
+            ReportFailure(failed->second);
         return nullptr;
     }
+    std::optional<std::string> failure;
+    Shader* shader = m_gameShaders ? FromArchive<Shader>(key, pixel, failure)
+                         : FromSource<Shader>(key, pixel, failure);
+    if (shader == nullptr) {
+        if (failure) {
+            m_failed[key] = *failure;
+            if (!failure->empty())
+                ReportFailure(*failure);
+        }
+        return nullptr;
+    }
+    shader->AddRef();  // the cache's reference
+    cache[key] = shader;
+    return shader;
+}
+
+template <class Shader>
+Shader* CShaderManager::FromArchive(std::uint32_t key, bool pixel, std::optional<std::string>& failure) {
+    std::vector<std::uint8_t> code;
+    // An entry that cannot be read (a stored size of 0 among them) counts as
+    // a missing one.
+    if (!m_archive.Read(key, code)) {
+        failure = MissingEntryMessage(key, pixel);
+        return nullptr;
+    }
+    if (code.empty()) {
+        failure = std::string();  // an entry read as no bytes fails silently
+        return nullptr;
+    }
+    Shader* shader = m_engine != nullptr ? NewShader(m_engine, static_cast<Shader*>(nullptr)) : nullptr;
+    if (shader == nullptr)
+        return nullptr;  // no object made: asked again next time
+    if (!shader->Create(code.data(), static_cast<int>(code.size()))) {
+        shader->Release();
+        // Byte code the device refuses: reported for pixel shaders only.
+        failure = pixel ? common::SJ("ピクセルシェーダの作成に失敗しました") : std::string();
+        return nullptr;
+    }
+    return shader;
+}
+
+template <class Shader>
+Shader* CShaderManager::FromSource(std::uint32_t key, bool pixel, std::optional<std::string>& failure) {
     const ShaderSource* source = m_sources ? m_sources(key) : nullptr;
     if (source == nullptr || source->text == nullptr) {
         // No program serves the key, as an archive without its entry.
-        const std::string message = common::SJ(pixel ? "ピクセルシェーダ【 " : "頂点シェーダ【 ") + HexKey(key) +
-                                    common::SJ(" 】の作成に失敗しました");
-        m_failed[key] = message;
-        ReportFailure(message);
+        failure = MissingEntryMessage(key, pixel);
         return nullptr;
     }
     const std::string text = shaderkey::Prelude(key) + source->text;
     Shader* shader = m_engine != nullptr ? NewShader(m_engine, static_cast<Shader*>(nullptr)) : nullptr;
     if (shader == nullptr)
-        return nullptr;
+        return nullptr;  // no object made: asked again next time
     if (!shader->Create(text.data(), static_cast<int>(text.size()))) {
         // Our file and key, and what the driver said.
         const std::string name = std::string(source->fileName) + " " + HexKey(key);
         const std::string log = shader->GetCreateLog();
         shader->Release();
-        const std::string message = common::SJ(pixel ? "ピクセルシェーダファイル【 " : "頂点シェーダファイル【 ") +
-                                    name + common::SJ(" 】\nのコンパイルに失敗しました\n") + log;
-        m_failed[key] = message;
-        ReportFailure(message);
+        failure = common::SJ(pixel ? "ピクセルシェーダファイル【 " : "頂点シェーダファイル【 ") + name +
+                  common::SJ(" 】\nのコンパイルに失敗しました\n") + log;
         return nullptr;
     }
-    shader->AddRef();  // the cache's reference
-    cache[key] = shader;
     return shader;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine3d/shaders/shader_source.h"
@@ -15,10 +16,11 @@ class IVertexShader;
 namespace sealengine {
 
 // Turns shader keys into device shaders, one for the whole 3D component.
-// Every program is ours: a key's text is its prelude (the options as
-// constants) followed by our GLSL source, compiled by the driver at the key's
-// first request and cached. The game's "Data\Shader.slk" is still opened and
-// checked by Load; its entries (another device's byte code) are never used.
+// A game that ships "Data\Shader.slk" draws with its own shaders: each key's
+// entry is shader byte code, handed to the device at the key's first request
+// and cached. A game folder without that file draws with ours: a key's text
+// is its prelude (the options as constants) followed by our GLSL source,
+// compiled by the driver at the key's first request and cached.
 class CShaderManager {
 public:
     // The source of a key (null: the key has no program).
@@ -34,14 +36,15 @@ public:
     CShaderManager& operator=(const CShaderManager&) = delete;
 
     // Empties the caches, then opens the archive when a file (not a folder)
-    // of that name exists. False only when that file is no shader archive.
+    // of that name exists; without one, our programs serve every key. False
+    // only when that file is no shader archive.
     bool Load();
     // Releases every cached shader and closes the archive.
     void Clear();
 
     // The shader of the key with one reference for the caller, or null (the
     // failure reported; a key that failed fails again, reported again,
-    // without being compiled again).
+    // without being read or compiled again).
     IVertexShader* GetVertexShader(std::uint32_t key);
     IPixelShader* GetPixelShader(std::uint32_t key);
 
@@ -51,14 +54,23 @@ public:
 private:
     template <class Shader>
     Shader* Get(std::uint32_t key, bool pixel, std::map<std::uint32_t, Shader*>& cache);
+    // The key's shader made from its archive entry, or from our source. On
+    // null, `failure` holds the message the key fails with from now on
+    // (empty: silently), or nothing when the engine made no shader object.
+    template <class Shader>
+    Shader* FromArchive(std::uint32_t key, bool pixel, std::optional<std::string>& failure);
+    template <class Shader>
+    Shader* FromSource(std::uint32_t key, bool pixel, std::optional<std::string>& failure);
 
     IGraphEngine* m_engine;
     std::string m_gameFolder;
     SourceLookup m_sources;
     graphengine::CShaderArchive m_archive;
+    // Whether "Data\Shader.slk" was loaded: its entries serve every key.
+    bool m_gameShaders = false;
     std::map<std::uint32_t, IVertexShader*> m_vertexShaders;
     std::map<std::uint32_t, IPixelShader*> m_pixelShaders;
-    // Keys whose program is missing or did not compile, with their message.
+    // Keys that failed, with their message (empty: failed silently).
     std::map<std::uint32_t, std::string> m_failed;
 };
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/seal_engine_module.h"
@@ -11,6 +12,7 @@
 #include "engine3d/scene/tests/module_fixture.h"
 #include "engine3d/scene/tests/scene_view_fixture.h"
 #include "foundation/kolmx_path_interface.h"
+#include "foundation/sjis_literal.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "system_libraries/marmot/marmot_model_engine_interface.h"
@@ -93,6 +95,13 @@ TEST_F(SealEngineModuleTest, CreationFailsForEachMissingService) {
     supplier.system = nullptr;
     EXPECT_EQ(CSealEngineModule(&supplier).CreatePlugin(), -1);
     EXPECT_EQ(CSealEngineModule(nullptr).CreatePlugin(), -1);
+    // A game's shader archive that is no archive.
+    ASSERT_TRUE(m_folder.Write("Data/Shader.slk", "SLK damaged"));
+    const std::size_t boxes = m_recorder.RecordedTexts().size();
+    EXPECT_EQ(CSealEngineModule(&m_supplier).CreatePlugin(), -1);
+    const std::vector<std::string> texts = m_recorder.RecordedTexts();
+    ASSERT_EQ(texts.size(), boxes + 1);
+    EXPECT_EQ(texts.back(), "シェーダマネージャの初期化に失敗しました");
     // Every reference handed out came back.
     EXPECT_EQ(m_draw.refs, 0);
     EXPECT_EQ(m_decoder->AddRef(), decoderRefs);

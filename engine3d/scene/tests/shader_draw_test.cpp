@@ -490,16 +490,72 @@ TEST_F(ShaderDrawTest, ArchiveMissingFolderOrDamaged) {
     std::filesystem::remove_all(m_folder.Host("Data/Shader.slk"));
     ASSERT_TRUE(m_folder.Write("Data/Shader.slk", "not an archive at all"));
     EXPECT_FALSE(manager.Load());
+}
+
+// With "Data\Shader.slk" every key is the archive's: its bytes go to the
+// device as they stand, our sources are never asked, and each failure is the
+// one its request meets.
+TEST_F(ShaderDrawTest, AnArchiveServesEveryKeyFromItsEntries) {
+    int sourceLookups = 0;
+    CShaderManager manager(m_engine.get(), false, m_folder.SystemFolder(),
+                           [&sourceLookups](std::uint32_t key) {
+                               ++sourceLookups;
+                               return sealengine::FindShaderSource(key);
+                           });
     testsupport::CSLKWriter writer;
-    writer.AddStored(0x93, {1, 2, 3});
+    writer.AddStored(0x93, {'v', 's', 0, 1, 2});
+    writer.AddZlib(0x97, {'p', 's', 1, 2, 3, 4, 5, 6});
+    writer.AddStored(0x83, {});  // a stored size of 0 cannot be read: missing
+    writer.AddStored(0x87, {'R', 'E', 'F', 'U', 'S', 'E'});  // refused by the device
+    writer.AddStored(0x8B, {'R', 'E', 'F', 'U', 'S', 'E'});  // a vertex key refused: silent
+    std::filesystem::create_directories(m_folder.Host("Data"));
     ASSERT_TRUE(writer.Save(m_folder.Host("Data/Shader.slk")));
-    EXPECT_TRUE(manager.Load());
-    // Its entries are never used: the key's program is ours.
+    ASSERT_TRUE(manager.Load());
+    m_state->refusedShaderText = "REFUSE";
+    const std::string missing = common::SJ("頂点シェーダ【 ") + "0x0000008f" + common::SJ(" 】の作成に失敗しました");
+    const std::string emptyEntry =
+        common::SJ("ピクセルシェーダ【 ") + "0x00000083" + common::SJ(" 】の作成に失敗しました");
+    const std::string refused = common::SJ("ピクセルシェーダの作成に失敗しました");
     m_state->ClearLog();
-    IVertexShader* shader = manager.GetVertexShader(0x93);
-    ASSERT_NE(shader, nullptr);
-    EXPECT_EQ(m_state->Count("CreateVertexShader 3"), 0u);
-    shader->Release();
+    for (int request = 0; request < 2; ++request) {
+        IVertexShader* vertex = manager.GetVertexShader(0x93);
+        IPixelShader* pixel = manager.GetPixelShader(0x97);
+        ASSERT_NE(vertex, nullptr);
+        ASSERT_NE(pixel, nullptr);
+        vertex->Release();
+        pixel->Release();
+        EXPECT_EQ(manager.GetVertexShader(0x8F), nullptr);
+        EXPECT_EQ(TakeErrors(), std::vector<std::string>{missing});
+        EXPECT_EQ(manager.GetPixelShader(0x83), nullptr);
+        EXPECT_EQ(TakeErrors(), std::vector<std::string>{emptyEntry});
+        EXPECT_EQ(manager.GetVertexShader(0x8B), nullptr);
+        EXPECT_EQ(TakeErrors(), std::vector<std::string>{});
+        EXPECT_EQ(manager.GetPixelShader(0x87), nullptr);
+        EXPECT_EQ(TakeErrors(), std::vector<std::string>{refused});
+    }
+    // Each entry was read and handed to the device once, bytes as stored
+    // (the zlib entry inflated).
+    EXPECT_EQ(m_state->Count("CreateVertexShader 5"), 1u);
+    EXPECT_EQ(m_state->Count("CreatePixelShader 8"), 1u);
+    EXPECT_EQ(m_state->Count("CreatePixelShader 6"), 1u);
+    EXPECT_EQ(m_state->Count("CreateVertexShader 6"), 1u);
+    EXPECT_EQ(sourceLookups, 0);
+    // An archive without entries still serves every key: each is missing.
+    testsupport::CSLKWriter none;
+    ASSERT_TRUE(none.Save(m_folder.Host("Data/Shader.slk")));
+    ASSERT_TRUE(manager.Load());
+    EXPECT_EQ(manager.GetPixelShader(0x97), nullptr);
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{
+                                common::SJ("ピクセルシェーダ【 ") + "0x00000097" + common::SJ(" 】の作成に失敗しました")});
+    EXPECT_EQ(sourceLookups, 0);
+    // Without the archive, our programs serve the keys again.
+    std::filesystem::remove(m_folder.Host("Data/Shader.slk"));
+    ASSERT_TRUE(manager.Load());
+    IPixelShader* ours = manager.GetPixelShader(0x97);
+    ASSERT_NE(ours, nullptr);
+    ours->Release();
+    EXPECT_EQ(sourceLookups, 1);
+    EXPECT_TRUE(TakeErrors().empty());
 }
 
 TEST_F(ShaderDrawTest, AKeyIsCompiledOnceAndShared) {
