@@ -3,6 +3,7 @@
 // colours, binormals, vPos, vFace, dsy, oDepth, texkill, constants).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -111,7 +112,11 @@ protected:
     for (int shift = 0; shift < 24; shift += 8) {
         const int a = static_cast<int>((actual >> shift) & 0xFF), e = static_cast<int>((expected >> shift) & 0xFF);
         if (std::abs(a - e) > 1)
-            return ::testing::AssertionFailure() << std::hex << "0x" << (actual & 0xFFFFFF) << " is not 0x" << expected;
+        {
+            char text[64];
+            std::snprintf(text, sizeof text, "0x%06X is not 0x%06X", actual & 0xFFFFFFu, expected);
+            return ::testing::AssertionFailure() << text;
+        }
     }
     return ::testing::AssertionSuccess();
 }
@@ -296,7 +301,7 @@ TEST_F(ShaderBytecodeGlTest, LoopsSubroutinesRelativeConstantsAndZeroRules) {
     DrawTlQuad(0, kSize, 0.5f, 0, 1);
     const auto pixels = Read(m_device->GetBackBuffer());
     // 0.1 + 0.2 + 0.1 + 0.1 + 4 × 0 = 0.5 of red.
-    EXPECT_TRUE(SbNear(At(pixels, 20, 20), 0x80FFFF)) << std::hex << At(pixels, 20, 20);
+    EXPECT_TRUE(SbNear(At(pixels, 20, 20), 0x80FFFF));
     ASSERT_TRUE(m_device->SetPixelShader(nullptr));
 }
 
