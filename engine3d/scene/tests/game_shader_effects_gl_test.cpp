@@ -33,7 +33,8 @@
 #include "testing/temp_folder.h"
 #include "testing/test_surface.h"
 
-// The shadowed scene and the blur post effect drawn twice: once from a game
+// The shadowed scene, a skinned caster's shadow map and the blur post effect
+// drawn twice: once from a game
 // folder whose "Data\Shader.slk" holds the hand-written assembly of
 // testing/effect_shader_asm.cpp (translated by the device), once from a
 // folder without it (our GLSL). The two pictures agree within a small
@@ -338,6 +339,75 @@ protected:
         return pixels;
     }
 
+    // The shadow map (256 x 256, unblurred) of a skinned caster seen from
+    // straight above, every square 0.2 above the ground: square A on slot 0
+    // (the identity) at x -0.6..-0.2, z -0.2..0.2; square B at x and z
+    // 0.3..0.6 weighed half and half on slots 1 and 2, turned +100 and -100
+    // degrees about y, whose rotations lie on opposite sides (the blend
+    // flips one: a half turn about y, putting B at -0.6..-0.3); square C,
+    // 0.3 wide about the origin, on slot 3: turned 45 degrees and moved to
+    // (0.5, -0.5), a diamond.
+    std::vector<std::uint8_t> DrawSkinnedCaster(sealengine::CShaderManager* manager) {
+        std::vector<std::uint8_t> pixels;
+        sealengine::CShadowMap map(m_engine.get());
+        map.m_shaderManager = manager;
+        EXPECT_TRUE(map.Create(4));
+        map.m_lightDirection[1] = -1.0f;
+        map.m_cameraDirection[2] = 1.0f;
+        sealengine::CSphereVolumeList spheres;
+        spheres.m_list = {{0, 0, 0, 1}};
+        map.FitSphere(spheres);
+
+        std::vector<FxVertex> vertices;
+        auto square = [&](float x0, float z0, float x1, float z1, std::uint8_t slot, std::uint8_t second) {
+            for (auto [x, z] : {std::pair{x0, z0}, {x1, z0}, {x0, z1}, {x1, z0}, {x1, z1}, {x0, z1}}) {
+                FxVertex v;
+                v.x = x, v.y = 0.2f, v.z = z;
+                v.bones[0] = slot;
+                v.bones[1] = second;
+                v.weights[0] = slot == second ? 1.0f : 0.5f;
+                v.weights[1] = slot == second ? 0.0f : 0.5f;
+                vertices.push_back(v);
+            }
+        };
+        square(-0.6f, -0.2f, -0.2f, 0.2f, 0, 0);
+        square(0.3f, 0.3f, 0.6f, 0.6f, 1, 2);
+        square(-0.15f, -0.15f, 0.15f, 0.15f, 3, 3);
+        auto turn = [](float degrees) {
+            return math::MatrixFromQuaternion(
+                math::QuaternionFromAxisAngle({0, 1, 0}, degrees * std::numbers::pi_v<float> / 180.0f));
+        };
+        math::Matrix moved = turn(45.0f);
+        moved.m[3][0] = 0.5f;
+        moved.m[3][2] = -0.5f;
+        const std::vector<math::Matrix> bones = {sealengine::IdentityMatrix(), turn(100.0f), turn(-100.0f), moved};
+        const std::vector<int> palette = {0, 1, 2, 3};
+
+        IVertexBuffer* buffer = m_engine->CreateVertexBuffer();
+        EXPECT_TRUE(buffer->Create(static_cast<int>(vertices.size()), kFxVertexKinds, 10, false));
+        void* bytes = buffer->Lock();
+        if (bytes != nullptr)
+            std::memcpy(bytes, vertices.data(), vertices.size() * sizeof(FxVertex));
+        EXPECT_TRUE(buffer->Unlock());
+        m_engine->SetCullMode(0);
+        m_engine->SetBlendType(0);
+        if (map.Begin()) {
+            EXPECT_TRUE(map.SetCasterTransform(&bones, sealengine::IdentityMatrix(), true, &palette));
+            EXPECT_TRUE(buffer->SetStream());
+            EXPECT_TRUE(buffer->DrawTriangleList(0, static_cast<int>(vertices.size() / 3)));
+            EXPECT_TRUE(map.End());
+            if (map.m_shadowTexture->BeginRender()) {
+                platform::gpu::IGpuDevice* device = m_engine->GetDevice();
+                EXPECT_TRUE(device->ReadSurface(device->GetRenderTarget(), pixels));
+                EXPECT_TRUE(map.m_shadowTexture->EndRender());
+            }
+        } else {
+            ADD_FAILURE() << "the shadow map did not begin";
+        }
+        buffer->Release();
+        return pixels;
+    }
+
     static constexpr int kCrossSize = 32;
     static constexpr int kCrossColumn = 13;
     static constexpr int kCrossRow = 9;
@@ -392,6 +462,56 @@ TEST_F(GameShaderEffectsGlTest, ShadowedCubeOverPlaneMatchesOurGlsl) {
     EXPECT_EQ(d.beyond, 0) << "worst " << d.worst << ", first at " << d.where;
     const testsupport::GoldenResult golden =
         testsupport::CompareWithGolden("engine3d_game_shaders_shadowed_cube", kFxSize, kFxSize, archive, {2, 0.0});
+    EXPECT_TRUE(golden.matched) << golden.message;
+}
+
+TEST_F(GameShaderEffectsGlTest, SkinnedCasterMatchesOurGlsl) {
+    // The case means to blend two rotations of opposite sides.
+    auto rotation = [](float degrees) {
+        return math::QuaternionFromMatrix(math::MatrixFromQuaternion(
+            math::QuaternionFromAxisAngle({0, 1, 0}, degrees * std::numbers::pi_v<float> / 180.0f)));
+    };
+    const math::Quaternion a = rotation(100.0f), b = rotation(-100.0f);
+    ASSERT_LT(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w, 0.0f);
+
+    FxRuns runs;
+    std::vector<std::uint8_t> plain, archive;
+    {
+        auto manager = MakeManager(m_plainFolder, &runs.askedPlain);
+        plain = DrawSkinnedCaster(manager.get());
+    }
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{});
+    {
+        auto manager = MakeManager(m_archiveFolder, &runs.askedArchive);
+        archive = DrawSkinnedCaster(manager.get());
+    }
+    ExpectEveryKeyFromTheArchive(runs, TakeErrors());
+    constexpr int kMap = 256;
+    ASSERT_EQ(archive.size(), std::size_t{kMap * kMap * 4});
+    ASSERT_EQ(plain.size(), archive.size());
+
+    // Where the squares must be: the map's red (d; 255 where nothing is
+    // cast) at world (x, z), column (x / 1.03 + 1) x 128, row (1 - z / 1.03)
+    // x 128.
+    auto red = [&](float x, float z) {
+        const int column = static_cast<int>((x / 1.03f + 1.0f) * 128.0f);
+        const int row = static_cast<int>((1.0f - z / 1.03f) * 128.0f);
+        return archive[(row * kMap + column) * 4 + 2];
+    };
+    const int cast = static_cast<int>(std::lround((1.0 - 0.2) / 2.2 * 255.0));
+    EXPECT_NEAR(red(-0.4f, 0.0f), cast, 2);     // A in place
+    EXPECT_NEAR(red(-0.45f, -0.45f), cast, 2);  // B turned half round
+    EXPECT_EQ(red(0.45f, 0.45f), 255);          // not left where it was
+    EXPECT_NEAR(red(0.5f, -0.5f), cast, 2);     // C's centre
+    EXPECT_NEAR(red(0.7f, -0.5f), cast, 2);     // a corner of the diamond
+    EXPECT_EQ(red(0.64f, -0.36f), 255);         // a corner of the square it was
+
+    // Within 1: the depth moments through another order of the same float
+    // work, stored at 8 bits in the read-back. On llvmpipe: equal.
+    const FxDifference d = CompareFxPictures(archive, plain, kMap, 1);
+    EXPECT_EQ(d.beyond, 0) << "worst " << d.worst << ", first at " << d.where;
+    const testsupport::GoldenResult golden =
+        testsupport::CompareWithGolden("engine3d_game_shaders_skinned_caster", kMap, kMap, archive, {1, 0.0});
     EXPECT_TRUE(golden.matched) << golden.message;
 }
 
