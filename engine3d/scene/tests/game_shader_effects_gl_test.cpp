@@ -34,12 +34,11 @@
 #include "testing/test_surface.h"
 
 // The shadowed scene, a skinned caster's shadow map and the blur post effect
-// drawn twice: once from a game
-// folder whose "Data\Shader.slk" holds the hand-written assembly of
-// testing/effect_shader_asm.cpp (translated by the device), once from a
-// folder without it (our GLSL). The two pictures agree within a small
-// tolerance, and every shader the archive run asked for came from the
-// archive.
+// drawn twice: once from a game folder whose "Data\Shader.slk" holds the
+// hand-written assembly of testing/effect_shader_asm.cpp (translated by the
+// device), once from a folder without it (our GLSL). The two pictures agree
+// within a small tolerance, and every shader the archive run asked for came
+// from the archive.
 namespace {
 
 using sealengine::CDrawParam;
