@@ -232,6 +232,22 @@ TEST(ShaderBytecode, StreamsTheDeviceCannotRunFailInTheWriter) {
         {"relative input", ps().Dcl(kTexCoord, 0, Dst(kV, 0)).DefI(0, 1, 0, 1, 0).I(kLoop, {Src(kAL, 0), Src(kI, 0)})
                                .I(kMov, {Dst(kR, 0), Src(kV, 0) | kRelative, Src(kAL, 0)}).I(kEndLoop, {}).End(),
          false, "relative addressing of input registers is not supported"},
+        {"five nested loops", [] {
+             CCode code(Ps(3, 0));
+             code.DefI(0, 2, 0, 0, 0).I(kCall, {Src(kL, 0)}).I(kRet, {}).I(kLabel, {Src(kL, 0)});
+             for (int i = 0; i < 5; ++i)
+                 code.I(kRep, {Src(kI, 0)});
+             for (int i = 0; i < 5; ++i)
+                 code.I(kEndRep, {});
+             return code.I(kRet, {}).End();
+         }(),
+         false, "loops nested more than 4 deep"},
+        {"loops nested through a call", ps().DefI(0, 2, 0, 0, 0).I(kRep, {Src(kI, 0)}).I(kRep, {Src(kI, 0)})
+                                            .I(kCall, {Src(kL, 0)}).I(kEndRep, {}).I(kEndRep, {}).I(kRet, {})
+                                            .I(kLabel, {Src(kL, 0)}).I(kRep, {Src(kI, 0)}).I(kRep, {Src(kI, 0)})
+                                            .I(kRep, {Src(kI, 0)}).I(kEndRep, {}).I(kEndRep, {}).I(kEndRep, {})
+                                            .I(kRet, {}).End(),
+         false, "loops nested more than 4 deep"},
         {"mov to a0", CCode(Vs(2, 0)).I(kMov, {Dst(kA, 0, 1), Src(kR, 0)}).End(), true, "a0 is written by mova only"},
     };
     for (const auto& c : cases) {

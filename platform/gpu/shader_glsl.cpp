@@ -14,6 +14,8 @@ namespace platform::gpu::shader {
 namespace {
 
 constexpr int kMaxNesting = 64;
+// Loops inside loops, subroutine calls counted, as deep as the hardware's.
+constexpr int kMaxLoopNesting = 4;
 // The hardware's loop counter runs at most 255 times.
 constexpr int kMaxIterations = 255;
 
@@ -190,6 +192,15 @@ private:
     // Functions: -1 the main program, else a label; their code and calls.
     std::map<int, std::string> m_functions;
     std::map<int, std::set<int>> m_calls;
+    // Loop nesting: the deepest inside each function, and at each call.
+    std::map<int, int> m_loopDepth;
+    std::map<std::pair<int, int>, int> m_callDepth;
+    int LoopDepth() const {
+        return static_cast<int>(std::count_if(m_blocks.begin(), m_blocks.end(), [](const Block& b) {
+            return b.op == Op::kRep || b.op == Op::kLoop;
+        }));
+    }
+    int NestedLoops(int function, std::map<int, int>& memo);
     std::string* m_code = nullptr;
     int m_function = -1;
     bool m_returned = false;
@@ -712,7 +723,10 @@ bool CGlslWriter::FlowControl(const Instruction& in) {
                 Line("for (int " + n + " = 0; " + n + " < " + std::to_string(count) + "; ++" + n +
                      ", vr_aL += " + std::to_string(ConstInt(counter.index, 2)) + ") {");
             }
-            return open(in.op, m_loops - 1);
+            if (!open(in.op, m_loops - 1))
+                return false;
+            m_loopDepth[m_function] = std::max(m_loopDepth[m_function], LoopDepth());
+            return true;
         }
         case Op::kEndRep:
             if (!close(Op::kRep, "endrep"))
@@ -783,6 +797,8 @@ bool CGlslWriter::FlowControl(const Instruction& in) {
                 call = "if (" + cond + ") " + call;
             }
             m_calls[m_function].insert(label);
+            int& depth = m_callDepth[{m_function, label}];
+            depth = std::max(depth, LoopDepth());
             Line(call);
             return true;
         }
@@ -853,7 +869,25 @@ bool CGlslWriter::CheckCalls() {
             }
         }
     }
+    // Every loop runs at most 255 times, but loops inside loops multiply.
+    std::map<int, int> memo;
+    if (NestedLoops(-1, memo) > kMaxLoopNesting)
+        return Fail("loops nested more than " + std::to_string(kMaxLoopNesting) +
+                    " deep (subroutine calls counted)");
     return true;
+}
+
+// The deepest loop nesting a function reaches, its calls followed (the call
+// graph has no cycle by now).
+int CGlslWriter::NestedLoops(int function, std::map<int, int>& memo) {
+    auto found = memo.find(function);
+    if (found != memo.end())
+        return found->second;
+    int deepest = m_loopDepth[function];
+    for (int callee : m_calls[function])
+        deepest = std::max(deepest, m_callDepth[{function, callee}] + NestedLoops(callee, memo));
+    memo[function] = deepest;
+    return deepest;
 }
 
 std::string CGlslWriter::Assemble() const {
