@@ -305,6 +305,74 @@ TEST_F(ShaderBytecodeGlTest, LoopsSubroutinesRelativeConstantsAndZeroRules) {
     ASSERT_TRUE(m_device->SetPixelShader(nullptr));
 }
 
+// What the writer makes of every instruction, modifier and texture read
+// compiles in both stages that have it (values are the per-instruction
+// table's business).
+TEST_F(ShaderBytecodeGlTest, EveryInstructionAndModifierCompiles) {
+    const struct {
+        int opcode, sources, mask;
+        bool vertex, pixel;
+    } ops[] = {
+        {kMov, 1, 15, true, true},   {kAdd, 2, 15, true, true},  {kSub, 2, 15, true, true},
+        {kMad, 3, 15, true, true},   {kMul, 2, 15, true, true},  {kRcp, 1, 15, true, true},
+        {kRsq, 1, 15, true, true},   {kDp3, 2, 15, true, true},  {kDp4, 2, 15, true, true},
+        {kMin, 2, 15, true, true},   {kMax, 2, 15, true, true},  {kSlt, 2, 15, true, true},
+        {kSge, 2, 15, true, true},   {kExp, 1, 15, true, true},  {kLog, 1, 15, true, true},
+        {kLit, 1, 15, true, true},   {17, 2, 15, true, true},    {18, 3, 15, true, true},
+        {kFrc, 1, 15, true, true},   {kM4x4, 2, 15, true, true}, {21, 2, 7, true, true},
+        {22, 2, 15, true, true},     {23, 2, 7, true, true},     {24, 2, 3, true, true},
+        {kPow, 2, 15, true, true},   {33, 2, 7, true, true},     {34, 1, 15, true, true},
+        {35, 1, 15, true, true},     {kNrm, 1, 15, true, true},  {kSinCos, 1, 3, true, true},
+        {78, 1, 15, true, true},     {79, 1, 15, true, true},    {kCmp, 3, 15, true, true},
+        {90, 3, 15, true, true},     {kDsx, 1, 15, false, true}, {kDsy, 1, 15, false, true},
+    };
+    const char* swizzles[] = {"xyzw", "wzyx", "y", "zxwy"};
+    for (const auto& op : ops) {
+        for (const bool vertex : {true, false}) {
+            if (!(vertex ? op.vertex : op.pixel))
+                continue;
+            CCode code(vertex ? Vs(3, 0) : Ps(3, 0));
+            if (vertex)
+                code.Dcl(kPosition, 0, Dst(kOut, 0));
+            std::vector<std::uint32_t> parameters{Dst(kR, 0, op.mask, 1)};
+            for (int i = 0; i < op.sources; ++i)
+                parameters.push_back(i == 1 ? Src(kC, 4, swizzles[i]) : Src(kR, 1 + i, swizzles[i], i == 0 ? 11 : 1));
+            code.Raw(static_cast<std::uint32_t>(op.opcode) | static_cast<std::uint32_t>(parameters.size()) << 24);
+            for (std::uint32_t p : parameters)
+                code.Raw(p);
+            code.I(kMov, {vertex ? Dst(kOut, 0) : Dst(kOC, 0), Src(kR, 0)});
+            const auto bytes = code.End();
+            auto shader = vertex ? m_device->CreateVertexShader(bytes.data(), bytes.size())
+                                 : m_device->CreatePixelShader(bytes.data(), bytes.size());
+            EXPECT_NE(shader, nullptr) << "opcode " << op.opcode << (vertex ? " vs: " : " ps: ")
+                                       << m_device->GetShaderLog();
+        }
+    }
+    // Every source modifier but not, a shift, a predicated write, the 2.0
+    // sincos, and each texture read.
+    CCode modifiers(Ps(2, 1));
+    for (int modifier = 0; modifier <= 12; ++modifier)
+        modifiers.I(kAdd, {Dst(kR, 0), Src(kR, 0), Src(kA, 0, "xyzw", modifier)});
+    modifiers.I(kMul, {Dst(kR, 1, 15, 0, 1), Src(kR, 0), Src(kC, 0)})
+        .I(kSetP, {Dst(kP, 0), Src(kR, 0), Src(kC, 0)}, 5)
+        .I(kMov, {Dst(kR, 1, 5), Src(kP, 0, "xyzw"), Src(kR, 0)}, 0, true)
+        .I(kSinCos, {Dst(kR, 2, 3), Src(kR, 1, "x"), Src(kC, 1), Src(kC, 2)})
+        .DclSampler(2, 3)
+        .I(kTex, {Dst(kR, 3), Src(kA, 0), Src(kS, 3)}, 0)
+        .I(kTex, {Dst(kR, 4), Src(kA, 0), Src(kS, 3, "wzyx")}, 1)
+        .I(kTex, {Dst(kR, 5), Src(kA, 0), Src(kS, 3)}, 2)
+        .I(kAdd, {Dst(kOC, 0), Src(kR, 3), Src(kR, 4)});
+    auto bytes = modifiers.End();
+    EXPECT_NE(m_device->CreatePixelShader(bytes.data(), bytes.size()), nullptr) << m_device->GetShaderLog();
+    bytes = CCode(Ps(3, 0))
+                .DclSampler(2, 7)
+                .I(kTexLdl, {Dst(kR, 0), Src(kR, 1), Src(kS, 7)})
+                .I(93, {Dst(kR, 1), Src(kR, 1), Src(kS, 7), Src(kR, 2), Src(kR, 3)})
+                .I(kAdd, {Dst(kOC, 0), Src(kR, 0), Src(kR, 1)})
+                .End();
+    EXPECT_NE(m_device->CreatePixelShader(bytes.data(), bytes.size()), nullptr) << m_device->GetShaderLog();
+}
+
 TEST_F(ShaderBytecodeGlTest, RefusedByteCodeLeavesTheReasonInTheShaderLog) {
     const auto cube = CCode(Ps(2, 0)).DclSampler(3, 0).End();
     std::string body, reason;
