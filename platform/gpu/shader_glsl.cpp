@@ -96,13 +96,20 @@ const char* AttributeName(Usage usage, int index) {
         return nullptr;
     switch (usage) {
         case Usage::kPosition:
-        case Usage::kPositionT: return "vr_inPosition";
-        case Usage::kNormal: return "vr_inNormal";
-        case Usage::kTangent: return "vr_inTangent";
-        case Usage::kBinormal: return "vr_inBinormal";
-        case Usage::kBlendIndices: return "vr_inBlendIndices";
-        case Usage::kBlendWeight: return "vr_inBlendWeight";
-        default: return nullptr;
+        case Usage::kPositionT:
+            return "vr_inPosition";
+        case Usage::kNormal:
+            return "vr_inNormal";
+        case Usage::kTangent:
+            return "vr_inTangent";
+        case Usage::kBinormal:
+            return "vr_inBinormal";
+        case Usage::kBlendIndices:
+            return "vr_inBlendIndices";
+        case Usage::kBlendWeight:
+            return "vr_inBlendWeight";
+        default:
+            return nullptr;
     }
 }
 
@@ -167,7 +174,8 @@ private:
         *m_code += '\n';
     }
     static std::string Address(const Relative& r) {
-        return r.type == RegType::kLoop ? std::string("vr_aL") : std::string("vr_a0.") + kComponents[r.component];
+        return r.type == RegType::kLoop ? std::string("vr_aL")
+                                        : std::string("vr_a0.") + kComponents[r.component];
     }
     int ConstInt(int index, int component) const {
         auto found = m_defI.find(index);
@@ -235,7 +243,7 @@ bool CGlslWriter::Collect() {
                         return Fail(in, "s" + std::to_string(d.index) + " is declared as a " +
                                             (in.textureType == TextureType::kCube     ? "cube"
                                              : in.textureType == TextureType::kVolume ? "volume"
-                                                                                       : "untyped") +
+                                                                                      : "untyped") +
                                             " sampler; the device has 2D textures only");
                     if (d.index >= glsl::kSamplers)
                         return Fail(in, "s" + std::to_string(d.index) + " is beyond the device's " +
@@ -251,8 +259,8 @@ bool CGlslWriter::Collect() {
                         m_extraVaryings.insert(VaryingName(in.usage, in.usageIndex));
                     m_inputs.push_back(Link{in.usage, in.usageIndex, d.mask, d.index});
                 } else if (d.type == RegType::kOutput && m_p.major == 3) {
-                    const bool special = (in.usage == Usage::kPosition || in.usage == Usage::kPSize) &&
-                                         in.usageIndex == 0;
+                    const bool special =
+                        (in.usage == Usage::kPosition || in.usage == Usage::kPSize) && in.usageIndex == 0;
                     if (!special && IsExtraVarying(in.usage, in.usageIndex))
                         m_extraVaryings.insert(VaryingName(in.usage, in.usageIndex));
                     m_outputs.push_back(Link{in.usage, in.usageIndex, d.mask, d.index});
@@ -326,20 +334,47 @@ bool CGlslWriter::Value(const Instruction& in, const Source& s, std::string& out
             base += kComponents[s.swizzle[i]];
     }
     switch (s.modifier) {
-        case SrcMod::kNone: out = base; break;
-        case SrcMod::kNeg: out = "(-" + base + ")"; break;
-        case SrcMod::kBias: out = "(" + base + " - 0.5)"; break;
-        case SrcMod::kBiasNeg: out = "(0.5 - " + base + ")"; break;
-        case SrcMod::kSign: out = "(2.0 * " + base + " - 1.0)"; break;
-        case SrcMod::kSignNeg: out = "(1.0 - 2.0 * " + base + ")"; break;
-        case SrcMod::kComp: out = "(1.0 - " + base + ")"; break;
-        case SrcMod::kX2: out = "(2.0 * " + base + ")"; break;
-        case SrcMod::kX2Neg: out = "(-2.0 * " + base + ")"; break;
-        case SrcMod::kDz: out = "vr_Dz(" + base + ")"; break;
-        case SrcMod::kDw: out = "vr_Dw(" + base + ")"; break;
-        case SrcMod::kAbs: out = "abs(" + base + ")"; break;
-        case SrcMod::kAbsNeg: out = "(-abs(" + base + "))"; break;
-        case SrcMod::kNot: return Fail(in, "the not modifier applies to predicates and booleans only");
+        case SrcMod::kNone:
+            out = base;
+            break;
+        case SrcMod::kNeg:
+            out = "(-" + base + ")";
+            break;
+        case SrcMod::kBias:
+            out = "(" + base + " - 0.5)";
+            break;
+        case SrcMod::kBiasNeg:
+            out = "(0.5 - " + base + ")";
+            break;
+        case SrcMod::kSign:
+            out = "(2.0 * " + base + " - 1.0)";
+            break;
+        case SrcMod::kSignNeg:
+            out = "(1.0 - 2.0 * " + base + ")";
+            break;
+        case SrcMod::kComp:
+            out = "(1.0 - " + base + ")";
+            break;
+        case SrcMod::kX2:
+            out = "(2.0 * " + base + ")";
+            break;
+        case SrcMod::kX2Neg:
+            out = "(-2.0 * " + base + ")";
+            break;
+        case SrcMod::kDz:
+            out = "vr_Dz(" + base + ")";
+            break;
+        case SrcMod::kDw:
+            out = "vr_Dw(" + base + ")";
+            break;
+        case SrcMod::kAbs:
+            out = "abs(" + base + ")";
+            break;
+        case SrcMod::kAbsNeg:
+            out = "(-abs(" + base + "))";
+            break;
+        case SrcMod::kNot:
+            return Fail(in, "the not modifier applies to predicates and booleans only");
     }
     return true;
 }
@@ -366,8 +401,8 @@ bool CGlslWriter::Condition(const Instruction& in, const Source& s, std::string&
 bool CGlslWriter::Comparison(const Instruction& in, bool vector, const std::string& a, const std::string& b,
                              std::string& out) {
     static const char* const kScalar[] = {"", ">", "==", ">=", "<", "!=", "<="};
-    static const char* const kVector[] = {"",         "greaterThan",  "equal", "greaterThanEqual",
-                                          "lessThan", "notEqual", "lessThanEqual"};
+    static const char* const kVector[] = {"",         "greaterThan", "equal",        "greaterThanEqual",
+                                          "lessThan", "notEqual",    "lessThanEqual"};
     if (in.control < 1 || in.control > 6)
         return Fail(in, "unknown comparison " + std::to_string(in.control));
     out = vector ? std::string(kVector[in.control]) + "(" + a + ", " + b + ")"
@@ -384,12 +419,24 @@ bool CGlslWriter::WriteResult(const Instruction& in, std::string value, Kind kin
     std::string target;
     const std::string n = std::to_string(d.index);
     switch (d.type) {
-        case RegType::kTemp: target = "vr_r" + n; break;
-        case RegType::kRastOut: target = d.index == 0 ? "vr_oPos" : d.index == 1 ? "vr_oFog" : "vr_oPts"; break;
-        case RegType::kAttrOut: target = "vr_oD" + n; break;
-        case RegType::kOutput: target = (m_p.major == 3 ? "vr_o" : "vr_oT") + n; break;
-        case RegType::kColorOut: target = "vr_oC" + n; break;
-        case RegType::kDepthOut: target = "vr_oDepth"; break;
+        case RegType::kTemp:
+            target = "vr_r" + n;
+            break;
+        case RegType::kRastOut:
+            target = d.index == 0 ? "vr_oPos" : d.index == 1 ? "vr_oFog" : "vr_oPts";
+            break;
+        case RegType::kAttrOut:
+            target = "vr_oD" + n;
+            break;
+        case RegType::kOutput:
+            target = (m_p.major == 3 ? "vr_o" : "vr_oT") + n;
+            break;
+        case RegType::kColorOut:
+            target = "vr_oC" + n;
+            break;
+        case RegType::kDepthOut:
+            target = "vr_oDepth";
+            break;
         case RegType::kAddr:
             if (m_p.vertex && kind == Kind::kAddress) {
                 target = "vr_a0";
@@ -403,7 +450,8 @@ bool CGlslWriter::WriteResult(const Instruction& in, std::string value, Kind kin
             }
             return Fail(in, "p0 is written by setp only");
         default:
-            return Fail(in, "register type " + std::to_string(static_cast<int>(d.type)) + " cannot be written");
+            return Fail(in,
+                        "register type " + std::to_string(static_cast<int>(d.type)) + " cannot be written");
     }
     if ((kind == Kind::kAddress) != (d.type == RegType::kAddr) ||
         (kind == Kind::kPredicate) != (d.type == RegType::kPredicate))
@@ -448,7 +496,9 @@ bool CGlslWriter::Arithmetic(const Instruction& in) {
                 return false;
         return true;
     };
-    auto scalar = [&](int i, std::string& out) { return Sources(in, i + 1) && Scalar(in, in.sources[i], out); };
+    auto scalar = [&](int i, std::string& out) {
+        return Sources(in, i + 1) && Scalar(in, in.sources[i], out);
+    };
     std::string v, a, b;
     int mask = 0xF;
     Kind kind = Kind::kFloat;
@@ -481,10 +531,10 @@ bool CGlslWriter::Arithmetic(const Instruction& in) {
             if (!scalar(0, a))
                 return false;
             v = std::string("vec4(") +
-                (in.op == Op::kRcp                           ? "vr_Rcp("
-                 : in.op == Op::kRsq                         ? "vr_Rsq("
+                (in.op == Op::kRcp                         ? "vr_Rcp("
+                 : in.op == Op::kRsq                       ? "vr_Rsq("
                  : in.op == Op::kExp || in.op == Op::kExpP ? "exp2("
-                                                             : "vr_Log(") +
+                                                           : "vr_Log(") +
                 a + "))";
             break;
         case Op::kPow:
@@ -514,8 +564,8 @@ bool CGlslWriter::Arithmetic(const Instruction& in) {
         case Op::kSge:
             if (!values(2))
                 return false;
-            v = std::string(in.op == Op::kSlt ? "vec4(lessThan(" : "vec4(greaterThanEqual(") + s[0] + ", " + s[1] +
-                "))";
+            v = std::string(in.op == Op::kSlt ? "vec4(lessThan(" : "vec4(greaterThanEqual(") + s[0] + ", " +
+                s[1] + "))";
             break;
         case Op::kLit:
             if (!values(1))
@@ -928,12 +978,13 @@ std::string CGlslWriter::Assemble() const {
     t += "void vr_Init() {\n";
     for (const auto& [index, values] : m_defF)
         t += "    vr_d" + std::to_string(index) + " = vec4(" + FloatLiteral(values[0]) + ", " +
-             FloatLiteral(values[1]) + ", " + FloatLiteral(values[2]) + ", " + FloatLiteral(values[3]) + ");\n";
+             FloatLiteral(values[1]) + ", " + FloatLiteral(values[2]) + ", " + FloatLiteral(values[3]) +
+             ");\n";
     t += "}\n";
     if (m_relativeConst) {
         // Out-of-range reads give 0, as the hardware's do.
-        t += "vec4 vr_cRel(int i) {\n    if (i < 0 || i >= " + std::to_string(RegisterCount(m_p, RegType::kConst)) +
-             ") return vec4(0.0);\n";
+        t += "vec4 vr_cRel(int i) {\n    if (i < 0 || i >= " +
+             std::to_string(RegisterCount(m_p, RegType::kConst)) + ") return vec4(0.0);\n";
         for (const auto& [index, values] : m_defF)
             t += "    if (i == " + std::to_string(index) + ") return vr_d" + std::to_string(index) + ";\n";
         t += "    return vr_c[i];\n}\n";
@@ -942,10 +993,13 @@ std::string CGlslWriter::Assemble() const {
         if (label >= 0)
             t += "void vr_L" + std::to_string(label) + "();\n";
     for (const auto& [label, code] : m_functions)
-        t += (label < 0 ? std::string("void vr_Main() {\n") : "void vr_L" + std::to_string(label) + "() {\n") +
-             code + "}\n";
+        t +=
+            (label < 0 ? std::string("void vr_Main() {\n") : "void vr_L" + std::to_string(label) + "() {\n") +
+            code + "}\n";
 
-    auto written = [&](RegType type, int index) { return m_written[static_cast<int>(type)].count(index) != 0; };
+    auto written = [&](RegType type, int index) {
+        return m_written[static_cast<int>(type)].count(index) != 0;
+    };
     if (vs) {
         t += "vec4 VertexMain() {\n    vr_Init();\n";
         for (const Link& l : m_inputs)
@@ -963,8 +1017,8 @@ std::string CGlslWriter::Assemble() const {
                 else if (l.usage == Usage::kPSize && l.usageIndex == 0)
                     t += "    gl_PointSize = " + reg + ".x;\n";
                 else if (l.mask != 0)
-                    t += "    " + VaryingName(l.usage, l.usageIndex) + "." + Mask(l.mask) + " = " + reg + "." +
-                         Mask(l.mask) + ";\n";
+                    t += "    " + VaryingName(l.usage, l.usageIndex) + "." + Mask(l.mask) + " = " + reg +
+                         "." + Mask(l.mask) + ";\n";
             }
         } else {
             position = "vr_oPos";
