@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "graphics/tests/shader_bytecode_cases.h"
 #include "graphics/tests/shader_tokens.h"
 #include "platform/gpu/gl_gpu.h"
 #include "platform/gpu/shader_glsl.h"
 #include "testing/egl_test_context.h"
+#include "testing/shader_assembler.h"
 
 namespace {
 
@@ -383,6 +385,12 @@ TEST_F(ShaderBytecodeGlTest, EveryInstructionAndModifierCompiles) {
                 .I(kAdd, {Dst(kOC, 0), Src(kR, 0), Src(kR, 1)})
                 .End();
     EXPECT_NE(m_device->CreatePixelShader(bytes.data(), bytes.size()), nullptr) << m_device->GetShaderLog();
+    for (const SbAssembledCase& c : SbAssembledCases()) {
+        bytes = testsupport::AssembleShaderBytes(c.text);
+        auto shader = c.text[0] == 'v' ? m_device->CreateVertexShader(bytes.data(), bytes.size())
+                                       : m_device->CreatePixelShader(bytes.data(), bytes.size());
+        EXPECT_NE(shader, nullptr) << c.text << m_device->GetShaderLog();
+    }
 }
 
 TEST_F(ShaderBytecodeGlTest, RefusedByteCodeLeavesTheReasonInTheShaderLog) {

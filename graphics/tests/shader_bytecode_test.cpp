@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "graphics/tests/shader_bytecode_cases.h"
 #include "graphics/tests/shader_tokens.h"
 #include "platform/gpu/recording_gpu.h"
 #include "platform/gpu/shader_bytecode.h"
 #include "platform/gpu/shader_glsl.h"
+#include "testing/shader_assembler.h"
 
 namespace {
 
@@ -109,6 +111,35 @@ TEST(ShaderBytecode, ValidStreamsOfEachModelReadAndTranslate) {
             << c.name << ": " << error;
         for (const char* text : c.inBody)
             EXPECT_NE(body.find(text), std::string::npos) << c.name << " lacks " << text << "\n" << body;
+    }
+}
+
+// Streams from the test assembler (written apart from the reader, from the
+// same format): what it makes of each model translates.
+TEST(ShaderBytecode, AssembledShadersOfEachModelTranslate) {
+    const auto& cases = SbAssembledCases();
+    for (const auto& c : cases) {
+        std::string error;
+        const auto code = testsupport::AssembleShaderBytes(c.text, &error);
+        ASSERT_FALSE(code.empty()) << c.text << error;
+        std::string body;
+        const bool vertex = c.text[0] == 'v';
+        ASSERT_TRUE(sh::TranslateShader(code.data(), code.size(), vertex, body, error)) << c.text << error;
+        for (const char* text : c.inBody)
+            EXPECT_NE(body.find(text), std::string::npos) << c.text << " lacks " << text << "\n" << body;
+    }
+    // Relative inputs and outputs of model 3.0 read, but the device refuses them.
+    for (const char* text : {"ps_3_0\ndcl_texcoord0 v0\ndefi i0, 1, 0, 1, 0\nloop aL, i0\n"
+                             "mov r0, v[aL]\nendloop\nmov oC0, r0\n",
+                             "vs_3_0\ndcl_texcoord0 o1\ndefi i0, 1, 0, 1, 0\nloop aL, i0\n"
+                             "mov o[aL + 1], c0\nendloop\n"}) {
+        std::string error, body;
+        const auto code = testsupport::AssembleShaderBytes(text, &error);
+        ASSERT_FALSE(code.empty()) << text << error;
+        sh::Program program;
+        ASSERT_TRUE(sh::ReadShader(code.data(), code.size(), text[0] == 'v', program, error)) << error;
+        EXPECT_FALSE(sh::WriteGlsl(program, body, error));
+        EXPECT_NE(error.find("is not supported by this device"), std::string::npos) << error;
     }
 }
 
