@@ -221,7 +221,7 @@ TEST_F(ShaderBytecodeGlTest, PixelPositionRowDerivativeAndFaceFollowDirect3D) {
 }
 
 // A 2.0 pixel shader behind the fixed-function vertex stage of pre-transformed
-// draws: texkill drops the pixels whose coordinate is negative; oDepth
+// draws: texkill drops the pixels whose coordinate has a negative x, y or z; oDepth
 // replaces the depth the depth test compares.
 TEST_F(ShaderBytecodeGlTest, TexkillAndDepthOutputBehindPretransformedVertices) {
     auto texture = m_device->CreateTexture(1, 1, 1, TextureFormat::kA8R8G8B8, false, false);
@@ -254,6 +254,26 @@ TEST_F(ShaderBytecodeGlTest, TexkillAndDepthOutputBehindPretransformedVertices) 
     EXPECT_TRUE(SbNear(At(pixels, 10, 30), 0x000000));
     EXPECT_TRUE(SbNear(At(pixels, 50, 30), 0x336699));
     ASSERT_TRUE(m_device->SetTexture(0, nullptr));
+
+    // Only x, y and z are tested: a negative w keeps the pixel.
+    const auto killTempPs = PixelShader(CCode(Ps(2, 0))
+                                            .I(kMov, {Dst(kR, 0), Src(kC, 2)})
+                                            .I(kTexKill, {Dst(kR, 0)})
+                                            .I(kMov, {Dst(kOC, 0), Src(kC, 0)})
+                                            .End());
+    ASSERT_TRUE(killTempPs);
+    ASSERT_TRUE(m_device->Clear(1, 0xFF000000, 1.0f));
+    ASSERT_TRUE(m_device->SetPixelShader(killTempPs.get()));
+    const float white[4] = {1, 1, 1, 1};
+    ASSERT_TRUE(m_device->SetPixelShaderConstantF(0, white, 1));
+    const float negativeW[4] = {0.5f, 0.5f, 0.5f, -1.0f}, negativeZ[4] = {0.5f, 0.5f, -0.5f, 1.0f};
+    ASSERT_TRUE(m_device->SetPixelShaderConstantF(2, negativeW, 1));
+    DrawTlQuad(0, kSize / 2, 0.5f, 0, 1);
+    ASSERT_TRUE(m_device->SetPixelShaderConstantF(2, negativeZ, 1));
+    DrawTlQuad(kSize / 2, kSize, 0.5f, 0, 1);
+    pixels = Read(m_device->GetBackBuffer());
+    EXPECT_TRUE(SbNear(At(pixels, 10, 30), 0xFFFFFF));
+    EXPECT_TRUE(SbNear(At(pixels, 50, 30), 0x000000));
 
     m_device->SetRenderState(RenderState::kZEnable, 1);
     m_device->SetRenderState(RenderState::kZWriteEnable, 1);

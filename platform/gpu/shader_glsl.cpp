@@ -677,8 +677,10 @@ bool CGlslWriter::Texture(const Instruction& in) {
             reg = "vr_T" + std::to_string(d.index);
         else
             return Fail(in, "texkill takes a temporary or texture coordinate register");
+        // The first three components (u, v, w of a coordinate) are tested,
+        // those the write mask names.
         std::string test;
-        for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < 3; ++c) {
             if (!(d.mask & (1 << c)))
                 continue;
             std::string term = reg + "." + kComponents[c] + " < 0.0";
