@@ -57,8 +57,8 @@ inline const std::vector<SbAssembledCase>& SbAssembledCases() {
          "loop aL, i0\nadd r0, r0, c[aL + 8]\nendloop\n"
          "crs r1.xyz, v1, v2\n"
          "mov o0, v0\nmov o1, r1\nmov o2, v3\nmov o3.x, r0.x\n",
-         {"vr_inBinormal", "out vec4 vr_x_TEXCOORD9", "vr_Color0.xyzw = vr_o2.xyzw",
-          "gl_PointSize = vr_o3.x"}},
+         {"vr_inBinormal", "out vec4 vr_x_TEXCOORD9", "vr_Color0.xyzw = vr_o[2].xyzw",
+          "gl_PointSize = vr_o[3].x"}},
         {"ps_3_0\n"
          "def c0, 0, 1, 0.5, 2\n"
          "dcl_texcoord9 v0\ndcl_fog v1.x\ndcl_color0 v2\ndcl vPos.xy\ndcl vFace\ndcl_2d s7\n"

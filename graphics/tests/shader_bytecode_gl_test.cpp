@@ -337,6 +337,49 @@ TEST_F(ShaderBytecodeGlTest, LoopsSubroutinesRelativeConstantsAndZeroRules) {
     ASSERT_TRUE(m_device->SetPixelShader(nullptr));
 }
 
+// Model 3.0 outputs written and inputs read through aL: the vertex shader
+// fills TEXCOORD0 and 1 from c0 and c1 in a loop, the pixel shader sums them
+// in a loop.
+TEST_F(ShaderBytecodeGlTest, RelativeOutputsAndInputsOfModel3) {
+    const auto vs = VertexShader(testsupport::AssembleShaderBytes(R"(vs_3_0
+        defi i0, 2, 0, 1, 0
+        def c0, 0.25, 0, 0, 0
+        def c1, 0, 0.5, 0, 1
+        dcl_position v0
+        dcl_position o0
+        dcl_texcoord0 o1
+        dcl_texcoord1 o2
+        mov o0, v0
+        loop aL, i0
+        mov o[aL + 1], c[aL]
+        endloop
+    )"));
+    const auto ps = PixelShader(testsupport::AssembleShaderBytes(R"(ps_3_0
+        defi i0, 2, 0, 1, 0
+        def c2, 0, 0, 0, 0
+        dcl_texcoord0 v0
+        dcl_texcoord1 v1
+        mov r0, c2
+        loop aL, i0
+        add r0, r0, v[aL]
+        endloop
+        mov oC0, r0
+    )"));
+    ASSERT_TRUE(vs && ps);
+    auto declaration =
+        m_device->CreateVertexDeclaration({{0, ElementType::kFloat4, ElementUsage::kPosition, 0}});
+    ASSERT_TRUE(m_device->SetVertexDeclaration(declaration.get()));
+    ASSERT_TRUE(m_device->SetVertexShader(vs.get()));
+    ASSERT_TRUE(m_device->SetPixelShader(ps.get()));
+    ASSERT_TRUE(m_device->Clear(1, 0xFF0000FF, 1.0f));
+    Draw(std::vector<SbClipVertex>{{-2, 2, 0.5f, 1}, {2, 2, 0.5f, 1}, {-2, -2, 0.5f, 1}, {2, -2, 0.5f, 1}},
+         Primitive::kTriangleStrip, 2);
+    const auto pixels = Read(m_device->GetBackBuffer());
+    EXPECT_TRUE(SbNear(At(pixels, 32, 32), 0x408000));
+    ASSERT_TRUE(m_device->SetVertexShader(nullptr));
+    ASSERT_TRUE(m_device->SetPixelShader(nullptr));
+}
+
 // What the writer makes of every instruction, modifier and texture read
 // compiles in both stages that have it (values are the per-instruction
 // table's business).

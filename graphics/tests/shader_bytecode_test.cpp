@@ -93,7 +93,7 @@ TEST(ShaderBytecode, ValidStreamsOfEachModelReadAndTranslate) {
         {"vs_2_0",
          SbVertex20(),
          true,
-         {"vr_inPosition", "vr_inColor0", "dot(vr_v0, vr_c[3])", "clamp(vr_oD0"}},
+         {"vr_inPosition", "vr_inColor0", "dot(vr_v[0], vr_c[3])", "clamp(vr_oD0"}},
         {"ps_2_0",
          SbPixel20(),
          false,
@@ -101,8 +101,8 @@ TEST(ShaderBytecode, ValidStreamsOfEachModelReadAndTranslate) {
         {"vs_3_0",
          SbVertex30(),
          true,
-         {"vr_cRel(0 + vr_aL)", "vr_aL += 2", "void vr_L2()", "out vec4 vr_x_FOG0", "vr_T0.xy = vr_o1.xy",
-          "vr_x_FOG0.z = vr_o1.z", "return vr_o0"}},
+         {"vr_cRel(0 + vr_aL)", "vr_aL += 2", "void vr_L2()", "out vec4 vr_x_FOG0", "vr_T0.xy = vr_o[1].xy",
+          "vr_x_FOG0.z = vr_o[1].z", "return vr_o[0]"}},
         {"ps_3_0", SbPixel30(), false, {"vr_FragCoord()", "gl_FrontFacing", "greaterThan(", "if (!vr_p0.x)"}},
     };
     for (const auto& c : cases) {
@@ -128,18 +128,22 @@ TEST(ShaderBytecode, AssembledShadersOfEachModelTranslate) {
         for (const char* text : c.inBody)
             EXPECT_NE(body.find(text), std::string::npos) << c.text << " lacks " << text << "\n" << body;
     }
-    // Relative inputs and outputs of model 3.0 read, but the device refuses them.
-    for (const char* text : {"ps_3_0\ndcl_texcoord0 v0\ndefi i0, 1, 0, 1, 0\nloop aL, i0\n"
-                             "mov r0, v[aL]\nendloop\nmov oC0, r0\n",
-                             "vs_3_0\ndcl_texcoord0 o1\ndefi i0, 1, 0, 1, 0\nloop aL, i0\n"
-                             "mov o[aL + 1], c0\nendloop\n"}) {
+    // Relative inputs and outputs of model 3.0, bounded.
+    const struct {
+        const char* text;
+        const char* inBody;
+    } relative[] = {
+        {"ps_3_0\ndcl_texcoord0 v0\ndefi i0, 1, 0, 1, 0\nloop aL, i0\nmov r0, v[aL]\nendloop\nmov oC0, r0\n",
+         "vr_vRel(0 + vr_aL)"},
+        {"vs_3_0\ndcl_texcoord0 o1\ndefi i0, 1, 0, 1, 0\nloop aL, i0\nmov o[aL + 1], c0\nendloop\n",
+         "if (vr_oi >= 0 && vr_oi < 12) vr_o[vr_oi].xyzw"},
+    };
+    for (const auto& c : relative) {
         std::string error, body;
-        const auto code = testsupport::AssembleShaderBytes(text, &error);
-        ASSERT_FALSE(code.empty()) << text << error;
-        sh::Program program;
-        ASSERT_TRUE(sh::ReadShader(code.data(), code.size(), text[0] == 'v', program, error)) << error;
-        EXPECT_FALSE(sh::WriteGlsl(program, body, error));
-        EXPECT_NE(error.find("is not supported by this device"), std::string::npos) << error;
+        const auto code = testsupport::AssembleShaderBytes(c.text, &error);
+        ASSERT_FALSE(code.empty()) << c.text << error;
+        ASSERT_TRUE(sh::TranslateShader(code.data(), code.size(), c.text[0] == 'v', body, error)) << error;
+        EXPECT_NE(body.find(c.inBody), std::string::npos) << body;
     }
 }
 
@@ -281,14 +285,6 @@ TEST(ShaderBytecode, StreamsTheDeviceCannotRunFailInTheWriter) {
         {"code after ret", ps().I(kRet, {}).I(kMov, {Dst(kOC, 0), Src(kR, 0)}).End(), false,
          "an instruction after ret"},
         {"write to an input", ps().I(kMov, {Dst(kV, 0), Src(kR, 0)}).End(), false, "cannot be written"},
-        {"relative input",
-         ps().Dcl(kTexCoord, 0, Dst(kV, 0))
-             .DefI(0, 1, 0, 1, 0)
-             .I(kLoop, {Src(kAL, 0), Src(kI, 0)})
-             .I(kMov, {Dst(kR, 0), Src(kV, 0) | kRelative, Src(kAL, 0)})
-             .I(kEndLoop, {})
-             .End(),
-         false, "relative addressing of input registers is not supported"},
         {"five nested loops",
          [] {
              CCode code(Ps(3, 0));

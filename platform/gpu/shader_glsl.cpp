@@ -196,7 +196,7 @@ private:
     std::set<std::string> m_extraVaryings;
     bool m_vPos = false, m_vFace = false;
     std::set<int> m_written[20];  // registers written, by type
-    bool m_relativeConst = false;
+    bool m_relativeConst = false, m_relativeInput = false;
     // Functions: -1 the main program, else a label; their code and calls.
     std::map<int, std::string> m_functions;
     std::map<int, std::set<int>> m_calls;
@@ -285,8 +285,6 @@ bool CGlslWriter::Collect() {
 
 bool CGlslWriter::Value(const Instruction& in, const Source& s, std::string& out, int offset) {
     const int index = s.index + offset;
-    if (s.relative && s.type != RegType::kConst)
-        return Fail(in, "relative addressing of input registers is not supported by this device");
     if (offset > 0 && !s.relative && index >= RegisterCount(m_p, s.type))
         return Fail(in, "a matrix reads past the end of its register file");
     std::string base;
@@ -295,14 +293,16 @@ bool CGlslWriter::Value(const Instruction& in, const Source& s, std::string& out
             base = "vr_r" + std::to_string(index);
             break;
         case RegType::kInput:
-            if (m_p.vertex) {
+            if (s.relative) {
+                // Reads outside the file give 0, as relative constants do.
+                m_relativeInput = true;
+                base = "vr_vRel(" + std::to_string(index) + " + " + Address(s.address) + ")";
+            } else if (m_p.vertex || m_p.major == 3) {
                 const bool declared = std::any_of(m_inputs.begin(), m_inputs.end(),
                                                   [&](const Link& l) { return l.reg == index; });
-                if (!declared)
+                if (m_p.vertex && !declared)
                     return Fail(in, "v" + std::to_string(index) + " is read but not declared");
-                base = "vr_v" + std::to_string(index);
-            } else if (m_p.major == 3) {
-                base = "vr_v" + std::to_string(index);
+                base = "vr_v[" + std::to_string(index) + "]";
             } else {
                 base = "vr_Color" + std::to_string(index);
             }
@@ -414,9 +414,14 @@ bool CGlslWriter::WriteResult(const Instruction& in, std::string value, Kind kin
     const Destination& d = in.destination;
     if (!in.hasDestination)
         return Fail(in, "no destination");
-    if (d.relative)
-        return Fail(in, "relative addressing of output registers is not supported by this device");
-    std::string target;
+    std::string target, guard;
+    if (d.relative) {
+        // o[aL + n] (3.0): a write outside the output file is dropped.
+        if (d.type != RegType::kOutput || m_p.major != 3)
+            return Fail(in, "only 3.0 output registers are written relatively");
+        Line("vr_oi = " + std::to_string(d.index) + " + " + Address(d.address) + ";");
+        guard = "if (vr_oi >= 0 && vr_oi < " + std::to_string(RegisterCount(m_p, RegType::kOutput)) + ") ";
+    }
     const std::string n = std::to_string(d.index);
     switch (d.type) {
         case RegType::kTemp:
@@ -429,7 +434,7 @@ bool CGlslWriter::WriteResult(const Instruction& in, std::string value, Kind kin
             target = "vr_oD" + n;
             break;
         case RegType::kOutput:
-            target = (m_p.major == 3 ? "vr_o" : "vr_oT") + n;
+            target = m_p.major != 3 ? "vr_oT" + n : d.relative ? "vr_o[vr_oi]" : "vr_o[" + n + "]";
             break;
         case RegType::kColorOut:
             target = "vr_oC" + n;
@@ -473,7 +478,7 @@ bool CGlslWriter::WriteResult(const Instruction& in, std::string value, Kind kin
     }
     const std::string m = Mask(mask);
     if (!in.predicated) {
-        Line(target + "." + m + " = (" + value + ")." + m + ";");
+        Line(guard + target + "." + m + " = (" + value + ")." + m + ";");
         return true;
     }
     const char* temp = kind == Kind::kFloat ? "vr_t" : kind == Kind::kAddress ? "vr_ti" : "vr_tb";
@@ -481,7 +486,7 @@ bool CGlslWriter::WriteResult(const Instruction& in, std::string value, Kind kin
     const bool negate = in.predicate.modifier == SrcMod::kNot;
     for (int c = 0; c < 4; ++c)
         if (mask & (1 << c))
-            Line(std::string("if (") + (negate ? "!" : "") + "vr_p0." + kComponents[in.predicate.swizzle[c]] +
+            Line(guard + "if (" + (negate ? "!" : "") + "vr_p0." + kComponents[in.predicate.swizzle[c]] +
                  ") " + target + "." + kComponents[c] + " = " + temp + "." + kComponents[c] + ";");
     return true;
 }
@@ -957,10 +962,14 @@ std::string CGlslWriter::Assemble() const {
             t += std::string("vec4 ") + prefix + std::to_string(i) + " = vec4(0.0);\n";
     };
     registers("vr_r", RegisterCount(m_p, RegType::kTemp));
+    const std::string inputs = std::to_string(RegisterCount(m_p, RegType::kInput));
+    if (vs || v3)
+        t += "vec4 vr_v[" + inputs + "];\n";
+    if (m_relativeInput)
+        t += "vec4 vr_vRel(int i) { return i >= 0 && i < " + inputs + " ? vr_v[i] : vec4(0.0); }\n";
     if (vs) {
-        registers("vr_v", RegisterCount(m_p, RegType::kInput));
         if (v3) {
-            registers("vr_o", RegisterCount(m_p, RegType::kOutput));
+            t += "vec4 vr_o[" + std::to_string(RegisterCount(m_p, RegType::kOutput)) + "];\nint vr_oi;\n";
         } else {
             t += "vec4 vr_oPos = vec4(0.0);\nvec4 vr_oFog = vec4(0.0);\nvec4 vr_oPts = vec4(0.0);\n";
             registers("vr_oD", 2);
@@ -968,8 +977,6 @@ std::string CGlslWriter::Assemble() const {
         }
         t += "ivec4 vr_a0 = ivec4(0);\nivec4 vr_ti;\n";
     } else {
-        if (v3)
-            registers("vr_v", RegisterCount(m_p, RegType::kInput));
         registers("vr_oC", 4);
         t += "vec4 vr_oDepth = vec4(0.0);\nvec4 vr_vPos = vec4(0.0);\nvec4 vr_vFace = vec4(0.0);\n";
     }
@@ -1004,8 +1011,12 @@ std::string CGlslWriter::Assemble() const {
     };
     if (vs) {
         t += "vec4 VertexMain() {\n    vr_Init();\n";
+        t += "    for (int i = 0; i < " + inputs + "; ++i) vr_v[i] = vec4(0.0);\n";
+        if (v3)
+            t += "    for (int i = 0; i < " + std::to_string(RegisterCount(m_p, RegType::kOutput)) +
+                 "; ++i) vr_o[i] = vec4(0.0);\n";
         for (const Link& l : m_inputs)
-            t += "    vr_v" + std::to_string(l.reg) + "." + Mask(l.mask) + " = " +
+            t += "    vr_v[" + std::to_string(l.reg) + "]." + Mask(l.mask) + " = " +
                  AttributeName(l.usage, l.usageIndex) + "." + Mask(l.mask) + ";\n";
         for (const std::string& name : m_extraVaryings)
             t += "    " + name + " = vec4(0.0);\n";
@@ -1013,7 +1024,7 @@ std::string CGlslWriter::Assemble() const {
         std::string position = "vec4(0.0)";
         if (v3) {
             for (const Link& l : m_outputs) {
-                const std::string reg = "vr_o" + std::to_string(l.reg);
+                const std::string reg = "vr_o[" + std::to_string(l.reg) + "]";
                 if (l.usage == Usage::kPosition && l.usageIndex == 0)
                     position = reg;
                 else if (l.usage == Usage::kPSize && l.usageIndex == 0)
@@ -1042,9 +1053,11 @@ std::string CGlslWriter::Assemble() const {
         t += "    return " + position + ";\n}\n";
     } else {
         t += "vec4 PixelMain() {\n    vr_Init();\n";
+        if (v3)
+            t += "    for (int i = 0; i < " + inputs + "; ++i) vr_v[i] = vec4(0.0);\n";
         for (const Link& l : m_inputs)
             if (l.mask != 0)
-                t += "    vr_v" + std::to_string(l.reg) + "." + Mask(l.mask) + " = " +
+                t += "    vr_v[" + std::to_string(l.reg) + "]." + Mask(l.mask) + " = " +
                      VaryingName(l.usage, l.usageIndex) + "." + Mask(l.mask) + ";\n";
         // vPos: the pixel's position with centres on integers, rows from the
         // top. vFace: positive for front faces (clockwise on screen).
