@@ -448,6 +448,9 @@ TEST_F(ShaderBytecodeGlTest, EveryInstructionAndModifierCompiles) {
                 .I(kAdd, {Dst(kOC, 0), Src(kR, 0), Src(kR, 1)})
                 .End();
     EXPECT_NE(m_device->CreatePixelShader(bytes.data(), bytes.size()), nullptr) << m_device->GetShaderLog();
+    // A declaration with an empty write mask (the fuzzer's corpus had one).
+    bytes = CCode(Vs(2, 0)).Dcl(kPosition, 0, Dst(kV, 0, 0)).I(kMov, {Dst(kRast, 0), Src(kV, 0)}).End();
+    EXPECT_NE(m_device->CreateVertexShader(bytes.data(), bytes.size()), nullptr) << m_device->GetShaderLog();
     for (const SbAssembledCase& c : SbAssembledCases()) {
         bytes = testsupport::AssembleShaderBytes(c.text);
         auto shader = c.text[0] == 'v' ? m_device->CreateVertexShader(bytes.data(), bytes.size())

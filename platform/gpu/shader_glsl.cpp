@@ -1016,8 +1016,9 @@ std::string CGlslWriter::Assemble() const {
             t += "    for (int i = 0; i < " + std::to_string(RegisterCount(m_p, RegType::kOutput)) +
                  "; ++i) vr_o[i] = vec4(0.0);\n";
         for (const Link& l : m_inputs)
-            t += "    vr_v[" + std::to_string(l.reg) + "]." + Mask(l.mask) + " = " +
-                 AttributeName(l.usage, l.usageIndex) + "." + Mask(l.mask) + ";\n";
+            if (l.mask != 0)
+                t += "    vr_v[" + std::to_string(l.reg) + "]." + Mask(l.mask) + " = " +
+                     AttributeName(l.usage, l.usageIndex) + "." + Mask(l.mask) + ";\n";
         for (const std::string& name : m_extraVaryings)
             t += "    " + name + " = vec4(0.0);\n";
         t += "    vr_Main();\n";
