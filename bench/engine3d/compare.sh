@@ -76,10 +76,21 @@ awk -F, '$1 ~ /\/alone_median"?$/ {
 # skinning and texture lookup, the palettes sent with glUniform4fv per mesh. static_draw_1000: 1,000
 # static drawables of one 500-triangle model (Update, SetMeshDrawParams, AddToDrawList, sort, pass 0)
 # against bare draws of the same buffers. Wall ms a frame, glFinish included (target ratio <= 1.3).
+# game_shader_draw_1000: the same 1,000 drawables lit, drawn through a game's own shaders (the tests'
+# hand-written byte code of keys 0x93/0x97 in the game folder's "Data\Shader.slk", translated by the
+# device once) against the same frame through our GLSL (target ratio <= 1.1).
 bench_build model_draw_bench
 bench_run_csv model_draw_bench
 echo "Model drawing into a 1280 x 720 target, median of $repetitions interleaved repetitions (wall ms a frame)"
-bench_print_pairs "skinned_draw_20 skinned_draw_100 static_draw_1000" ms 1 3
+bench_print_pairs "skinned_draw_20 skinned_draw_100 static_draw_1000 game_shader_draw_1000" ms 1 3
+# shader_translation_200 (shader_translation_bench): reading and translating 200 shaders of byte code
+# (100 vertex and pixel pairs of the tests' hand-written material and effect shaders) into GLSL, against
+# the driver compiling and linking the same 100 programs from that GLSL. CPU ms for the 200 (target
+# ratio <= 0.25).
+bench_build shader_translation_bench
+bench_run_csv shader_translation_bench
+echo "Shader byte code at start-up, median of $repetitions interleaved repetitions (CPU ms for 200 shaders)"
+bench_print_pairs "shader_translation_200" ms 1 4
 # postfx_720 (postfx_bench): one frame of the finishing passes on the OpenGL device (headless EGL
 # pbuffer): a 1024 x 1024 shadow map (a disc caster, its 5-tap gaussian blur), the "11w" blur of a
 # 1280 x 720 image, depth of field and ambient occlusion with its composite, against bare OpenGL doing

@@ -13,6 +13,11 @@
 //   different places. Ours: Update, SetMeshDrawParams, AddToDrawList, sort,
 //   pass 0. Baseline: per object (each with its own copy of the buffers) its
 //   world-view-projection matrix and one indexed draw.
+// - game_shader_draw_1000: the same 1,000 drawables lit (keys 0x93/0x97),
+//   through a game's own shaders: ours draws from a game folder whose
+//   "Data\Shader.slk" holds the tests' hand-written byte code of those keys,
+//   which the device translated once; the baseline is the same frame through
+//   our GLSL programs.
 // Wall time a frame, glFinish included. compare.sh prints ratio=ours/baseline.
 #include <benchmark/benchmark.h>
 
@@ -35,7 +40,12 @@
 #include "graphics/graph_engine.h"
 #include "platform/gpu/gl_gpu.h"
 #include "platform/system/heap_pages.h"
+#include "engine3d/scene/engine_error.h"
 #include "testing/egl_test_context.h"
+#include "testing/material_shader_asm.h"
+#include "testing/shader_assembler.h"
+#include "testing/slk_writer.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -106,11 +116,11 @@ Pol::Model SkinnedBenchModel() {
 }
 
 // A tube of 11 rings x 25 sides: 500 triangles.
-Pol::Model StaticBenchModel() {
+Pol::Model StaticBenchModel(bool lit = false) {
     Pol::Model pol;
     pol.materials = {Material("Stone", {"skin.png"})};
     Pol::Object object;
-    object.name = "Post(nolighting)";
+    object.name = lit ? "Post" : "Post(nolighting)";
     constexpr int kRings = 11, kSides = 25;
     for (int r = 0; r < kRings; ++r)
         for (int s = 0; s < kSides; ++s) {
@@ -211,15 +221,28 @@ void PutDualQuaternion(float* out, const math::Matrix& bone) {
     std::memcpy(out, v, sizeof v);
 }
 
+// The tests' hand-written byte code of the lit, textured keys.
+std::vector<std::uint8_t> GameShaderArchive() {
+    testsupport::CSLKWriter writer;
+    for (std::uint32_t key : {0x93u, 0x97u})
+        writer.AddStored(key, testsupport::AssembleShaderBytes(testsupport::MaterialShaderAssembly(key)));
+    return writer.Build();
+}
+
 struct World {
     testsupport::CEglTestContext context{kWidth, kHeight};
     std::unique_ptr<ModelWorld> models;
     graphengine::CGraphEngine* engine = nullptr;
     std::unique_ptr<sealengine::CShaderManager> manager;
     std::unique_ptr<sealengine::CRenderer> renderer;
+    // A game folder shipping "Data\Shader.slk", and the renderer over it.
+    testsupport::TempFolder gameFolder{"veltorun-bench-game-shaders"};
+    std::unique_ptr<sealengine::CShaderManager> gameManager;
+    std::unique_ptr<sealengine::CRenderer> gameRenderer;
     IRenderTexture* target = nullptr;
     sealengine::CPolyData* skinnedModel = nullptr;
     sealengine::CPolyData* staticModel = nullptr;
+    sealengine::CPolyData* litModel = nullptr;
     sealengine::CMotionData* motion = nullptr;
     std::vector<std::vector<math::Matrix>> poses;  // one a frame of the motion
     std::vector<math::Matrix> inverseBind;
@@ -236,33 +259,42 @@ struct World {
                                                [this](platform::WindowHandle) { return platform::gpu::CreateOpenGLGpu(&context); });
         if (!models->Ok() || !engine->CreateDevice())
             return;
-        manager = std::make_unique<sealengine::CShaderManager>(engine, false, models->Folder());
-        renderer = std::make_unique<sealengine::CRenderer>();
-        if (!manager->Load() || !renderer->Init(engine, manager.get(), models->Resources()))
-            return;
-        renderer->m_config.m_renderMode = 2;
-        auto* light = new sealengine::CLightParamList;
-        renderer->m_param.SetLightParamList(light);
-        sealengine::ReleaseShared(light);
         const math::Vector3 eye{0, 3, -16};
         view = math::MatrixLookAt(eye, {0, 1.5f, 0}, {0, 1, 0});
         const float zn = 0.1f, zf = 100.0f, ys = 1.0f / std::tan(0.5235988f), xs = ys * kHeight / kWidth;
         projection = math::Matrix{{{xs, 0, 0, 0}, {0, ys, 0, 0}, {0, 0, zf / (zf - zn), 1}, {0, 0, -zn * zf / (zf - zn), 0}}};
-        renderer->m_param.m_view = view;
-        renderer->m_param.m_projection = projection;
-        renderer->m_param.m_near = zn;
-        renderer->m_param.m_far = zf;
-        renderer->m_param.m_eye[0] = eye.x;
-        renderer->m_param.m_eye[1] = eye.y;
-        renderer->m_param.m_eye[2] = eye.z;
+        auto makeRenderer = [&](const std::string& folder, std::unique_ptr<sealengine::CShaderManager>& shaders,
+                                std::unique_ptr<sealengine::CRenderer>& made) {
+            shaders = std::make_unique<sealengine::CShaderManager>(engine, false, folder);
+            made = std::make_unique<sealengine::CRenderer>();
+            if (!shaders->Load() || !made->Init(engine, shaders.get(), models->Resources()))
+                return false;
+            made->m_config.m_renderMode = 2;
+            auto* light = new sealengine::CLightParamList;
+            made->m_param.SetLightParamList(light);
+            sealengine::ReleaseShared(light);
+            made->m_param.m_view = view;
+            made->m_param.m_projection = projection;
+            made->m_param.m_near = zn;
+            made->m_param.m_far = zf;
+            made->m_param.m_eye[0] = eye.x;
+            made->m_param.m_eye[1] = eye.y;
+            made->m_param.m_eye[2] = eye.z;
+            return true;
+        };
+        if (!makeRenderer(models->Folder(), manager, renderer) || !gameFolder.Ok() ||
+            !gameFolder.Write("Data/Shader.slk", GameShaderArchive()) ||
+            !makeRenderer(gameFolder.SystemFolder(), gameManager, gameRenderer))
+            return;
         target = engine->CreateRenderTexture();
         if (!target->Create(kWidth, kHeight, 1, 1, 0, true))
             return;
         skinnedModel = models->Build(SkinnedBenchModel());
         staticModel = models->Build(StaticBenchModel());
+        litModel = models->Build(StaticBenchModel(true));
         const std::vector<std::uint8_t> mot = BendMotion(kBones, 1.5f, kFrames, 0.1f);
         motion = new sealengine::CMotionData;
-        if (skinnedModel == nullptr || staticModel == nullptr || !motion->Create(mot.data(), mot.size(), nullptr, 0))
+        if (skinnedModel == nullptr || staticModel == nullptr || litModel == nullptr || !motion->Create(mot.data(), mot.size(), nullptr, 0))
             return;
         for (int f = 0; f < kFrames; ++f) {
             std::vector<math::Matrix> pose;
@@ -306,6 +338,8 @@ struct World {
             target->Release();
         renderer.reset();
         manager.reset();
+        gameRenderer.reset();
+        gameManager.reset();
         models.reset();
         if (engine)
             engine->Release();
@@ -505,14 +539,15 @@ void SkinnedBaseline(benchmark::State& state, int n) {
 
 constexpr int kStaticCount = 1000;
 
-void StaticOurs(benchmark::State& state) {
+// 1,000 drawables of the model through the renderer's shaders.
+void StaticDraws(benchmark::State& state, sealengine::CPolyData* model, sealengine::CRenderer* renderer) {
     World& w = Shared();
     if (!w.ready)
         return state.SkipWithError("no OpenGL context");
     std::vector<sealengine::CPolyObject*> objects;
     for (int i = 0; i < kStaticCount; ++i) {
         auto* object = new sealengine::CPolyObject;
-        object->Create(w.staticModel, false, w.models->SurfaceTextures());
+        object->Create(model, false, w.models->SurfaceTextures());
         const math::Vector3 p = w.Place(i, kStaticCount);
         object->m_position[0] = p.x;
         object->m_position[1] = p.y;
@@ -534,8 +569,8 @@ void StaticOurs(benchmark::State& state) {
             object->AddToDrawList(list);
         }
         list.Sort();
-        const bool ok = list.Draw(sealengine::kPassOpaque, w.renderer.get(), w.engine);
-        w.renderer->EndShader();
+        const bool ok = list.Draw(sealengine::kPassOpaque, renderer, w.engine);
+        renderer->EndShader();
         glFinish();
         w.target->EndRender();
         return ok;
@@ -547,8 +582,23 @@ void StaticOurs(benchmark::State& state) {
         ok = draw() && ok;
     if (!ok)
         state.SkipWithError("draw failed");
+    // A key served by neither side would have left its message.
+    if (!sealengine::g_errorQueue.empty())
+        state.SkipWithError(("a shader failed: " + sealengine::g_errorQueue.front()).c_str());
     for (auto* object : objects)
         object->Release();
+}
+
+void StaticOurs(benchmark::State& state) {
+    StaticDraws(state, Shared().staticModel, Shared().renderer.get());
+}
+
+void GameShaderOurs(benchmark::State& state) {
+    StaticDraws(state, Shared().litModel, Shared().gameRenderer.get());
+}
+
+void GameShaderBaseline(benchmark::State& state) {
+    StaticDraws(state, Shared().litModel, Shared().renderer.get());
 }
 
 void StaticBaseline(benchmark::State& state) {
@@ -591,5 +641,7 @@ BENCHMARK_CAPTURE(SkinnedOurs, 100, 100)->Name("skinned_draw_100/ours")->UseReal
 BENCHMARK_CAPTURE(SkinnedBaseline, 100, 100)->Name("skinned_draw_100/baseline")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(StaticOurs)->Name("static_draw_1000/ours")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(StaticBaseline)->Name("static_draw_1000/baseline")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GameShaderOurs)->Name("game_shader_draw_1000/ours")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GameShaderBaseline)->Name("game_shader_draw_1000/baseline")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
