@@ -70,6 +70,10 @@ void MakeLibrarySeeds(const std::function<void(const std::string&, const std::st
                                                const std::vector<std::uint8_t>&)>& write);
 }  // namespace libraryseeds
 
+namespace shaderseeds {
+void MakeShaderSeeds(const std::function<void(const std::string&, const std::string&,
+                                              const std::vector<std::uint8_t>&)>& write);
+}  // namespace shaderseeds
 namespace skeletonseeds {
 void MakeSkeletonSeeds(const std::function<void(const std::string&, const std::string&,
                                                 const std::vector<std::uint8_t>&)>& write);
@@ -1032,6 +1036,7 @@ int main(int argc, char** argv) {
     Write("window_pos", "placed.sav", crayfish::WriteWindowPos({100, 50, 600, 450}));
     MakeKeptDataSeeds();
     skeletonseeds::MakeSkeletonSeeds(Write);
+    shaderseeds::MakeShaderSeeds(Write);
     scenestateseeds::MakeSceneStateSeeds(Write);
     return g_failed ? 1 : 0;
 }

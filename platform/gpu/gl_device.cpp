@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/gpu/gl_programs.h"
+#include "platform/gpu/shader_glsl.h"
 #include "platform/system/page_buffer.h"
 
 namespace platform::gpu {
@@ -456,6 +457,8 @@ int ElementLocation(const VertexElement& element) {
             return glsl::kLocBlendIndices;
         case ElementUsage::kBlendWeight:
             return glsl::kLocBlendWeight;
+        case ElementUsage::kBinormal:
+            return glsl::kLocBinormal;
     }
     return glsl::kLocPosition;
 }
@@ -1365,9 +1368,16 @@ std::unique_ptr<IGpuShader> COpenGLDevice::CreateShader(bool vertex, const std::
     m_shaderLog.clear();
     if (code == nullptr || length == 0)
         return nullptr;
-    std::string body(reinterpret_cast<const char*>(code), length);
-    // Text ends at the first zero byte, as a C string would.
-    body.resize(std::strlen(body.c_str()));
+    std::string body;
+    if (shader::IsByteCode(code, length)) {
+        // Direct3D 9 byte code: translated once, here, into a body of ours.
+        if (!shader::TranslateShader(code, length, vertex, body, m_shaderLog))
+            return nullptr;
+    } else {
+        body.assign(reinterpret_cast<const char*>(code), length);
+        // Text ends at the first zero byte, as a C string would.
+        body.resize(std::strlen(body.c_str()));
+    }
     const GLuint name = CompileStage(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
                                      vertex ? glsl::VertexStage(body) : glsl::PixelStage(body), &m_shaderLog);
     if (name == 0)
@@ -1651,7 +1661,7 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
     if (layoutKept)
         return true;
     glBindBuffer(GL_ARRAY_BUFFER, m_stream->m_name);
-    for (int location = 0; location < glsl::kLocTexCoord0 + glsl::kMaxTexCoords; ++location)
+    for (int location = 0; location < glsl::kAttributeCount; ++location)
         glDisableVertexAttribArray(location);
     // Elements a layout lacks read as the design's defaults: white diffuse.
     glVertexAttrib4f(glsl::kLocColor0, 1.0f, 1.0f, 1.0f, 1.0f);

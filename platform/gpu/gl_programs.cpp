@@ -22,6 +22,7 @@ layout(location = 11) in vec4 vr_inTexCoord4;
 layout(location = 12) in vec4 vr_inTexCoord5;
 layout(location = 13) in vec4 vr_inTexCoord6;
 layout(location = 14) in vec4 vr_inTexCoord7;
+layout(location = 15) in vec4 vr_inBinormal;
 uniform vec4 vr_vsConst[256];
 #define vr_c vr_vsConst
 out vec4 vr_Color0;

@@ -16,6 +16,8 @@ inline constexpr int kLocBlendIndices = 5;
 inline constexpr int kLocBlendWeight = 6;
 inline constexpr int kLocTexCoord0 = 7;  // up to 8 sets
 inline constexpr int kMaxTexCoords = 8;
+inline constexpr int kLocBinormal = 15;
+inline constexpr int kAttributeCount = 16;
 
 inline constexpr int kVertexRegisters = 256;
 inline constexpr int kPixelRegisters = 224;

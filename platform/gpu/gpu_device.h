@@ -125,7 +125,8 @@ enum class ElementUsage : int {
     kColor,
     kTexCoord,
     kBlendIndices,
-    kBlendWeight
+    kBlendWeight,
+    kBinormal
 };
 struct VertexElement {
     int offset = 0;
@@ -176,8 +177,10 @@ public:
     virtual ~IGpuVertexDeclaration() = default;
 };
 
-// Shader "byte code" is GLSL text (see README.md: what a program declares and
-// what the device adds). Constants are registers of four floats.
+// Shader byte code is Direct3D 9 byte code of shader models 2.0, 2.x and 3.0
+// (a version token first), translated when the shader is created, or GLSL body
+// text of ours (see README.md: what a program declares and what the device
+// adds). Constants are registers of four floats.
 class IGpuShader {
 public:
     virtual ~IGpuShader() = default;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gpu/shader_glsl.h"
+
 namespace platform::gpu {
 namespace {
 
@@ -231,6 +233,12 @@ std::unique_ptr<IGpuShader> CRecordingDevice::CreateShader(const std::string& wh
     Record(what + " " + std::to_string(length));
     m_shaderLog.clear();
     if (code == nullptr || length == 0)
+        return nullptr;
+    // Byte code is read and translated as the OpenGL device does, so that
+    // what it refuses is refused here too, with the same reason.
+    std::string body;
+    if (shader::IsByteCode(code, length) &&
+        !shader::TranslateShader(code, length, what == "CreateVertexShader", body, m_shaderLog))
         return nullptr;
     if (!m_state->refusedShaderText.empty() &&
         std::string(reinterpret_cast<const char*>(code), length).find(m_state->refusedShaderText) !=
