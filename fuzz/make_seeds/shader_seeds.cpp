@@ -45,7 +45,7 @@ void MakeShaderSeeds(const Write& write) {
               .Dcl(kPosition, 0, Dst(kV, 0))
               .I(kSetP, {Dst(kP, 0), Src(kV, 0), Src(kC, 0)}, 3)
               .I(kRep, {Src(kI, 0)})
-              .I(kAdd, {Dst(kR, 0), Src(kR, 0), Src(kC, 1)}, 0, true)
+              .I(kAdd, {Dst(kR, 0), Src(kP, 0, "y"), Src(kR, 0), Src(kC, 1)}, 0, true)
               .I(kBreakP, {Src(kP, 0, "x", 13)})
               .I(kEndRep, {})
               .I(kMov, {Dst(kRast, 0), Src(kR, 0)})

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "graphics/tests/shader_bytecode_cases.h"
 #include "graphics/tests/shader_tokens.h"
 #include "platform/gpu/recording_gpu.h"
 #include "platform/gpu/shader_bytecode.h"
 #include "platform/gpu/shader_glsl.h"
+#include "testing/shader_assembler.h"
 
 namespace {
 
@@ -88,25 +90,69 @@ TEST(ShaderBytecode, ValidStreamsOfEachModelReadAndTranslate) {
         bool vertex;
         std::vector<const char*> inBody;
     } cases[] = {
-        {"vs_2_0", SbVertex20(), true, {"vr_inPosition", "vr_inColor0", "dot(vr_v0, vr_c[3])", "clamp(vr_oD0"}},
-        {"ps_2_0", SbPixel20(), false, {"texture(vr_s0, (vr_T0).xy)", "(2.0 * vr_Color0 - 1.0)", "return vr_oC0"}},
-        {"vs_3_0", SbVertex30(), true, {"vr_cRel(0 + vr_aL)", "vr_aL += 2", "void vr_L2()", "out vec4 vr_x_FOG0",
-                                        "vr_T0.xy = vr_o1.xy", "vr_x_FOG0.z = vr_o1.z", "return vr_o0"}},
+        {"vs_2_0",
+         SbVertex20(),
+         true,
+         {"vr_inPosition", "vr_inColor0", "dot(vr_v[0], vr_c[3])", "clamp(vr_oD0"}},
+        {"ps_2_0",
+         SbPixel20(),
+         false,
+         {"texture(vr_s0, (vr_T0).xy)", "(2.0 * vr_Color0 - 1.0)", "return vr_oC0"}},
+        {"vs_3_0",
+         SbVertex30(),
+         true,
+         {"vr_cRel(0 + vr_aL)", "vr_aL += 2", "void vr_L2()", "out vec4 vr_x_FOG0", "vr_T0.xy = vr_o[1].xy",
+          "vr_x_FOG0.z = vr_o[1].z", "return vr_o[0]"}},
         {"ps_3_0", SbPixel30(), false, {"vr_FragCoord()", "gl_FrontFacing", "greaterThan(", "if (!vr_p0.x)"}},
     };
     for (const auto& c : cases) {
         std::string body, error;
-        ASSERT_TRUE(sh::TranslateShader(c.code.data(), c.code.size(), c.vertex, body, error)) << c.name << ": " << error;
+        ASSERT_TRUE(sh::TranslateShader(c.code.data(), c.code.size(), c.vertex, body, error))
+            << c.name << ": " << error;
         for (const char* text : c.inBody)
             EXPECT_NE(body.find(text), std::string::npos) << c.name << " lacks " << text << "\n" << body;
+    }
+}
+
+// Streams from the test assembler (written apart from the reader, from the
+// same format): what it makes of each model translates.
+TEST(ShaderBytecode, AssembledShadersOfEachModelTranslate) {
+    const auto& cases = SbAssembledCases();
+    for (const auto& c : cases) {
+        std::string error;
+        const auto code = testsupport::AssembleShaderBytes(c.text, &error);
+        ASSERT_FALSE(code.empty()) << c.text << error;
+        std::string body;
+        const bool vertex = c.text[0] == 'v';
+        ASSERT_TRUE(sh::TranslateShader(code.data(), code.size(), vertex, body, error)) << c.text << error;
+        for (const char* text : c.inBody)
+            EXPECT_NE(body.find(text), std::string::npos) << c.text << " lacks " << text << "\n" << body;
+    }
+    // Relative inputs and outputs of model 3.0, bounded.
+    const struct {
+        const char* text;
+        const char* inBody;
+    } relative[] = {
+        {"ps_3_0\ndcl_texcoord0 v0\ndefi i0, 1, 0, 1, 0\nloop aL, i0\nmov r0, v[aL]\nendloop\nmov oC0, r0\n",
+         "vr_vRel(0 + vr_aL)"},
+        {"vs_3_0\ndcl_texcoord0 o1\ndefi i0, 1, 0, 1, 0\nloop aL, i0\nmov o[aL + 1], c0\nendloop\n",
+         "if (vr_oi >= 0 && vr_oi < 12) vr_o[vr_oi].xyzw"},
+    };
+    for (const auto& c : relative) {
+        std::string error, body;
+        const auto code = testsupport::AssembleShaderBytes(c.text, &error);
+        ASSERT_FALSE(code.empty()) << c.text << error;
+        ASSERT_TRUE(sh::TranslateShader(code.data(), code.size(), c.text[0] == 'v', body, error)) << error;
+        EXPECT_NE(body.find(c.inBody), std::string::npos) << body;
     }
 }
 
 TEST(ShaderBytecode, ParametersAreReadFieldByField) {
     // vs_2_x: (!p0.y) add_sat r3.xz, -c[a0.y + 7].wzyx, r1_abs
     const auto code = CCode(Vs(2, 1))
-                          .I(kAdd, {Dst(kR, 3, 0x5, 1), Src(kP, 0, "y", 13), Src(kC, 7, "wzyx", 1) | kRelative,
-                                    Src(kA, 0, "y"), Src(kR, 1, "xyzw", 11)},
+                          .I(kAdd,
+                             {Dst(kR, 3, 0x5, 1), Src(kP, 0, "y", 13), Src(kC, 7, "wzyx", 1) | kRelative,
+                              Src(kA, 0, "y"), Src(kR, 1, "xyzw", 11)},
                              0, true)
                           .End();
     sh::Program program;
@@ -148,14 +194,17 @@ TEST(ShaderBytecode, MalformedStreamsFailWithTheirReason) {
         {"text", {'v', 'e', 'c', '4'}, true, "no version token"},
         {"model 1.1", CCode(Vs(1, 1)).End(), true, "shader model 1.1 is not supported"},
         {"model 4.0", CCode(Ps(4, 0)).End(), false, "unknown shader model 4.0"},
-        {"vertex code for a pixel shader", CCode(Vs(2, 0)).End(), false, "a vertex shader given to create a pixel"},
-        {"pixel code for a vertex shader", CCode(Ps(3, 0)).End(), true, "a pixel shader given to create a vertex"},
+        {"vertex code for a pixel shader", CCode(Vs(2, 0)).End(), false,
+         "a vertex shader given to create a pixel"},
+        {"pixel code for a vertex shader", CCode(Ps(3, 0)).End(), true,
+         "a pixel shader given to create a vertex"},
         {"no end token", vsHead().I(kMov, {Dst(kR, 0), Src(kR, 1)}).Unended(), true, "no end token"},
         {"truncated", truncated, true, "cut short by the end of the buffer"},
         {"comment past the end", vsHead().Raw(0x0010FFFEu).Unended(), true, "comment runs past the end"},
         {"unknown opcode", vsHead().I(63, {}).End(), true, "unknown opcode 63"},
-        {"shader model 1 opcode", CCode(Ps(2, 0)).I(80, {Dst(kR, 0), Src(kR, 0), Src(kR, 0), Src(kR, 0)}).End(),
-         false, "unknown opcode 80"},
+        {"shader model 1 opcode",
+         CCode(Ps(2, 0)).I(80, {Dst(kR, 0), Src(kR, 0), Src(kR, 0), Src(kR, 0)}).End(), false,
+         "unknown opcode 80"},
         {"too few sources", vsHead().I(kAdd, {Dst(kR, 0), Src(kR, 1)}).End(), true,
          "add takes 2 source parameters, not 1"},
         {"too many sources", vsHead().I(kMov, {Dst(kR, 0), Src(kR, 1), Src(kR, 2)}).End(), true,
@@ -174,8 +223,9 @@ TEST(ShaderBytecode, MalformedStreamsFailWithTheirReason) {
         {"co-issue", vsHead().Raw(0x42000001u).Raw(Dst(kR, 0)).Raw(Src(kR, 1)).End(), true, "co-issue"},
         {"unknown source modifier", vsHead().I(kMov, {Dst(kR, 0), Src(kR, 1, "xyzw", 14)}).End(), true,
          "unknown source modifier 14"},
-        {"relative address from a temporary", vsHead().I(kMov, {Dst(kR, 0), Src(kC, 0) | kRelative, Src(kR, 0)}).End(),
-         true, "a relative address must be read from a0 or aL"},
+        {"relative address from a temporary",
+         vsHead().I(kMov, {Dst(kR, 0), Src(kC, 0) | kRelative, Src(kR, 0)}).End(), true,
+         "a relative address must be read from a0 or aL"},
         {"relative temporary", vsHead().I(kMov, {Dst(kR, 0), Src(kR, 0) | kRelative, Src(kA, 0)}).End(), true,
          "cannot be addressed relatively"},
         {"parameter token without its top bit", vsHead().I(kMov, {Dst(kR, 0), 0x00E40001u}).End(), true,
@@ -220,25 +270,58 @@ TEST(ShaderBytecode, StreamsTheDeviceCannotRunFailInTheWriter) {
          "else without its if"},
         {"unclosed rep", ps().DefI(0, 2, 0, 0, 0).I(kRep, {Src(kI, 0)}).End(), false, "not closed"},
         {"break outside a loop", ps().I(kBreak, {}).End(), false, "break outside a loop"},
-        {"recursion", ps().I(kCall, {Src(kL, 1)}).I(kRet, {}).I(kLabel, {Src(kL, 1)}).I(kCall, {Src(kL, 1)})
-                          .I(kRet, {}).End(),
+        {"recursion",
+         ps().I(kCall, {Src(kL, 1)})
+             .I(kRet, {})
+             .I(kLabel, {Src(kL, 1)})
+             .I(kCall, {Src(kL, 1)})
+             .I(kRet, {})
+             .End(),
          false, "l1 is called recursively"},
         {"undefined label", ps().I(kCall, {Src(kL, 4)}).End(), false, "l4 is called but never defined"},
-        {"label defined twice", ps().I(kLabel, {Src(kL, 0)}).I(kRet, {}).I(kLabel, {Src(kL, 0)}).I(kRet, {}).End(),
-         false, "l0 is defined twice"},
+        {"label defined twice",
+         ps().I(kLabel, {Src(kL, 0)}).I(kRet, {}).I(kLabel, {Src(kL, 0)}).I(kRet, {}).End(), false,
+         "l0 is defined twice"},
         {"code after ret", ps().I(kRet, {}).I(kMov, {Dst(kOC, 0), Src(kR, 0)}).End(), false,
          "an instruction after ret"},
         {"write to an input", ps().I(kMov, {Dst(kV, 0), Src(kR, 0)}).End(), false, "cannot be written"},
-        {"relative input", ps().Dcl(kTexCoord, 0, Dst(kV, 0)).DefI(0, 1, 0, 1, 0).I(kLoop, {Src(kAL, 0), Src(kI, 0)})
-                               .I(kMov, {Dst(kR, 0), Src(kV, 0) | kRelative, Src(kAL, 0)}).I(kEndLoop, {}).End(),
-         false, "relative addressing of input registers is not supported"},
-        {"mov to a0", CCode(Vs(2, 0)).I(kMov, {Dst(kA, 0, 1), Src(kR, 0)}).End(), true, "a0 is written by mova only"},
+        {"five nested loops",
+         [] {
+             CCode code(Ps(3, 0));
+             code.DefI(0, 2, 0, 0, 0).I(kCall, {Src(kL, 0)}).I(kRet, {}).I(kLabel, {Src(kL, 0)});
+             for (int i = 0; i < 5; ++i)
+                 code.I(kRep, {Src(kI, 0)});
+             for (int i = 0; i < 5; ++i)
+                 code.I(kEndRep, {});
+             return code.I(kRet, {}).End();
+         }(),
+         false, "loops nested more than 4 deep"},
+        {"loops nested through a call",
+         ps().DefI(0, 2, 0, 0, 0)
+             .I(kRep, {Src(kI, 0)})
+             .I(kRep, {Src(kI, 0)})
+             .I(kCall, {Src(kL, 0)})
+             .I(kEndRep, {})
+             .I(kEndRep, {})
+             .I(kRet, {})
+             .I(kLabel, {Src(kL, 0)})
+             .I(kRep, {Src(kI, 0)})
+             .I(kRep, {Src(kI, 0)})
+             .I(kRep, {Src(kI, 0)})
+             .I(kEndRep, {})
+             .I(kEndRep, {})
+             .I(kEndRep, {})
+             .I(kRet, {})
+             .End(),
+         false, "loops nested more than 4 deep"},
+        {"mov to a0", CCode(Vs(2, 0)).I(kMov, {Dst(kA, 0, 1), Src(kR, 0)}).End(), true,
+         "a0 is written by mova only"},
     };
     for (const auto& c : cases) {
         sh::Program program;
         std::string error, body;
-        ASSERT_TRUE(sh::ReadShader(c.code.data(), c.code.size(), c.vertex, program, error)) << c.name << ": "
-                                                                                            << error;
+        ASSERT_TRUE(sh::ReadShader(c.code.data(), c.code.size(), c.vertex, program, error))
+            << c.name << ": " << error;
         EXPECT_FALSE(sh::WriteGlsl(program, body, error)) << c.name;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
     }

@@ -34,12 +34,54 @@ enum : int {
 
 // Opcodes.
 enum : int {
-    kMov = 1, kAdd = 2, kSub = 3, kMad = 4, kMul = 5, kRcp = 6, kRsq = 7, kDp3 = 8, kDp4 = 9, kMin = 10,
-    kMax = 11, kSlt = 12, kSge = 13, kExp = 14, kLog = 15, kLit = 16, kFrc = 19, kM4x4 = 20, kCall = 25,
-    kCallNz = 26, kLoop = 27, kRet = 28, kEndLoop = 29, kLabel = 30, kDcl = 31, kPow = 32, kNrm = 36,
-    kSinCos = 37, kRep = 38, kEndRep = 39, kIf = 40, kIfC = 41, kElse = 42, kEndIf = 43, kBreak = 44,
-    kBreakC = 45, kMova = 46, kDefB = 47, kDefI = 48, kTexKill = 65, kTex = 66, kDef = 81, kCmp = 88,
-    kDsx = 91, kDsy = 92, kSetP = 94, kTexLdl = 95, kBreakP = 96,
+    kMov = 1,
+    kAdd = 2,
+    kSub = 3,
+    kMad = 4,
+    kMul = 5,
+    kRcp = 6,
+    kRsq = 7,
+    kDp3 = 8,
+    kDp4 = 9,
+    kMin = 10,
+    kMax = 11,
+    kSlt = 12,
+    kSge = 13,
+    kExp = 14,
+    kLog = 15,
+    kLit = 16,
+    kFrc = 19,
+    kM4x4 = 20,
+    kCall = 25,
+    kCallNz = 26,
+    kLoop = 27,
+    kRet = 28,
+    kEndLoop = 29,
+    kLabel = 30,
+    kDcl = 31,
+    kPow = 32,
+    kNrm = 36,
+    kSinCos = 37,
+    kRep = 38,
+    kEndRep = 39,
+    kIf = 40,
+    kIfC = 41,
+    kElse = 42,
+    kEndIf = 43,
+    kBreak = 44,
+    kBreakC = 45,
+    kMova = 46,
+    kDefB = 47,
+    kDefI = 48,
+    kTexKill = 65,
+    kTex = 66,
+    kDef = 81,
+    kCmp = 88,
+    kDsx = 91,
+    kDsy = 92,
+    kSetP = 94,
+    kTexLdl = 95,
+    kBreakP = 96,
 };
 
 constexpr std::uint32_t Vs(int major, int minor) {
@@ -66,7 +108,8 @@ inline std::uint32_t Swizzle(const char* text) {
 // Destination: write mask (bit 0 x .. bit 3 w), modifiers (1 _sat, 2 _pp, 4
 // _centroid), shift.
 inline std::uint32_t Dst(int type, int index, int mask = 0xF, int modifiers = 0, int shift = 0) {
-    return RegBits(type, index) | static_cast<std::uint32_t>(mask << 16 | modifiers << 20 | (shift & 15) << 24);
+    return RegBits(type, index) |
+           static_cast<std::uint32_t>(mask << 16 | modifiers << 20 | (shift & 15) << 24);
 }
 // Source: swizzle text and modifier (1 negate, 4 bx2, 6 complement, 11 abs, 13 not, ...).
 inline std::uint32_t Src(int type, int index, const char* swizzle = "xyzw", int modifier = 0) {
@@ -88,7 +131,8 @@ public:
     CCode& I(int opcode, std::initializer_list<std::uint32_t> parameters, int control = 0,
              bool predicated = false) {
         m_tokens.push_back(static_cast<std::uint32_t>(opcode | control << 16) |
-                           static_cast<std::uint32_t>(parameters.size()) << 24 | (predicated ? 1u << 28 : 0u));
+                           static_cast<std::uint32_t>(parameters.size()) << 24 |
+                           (predicated ? 1u << 28 : 0u));
         m_tokens.insert(m_tokens.end(), parameters);
         return *this;
     }
@@ -135,6 +179,14 @@ private:
 };
 
 // Usages of dcl.
-enum : int { kPosition = 0, kBinormalUsage = 7, kTexCoord = 5, kColor = 10, kFog = 11, kPSize = 4, kNormal = 3 };
+enum : int {
+    kPosition = 0,
+    kBinormalUsage = 7,
+    kTexCoord = 5,
+    kColor = 10,
+    kFog = 11,
+    kPSize = 4,
+    kNormal = 3
+};
 
 }  // namespace shadertokens

@@ -106,26 +106,44 @@ std::string Hex(std::uint32_t value) {
 
 const char* RegTypeName(RegType type) {
     switch (type) {
-        case RegType::kTemp: return "r";
-        case RegType::kInput: return "v";
-        case RegType::kConst: return "c";
-        case RegType::kAddr: return "a/t";
-        case RegType::kRastOut: return "rasterizer output";
-        case RegType::kAttrOut: return "oD";
-        case RegType::kOutput: return "o/oT";
-        case RegType::kConstInt: return "i";
-        case RegType::kColorOut: return "oC";
-        case RegType::kDepthOut: return "oDepth";
-        case RegType::kSampler: return "s";
+        case RegType::kTemp:
+            return "r";
+        case RegType::kInput:
+            return "v";
+        case RegType::kConst:
+            return "c";
+        case RegType::kAddr:
+            return "a/t";
+        case RegType::kRastOut:
+            return "rasterizer output";
+        case RegType::kAttrOut:
+            return "oD";
+        case RegType::kOutput:
+            return "o/oT";
+        case RegType::kConstInt:
+            return "i";
+        case RegType::kColorOut:
+            return "oC";
+        case RegType::kDepthOut:
+            return "oDepth";
+        case RegType::kSampler:
+            return "s";
         case RegType::kConst2:
         case RegType::kConst3:
-        case RegType::kConst4: return "c (above 2047)";
-        case RegType::kConstBool: return "b";
-        case RegType::kLoop: return "aL";
-        case RegType::kTempFloat16: return "half temporary";
-        case RegType::kMisc: return "vPos/vFace";
-        case RegType::kLabel: return "l";
-        case RegType::kPredicate: return "p";
+        case RegType::kConst4:
+            return "c (above 2047)";
+        case RegType::kConstBool:
+            return "b";
+        case RegType::kLoop:
+            return "aL";
+        case RegType::kTempFloat16:
+            return "half temporary";
+        case RegType::kMisc:
+            return "vPos/vFace";
+        case RegType::kLabel:
+            return "l";
+        case RegType::kPredicate:
+            return "p";
     }
     return "?";
 }
@@ -384,9 +402,9 @@ bool CTokenReader::Read() {
 }  // namespace
 
 const char* UsageName(Usage usage) {
-    static const char* const kNames[] = {"POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL",   "PSIZE",
-                                         "TEXCOORD", "TANGENT",     "BINORMAL",     "TESSFACTOR",
-                                         "POSITIONT", "COLOR",      "FOG",          "DEPTH",    "SAMPLE"};
+    static const char* const kNames[] = {"POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL",     "PSIZE",
+                                         "TEXCOORD", "TANGENT",     "BINORMAL",     "TESSFACTOR", "POSITIONT",
+                                         "COLOR",    "FOG",         "DEPTH",        "SAMPLE"};
     const auto i = static_cast<std::size_t>(usage);
     return i < sizeof(kNames) / sizeof(kNames[0]) ? kNames[i] : "UNKNOWN";
 }
@@ -394,7 +412,8 @@ const char* UsageName(Usage usage) {
 bool IsByteCode(const std::uint8_t* code, std::size_t length) {
     if (code == nullptr || length < 4)
         return false;
-    const std::uint32_t kind = static_cast<std::uint32_t>(code[2]) | (static_cast<std::uint32_t>(code[3]) << 8);
+    const std::uint32_t kind =
+        static_cast<std::uint32_t>(code[2]) | (static_cast<std::uint32_t>(code[3]) << 8);
     return kind == 0xFFFE || kind == 0xFFFF;
 }
 
@@ -403,26 +422,43 @@ int RegisterCount(const Program& p, RegType type) {
     const bool v3 = p.major == 3;
     const bool v20 = p.major == 2 && p.minor == 0;
     switch (type) {
-        case RegType::kTemp: return v20 ? 12 : 32;
-        case RegType::kInput: return vs ? 16 : v3 ? 10 : 2;
-        case RegType::kConst: return vs ? 256 : v3 ? 224 : 32;
-        case RegType::kAddr: return vs ? 1 : v3 ? 0 : 8;
-        case RegType::kRastOut: return vs && !v3 ? 3 : 0;
-        case RegType::kAttrOut: return vs && !v3 ? 2 : 0;
-        case RegType::kOutput: return vs ? (v3 ? 12 : 8) : 0;
-        case RegType::kConstInt: return 16;
-        case RegType::kColorOut: return vs ? 0 : 4;
-        case RegType::kDepthOut: return vs ? 0 : 1;
-        case RegType::kSampler: return vs ? (v3 ? 4 : 0) : 16;
-        case RegType::kConstBool: return 16;
-        case RegType::kLoop: return 1;
-        case RegType::kMisc: return !vs && v3 ? 2 : 0;
-        case RegType::kLabel: return v3 ? 2048 : 16;
-        case RegType::kPredicate: return v20 ? 0 : 1;
+        case RegType::kTemp:
+            return v20 ? 12 : 32;
+        case RegType::kInput:
+            return vs ? 16 : v3 ? 10 : 2;
+        case RegType::kConst:
+            return vs ? 256 : v3 ? 224 : 32;
+        case RegType::kAddr:
+            return vs ? 1 : v3 ? 0 : 8;
+        case RegType::kRastOut:
+            return vs && !v3 ? 3 : 0;
+        case RegType::kAttrOut:
+            return vs && !v3 ? 2 : 0;
+        case RegType::kOutput:
+            return vs ? (v3 ? 12 : 8) : 0;
+        case RegType::kConstInt:
+            return 16;
+        case RegType::kColorOut:
+            return vs ? 0 : 4;
+        case RegType::kDepthOut:
+            return vs ? 0 : 1;
+        case RegType::kSampler:
+            return vs ? (v3 ? 4 : 0) : 16;
+        case RegType::kConstBool:
+            return 16;
+        case RegType::kLoop:
+            return 1;
+        case RegType::kMisc:
+            return !vs && v3 ? 2 : 0;
+        case RegType::kLabel:
+            return v3 ? 2048 : 16;
+        case RegType::kPredicate:
+            return v20 ? 0 : 1;
         case RegType::kConst2:
         case RegType::kConst3:
         case RegType::kConst4:
-        case RegType::kTempFloat16: return 0;
+        case RegType::kTempFloat16:
+            return 0;
     }
     return 0;
 }

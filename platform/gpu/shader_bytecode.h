@@ -18,10 +18,10 @@ enum class RegType : std::uint8_t {
     kTemp = 0,
     kInput = 1,
     kConst = 2,
-    kAddr = 3,  // vertex shaders: a0; pixel shaders 2.x: t#
-    kRastOut = 4,   // oPos, oFog, oPts
-    kAttrOut = 5,   // oD#
-    kOutput = 6,    // 2.x: oT#; 3.0: o#
+    kAddr = 3,     // vertex shaders: a0; pixel shaders 2.x: t#
+    kRastOut = 4,  // oPos, oFog, oPts
+    kAttrOut = 5,  // oD#
+    kOutput = 6,   // 2.x: oT#; 3.0: o#
     kConstInt = 7,
     kColorOut = 8,  // oC#
     kDepthOut = 9,  // oDepth
@@ -175,7 +175,7 @@ struct Destination {
 
 struct Instruction {
     Op op = Op::kNop;
-    int control = 0;  // Compare of ifc/breakc/setp, texld's kTexProject/kTexBias
+    int control = 0;        // Compare of ifc/breakc/setp, texld's kTexProject/kTexBias
     std::size_t token = 0;  // where it starts in the stream, for messages
     bool predicated = false;
     Source predicate;

@@ -14,6 +14,8 @@ namespace platform::gpu::shader {
 namespace {
 
 constexpr int kMaxNesting = 64;
+// Loops inside loops, subroutine calls counted, as deep as the hardware's.
+constexpr int kMaxLoopNesting = 4;
 // The hardware's loop counter runs at most 255 times.
 constexpr int kMaxIterations = 255;
 
@@ -94,13 +96,20 @@ const char* AttributeName(Usage usage, int index) {
         return nullptr;
     switch (usage) {
         case Usage::kPosition:
-        case Usage::kPositionT: return "vr_inPosition";
-        case Usage::kNormal: return "vr_inNormal";
-        case Usage::kTangent: return "vr_inTangent";
-        case Usage::kBinormal: return "vr_inBinormal";
-        case Usage::kBlendIndices: return "vr_inBlendIndices";
-        case Usage::kBlendWeight: return "vr_inBlendWeight";
-        default: return nullptr;
+        case Usage::kPositionT:
+            return "vr_inPosition";
+        case Usage::kNormal:
+            return "vr_inNormal";
+        case Usage::kTangent:
+            return "vr_inTangent";
+        case Usage::kBinormal:
+            return "vr_inBinormal";
+        case Usage::kBlendIndices:
+            return "vr_inBlendIndices";
+        case Usage::kBlendWeight:
+            return "vr_inBlendWeight";
+        default:
+            return nullptr;
     }
 }
 
@@ -165,7 +174,8 @@ private:
         *m_code += '\n';
     }
     static std::string Address(const Relative& r) {
-        return r.type == RegType::kLoop ? std::string("vr_aL") : std::string("vr_a0.") + kComponents[r.component];
+        return r.type == RegType::kLoop ? std::string("vr_aL")
+                                        : std::string("vr_a0.") + kComponents[r.component];
     }
     int ConstInt(int index, int component) const {
         auto found = m_defI.find(index);
@@ -186,10 +196,19 @@ private:
     std::set<std::string> m_extraVaryings;
     bool m_vPos = false, m_vFace = false;
     std::set<int> m_written[20];  // registers written, by type
-    bool m_relativeConst = false;
+    bool m_relativeConst = false, m_relativeInput = false;
     // Functions: -1 the main program, else a label; their code and calls.
     std::map<int, std::string> m_functions;
     std::map<int, std::set<int>> m_calls;
+    // Loop nesting: the deepest inside each function, and at each call.
+    std::map<int, int> m_loopDepth;
+    std::map<std::pair<int, int>, int> m_callDepth;
+    int LoopDepth() const {
+        return static_cast<int>(std::count_if(m_blocks.begin(), m_blocks.end(), [](const Block& b) {
+            return b.op == Op::kRep || b.op == Op::kLoop;
+        }));
+    }
+    int NestedLoops(int function, std::map<int, int>& memo);
     std::string* m_code = nullptr;
     int m_function = -1;
     bool m_returned = false;
@@ -224,7 +243,7 @@ bool CGlslWriter::Collect() {
                         return Fail(in, "s" + std::to_string(d.index) + " is declared as a " +
                                             (in.textureType == TextureType::kCube     ? "cube"
                                              : in.textureType == TextureType::kVolume ? "volume"
-                                                                                       : "untyped") +
+                                                                                      : "untyped") +
                                             " sampler; the device has 2D textures only");
                     if (d.index >= glsl::kSamplers)
                         return Fail(in, "s" + std::to_string(d.index) + " is beyond the device's " +
@@ -240,8 +259,8 @@ bool CGlslWriter::Collect() {
                         m_extraVaryings.insert(VaryingName(in.usage, in.usageIndex));
                     m_inputs.push_back(Link{in.usage, in.usageIndex, d.mask, d.index});
                 } else if (d.type == RegType::kOutput && m_p.major == 3) {
-                    const bool special = (in.usage == Usage::kPosition || in.usage == Usage::kPSize) &&
-                                         in.usageIndex == 0;
+                    const bool special =
+                        (in.usage == Usage::kPosition || in.usage == Usage::kPSize) && in.usageIndex == 0;
                     if (!special && IsExtraVarying(in.usage, in.usageIndex))
                         m_extraVaryings.insert(VaryingName(in.usage, in.usageIndex));
                     m_outputs.push_back(Link{in.usage, in.usageIndex, d.mask, d.index});
@@ -266,8 +285,6 @@ bool CGlslWriter::Collect() {
 
 bool CGlslWriter::Value(const Instruction& in, const Source& s, std::string& out, int offset) {
     const int index = s.index + offset;
-    if (s.relative && s.type != RegType::kConst)
-        return Fail(in, "relative addressing of input registers is not supported by this device");
     if (offset > 0 && !s.relative && index >= RegisterCount(m_p, s.type))
         return Fail(in, "a matrix reads past the end of its register file");
     std::string base;
@@ -276,14 +293,16 @@ bool CGlslWriter::Value(const Instruction& in, const Source& s, std::string& out
             base = "vr_r" + std::to_string(index);
             break;
         case RegType::kInput:
-            if (m_p.vertex) {
+            if (s.relative) {
+                // Reads outside the file give 0, as relative constants do.
+                m_relativeInput = true;
+                base = "vr_vRel(" + std::to_string(index) + " + " + Address(s.address) + ")";
+            } else if (m_p.vertex || m_p.major == 3) {
                 const bool declared = std::any_of(m_inputs.begin(), m_inputs.end(),
                                                   [&](const Link& l) { return l.reg == index; });
-                if (!declared)
+                if (m_p.vertex && !declared)
                     return Fail(in, "v" + std::to_string(index) + " is read but not declared");
-                base = "vr_v" + std::to_string(index);
-            } else if (m_p.major == 3) {
-                base = "vr_v" + std::to_string(index);
+                base = "vr_v[" + std::to_string(index) + "]";
             } else {
                 base = "vr_Color" + std::to_string(index);
             }
@@ -315,20 +334,47 @@ bool CGlslWriter::Value(const Instruction& in, const Source& s, std::string& out
             base += kComponents[s.swizzle[i]];
     }
     switch (s.modifier) {
-        case SrcMod::kNone: out = base; break;
-        case SrcMod::kNeg: out = "(-" + base + ")"; break;
-        case SrcMod::kBias: out = "(" + base + " - 0.5)"; break;
-        case SrcMod::kBiasNeg: out = "(0.5 - " + base + ")"; break;
-        case SrcMod::kSign: out = "(2.0 * " + base + " - 1.0)"; break;
-        case SrcMod::kSignNeg: out = "(1.0 - 2.0 * " + base + ")"; break;
-        case SrcMod::kComp: out = "(1.0 - " + base + ")"; break;
-        case SrcMod::kX2: out = "(2.0 * " + base + ")"; break;
-        case SrcMod::kX2Neg: out = "(-2.0 * " + base + ")"; break;
-        case SrcMod::kDz: out = "vr_Dz(" + base + ")"; break;
-        case SrcMod::kDw: out = "vr_Dw(" + base + ")"; break;
-        case SrcMod::kAbs: out = "abs(" + base + ")"; break;
-        case SrcMod::kAbsNeg: out = "(-abs(" + base + "))"; break;
-        case SrcMod::kNot: return Fail(in, "the not modifier applies to predicates and booleans only");
+        case SrcMod::kNone:
+            out = base;
+            break;
+        case SrcMod::kNeg:
+            out = "(-" + base + ")";
+            break;
+        case SrcMod::kBias:
+            out = "(" + base + " - 0.5)";
+            break;
+        case SrcMod::kBiasNeg:
+            out = "(0.5 - " + base + ")";
+            break;
+        case SrcMod::kSign:
+            out = "(2.0 * " + base + " - 1.0)";
+            break;
+        case SrcMod::kSignNeg:
+            out = "(1.0 - 2.0 * " + base + ")";
+            break;
+        case SrcMod::kComp:
+            out = "(1.0 - " + base + ")";
+            break;
+        case SrcMod::kX2:
+            out = "(2.0 * " + base + ")";
+            break;
+        case SrcMod::kX2Neg:
+            out = "(-2.0 * " + base + ")";
+            break;
+        case SrcMod::kDz:
+            out = "vr_Dz(" + base + ")";
+            break;
+        case SrcMod::kDw:
+            out = "vr_Dw(" + base + ")";
+            break;
+        case SrcMod::kAbs:
+            out = "abs(" + base + ")";
+            break;
+        case SrcMod::kAbsNeg:
+            out = "(-abs(" + base + "))";
+            break;
+        case SrcMod::kNot:
+            return Fail(in, "the not modifier applies to predicates and booleans only");
     }
     return true;
 }
@@ -355,8 +401,8 @@ bool CGlslWriter::Condition(const Instruction& in, const Source& s, std::string&
 bool CGlslWriter::Comparison(const Instruction& in, bool vector, const std::string& a, const std::string& b,
                              std::string& out) {
     static const char* const kScalar[] = {"", ">", "==", ">=", "<", "!=", "<="};
-    static const char* const kVector[] = {"",         "greaterThan",  "equal", "greaterThanEqual",
-                                          "lessThan", "notEqual", "lessThanEqual"};
+    static const char* const kVector[] = {"",         "greaterThan", "equal",        "greaterThanEqual",
+                                          "lessThan", "notEqual",    "lessThanEqual"};
     if (in.control < 1 || in.control > 6)
         return Fail(in, "unknown comparison " + std::to_string(in.control));
     out = vector ? std::string(kVector[in.control]) + "(" + a + ", " + b + ")"
@@ -368,17 +414,34 @@ bool CGlslWriter::WriteResult(const Instruction& in, std::string value, Kind kin
     const Destination& d = in.destination;
     if (!in.hasDestination)
         return Fail(in, "no destination");
-    if (d.relative)
-        return Fail(in, "relative addressing of output registers is not supported by this device");
-    std::string target;
+    std::string target, guard;
+    if (d.relative) {
+        // o[aL + n] (3.0): a write outside the output file is dropped.
+        if (d.type != RegType::kOutput || m_p.major != 3)
+            return Fail(in, "only 3.0 output registers are written relatively");
+        Line("vr_oi = " + std::to_string(d.index) + " + " + Address(d.address) + ";");
+        guard = "if (vr_oi >= 0 && vr_oi < " + std::to_string(RegisterCount(m_p, RegType::kOutput)) + ") ";
+    }
     const std::string n = std::to_string(d.index);
     switch (d.type) {
-        case RegType::kTemp: target = "vr_r" + n; break;
-        case RegType::kRastOut: target = d.index == 0 ? "vr_oPos" : d.index == 1 ? "vr_oFog" : "vr_oPts"; break;
-        case RegType::kAttrOut: target = "vr_oD" + n; break;
-        case RegType::kOutput: target = (m_p.major == 3 ? "vr_o" : "vr_oT") + n; break;
-        case RegType::kColorOut: target = "vr_oC" + n; break;
-        case RegType::kDepthOut: target = "vr_oDepth"; break;
+        case RegType::kTemp:
+            target = "vr_r" + n;
+            break;
+        case RegType::kRastOut:
+            target = d.index == 0 ? "vr_oPos" : d.index == 1 ? "vr_oFog" : "vr_oPts";
+            break;
+        case RegType::kAttrOut:
+            target = "vr_oD" + n;
+            break;
+        case RegType::kOutput:
+            target = m_p.major != 3 ? "vr_oT" + n : d.relative ? "vr_o[vr_oi]" : "vr_o[" + n + "]";
+            break;
+        case RegType::kColorOut:
+            target = "vr_oC" + n;
+            break;
+        case RegType::kDepthOut:
+            target = "vr_oDepth";
+            break;
         case RegType::kAddr:
             if (m_p.vertex && kind == Kind::kAddress) {
                 target = "vr_a0";
@@ -392,7 +455,8 @@ bool CGlslWriter::WriteResult(const Instruction& in, std::string value, Kind kin
             }
             return Fail(in, "p0 is written by setp only");
         default:
-            return Fail(in, "register type " + std::to_string(static_cast<int>(d.type)) + " cannot be written");
+            return Fail(in,
+                        "register type " + std::to_string(static_cast<int>(d.type)) + " cannot be written");
     }
     if ((kind == Kind::kAddress) != (d.type == RegType::kAddr) ||
         (kind == Kind::kPredicate) != (d.type == RegType::kPredicate))
@@ -414,7 +478,7 @@ bool CGlslWriter::WriteResult(const Instruction& in, std::string value, Kind kin
     }
     const std::string m = Mask(mask);
     if (!in.predicated) {
-        Line(target + "." + m + " = (" + value + ")." + m + ";");
+        Line(guard + target + "." + m + " = (" + value + ")." + m + ";");
         return true;
     }
     const char* temp = kind == Kind::kFloat ? "vr_t" : kind == Kind::kAddress ? "vr_ti" : "vr_tb";
@@ -422,7 +486,7 @@ bool CGlslWriter::WriteResult(const Instruction& in, std::string value, Kind kin
     const bool negate = in.predicate.modifier == SrcMod::kNot;
     for (int c = 0; c < 4; ++c)
         if (mask & (1 << c))
-            Line(std::string("if (") + (negate ? "!" : "") + "vr_p0." + kComponents[in.predicate.swizzle[c]] +
+            Line(guard + "if (" + (negate ? "!" : "") + "vr_p0." + kComponents[in.predicate.swizzle[c]] +
                  ") " + target + "." + kComponents[c] + " = " + temp + "." + kComponents[c] + ";");
     return true;
 }
@@ -437,7 +501,9 @@ bool CGlslWriter::Arithmetic(const Instruction& in) {
                 return false;
         return true;
     };
-    auto scalar = [&](int i, std::string& out) { return Sources(in, i + 1) && Scalar(in, in.sources[i], out); };
+    auto scalar = [&](int i, std::string& out) {
+        return Sources(in, i + 1) && Scalar(in, in.sources[i], out);
+    };
     std::string v, a, b;
     int mask = 0xF;
     Kind kind = Kind::kFloat;
@@ -470,10 +536,10 @@ bool CGlslWriter::Arithmetic(const Instruction& in) {
             if (!scalar(0, a))
                 return false;
             v = std::string("vec4(") +
-                (in.op == Op::kRcp                           ? "vr_Rcp("
-                 : in.op == Op::kRsq                         ? "vr_Rsq("
+                (in.op == Op::kRcp                         ? "vr_Rcp("
+                 : in.op == Op::kRsq                       ? "vr_Rsq("
                  : in.op == Op::kExp || in.op == Op::kExpP ? "exp2("
-                                                             : "vr_Log(") +
+                                                           : "vr_Log(") +
                 a + "))";
             break;
         case Op::kPow:
@@ -503,8 +569,8 @@ bool CGlslWriter::Arithmetic(const Instruction& in) {
         case Op::kSge:
             if (!values(2))
                 return false;
-            v = std::string(in.op == Op::kSlt ? "vec4(lessThan(" : "vec4(greaterThanEqual(") + s[0] + ", " + s[1] +
-                "))";
+            v = std::string(in.op == Op::kSlt ? "vec4(lessThan(" : "vec4(greaterThanEqual(") + s[0] + ", " +
+                s[1] + "))";
             break;
         case Op::kLit:
             if (!values(1))
@@ -616,8 +682,10 @@ bool CGlslWriter::Texture(const Instruction& in) {
             reg = "vr_T" + std::to_string(d.index);
         else
             return Fail(in, "texkill takes a temporary or texture coordinate register");
+        // The first three components (u, v, w of a coordinate) are tested,
+        // those the write mask names.
         std::string test;
-        for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < 3; ++c) {
             if (!(d.mask & (1 << c)))
                 continue;
             std::string term = reg + "." + kComponents[c] + " < 0.0";
@@ -712,7 +780,10 @@ bool CGlslWriter::FlowControl(const Instruction& in) {
                 Line("for (int " + n + " = 0; " + n + " < " + std::to_string(count) + "; ++" + n +
                      ", vr_aL += " + std::to_string(ConstInt(counter.index, 2)) + ") {");
             }
-            return open(in.op, m_loops - 1);
+            if (!open(in.op, m_loops - 1))
+                return false;
+            m_loopDepth[m_function] = std::max(m_loopDepth[m_function], LoopDepth());
+            return true;
         }
         case Op::kEndRep:
             if (!close(Op::kRep, "endrep"))
@@ -783,6 +854,8 @@ bool CGlslWriter::FlowControl(const Instruction& in) {
                 call = "if (" + cond + ") " + call;
             }
             m_calls[m_function].insert(label);
+            int& depth = m_callDepth[{m_function, label}];
+            depth = std::max(depth, LoopDepth());
             Line(call);
             return true;
         }
@@ -853,7 +926,25 @@ bool CGlslWriter::CheckCalls() {
             }
         }
     }
+    // Every loop runs at most 255 times, but loops inside loops multiply.
+    std::map<int, int> memo;
+    if (NestedLoops(-1, memo) > kMaxLoopNesting)
+        return Fail("loops nested more than " + std::to_string(kMaxLoopNesting) +
+                    " deep (subroutine calls counted)");
     return true;
+}
+
+// The deepest loop nesting a function reaches, its calls followed (the call
+// graph has no cycle by now).
+int CGlslWriter::NestedLoops(int function, std::map<int, int>& memo) {
+    auto found = memo.find(function);
+    if (found != memo.end())
+        return found->second;
+    int deepest = m_loopDepth[function];
+    for (int callee : m_calls[function])
+        deepest = std::max(deepest, m_callDepth[{function, callee}] + NestedLoops(callee, memo));
+    memo[function] = deepest;
+    return deepest;
 }
 
 std::string CGlslWriter::Assemble() const {
@@ -871,10 +962,14 @@ std::string CGlslWriter::Assemble() const {
             t += std::string("vec4 ") + prefix + std::to_string(i) + " = vec4(0.0);\n";
     };
     registers("vr_r", RegisterCount(m_p, RegType::kTemp));
+    const std::string inputs = std::to_string(RegisterCount(m_p, RegType::kInput));
+    if (vs || v3)
+        t += "vec4 vr_v[" + inputs + "];\n";
+    if (m_relativeInput)
+        t += "vec4 vr_vRel(int i) { return i >= 0 && i < " + inputs + " ? vr_v[i] : vec4(0.0); }\n";
     if (vs) {
-        registers("vr_v", RegisterCount(m_p, RegType::kInput));
         if (v3) {
-            registers("vr_o", RegisterCount(m_p, RegType::kOutput));
+            t += "vec4 vr_o[" + std::to_string(RegisterCount(m_p, RegType::kOutput)) + "];\nint vr_oi;\n";
         } else {
             t += "vec4 vr_oPos = vec4(0.0);\nvec4 vr_oFog = vec4(0.0);\nvec4 vr_oPts = vec4(0.0);\n";
             registers("vr_oD", 2);
@@ -882,8 +977,6 @@ std::string CGlslWriter::Assemble() const {
         }
         t += "ivec4 vr_a0 = ivec4(0);\nivec4 vr_ti;\n";
     } else {
-        if (v3)
-            registers("vr_v", RegisterCount(m_p, RegType::kInput));
         registers("vr_oC", 4);
         t += "vec4 vr_oDepth = vec4(0.0);\nvec4 vr_vPos = vec4(0.0);\nvec4 vr_vFace = vec4(0.0);\n";
     }
@@ -894,12 +987,13 @@ std::string CGlslWriter::Assemble() const {
     t += "void vr_Init() {\n";
     for (const auto& [index, values] : m_defF)
         t += "    vr_d" + std::to_string(index) + " = vec4(" + FloatLiteral(values[0]) + ", " +
-             FloatLiteral(values[1]) + ", " + FloatLiteral(values[2]) + ", " + FloatLiteral(values[3]) + ");\n";
+             FloatLiteral(values[1]) + ", " + FloatLiteral(values[2]) + ", " + FloatLiteral(values[3]) +
+             ");\n";
     t += "}\n";
     if (m_relativeConst) {
         // Out-of-range reads give 0, as the hardware's do.
-        t += "vec4 vr_cRel(int i) {\n    if (i < 0 || i >= " + std::to_string(RegisterCount(m_p, RegType::kConst)) +
-             ") return vec4(0.0);\n";
+        t += "vec4 vr_cRel(int i) {\n    if (i < 0 || i >= " +
+             std::to_string(RegisterCount(m_p, RegType::kConst)) + ") return vec4(0.0);\n";
         for (const auto& [index, values] : m_defF)
             t += "    if (i == " + std::to_string(index) + ") return vr_d" + std::to_string(index) + ";\n";
         t += "    return vr_c[i];\n}\n";
@@ -908,29 +1002,37 @@ std::string CGlslWriter::Assemble() const {
         if (label >= 0)
             t += "void vr_L" + std::to_string(label) + "();\n";
     for (const auto& [label, code] : m_functions)
-        t += (label < 0 ? std::string("void vr_Main() {\n") : "void vr_L" + std::to_string(label) + "() {\n") +
-             code + "}\n";
+        t +=
+            (label < 0 ? std::string("void vr_Main() {\n") : "void vr_L" + std::to_string(label) + "() {\n") +
+            code + "}\n";
 
-    auto written = [&](RegType type, int index) { return m_written[static_cast<int>(type)].count(index) != 0; };
+    auto written = [&](RegType type, int index) {
+        return m_written[static_cast<int>(type)].count(index) != 0;
+    };
     if (vs) {
         t += "vec4 VertexMain() {\n    vr_Init();\n";
+        t += "    for (int i = 0; i < " + inputs + "; ++i) vr_v[i] = vec4(0.0);\n";
+        if (v3)
+            t += "    for (int i = 0; i < " + std::to_string(RegisterCount(m_p, RegType::kOutput)) +
+                 "; ++i) vr_o[i] = vec4(0.0);\n";
         for (const Link& l : m_inputs)
-            t += "    vr_v" + std::to_string(l.reg) + "." + Mask(l.mask) + " = " +
-                 AttributeName(l.usage, l.usageIndex) + "." + Mask(l.mask) + ";\n";
+            if (l.mask != 0)
+                t += "    vr_v[" + std::to_string(l.reg) + "]." + Mask(l.mask) + " = " +
+                     AttributeName(l.usage, l.usageIndex) + "." + Mask(l.mask) + ";\n";
         for (const std::string& name : m_extraVaryings)
             t += "    " + name + " = vec4(0.0);\n";
         t += "    vr_Main();\n";
         std::string position = "vec4(0.0)";
         if (v3) {
             for (const Link& l : m_outputs) {
-                const std::string reg = "vr_o" + std::to_string(l.reg);
+                const std::string reg = "vr_o[" + std::to_string(l.reg) + "]";
                 if (l.usage == Usage::kPosition && l.usageIndex == 0)
                     position = reg;
                 else if (l.usage == Usage::kPSize && l.usageIndex == 0)
                     t += "    gl_PointSize = " + reg + ".x;\n";
                 else if (l.mask != 0)
-                    t += "    " + VaryingName(l.usage, l.usageIndex) + "." + Mask(l.mask) + " = " + reg + "." +
-                         Mask(l.mask) + ";\n";
+                    t += "    " + VaryingName(l.usage, l.usageIndex) + "." + Mask(l.mask) + " = " + reg +
+                         "." + Mask(l.mask) + ";\n";
             }
         } else {
             position = "vr_oPos";
@@ -952,9 +1054,11 @@ std::string CGlslWriter::Assemble() const {
         t += "    return " + position + ";\n}\n";
     } else {
         t += "vec4 PixelMain() {\n    vr_Init();\n";
+        if (v3)
+            t += "    for (int i = 0; i < " + inputs + "; ++i) vr_v[i] = vec4(0.0);\n";
         for (const Link& l : m_inputs)
             if (l.mask != 0)
-                t += "    vr_v" + std::to_string(l.reg) + "." + Mask(l.mask) + " = " +
+                t += "    vr_v[" + std::to_string(l.reg) + "]." + Mask(l.mask) + " = " +
                      VaryingName(l.usage, l.usageIndex) + "." + Mask(l.mask) + ";\n";
         // vPos: the pixel's position with centres on integers, rows from the
         // top. vFace: positive for front faces (clockwise on screen).
