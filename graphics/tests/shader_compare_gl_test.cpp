@@ -389,14 +389,11 @@ const std::vector<ScRow>& ScRows() {
         {"TexkillRegister30", kPs30, "dcl_texcoord0 v0\nadd r1, v0, c0\ntexkill r1\nmov r0, v0", {{0, {0, 0, 0.25f, 0}}},
          "r0", ScTol::kExact,
          {{ShaderUsage::TexCoord, 0, {0.5f, 0.5f, -0.125f, 0.5f}, {-1, -0.375f, 0, 0}, {2, -0.375f, 0, 0}}}},
-        // Only pixel 2 has a negative component, and only in w. From 2.0 on
-        // texkill tests every component of its operand's write mask (the
-        // operand is a destination token for that reason; clip() of a float4
-        // compiles to it); the three-component rule is shader model 1's.
+        // Only pixel 2 has a negative component, and only in w: texkill tests
+        // the first three components (x, y, z), as the instruction is
+        // documented, so nothing is killed.
         {"TexkillW", kPs20 | kPs30, "dcl_texcoord0 v0\nmov r0, v0\ntexkill r0", {}, "r0", ScTol::kExact,
-         {{ShaderUsage::TexCoord, 0, {0.5f, 0.5f, 0.5f, 0.5f}, {0, 0, 0, 2}, {0, 0, 0, -1}}}, 0,
-         "interpreter: texkill ignores w (kills only on x, y, z below 0), the 2.0/3.0 instruction tests all "
-         "four components of its mask"},
+         {{ShaderUsage::TexCoord, 0, {0.5f, 0.5f, 0.5f, 0.5f}, {0, 0, 0, 2}, {0, 0, 0, -1}}}},
         // ---- vertex inputs and outputs -------------------------------------
         {"VertexInputsByUsage", kScVs,
          "dcl_normal v1\ndcl_tangent v2\ndcl_binormal v3\ndcl_blendweight v4\ndcl_blendindices v5\ndcl_color v6\n"
@@ -442,20 +439,25 @@ const std::vector<ScRow>& ScRows() {
          ScTol::kExact, {}, kScOwnPosition},
         {"PositionWithW", kScVs, "dcl_position v0\nmul r0, v0, c0\nadd r0.z, r0.z, c1.x\nmov oPos, r0",
          {{0, {0.5f, 0.5f, 0, 2}}, {1, {0.75f, 0, 0, 0}}}, "pos", ScTol::kExact, {}, kScOwnPosition},
-        // ---- what the device refuses -------------------------------------
+        // ---- relative inputs and outputs; what the device refuses ---------
         {"VertexTexldl", kVs30,
          "dcl_2d s0\nmov r1, c0\ntexldl r0, r1, s0",
          {{0, {0.125f, 0.375f, 0, 1}}}, "r0", ScTol::kArith, {}, 0,
          "device: refuses samplers in vertex shaders (vs_3_0 texldl on s0-s3 is valid byte code)"},
         {"RelativeOutputRegister30", kVs30,
-         "defi i0, 2, 1, 1, 0\ndcl_texcoord0 o1\ndcl_texcoord1 o2\nloop aL, i0\nmov o[aL + 0], c[aL]\nendloop",
-         {{1, {1, 2, 3, 4}}, {2, {5, 6, 7, 8}}}, "o1 o2", ScTol::kExact, {}, 0,
-         "device: refuses o[aL] (vs_3_0 may address its output registers through aL)"},
+         "defi i0, 2, 1, 1, 0\ndcl_texcoord0 o1\ndcl_texcoord1 o2\ndcl_texcoord2 o3\nmov o3, c0\nloop aL, i0\n"
+         "mov o[aL + 0], c[aL]\nadd o[aL + 1].yw, c[aL], c3\nendloop",
+         {{0, {9, 9, 9, 9}}, {1, {1, 2, 3, 4}}, {2, {5, 6, 7, 8}}, {3, {0.5f, 0.5f, 0.5f, 0.5f}}}, "o1 o2 o3"},
+        // v[aL] past the input file (v0-v9) reads 0.
         {"RelativeInputRegister30", kPs30,
-         "defi i0, 2, 0, 1, 0\ndcl_texcoord0 v0\ndcl_texcoord1 v1\nmov r0, c0\nloop aL, i0\nadd r0, r0, v[aL]\nendloop",
-         {}, "r0", ScTol::kExact,
-         {{ShaderUsage::TexCoord, 0, {1, 2, 3, 4}}, {ShaderUsage::TexCoord, 1, {10, 20, 30, 40}}}, 0,
-         "device: refuses v[aL] (ps_3_0 may address its input registers through aL)"},
+         "defi i0, 2, 0, 1, 0\ndefi i1, 4, 8, 1, 0\ndcl_texcoord0 v0\ndcl_texcoord1 v1\ndcl_texcoord2 v8\n"
+         "dcl_texcoord3 v9\nmov r0, c0\nloop aL, i0\nadd r0, r0, v[aL]\nendloop\nmov r1, c0\nloop aL, i1\n"
+         "add r1, r1, v[aL]\nendloop\nmov r2, c0\nloop aL, i0\nadd r2, r2, v[aL + 8]\nendloop",
+         {}, "r0 r1 r2", ScTol::kExact,
+         {{ShaderUsage::TexCoord, 0, {1, 2, 3, 4}, {0.5f, 0, 0, 0}},
+          {ShaderUsage::TexCoord, 1, {10, 20, 30, 40}},
+          {ShaderUsage::TexCoord, 2, {100, 200, 300, 400}, {0, 0, 0.5f, 0}},
+          {ShaderUsage::TexCoord, 3, {-1, -2, -3, -4}}}},
     };
     return rows;
 }
