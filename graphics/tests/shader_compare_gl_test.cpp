@@ -422,17 +422,16 @@ const std::vector<ScRow>& ScRows() {
          {{0, {0.25f, 0.5f, 0.75f, 1}}, {1, {1, 0, 0.125f, 0.5f}}, {2, {1, 2, 3, 4}}, {3, {-5, 6, 7, 8}},
           {4, {9, 10, 11, 12}}, {5, {13, 14, 15, 16}}, {10, {0.625f, 3, 0, 0}}},
          "o0 o1 o2 o3.x o5 o6.xz o7"},
-        // Two usages in one output register, each in its own components (3.0
-        // declares a register once per usage with disjoint masks).
+        // Two usages in one register, each in its own components (3.0
+        // declares a register once per usage with disjoint masks); an input
+        // takes the components under its mask from the same components of
+        // its usage, so the values outside them must not show.
         {"PackedOutputRegister30", kVs30,
          "dcl_texcoord0 o2.xy\ndcl_texcoord1 o2.zw\nmov o2, c0",
-         {{0, {1, 2, 3, 4}}}, "texcoord0.xy texcoord1.zw", ScTol::kExact, {}, 0,
-         "interpreter: keeps one dcl per output register, so texcoord0 packed in o2.xy beside texcoord1 in "
-         "o2.zw is lost"},
+         {{0, {1, 2, 3, 4}}}, "texcoord0.xy texcoord1.zw"},
         {"PackedInputRegister30", kPs30, "dcl_texcoord0 v0.xy\ndcl_texcoord1 v0.zw\nmov r0, v0\nadd r1, v0, c0",
          {{0, {0.5f, 0.5f, 0.5f, 0.5f}}}, "r0 r1", ScTol::kExact,
-         {{ShaderUsage::TexCoord, 0, {1, 2, 0, 0}, {0.5f, 0, 0, 0}}, {ShaderUsage::TexCoord, 1, {0, 0, 3, 4}}}, 0,
-         "interpreter: keeps one dcl per input register, so v0.xy reads texcoord1 instead of texcoord0"},
+         {{ShaderUsage::TexCoord, 0, {1, 2, -5, -6}, {0.5f, 0, 0, 0}}, {ShaderUsage::TexCoord, 1, {-7, -8, 3, 4}}}},
         {"PositionFromAMatrix", kScVs, "dcl_position v0\nm4x4 oPos, v0, c0",
          {{0, {0.5f, 0, 0, 0.125f}}, {1, {0, 0.5f, 0, -0.3125f}}, {2, {0.03125f, 0.03125f, 0, 0.5f}}, {3, {0, 0, 0, 1}}},
          "pos",
