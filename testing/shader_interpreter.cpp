@@ -154,10 +154,14 @@ struct Lane {
     bool killed = false;
 };
 
-struct OutputDcl {
+// One dcl of an input or output register: 3.0 may declare a register once
+// for each of several usages, each over its own components.
+struct RegisterDcl {
     ShaderUsage usage;
     int index;
+    std::uint8_t mask = 0xF;
 };
+using RegisterDcls = std::map<int, std::vector<RegisterDcl>>;
 
 class Machine {
 public:
@@ -192,12 +196,13 @@ public:
 
     const Lane& LaneAt(int index) const { return m_lane[static_cast<std::size_t>(index)]; }
     bool Model3() const { return m_major == 3; }
-    const std::map<int, OutputDcl>& OutputDcls() const { return m_outputDcls; }
+    const RegisterDcls& OutputDcls() const { return m_outputDcls; }
 
 private:
     void Decode(std::span<const std::uint32_t> tokens);
     Param ReadParam(std::span<const std::uint32_t> tokens, std::size_t& at, std::size_t end, bool destination);
     void CheckRegister(const Param& p, bool destination, std::uint32_t opcode);
+    void Declare(RegisterDcls& dcls, const Param& reg, const RegisterDcl& dcl);
     void Structure();
 
     void Execute(std::size_t begin, std::size_t end, std::uint8_t mask);
@@ -227,8 +232,8 @@ private:
     std::vector<Instruction> m_code;
     std::size_t m_mainEnd = 0;
     std::map<int, std::pair<std::size_t, std::size_t>> m_labels;  // label: body begin, end
-    std::map<int, OutputDcl> m_outputDcls;                          // vs_3_0 o#
-    std::map<int, OutputDcl> m_inputDcls;                           // v#
+    RegisterDcls m_outputDcls;                                      // vs_3_0 o#
+    RegisterDcls m_inputDcls;                                       // v#
     std::array<ShaderTextureType, 16> m_samplerTypes{};
 
     std::array<ShaderFloat4, 256> m_c{};
@@ -323,6 +328,22 @@ void Machine::CheckRegister(const Param& p, bool destination, std::uint32_t opco
     Fail(std::string("register ") + name + (destination ? " cannot be written here" : " cannot be read here"));
 }
 
+// Several dcls of one register must name disjoint components.
+void Machine::Declare(RegisterDcls& dcls, const Param& reg, const RegisterDcl& dcl) {
+    std::vector<RegisterDcl>& list = dcls[reg.number];
+    for (const RegisterDcl& other : list) {
+        const unsigned both = other.mask & dcl.mask;
+        if (both) {
+            int k = 0;
+            while (!(both & (1u << k)))
+                ++k;
+            Fail(std::string("register ") + TypeName(reg.type, m_pixel) + std::to_string(reg.number) + "." +
+                 "xyzw"[k] + " is declared twice");
+        }
+    }
+    list.push_back(dcl);
+}
+
 void Machine::Decode(std::span<const std::uint32_t> tokens) {
     if (tokens.empty())
         Fail("empty stream");
@@ -400,9 +421,9 @@ void Machine::Decode(std::span<const std::uint32_t> tokens) {
                 } else if ((in.usageToken & 0x1F) > static_cast<std::uint32_t>(ShaderUsage::Sample)) {
                     Fail("unknown usage " + std::to_string(in.usageToken & 0x1F));
                 } else if (d.type == kInput) {
-                    m_inputDcls[d.number] = {usage, usageIndex};
+                    Declare(m_inputDcls, d, {usage, usageIndex, d.mask});
                 } else if (d.type == kOutput && !m_pixel && Model3()) {
-                    m_outputDcls[d.number] = {usage, usageIndex};
+                    Declare(m_outputDcls, d, {usage, usageIndex, d.mask});
                 }
             } else {
                 const auto layout = LayoutOf(opcode, Model3());
@@ -581,28 +602,39 @@ void Machine::Structure() {
 void Machine::SetInputs(int laneIndex, const ShaderInputs& inputs) {
     Lane& lane = m_lane[static_cast<std::size_t>(laneIndex)];
     const ShaderFloat4 missing{0.0f, 0.0f, 0.0f, 1.0f};
-    auto lookup = [&](const std::map<int, ShaderFloat4>& byRegister, int reg,
-                      std::optional<OutputDcl> dcl) -> ShaderFloat4 {
-        if (const auto it = byRegister.find(reg); it != byRegister.end())
+    auto byUsage = [&](ShaderUsage usage, int index) -> ShaderFloat4 {
+        if (const auto it = inputs.byUsage.find({usage, index}); it != inputs.byUsage.end())
             return it->second;
-        if (dcl) {
-            if (const auto it = inputs.byUsage.find({dcl->usage, dcl->index}); it != inputs.byUsage.end())
-                return it->second;
-        }
         return missing;
     };
     for (int reg = 0; reg < 16; ++reg) {
-        std::optional<OutputDcl> dcl;
-        if (m_pixel && !Model3()) {
-            dcl = OutputDcl{ShaderUsage::Color, reg};
-        } else if (const auto it = m_inputDcls.find(reg); it != m_inputDcls.end()) {
-            dcl = it->second;
+        ShaderFloat4& v = lane.v[static_cast<std::size_t>(reg)];
+        if (const auto it = inputs.byRegister.find(reg); it != inputs.byRegister.end()) {
+            v = it->second;
+        } else if (m_pixel && !Model3()) {
+            v = byUsage(ShaderUsage::Color, reg);
+        } else if (const auto dcls = m_inputDcls.find(reg); dcls != m_inputDcls.end()) {
+            // Each dcl fills its own components from the same components of
+            // its usage's value; components no dcl names read 0.
+            v = ShaderFloat4{};
+            for (const RegisterDcl& dcl : dcls->second) {
+                const ShaderFloat4 value = byUsage(dcl.usage, dcl.index);
+                for (std::size_t k = 0; k < 4; ++k) {
+                    if (dcl.mask & (1u << k))
+                        v[k] = value[k];
+                }
+            }
+        } else {
+            v = missing;
         }
-        lane.v[static_cast<std::size_t>(reg)] = lookup(inputs.byRegister, reg, dcl);
     }
-    for (int reg = 0; reg < 8; ++reg)
-        lane.t[static_cast<std::size_t>(reg)] =
-            lookup(inputs.texcoords, reg, OutputDcl{ShaderUsage::TexCoord, reg});
+    for (int reg = 0; reg < 8; ++reg) {
+        ShaderFloat4& t = lane.t[static_cast<std::size_t>(reg)];
+        if (const auto it = inputs.texcoords.find(reg); it != inputs.texcoords.end())
+            t = it->second;
+        else
+            t = byUsage(ShaderUsage::TexCoord, reg);
+    }
     lane.vPos = inputs.position;
     lane.vFace = inputs.face;
 }
@@ -1159,9 +1191,18 @@ VertexShaderResult RunVertexShader(std::span<const std::uint32_t> tokens, const 
             result.outputs.push_back({OutputName(type, number, machine.Model3()), usage, index, value, written});
         };
         if (machine.Model3()) {
-            for (const auto& [number, dcl] : machine.OutputDcls()) {
+            // One entry per dcl: the register's components under its mask.
+            for (const auto& [number, dcls] : machine.OutputDcls()) {
                 const auto n = static_cast<std::size_t>(number);
-                add(kOutput, number, dcl.usage, dcl.index, lane.out[n], lane.outWritten[n]);
+                for (const RegisterDcl& dcl : dcls) {
+                    ShaderFloat4 value{};
+                    for (std::size_t k = 0; k < 4; ++k) {
+                        if (dcl.mask & (1u << k))
+                            value[k] = lane.out[n][k];
+                    }
+                    add(kOutput, number, dcl.usage, dcl.index, value,
+                        static_cast<std::uint8_t>(lane.outWritten[n] & dcl.mask));
+                }
             }
         } else {
             const ShaderUsage rastUsages[] = {ShaderUsage::Position, ShaderUsage::Fog, ShaderUsage::PSize};

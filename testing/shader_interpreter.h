@@ -39,8 +39,9 @@
 //   dsx/dsy are right minus left within a row and lower minus upper within a
 //   column of the quad.
 // A stream it does not understand (wrong version, unknown opcode, lengths
-// that do not add up, a register outside its file, unmatched blocks, too many
-// instructions executed) gives an error, never a crash.
+// that do not add up, a register outside its file, a register component
+// declared twice, unmatched blocks, too many instructions executed) gives an
+// error, never a crash.
 namespace testsupport {
 
 using ShaderFloat4 = std::array<float, 4>;
@@ -59,8 +60,19 @@ struct ShaderConstants {
 };
 
 // The inputs of one vertex or one pixel. An input register is looked up by
-// register first, then by the usage and index of its dcl; one given neither
-// way reads (0, 0, 0, 1), what a vertex element fills missing components with.
+// register first (the whole float4), then by the usages and indices of its
+// dcls; a usage given no value reads (0, 0, 0, 1), what a vertex element
+// fills missing components with, and so does a register with no dcl.
+// Components keep their place: a dcl takes the components under its write
+// mask from the same components of its usage's value. 3.0 may declare one
+// register for several usages with disjoint masks, so with
+//   dcl_texcoord0 v0.xy
+//   dcl_texcoord1 v0.zw
+// v0 is (texcoord0.x, texcoord0.y, texcoord1.z, texcoord1.w): a vertex
+// shader's o# components under a mask reach the pixel shader's v#
+// components under the same mask by usage, and a packed vertex output (see
+// ShaderOutputRegister) is given back here as it came. Components of a
+// declared register that no dcl names read 0.
 // In ps_2_0/ps_2_x, v# is usage Color # and t# usage TexCoord #, so the same
 // inputs serve a 2.0 and a 3.0 pixel shader.
 struct ShaderInputs {
@@ -101,7 +113,15 @@ struct ShaderTextureRequest {
 // Returns the texel value; the sampler's swizzle is applied after it.
 using ShaderTextureSampler = std::function<ShaderFloat4(const ShaderTextureRequest&)>;
 
-// One output register of a vertex shader.
+// One output of a vertex shader: a register, or in 3.0 one dcl of a register.
+// A 3.0 register declared for several usages with disjoint masks gives one
+// output per dcl, each holding the register's components under its mask in
+// their places and 0 in the others: after
+//   dcl_texcoord0 o2.xy
+//   dcl_texcoord1 o2.zw
+//   mov o2, c0
+// texcoord0 is (c0.x, c0.y, 0, 0) and texcoord1 (0, 0, c0.z, c0.w), both
+// named "o2" (see ShaderInputs for the pixel side).
 struct ShaderOutputRegister {
     std::string name;  // "oPos", "oD1", "oT3", "oFog", "oPts", "o5"
     // oPos: Position 0, oD#: Color #, oT#: TexCoord #, oFog: Fog 0,
@@ -109,16 +129,19 @@ struct ShaderOutputRegister {
     ShaderUsage usage = ShaderUsage::Position;
     int usageIndex = 0;
     ShaderFloat4 value{};       // components not written are 0; oFog and oPts in .x
-    std::uint8_t written = 0;   // bit n: component n was written
+    std::uint8_t written = 0;   // bit n: component n was written (in 3.0, under the dcl's mask)
 };
 
 struct VertexShaderResult {
     bool ok = false;
     std::string error;
-    // Every register written (and every o# declared in 3.0), in register order.
+    // Every register written (and every dcl of an o# in 3.0, in the order of
+    // the dcls of each register), in register order.
     std::vector<ShaderOutputRegister> outputs;
 
     const ShaderOutputRegister* Find(ShaderUsage usage, int usageIndex = 0) const;
+    // The first output of that register: of a packed 3.0 register, its
+    // first dcl's.
     const ShaderOutputRegister* Find(std::string_view name) const;
 };
 

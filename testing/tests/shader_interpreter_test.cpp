@@ -223,6 +223,36 @@ TEST(ShaderInterpreter, VertexOutputsAndInputBindings) {
     SintExpectNear(result3.Find(ShaderUsage::Fog)->value, {0, 0, 0, 1});
 }
 
+TEST(ShaderInterpreter, RegistersDeclaredForSeveralUsages) {
+    // vs_3_0 packs two usages into o2; each output holds its own components in place.
+    const auto vertexTokens = SintAssemble(
+        "vs_3_0\ndcl_position o0\ndcl_texcoord0 o2.xy\ndcl_texcoord1 o2.zw\nmov o0, c1\nmov o2, c0");
+    ShaderConstants constants;
+    constants.floats = {{1, 2, 3, 4}, {0, 0, 0, 1}};
+    const VertexShaderResult vertex = RunVertexShader(vertexTokens, ShaderInputs{}, constants);
+    ASSERT_TRUE(vertex.ok) << vertex.error;
+    ASSERT_EQ(vertex.outputs.size(), 3u);
+    const auto* texcoord0 = vertex.Find(ShaderUsage::TexCoord, 0);
+    const auto* texcoord1 = vertex.Find(ShaderUsage::TexCoord, 1);
+    ASSERT_TRUE(texcoord0 && texcoord1);
+    EXPECT_EQ(texcoord0->name, "o2");
+    EXPECT_EQ(texcoord1->name, "o2");
+    EXPECT_EQ(texcoord0->written, 0x3);
+    EXPECT_EQ(texcoord1->written, 0xC);
+    SintExpectNear(texcoord0->value, {1, 2, 0, 0});
+    SintExpectNear(texcoord1->value, {0, 0, 3, 4});
+
+    // Those outputs, given to ps_3_0 by usage, arrive in the same components
+    // of a register packed in another order; a component no dcl names reads 0.
+    std::array<ShaderInputs, 4> quad;
+    for (auto& pixel : quad)
+        pixel.Set(ShaderUsage::TexCoord, 0, texcoord0->value).Set(ShaderUsage::TexCoord, 1, texcoord1->value);
+    const PixelQuadResult pixel = RunPixelShader(
+        SintAssemble("ps_3_0\ndcl_texcoord1 v3.zw\ndcl_texcoord0 v3.x\nmov oC0, v3"), quad, ShaderConstants{});
+    ASSERT_TRUE(pixel.ok) << pixel.error;
+    SintExpectNear(pixel.pixels[0].colors[0], {1, 0, 3, 4});
+}
+
 struct SintPixelCase {
     const char* name;
     const char* text;  // writes its result to oC0; c0 = (0.25, 0.75, -0.5, 2), c1 = (1, 2, 3, 4), c2 = (10, 20, 30, 40)
@@ -445,6 +475,9 @@ TEST(ShaderInterpreter, StreamsItDoesNotUnderstandAreErrors) {
          "instruction 0 (opcode 1): register v0 cannot be written here"},
         {{0xFFFE0200, 0x03000001, 0x800F0000, 0xA0E42000, 0x80000000, 0x0000FFFF},
          "instruction 0 (opcode 1): relative address through a register that is not a0 or aL"},
+        // dcl_texcoord0 o2.xy, dcl_texcoord1 o2.yz: y claimed by both.
+        {{0xFFFE0300, 0x0200001F, 0x80000005, 0xE0030002, 0x0200001F, 0x80010005, 0xE0060002, 0x0000FFFF},
+         "instruction 1 (opcode 31): register o2.y is declared twice"},
     };
     for (const auto& [tokens, expected] : cases) {
         const VertexShaderResult result = RunVertexShader(tokens, ShaderInputs{}, ShaderConstants{});
