@@ -18,7 +18,7 @@
 #   TOLERANCE      "CHANNEL PIXELS": a picture matches when at most PIXELS pixels have a colour
 #                  channel more than CHANNEL away from the reference (default "16 24", the
 #                  end-to-end tests' rule: a sprite one pixel off fails it)
-# Needs xvfb-run, xdotool and ImageMagick (scripts/debian-packages.txt). Prints one line
+# Needs Xvfb, xdotool and ImageMagick (scripts/debian-packages.txt). Prints one line
 # a check, "pass" or "FAIL", and exits with status 1 when any check failed (the run's files are then
 # kept). Not part of ./test.sh: the fresh clone's build alone takes minutes.
 set -uo pipefail
@@ -38,7 +38,7 @@ if [[ "${1:-}" != "--inside" ]]; then
     CCACHE_DIR="$(ccache -k cache_dir 2>/dev/null || true)"
     [[ -n "$CCACHE_DIR" ]] && export CCACHE_DIR
   fi
-  xvfb-run -a -s "-screen 0 1600x900x24" "$0" --inside "$folder" "$work"
+  "$here/scripts/with-xvfb.sh" 1600x900x24 "$0" --inside "$folder" "$work"
   status=$?
   if [[ "${KEEP:-0}" == 1 || "$status" != 0 ]]; then echo "Kept $work"; else rm -rf "$work"; fi
   exit "$status"

@@ -1,11 +1,11 @@
-// The parts inspector's colour chooser on a real X display (a virtual one of
-// xvfb-run): the program, in debug mode, opens the parts inspector from the
+// The parts inspector's colour chooser on a real X display (a virtual Xvfb
+// display): the program, in debug mode, opens the parts inspector from the
 // debug menu and its "ビュー画面(&V) > 背景色(&C)..." command (40098), as a
 // person would. The chooser's picture is compared with the reviewed reference
 // (the chooser opens on the view's background
 // colour, magenta by default, with the 16 custom colours white); a click on
 // the first custom colour and OK make white the view's background, which the
-// inspector stores when the game ends. Run by ctest under xvfb-run only;
+// inspector stores when the game ends. Run by ctest under Xvfb only;
 // skipped elsewhere.
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ bool Click(const std::string& window, int x, int y) {
 
 TEST(ColourChooserX11, ShowsTheChooserOnTheViewColourAndReturnsTheChoice) {
     if (!std::getenv("VELTORUN_X_TESTS") || !std::getenv("DISPLAY"))
-        GTEST_SKIP() << "runs under xvfb-run from ctest";
+        GTEST_SKIP() << "runs under Xvfb from ctest";
     tooltest::ToolGame tool;
     ASSERT_TRUE(tool.Make(kGame, testsupport::BuildDebugInfoHead(42)));
     std::map<std::string, std::string> environment = tool.game.Environment();

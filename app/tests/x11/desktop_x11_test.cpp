@@ -1,6 +1,6 @@
-// The program on a real X display (a virtual one of xvfb-run): the box that
+// The program on a real X display (a virtual Xvfb display): the box that
 // asks before the game ends, answered from the keyboard, and the end of the
-// game when the display goes away. Run by ctest under xvfb-run only; skipped
+// game when the display goes away. Run by ctest under Xvfb only; skipped
 // elsewhere.
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ class DesktopX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("VELTORUN_X_TESTS") || !std::getenv("DISPLAY"))
-            GTEST_SKIP() << "runs under xvfb-run from ctest";
+            GTEST_SKIP() << "runs under Xvfb from ctest";
         ASSERT_TRUE(m_game.Ok());
         m_game.WriteSettings();
         ASSERT_TRUE(m_game.WriteScript(kWaits));
@@ -190,13 +190,10 @@ TEST_F(DesktopX11Test, DisplayLossEndsTheGameQuietlyWithItsFilesIntact) {
     ASSERT_TRUE(before.count("WindowSetting.sav") && before.count("Volume.sav"));
     ASSERT_TRUE(m_game.WriteScript(kWaits));
 
-    // xvfb-run's server: its lock file names its process.
-    std::string display = std::getenv("DISPLAY");
-    display = display.substr(display.find(':') + 1);
-    display = display.substr(0, display.find('.'));
-    std::istringstream lock(ReadFile("/tmp/.X" + display + "-lock"));
-    pid_t server = 0;
-    lock >> server;
+    // The X server's process, as scripts/with-xvfb.sh names it.
+    const char* serverPid = std::getenv("VELTORUN_XVFB_PID");
+    ASSERT_NE(serverPid, nullptr) << "run under scripts/with-xvfb.sh";
+    const pid_t server = static_cast<pid_t>(std::atol(serverPid));
     ASSERT_GT(server, 0);
 
     Launch(30);

@@ -1,11 +1,11 @@
-// A message box of the game on a real X display (a virtual one of xvfb-run)
+// A message box of the game on a real X display (a virtual Xvfb display)
 // is modal to the game's window only. The program, in debug mode, opens the
 // variable viewer and the log viewer from the debug menu, and once both are
 // open the game shows a box. While the box is up a click on the viewer's
 // global tab takes effect, and the viewer's picture is whole (menu bar, tool
 // bar, status line, no black band). The log viewer lies under the box: once
 // the box is closed it shows its own picture again, with the pointer never
-// over it. Run by ctest under xvfb-run only; skipped elsewhere.
+// over it. Run by ctest under Xvfb only; skipped elsewhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,7 +174,7 @@ bool ShowsReference(const std::string& window, const std::string& name, int seco
 
 TEST(ModalBoxX11, ToolsPaintAndTakeClicksWhileTheGameShowsABox) {
     if (!std::getenv("VELTORUN_X_TESTS") || !std::getenv("DISPLAY"))
-        GTEST_SKIP() << "runs under xvfb-run from ctest";
+        GTEST_SKIP() << "runs under Xvfb from ctest";
     tooltest::ToolGame tool;
     testsupport::DebugInfoDescription info;
     info.keyCode = 42;

@@ -1,8 +1,8 @@
-// The open-file dialog on a real X display (a virtual one of xvfb-run), as the
+// The open-file dialog on a real X display (a virtual Xvfb display), as the
 // "FileDialog" library shows it: a name that names no file is refused and
 // the dialog stays; a file picked from the listing is returned. The dialog
 // runs on this thread as it runs on the game's; a second thread plays the
-// person with xdotool. Run by ctest under xvfb-run only; skipped elsewhere.
+// person with xdotool. Run by ctest under Xvfb only; skipped elsewhere.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -81,7 +81,7 @@ bool ShowsNotFound(const std::string& window, const std::string& shot) {
 
 TEST(OpenDialogX11, RefusesAMissingFileAndReturnsAListedOne) {
     if (!std::getenv("VELTORUN_X_TESTS") || !std::getenv("DISPLAY"))
-        GTEST_SKIP() << "runs under xvfb-run from ctest";
+        GTEST_SKIP() << "runs under Xvfb from ctest";
     setenv("VELTORUN_HEADLESS", "0", 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     testsupport::TempFolder folder("veltorun-open");

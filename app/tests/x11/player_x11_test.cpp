@@ -1,9 +1,9 @@
-// What a player meets on a real X display (a virtual one of xvfb-run), not
+// What a player meets on a real X display (a virtual Xvfb display), not
 // headless: a termination signal (SIGTERM, SIGINT, `timeout`) ends the
 // sample as a normal end does, without the "quit?" box; without a sound
 // device the sample reaches its title silent, with one line on standard error
 // and no box; a failed start-up shows its boxes and ends by itself. Run by
-// ctest under xvfb-run only; skipped elsewhere.
+// ctest under Xvfb only; skipped elsewhere.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -56,7 +56,7 @@ class PlayerX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("VELTORUN_X_TESTS") || !std::getenv("DISPLAY"))
-            GTEST_SKIP() << "runs under xvfb-run from ctest";
+            GTEST_SKIP() << "runs under Xvfb from ctest";
         ASSERT_TRUE(m_game.Ok());
         ASSERT_TRUE(fs::exists(Sample() + "/first.vxb"));
     }

@@ -1,9 +1,9 @@
-// A program's dialog with typed controls on a real X display (a virtual one
-// of xvfb-run): the editable edit opens with the keyboard and its text all
+// A program's dialog with typed controls on a real X display (a virtual
+// Xvfb display): the editable edit opens with the keyboard and its text all
 // selected, so typing replaces it; Tab moves to the combo box's typed line;
 // Enter presses the default button, which reads both lines. The dialog runs
 // on this thread; a second thread plays the person with xdotool. Run by ctest
-// under xvfb-run only; skipped elsewhere.
+// under Xvfb only; skipped elsewhere.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -66,7 +66,7 @@ bool Drawn(const std::string& window) {
 
 TEST(TypedDialogX11, TypingReplacesTheEditAndFillsTheComboBox) {
     if (!std::getenv("VELTORUN_X_TESTS") || !std::getenv("DISPLAY"))
-        GTEST_SKIP() << "runs under xvfb-run from ctest";
+        GTEST_SKIP() << "runs under Xvfb from ctest";
     setenv("VELTORUN_HEADLESS", "0", 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     pd::DialogTemplate t;

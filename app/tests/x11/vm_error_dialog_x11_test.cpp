@@ -1,9 +1,9 @@
-// The virtual machine's error dialog on a real X display (a virtual one of
-// xvfb-run), as it shows "main関数の処理が終わりました" when a script's main
+// The virtual machine's error dialog on a real X display (a virtual Xvfb
+// display), as it shows "main関数の処理が終わりました" when a script's main
 // function returns: its check box "次回以降このｴﾗｰはｽｷｯﾌﾟする" is drawn with a
 // frame around its white square, on every side. The dialog runs on this
 // thread; a second thread takes its picture and closes it with Escape. Run
-// by ctest under xvfb-run only; skipped elsewhere.
+// by ctest under Xvfb only; skipped elsewhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,7 +55,7 @@ bool TakeShot(const std::string& window, Shot& shot) {
 
 TEST(VMErrorDialogX11, CheckBoxShowsItsFrame) {
     if (!std::getenv("VELTORUN_X_TESTS") || !std::getenv("DISPLAY"))
-        GTEST_SKIP() << "runs under xvfb-run from ctest";
+        GTEST_SKIP() << "runs under Xvfb from ctest";
     setenv("VELTORUN_HEADLESS", "0", 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
 

@@ -1,4 +1,4 @@
-// Shell helpers shared by the tests that run under xvfb-run.
+// Shell helpers shared by the tests that run under Xvfb.
 #pragma once
 
 #include <algorithm>
