@@ -20,6 +20,7 @@
 #include "engine3d/scene/shader_manager.h"
 #include "engine3d/scene/shadow_map.h"
 #include "engine3d/scene/sphere_volume_list.h"
+#include "engine3d/scene/tests/material_vertex.h"
 #include "engine3d/shaders/shader_source.h"
 #include "graphics/graph_engine.h"
 #include "graphics/surface_factory.h"
@@ -42,22 +43,11 @@
 namespace {
 
 using sealengine::CDrawParam;
+using scenetest::kMaterialVertexKinds;
+using scenetest::MaterialVertex;
 
 constexpr int kFxSize = 64;
 
-// Every element the material programs read; element codes 1 to 10.
-struct FxVertex {
-    float x = 0, y = 0, z = 0;
-    float nx = 0, ny = 0, nz = -1;
-    float tx = 1, ty = 0, tz = 0;
-    std::uint32_t colour = 0xFFFFFFFF;
-    std::uint32_t colour2 = 0x00000000;
-    float u0 = 0, v0 = 0, u1 = 0, v1 = 0, u2 = 0, v2 = 0;
-    std::uint8_t bones[4] = {0, 0, 0, 0};
-    float weights[4] = {1, 0, 0, 0};
-};
-static_assert(sizeof(FxVertex) == 88);
-constexpr std::uint32_t kFxVertexKinds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
 // How two read-backs (four bytes a pixel) differ.
 struct FxDifference {
@@ -216,28 +206,26 @@ protected:
         render.m_eye[1] = eye.y;
         render.m_eye[2] = eye.z;
         render.m_view = math::MatrixLookAt(eye, {0, 0, 0}, {0, 1, 0});
-        const float zn = 0.5f, zf = 200.0f, ys = 1.0f / std::tan(std::numbers::pi_v<float> / 6.0f);
-        render.m_projection =
-            math::Matrix{{{ys, 0, 0, 0}, {0, ys, 0, 0}, {0, 0, zf / (zf - zn), 1}, {0, 0, -zn * zf / (zf - zn), 0}}};
-        render.m_near = zn;
-        render.m_far = zf;
+        render.m_projection = scenetest::PerspectiveSixty();
+        render.m_near = 0.5f;
+        render.m_far = 200.0f;
 
         auto vertex = [](float x, float y, float z, float nx, float ny, float nz, std::uint32_t colour) {
-            FxVertex v;
+            MaterialVertex v;
             v.x = x, v.y = y, v.z = z, v.nx = nx, v.ny = ny, v.nz = nz, v.colour = colour;
             return v;
         };
         // Two triangles of a quad from its corners (top left, top right,
         // bottom left, bottom right).
-        auto quad = [](std::vector<FxVertex>& out, FxVertex tl, FxVertex tr, FxVertex bl, FxVertex br) {
+        auto quad = [](std::vector<MaterialVertex>& out, MaterialVertex tl, MaterialVertex tr, MaterialVertex bl, MaterialVertex br) {
             tl.u0 = bl.u0 = 0;
             tr.u0 = br.u0 = 1;
             tl.v0 = tr.v0 = 0;
             bl.v0 = br.v0 = 1;
-            for (const FxVertex& v : {tl, tr, bl, tr, br, bl})
+            for (const MaterialVertex& v : {tl, tr, bl, tr, br, bl})
                 out.push_back(v);
         };
-        std::vector<FxVertex> cube, plane;
+        std::vector<MaterialVertex> cube, plane;
         const float h = 0.3f, cy = 0.6f;
         const std::uint32_t c = 0xFFC08040;
         quad(cube, vertex(-h, cy + h, h, 0, 1, 0, c), vertex(h, cy + h, h, 0, 1, 0, c),
@@ -255,13 +243,13 @@ protected:
         const std::uint32_t g = 0xFFB0B0B0;
         quad(plane, vertex(-1.5f, 0, 1.5f, 0, 1, 0, g), vertex(1.5f, 0, 1.5f, 0, 1, 0, g),
              vertex(-1.5f, 0, -1.5f, 0, 1, 0, g), vertex(1.5f, 0, -1.5f, 0, 1, 0, g));
-        auto makeBuffer = [&](const std::vector<FxVertex>& vertices) {
+        auto makeBuffer = [&](const std::vector<MaterialVertex>& vertices) {
             IVertexBuffer* buffer = m_engine->CreateVertexBuffer();
             buffers.push_back(buffer);
-            EXPECT_TRUE(buffer->Create(static_cast<int>(vertices.size()), kFxVertexKinds, 10, false));
+            EXPECT_TRUE(buffer->Create(static_cast<int>(vertices.size()), kMaterialVertexKinds, 10, false));
             void* bytes = buffer->Lock();
             if (bytes != nullptr)
-                std::memcpy(bytes, vertices.data(), vertices.size() * sizeof(FxVertex));
+                std::memcpy(bytes, vertices.data(), vertices.size() * sizeof(MaterialVertex));
             EXPECT_TRUE(buffer->Unlock());
             return buffer;
         };
@@ -298,7 +286,7 @@ protected:
         m_engine->SetDepthTest(true);
         m_engine->SetDepthWrite(true);
         m_engine->ClearTargetAndDepth(0xFF303840, 1.0f);
-        auto draw = [&](const std::vector<FxVertex>& vertices, const CDrawParam& param) {
+        auto draw = [&](const std::vector<MaterialVertex>& vertices, const CDrawParam& param) {
             IVertexBuffer* buffer = makeBuffer(vertices);
             ASSERT_TRUE(renderer->BeginShader(param));
             ASSERT_TRUE(buffer->SetStream());
@@ -357,10 +345,10 @@ protected:
         spheres.m_list = {{0, 0, 0, 1}};
         map.FitSphere(spheres);
 
-        std::vector<FxVertex> vertices;
+        std::vector<MaterialVertex> vertices;
         auto square = [&](float x0, float z0, float x1, float z1, std::uint8_t slot, std::uint8_t second) {
             for (auto [x, z] : {std::pair{x0, z0}, {x1, z0}, {x0, z1}, {x1, z0}, {x1, z1}, {x0, z1}}) {
-                FxVertex v;
+                MaterialVertex v;
                 v.x = x, v.y = 0.2f, v.z = z;
                 v.bones[0] = slot;
                 v.bones[1] = second;
@@ -383,10 +371,10 @@ protected:
         const std::vector<int> palette = {0, 1, 2, 3};
 
         IVertexBuffer* buffer = m_engine->CreateVertexBuffer();
-        EXPECT_TRUE(buffer->Create(static_cast<int>(vertices.size()), kFxVertexKinds, 10, false));
+        EXPECT_TRUE(buffer->Create(static_cast<int>(vertices.size()), kMaterialVertexKinds, 10, false));
         void* bytes = buffer->Lock();
         if (bytes != nullptr)
-            std::memcpy(bytes, vertices.data(), vertices.size() * sizeof(FxVertex));
+            std::memcpy(bytes, vertices.data(), vertices.size() * sizeof(MaterialVertex));
         EXPECT_TRUE(buffer->Unlock());
         m_engine->SetCullMode(0);
         m_engine->SetBlendType(0);

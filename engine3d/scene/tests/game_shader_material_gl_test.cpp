@@ -23,6 +23,7 @@
 #include "engine3d/scene/light_param_list.h"
 #include "engine3d/scene/renderer.h"
 #include "engine3d/scene/shader_manager.h"
+#include "engine3d/scene/tests/material_vertex.h"
 #include "engine3d/shaders/shader_source.h"
 #include "graphics/graph_engine.h"
 #include "graphics/surface_factory.h"
@@ -39,27 +40,13 @@
 namespace game_material_test {
 
 using sealengine::CDrawParam;
+using scenetest::kMaterialVertexKinds;
+using scenetest::MaterialVertex;
+using scenetest::PerspectiveSixty;
 
 constexpr int kPictureSize = 128;
 
-// Every element the material shaders read; element codes 1 to 10.
-struct MaterialVertex {
-    float x = 0, y = 0, z = 0;
-    float nx = 0, ny = 0, nz = -1;
-    float tx = 1, ty = 0, tz = 0;
-    std::uint32_t colour = 0xFFFFFFFF;
-    std::uint32_t colour2 = 0x00000000;
-    float u0 = 0, v0 = 0, u1 = 0, v1 = 0, u2 = 0, v2 = 0;
-    std::uint8_t bones[4] = {0, 0, 0, 0};
-    float weights[4] = {1, 0, 0, 0};
-};
-static_assert(sizeof(MaterialVertex) == 88);
-constexpr std::uint32_t kMaterialKinds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
-math::Matrix PerspectiveSixty() {
-    const float zn = 0.5f, zf = 200.0f, ys = 1.0f / std::tan(std::numbers::pi_v<float> / 6.0f);
-    return math::Matrix{{{ys, 0, 0, 0}, {0, ys, 0, 0}, {0, 0, zf / (zf - zn), 1}, {0, 0, -zn * zf / (zf - zn), 0}}};
-}
 
 // Pixels of two pictures compared channel by channel.
 struct PictureDifference {
@@ -193,7 +180,7 @@ protected:
                        const CDrawParam& param) {
         IVertexBuffer* buffer = m_engine->CreateVertexBuffer();
         m_buffers.push_back(buffer);
-        ASSERT_TRUE(buffer->Create(static_cast<int>(vertices.size()), kMaterialKinds, 10, false));
+        ASSERT_TRUE(buffer->Create(static_cast<int>(vertices.size()), kMaterialVertexKinds, 10, false));
         void* bytes = buffer->Lock();
         ASSERT_NE(bytes, nullptr);
         std::memcpy(bytes, vertices.data(), vertices.size() * sizeof(MaterialVertex));

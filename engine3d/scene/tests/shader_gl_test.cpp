@@ -26,6 +26,7 @@
 #include "engine3d/scene/sphere_volume_list.h"
 #include "engine3d/scene/sphere.h"
 #include "engine3d/scene/sphere_volume.h"
+#include "engine3d/scene/tests/material_vertex.h"
 #include "graphics/graph_engine.h"
 #include "graphics/surface_factory.h"
 #include "graphics/tests/engine_test_support.h"
@@ -39,27 +40,13 @@
 namespace {
 
 using sealengine::CDrawParam;
+using scenetest::kMaterialVertexKinds;
+using scenetest::MaterialVertex;
+using scenetest::PerspectiveSixty;
 
 constexpr int kTargetSize = 64;
 
-// Every element the material programs read; element codes 1 to 10.
-struct ShaderVertex {
-    float x = 0, y = 0, z = 0;
-    float nx = 0, ny = 0, nz = -1;
-    float tx = 1, ty = 0, tz = 0;
-    std::uint32_t colour = 0xFFFFFFFF;
-    std::uint32_t colour2 = 0x00000000;
-    float u0 = 0, v0 = 0, u1 = 0, v1 = 0, u2 = 0, v2 = 0;
-    std::uint8_t bones[4] = {0, 0, 0, 0};
-    float weights[4] = {1, 0, 0, 0};
-};
-static_assert(sizeof(ShaderVertex) == 88);
-constexpr std::uint32_t kShaderKinds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
-math::Matrix Perspective() {
-    const float zn = 0.5f, zf = 200.0f, ys = 1.0f / std::tan(std::numbers::pi_v<float> / 6.0f);
-    return math::Matrix{{{ys, 0, 0, 0}, {0, ys, 0, 0}, {0, 0, zf / (zf - zn), 1}, {0, 0, -zn * zf / (zf - zn), 0}}};
-}
 
 class MaterialGlTest : public ::testing::Test {
 protected:
@@ -141,7 +128,7 @@ protected:
         p.m_eye[1] = eye.y;
         p.m_eye[2] = eye.z;
         p.m_view = math::MatrixLookAt(eye, at, {0, 1, 0});
-        p.m_projection = Perspective();
+        p.m_projection = PerspectiveSixty();
         p.m_near = 0.5f;
         p.m_far = 200.0f;
     }
@@ -155,18 +142,18 @@ protected:
         m_textures.push_back(texture);
         return texture;
     }
-    IVertexBuffer* MakeBuffer(const std::vector<ShaderVertex>& vertices) {
+    IVertexBuffer* MakeBuffer(const std::vector<MaterialVertex>& vertices) {
         IVertexBuffer* buffer = m_engine->CreateVertexBuffer();
-        EXPECT_TRUE(buffer->Create(static_cast<int>(vertices.size()), kShaderKinds, 10, false));
+        EXPECT_TRUE(buffer->Create(static_cast<int>(vertices.size()), kMaterialVertexKinds, 10, false));
         void* bytes = buffer->Lock();
         EXPECT_NE(bytes, nullptr);
-        std::memcpy(bytes, vertices.data(), vertices.size() * sizeof(ShaderVertex));
+        std::memcpy(bytes, vertices.data(), vertices.size() * sizeof(MaterialVertex));
         EXPECT_TRUE(buffer->Unlock());
         m_buffers.push_back(buffer);
         return buffer;
     }
     // Draws triangles (three vertices each) with the draw's shader.
-    void Draw(const std::vector<ShaderVertex>& vertices, const CDrawParam& param) {
+    void Draw(const std::vector<MaterialVertex>& vertices, const CDrawParam& param) {
         IVertexBuffer* buffer = MakeBuffer(vertices);
         ASSERT_TRUE(m_renderer->BeginShader(param));
         ASSERT_TRUE(buffer->SetStream());
@@ -175,13 +162,13 @@ protected:
     }
     // Two triangles of a quad from its four corners (top left, top right,
     // bottom left, bottom right) with UVs 0 to 1.
-    static void AddQuad(std::vector<ShaderVertex>& out, ShaderVertex tl, ShaderVertex tr, ShaderVertex bl,
-                        ShaderVertex br) {
+    static void AddQuad(std::vector<MaterialVertex>& out, MaterialVertex tl, MaterialVertex tr, MaterialVertex bl,
+                        MaterialVertex br) {
         tl.u0 = bl.u0 = 0;
         tr.u0 = br.u0 = 1;
         tl.v0 = tr.v0 = 0;
         bl.v0 = br.v0 = 1;
-        for (const ShaderVertex& v : {tl, tr, bl, tr, br, bl})
+        for (const MaterialVertex& v : {tl, tr, bl, tr, br, bl})
             out.push_back(v);
     }
     std::vector<std::uint8_t> Read() {
@@ -299,7 +286,7 @@ std::vector<std::uint32_t> PairwiseOptionSets() {
 TEST_F(MaterialGlTest, PairwiseOptionSetsCompileAndLink) {
     const std::vector<std::uint32_t> sets = PairwiseOptionSets();
     EXPECT_GT(sets.size(), 20u);
-    std::vector<ShaderVertex> triangle(3);
+    std::vector<MaterialVertex> triangle(3);
     triangle[1].x = 1;
     triangle[2].y = 1;
     IVertexBuffer* buffer = MakeBuffer(triangle);
@@ -354,7 +341,7 @@ TEST_F(MaterialGlTest, UnlitQuadMatchesTheCpuModel) {
     // plane: red 40 to 250 left to right, green 255 to 60 top to bottom,
     // alpha 255 - 100 x - 50 y.
     auto corner = [](float cx, float cy, int tx, int ty) {
-        ShaderVertex v;
+        MaterialVertex v;
         v.x = cx;
         v.y = cy;
         v.z = 0.5f;
@@ -365,7 +352,7 @@ TEST_F(MaterialGlTest, UnlitQuadMatchesTheCpuModel) {
     // Corners half a pixel up and left of the pixel edges, as every caller
     // places them: pixel (x, y) then samples at ((x + 0.5) / 64, (y + 0.5) / 64).
     const float h = 1.0f / kTargetSize;
-    std::vector<ShaderVertex> quad;
+    std::vector<MaterialVertex> quad;
     AddQuad(quad, corner(-1 - h, 1 + h, 0, 0), corner(1 - h, 1 + h, 1, 0), corner(-1 - h, -1 + h, 0, 1),
             corner(1 - h, -1 + h, 1, 1));
     m_engine->ClearTargetAndDepth(0, 1.0f);
@@ -433,7 +420,7 @@ TEST_F(MaterialGlTest, SpecularPlane) {
     d.m_specularColor[0] = d.m_specularColor[1] = d.m_specularColor[2] = 0.7f;
     m_engine->ClearTargetAndDepth(0xFF202020, 1.0f);
     auto corner = [](float x, float z) {
-        ShaderVertex v;
+        MaterialVertex v;
         v.x = x;
         v.z = z;
         v.nx = 0;
@@ -442,7 +429,7 @@ TEST_F(MaterialGlTest, SpecularPlane) {
         v.colour = 0xFF6080A0;
         return v;
     };
-    std::vector<ShaderVertex> plane;
+    std::vector<MaterialVertex> plane;
     AddQuad(plane, corner(-3, 6), corner(3, 6), corner(-3, 0), corner(3, 0));
     Draw(plane, d);
     EXPECT_EQ(m_renderer->GetShader()->m_pixelShaders.begin()->first, 0x40008Fu);
@@ -454,13 +441,13 @@ TEST_F(MaterialGlTest, QuadsRecedingIntoFog) {
     m_renderer->m_param.m_fogLevel = 1;
     m_engine->ClearTargetAndDepth(0xFF102040, 1.0f);
     const float halfFov = std::tan(std::numbers::pi_v<float> / 6.0f);
-    std::vector<ShaderVertex> quads;
+    std::vector<MaterialVertex> quads;
     const float screenX[5] = {-0.64f, -0.32f, 0.0f, 0.32f, 0.64f};
     for (int k = 0; k < 5; ++k) {
         const float z = 4.0f * static_cast<float>(1 << k);  // 4 to 64
         const float cx = screenX[k] * z * halfFov, half = 0.13f * z * halfFov;
         auto corner = [&](float dx, float dy) {
-            ShaderVertex v;
+            MaterialVertex v;
             v.x = cx + dx * half;
             v.y = dy * half;
             v.z = z;
@@ -509,7 +496,7 @@ TEST_F(MaterialGlTest, NormalMappedQuadInBumpModes) {
         m_engine->ClearTargetAndDepth(0xFF000000, 1.0f);
         // Lying on y = 0 facing up; u along x, v towards the camera.
         auto corner = [](float x, float z) {
-            ShaderVertex v;
+            MaterialVertex v;
             v.x = x;
             v.z = z;
             v.nx = 0;
@@ -517,7 +504,7 @@ TEST_F(MaterialGlTest, NormalMappedQuadInBumpModes) {
             v.nz = 0;
             return v;
         };
-        std::vector<ShaderVertex> quad;
+        std::vector<MaterialVertex> quad;
         AddQuad(quad, corner(-1.2f, 1.2f), corner(1.2f, 1.2f), corner(-1.2f, -1.2f), corner(1.2f, -1.2f));
         Draw(quad, d);
         bool used = false;
@@ -551,11 +538,11 @@ TEST_F(MaterialGlTest, ThreeBoneStripBent45Degrees) {
         float wa, wb, angle;  // the angle the blend predicts
     };
     const Column columns[4] = {{0, 0, 1, 0, 0}, {0, 1, 0.5f, 0.5f, 22.5f}, {1, 2, 0.5f, 0.5f, 45}, {2, 2, 1, 0, 45}};
-    std::vector<ShaderVertex> grid;
+    std::vector<MaterialVertex> grid;
     std::vector<std::pair<float, float>> predicted;
     for (int x = 0; x < 4; ++x)
         for (int side = 0; side < 2; ++side) {
-            ShaderVertex v;
+            MaterialVertex v;
             v.x = static_cast<float>(x);
             v.y = side == 0 ? halfWidth : -halfWidth;
             v.z = 0.5f;
@@ -567,7 +554,7 @@ TEST_F(MaterialGlTest, ThreeBoneStripBent45Degrees) {
             const float a = columns[x].angle * std::numbers::pi_v<float> / 180, ca = std::cos(a), sa = std::sin(a);
             predicted.push_back({1 + (v.x - 1) * ca - v.y * sa, (v.x - 1) * sa + v.y * ca});
         }
-    std::vector<ShaderVertex> strip;
+    std::vector<MaterialVertex> strip;
     std::vector<std::array<int, 3>> triangles;
     for (int x = 0; x < 3; ++x) {
         const int tl = 2 * x, bl = 2 * x + 1, tr = 2 * x + 2, br = 2 * x + 3;
@@ -629,11 +616,11 @@ TEST_F(MaterialGlTest, ShadowedCubeOverPlane) {
     P[9] = -1.0f;
     P[10] = 0.2f;
     auto vertex = [](float x, float y, float z, float nx, float ny, float nz, std::uint32_t colour) {
-        ShaderVertex v;
+        MaterialVertex v;
         v.x = x, v.y = y, v.z = z, v.nx = nx, v.ny = ny, v.nz = nz, v.colour = colour;
         return v;
     };
-    std::vector<ShaderVertex> cube, plane;
+    std::vector<MaterialVertex> cube, plane;
     const float h = 0.3f, cy = 0.6f;
     const std::uint32_t c = 0xFFC08040;
     // Faces as (top left, top right, bottom left, bottom right) seen from outside.
