@@ -506,12 +506,13 @@ TEST_F(ShaderDrawTest, AnArchiveServesEveryKeyFromItsEntries) {
     writer.AddStored(0x93, {'v', 's', 0, 1, 2});
     writer.AddZlib(0x97, {'p', 's', 1, 2, 3, 4, 5, 6});
     writer.AddStored(0x83, {});  // a stored size of 0 cannot be read: missing
-    writer.AddStored(0x87, {'R', 'E', 'F', 'U', 'S', 'E'});  // refused by the device
-    writer.AddStored(0x8B, {'R', 'E', 'F', 'U', 'S', 'E'});  // a vertex key refused: silent
+    // Byte code the device refuses: a pixel shader of model 2.0 with an
+    // unknown instruction, and a vertex shader without its end.
+    writer.AddStored(0x87, {0x00, 0x02, 0xFF, 0xFF, 0x34, 0x12, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00});
+    writer.AddStored(0x8B, {0x00, 0x02, 0xFE, 0xFF});  // a vertex key: silent
     std::filesystem::create_directories(m_folder.Host("Data"));
     ASSERT_TRUE(writer.Save(m_folder.Host("Data/Shader.slk")));
     ASSERT_TRUE(manager.Load());
-    m_state->refusedShaderText = "REFUSE";
     const std::string missing = common::SJ("頂点シェーダ【 ") + "0x0000008f" + common::SJ(" 】の作成に失敗しました");
     const std::string emptyEntry =
         common::SJ("ピクセルシェーダ【 ") + "0x00000083" + common::SJ(" 】の作成に失敗しました");
@@ -537,8 +538,8 @@ TEST_F(ShaderDrawTest, AnArchiveServesEveryKeyFromItsEntries) {
     // (the zlib entry inflated).
     EXPECT_EQ(m_state->Count("CreateVertexShader 5"), 1u);
     EXPECT_EQ(m_state->Count("CreatePixelShader 8"), 1u);
-    EXPECT_EQ(m_state->Count("CreatePixelShader 6"), 1u);
-    EXPECT_EQ(m_state->Count("CreateVertexShader 6"), 1u);
+    EXPECT_EQ(m_state->Count("CreatePixelShader 12"), 1u);
+    EXPECT_EQ(m_state->Count("CreateVertexShader 4"), 1u);
     EXPECT_EQ(sourceLookups, 0);
     // An archive without entries still serves every key: each is missing.
     testsupport::CSLKWriter none;
