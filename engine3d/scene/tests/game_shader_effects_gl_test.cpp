@@ -20,7 +20,7 @@
 #include "engine3d/scene/shader_manager.h"
 #include "engine3d/scene/shadow_map.h"
 #include "engine3d/scene/sphere_volume_list.h"
-#include "engine3d/scene/tests/material_vertex.h"
+#include "engine3d/scene/tests/material_scene.h"
 #include "engine3d/shaders/shader_source.h"
 #include "graphics/graph_engine.h"
 #include "graphics/surface_factory.h"
@@ -210,39 +210,9 @@ protected:
         render.m_near = 0.5f;
         render.m_far = 200.0f;
 
-        auto vertex = [](float x, float y, float z, float nx, float ny, float nz, std::uint32_t colour) {
-            MaterialVertex v;
-            v.x = x, v.y = y, v.z = z, v.nx = nx, v.ny = ny, v.nz = nz, v.colour = colour;
-            return v;
-        };
-        // Two triangles of a quad from its corners (top left, top right,
-        // bottom left, bottom right).
-        auto quad = [](std::vector<MaterialVertex>& out, MaterialVertex tl, MaterialVertex tr, MaterialVertex bl, MaterialVertex br) {
-            tl.u0 = bl.u0 = 0;
-            tr.u0 = br.u0 = 1;
-            tl.v0 = tr.v0 = 0;
-            bl.v0 = br.v0 = 1;
-            for (const MaterialVertex& v : {tl, tr, bl, tr, br, bl})
-                out.push_back(v);
-        };
-        std::vector<MaterialVertex> cube, plane;
-        const float h = 0.3f, cy = 0.6f;
-        const std::uint32_t c = 0xFFC08040;
-        quad(cube, vertex(-h, cy + h, h, 0, 1, 0, c), vertex(h, cy + h, h, 0, 1, 0, c),
-             vertex(-h, cy + h, -h, 0, 1, 0, c), vertex(h, cy + h, -h, 0, 1, 0, c));
-        quad(cube, vertex(-h, cy - h, -h, 0, -1, 0, c), vertex(h, cy - h, -h, 0, -1, 0, c),
-             vertex(-h, cy - h, h, 0, -1, 0, c), vertex(h, cy - h, h, 0, -1, 0, c));
-        quad(cube, vertex(-h, cy + h, -h, 0, 0, -1, c), vertex(h, cy + h, -h, 0, 0, -1, c),
-             vertex(-h, cy - h, -h, 0, 0, -1, c), vertex(h, cy - h, -h, 0, 0, -1, c));
-        quad(cube, vertex(h, cy + h, h, 0, 0, 1, c), vertex(-h, cy + h, h, 0, 0, 1, c),
-             vertex(h, cy - h, h, 0, 0, 1, c), vertex(-h, cy - h, h, 0, 0, 1, c));
-        quad(cube, vertex(-h, cy + h, h, -1, 0, 0, c), vertex(-h, cy + h, -h, -1, 0, 0, c),
-             vertex(-h, cy - h, h, -1, 0, 0, c), vertex(-h, cy - h, -h, -1, 0, 0, c));
-        quad(cube, vertex(h, cy + h, -h, 1, 0, 0, c), vertex(h, cy + h, h, 1, 0, 0, c),
-             vertex(h, cy - h, -h, 1, 0, 0, c), vertex(h, cy - h, h, 1, 0, 0, c));
-        const std::uint32_t g = 0xFFB0B0B0;
-        quad(plane, vertex(-1.5f, 0, 1.5f, 0, 1, 0, g), vertex(1.5f, 0, 1.5f, 0, 1, 0, g),
-             vertex(-1.5f, 0, -1.5f, 0, 1, 0, g), vertex(1.5f, 0, -1.5f, 0, 1, 0, g));
+        const scenetest::CubeOverPlane scene = scenetest::MakeCubeOverPlane();
+        const std::vector<MaterialVertex>& cube = scene.cube;
+        const std::vector<MaterialVertex>& plane = scene.plane;
         auto makeBuffer = [&](const std::vector<MaterialVertex>& vertices) {
             IVertexBuffer* buffer = m_engine->CreateVertexBuffer();
             buffers.push_back(buffer);

@@ -23,7 +23,7 @@
 #include "engine3d/scene/light_param_list.h"
 #include "engine3d/scene/renderer.h"
 #include "engine3d/scene/shader_manager.h"
-#include "engine3d/scene/tests/material_vertex.h"
+#include "engine3d/scene/tests/material_scene.h"
 #include "engine3d/shaders/shader_source.h"
 #include "graphics/graph_engine.h"
 #include "graphics/surface_factory.h"
@@ -42,6 +42,7 @@ namespace game_material_test {
 using sealengine::CDrawParam;
 using scenetest::kMaterialVertexKinds;
 using scenetest::MaterialVertex;
+using scenetest::AddQuad;
 using scenetest::PerspectiveSixty;
 
 constexpr int kPictureSize = 128;
@@ -133,28 +134,6 @@ protected:
         return writer.Build();
     }
 
-    // A light from the upper right on the camera's side, sky and ground
-    // ambient, and a fog that thickens over some tens of units.
-    static void SetLight(sealengine::CRenderer& renderer) {
-        auto* light = new sealengine::CLightParamList;
-        auto& P = light->Values();
-        std::fill(P.begin(), P.end(), 0.0f);
-        const float values[33] = {
-            1.0f, 1.0f, 0.0f, 0.2f,    // P0-P3: direct, ambient, -, wrap
-            0.0f, 0.0f, 0.0f, 0.0f,    // P4-P7
-            -0.5f, -1.0f, 0.5f,        // P8-P10: the light's direction
-            1.0f, 0.95f, 0.9f,         // P11-P13: light colour
-            0.30f, 0.35f, 0.45f,       // P14-P16: sky
-            0.15f, 0.12f, 0.10f,       // P17-P19: ground
-            0.02f, 0.01f, 0.6f, 1.0f,  // P20-P23: Rayleigh, Mie, g, distance unit
-            0.0f, 0.3f, 1.0f,          // P24-P26: sun direction
-            1.0f, 0.9f, 0.8f,          // P27-P29: sun colour
-            1.0f, 1.0f, 1.0f,          // P30-P32: in-scattering colour
-        };
-        std::copy(values, values + 33, P.begin());
-        renderer.m_param.SetLightParamList(light);
-        sealengine::ReleaseShared(light);
-    }
     static void SetCamera(sealengine::CRenderer& renderer, const math::Vector3& eye, const math::Vector3& at) {
         auto& p = renderer.m_param;
         p.m_eye[0] = eye.x;
@@ -190,17 +169,6 @@ protected:
         ASSERT_TRUE(buffer->DrawTriangleList(0, static_cast<int>(vertices.size() / 3)));
         ASSERT_TRUE(renderer.EndShader());
     }
-    // Two triangles of a quad from its corners (top left, top right, bottom
-    // left, bottom right), UVs 0 to 1.
-    static void AddQuad(std::vector<MaterialVertex>& out, MaterialVertex tl, MaterialVertex tr, MaterialVertex bl,
-                        MaterialVertex br) {
-        tl.u0 = bl.u0 = 0;
-        tr.u0 = br.u0 = 1;
-        tl.v0 = tr.v0 = 0;
-        bl.v0 = br.v0 = 1;
-        for (const MaterialVertex& v : {tl, tr, bl, tr, br, bl})
-            out.push_back(v);
-    }
 
     // Draws the scene from a fresh game folder, with the archive of the
     // hand-written shaders or without any, and reads the picture back.
@@ -219,7 +187,8 @@ protected:
         pass.renderer = std::make_unique<sealengine::CRenderer>();
         EXPECT_TRUE(pass.renderer->Init(m_engine.get(), pass.manager.get(), m_resources.get()));
         pass.renderer->m_config.m_renderMode = 2;
-        SetLight(*pass.renderer);
+        // The lit side reaches a little round, as a game light would.
+        scenetest::SetTestLight(*pass.renderer, 0.2f);
         EXPECT_TRUE(m_target->BeginRender());
         m_engine->SetCullMode(0);
         m_engine->SetBlendType(0);

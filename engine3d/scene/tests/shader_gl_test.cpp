@@ -26,7 +26,7 @@
 #include "engine3d/scene/sphere_volume_list.h"
 #include "engine3d/scene/sphere.h"
 #include "engine3d/scene/sphere_volume.h"
-#include "engine3d/scene/tests/material_vertex.h"
+#include "engine3d/scene/tests/material_scene.h"
 #include "graphics/graph_engine.h"
 #include "graphics/surface_factory.h"
 #include "graphics/tests/engine_test_support.h"
@@ -42,6 +42,7 @@ namespace {
 using sealengine::CDrawParam;
 using scenetest::kMaterialVertexKinds;
 using scenetest::MaterialVertex;
+using scenetest::AddQuad;
 using scenetest::PerspectiveSixty;
 
 constexpr int kTargetSize = 64;
@@ -68,7 +69,7 @@ protected:
         m_renderer = std::make_unique<sealengine::CRenderer>();
         ASSERT_TRUE(m_renderer->Init(m_engine.get(), m_manager.get(), m_resources.get()));
         m_renderer->m_config.m_renderMode = 2;
-        SetLight();
+        scenetest::SetTestLight(*m_renderer, 0.0f);
         m_target = m_engine->CreateRenderTexture();
         ASSERT_TRUE(m_target->Create(kTargetSize, kTargetSize, 1, 1, 0, true));
         ASSERT_TRUE(m_target->BeginRender());
@@ -100,28 +101,6 @@ protected:
         sealengine::g_errorQueue.clear();
     }
 
-    // A light from the upper right on the camera's side, sky and ground
-    // ambient, and a fog that thickens over some tens of units.
-    void SetLight() {
-        auto* light = new sealengine::CLightParamList;
-        auto& P = light->Values();
-        std::fill(P.begin(), P.end(), 0.0f);
-        const float values[33] = {
-            1.0f, 1.0f, 0.0f, 0.0f,                 // P0-P3: direct, ambient, -, wrap
-            0.0f, 0.0f, 0.0f, 0.0f,                 // P4-P7
-            -0.5f, -1.0f, 0.5f,                     // P8-P10: the light's direction
-            1.0f, 0.95f, 0.9f,                      // P11-P13: light colour
-            0.30f, 0.35f, 0.45f,                    // P14-P16: sky
-            0.15f, 0.12f, 0.10f,                    // P17-P19: ground
-            0.02f, 0.01f, 0.6f, 1.0f,               // P20-P23: Rayleigh, Mie, g, distance unit
-            0.0f, 0.3f, 1.0f,                       // P24-P26: sun direction
-            1.0f, 0.9f, 0.8f,                       // P27-P29: sun colour
-            1.0f, 1.0f, 1.0f,                       // P30-P32: in-scattering colour
-        };
-        std::copy(values, values + 33, P.begin());
-        m_renderer->m_param.SetLightParamList(light);
-        sealengine::ReleaseShared(light);
-    }
     void SetCamera(const math::Vector3& eye, const math::Vector3& at) {
         auto& p = m_renderer->m_param;
         p.m_eye[0] = eye.x;
@@ -159,17 +138,6 @@ protected:
         ASSERT_TRUE(buffer->SetStream());
         ASSERT_TRUE(buffer->DrawTriangleList(0, static_cast<int>(vertices.size() / 3)));
         ASSERT_TRUE(m_renderer->EndShader());
-    }
-    // Two triangles of a quad from its four corners (top left, top right,
-    // bottom left, bottom right) with UVs 0 to 1.
-    static void AddQuad(std::vector<MaterialVertex>& out, MaterialVertex tl, MaterialVertex tr, MaterialVertex bl,
-                        MaterialVertex br) {
-        tl.u0 = bl.u0 = 0;
-        tr.u0 = br.u0 = 1;
-        tl.v0 = tr.v0 = 0;
-        bl.v0 = br.v0 = 1;
-        for (const MaterialVertex& v : {tl, tr, bl, tr, br, bl})
-            out.push_back(v);
     }
     std::vector<std::uint8_t> Read() {
         std::vector<std::uint8_t> pixels;
@@ -615,30 +583,9 @@ TEST_F(MaterialGlTest, ShadowedCubeOverPlane) {
     P[8] = -0.3f;
     P[9] = -1.0f;
     P[10] = 0.2f;
-    auto vertex = [](float x, float y, float z, float nx, float ny, float nz, std::uint32_t colour) {
-        MaterialVertex v;
-        v.x = x, v.y = y, v.z = z, v.nx = nx, v.ny = ny, v.nz = nz, v.colour = colour;
-        return v;
-    };
-    std::vector<MaterialVertex> cube, plane;
-    const float h = 0.3f, cy = 0.6f;
-    const std::uint32_t c = 0xFFC08040;
-    // Faces as (top left, top right, bottom left, bottom right) seen from outside.
-    AddQuad(cube, vertex(-h, cy + h, h, 0, 1, 0, c), vertex(h, cy + h, h, 0, 1, 0, c),
-            vertex(-h, cy + h, -h, 0, 1, 0, c), vertex(h, cy + h, -h, 0, 1, 0, c));
-    AddQuad(cube, vertex(-h, cy - h, -h, 0, -1, 0, c), vertex(h, cy - h, -h, 0, -1, 0, c),
-            vertex(-h, cy - h, h, 0, -1, 0, c), vertex(h, cy - h, h, 0, -1, 0, c));
-    AddQuad(cube, vertex(-h, cy + h, -h, 0, 0, -1, c), vertex(h, cy + h, -h, 0, 0, -1, c),
-            vertex(-h, cy - h, -h, 0, 0, -1, c), vertex(h, cy - h, -h, 0, 0, -1, c));
-    AddQuad(cube, vertex(h, cy + h, h, 0, 0, 1, c), vertex(-h, cy + h, h, 0, 0, 1, c),
-            vertex(h, cy - h, h, 0, 0, 1, c), vertex(-h, cy - h, h, 0, 0, 1, c));
-    AddQuad(cube, vertex(-h, cy + h, h, -1, 0, 0, c), vertex(-h, cy + h, -h, -1, 0, 0, c),
-            vertex(-h, cy - h, h, -1, 0, 0, c), vertex(-h, cy - h, -h, -1, 0, 0, c));
-    AddQuad(cube, vertex(h, cy + h, -h, 1, 0, 0, c), vertex(h, cy + h, h, 1, 0, 0, c),
-            vertex(h, cy - h, -h, 1, 0, 0, c), vertex(h, cy - h, h, 1, 0, 0, c));
-    const std::uint32_t g = 0xFFB0B0B0;
-    AddQuad(plane, vertex(-1.5f, 0, 1.5f, 0, 1, 0, g), vertex(1.5f, 0, 1.5f, 0, 1, 0, g),
-            vertex(-1.5f, 0, -1.5f, 0, 1, 0, g), vertex(1.5f, 0, -1.5f, 0, 1, 0, g));
+    const scenetest::CubeOverPlane scene = scenetest::MakeCubeOverPlane();
+    const std::vector<MaterialVertex>& cube = scene.cube;
+    const std::vector<MaterialVertex>& plane = scene.plane;
 
     // The caster pass, nested inside the fixture's target.
     sealengine::CShadowMap map(m_engine.get());
