@@ -228,9 +228,9 @@ bool CRecordingDevice::DrawIndexedPrimitive(Primitive type, int baseVertex, std:
                       std::to_string(primitiveCount),
                   m_level == CooperativeLevel::kOk);
 }
-std::unique_ptr<IGpuShader> CRecordingDevice::CreateShader(const std::string& what, const std::uint8_t* code,
+std::unique_ptr<IGpuShader> CRecordingDevice::CreateShader(bool vertex, const std::uint8_t* code,
                                                            std::size_t length) {
-    Record(what + " " + std::to_string(length));
+    Record((vertex ? "CreateVertexShader " : "CreatePixelShader ") + std::to_string(length));
     m_shaderLog.clear();
     if (code == nullptr || length == 0)
         return nullptr;
@@ -238,7 +238,7 @@ std::unique_ptr<IGpuShader> CRecordingDevice::CreateShader(const std::string& wh
     // what it refuses is refused here too, with the same reason.
     std::string body;
     if (shader::IsByteCode(code, length) &&
-        !shader::TranslateShader(code, length, what == "CreateVertexShader", body, m_shaderLog))
+        !shader::TranslateShader(code, length, vertex, body, m_shaderLog))
         return nullptr;
     if (!m_state->refusedShaderText.empty() &&
         std::string(reinterpret_cast<const char*>(code), length).find(m_state->refusedShaderText) !=
@@ -250,11 +250,11 @@ std::unique_ptr<IGpuShader> CRecordingDevice::CreateShader(const std::string& wh
 }
 std::unique_ptr<IGpuShader> CRecordingDevice::CreateVertexShader(const std::uint8_t* code,
                                                                  std::size_t length) {
-    return CreateShader("CreateVertexShader", code, length);
+    return CreateShader(true, code, length);
 }
 std::unique_ptr<IGpuShader> CRecordingDevice::CreatePixelShader(const std::uint8_t* code,
                                                                 std::size_t length) {
-    return CreateShader("CreatePixelShader", code, length);
+    return CreateShader(false, code, length);
 }
 bool CRecordingDevice::SetVertexShader(IGpuShader* shader) {
     return Record("SetVertexShader " + Name(shader), !m_state->failSetters);

@@ -115,7 +115,7 @@ private:
     IGpuSurface* m_depthSurface = nullptr;
     Viewport m_viewport;
     std::string m_shaderLog;
-    std::unique_ptr<IGpuShader> CreateShader(const std::string& what, const std::uint8_t* code,
+    std::unique_ptr<IGpuShader> CreateShader(bool vertex, const std::uint8_t* code,
                                              std::size_t length);
 };
 
