@@ -13,7 +13,7 @@
 
 // The functions each built-in script library answered, listed once by number
 // and name in testing/library_listings/NAME.txt ("NUMBER NAME" a line, "#"
-// lines are comments). A library's table must list exactly these: a number
+// lines are comments; the name is the rest of the line). A library's table must list exactly these: a number
 // lost, added, renamed or given twice is a change of what scripts see.
 namespace testsupport {
 
@@ -37,7 +37,9 @@ inline std::vector<SListedFunction> ReadLibraryListing(const std::string& file, 
             continue;
         std::istringstream fields(line);
         SListedFunction entry{};
-        if (!(fields >> entry.m_number >> entry.m_name)) {
+        if (fields >> entry.m_number)
+            std::getline(fields >> std::ws, entry.m_name);
+        if (entry.m_name.empty()) {
             *failure = path + ": unreadable line \"" + line + "\"";
             return {};
         }
