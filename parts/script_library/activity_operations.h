@@ -1,8 +1,9 @@
 #pragma once
 
-#include <vector>
+#include <span>
 
-#include "parts/script_library/engine_operations.h"
+#include "parts/script_library/sub_operation.h"
+#include "script_vm/library_table.h"
 
 namespace partsengine {
 
@@ -11,9 +12,7 @@ namespace partsengine {
 // into and out of a script array, sub-operations 7 to 39 read and change one
 // activity, load and save activity files. Each names the activity first; with
 // no activity of that name (or no engine) the outputs get 0 and empty texts.
-const std::vector<SEngineOperationRow>& GetActivityOperations();
-
-// Puts the rows into the dispatcher's table and registers sub-operations 7 to 39.
-void AddActivityOperations(LibraryOperation* table, int count);
+std::span<const kolm3vm::SLibraryFunction> ActivityOperations();
+std::span<const SSubOperation> ActivitySubOperations();
 
 }  // namespace partsengine

@@ -10,32 +10,20 @@
 #include "parts/gui_view.h"
 #include "parts/ll_parts.h"
 #include "parts/movie_sprite.h"
-#include "parts/script_library/hll_arguments.h"
+#include "parts/script_library/part_operation.h"
 #include "parts/script_library/sprite_operations.h"
+#include "parts/script_library/text_style_slots.h"
 #include "parts/widgets/gui_parts_view.h"
 
 namespace partsengine {
 
 namespace {
 
-using Args = CHLLArguments;
+using kolm3vm::CLibraryCall;
 
 bool IsState(int state) {
     return state >= 0 && state <= 3;
 }
-
-// Parts-view setters and getters: the view is made the parts view first.
-#define PE_PARTS_SET(body)                        \
-    [](CGUIComponent* p, const Args& a) {         \
-        if (CGUIPartsView* v = GetPartsViewOf(p)) \
-            body;                                 \
-    }
-#define PE_PARTS_BOOL(expr)                   \
-    [](CGUIComponent* p, const Args& a) {     \
-        (void)a;                              \
-        CGUIPartsView* v = GetPartsViewOf(p); \
-        a.SetResultBool(v && (expr));         \
-    }
 
 // The slot's construction sprite; null for a state outside 0..3.
 CConstructionSprite* Construction(CGUIComponent* p, int state) {
@@ -53,115 +41,204 @@ CMovieSprite* Movie(CGUIComponent* p, int state) {
     return slots ? slots->GetMovieSprite(state) : nullptr;
 }
 
-// A construction adder: the state is the last slot; false without a sprite.
-#define PE_STEP(stateSlot, expr)                                    \
-    [](CGUIComponent* p, const Args& a) {                           \
-        CConstructionSprite* c = Construction(p, a.Int(stateSlot)); \
-        a.SetResultBool(c && (expr));                               \
-    }
+// ---- Construction steps: the state is the last slot, `Add` the step (its
+// values in the slots before); false without a sprite ----
 
-CCharSpriteProperty StyleAt(const Args& a, int first) {
-    return MakeTextStyle(a.Int(first), a.Int(first + 1), a.Int(first + 2), a.Int(first + 3), a.Int(first + 4),
-                         a.Float(first + 5), a.Int(first + 6), a.Int(first + 7), a.Int(first + 8),
-                         a.Float(first + 9));
+template <bool (*Add)(CConstructionSprite&, const CLibraryCall&), int StateSlot>
+void AddStep(const CLibraryCall& a) {
+    CConstructionSprite* c = Construction(PartOf(a), a.Int(StateSlot));
+    a.SetBool(c && Add(*c, a));
 }
 
-const std::vector<SPartOperationRow> kOperations = {
-    {318, PE_STEP(1, (c->ClearSteps(), true))},
-    {319, PE_STEP(3, c->AddCreateStep(a.Int(1), a.Int(2)))},
-    {320, PE_STEP(3, c->AddCreatePixelOnlyStep(a.Int(1), a.Int(2)))},
-    {321, PE_STEP(2, c->AddCreateFromCGStep(a.Text(1)))},
-    {322, PE_STEP(8, c->AddFillStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7)))},
-    {323, PE_STEP(9, c->AddBlendFillStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7),
-                                         a.Int(8)))},
-    {324, PE_STEP(6, c->AddAlphaOnlyFillStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5)))},
-    {325, PE_STEP(9, c->AddFillWithAlphaStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6),
-                                             a.Int(7), a.Int(8)))},
-    {326, PE_STEP(11, c->AddGradientStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7),
-                                         a.Int(8), a.Int(9), a.Int(10)))},
-    {327, PE_STEP(8, c->AddRectangleStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7)))},
-    {328, PE_STEP(11, c->AddCGPartBlendStep(a.Text(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6),
-                                            a.Int(7), a.Int(8), a.Int(9), a.Int(10)))},
-    {329, PE_STEP(11, c->AddCGPartCopyStep(a.Text(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6),
-                                           a.Int(7), a.Int(8), a.Int(9), a.Int(10)))},
-    {330, PE_STEP(6, c->AddGrayscaleFilterStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Bool(5)))},
-    {331, PE_STEP(9, c->AddAddFilterStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7),
-                                         a.Bool(8)))},
-    {332, PE_STEP(9, c->AddMultiplyFilterStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6),
-                                              a.Int(7), a.Bool(8)))},
-    {333, PE_STEP(9, c->AddLineStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7),
-                                    a.Int(8)))},
-    {334, PE_STEP(1, c->Build())},
-    {335, PE_STEP(16, c->AddTextBlendStep(a.Int(1), a.Int(2), a.Text(3), StyleAt(a, 4), a.Int(14), a.Int(15)))},
-    {336, PE_STEP(16, c->AddTextCopyStep(a.Int(1), a.Int(2), a.Text(3), StyleAt(a, 4), a.Int(14), a.Int(15)))},
-    // The sprite ignores a rectangle with a negative value.
-    {337, PE_STEP(5, (c->SetClipRect(a.Int(1), a.Int(2), a.Int(3), a.Int(4)), true))},
-    {338, [](CGUIComponent* p, const Args& a) {
-         C3DLayerSprite* layer = Layer3D(p, a.Int(1));
-         a.SetResultBool(layer && layer->CreatePlugin());
+bool ClearSteps(CConstructionSprite& c, const CLibraryCall&) {
+    c.ClearSteps();
+    return true;
+}
+bool CreateStep(CConstructionSprite& c, const CLibraryCall& a) {
+    return c.AddCreateStep(a.Int(1), a.Int(2));
+}
+bool CreatePixelOnlyStep(CConstructionSprite& c, const CLibraryCall& a) {
+    return c.AddCreatePixelOnlyStep(a.Int(1), a.Int(2));
+}
+bool CreateFromCGStep(CConstructionSprite& c, const CLibraryCall& a) {
+    return c.AddCreateFromCGStep(a.Text(1));
+}
+bool FillStep(CConstructionSprite& c, const CLibraryCall& a) {
+    return c.AddFillStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7));
+}
+bool BlendFillStep(CConstructionSprite& c, const CLibraryCall& a) {
+    return c.AddBlendFillStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7), a.Int(8));
+}
+bool AlphaOnlyFillStep(CConstructionSprite& c, const CLibraryCall& a) {
+    return c.AddAlphaOnlyFillStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5));
+}
+bool FillWithAlphaStep(CConstructionSprite& c, const CLibraryCall& a) {
+    return c.AddFillWithAlphaStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7),
+                                  a.Int(8));
+}
+bool GradientStep(CConstructionSprite& c, const CLibraryCall& a) {
+    return c.AddGradientStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7), a.Int(8),
+                             a.Int(9), a.Int(10));
+}
+bool RectangleStep(CConstructionSprite& c, const CLibraryCall& a) {
+    return c.AddRectangleStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7));
+}
+bool CGPartBlendStep(CConstructionSprite& c, const CLibraryCall& a) {
+    return c.AddCGPartBlendStep(a.Text(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7),
+                                a.Int(8), a.Int(9), a.Int(10));
+}
+bool CGPartCopyStep(CConstructionSprite& c, const CLibraryCall& a) {
+    return c.AddCGPartCopyStep(a.Text(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7),
+                               a.Int(8), a.Int(9), a.Int(10));
+}
+bool GrayscaleFilterStep(CConstructionSprite& c, const CLibraryCall& a) {
+    return c.AddGrayscaleFilterStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Bool(5));
+}
+bool AddFilterStep(CConstructionSprite& c, const CLibraryCall& a) {
+    return c.AddAddFilterStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7),
+                              a.Bool(8));
+}
+bool MultiplyFilterStep(CConstructionSprite& c, const CLibraryCall& a) {
+    return c.AddMultiplyFilterStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7),
+                                   a.Bool(8));
+}
+bool LineStep(CConstructionSprite& c, const CLibraryCall& a) {
+    return c.AddLineStep(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7), a.Int(8));
+}
+bool Build(CConstructionSprite& c, const CLibraryCall&) {
+    return c.Build();
+}
+bool TextBlendStep(CConstructionSprite& c, const CLibraryCall& a) {
+    return c.AddTextBlendStep(a.Int(1), a.Int(2), a.Text(3), StyleFromSlots(a, 4), a.Int(14), a.Int(15));
+}
+bool TextCopyStep(CConstructionSprite& c, const CLibraryCall& a) {
+    return c.AddTextCopyStep(a.Int(1), a.Int(2), a.Text(3), StyleFromSlots(a, 4), a.Int(14), a.Int(15));
+}
+// The sprite ignores a rectangle with a negative value.
+bool ClipRect(CConstructionSprite& c, const CLibraryCall& a) {
+    c.SetClipRect(a.Int(1), a.Int(2), a.Int(3), a.Int(4));
+    return true;
+}
+
+// ---- Parts-view settings: the view is made the parts view first; a setter
+// without one does nothing, a getter gives false ----
+
+template <void (CGUIPartsModel::*Set)(bool)>
+void PartsSetFlag(const CLibraryCall& a) {
+    if (CGUIPartsView* v = GetPartsViewOf(PartOf(a)))
+        (v->GetModel().*Set)(a.Bool(1));
+}
+template <bool (CGUIPartsModel::*Get)() const>
+void PartsGetFlag(const CLibraryCall& a) {
+    CGUIPartsView* v = GetPartsViewOf(PartOf(a));
+    a.SetBool(v && (v->GetModel().*Get)());
+}
+
+constexpr std::array<kolm3vm::SLibraryFunction, 42> kOperations = {{
+    {318, "ClearPartsConstructionProcess", &AddStep<&ClearSteps, 1>},
+    {319, "AddPartsConstructionCreate", &AddStep<&CreateStep, 3>},
+    {320, "AddPartsConstructionCreatePixelOnly", &AddStep<&CreatePixelOnlyStep, 3>},
+    {321, "AddPartsConstructionCreateFromCG", &AddStep<&CreateFromCGStep, 2>},
+    {322, "AddPartsConstructionFill", &AddStep<&FillStep, 8>},
+    {323, "AddPartsConstructionBlendFill", &AddStep<&BlendFillStep, 9>},
+    {324, "AddPartsConstructionAlphaFill", &AddStep<&AlphaOnlyFillStep, 6>},
+    {325, "AddPartsConstructionFillWithAlpha", &AddStep<&FillWithAlphaStep, 9>},
+    {326, "AddPartsConstructionGradient", &AddStep<&GradientStep, 11>},
+    {327, "AddPartsConstructionRectangle", &AddStep<&RectangleStep, 8>},
+    {328, "AddPartsConstructionCGPartBlend", &AddStep<&CGPartBlendStep, 11>},
+    {329, "AddPartsConstructionCGPartCopy", &AddStep<&CGPartCopyStep, 11>},
+    {330, "AddPartsConstructionGrayscale", &AddStep<&GrayscaleFilterStep, 6>},
+    {331, "AddPartsConstructionAddFilter", &AddStep<&AddFilterStep, 9>},
+    {332, "AddPartsConstructionMultiplyFilter", &AddStep<&MultiplyFilterStep, 9>},
+    {333, "AddPartsConstructionLine", &AddStep<&LineStep, 9>},
+    {334, "BuildPartsConstructionProcess", &AddStep<&Build, 1>},
+    {335, "AddPartsConstructionTextBlend", &AddStep<&TextBlendStep, 16>},
+    {336, "AddPartsConstructionTextCopy", &AddStep<&TextCopyStep, 16>},
+    {337, "SetPartsConstructionClipRect", &AddStep<&ClipRect, 5>},
+    {338, "CreatePartsPlugin",
+     [](const CLibraryCall& a) {
+         C3DLayerSprite* layer = Layer3D(PartOf(a), a.Int(1));
+         a.SetBool(layer && layer->CreatePlugin());
      }},
-    {339, [](CGUIComponent* p, const Args& a) {
-         C3DLayerSprite* layer = Layer3D(p, a.Int(1));
-         a.SetResultInt(layer ? layer->GetPluginNumber() : 0);
+    {339, "GetPartsPluginNumber",
+     [](const CLibraryCall& a) {
+         C3DLayerSprite* layer = Layer3D(PartOf(a), a.Int(1));
+         a.SetInt(layer ? layer->GetPluginNumber() : 0);
      }},
-    {340, [](CGUIComponent* p, const Args& a) {
-         C3DLayerSprite* layer = Layer3D(p, a.Int(1));
-         a.SetResultBool(layer && layer->ReleasePlugin());
+    {340, "ReleasePartsPlugin",
+     [](const CLibraryCall& a) {
+         C3DLayerSprite* layer = Layer3D(PartOf(a), a.Int(1));
+         a.SetBool(layer && layer->ReleasePlugin());
      }},
-    {341, PE_PARTS_SET(v->GetModel().SetPassThrough(a.Bool(1)))},
-    {342, PE_PARTS_SET(v->GetModel().SetInputOn(a.Bool(1)))},
+    {341, "SetPartsPassThrough", &PartsSetFlag<&CGUIPartsModel::SetPassThrough>},
+    {342, "SetPartsInputOn", &PartsSetFlag<&CGUIPartsModel::SetInputOn>},
     // States outside 0..3 store nothing (the model refuses them).
-    {343, PE_PARTS_SET(v->GetModel().SetRestart(a.Int(2), a.Bool(1) ? 1 : 0))},
-    {344, PE_PARTS_SET(v->GetModel().SetDraggable(a.Bool(1)))},
-    {345,
-     [](CGUIComponent* p, const Args& a) {
-         if (p)
+    {343, "SetPartsStateRestart",
+     [](const CLibraryCall& a) {
+         if (CGUIPartsView* v = GetPartsViewOf(PartOf(a)))
+             v->GetModel().SetRestart(a.Int(2), a.Bool(1) ? 1 : 0);
+     }},
+    {344, "SetPartsDraggable", &PartsSetFlag<&CGUIPartsModel::SetDraggable>},
+    {345, "SetPartsParent",
+     [](const CLibraryCall& a) {
+         if (CGUIComponent* p = PartOf(a))
              p->SetParent(a.Int(1));
      }},
-    {346,
-     [](CGUIComponent* p, const Args& a) {
+    {346, "SetPartsViewState",
+     [](const CLibraryCall& a) {
+         CGUIComponent* p = PartOf(a);
          if (CGUIView* v = p ? p->GetView() : nullptr)
              v->SetState(a.Int(1));
      }},
-    {347,
-     [](CGUIComponent* p, const Args& a) {
-         if (p)
+    {347, "SetPartsFadeLink",
+     [](const CLibraryCall& a) {
+         if (CGUIComponent* p = PartOf(a))
              p->SetFadeLink(a.Int(1));
      }},
-    {348, PE_PARTS_SET(v->SetStateSound(a.Int(2), a.Int(1)))},
-    {349, PE_PARTS_SET(v->GetModel().SetExactHit(a.Bool(1)))},
-    {350, PE_PARTS_BOOL(v->GetModel().IsPassThrough())},
-    {351, PE_PARTS_BOOL(v->GetModel().IsInputOn())},
-    {352, PE_PARTS_BOOL(v->GetModel().GetRestart(a.Int(1)) == 1)},
-    {353, PE_PARTS_BOOL(v->GetModel().IsDraggable())},
-    {354, [](CGUIComponent* p, const Args& a) { a.SetResultInt(p ? p->GetModel().m_parent : 0); }},
-    {355,
-     [](CGUIComponent* p, const Args& a) {
+    {348, "SetPartsStateSound",
+     [](const CLibraryCall& a) {
+         if (CGUIPartsView* v = GetPartsViewOf(PartOf(a)))
+             v->SetStateSound(a.Int(2), a.Int(1));
+     }},
+    {349, "SetPartsExactHit", &PartsSetFlag<&CGUIPartsModel::SetExactHit>},
+    {350, "GetPartsPassThrough", &PartsGetFlag<&CGUIPartsModel::IsPassThrough>},
+    {351, "GetPartsInputOn", &PartsGetFlag<&CGUIPartsModel::IsInputOn>},
+    {352, "GetPartsStateRestart",
+     [](const CLibraryCall& a) {
+         CGUIPartsView* v = GetPartsViewOf(PartOf(a));
+         a.SetBool(v && v->GetModel().GetRestart(a.Int(1)) == 1);
+     }},
+    {353, "GetPartsDraggable", &PartsGetFlag<&CGUIPartsModel::IsDraggable>},
+    {354, "GetPartsParent",
+     [](const CLibraryCall& a) {
+         CGUIComponent* p = PartOf(a);
+         a.SetInt(p ? p->GetModel().m_parent : 0);
+     }},
+    {355, "GetPartsViewState",
+     [](const CLibraryCall& a) {
+         CGUIComponent* p = PartOf(a);
          CGUIView* v = p ? p->GetView() : nullptr;
-         a.SetResultInt(v ? v->GetState() : 0);
+         a.SetInt(v ? v->GetState() : 0);
      }},
-    {356, [](CGUIComponent* p, const Args& a) { a.SetResultInt(p ? p->GetFadeLink() : 0); }},
-    {357,
-     [](CGUIComponent* p, const Args& a) {
-         CGUIPartsView* v = GetPartsViewOf(p);
-         a.SetResultInt(v ? v->GetModel().GetSound(a.Int(1)) : 0);
+    {356, "GetPartsFadeLink",
+     [](const CLibraryCall& a) {
+         CGUIComponent* p = PartOf(a);
+         a.SetInt(p ? p->GetFadeLink() : 0);
      }},
-    {358, PE_PARTS_BOOL(v->GetModel().IsExactHit())},
+    {357, "GetPartsStateSound",
+     [](const CLibraryCall& a) {
+         CGUIPartsView* v = GetPartsViewOf(PartOf(a));
+         a.SetInt(v ? v->GetModel().GetSound(a.Int(1)) : 0);
+     }},
+    {358, "GetPartsExactHit", &PartsGetFlag<&CGUIPartsModel::IsExactHit>},
     // A state outside 0..3 would index before or past the slots: false.
-    {359,
-     [](CGUIComponent* p, const Args& a) {
+    {359, "HitTestParts",
+     [](const CLibraryCall& a) {
+         CGUIComponent* p = PartOf(a);
          CGUIView* v = p ? p->GetView() : nullptr;
-         a.SetResultBool(v && IsState(a.Int(3)) && v->HitTest(a.Int(1), a.Int(2), a.Int(3)));
+         a.SetBool(v && IsState(a.Int(3)) && v->HitTest(a.Int(1), a.Int(2), a.Int(3)));
      }},
-};
-
-#undef PE_PARTS_SET
-#undef PE_PARTS_BOOL
-#undef PE_STEP
-
-int& I(CSubOperationArrays& e, int k) {
-    return *e.m_ints[static_cast<std::size_t>(k)];
-}
+}};
 
 // Fields 1 to 21 of a step record in element order.
 std::array<int*, 21> RecordFields(CConstructionSpriteData& d) {
@@ -178,46 +255,47 @@ std::array<int*, 21> RecordFields(CConstructionSpriteData& d) {
 void RecordFromElements(CConstructionSpriteData& d, CSubOperationArrays& e, int first) {
     const std::array<int*, 21> fields = RecordFields(d);
     for (int k = 0; k < 21; ++k)
-        *fields[static_cast<std::size_t>(k)] = I(e, first + k);
+        *fields[static_cast<std::size_t>(k)] = IntAt(e, first + k);
     const int s = first + 21;
-    d.m_style = MakeTextStyle(I(e, s), I(e, s + 1), I(e, s + 2), I(e, s + 3), I(e, s + 4), *e.m_floats[0],
-                              I(e, s + 5), I(e, s + 6), I(e, s + 7), *e.m_floats[1]);
+    d.m_style =
+        MakeTextStyle(IntAt(e, s), IntAt(e, s + 1), IntAt(e, s + 2), IntAt(e, s + 3), IntAt(e, s + 4),
+                      *e.m_floats[0], IntAt(e, s + 5), IntAt(e, s + 6), IntAt(e, s + 7), *e.m_floats[1]);
     const char* text = e.m_strings[0] ? e.m_strings[0]->Get() : nullptr;
     const char* cg = e.m_strings[1] ? e.m_strings[1]->Get() : nullptr;
     d.m_text = text ? text : "";
     d.m_cgName = cg ? cg : "";
-    d.m_wholePicture = I(e, s + 8) != 0;
+    d.m_wholePicture = IntAt(e, s + 8) != 0;
 }
 
 void RecordToElements(CConstructionSpriteData& d, CSubOperationArrays& e, int first) {
     const std::array<int*, 21> fields = RecordFields(d);
     for (int k = 0; k < 21; ++k)
-        I(e, first + k) = *fields[static_cast<std::size_t>(k)];
+        IntAt(e, first + k) = *fields[static_cast<std::size_t>(k)];
     const int s = first + 21;
     const CCharSpriteProperty& style = d.m_style;
     const int values[8] = {style.m_fontType, style.m_fontSize,    style.m_color.r,     style.m_color.g,
                            style.m_color.b,  style.m_edgeColor.r, style.m_edgeColor.g, style.m_edgeColor.b};
     for (int k = 0; k < 8; ++k)
-        I(e, s + k) = values[k];
+        IntAt(e, s + k) = values[k];
     *e.m_floats[0] = style.m_boldWeight;
     *e.m_floats[1] = style.m_edgeWidth;
     if (e.m_strings[0])
         e.m_strings[0]->Set(d.m_text.c_str());
     if (e.m_strings[1])
         e.m_strings[1]->Set(d.m_cgName.c_str());
-    I(e, s + 8) = d.m_wholePicture ? 1 : 0;
+    IntAt(e, s + 8) = d.m_wholePicture ? 1 : 0;
 }
 
-const std::vector<SPartSubOperationRow> kSubOperations = {
-    {158, 3, 0, 0,
-     [](CGUIComponent* p, CSubOperationArrays& e) {
-         CConstructionSprite* c = Construction(p, *e.m_ints[1]);
-         *e.m_ints[2] = c ? c->GetStepCount() : 0;
+constexpr std::array<SSubOperation, 7> kSubOperations = {{
+    {158, "GetPartsConstructionStepCount", 3, 0, 0,
+     [](CSubOperationArrays& e) {
+         CConstructionSprite* c = Construction(PartOf(e), IntAt(e, 1));
+         IntAt(e, 2) = c ? c->GetStepCount() : 0;
      }},
     // No check of the type or of the CG: a record building cannot run is skipped then.
-    {159, 32, 2, 2,
-     [](CGUIComponent* p, CSubOperationArrays& e) {
-         if (CConstructionSprite* c = Construction(p, I(e, 1))) {
+    {159, "AddPartsConstructionStep", 32, 2, 2,
+     [](CSubOperationArrays& e) {
+         if (CConstructionSprite* c = Construction(PartOf(e), IntAt(e, 1))) {
              CConstructionSpriteData step;
              RecordFromElements(step, e, 2);
              c->AddStep(step);
@@ -225,40 +303,41 @@ const std::vector<SPartSubOperationRow> kSubOperations = {
      }},
     // An index outside the list gives the default record; no sprite leaves
     // the elements as they are.
-    {160, 33, 2, 2,
-     [](CGUIComponent* p, CSubOperationArrays& e) {
-         if (CConstructionSprite* c = Construction(p, I(e, 2))) {
-             CConstructionSpriteData step = c->GetStep(I(e, 1));
+    {160, "GetPartsConstructionStep", 33, 2, 2,
+     [](CSubOperationArrays& e) {
+         if (CConstructionSprite* c = Construction(PartOf(e), IntAt(e, 2))) {
+             CConstructionSpriteData step = c->GetStep(IntAt(e, 1));
              RecordToElements(step, e, 3);
          }
      }},
     // No sprite: the rectangle elements are left as they are.
-    {161, 6, 0, 0,
-     [](CGUIComponent* p, CSubOperationArrays& e) {
-         if (CConstructionSprite* c = Construction(p, *e.m_ints[5])) {
+    {161, "GetPartsConstructionClipRect", 6, 0, 0,
+     [](CSubOperationArrays& e) {
+         if (CConstructionSprite* c = Construction(PartOf(e), IntAt(e, 5))) {
              const CRect& r = c->GetClipRect();
-             *e.m_ints[1] = r.m_x;
-             *e.m_ints[2] = r.m_y;
-             *e.m_ints[3] = r.m_width;
-             *e.m_ints[4] = r.m_height;
+             IntAt(e, 1) = r.m_x;
+             IntAt(e, 2) = r.m_y;
+             IntAt(e, 3) = r.m_width;
+             IntAt(e, 4) = r.m_height;
          }
      }},
-    {162, 8, 0, 0,
-     [](CGUIComponent* p, CSubOperationArrays& e) {
-         CMovieSprite* m = Movie(p, I(e, 6));
-         I(e, 7) = m && m->Create(I(e, 1), I(e, 2), I(e, 3), I(e, 4), I(e, 5)) ? 1 : 0;
+    {162, "CreatePartsMovie", 8, 0, 0,
+     [](CSubOperationArrays& e) {
+         CMovieSprite* m = Movie(PartOf(e), IntAt(e, 6));
+         IntAt(e, 7) =
+             m && m->Create(IntAt(e, 1), IntAt(e, 2), IntAt(e, 3), IntAt(e, 4), IntAt(e, 5)) ? 1 : 0;
      }},
-    {163, 3, 0, 0,
-     [](CGUIComponent* p, CSubOperationArrays& e) {
-         CMovieSprite* m = Movie(p, I(e, 1));
-         I(e, 2) = m ? m->GetSpriteNumber() : 0;
+    {163, "GetPartsMovieSpriteNumber", 3, 0, 0,
+     [](CSubOperationArrays& e) {
+         CMovieSprite* m = Movie(PartOf(e), IntAt(e, 1));
+         IntAt(e, 2) = m ? m->GetSpriteNumber() : 0;
      }},
-    {164, 3, 0, 0,
-     [](CGUIComponent* p, CSubOperationArrays& e) {
-         CMovieSprite* m = Movie(p, I(e, 1));
-         I(e, 2) = m && m->ReleaseMovie() ? 1 : 0;
+    {164, "ReleasePartsMovie", 3, 0, 0,
+     [](CSubOperationArrays& e) {
+         CMovieSprite* m = Movie(PartOf(e), IntAt(e, 1));
+         IntAt(e, 2) = m && m->ReleaseMovie() ? 1 : 0;
      }},
-};
+}};
 
 }  // namespace
 
@@ -266,11 +345,11 @@ CGUIPartsView* GetPartsViewOf(CGUIComponent* part) {
     return part ? dynamic_cast<CGUIPartsView*>(part->MakePartsView()) : nullptr;
 }
 
-const std::vector<SPartOperationRow>& GetConstructionOperations() {
+std::span<const kolm3vm::SLibraryFunction> ConstructionOperations() {
     return kOperations;
 }
 
-const std::vector<SPartSubOperationRow>& GetConstructionSubOperations() {
+std::span<const SSubOperation> ConstructionSubOperations() {
     return kSubOperations;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <vector>
+#include <span>
 
-#include "parts/script_library/operation_rows.h"
+#include "parts/script_library/sub_operation.h"
+#include "script_vm/library_table.h"
 
 namespace partsengine {
 
@@ -16,8 +17,8 @@ class CGUIPartsView;
 
 // Operations 318 to 359 and sub-operations 158 to 164 (step count, whole
 // step records, clip rectangle, movie surface), in number order.
-const std::vector<SPartOperationRow>& GetConstructionOperations();
-const std::vector<SPartSubOperationRow>& GetConstructionSubOperations();
+std::span<const kolm3vm::SLibraryFunction> ConstructionOperations();
+std::span<const SSubOperation> ConstructionSubOperations();
 
 // The part's view made the parts view; null without a part or view.
 CGUIPartsView* GetPartsViewOf(CGUIComponent* part);

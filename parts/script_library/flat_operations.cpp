@@ -1,6 +1,7 @@
 #include "parts/script_library/flat_operations.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -14,7 +15,7 @@
 #include "parts/gui_component.h"
 #include "parts/gui_engine.h"
 #include "parts/ll_parts.h"
-#include "parts/script_library/hll_arguments.h"
+#include "parts/script_library/part_operation.h"
 #include "parts/script_library/sprite_operations.h"
 #include "parts/widgets/gui_parts_view.h"
 
@@ -22,8 +23,8 @@ namespace partsengine {
 
 namespace {
 
-using Args = CHLLArguments;
-using Elements = CSubOperationArrays;
+using kolm3vm::CLibraryCall;
+using Arrays = CSubOperationArrays;
 
 // The slot made a Flat sprite; null without a part, a parts view or a state in 0..3.
 CFlatSprite* Flat(CGUIComponent* part, int state) {
@@ -64,151 +65,201 @@ std::string NameAt(CFlatSprite* sprite, int index, bool images) {
     return static_cast<std::size_t>(index) < names.size() ? names[static_cast<std::size_t>(index)] : "";
 }
 
-std::string ElementText(const Elements& e, int k) {
+std::string ElementText(const Arrays& e, int k) {
     const char* text =
         e.m_strings[static_cast<std::size_t>(k)] ? e.m_strings[static_cast<std::size_t>(k)]->Get() : nullptr;
     return text ? text : "";
 }
 
-void SetElementText(Elements& e, int k, const std::string& text) {
+void SetElementText(Arrays& e, int k, const std::string& text) {
     if (IString* s = e.m_strings[static_cast<std::size_t>(k)])
         s->Set(text.c_str());
 }
 
-// Operation rows: a body given the Flat sprite (null: no part or no slot)
-// with the state in slot `state`.
-#define PE_OP(number, state, body)                    \
-    {                                                 \
-        number, [](CGUIComponent* p, const Args& a) { \
-            CFlatSprite* s = Flat(p, a.Int(state));   \
-            body;                                     \
-        }                                             \
-    }
-#define PE_VIEW_BOOL(number, body)     \
-    PE_OP(number, 1, {                 \
-        CFlatView* v = View(s);        \
-        if (v)                         \
-            body;                      \
-        a.SetResultBool(v != nullptr); \
-    })
+// ---- Operation rows: the Flat sprite of the part's slot (null: no part or
+// no slot), the state in the slot after the values ----
 
-const std::vector<SPartOperationRow> kOperations = {
-    PE_OP(303, 2, a.SetResultBool(s && s->SetFlatName(a.Text(1)))),
-    {304,
-     [](CGUIComponent* p, const Args& a) {
-         CGUIPartsView* v = PartsView(p, a.Int(1));
-         a.SetResultBool(v && v->IsFlatPlaybackEnd(a.Int(1)));
+// Stop or resume; true whenever the sprite has its view.
+template <bool Stopped>
+void SetFlatStopped(const CLibraryCall& a) {
+    CFlatView* v = View(Flat(PartOf(a), a.Int(1)));
+    if (v)
+        v->m_stopped = Stopped;
+    a.SetBool(v != nullptr);
+}
+
+constexpr std::array<kolm3vm::SLibraryFunction, 15> kOperations = {{
+    {303, "SetPartsFlat",
+     [](const CLibraryCall& a) {
+         CFlatSprite* s = Flat(PartOf(a), a.Int(2));
+         a.SetBool(s && s->SetFlatName(a.Text(1)));
      }},
-    {305, [](CGUIComponent* p, const Args& a) { a.SetResultInt(GetPartsFlatCurrentFrame(p, a.Int(1))); }},
-    PE_OP(306, 1,
-          {
-              if (s)
-                  s->Restart();
-              a.SetResultBool(s != nullptr);
-          }),
-    PE_OP(307, 1,
-          {
-              CFlatLayerView* root = Root(s);
-              a.SetResultBool(root && root->JumpToEnd());
-          }),
+    {304, "IsPartsFlatPlaybackEnd",
+     [](const CLibraryCall& a) {
+         CGUIPartsView* v = PartsView(PartOf(a), a.Int(1));
+         a.SetBool(v && v->IsFlatPlaybackEnd(a.Int(1)));
+     }},
+    {305, "GetPartsFlatCurrentFrame",
+     [](const CLibraryCall& a) {
+         CGUIComponent* p = PartOf(a);
+         a.SetInt(GetPartsFlatCurrentFrame(p, a.Int(1)));
+     }},
+    {306, "RestartPartsFlat",
+     [](const CLibraryCall& a) {
+         CFlatSprite* s = Flat(PartOf(a), a.Int(1));
+         if (s)
+             s->Restart();
+         a.SetBool(s != nullptr);
+     }},
+    {307, "JumpPartsFlatToEnd",
+     [](const CLibraryCall& a) {
+         CFlatLayerView* root = Root(Flat(PartOf(a), a.Int(1)));
+         a.SetBool(root && root->JumpToEnd());
+     }},
     // True even when a negative value has the rectangle ignored.
-    PE_OP(308, 5,
-          {
-              if (s)
-                  s->SetClipRect(a.Int(1), a.Int(2), a.Int(3), a.Int(4));
-              a.SetResultBool(s != nullptr);
-          }),
-    PE_OP(309, 2,
-          {
-              const bool loaded = s && s->SetFlatName(a.Text(1));
-              if (loaded && View(s))
-                  View(s)->m_stopped = true;
-              a.SetResultBool(loaded);
-          }),
-    PE_VIEW_BOOL(310, v->m_stopped = true),
-    PE_VIEW_BOOL(311, v->m_stopped = false),
-    {312,
-     [](CGUIComponent* p, const Args& a) {
-         CGUIPartsView* v = PartsView(p, a.Int(2));
-         a.SetResultBool(v && v->SeekFlatFrame(a.Int(2), a.Int(1)));
+    {308, "SetPartsFlatClipRect",
+     [](const CLibraryCall& a) {
+         CFlatSprite* s = Flat(PartOf(a), a.Int(5));
+         if (s)
+             s->SetClipRect(a.Int(1), a.Int(2), a.Int(3), a.Int(4));
+         a.SetBool(s != nullptr);
      }},
-    {313, [](CGUIComponent* p, const Args& a) { a.SetResultInt(GetPartsFlatEndFrame(p, a.Int(1))); }},
+    {309, "SetPartsFlatStopped",
+     [](const CLibraryCall& a) {
+         CFlatSprite* s = Flat(PartOf(a), a.Int(2));
+         const bool loaded = s && s->SetFlatName(a.Text(1));
+         if (loaded && View(s))
+             View(s)->m_stopped = true;
+         a.SetBool(loaded);
+     }},
+    {310, "StopPartsFlat", &SetFlatStopped<true>},
+    {311, "ResumePartsFlat", &SetFlatStopped<false>},
+    {312, "SeekPartsFlat",
+     [](const CLibraryCall& a) {
+         CGUIPartsView* v = PartsView(PartOf(a), a.Int(2));
+         a.SetBool(v && v->SeekFlatFrame(a.Int(2), a.Int(1)));
+     }},
+    {313, "GetPartsFlatEndFrame",
+     [](const CLibraryCall& a) {
+         CGUIComponent* p = PartOf(a);
+         a.SetInt(GetPartsFlatEndFrame(p, a.Int(1)));
+     }},
+    // The engine's Flat engine: slot 0 is a file name, not a part.
+    {314, "ExistsFlatFile",
+     [](const CLibraryCall& a) {
+         CGUIEngine* engine = GetEngine();
+         a.SetBool(engine && engine->GetFlatEngine().ExistsFlat(a.Text(0)));
+     }},
     // Without a part the variable keeps its text.
-    {315,
-     [](CGUIComponent* p, const Args& a) {
-         if (CGUIPartsView* v = PartsView(p, a.Int(2)))
+    {315, "GetPartsFlatInfoText",
+     [](const CLibraryCall& a) {
+         if (CGUIPartsView* v = PartsView(PartOf(a), a.Int(2)))
              a.SetRefText(1, v->GetFlatInfoText(a.Int(2)));
      }},
-    PE_OP(316, 3,
-          {
-              if (View(s)) {
-                  const std::string image = a.Text(1);
-                  s->GetProxyData().SetImageCG(a.Text(2), image);
-                  s->ApplyImageProxy(image);
-              }
-          }),
-    PE_OP(317, 3,
-          {
-              if (View(s)) {
-                  const std::string sound = a.Text(1);
-                  s->GetProxyData().SetSound(sound, a.Int(2));
-                  s->ApplySoundProxy(sound);
-              }
-          }),
-};
-
-#undef PE_OP
-#undef PE_VIEW_BOOL
-
-// Sub-operation rows: ints, floats and strings needed, the element of the
-// state, and a body given the Flat sprite (null: no part or no slot).
-#define PE_SUB(number, ints, floats, strings, state, body)                 \
-    {                                                                      \
-        number, ints, floats, strings, [](CGUIComponent* p, Elements& e) { \
-            CFlatSprite* s = Flat(p, *e.m_ints[state]);                    \
-            body;                                                          \
-        }                                                                  \
-    }
-// An int output into I2 (state in I1), 0 without a sprite.
-#define PE_SUB_INT(number, expr) PE_SUB(number, 3, 0, 0, 1, *e.m_ints[2] = s ? (expr) : 0)
-
-const std::vector<SPartSubOperationRow> kSubOperations = {
-    {142, 2, 0, 1,
-     [](CGUIComponent* p, Elements& e) { SetElementText(e, 0, GetPartsFlatName(p, *e.m_ints[1])); }},
-    {143, 3, 0, 0,
-     [](CGUIComponent* p, Elements& e) { *e.m_ints[2] = IsPartsFlatStopped(p, *e.m_ints[1]) ? 1 : 0; }},
-    PE_SUB_INT(145, Data(s) ? Data(s)->GetImageCount() : 0),
-    PE_SUB(146, 3, 0, 1, 2, SetElementText(e, 0, NameAt(s, *e.m_ints[1], true))),
-    PE_SUB(147, 2, 0, 2, 1, SetElementText(e, 1, s ? s->GetProxyData().GetImageCG(ElementText(e, 0)) : "")),
-    PE_SUB(148, 2, 0, 1, 1, if (s) s->RemoveImageProxy(ElementText(e, 0))),
-    PE_SUB(149, 2, 0, 0, 1, if (s) s->ResetImageProxies()),
-    PE_SUB_INT(150, Data(s) ? Data(s)->GetSoundCount() : 0),
-    PE_SUB(151, 3, 0, 1, 2, SetElementText(e, 0, NameAt(s, *e.m_ints[1], false))),
-    PE_SUB(152, 3, 0, 1, 1, *e.m_ints[2] = s ? s->GetProxyData().GetSound(ElementText(e, 0)) : 0),
-    PE_SUB(153, 2, 0, 1, 1,
-           {
-               if (View(s)) {
-                   const std::string sound = ElementText(e, 0);
-                   s->GetProxyData().RemoveSound(sound);
-                   s->ApplySoundProxy(sound);
-               }
-           }),
-    PE_SUB(154, 2, 0, 0, 1, if (s) s->ResetSoundProxies()),
-    PE_SUB(155, 2, 1, 0, 1, if (s) s->SetSpeed(*e.m_floats[0])),
-    PE_SUB(156, 2, 1, 0, 1, *e.m_floats[0] = s ? s->GetSpeed() : 1.0f),
-    PE_SUB_INT(157, Data(s) ? Data(s)->GetFrameRate() : 0),
-};
-
-#undef PE_SUB
-#undef PE_SUB_INT
-
-const std::vector<SEngineOperationRow> kEngineOperations = {
-    {314,
-     [](const Args& a) {
-         CGUIEngine* engine = GetEngine();
-         a.SetResultBool(engine && engine->GetFlatEngine().ExistsFlat(a.Text(0)));
+    {316, "SetPartsFlatImageProxy",
+     [](const CLibraryCall& a) {
+         CFlatSprite* s = Flat(PartOf(a), a.Int(3));
+         if (View(s)) {
+             const std::string image = a.Text(1);
+             s->GetProxyData().SetImageCG(a.Text(2), image);
+             s->ApplyImageProxy(image);
+         }
      }},
-};
+    {317, "SetPartsFlatSoundProxy",
+     [](const CLibraryCall& a) {
+         CFlatSprite* s = Flat(PartOf(a), a.Int(3));
+         if (View(s)) {
+             const std::string sound = a.Text(1);
+             s->GetProxyData().SetSound(sound, a.Int(2));
+             s->ApplySoundProxy(sound);
+         }
+     }},
+}};
+
+// ---- Sub-operation rows: the Flat sprite of the state in I1 (I2 where I1
+// is an index), 0 or an empty text out without it ----
+
+CFlatSprite* FlatOf(Arrays& e, int stateElement) {
+    CGUIComponent* p = PartOf(e);
+    return Flat(p, IntAt(e, stateElement));
+}
+
+// A count of the animation's data into I2.
+template <int (CFlatData::*Count)() const>
+void FlatCountOut(Arrays& e) {
+    CFlatSprite* s = FlatOf(e, 1);
+    IntAt(e, 2) = s ? (Data(s) ? (Data(s)->*Count)() : 0) : 0;
+}
+
+constexpr std::array<SSubOperation, 15> kSubOperations = {{
+    {142, "GetPartsFlatName", 2, 0, 1,
+     [](Arrays& e) {
+         CGUIComponent* p = PartOf(e);
+         SetElementText(e, 0, GetPartsFlatName(p, IntAt(e, 1)));
+     }},
+    {143, "IsPartsFlatStopped", 3, 0, 0,
+     [](Arrays& e) {
+         CGUIComponent* p = PartOf(e);
+         IntAt(e, 2) = IsPartsFlatStopped(p, IntAt(e, 1)) ? 1 : 0;
+     }},
+    {145, "GetPartsFlatImageCount", 3, 0, 0, &FlatCountOut<&CFlatData::GetImageCount>},
+    {146, "GetPartsFlatImageName", 3, 0, 1,
+     [](Arrays& e) {
+         CFlatSprite* s = FlatOf(e, 2);
+         SetElementText(e, 0, NameAt(s, IntAt(e, 1), true));
+     }},
+    {147, "GetPartsFlatImageProxy", 2, 0, 2,
+     [](Arrays& e) {
+         CFlatSprite* s = FlatOf(e, 1);
+         SetElementText(e, 1, s ? s->GetProxyData().GetImageCG(ElementText(e, 0)) : "");
+     }},
+    {148, "RemovePartsFlatImageProxy", 2, 0, 1,
+     [](Arrays& e) {
+         if (CFlatSprite* s = FlatOf(e, 1))
+             s->RemoveImageProxy(ElementText(e, 0));
+     }},
+    {149, "ResetPartsFlatImageProxy", 2, 0, 0,
+     [](Arrays& e) {
+         if (CFlatSprite* s = FlatOf(e, 1))
+             s->ResetImageProxies();
+     }},
+    {150, "GetPartsFlatSoundCount", 3, 0, 0, &FlatCountOut<&CFlatData::GetSoundCount>},
+    {151, "GetPartsFlatSoundName", 3, 0, 1,
+     [](Arrays& e) {
+         CFlatSprite* s = FlatOf(e, 2);
+         SetElementText(e, 0, NameAt(s, IntAt(e, 1), false));
+     }},
+    {152, "GetPartsFlatSoundProxy", 3, 0, 1,
+     [](Arrays& e) {
+         CFlatSprite* s = FlatOf(e, 1);
+         IntAt(e, 2) = s ? s->GetProxyData().GetSound(ElementText(e, 0)) : 0;
+     }},
+    {153, "RemovePartsFlatSoundProxy", 2, 0, 1,
+     [](Arrays& e) {
+         CFlatSprite* s = FlatOf(e, 1);
+         if (View(s)) {
+             const std::string sound = ElementText(e, 0);
+             s->GetProxyData().RemoveSound(sound);
+             s->ApplySoundProxy(sound);
+         }
+     }},
+    {154, "ResetPartsFlatSoundProxy", 2, 0, 0,
+     [](Arrays& e) {
+         if (CFlatSprite* s = FlatOf(e, 1))
+             s->ResetSoundProxies();
+     }},
+    {155, "SetPartsFlatSpeed", 2, 1, 0,
+     [](Arrays& e) {
+         if (CFlatSprite* s = FlatOf(e, 1))
+             s->SetSpeed(*e.m_floats[0]);
+     }},
+    {156, "GetPartsFlatSpeed", 2, 1, 0,
+     [](Arrays& e) {
+         CFlatSprite* s = FlatOf(e, 1);
+         *e.m_floats[0] = s ? s->GetSpeed() : 1.0f;
+     }},
+    {157, "GetPartsFlatFrameRate", 3, 0, 0, &FlatCountOut<&CFlatData::GetFrameRate>},
+}};
 
 }  // namespace
 
@@ -243,16 +294,12 @@ int GetPartsFlatEndFrame(CGUIComponent* part, int state) {
     return root && Data(sprite) ? root->GetEndFrame() : -1;
 }
 
-const std::vector<SPartOperationRow>& GetFlatOperations() {
+std::span<const kolm3vm::SLibraryFunction> FlatOperations() {
     return kOperations;
 }
 
-const std::vector<SPartSubOperationRow>& GetFlatSubOperations() {
+std::span<const SSubOperation> FlatSubOperations() {
     return kSubOperations;
-}
-
-const std::vector<SEngineOperationRow>& GetFlatEngineOperations() {
-    return kEngineOperations;
 }
 
 }  // namespace partsengine

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <span>
 #include <string>
-#include <vector>
 
-#include "parts/script_library/engine_operations.h"
-#include "parts/script_library/operation_rows.h"
+#include "parts/script_library/sub_operation.h"
+#include "script_vm/library_table.h"
 
 namespace partsengine {
 
@@ -17,12 +17,10 @@ class CGUIComponent;
 // view becomes the parts view and the slot a Flat sprite, getters included;
 // a state outside 0..3 is answered like a missing part.
 
-// Operations 303 to 313, 315 to 317 and sub-operations 142, 143, 145 to 157,
-// in number order.
-const std::vector<SPartOperationRow>& GetFlatOperations();
-const std::vector<SPartSubOperationRow>& GetFlatSubOperations();
-// Operation 314 names no part.
-const std::vector<SEngineOperationRow>& GetFlatEngineOperations();
+// Operations 303 to 317 (314, the file test, names no part) and
+// sub-operations 142, 143, 145 to 157, in number order.
+std::span<const kolm3vm::SLibraryFunction> FlatOperations();
+std::span<const SSubOperation> FlatSubOperations();
 
 // The bodies other readers share (null part: the defaults).
 std::string GetPartsFlatName(CGUIComponent* part, int state);

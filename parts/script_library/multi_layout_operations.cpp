@@ -1,8 +1,9 @@
 #include "parts/script_library/multi_layout_operations.h"
 
+#include <array>
+
 #include "parts/char_sprite_property.h"
-#include "parts/script_library/hll_arguments.h"
-#include "parts/script_library/sprite_operations.h"
+#include "parts/script_library/model_rows.h"
 #include "parts/widgets/gui_layout_box_view.h"
 #include "parts/widgets/gui_multi_text_box_view.h"
 
@@ -10,134 +11,86 @@ namespace partsengine {
 
 namespace {
 
-using Args = CHLLArguments;
-using Elements = CSubOperationArrays;
+using kolm3vm::CLibraryCall;
+using Arrays = CSubOperationArrays;
+using Multi = CGUIMultiTextBoxModel;
+using Layout = CGUILayoutBoxModel;
 
-CGUIMultiTextBoxModel* Multi(CGUIComponent* part) {
+Multi* MultiOf(CGUIComponent* part) {
     CGUIMultiTextBoxView* view = GetMultiTextBoxView(part);
     return view ? &view->GetModel() : nullptr;
 }
 
-CGUILayoutBoxModel* Layout(CGUIComponent* part) {
+Layout* LayoutOf(CGUIComponent* part) {
     CGUILayoutBoxView* view = GetLayoutBoxView(part);
     return view ? &view->GetModel() : nullptr;
 }
 
-// The ten reference outputs of a text style, written only when all are there.
-void StyleToRefs(const CCharSpriteProperty& style, const Args& a) {
-    for (int k = 1; k <= 10; ++k)
-        if (a.IsNull(k))
-            return;
-    a.SetRefInt(1, style.m_fontType);
-    a.SetRefInt(2, style.m_fontSize);
-    a.SetRefInt(3, style.m_color.r);
-    a.SetRefInt(4, style.m_color.g);
-    a.SetRefInt(5, style.m_color.b);
-    a.SetRefFloat(6, style.m_boldWeight);
-    a.SetRefInt(7, style.m_edgeColor.r);
-    a.SetRefInt(8, style.m_edgeColor.g);
-    a.SetRefInt(9, style.m_edgeColor.b);
-    a.SetRefFloat(10, style.m_edgeWidth);
-}
-
-#define PE_MULTI(body)                             \
-    [](CGUIComponent* p, const Args& a) {          \
-        (void)a;                                   \
-        CGUIMultiTextBoxModel* m = Multi(p);       \
-        body;                                      \
-    }
-#define PE_LAYOUT(body)                            \
-    [](CGUIComponent* p, const Args& a) {          \
-        (void)a;                                   \
-        CGUILayoutBoxModel* m = Layout(p);         \
-        body;                                      \
-    }
-#define PE_SET_IF(call) \
-    if (m)              \
-        m->call
-#define PE_INT(expr) a.SetResultInt(m ? (expr) : 0)
-
-const std::vector<SPartOperationRow> kOperations = {
+constexpr std::array<kolm3vm::SLibraryFunction, 20> kOperations = {{
     // ---- Multi-line text box (view kind 7) ----
-    {242, PE_MULTI(PE_SET_IF(SetSize(a.Int(1), a.Int(2))))},
-    {243, PE_MULTI(PE_SET_IF(SetTextProperty(MakeTextStyle(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5),
-                                                           a.Float(6), a.Int(7), a.Int(8), a.Int(9), a.Float(10)))))},
-    {244, PE_MULTI(if (m) StyleToRefs(m->GetTextProperty(), a))},
-    {245, PE_MULTI(PE_SET_IF(SetText(a.Text(1))))},
-    {246, PE_MULTI(if (m) a.SetRefText(1, m->GetText()))},
-    {247, PE_MULTI(PE_SET_IF(SetMaxLength(a.Int(1))))},
-    {248, PE_MULTI(PE_INT(m->GetMaxLength()))},
-    {249, PE_MULTI(PE_SET_IF(SetSelectionColor(a.Int(1), a.Int(2), a.Int(3))))},
-    {250, PE_MULTI(PE_INT(m->GetSelectionR()))},
-    {251, PE_MULTI(PE_INT(m->GetSelectionG()))},
-    {252, PE_MULTI(PE_INT(m->GetSelectionB()))},
-    {253, PE_MULTI(PE_SET_IF(SetCGName(a.Text(1))))},
-    {254, PE_MULTI(if (m) a.SetRefText(1, m->GetCGName()))},
+    {242, "SetMultiTextBoxSize", &ModelSetTwoInts<&MultiOf, &Multi::SetSize>},
+    {243, "SetMultiTextBoxTextProperty", &ModelSetStyle<&MultiOf, &Multi::SetTextProperty>},
+    {244, "GetMultiTextBoxTextProperty", &ModelGetStyle<&MultiOf, &Multi::GetTextProperty>},
+    {245, "SetMultiTextBoxText", &ModelSetText<&MultiOf, &Multi::SetText>},
+    {246, "GetMultiTextBoxText", &ModelGetText<&MultiOf, &Multi::GetText>},
+    {247, "SetMultiTextBoxMaxLength", &ModelSetInt<&MultiOf, &Multi::SetMaxLength>},
+    {248, "GetMultiTextBoxMaxLength", &ModelGetInt<&MultiOf, &Multi::GetMaxLength>},
+    {249, "SetMultiTextBoxSelectionColor", &ModelSetThreeInts<&MultiOf, &Multi::SetSelectionColor>},
+    {250, "GetMultiTextBoxSelectionColorRed", &ModelGetInt<&MultiOf, &Multi::GetSelectionR>},
+    {251, "GetMultiTextBoxSelectionColorGreen", &ModelGetInt<&MultiOf, &Multi::GetSelectionG>},
+    {252, "GetMultiTextBoxSelectionColorBlue", &ModelGetInt<&MultiOf, &Multi::GetSelectionB>},
+    {253, "SetMultiTextBoxCG", &ModelSetText<&MultiOf, &Multi::SetCGName>},
+    {254, "GetMultiTextBoxCGName", &ModelGetText<&MultiOf, &Multi::GetCGName>},
     // ---- Layout box (view kind 8) ----
-    {255, PE_LAYOUT(PE_SET_IF(SetMode(a.Int(1))))},
-    {256, PE_LAYOUT(PE_INT(m->GetMode()))},
-    {257, PE_LAYOUT(PE_SET_IF(SetWrap(a.Bool(1), a.Int(2))))},
-    {258, PE_LAYOUT(a.SetResultBool(m && m->GetWrap()))},
-    {259, PE_LAYOUT(PE_INT(m->GetWrapLength()))},
-    {260, PE_LAYOUT(PE_SET_IF(SetAlignment(a.Int(1))))},
+    {255, "SetLayoutBoxMode", &ModelSetInt<&LayoutOf, &Layout::SetMode>},
+    {256, "GetLayoutBoxMode", &ModelGetInt<&LayoutOf, &Layout::GetMode>},
+    // The wrap flag and its length are stored together.
+    {257, "SetLayoutBoxWrap",
+     [](const CLibraryCall& a) {
+         if (Layout* m = LayoutOf(PartOf(a)))
+             m->SetWrap(a.Bool(1), a.Int(2));
+     }},
+    {258, "GetLayoutBoxWrap", &ModelGetBool<&LayoutOf, &Layout::GetWrap>},
+    {259, "GetLayoutBoxWrapLength", &ModelGetInt<&LayoutOf, &Layout::GetWrapLength>},
+    {260, "SetLayoutBoxAlignment", &ModelSetInt<&LayoutOf, &Layout::SetAlignment>},
     // 1 (the default anchor) when no part is found.
-    {261, PE_LAYOUT(a.SetResultInt(m ? m->GetAlignment() : 1))},
-};
+    {261, "GetLayoutBoxAlignment",
+     [](const CLibraryCall& a) {
+         Layout* m = LayoutOf(PartOf(a));
+         a.SetInt(m ? m->GetAlignment() : 1);
+     }},
+}};
 
-#undef PE_MULTI
-#undef PE_LAYOUT
-#undef PE_SET_IF
-#undef PE_INT
-
-int MarginOf(CGUIComponent* p, CGUILayoutBoxModel::Margin which) {
-    CGUILayoutBoxModel* m = Layout(p);
-    return m ? m->GetMargin(which) : 0;
+template <CGUILayoutBoxModel::Margin Which>
+void MarginOut(Arrays& e) {
+    Layout* m = LayoutOf(PartOf(e));
+    IntAt(e, 1) = m ? m->GetMargin(Which) : 0;
 }
 
-// I0 the part, I1 the value in or out (0 out for no part); 91 takes I1 to I4.
-const std::vector<SPartSubOperationRow> kSubOperations = {
-    {87, 2, 0, 0,
-     [](CGUIComponent* p, Elements& e) {
-         if (CGUIMultiTextBoxModel* m = Multi(p))
-             m->SetSpareValueA(*e.m_ints[1]);
+// I0 the part, I1 the value in or out; 91 takes I1 to I4.
+constexpr std::array<SSubOperation, 9> kSubOperations = {{
+    {87, "SetMultiTextBoxSpareValueA", 2, 0, 0, &ModelSubSetInt<&MultiOf, &Multi::SetSpareValueA>},
+    {88, "GetMultiTextBoxSpareValueA", 2, 0, 0, &ModelSubGetInt<&MultiOf, &Multi::GetSpareValueA>},
+    {89, "SetMultiTextBoxSpareValueB", 2, 0, 0, &ModelSubSetInt<&MultiOf, &Multi::SetSpareValueB>},
+    {90, "GetMultiTextBoxSpareValueB", 2, 0, 0, &ModelSubGetInt<&MultiOf, &Multi::GetSpareValueB>},
+    {91, "SetLayoutBoxMargin", 5, 0, 0,
+     [](Arrays& e) {
+         if (Layout* m = LayoutOf(PartOf(e)))
+             m->SetMargin(IntAt(e, 1), IntAt(e, 2), IntAt(e, 3), IntAt(e, 4));
      }},
-    {88, 2, 0, 0,
-     [](CGUIComponent* p, Elements& e) {
-         CGUIMultiTextBoxModel* m = Multi(p);
-         *e.m_ints[1] = m ? m->GetSpareValueA() : 0;
-     }},
-    {89, 2, 0, 0,
-     [](CGUIComponent* p, Elements& e) {
-         if (CGUIMultiTextBoxModel* m = Multi(p))
-             m->SetSpareValueB(*e.m_ints[1]);
-     }},
-    {90, 2, 0, 0,
-     [](CGUIComponent* p, Elements& e) {
-         CGUIMultiTextBoxModel* m = Multi(p);
-         *e.m_ints[1] = m ? m->GetSpareValueB() : 0;
-     }},
-    {91, 5, 0, 0,
-     [](CGUIComponent* p, Elements& e) {
-         if (CGUILayoutBoxModel* m = Layout(p))
-             m->SetMargin(*e.m_ints[1], *e.m_ints[2], *e.m_ints[3], *e.m_ints[4]);
-     }},
-    {92, 2, 0, 0,
-     [](CGUIComponent* p, Elements& e) { *e.m_ints[1] = MarginOf(p, CGUILayoutBoxModel::kTop); }},
-    {93, 2, 0, 0,
-     [](CGUIComponent* p, Elements& e) { *e.m_ints[1] = MarginOf(p, CGUILayoutBoxModel::kBottom); }},
-    {94, 2, 0, 0,
-     [](CGUIComponent* p, Elements& e) { *e.m_ints[1] = MarginOf(p, CGUILayoutBoxModel::kLeft); }},
-    {95, 2, 0, 0,
-     [](CGUIComponent* p, Elements& e) { *e.m_ints[1] = MarginOf(p, CGUILayoutBoxModel::kRight); }},
-};
+    {92, "GetLayoutBoxMarginTop", 2, 0, 0, &MarginOut<CGUILayoutBoxModel::kTop>},
+    {93, "GetLayoutBoxMarginBottom", 2, 0, 0, &MarginOut<CGUILayoutBoxModel::kBottom>},
+    {94, "GetLayoutBoxMarginLeft", 2, 0, 0, &MarginOut<CGUILayoutBoxModel::kLeft>},
+    {95, "GetLayoutBoxMarginRight", 2, 0, 0, &MarginOut<CGUILayoutBoxModel::kRight>},
+}};
 
 }  // namespace
 
-const std::vector<SPartOperationRow>& GetMultiLayoutOperations() {
+std::span<const kolm3vm::SLibraryFunction> MultiLayoutOperations() {
     return kOperations;
 }
 
-const std::vector<SPartSubOperationRow>& GetMultiLayoutSubOperations() {
+std::span<const SSubOperation> MultiLayoutSubOperations() {
     return kSubOperations;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <vector>
+#include <span>
 
-#include "parts/script_library/operation_rows.h"
+#include "parts/script_library/sub_operation.h"
+#include "script_vm/library_table.h"
 
 namespace partsengine {
 
@@ -12,7 +13,7 @@ namespace partsengine {
 // included, then sets or reads one setting. Multi-line text boxes 242 to
 // 254 and sub-operations 87 to 90 (the two spare values); layout boxes 255
 // to 261 and sub-operations 91 to 95 (the inner margins). In number order.
-const std::vector<SPartOperationRow>& GetMultiLayoutOperations();
-const std::vector<SPartSubOperationRow>& GetMultiLayoutSubOperations();
+std::span<const kolm3vm::SLibraryFunction> MultiLayoutOperations();
+std::span<const SSubOperation> MultiLayoutSubOperations();
 
 }  // namespace partsengine

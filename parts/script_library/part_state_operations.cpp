@@ -1,6 +1,7 @@
 #include "parts/script_library/part_state_operations.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -9,13 +10,14 @@
 #include "parts/gui_component.h"
 #include "parts/gui_component_list.h"
 #include "parts/gui_view.h"
-#include "parts/script_library/hll_arguments.h"
+#include "parts/script_library/part_operation.h"
 
 namespace partsengine {
 
 namespace {
 
-using Args = CHLLArguments;
+using kolm3vm::CLibraryCall;
+using Arrays = CSubOperationArrays;
 
 // Compare-and-store of one model value; NaN never compares equal, so it
 // always counts as a change.
@@ -37,149 +39,264 @@ void SetViewKind(CGUIComponent& part, int kind, int state) {
         part.GetViewOrSprite(kind, state);
 }
 
-// ---- Getter helpers: model value or the no-part default ------------------------
+// ---- Rows over one model value: stored from slot 1 (compared first), or
+// read with the default `Missing` when there is no part ----
 
-#define PE_GET_INT(expr, fallback) \
-    [](CGUIComponent* p, const Args& a) { a.SetResultInt(p ? (expr) : (fallback)); }
-#define PE_GET_BOOL(expr) [](CGUIComponent* p, const Args& a) { a.SetResultBool(p ? (expr) : false); }
-#define PE_GET_FLOAT(expr) [](CGUIComponent* p, const Args& a) { a.SetResultFloat(p ? (expr) : 0.0f); }
-#define PE_SET(body)                      \
-    [](CGUIComponent* p, const Args& a) { \
-        (void)a;                          \
-        if (p)                            \
-            body;                         \
-    }
+template <auto Field>
+void StoreModelInt(const CLibraryCall& a) {
+    if (CGUIComponent* p = PartOf(a))
+        Store(*p, p->GetModel().*Field, a.Int(1));
+}
+template <auto Field>
+void StoreModelBool(const CLibraryCall& a) {
+    if (CGUIComponent* p = PartOf(a))
+        Store(*p, p->GetModel().*Field, a.Bool(1));
+}
+template <auto Field, std::int32_t Missing = 0>
+void GiveModelInt(const CLibraryCall& a) {
+    CGUIComponent* p = PartOf(a);
+    a.SetInt(p ? p->GetModel().*Field : Missing);
+}
+// Element `Index` of an array value (colours, margins).
+template <auto Field, int Index>
+void GiveModelIntAt(const CLibraryCall& a) {
+    CGUIComponent* p = PartOf(a);
+    a.SetInt(p ? (p->GetModel().*Field)[Index] : 0);
+}
+template <auto Field>
+void GiveModelBool(const CLibraryCall& a) {
+    CGUIComponent* p = PartOf(a);
+    a.SetBool(p ? p->GetModel().*Field : false);
+}
+template <auto Field>
+void GiveModelFloat(const CLibraryCall& a) {
+    CGUIComponent* p = PartOf(a);
+    a.SetFloat(p ? p->GetModel().*Field : 0.0f);
+}
 
-// View getters taking the state in slot 1 (or a fixed state).
-#define PE_VIEW_INT(call, fallback)                         \
-    [](CGUIComponent* p, const Args& a) {                   \
-        (void)a;                                            \
-        CGUIView* v = View(p);                              \
-        a.SetResultInt(v ? v->call : (p ? 0 : (fallback))); \
-    }
-#define PE_VIEW_FLOAT(call)                                       \
-    [](CGUIComponent* p, const Args& a) {                         \
-        CGUIView* v = View(p);                                    \
-        a.SetResultFloat(v ? static_cast<float>(v->call) : 0.0f); \
-    }
+// ---- View getters with the state of slot 1, or a fixed state: 0 for a part
+// without a view, `Missing` for no part ----
 
-const std::vector<SPartOperationRow> kOperations = {
-    {39, PE_SET(p->GetModel().m_userValue = a.Int(1))},
-    {40, PE_SET(if (CGUIView* v = View(p)) v->SetFocus())},
-    {41, [](CGUIComponent* p, const Args& a) {
-         CGUIView* v = View(p);
-         a.SetResultBool(v && v->HasFocus());
+constexpr int kStateOfSlot1 = -1;
+
+template <int (CGUIView::*Get)(int), int State = kStateOfSlot1, std::int32_t Missing = 0>
+void GiveViewInt(const CLibraryCall& a) {
+    CGUIComponent* p = PartOf(a);
+    CGUIView* v = View(p);
+    a.SetInt(v ? (v->*Get)(State == kStateOfSlot1 ? a.Int(1) : State) : (p ? 0 : Missing));
+}
+template <int (CGUIView::*Get)(int)>
+void GiveViewFloat(const CLibraryCall& a) {
+    CGUIView* v = View(PartOf(a));
+    a.SetFloat(v ? static_cast<float>((v->*Get)(a.Int(1))) : 0.0f);
+}
+
+// A float motion record {from, to, start, end, curve} on one of the lists.
+template <auto List>
+void AddFloatMotion(const CLibraryCall& a) {
+    if (CGUIComponent* p = PartOf(a))
+        (p->GetModel().*List).Add(CMotionDataFloat(a.Float(1), a.Float(2), a.Int(3), a.Int(4), a.Text(5)));
+}
+
+template <int Axis>
+void SetRotation(const CLibraryCall& a) {
+    if (CGUIComponent* p = PartOf(a))
+        SetPartRotation(*p, Axis, a.Float(1));
+}
+
+template <bool XAxis>
+void SetScale(const CLibraryCall& a) {
+    if (CGUIComponent* p = PartOf(a))
+        SetPartScale(*p, XAxis, a.Float(1));
+}
+
+constexpr std::array<kolm3vm::SLibraryFunction, 73> kOperations = {{
+    // The script id is stored without the changed flag.
+    {39, "SetPartId",
+     [](const CLibraryCall& a) {
+         if (CGUIComponent* p = PartOf(a))
+             p->GetModel().m_userValue = a.Int(1);
      }},
-    {42, PE_SET(SetViewKind(*p, a.Int(1), a.Int(2)))},
-    {43, PE_VIEW_INT(GetStateKind(a.Int(1)), -1)},
-    {44, PE_SET(SetPartPos(*p, a.Float(1), a.Float(2)))},
-    {45, PE_SET(Store(*p, p->GetModel().m_z, a.Int(1)))},
-    {46, PE_GET_FLOAT(GetPartX(*p))},
-    {47, PE_GET_FLOAT(GetPartY(*p))},
-    {48, PE_GET_INT(p->GetModel().m_z, 0)},
-    {49, PE_VIEW_FLOAT(GetLeft(a.Int(1)))},
-    {50, PE_VIEW_FLOAT(GetTop(a.Int(1)))},
-    {51, PE_SET(Store(*p, p->GetModel().m_originMode, a.Int(1)))},
-    {52, PE_GET_INT(p->GetModel().m_originMode, 1)},
-    {53, PE_VIEW_INT(GetWidth(1), 0)},
-    {54, PE_VIEW_INT(GetHeight(1), 0)},
-    {55, PE_VIEW_INT(GetWidth(a.Int(1)), 0)},
-    {56, PE_VIEW_INT(GetHeight(a.Int(1)), 0)},
-    {57, PE_SET(Store(*p, p->GetModel().m_show, a.Bool(1)))},
-    {58, PE_GET_BOOL(p->GetModel().m_show)},
-    {59, PE_SET(Store(*p, p->GetModel().m_conditionalShow, a.Bool(1)))},
-    {60, PE_GET_BOOL(p->GetModel().m_conditionalShow)},
-    {61, PE_SET(p->SetAlpha(a.Int(1)))},
-    {62, PE_GET_INT(p->GetModel().m_alpha, 0)},
-    {63, PE_SET(p->GetModel().SetAddColor(a.Int(1), a.Int(2), a.Int(3)))},
-    {64, PE_GET_INT(p->GetModel().m_addColor[0], 0)},
-    {65, PE_GET_INT(p->GetModel().m_addColor[1], 0)},
-    {66, PE_GET_INT(p->GetModel().m_addColor[2], 0)},
-    {67, PE_SET(p->GetModel().SetMultiplyColor(a.Int(1), a.Int(2), a.Int(3)))},
-    {68, PE_GET_INT(p->GetModel().m_multiplyColor[0], 0)},
-    {69, PE_GET_INT(p->GetModel().m_multiplyColor[1], 0)},
-    {70, PE_GET_INT(p->GetModel().m_multiplyColor[2], 0)},
-    {71, PE_SET(Store(*p, p->GetModel().m_drawFilter, a.Int(1)))},
-    {72, PE_GET_INT(p->GetModel().m_drawFilter, 0)},
-    {73, PE_SET(SetPartScale(*p, true, a.Float(1)))},
-    {74, PE_SET(SetPartScale(*p, false, a.Float(1)))},
-    {75, PE_GET_FLOAT(p->GetModel().m_scaleX)},
-    {76, PE_GET_FLOAT(p->GetModel().m_scaleY)},
-    {77, PE_SET(SetPartRotation(*p, 0, a.Float(1)))},
-    {78, PE_SET(SetPartRotation(*p, 1, a.Float(1)))},
-    {79, PE_SET(SetPartRotation(*p, 2, a.Float(1)))},
-    {80, PE_GET_FLOAT(p->GetModel().m_rotationX)},
-    {81, PE_GET_FLOAT(p->GetModel().m_rotationY)},
-    {82, PE_GET_FLOAT(p->GetModel().m_rotationZ)},
-    {83, PE_SET(SetPartMargin(*p, a.Int(1), a.Int(2), a.Int(3), a.Int(4)))},
-    {84, PE_GET_INT(p->GetModel().m_margin[0], 0)},
-    {85, PE_GET_INT(p->GetModel().m_margin[1], 0)},
-    {86, PE_GET_INT(p->GetModel().m_margin[2], 0)},
-    {87, PE_GET_INT(p->GetModel().m_margin[3], 0)},
-    {88, PE_SET(p->SetAlphaClipper(a.Int(1)))},
-    {89, PE_GET_INT(p->GetAlphaClipper(), -1)},
-    {90, PE_SET(Store(*p, p->GetModel().m_smoothing, a.Int(1)))},
-    {91, PE_GET_INT(p->GetModel().m_smoothing, 1)},
-    {92, PE_SET(Store(*p, p->GetModel().m_textureFlag, a.Bool(1)))},
-    {93, PE_GET_BOOL(p->GetModel().m_textureFlag)},
-    {94, PE_SET(Store(*p, p->GetModel().m_speedFactor, a.Int(1)))},
-    {95, PE_GET_INT(p->GetModel().m_speedFactor, 0)},
-    {96, PE_SET(p->GetModel().AddPosMotion(a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Int(5),
-                                           a.Int(6), a.Text(7)))},
-    {97, PE_SET(p->GetModel().m_alphaList.Add(
-             CMotionDataInt(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Text(5))))},
-    {98, [](CGUIComponent* p, const Args& a) {
-         a.SetResultBool(p && AddPartCGMotion(*p, a.Text(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Text(6)));
+    {40, "SetFocus",
+     [](const CLibraryCall& a) {
+         if (CGUIView* v = View(PartOf(a)))
+             v->SetFocus();
      }},
-    {99, [](CGUIComponent* p, const Args& a) {
+    {41, "HasFocus",
+     [](const CLibraryCall& a) {
+         CGUIView* v = View(PartOf(a));
+         a.SetBool(v && v->HasFocus());
+     }},
+    {42, "SetViewKind",
+     [](const CLibraryCall& a) {
+         if (CGUIComponent* p = PartOf(a))
+             SetViewKind(*p, a.Int(1), a.Int(2));
+     }},
+    {43, "GetStateKind", &GiveViewInt<&CGUIView::GetStateKind, kStateOfSlot1, -1>},
+    {44, "SetPos",
+     [](const CLibraryCall& a) {
+         if (CGUIComponent* p = PartOf(a))
+             SetPartPos(*p, a.Float(1), a.Float(2));
+     }},
+    {45, "SetZ", &StoreModelInt<&CGUIModel::m_z>},
+    {46, "GetX",
+     [](const CLibraryCall& a) {
+         CGUIComponent* p = PartOf(a);
+         a.SetFloat(p ? GetPartX(*p) : 0.0f);
+     }},
+    {47, "GetY",
+     [](const CLibraryCall& a) {
+         CGUIComponent* p = PartOf(a);
+         a.SetFloat(p ? GetPartY(*p) : 0.0f);
+     }},
+    {48, "GetZ", &GiveModelInt<&CGUIModel::m_z>},
+    {49, "GetLeft", &GiveViewFloat<&CGUIView::GetLeft>},
+    {50, "GetTop", &GiveViewFloat<&CGUIView::GetTop>},
+    {51, "SetOriginMode", &StoreModelInt<&CGUIModel::m_originMode>},
+    {52, "GetOriginMode", &GiveModelInt<&CGUIModel::m_originMode, 1>},
+    {53, "GetWidth", &GiveViewInt<&CGUIView::GetWidth, 1>},
+    {54, "GetHeight", &GiveViewInt<&CGUIView::GetHeight, 1>},
+    {55, "GetStateWidth", &GiveViewInt<&CGUIView::GetWidth>},
+    {56, "GetStateHeight", &GiveViewInt<&CGUIView::GetHeight>},
+    {57, "SetShow", &StoreModelBool<&CGUIModel::m_show>},
+    {58, "IsShow", &GiveModelBool<&CGUIModel::m_show>},
+    {59, "SetShownOverrideFlag", &StoreModelBool<&CGUIModel::m_conditionalShow>},
+    {60, "GetShownOverrideFlag", &GiveModelBool<&CGUIModel::m_conditionalShow>},
+    {61, "SetAlpha",
+     [](const CLibraryCall& a) {
+         if (CGUIComponent* p = PartOf(a))
+             p->SetAlpha(a.Int(1));
+     }},
+    {62, "GetAlpha", &GiveModelInt<&CGUIModel::m_alpha>},
+    {63, "SetAddColor",
+     [](const CLibraryCall& a) {
+         if (CGUIComponent* p = PartOf(a))
+             p->GetModel().SetAddColor(a.Int(1), a.Int(2), a.Int(3));
+     }},
+    {64, "GetAddColorR", &GiveModelIntAt<&CGUIModel::m_addColor, 0>},
+    {65, "GetAddColorG", &GiveModelIntAt<&CGUIModel::m_addColor, 1>},
+    {66, "GetAddColorB", &GiveModelIntAt<&CGUIModel::m_addColor, 2>},
+    {67, "SetMultiplyColor",
+     [](const CLibraryCall& a) {
+         if (CGUIComponent* p = PartOf(a))
+             p->GetModel().SetMultiplyColor(a.Int(1), a.Int(2), a.Int(3));
+     }},
+    {68, "GetMultiplyColorR", &GiveModelIntAt<&CGUIModel::m_multiplyColor, 0>},
+    {69, "GetMultiplyColorG", &GiveModelIntAt<&CGUIModel::m_multiplyColor, 1>},
+    {70, "GetMultiplyColorB", &GiveModelIntAt<&CGUIModel::m_multiplyColor, 2>},
+    {71, "SetDrawFilter", &StoreModelInt<&CGUIModel::m_drawFilter>},
+    {72, "GetDrawFilter", &GiveModelInt<&CGUIModel::m_drawFilter>},
+    {73, "SetScaleX", &SetScale<true>},
+    {74, "SetScaleY", &SetScale<false>},
+    {75, "GetScaleX", &GiveModelFloat<&CGUIModel::m_scaleX>},
+    {76, "GetScaleY", &GiveModelFloat<&CGUIModel::m_scaleY>},
+    {77, "SetRotateX", &SetRotation<0>},
+    {78, "SetRotateY", &SetRotation<1>},
+    {79, "SetRotateZ", &SetRotation<2>},
+    {80, "GetRotateX", &GiveModelFloat<&CGUIModel::m_rotationX>},
+    {81, "GetRotateY", &GiveModelFloat<&CGUIModel::m_rotationY>},
+    {82, "GetRotateZ", &GiveModelFloat<&CGUIModel::m_rotationZ>},
+    {83, "SetMargin",
+     [](const CLibraryCall& a) {
+         if (CGUIComponent* p = PartOf(a))
+             SetPartMargin(*p, a.Int(1), a.Int(2), a.Int(3), a.Int(4));
+     }},
+    {84, "GetMarginTop", &GiveModelIntAt<&CGUIModel::m_margin, 0>},
+    {85, "GetMarginBottom", &GiveModelIntAt<&CGUIModel::m_margin, 1>},
+    {86, "GetMarginLeft", &GiveModelIntAt<&CGUIModel::m_margin, 2>},
+    {87, "GetMarginRight", &GiveModelIntAt<&CGUIModel::m_margin, 3>},
+    {88, "SetAlphaClipper",
+     [](const CLibraryCall& a) {
+         if (CGUIComponent* p = PartOf(a))
+             p->SetAlphaClipper(a.Int(1));
+     }},
+    {89, "GetAlphaClipper",
+     [](const CLibraryCall& a) {
+         CGUIComponent* p = PartOf(a);
+         a.SetInt(p ? p->GetAlphaClipper() : -1);
+     }},
+    {90, "SetFilterMode", &StoreModelInt<&CGUIModel::m_smoothing>},
+    {91, "GetFilterMode", &GiveModelInt<&CGUIModel::m_smoothing, 1>},
+    {92, "SetMipmap", &StoreModelBool<&CGUIModel::m_textureFlag>},
+    {93, "GetMipmap", &GiveModelBool<&CGUIModel::m_textureFlag>},
+    {94, "SetSpeedFactor", &StoreModelInt<&CGUIModel::m_speedFactor>},
+    {95, "GetSpeedFactor", &GiveModelInt<&CGUIModel::m_speedFactor>},
+    {96, "AddPosMotion",
+     [](const CLibraryCall& a) {
+         if (CGUIComponent* p = PartOf(a))
+             p->GetModel().AddPosMotion(a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Int(5), a.Int(6),
+                                        a.Text(7));
+     }},
+    {97, "AddAlphaMotion",
+     [](const CLibraryCall& a) {
+         if (CGUIComponent* p = PartOf(a))
+             p->GetModel().m_alphaList.Add(CMotionDataInt(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Text(5)));
+     }},
+    {98, "AddCGMotion",
+     [](const CLibraryCall& a) {
+         CGUIComponent* p = PartOf(a);
+         a.SetBool(p && AddPartCGMotion(*p, a.Text(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Text(6)));
+     }},
+    {99, "AddCGMotionMarker",
+     [](const CLibraryCall& a) {
+         CGUIComponent* p = PartOf(a);
          if (p)
              p->GetModel().AddCGMotionMarker(a.Int(1));
-         a.SetResultBool(p != nullptr);
+         a.SetBool(p != nullptr);
      }},
-    {100, PE_SET(p->GetModel().AddHGaugeMotion(a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Int(5),
-                                               a.Int(6), a.Text(7)))},
-    {101, PE_SET(p->GetModel().AddVGaugeMotion(a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Int(5),
-                                               a.Int(6), a.Text(7)))},
-    {102, PE_SET(p->GetModel().m_numeralList.Add(
-              CMotionDataInt(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Text(5))))},
-    {103, PE_SET(p->GetModel().m_scaleXList.Add(
-              CMotionDataFloat(a.Float(1), a.Float(2), a.Int(3), a.Int(4), a.Text(5))))},
-    {104, PE_SET(p->GetModel().m_scaleYList.Add(
-              CMotionDataFloat(a.Float(1), a.Float(2), a.Int(3), a.Int(4), a.Text(5))))},
-    {105, PE_SET(p->GetModel().m_rotationXList.Add(
-              CMotionDataFloat(a.Float(1), a.Float(2), a.Int(3), a.Int(4), a.Text(5))))},
-    {106, PE_SET(p->GetModel().m_rotationYList.Add(
-              CMotionDataFloat(a.Float(1), a.Float(2), a.Int(3), a.Int(4), a.Text(5))))},
-    {107, PE_SET(p->GetModel().m_rotationZList.Add(
-              CMotionDataFloat(a.Float(1), a.Float(2), a.Int(3), a.Int(4), a.Text(5))))},
-    {108, PE_SET(p->GetModel().AddShakeMotion(a.Int(1), a.Int(2), a.Int(3), a.Int(4)))},
-    {109, PE_SET(if (CGUIView* v = View(p)) v->BeginUpdate())},
-    {110, [](CGUIComponent* p, const Args& a) {
+    {100, "AddHGaugeMotion",
+     [](const CLibraryCall& a) {
+         if (CGUIComponent* p = PartOf(a))
+             p->GetModel().AddHGaugeMotion(a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Int(5), a.Int(6),
+                                           a.Text(7));
+     }},
+    {101, "AddVGaugeMotion",
+     [](const CLibraryCall& a) {
+         if (CGUIComponent* p = PartOf(a))
+             p->GetModel().AddVGaugeMotion(a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Int(5), a.Int(6),
+                                           a.Text(7));
+     }},
+    {102, "AddNumeralMotion",
+     [](const CLibraryCall& a) {
+         if (CGUIComponent* p = PartOf(a))
+             p->GetModel().m_numeralList.Add(CMotionDataInt(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Text(5)));
+     }},
+    {103, "AddScaleXMotion", &AddFloatMotion<&CGUIModel::m_scaleXList>},
+    {104, "AddScaleYMotion", &AddFloatMotion<&CGUIModel::m_scaleYList>},
+    {105, "AddRotateXMotion", &AddFloatMotion<&CGUIModel::m_rotationXList>},
+    {106, "AddRotateYMotion", &AddFloatMotion<&CGUIModel::m_rotationYList>},
+    {107, "AddRotateZMotion", &AddFloatMotion<&CGUIModel::m_rotationZList>},
+    {108, "AddShakeMotion",
+     [](const CLibraryCall& a) {
+         if (CGUIComponent* p = PartOf(a))
+             p->GetModel().AddShakeMotion(a.Int(1), a.Int(2), a.Int(3), a.Int(4));
+     }},
+    {109, "BeginUpdate",
+     [](const CLibraryCall& a) {
+         if (CGUIView* v = View(PartOf(a)))
+             v->BeginUpdate();
+     }},
+    {110, "SetViewKindAndBeginUpdate",
+     [](const CLibraryCall& a) {
+         CGUIComponent* p = PartOf(a);
          if (!p)
              return;
          SetViewKind(*p, a.Int(1), 1);
          if (CGUIView* v = View(p))
              v->BeginUpdate();
      }},
-    {111, PE_SET(if (CGUIView* v = View(p)) v->EndUpdate())},
-};
+    {111, "EndUpdate",
+     [](const CLibraryCall& a) {
+         if (CGUIView* v = View(PartOf(a)))
+             v->EndUpdate();
+     }},
+}};
 
-// ---- Sub-operations 40-62 --------------------------------------------------------
+// ---- Sub-operations 40-62: outputs get 0 when there is no part ----
 
-using Elements = CSubOperationArrays;
-
-#define PE_SUB(body)                    \
-    [](CGUIComponent* p, Elements& e) { \
-        (void)e;                        \
-        if (p)                          \
-            body;                       \
-    }
-// An int output into I1 (or I2), the default when there is no part.
-#define PE_SUB_INT(slot, expr) [](CGUIComponent* p, Elements& e) { *e.m_ints[slot] = p ? (expr) : 0; }
-
-void WriteCorners(CGUIComponent& part, Elements& e) {
+void WriteCorners(CGUIComponent& part, Arrays& e) {
     float corners[8];
-    part.GetScreenCorners(*e.m_ints[1], corners);
+    part.GetScreenCorners(IntAt(e, 1), corners);
     for (int i = 0; i < 8; ++i)
         *e.m_floats[i] = corners[i];
 }
@@ -191,61 +308,119 @@ std::int32_t ChildAt(const CGUIComponent& part, std::int32_t index) {
     return children[static_cast<std::size_t>(index)];
 }
 
-const std::vector<SPartSubOperationRow> kSubOperations = {
-    {40, 1, 1, 0, [](CGUIComponent* p, Elements& e) { *e.m_floats[0] = p ? p->GetTotalX() : 0.0f; }},
-    {41, 1, 1, 0, [](CGUIComponent* p, Elements& e) { *e.m_floats[0] = p ? p->GetTotalY() : 0.0f; }},
-    {42, 2, 0, 0, PE_SUB_INT(1, p->GetTotalZ())},
-    {43, 2, 0, 0, PE_SUB_INT(1, p->GetMaxTreeZ())},
-    {44, 2, 8, 0, PE_SUB(WriteCorners(*p, e))},
-    // Only the value 1 sets the lock; stored without the changed flag.
-    {45, 2, 0, 0, PE_SUB(p->GetModel().m_stateLocked = *e.m_ints[1] == 1)},
-    {46, 2, 0, 0, PE_SUB_INT(1, p->GetModel().m_stateLocked ? 1 : 0)},
-    {47, 2, 0, 0, PE_SUB(p->SetHScrollLink(*e.m_ints[1]))},
-    {48, 2, 0, 0, PE_SUB(p->SetVScrollLink(*e.m_ints[1]))},
-    {49, 2, 0, 0, PE_SUB_INT(1, p->GetHScrollLink())},
-    {50, 2, 0, 0, PE_SUB_INT(1, p->GetVScrollLink())},
-    {51, 2, 0, 0, PE_SUB(p->SetAlphaLink(*e.m_ints[1]))},
-    {52, 2, 0, 0, PE_SUB_INT(1, p->GetAlphaLink())},
-    {53, 2, 0, 0, PE_SUB(p->SetCheckLink(*e.m_ints[1]))},
-    {54, 2, 0, 0, PE_SUB_INT(1, p->GetCheckLink())},
-    {55, 3, 0, 0,
-     PE_SUB_INT(2, std::count(p->GetModel().m_children.begin(), p->GetModel().m_children.end(), *e.m_ints[1])
-                       ? 1
-                       : 0)},
-    {56, 1, 0, 0, PE_SUB(p->ReleaseChildren())},
-    {57, 2, 0, 0, PE_SUB(AppendPartChild(*p, *e.m_ints[1]))},
-    {58, 3, 0, 0, PE_SUB(InsertPartChild(*p, *e.m_ints[1], *e.m_ints[2]))},
-    {59, 2, 0, 0, PE_SUB(RemovePartChild(*p, *e.m_ints[1]))},
-    {60, 2, 0, 0, PE_SUB_INT(1, static_cast<std::int32_t>(p->GetModel().m_children.size()))},
-    {61, 3, 0, 0, PE_SUB_INT(2, GetPartChildIndex(*p, *e.m_ints[1]))},
-    {62, 3, 0, 0, PE_SUB_INT(2, ChildAt(*p, *e.m_ints[1]))},
-};
+// A link set from I1, or read into I1.
+template <void (CGUIComponent::*Set)(std::int32_t)>
+void SetLink(Arrays& e) {
+    if (CGUIComponent* p = PartOf(e))
+        (p->*Set)(IntAt(e, 1));
+}
+template <std::int32_t (CGUIComponent::*Get)() const>
+void GetLink(Arrays& e) {
+    CGUIComponent* p = PartOf(e);
+    IntAt(e, 1) = p ? (p->*Get)() : 0;
+}
 
-#undef PE_GET_INT
-#undef PE_GET_BOOL
-#undef PE_GET_FLOAT
-#undef PE_SET
-#undef PE_VIEW_INT
-#undef PE_VIEW_FLOAT
-#undef PE_SUB
-#undef PE_SUB_INT
+constexpr std::array<SSubOperation, 23> kSubOperations = {{
+    {40, "GetTotalX", 1, 1, 0,
+     [](Arrays& e) {
+         CGUIComponent* p = PartOf(e);
+         *e.m_floats[0] = p ? p->GetTotalX() : 0.0f;
+     }},
+    {41, "GetTotalY", 1, 1, 0,
+     [](Arrays& e) {
+         CGUIComponent* p = PartOf(e);
+         *e.m_floats[0] = p ? p->GetTotalY() : 0.0f;
+     }},
+    {42, "GetTotalZ", 2, 0, 0,
+     [](Arrays& e) {
+         CGUIComponent* p = PartOf(e);
+         IntAt(e, 1) = p ? p->GetTotalZ() : 0;
+     }},
+    {43, "GetMaxTreeZ", 2, 0, 0,
+     [](Arrays& e) {
+         CGUIComponent* p = PartOf(e);
+         IntAt(e, 1) = p ? p->GetMaxTreeZ() : 0;
+     }},
+    // No part: the corners are left as they are.
+    {44, "GetScreenCorners", 2, 8, 0,
+     [](Arrays& e) {
+         if (CGUIComponent* p = PartOf(e))
+             WriteCorners(*p, e);
+     }},
+    // Only the value 1 sets the lock; stored without the changed flag.
+    {45, "SetStateLock", 2, 0, 0,
+     [](Arrays& e) {
+         if (CGUIComponent* p = PartOf(e))
+             p->GetModel().m_stateLocked = IntAt(e, 1) == 1;
+     }},
+    {46, "GetStateLock", 2, 0, 0,
+     [](Arrays& e) {
+         CGUIComponent* p = PartOf(e);
+         IntAt(e, 1) = p && p->GetModel().m_stateLocked ? 1 : 0;
+     }},
+    {47, "SetXScrollLink", 2, 0, 0, &SetLink<&CGUIComponent::SetHScrollLink>},
+    {48, "SetYScrollLink", 2, 0, 0, &SetLink<&CGUIComponent::SetVScrollLink>},
+    {49, "GetXScrollLink", 2, 0, 0, &GetLink<&CGUIComponent::GetHScrollLink>},
+    {50, "GetYScrollLink", 2, 0, 0, &GetLink<&CGUIComponent::GetVScrollLink>},
+    {51, "SetAlphaLink", 2, 0, 0, &SetLink<&CGUIComponent::SetAlphaLink>},
+    {52, "GetAlphaLink", 2, 0, 0, &GetLink<&CGUIComponent::GetAlphaLink>},
+    {53, "SetCheckLink", 2, 0, 0, &SetLink<&CGUIComponent::SetCheckLink>},
+    {54, "GetCheckLink", 2, 0, 0, &GetLink<&CGUIComponent::GetCheckLink>},
+    {55, "HasChild", 3, 0, 0,
+     [](Arrays& e) {
+         CGUIComponent* p = PartOf(e);
+         if (!p) {
+             IntAt(e, 2) = 0;
+             return;
+         }
+         const auto& children = p->GetModel().m_children;
+         IntAt(e, 2) = std::count(children.begin(), children.end(), IntAt(e, 1)) ? 1 : 0;
+     }},
+    {56, "ReleaseChildren", 1, 0, 0,
+     [](Arrays& e) {
+         if (CGUIComponent* p = PartOf(e))
+             p->ReleaseChildren();
+     }},
+    {57, "AppendChild", 2, 0, 0,
+     [](Arrays& e) {
+         if (CGUIComponent* p = PartOf(e))
+             AppendPartChild(*p, IntAt(e, 1));
+     }},
+    {58, "InsertChild", 3, 0, 0,
+     [](Arrays& e) {
+         if (CGUIComponent* p = PartOf(e))
+             InsertPartChild(*p, IntAt(e, 1), IntAt(e, 2));
+     }},
+    {59, "RemoveChild", 2, 0, 0,
+     [](Arrays& e) {
+         if (CGUIComponent* p = PartOf(e))
+             RemovePartChild(*p, IntAt(e, 1));
+     }},
+    {60, "GetChildCount", 2, 0, 0,
+     [](Arrays& e) {
+         CGUIComponent* p = PartOf(e);
+         IntAt(e, 1) = p ? static_cast<std::int32_t>(p->GetModel().m_children.size()) : 0;
+     }},
+    {61, "GetChildIndex", 3, 0, 0,
+     [](Arrays& e) {
+         CGUIComponent* p = PartOf(e);
+         IntAt(e, 2) = p ? GetPartChildIndex(*p, IntAt(e, 1)) : 0;
+     }},
+    {62, "GetChildAt", 3, 0, 0,
+     [](Arrays& e) {
+         CGUIComponent* p = PartOf(e);
+         IntAt(e, 2) = p ? ChildAt(*p, IntAt(e, 1)) : 0;
+     }},
+}};
 
 }  // namespace
 
-const std::vector<SPartOperationRow>& GetPartStateOperations() {
+std::span<const kolm3vm::SLibraryFunction> PartStateOperations() {
     return kOperations;
 }
 
-const std::vector<SPartSubOperationRow>& GetPartStateSubOperations() {
+std::span<const SSubOperation> PartStateSubOperations() {
     return kSubOperations;
-}
-
-const SPartOperationRow* FindPartStateOperation(int number) {
-    return FindOperationRow(kOperations, number);
-}
-
-const SPartSubOperationRow* FindPartStateSubOperation(int number) {
-    return FindOperationRow(kSubOperations, number);
 }
 
 void SetPartPos(CGUIComponent& part, float x, float y) {

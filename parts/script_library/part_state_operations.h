@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
 
-#include "parts/script_library/operation_rows.h"
+#include "parts/script_library/sub_operation.h"
+#include "script_vm/library_table.h"
 
 namespace partsengine {
 
@@ -15,11 +16,8 @@ class CGUIComponent;
 // margins, links, render settings, motions and children.
 
 // Operations 39 to 111 and sub-operations 40 to 62, in number order.
-const std::vector<SPartOperationRow>& GetPartStateOperations();
-const std::vector<SPartSubOperationRow>& GetPartStateSubOperations();
-
-const SPartOperationRow* FindPartStateOperation(int number);
-const SPartSubOperationRow* FindPartStateSubOperation(int number);
+std::span<const kolm3vm::SLibraryFunction> PartStateOperations();
+std::span<const SSubOperation> PartStateSubOperations();
 
 // The bodies with more than a field behind them, also called by the parts
 // inspector. Null parts are refused by the callers, not here.

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "parts/script_array_image.h"
+#include "parts/script_library/sub_operation.h"
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 
 class IVMArray;
 
@@ -41,19 +43,19 @@ bool InitEngine();
 CGUIComponent* GetPart(std::int32_t number);
 CGUIComponent* FindExistingPart(std::int32_t number);
 
-// The "PartsEngine" dispatcher: operations 0 to 364. False for a number
-// above 364 and for an operation whose group is not built yet, so the
-// machine reports the call as failed; true otherwise, also when the
-// operation found nothing to act on.
+// The "PartsEngine" dispatcher: operations 0 to 364, one row each in
+// FunctionTable(). False for a number outside the table, so the machine
+// reports the call as failed; true otherwise, also when the operation found
+// nothing to act on.
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
+const kolm3vm::CLibraryTable& FunctionTable();
 
-// Operation 0: sub-operation over an int, a float and a string array.
-// -1 when an array is missing; else 1, whether or not the sub-operation ran
-// (a number above 164 runs nothing, nor does one whose arrays are shorter
-// than the elements it names). `built` is false for a sub-operation not
-// built yet.
-std::int32_t HLLDispatchEx(std::int32_t number, IVMArray* ints, IVMArray* floats, IVMArray* strings,
-                           bool* built = nullptr);
+// Operation 0: sub-operation over an int, a float and a string array, one
+// row each in SubOperationTable(). -1 when an array is missing; else 1,
+// whether or not the sub-operation ran (a number above 164 runs nothing,
+// nor does one whose arrays are shorter than the elements it names).
+std::int32_t HLLDispatchEx(std::int32_t number, IVMArray* ints, IVMArray* floats, IVMArray* strings);
+const CSubOperationTable& SubOperationTable();
 
 // CopyIntsToVMArray (an int list handed back through a script array) lives with the script-array images.
 

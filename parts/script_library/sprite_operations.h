@@ -1,12 +1,12 @@
 #pragma once
 
-#include <vector>
+#include <span>
 
-#include "parts/script_library/operation_rows.h"
+#include "parts/script_library/sub_operation.h"
+#include "script_vm/library_table.h"
 
 namespace partsengine {
 
-class CCharSpriteProperty;
 class CGUIComponent;
 class CLLParts;
 
@@ -17,16 +17,11 @@ class CLLParts;
 // slot and is answered like a missing part.
 
 // Operations 262 to 302 and sub-operations 102 to 141 and 144, in number order.
-const std::vector<SPartOperationRow>& GetSpriteOperations();
-const std::vector<SPartSubOperationRow>& GetSpriteSubOperations();
+std::span<const kolm3vm::SLibraryFunction> SpriteOperations();
+std::span<const SSubOperation> SpriteSubOperations();
 
 // The slots of the part's parts view (made when the part has another view);
 // null without a part or when no parts view can be made.
 CLLParts* GetPartsViewSlots(CGUIComponent* part);
-
-// The text style as the script passes it: font type, size, red, green, blue,
-// bold weight, edge red, edge green, edge blue, edge width.
-CCharSpriteProperty MakeTextStyle(int fontType, int size, int r, int g, int b, float bold, int edgeR,
-                                  int edgeG, int edgeB, float edgeWidth);
 
 }  // namespace partsengine

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <vector>
+#include <span>
 
-#include "parts/script_library/operation_rows.h"
+#include "parts/script_library/sub_operation.h"
+#include "script_vm/library_table.h"
 
 namespace partsengine {
 
@@ -13,7 +14,7 @@ namespace partsengine {
 // the input method.
 
 // Operations 194 to 208 and sub-operations 79 to 82, in number order.
-const std::vector<SPartOperationRow>& GetTextBoxOperations();
-const std::vector<SPartSubOperationRow>& GetTextBoxSubOperations();
+std::span<const kolm3vm::SLibraryFunction> TextBoxOperations();
+std::span<const SSubOperation> TextBoxSubOperations();
 
 }  // namespace partsengine

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
+#include <span>
 
-#include "parts/script_library/engine_operations.h"
+#include "script_vm/library_table.h"
 
 namespace partsengine {
 
@@ -10,6 +10,6 @@ namespace partsengine {
 // in a script int array: 360 and 361 save the whole engine (the second
 // without hidden parts), 362 restores it, 363 and 364 save and restore one
 // part. Without an engine each answers false.
-const std::vector<SEngineOperationRow>& GetWholeStateOperations();
+std::span<const kolm3vm::SLibraryFunction> WholeStateOperations();
 
 }  // namespace partsengine

@@ -1,8 +1,10 @@
 #include "parts/script_library/widget_operations.h"
 
+#include <array>
+#include <vector>
+
 #include "parts/gui_component.h"
-#include "parts/script_library/hll_arguments.h"
-#include "parts/script_library/sprite_operations.h"
+#include "parts/script_library/model_rows.h"
 #include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_check_box_view.h"
 #include "parts/widgets/gui_radio_button_box_view.h"
@@ -23,204 +25,150 @@ CGUIRadioButtonBoxView* GetRadioButtonBoxView(CGUIComponent* part) {
 
 namespace {
 
-using Args = CHLLArguments;
-using Elements = CSubOperationArrays;
+using kolm3vm::CLibraryCall;
+using Arrays = CSubOperationArrays;
+using Button = CGUIButtonModel;
+using CheckBox = CGUICheckBoxModel;
 
-CGUIButtonModel* Button(CGUIComponent* part) {
+Button* ButtonOf(CGUIComponent* part) {
     CGUIButtonView* view = GetButtonView(part);
     return view ? &view->GetModel() : nullptr;
 }
 
-CGUICheckBoxModel* CheckBox(CGUIComponent* part) {
+CheckBox* CheckBoxOf(CGUIComponent* part) {
     CGUICheckBoxView* view = GetCheckBoxView(part);
     return view ? &view->GetModel() : nullptr;
 }
 
-// The ten text-style slots from `first` on: font type, size, red, green,
-// blue, bold weight, edge red, green, blue, edge width.
-CCharSpriteProperty StyleFromSlots(const Args& a, int first) {
-    return MakeTextStyle(a.Int(first), a.Int(first + 1), a.Int(first + 2), a.Int(first + 3), a.Int(first + 4),
-                         a.Float(first + 5), a.Int(first + 6), a.Int(first + 7), a.Int(first + 8),
-                         a.Float(first + 9));
-}
-
-// The style into the ten references of slots 1 to 10; nothing at all when
-// any of them is null.
-void StyleToReferences(const CCharSpriteProperty& style, const Args& a) {
-    for (int slot = 1; slot <= 10; ++slot)
-        if (a.IsNull(slot))
-            return;
-    a.SetRefInt(1, style.m_fontType);
-    a.SetRefInt(2, style.m_fontSize);
-    a.SetRefInt(3, style.m_color.r);
-    a.SetRefInt(4, style.m_color.g);
-    a.SetRefInt(5, style.m_color.b);
-    a.SetRefFloat(6, style.m_boldWeight);
-    a.SetRefInt(7, style.m_edgeColor.r);
-    a.SetRefInt(8, style.m_edgeColor.g);
-    a.SetRefInt(9, style.m_edgeColor.b);
-    a.SetRefFloat(10, style.m_edgeWidth);
-}
-
-// Rows over the model of the operation's widget kind (m: null for no part).
-#define PE_BUTTON(body)                                \
-    [](CGUIComponent* p, const Args& a) {              \
-        (void)a;                                       \
-        CGUIButtonModel* m = Button(p);                \
-        body;                                          \
-    }
-#define PE_CHECK(body)                                 \
-    [](CGUIComponent* p, const Args& a) {              \
-        (void)a;                                       \
-        CGUICheckBoxModel* m = CheckBox(p);            \
-        body;                                          \
-    }
-#define PE_SET_IF(call) \
-    if (m)              \
-        m->call
-#define PE_INT(expr) a.SetResultInt(m ? (expr) : 0)
-#define PE_BOOL(expr) a.SetResultBool(m ? (expr) : false)
-
-const std::vector<SPartOperationRow> kOperations = {
+constexpr std::array<kolm3vm::SLibraryFunction, 40> kOperations = {{
     // ---- Push button (view kind 0) ----
-    {112, PE_BUTTON(PE_SET_IF(SetSize(a.Int(1), a.Int(2))))},
-    {113, PE_BUTTON(PE_SET_IF(SetDraggable(a.Bool(1))))},
-    {114, PE_BUTTON(PE_BOOL(m->IsDraggable()))},
-    {115, PE_BUTTON(PE_SET_IF(SetEnabled(a.Bool(1))))},
-    {116, PE_BUTTON(PE_BOOL(m->IsEnabled()))},
-    {117, PE_BUTTON(PE_SET_IF(SetExactHit(a.Bool(1))))},
-    {118, PE_BUTTON(PE_BOOL(m->IsExactHit()))},
-    {119, PE_BUTTON(PE_SET_IF(SetColor(a.Int(1), a.Int(2), a.Int(3))))},
-    {120, PE_BUTTON(PE_INT(m->GetR()))},
-    {121, PE_BUTTON(PE_INT(m->GetG()))},
-    {122, PE_BUTTON(PE_INT(m->GetB()))},
-    {123, PE_BUTTON(PE_SET_IF(SetTextProperty(StyleFromSlots(a, 1))))},
-    {124, PE_BUTTON(if (m) StyleToReferences(m->GetTextProperty(), a))},
-    {125, PE_BUTTON(PE_SET_IF(SetCursorSound(a.Int(1))))},
-    {126, PE_BUTTON(PE_SET_IF(SetClickSound(a.Int(1))))},
-    {127, PE_BUTTON(PE_INT(m->GetCursorSound()))},
-    {128, PE_BUTTON(PE_INT(m->GetClickSound()))},
-    {129, PE_BUTTON(PE_SET_IF(SetCGName(a.Text(1))))},
-    {130, PE_BUTTON(if (m) a.SetRefText(1, m->GetCGName()))},
-    {131, PE_BUTTON(PE_SET_IF(SetCaption(a.Text(1))))},
-    {132, PE_BUTTON(if (m) a.SetRefText(1, m->GetCaption()))},
+    {112, "SetButtonSize", &ModelSetTwoInts<&ButtonOf, &Button::SetSize>},
+    {113, "SetButtonDraggable", &ModelSetBool<&ButtonOf, &Button::SetDraggable>},
+    {114, "IsButtonDraggable", &ModelGetBool<&ButtonOf, &Button::IsDraggable>},
+    {115, "SetButtonEnabled", &ModelSetBool<&ButtonOf, &Button::SetEnabled>},
+    {116, "IsButtonEnabled", &ModelGetBool<&ButtonOf, &Button::IsEnabled>},
+    {117, "SetButtonExactHit", &ModelSetBool<&ButtonOf, &Button::SetExactHit>},
+    {118, "IsButtonExactHit", &ModelGetBool<&ButtonOf, &Button::IsExactHit>},
+    {119, "SetButtonColor", &ModelSetThreeInts<&ButtonOf, &Button::SetColor>},
+    {120, "GetButtonColorRed", &ModelGetInt<&ButtonOf, &Button::GetR>},
+    {121, "GetButtonColorGreen", &ModelGetInt<&ButtonOf, &Button::GetG>},
+    {122, "GetButtonColorBlue", &ModelGetInt<&ButtonOf, &Button::GetB>},
+    {123, "SetButtonTextProperty", &ModelSetStyle<&ButtonOf, &Button::SetTextProperty>},
+    {124, "GetButtonTextProperty", &ModelGetStyle<&ButtonOf, &Button::GetTextProperty>},
+    {125, "SetButtonCursorSound", &ModelSetInt<&ButtonOf, &Button::SetCursorSound>},
+    {126, "SetButtonClickSound", &ModelSetInt<&ButtonOf, &Button::SetClickSound>},
+    {127, "GetButtonCursorSound", &ModelGetInt<&ButtonOf, &Button::GetCursorSound>},
+    {128, "GetButtonClickSound", &ModelGetInt<&ButtonOf, &Button::GetClickSound>},
+    {129, "SetButtonCG", &ModelSetText<&ButtonOf, &Button::SetCGName>},
+    {130, "GetButtonCGName", &ModelGetText<&ButtonOf, &Button::GetCGName>},
+    {131, "SetButtonCaption", &ModelSetText<&ButtonOf, &Button::SetCaption>},
+    {132, "GetButtonCaption", &ModelGetText<&ButtonOf, &Button::GetCaption>},
     // ---- Check box (view kind 1) ----
-    {133, PE_CHECK(PE_SET_IF(SetBoxSize(a.Int(1), a.Int(2))))},
-    {134, PE_CHECK(PE_SET_IF(SetDraggable(a.Bool(1))))},
-    {135, PE_CHECK(PE_BOOL(m->IsDraggable()))},
-    {136, [](CGUIComponent* p, const Args& a) {
-         if (CGUICheckBoxView* view = GetCheckBoxView(p))
+    {133, "SetCheckBoxSize", &ModelSetTwoInts<&CheckBoxOf, &CheckBox::SetBoxSize>},
+    {134, "SetCheckBoxDraggable", &ModelSetBool<&CheckBoxOf, &CheckBox::SetDraggable>},
+    {135, "IsCheckBoxDraggable", &ModelGetBool<&CheckBoxOf, &CheckBox::IsDraggable>},
+    // Through the view: a change refreshes it and tells the check listeners.
+    {136, "SetCheckBoxCheck",
+     [](const CLibraryCall& a) {
+         if (CGUICheckBoxView* view = GetCheckBoxView(PartOf(a)))
              view->SetCheck(a.Bool(1));
      }},
-    {137, PE_CHECK(PE_BOOL(m->IsChecked()))},
-    {138, PE_CHECK(PE_SET_IF(SetColor(a.Int(1), a.Int(2), a.Int(3))))},
-    {139, PE_CHECK(PE_INT(m->GetR()))},
-    {140, PE_CHECK(PE_INT(m->GetG()))},
-    {141, PE_CHECK(PE_INT(m->GetB()))},
-    {142, PE_CHECK(PE_SET_IF(SetTextProperty(StyleFromSlots(a, 1))))},
-    {143, PE_CHECK(if (m) StyleToReferences(m->GetTextProperty(), a))},
-    {144, PE_CHECK(PE_SET_IF(SetCursorSound(a.Int(1))))},
-    {145, PE_CHECK(PE_SET_IF(SetClickSound(a.Int(1))))},
-    {146, PE_CHECK(PE_INT(m->GetCursorSound()))},
-    {147, PE_CHECK(PE_INT(m->GetClickSound()))},
-    {148, PE_CHECK(PE_SET_IF(SetCGName(a.Text(1))))},
-    {149, PE_CHECK(if (m) a.SetRefText(1, m->GetCGName()))},
-    {150, PE_CHECK(PE_SET_IF(SetCaption(a.Text(1))))},
-    {151, PE_CHECK(if (m) a.SetRefText(1, m->GetCaption()))},
-};
+    {137, "IsCheckBoxChecked", &ModelGetBool<&CheckBoxOf, &CheckBox::IsChecked>},
+    {138, "SetCheckBoxColor", &ModelSetThreeInts<&CheckBoxOf, &CheckBox::SetColor>},
+    {139, "GetCheckBoxColorRed", &ModelGetInt<&CheckBoxOf, &CheckBox::GetR>},
+    {140, "GetCheckBoxColorGreen", &ModelGetInt<&CheckBoxOf, &CheckBox::GetG>},
+    {141, "GetCheckBoxColorBlue", &ModelGetInt<&CheckBoxOf, &CheckBox::GetB>},
+    {142, "SetCheckBoxTextProperty", &ModelSetStyle<&CheckBoxOf, &CheckBox::SetTextProperty>},
+    {143, "GetCheckBoxTextProperty", &ModelGetStyle<&CheckBoxOf, &CheckBox::GetTextProperty>},
+    {144, "SetCheckBoxCursorSound", &ModelSetInt<&CheckBoxOf, &CheckBox::SetCursorSound>},
+    {145, "SetCheckBoxClickSound", &ModelSetInt<&CheckBoxOf, &CheckBox::SetClickSound>},
+    {146, "GetCheckBoxCursorSound", &ModelGetInt<&CheckBoxOf, &CheckBox::GetCursorSound>},
+    {147, "GetCheckBoxClickSound", &ModelGetInt<&CheckBoxOf, &CheckBox::GetClickSound>},
+    {148, "SetCheckBoxCG", &ModelSetText<&CheckBoxOf, &CheckBox::SetCGName>},
+    {149, "GetCheckBoxCGName", &ModelGetText<&CheckBoxOf, &CheckBox::GetCGName>},
+    {150, "SetCheckBoxCaption", &ModelSetText<&CheckBoxOf, &CheckBox::SetCaption>},
+    {151, "GetCheckBoxCaption", &ModelGetText<&CheckBoxOf, &CheckBox::GetCaption>},
+}};
 
-#undef PE_BUTTON
-#undef PE_CHECK
-#undef PE_SET_IF
-#undef PE_INT
-#undef PE_BOOL
+// The check box's size as its view reports it, into I1 (0 for no part).
+template <int (CGUICheckBoxView::*Get)() const>
+void CheckBoxViewSizeOut(Arrays& e) {
+    CGUICheckBoxView* v = GetCheckBoxView(PartOf(e));
+    IntAt(e, 1) = v ? (v->*Get)() : 0;
+}
 
-// Sub-operation rows: I0 the part, I1 the value in or out (0 out for no part).
-#define PE_SUB_BUTTON(number, body)                                     \
-    {                                                                   \
-        number, 2, 0, 0, [](CGUIComponent* p, Elements& e) {            \
-            CGUIButtonModel* m = Button(p);                             \
-            body;                                                       \
-        }                                                               \
-    }
-#define PE_SUB_CHECK(number, body)                                      \
-    {                                                                   \
-        number, 2, 0, 0, [](CGUIComponent* p, Elements& e) {            \
-            CGUICheckBoxView* v = GetCheckBoxView(p);                   \
-            CGUICheckBoxModel* m = v ? &v->GetModel() : nullptr;        \
-            body;                                                       \
-        }                                                               \
-    }
-#define PE_IN (*e.m_ints[1])
-#define PE_OUT(expr) *e.m_ints[1] = m ? (expr) : 0
+// I0 the part, I1 the value in or out.
+constexpr std::array<SSubOperation, 16> kSubOperations = {{
+    {63, "SetButtonCaptionPosition", 2, 0, 0, &ModelSubSetInt<&ButtonOf, &Button::SetCaptionPosition>},
+    {64, "GetButtonCaptionPosition", 2, 0, 0, &ModelSubGetInt<&ButtonOf, &Button::GetCaptionPosition>},
+    {65, "SetButtonCaptionCharSpace", 2, 0, 0, &ModelSubSetInt<&ButtonOf, &Button::SetCharacterSpacing>},
+    {66, "GetButtonCaptionCharSpace", 2, 0, 0, &ModelSubGetInt<&ButtonOf, &Button::GetCharacterSpacing>},
+    {67, "SetButtonCaptionLineSpace", 2, 0, 0, &ModelSubSetInt<&ButtonOf, &Button::SetLineSpacing>},
+    {68, "GetButtonCaptionLineSpace", 2, 0, 0, &ModelSubGetInt<&ButtonOf, &Button::GetLineSpacing>},
+    {69, "GetCheckBoxWidth", 2, 0, 0, &CheckBoxViewSizeOut<&CGUICheckBoxView::GetBoxWidth>},
+    {70, "GetCheckBoxHeight", 2, 0, 0, &CheckBoxViewSizeOut<&CGUICheckBoxView::GetBoxHeight>},
+    {71, "SetCheckBoxCaptionPosition", 2, 0, 0, &ModelSubSetInt<&CheckBoxOf, &CheckBox::SetCaptionPosition>},
+    {72, "GetCheckBoxCaptionPosition", 2, 0, 0, &ModelSubGetInt<&CheckBoxOf, &CheckBox::GetCaptionPosition>},
+    {73, "SetCheckBoxButtonLook", 2, 0, 0, &ModelSubSetFlag<&CheckBoxOf, &CheckBox::SetButtonLook>},
+    {74, "GetCheckBoxButtonLook", 2, 0, 0, &ModelSubGetFlag<&CheckBoxOf, &CheckBox::IsButtonLook>},
+    {75, "SetCheckBoxCaptionCharSpace", 2, 0, 0,
+     &ModelSubSetInt<&CheckBoxOf, &CheckBox::SetCharacterSpacing>},
+    {76, "GetCheckBoxCaptionCharSpace", 2, 0, 0,
+     &ModelSubGetInt<&CheckBoxOf, &CheckBox::GetCharacterSpacing>},
+    {77, "SetCheckBoxCaptionLineSpace", 2, 0, 0, &ModelSubSetInt<&CheckBoxOf, &CheckBox::SetLineSpacing>},
+    {78, "GetCheckBoxCaptionLineSpace", 2, 0, 0, &ModelSubGetInt<&CheckBoxOf, &CheckBox::GetLineSpacing>},
+}};
 
-const std::vector<SPartSubOperationRow> kSubOperations = {
-    PE_SUB_BUTTON(63, if (m) m->SetCaptionPosition(PE_IN)),
-    PE_SUB_BUTTON(64, PE_OUT(m->GetCaptionPosition())),
-    PE_SUB_BUTTON(65, if (m) m->SetCharacterSpacing(PE_IN)),
-    PE_SUB_BUTTON(66, PE_OUT(m->GetCharacterSpacing())),
-    PE_SUB_BUTTON(67, if (m) m->SetLineSpacing(PE_IN)),
-    PE_SUB_BUTTON(68, PE_OUT(m->GetLineSpacing())),
-    PE_SUB_CHECK(69, PE_OUT(v->GetBoxWidth())),
-    PE_SUB_CHECK(70, PE_OUT(v->GetBoxHeight())),
-    PE_SUB_CHECK(71, if (m) m->SetCaptionPosition(PE_IN)),
-    PE_SUB_CHECK(72, PE_OUT(m->GetCaptionPosition())),
-    PE_SUB_CHECK(73, if (m) m->SetButtonLook(PE_IN == 1)),
-    PE_SUB_CHECK(74, PE_OUT(m->IsButtonLook() ? 1 : 0)),
-    PE_SUB_CHECK(75, if (m) m->SetCharacterSpacing(PE_IN)),
-    PE_SUB_CHECK(76, PE_OUT(m->GetCharacterSpacing())),
-    PE_SUB_CHECK(77, if (m) m->SetLineSpacing(PE_IN)),
-    PE_SUB_CHECK(78, PE_OUT(m->GetLineSpacing())),
-    // ---- Radio-button box (view kind 9): I0 the group ----
-    {96, 3, 0, 0,
-     [](CGUIComponent* p, Elements& e) {
-         CGUIRadioButtonBoxView* v = GetRadioButtonBoxView(p);
-         *e.m_ints[2] = v && v->GetModel().HasMember(*e.m_ints[1]) ? 1 : 0;
+// ---- Radio-button box (view kind 9): I0 the group ----
+constexpr std::array<SSubOperation, 6> kRadioSubOperations = {{
+    {96, "IsRadioButtonBoxMember", 3, 0, 0,
+     [](Arrays& e) {
+         CGUIRadioButtonBoxView* v = GetRadioButtonBoxView(PartOf(e));
+         IntAt(e, 2) = v && v->GetModel().HasMember(IntAt(e, 1)) ? 1 : 0;
      }},
-    {97, 1, 0, 0,
-     [](CGUIComponent* p, Elements&) {
-         if (CGUIRadioButtonBoxView* v = GetRadioButtonBoxView(p))
+    {97, "ClearRadioButtonBoxMembers", 1, 0, 0,
+     [](Arrays& e) {
+         if (CGUIRadioButtonBoxView* v = GetRadioButtonBoxView(PartOf(e)))
              v->ClearMembers();
      }},
-    {98, 2, 0, 0,
-     [](CGUIComponent* p, Elements& e) {
-         if (CGUIRadioButtonBoxView* v = GetRadioButtonBoxView(p))
-             v->AddMember(*e.m_ints[1]);
+    {98, "AddRadioButtonBoxMember", 2, 0, 0,
+     [](Arrays& e) {
+         if (CGUIRadioButtonBoxView* v = GetRadioButtonBoxView(PartOf(e)))
+             v->AddMember(IntAt(e, 1));
      }},
-    {99, 2, 0, 0,
-     [](CGUIComponent* p, Elements& e) {
-         if (CGUIRadioButtonBoxView* v = GetRadioButtonBoxView(p))
-             v->RemoveMember(*e.m_ints[1]);
+    {99, "RemoveRadioButtonBoxMember", 2, 0, 0,
+     [](Arrays& e) {
+         if (CGUIRadioButtonBoxView* v = GetRadioButtonBoxView(PartOf(e)))
+             v->RemoveMember(IntAt(e, 1));
      }},
-    {100, 2, 0, 0,
-     [](CGUIComponent* p, Elements& e) {
-         CGUIRadioButtonBoxView* v = GetRadioButtonBoxView(p);
-         *e.m_ints[1] = v ? static_cast<std::int32_t>(v->GetModel().GetMembers().size()) : 0;
+    {100, "GetRadioButtonBoxMemberCount", 2, 0, 0,
+     [](Arrays& e) {
+         CGUIRadioButtonBoxView* v = GetRadioButtonBoxView(PartOf(e));
+         IntAt(e, 1) = v ? static_cast<std::int32_t>(v->GetModel().GetMembers().size()) : 0;
      }},
-    {101, 3, 0, 0,
-     [](CGUIComponent* p, Elements& e) {
-         CGUIRadioButtonBoxView* v = GetRadioButtonBoxView(p);
-         const std::int32_t index = *e.m_ints[1];
+    {101, "GetRadioButtonBoxMember", 3, 0, 0,
+     [](Arrays& e) {
+         CGUIRadioButtonBoxView* v = GetRadioButtonBoxView(PartOf(e));
+         const std::int32_t index = IntAt(e, 1);
          const auto& members = v ? v->GetModel().GetMembers() : std::vector<std::int32_t>{};
-         *e.m_ints[2] = index >= 0 && static_cast<std::size_t>(index) < members.size()
-                            ? members[static_cast<std::size_t>(index)]
-                            : 0;
+         IntAt(e, 2) = index >= 0 && static_cast<std::size_t>(index) < members.size()
+                           ? members[static_cast<std::size_t>(index)]
+                           : 0;
      }},
-};
-
-#undef PE_SUB_BUTTON
-#undef PE_SUB_CHECK
-#undef PE_IN
-#undef PE_OUT
+}};
 
 }  // namespace
 
-const std::vector<SPartOperationRow>& GetWidgetOperations() {
+std::span<const kolm3vm::SLibraryFunction> WidgetOperations() {
     return kOperations;
 }
 
-const std::vector<SPartSubOperationRow>& GetWidgetSubOperations() {
+std::span<const SSubOperation> WidgetSubOperations() {
     return kSubOperations;
+}
+
+std::span<const SSubOperation> RadioButtonBoxSubOperations() {
+    return kRadioSubOperations;
 }
 
 }  // namespace partsengine

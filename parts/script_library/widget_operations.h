@@ -1,8 +1,9 @@
 #pragma once
 
-#include <vector>
+#include <span>
 
-#include "parts/script_library/operation_rows.h"
+#include "parts/script_library/sub_operation.h"
+#include "script_vm/library_table.h"
 
 namespace partsengine {
 
@@ -19,7 +20,8 @@ CGUIRadioButtonBoxView* GetRadioButtonBoxView(CGUIComponent* part);
 
 // Push buttons and check boxes: operations 112 to 151 and sub-operations 63
 // to 78; radio-button boxes: sub-operations 96 to 101. In number order.
-const std::vector<SPartOperationRow>& GetWidgetOperations();
-const std::vector<SPartSubOperationRow>& GetWidgetSubOperations();
+std::span<const kolm3vm::SLibraryFunction> WidgetOperations();
+std::span<const SSubOperation> WidgetSubOperations();
+std::span<const SSubOperation> RadioButtonBoxSubOperations();
 
 }  // namespace partsengine

@@ -7,8 +7,8 @@
 
 #include "foundation/sjis_literal.h"
 #include "foundation/string_wrapper.h"
-#include "parts/script_library/hll_arguments.h"
-#include "parts/script_library/part_state_operations.h"
+#include "parts/gui_controller_stack.h"
+#include "parts/script_library/parts_engine_library.h"
 #include "parts/tests/gui_fixture.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/text/sjis.h"
@@ -32,36 +32,55 @@ constexpr HLLCell kUntouched = 0xDEADBEEF;
 
 class PartStateOperationsTest : public testing::Test, public CGUIFixture {
 protected:
-    // The view getters are read from the recording view.
-    PartStateOperationsTest() { UseFakePartsView(); }
+    // The view getters are read from the recording view. The parts live in
+    // the library's stack, where the operations look them up.
+    PartStateOperationsTest() {
+        UseFakePartsView();
+        SetTargets({&m_messages, &m_stack});
+    }
+    ~PartStateOperationsTest() override {
+        SetTargets({});
+        m_stack.Clear();
+    }
 
-    CGUIComponent* Part(std::int32_t number) { return m_list->Get(number); }
+    CGUIComponent* Part(std::int32_t number) { return m_stack.Get(number); }
 
-    // Runs an operation row on the part (null: the lookup gave none); slot 0
-    // holds the part number as the frame passes it.
+    // A null part is a lookup that finds none: the library has no stack
+    // during the call.
+    template <typename Run>
+    void WithoutStackFor(CGUIComponent* part, Run run) {
+        if (!part)
+            SetTargets({});
+        run();
+        SetTargets({&m_messages, &m_stack});
+    }
+
+    // Runs an operation through the library on the part (null: the lookup
+    // finds none); slot 0 holds the part number as the frame passes it.
     HLLCell Call(int op, CGUIComponent* part, std::vector<HLLCell> rest = {}) {
-        const SPartOperationRow* row = FindPartStateOperation(op);
-        EXPECT_NE(row, nullptr) << op;
         std::vector<HLLCell> args{I(part ? part->GetNumber() : 0)};
         args.insert(args.end(), rest.begin(), rest.end());
         HLLCell result = kUntouched;
-        if (row)
-            row->m_body(part, CHLLArguments(args.data(), &result));
+        WithoutStackFor(part, [&] { EXPECT_TRUE(HLLDispatch(op, args.data(), &result)) << op; });
         return result;
     }
 
-    // Runs a sub-operation over int and float arrays of the given lengths.
+    // Runs a sub-operation over int and float arrays of the given lengths;
+    // I0 names the part.
     void Sub(int sub, CGUIComponent* part, std::vector<std::int32_t>& ints, std::vector<float>& floats) {
-        const SPartSubOperationRow* row = FindPartStateSubOperation(sub);
+        const SSubOperation* row = SubOperationTable().Find(sub);
         ASSERT_NE(row, nullptr) << sub;
         ASSERT_LE(static_cast<std::size_t>(row->m_ints), ints.size()) << sub;
         ASSERT_LE(static_cast<std::size_t>(row->m_floats), floats.size()) << sub;
+        if (part) {
+            ASSERT_EQ(ints[0], part->GetNumber()) << sub;
+        }
         CSubOperationArrays e;
         for (auto& v : ints)
             e.m_ints.push_back(&v);
         for (auto& v : floats)
             e.m_floats.push_back(&v);
-        row->m_body(part, e);
+        WithoutStackFor(part, [&] { row->m_body(e); });
     }
     std::int32_t SubInt(int sub, CGUIComponent* part, std::vector<std::int32_t> ints, int out) {
         std::vector<float> floats(8, -7.0f);
@@ -70,6 +89,7 @@ protected:
     }
 
     platform::dialog::CBoxRecorder m_boxes;
+    CGUIControllerStack m_stack{&m_messages};
 };
 
 float AsFloat(HLLCell cell) {
@@ -344,12 +364,11 @@ TEST_F(PartStateOperationsTest, SubOperationRowsNameTheirElements) {
         {1, 1, 0}, {1, 1, 0}, {2, 0, 0}, {2, 0, 0}, {2, 8, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0},
         {2, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0}, {3, 0, 0},
         {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {2, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3, 0, 0}};
-    const auto& rows = GetPartStateSubOperations();
-    ASSERT_EQ(rows.size(), expected.size());
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        EXPECT_EQ(rows[k].m_number, static_cast<int>(40 + k));
-        EXPECT_EQ((std::array<int, 3>{rows[k].m_ints, rows[k].m_floats, rows[k].m_strings}), expected[k])
-            << rows[k].m_number;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const SSubOperation* row = SubOperationTable().Find(static_cast<int>(40 + k));
+        ASSERT_NE(row, nullptr) << 40 + k;
+        EXPECT_EQ((std::array<int, 3>{row->m_ints, row->m_floats, row->m_strings}), expected[k])
+            << row->m_number;
     }
 }
 

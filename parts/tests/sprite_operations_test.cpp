@@ -9,11 +9,10 @@
 #include <set>
 
 #include "foundation/string_wrapper.h"
+#include "parts/gui_controller_stack.h"
 #include "parts/ll_parts.h"
 #include "parts/numeral_sprite.h"
-#include "parts/script_library/hll_arguments.h"
-#include "parts/script_library/part_state_operations.h"
-#include "parts/script_library/sprite_operations.h"
+#include "parts/script_library/parts_engine_library.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/tests/part_sprite_fixture.h"
 
@@ -36,17 +35,22 @@ constexpr std::int32_t kMark = -77;
 
 class SpriteOperationsTest : public PartSpriteFixture, public CGUIFixture {
 protected:
-    // Parts views whose slots get the fixture's sprite services (below).
-    SpriteOperationsTest() { UseFakePartsView(); }
+    // Parts views whose slots get the fixture's sprite services (below). The
+    // parts live in the library's stack, where the operations look them up.
+    SpriteOperationsTest() {
+        UseFakePartsView();
+        SetTargets({&m_messages, &m_stack});
+    }
 
     void TearDown() override {
-        m_list.reset();
+        SetTargets({});
+        m_stack.Clear();
         PartSpriteFixture::TearDown();
     }
 
     // A part whose parts view holds slots over the fixture's sprite services.
     CGUIComponent* Part(std::int32_t number) {
-        CGUIComponent* part = m_list->Get(number);
+        CGUIComponent* part = m_stack.Get(number);
         if (Fake(part)->m_slots && !m_served.count(number)) {
             Fake(part)->m_slots->Release();
             Fake(part)->m_slots = new CLLParts(&m_engine, &m_factory, &m_graph, nullptr, nullptr);
@@ -60,29 +64,39 @@ protected:
         return reinterpret_cast<HLLCell>(m_strings.back().get());
     }
 
+    // A null part is a lookup that finds none: the library has no stack
+    // during the call.
+    template <typename Run>
+    void WithoutStackFor(CGUIComponent* part, Run run) {
+        if (!part)
+            SetTargets({});
+        run();
+        SetTargets({&m_messages, &m_stack});
+    }
+
+    // An operation through the library; slot 0 holds the part number (0 for
+    // null).
     HLLCell Call(int op, CGUIComponent* part, std::vector<HLLCell> rest = {}) {
-        const SPartOperationRow* row = FindOperationRow(GetSpriteOperations(), op);
-        if (!row)
-            row = FindPartStateOperation(op);
-        EXPECT_NE(row, nullptr) << op;
         std::vector<HLLCell> args{I(part ? part->GetNumber() : 0)};
         args.insert(args.end(), rest.begin(), rest.end());
         HLLCell result = kUntouched;
-        if (row)
-            row->m_body(part, CHLLArguments(args.data(), &result));
+        WithoutStackFor(part, [&] { EXPECT_TRUE(HLLDispatch(op, args.data(), &result)) << op; });
         return result;
     }
 
     // Sub-operation over 14 ints (filled with kMark past the given ones), 8
-    // floats and one string.
+    // floats and one string; I0 names the part.
     struct Out {
         std::vector<std::int32_t> ints;
         std::vector<float> floats;
         std::string text;
     };
     Out Sub(int sub, CGUIComponent* part, std::vector<std::int32_t> ints, std::vector<float> floats = {}) {
-        const SPartSubOperationRow* row = FindOperationRow(GetSpriteSubOperations(), sub);
+        const SSubOperation* row = SubOperationTable().Find(sub);
         EXPECT_NE(row, nullptr) << sub;
+        if (part) {
+            EXPECT_EQ(ints.at(0), part->GetNumber()) << sub;
+        }
         ints.resize(14, kMark);
         floats.resize(8, -7.0f);
         common::CStringWrapper text("untouched");
@@ -98,7 +112,7 @@ protected:
             e.m_floats.push_back(&v);
         e.m_strings.push_back(&text);
         if (row)
-            row->m_body(part, e);
+            WithoutStackFor(part, [&] { row->m_body(e); });
         return {ints, floats, text.Str()};
     }
     std::vector<std::int32_t> Rect(int sub, CGUIComponent* part, int state) {
@@ -108,6 +122,7 @@ protected:
 
     std::set<std::int32_t> m_served;
     std::vector<std::unique_ptr<common::CStringWrapper>> m_strings;
+    CGUIControllerStack m_stack{&m_messages};
 };
 
 using Ints = std::vector<std::int32_t>;

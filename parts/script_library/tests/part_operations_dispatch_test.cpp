@@ -8,7 +8,6 @@
 #include "foundation/string_wrapper.h"
 #include "parts/gui_controller_stack.h"
 #include "parts/gui_message_list.h"
-#include "parts/script_library/operation_rows.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/script_library/tests/cell_array.h"
 #include "parts/tests/gui_fixture.h"

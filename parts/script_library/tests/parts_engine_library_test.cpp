@@ -8,8 +8,9 @@
 #include "foundation/string_wrapper.h"
 #include "parts/gui_message_list.h"
 #include "parts/script_library/parts_engine_library.h"
-#include "parts/script_library/sub_operation_table.h"
+#include "parts/script_library/sub_operation.h"
 #include "script_vm/vm_interface.h"
+#include "testing/library_listing.h"
 
 namespace {
 
@@ -60,34 +61,23 @@ public:
     int m_allocs = 0;
 };
 
-// Test entry 164 reads I0, I1 and F0 and writes I0 + I1 + F0 into I1, and S0.
+// Sub-operation 164 of the test's own table reads I0, I1 and F0 and writes
+// I0 + I1 + F0 into I1, and S0.
 int g_runs = 0;
 void AddInts(CSubOperationArrays& arrays) {
     ++g_runs;
     *arrays.m_ints[1] += *arrays.m_ints[0] + static_cast<int>(*arrays.m_floats[0]);
     arrays.m_strings[0]->Set("done");
 }
+constexpr SSubOperation kAddInts[] = {{164, "AddInts", 2, 1, 1, &AddInts}};
 
 class LibraryFrameTest : public ::testing::Test {
 protected:
-    // The real entry 164 comes back afterwards for the tests that follow;
-    // the first call fills the table, so the test entry is put in after it.
-    LibraryFrameTest() : m_saved(FilledEntry(164)) {
-        CSubOperationTable::Register(164, {&AddInts, 2, 1, 1});
+    LibraryFrameTest() {
         SetTargets({&m_messages});
         g_runs = 0;
     }
-    ~LibraryFrameTest() override {
-        CSubOperationTable::Register(164, m_saved);
-        SetTargets({});
-    }
-
-    static CSubOperation FilledEntry(int number) {
-        HLLCell args[4] = {};
-        HLLCell result = 0;
-        HLLDispatch(0, args, &result);
-        return *CSubOperationTable::Find(number);
-    }
+    ~LibraryFrameTest() override { SetTargets({}); }
 
     // Operation 0 through the dispatcher: its result, or nothing on a false.
     std::pair<bool, std::int32_t> Op0(int sub, IVMArray* ints, IVMArray* floats, IVMArray* strings) {
@@ -98,33 +88,34 @@ protected:
         return {ok, static_cast<std::int32_t>(result)};
     }
 
-    CSubOperation m_saved;
     CGUIMessageList m_messages;
 };
+
+TEST(PartsEngineListing, TablesAnswerTheListedNumbers) {
+    EXPECT_TRUE(testsupport::TableMatchesListing(FunctionTable(), "PartsEngine.txt"));
+    EXPECT_TRUE(testsupport::TableMatchesListing(SubOperationTable(), "PartsEngineSubOperations.txt"));
+}
 
 TEST_F(LibraryFrameTest, OperationZeroCases) {
     struct Case {
         const char* name;
         int sub;
         int ints, floats, strings;  // lengths; -1 is a null array
-        bool ok;
         std::int32_t result;
         int runs;
     };
     const Case cases[] = {
-        {"runs", 164, 2, 1, 1, true, 1, 1},
-        {"longer arrays", 164, 5, 3, 2, true, 1, 1},
-        {"null string array", 164, 2, 1, -1, true, -1, 0},
-        {"null int array", 164, -1, 1, 1, true, -1, 0},
-        {"beyond the table", 165, 2, 1, 1, true, 1, 0},
-        {"int array short", 164, 1, 1, 1, true, 1, 0},
-        {"float array empty", 164, 2, 0, 1, true, 1, 0},
-        {"string array empty", 164, 2, 1, 0, true, 1, 0},
-        {"an empty entry", 163, 2, 1, 1, false, 0x55, 0},
+        {"runs", 164, 2, 1, 1, 1, 1},
+        {"longer arrays", 164, 5, 3, 2, 1, 1},
+        {"null string array", 164, 2, 1, -1, -1, 0},
+        {"null int array", 164, -1, 1, 1, -1, 0},
+        {"beyond the table", 165, 2, 1, 1, 1, 0},
+        {"not in the table", 163, 2, 1, 1, 1, 0},
+        {"int array short", 164, 1, 1, 1, 1, 0},
+        {"float array empty", 164, 2, 0, 1, 1, 0},
+        {"string array empty", 164, 2, 1, 0, 1, 0},
     };
-    // Every sub-operation is built: the empty entry is made for the test.
-    const CSubOperation kept = FilledEntry(163);
-    CSubOperationTable::Register(163, {});
+    const CSubOperationTable table(kAddInts);
     for (const Case& c : cases) {
         g_runs = 0;
         auto make = [](int n) { return n < 0 ? nullptr : std::make_unique<CTestArray>(n); };
@@ -135,9 +126,7 @@ TEST_F(LibraryFrameTest, OperationZeroCases) {
         }
         if (floats && c.floats >= 1)
             floats->m_floats[0] = 2.0f;
-        const auto [ok, result] = Op0(c.sub, ints.get(), floats.get(), strings.get());
-        EXPECT_EQ(ok, c.ok) << c.name;
-        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(RunSubOperation(table, c.sub, ints.get(), floats.get(), strings.get()), c.result) << c.name;
         EXPECT_EQ(g_runs, c.runs) << c.name;
         if (c.runs == 1) {
             EXPECT_EQ(ints->m_ints[1], 9) << c.name;
@@ -147,7 +136,10 @@ TEST_F(LibraryFrameTest, OperationZeroCases) {
             EXPECT_EQ(ints->GetNumof(), c.ints) << c.name;  // never reallocated
         }
     }
-    CSubOperationTable::Register(163, kept);
+    // Operation 0 of the library hands the sub-operation's answer back and succeeds.
+    CTestArray ints(2), floats(1), strings(1);
+    EXPECT_EQ(Op0(165, &ints, &floats, &strings), std::make_pair(true, 1));
+    EXPECT_EQ(Op0(1, &ints, &floats, nullptr), std::make_pair(true, -1));
 }
 
 TEST_F(LibraryFrameTest, OperationsBeyondTheTableFail) {
