@@ -1,10 +1,13 @@
 #include "app/component_registration.h"
 
+#include <memory>
+
 #include "app/presentation_engine_adapter.h"
 #include "app/seal_engine_host.h"
 #include "engine3d/library/seal_engine_library.h"
 #include "engine3d/scene/seal_engine_module.h"
 #include "parts/3d_plugin_host.h"
+#include "parts/main_system_input.h"
 #include "sound/trel_sound_wave_bank.h"
 
 #include "data_files/exstore/main_ex_file.h"
@@ -66,6 +69,11 @@ app::CSealEngineHost& SealEngineHost() {
 kiwi::IWaveBank* SealEngineWaveBank() {
     static kiwi::CTrelSoundWaveBank bank;
     return &bank;
+}
+// The parts engine's host input, made with the engine and gone with it.
+std::unique_ptr<partsengine::CMainSystemInput>& PartsHostInput() {
+    static std::unique_ptr<partsengine::CMainSystemInput> input;
+    return input;
 }
 
 // The draw plug-in manager, the CG manager and the sprite engine. The CG
@@ -349,16 +357,22 @@ void RegisterComponents(kolm0::CComponentTable& table) {
     };
     // ---- end of debug mode ----
 
-    // The parts engine and its "PartsEngine" library.
+    // The parts engine and its "PartsEngine" library. The engine reads the
+    // cursor, wheel, keys and screen size through the host input it is given
+    // here: the main system's, bound anew in every creation round.
     table.Register(
         ComponentStep::PartsEngine, "partsengine",
         [](const ComponentContext&) {
+            PartsHostInput() = std::make_unique<partsengine::CMainSystemInput>();
+            partsengine::SetHostInput(PartsHostInput().get());
             hllbinder::RegisterDispatcher("PartsEngine", &partsengine::HLLDispatch);
             return partsengine::CreateLibrary();
         },
         [] {
             hllbinder::RegisterDispatcher("PartsEngine", nullptr);
             partsengine::DestroyLibrary();
+            partsengine::SetHostInput(nullptr);
+            PartsHostInput().reset();
         });
     // The second phase: the engine takes the pixel library the graphics
     // block registered by its id.

@@ -10,12 +10,10 @@
 #include <set>
 #include <type_traits>
 
-#include "foundation/app.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
 #include "foundation/vector_math.h"
 #include "graphics/cgmanager/cg_manager.h"
-#include "main_system/main_system_interfaces.h"
 #include "parts/alpha_clipper_manager.h"
 #include "parts/cg_sprite.h"
 #include "parts/format_int_pattern.h"
@@ -39,17 +37,6 @@ namespace {
 bool HasLinkOrClipper(const CGUIModel& m) {
     return m.m_alphaClipper != 0 || m.m_fadeLink != 0 || m.m_hScrollLink != 0 || m.m_vScrollLink != 0 ||
            m.m_alphaLink != 0 || m.m_checkLink != 0;
-}
-
-// The game screen the projection of a new model is made for; 0 x 0 while
-// the main window cannot be reached.
-CGUIModel MakeModel() {
-    if (IMainSystem* mainSystem = mainsystem::GetMainSystem()) {
-        if (auto* window =
-                static_cast<IMainWindow2*>(mainSystem->QueryInterface(mainsystem::kIID_MainWindow2)))
-            return CGUIModel(window->GetWidth(), window->GetHeight());
-    }
-    return CGUIModel();
 }
 
 std::string FormatNumber(const std::string& pattern, std::int32_t number) {
@@ -110,7 +97,6 @@ CGUIComponent::CGUIComponent(std::int32_t number, CGUIComponentList* list, CGUIC
     : m_state(this),
       m_number(number),
       m_list(list),
-      m_model(MakeModel()),
       m_sender(this),
       m_owner(owner),
       m_controller(controller) {

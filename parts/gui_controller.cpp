@@ -5,10 +5,10 @@
 #include "parts/gui_component.h"
 #include "parts/gui_controller_stack.h"
 #include "parts/gui_view.h"
+#include "parts/host_input.h"
 #include "parts/ll_parts.h"
 #include "parts/parts_controller.h"
 #include "parts/rectangle_detection_sprite.h"
-#include "parts/screen_size.h"
 #include "parts/sound.h"
 #include "platform/window/messages.h"
 
@@ -52,7 +52,7 @@ void CGUIController::Init() {
                 sprite && sprite->GetKind() == kSpriteKindRectangleDetection) {
                 int width = 0;
                 int height = 0;
-                GetGameScreenSize(width, height);
+                GetHostInput().GetScreenSize(width, height);
                 static_cast<CRectangleDetectionSprite*>(sprite)->SetRectangle(static_cast<float>(width),
                                                                               static_cast<float>(height));
             }
@@ -105,9 +105,9 @@ void CGUIController::RemovePartsController(CPartsController* source) {
 }
 
 void CGUIController::ReadButtons(bool& left, bool& right, bool& middle) const {
-    left = m_input.IsKeyDown(vk::kLButton);
-    right = m_input.IsKeyDown(vk::kRButton);
-    middle = m_input.IsKeyDown(vk::kMButton);
+    left = GetHostInput().IsKeyDown(vk::kLButton);
+    right = GetHostInput().IsKeyDown(vk::kRButton);
+    middle = GetHostInput().IsKeyDown(vk::kMButton);
 }
 
 void CGUIController::ResetPointerState() {
@@ -288,7 +288,7 @@ void CGUIController::ProcessInput(bool conditionSwitch, std::int32_t elapsed) {
 
     int x = m_lastX;
     int y = m_lastY;
-    const bool valid = m_input.GetCursorPos(x, y);
+    const bool valid = GetHostInput().GetCursorPos(x, y);
     if (!valid) {
         x = m_lastX;
         y = m_lastY;

@@ -7,7 +7,6 @@
 #include "foundation/file_image_maker.h"
 #include "parts/event_observer_base.h"
 #include "parts/gui_component_list.h"
-#include "parts/ibis_input_wrapper.h"
 #include "parts/make_gui_component.h"
 #include "parts/sprite_engine_wrapper.h"
 
@@ -25,8 +24,9 @@ class CSurfaceFactory;
 
 // One layer of parts: its part list, a full-screen background part that
 // stands for "no part", and the input sources of its parts views. Once a
-// frame the current controller's input pass decides which source is under
-// the mouse, pressed, dragged, dragged over and focused. It observes every
+// frame the current controller's input pass reads the host input
+// (host_input.h) and decides which source is under the mouse, pressed,
+// dragged, dragged over and focused. It observes every
 // source to play the parts' cursor and click sounds, note the clicked part
 // and keep a single focus.
 class CGUIController : public CEventObserverBase, public IMakeGUIComponent {
@@ -87,8 +87,8 @@ public:
     bool Load(fileimage::CFileImageAnalyser& reader);
 
 private:
-    // Down only while the input engine is bound, the window active and the
-    // cursor on the game screen.
+    // The buttons as the host input reads them (down only while the game
+    // window is active and the cursor on the game screen).
     void ReadButtons(bool& left, bool& right, bool& middle) const;
     CPartsController* FindFocused() const;
     // The view of a source and the part it serves (null when missing).
@@ -125,7 +125,6 @@ private:
     bool m_latched = false;
     std::int32_t m_hoverDelay = kHoverDelay;
     std::int32_t m_hoverTime = 0;
-    CIbisInputWrapper m_input;
     std::vector<CPartsController*> m_sources;
     CGUIControllerStack* m_stack;
     CSpriteEngineWrapper* m_engine;

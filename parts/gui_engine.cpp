@@ -17,8 +17,8 @@
 #include "parts/gui_component.h"
 #include "parts/gui_controller.h"
 #include "parts/gui_view.h"
+#include "parts/host_input.h"
 #include "parts/ll_sprite.h"
-#include "parts/screen_size.h"
 #include "parts/script_library/message_operations.h"
 
 namespace partsengine {
@@ -302,7 +302,7 @@ bool CGUIEngine::SaveScreenThumbnail(const std::string& fileName, std::int32_t d
     divisor = std::max(divisor, 1);
     int width = 0;
     int height = 0;
-    GetGameScreenSize(width, height);
+    GetHostInput().GetScreenSize(width, height);
     if (width < 1 || height < 1 || width / divisor < 1 || height / divisor < 1)
         return true;  // nothing to save
     const int smallWidth = width / divisor;

@@ -5,8 +5,8 @@
 
 #include "foundation/m_rand.h"
 #include "parts/format_int_pattern.h"
+#include "parts/host_input.h"
 #include "parts/motion_walk.h"
-#include "system_libraries/systemservice/app.h"
 
 namespace partsengine {
 
@@ -73,13 +73,16 @@ void WriteFloat(fileimage::CFileImageMaker& writer, float value) {
     writer.WriteInt(std::bit_cast<std::int32_t>(value));
 }
 
-std::pair<int, int> BoundScreenSize() {
-    return systemservice::GetScreenSize();
+std::pair<int, int> HostScreenSize() {
+    int width = 0;
+    int height = 0;
+    GetHostInput().GetScreenSize(width, height);
+    return {width, height};
 }
 
 }  // namespace
 
-CGUIModel::CGUIModel() : CGUIModel(BoundScreenSize()) {}
+CGUIModel::CGUIModel() : CGUIModel(HostScreenSize()) {}
 
 CGUIModel::CGUIModel(std::pair<int, int> screenSize) : CGUIModel(screenSize.first, screenSize.second) {}
 

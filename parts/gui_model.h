@@ -22,8 +22,8 @@ class CGUIModel {
 public:
     static constexpr int kNoiseSize = 1024;
 
-    // The projection is made for the game screen size that the system
-    // service reports (0 x 0 when it cannot be bound).
+    // The projection is made for the game screen size that the host input
+    // reports (0 x 0 while there is none).
     CGUIModel();
     CGUIModel(int screenWidth, int screenHeight);
 

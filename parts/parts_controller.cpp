@@ -2,6 +2,7 @@
 
 #include "parts/gui_component.h"
 #include "parts/gui_view.h"
+#include "parts/host_input.h"
 
 namespace partsengine {
 
@@ -59,7 +60,7 @@ bool CPartsController::HitTest(bool showOverride, int x, int y) {
 void CPartsController::MouseOver() {
     int x = 0;
     int y = 0;
-    if (!m_input.GetCursorPos(x, y)) {
+    if (!GetHostInput().GetCursorPos(x, y)) {
         m_inside = true;
         return;
     }
@@ -80,7 +81,7 @@ void CPartsController::MouseOut() {
     if (m_inside) {
         int x = 0;
         int y = 0;
-        if (!m_input.GetCursorPos(x, y)) {
+        if (!GetHostInput().GetCursorPos(x, y)) {
             x = 0;
             y = 0;
         }
@@ -93,7 +94,7 @@ void CPartsController::MouseOut() {
 void CPartsController::PollWheel() {
     int forward = 0;
     int backward = 0;
-    if (!m_input.GetWheel(forward, backward))
+    if (!GetHostInput().GetWheel(forward, backward))
         return;
     if (forward != 0 || backward != 0)
         m_subject.Notify(&IEventObserver::OnWheel, forward, backward);
@@ -149,7 +150,7 @@ void CPartsController::PollKeys() {
     bool anyDown = false;
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
         const int key = kKeys[i];
-        const bool down = m_input.IsKeyDown(key);
+        const bool down = GetHostInput().IsKeyDown(key);
         anyDown = anyDown || down;
         if (!m_held[i] && down) {
             KeyDown(key);
@@ -184,7 +185,7 @@ void CPartsController::KeyDown(int key) {
 void CPartsController::KeyUp(int key) {
     int x = 0;
     int y = 0;
-    const bool valid = m_input.GetCursorPos(x, y);
+    const bool valid = GetHostInput().GetCursorPos(x, y);
     if (!valid) {
         x = 0;
         y = 0;

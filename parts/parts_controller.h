@@ -5,7 +5,6 @@
 #include <span>
 
 #include "parts/event_subject.h"
-#include "parts/ibis_input_wrapper.h"
 
 namespace partsengine {
 
@@ -62,7 +61,6 @@ private:
     static int DraggedPartNumber(CPartsController* dragged);
 
     CGUIView* m_view;
-    CIbisInputWrapper m_input;
     // Whether each watched key was down at the last poll.
     std::array<bool, kWatchedKeys> m_held{};
     std::uint8_t m_pressed = 0;

@@ -1,5 +1,6 @@
 #include "script_vm/kolm3vm_library.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -10,14 +11,6 @@
 namespace kolm3vm {
 
 namespace {
-
-void SetInt(HLLCell* result, std::int32_t value) {
-    *result = static_cast<std::uint32_t>(value);
-}
-
-void SetBool(HLLCell* result, bool value) {
-    *result = value ? 1 : 0;
-}
 
 // Methods are named "STRUCT@NAME"; an '@' inside a double-byte character is
 // no separator.
@@ -57,34 +50,59 @@ bool ListFunctionNames(CJaffaVM& vm, IVMArray* array) {
     return true;
 }
 
-}  // namespace
+// Every function works on the single machine; without one the call fails.
+using VMFunction = void (*)(CJaffaVM& vm, const CLibraryCall& call);
 
-bool HLLDispatch(int function, HLLCell* arguments, HLLCell* result) {
+template <VMFunction Serve>
+bool OnVM(const CLibraryCall& call) {
     CJaffaVM* vm = GetVM();
     if (!vm)
         return false;
-    switch (function) {
-        case 0:
-            SetBool(result, ListFunctionNames(*vm, reinterpret_cast<IVMArray*>(arguments[0])));
-            return true;
-        case 1:
-            SetBool(result, vm->StartProfiler(false));
-            return true;
-        case 2:
-            SetBool(result, vm->StopProfiler());
-            return true;
-        case 3:
-            SetInt(result, vm->GetPageManager().GetPageCount());
-            return true;
-        case 4: {
-            const std::uint64_t use = vm->GetPageManager().GetMemoryUse();
-            const std::uint64_t limit = std::numeric_limits<std::int32_t>::max();
-            SetInt(result, static_cast<std::int32_t>(use < limit ? use : limit));
-            return true;
-        }
-        default:
-            return false;
-    }
+    Serve(*vm, call);
+    return true;
+}
+
+// (array@string names) -> bool
+void ListFunctionNamesInto(CJaffaVM& vm, const CLibraryCall& call) {
+    call.SetBool(ListFunctionNames(vm, call.Array(0)));
+}
+
+void StartProfiler(CJaffaVM& vm, const CLibraryCall& call) {
+    call.SetBool(vm.StartProfiler(false));
+}
+
+void StopProfiler(CJaffaVM& vm, const CLibraryCall& call) {
+    call.SetBool(vm.StopProfiler());
+}
+
+void GetPageCount(CJaffaVM& vm, const CLibraryCall& call) {
+    call.SetInt(vm.GetPageManager().GetPageCount());
+}
+
+// Bytes, held at the largest int.
+void GetMemoryUse(CJaffaVM& vm, const CLibraryCall& call) {
+    const std::uint64_t use = vm.GetPageManager().GetMemoryUse();
+    const std::uint64_t limit = std::numeric_limits<std::int32_t>::max();
+    call.SetInt(static_cast<std::int32_t>(use < limit ? use : limit));
+}
+
+constexpr std::array<SLibraryFunction, 5> kFunctions = {{
+    {0, "ListFunctionNames", &OnVM<&ListFunctionNamesInto>},
+    {1, "StartProfiler", &OnVM<&StartProfiler>},
+    {2, "StopProfiler", &OnVM<&StopProfiler>},
+    {3, "GetPageCount", &OnVM<&GetPageCount>},
+    {4, "GetMemoryUse", &OnVM<&GetMemoryUse>},
+}};
+
+}  // namespace
+
+const CLibraryTable& FunctionTable() {
+    static const CLibraryTable table(kFunctions);
+    return table;
+}
+
+bool HLLDispatch(int function, HLLCell* arguments, HLLCell* result) {
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace kolm3vm

@@ -1,4 +1,7 @@
+// The script library "KiwiSoundEngine": the scripts' music and wave channels.
+#include <array>
 #include <cstdint>
+#include <utility>
 
 #include "sound/kiwi_sound_engine.h"
 
@@ -6,14 +9,55 @@ namespace kiwi {
 
 namespace {
 
-constexpr int kLastFunction = 38;
+using kolm3vm::CLibraryCall;
+using kolm3vm::SLibraryFunction;
 
-int IntArg(const kolm3vm::HLLCell* arguments, int index) {
-    return static_cast<int>(static_cast<std::uint32_t>(arguments[index]));
+// Every argument is an int; the function gets the argument cells in order and
+// its answer is the int result (yes/no as 1/0).
+template <typename Result, typename... Ints, std::size_t... Index>
+int CallOnInts(Result (*function)(Ints...), const CLibraryCall& c, std::index_sequence<Index...>) {
+    return static_cast<int>(function(c.Int(static_cast<int>(Index))...));
 }
 
-void SetResult(kolm3vm::HLLCell* result, int value) {
-    *result = static_cast<kolm3vm::HLLCell>(static_cast<std::uint32_t>(value));
+template <typename Result, typename... Ints, std::size_t... Index>
+int CallOnInts(CTrelSound& bank, Result (CTrelSound::*operation)(Ints...), const CLibraryCall& c,
+               std::index_sequence<Index...>) {
+    return static_cast<int>((bank.*operation)(c.Int(static_cast<int>(Index))...));
+}
+
+template <typename Result, typename... Ints>
+int CallOnInts(Result (*function)(Ints...), const CLibraryCall& c) {
+    return CallOnInts(function, c, std::index_sequence_for<Ints...>{});
+}
+
+template <typename Result, typename... Ints>
+int CallOnInts(CTrelSound& bank, Result (CTrelSound::*operation)(Ints...), const CLibraryCall& c) {
+    return CallOnInts(bank, operation, c, std::index_sequence_for<Ints...>{});
+}
+
+// An engine function.
+template <auto Function>
+void Engine(const CLibraryCall& c) {
+    c.SetInt(CallOnInts(Function, c));
+}
+
+// An operation of one bank; a missing bank (before the start, after the
+// finalizer) answers 0.
+template <auto Operation>
+void BGM(const CLibraryCall& c) {
+    CTrelSound* bgm = GetBGMBank();
+    c.SetInt(bgm ? CallOnInts(*bgm, Operation, c) : 0);
+}
+
+template <auto Operation>
+void Wave(const CLibraryCall& c) {
+    CTrelSound* wave = GetWaveBank();
+    c.SetInt(wave ? CallOnInts(*wave, Operation, c) : 0);
+}
+
+// (flag): the result is not written.
+void PlayInBackground(const CLibraryCall& c) {
+    SetPlayInBackground(c.Int(0) != 0);
 }
 
 // a × b / 1000 in 64 bits (a sample count times a rate does not overflow),
@@ -23,93 +67,59 @@ int MulDiv1000(int a, int b) {
     return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(product / 1000)));
 }
 
-// Every listed function answers; a missing bank or channel says 0 in the result.
-int Call(int function, const kolm3vm::HLLCell* a) {
-    CTrelSound* bgm = GetBGMBank();
-    CTrelSound* wave = GetWaveBank();
-    const auto arg = [a](int index) { return IntArg(a, index); };
-    switch (function) {
-        case 1:
-            return bgm && bgm->Exists(arg(0));
-        case 2:
-            return PrepareBGM(arg(0), arg(1));
-        case 3:
-            return bgm && bgm->UnloadChannel(arg(0));
-        case 4:
-            return bgm && bgm->Play(arg(0));
-        case 5:
-            return StopBGM(arg(0));
-        case 6:
-            return IsPlayingBGM(arg(0));
-        case 7:
-            return SetBGMLoopCount(arg(0), arg(1));
-        case 8:
-            return bgm ? bgm->GetLoopCount(arg(0)) : 0;
-        case 9:
-            return bgm && bgm->Pause(arg(0));
-        case 10:
-            return bgm && bgm->Resume(arg(0));
-        case 11:
-            return bgm && bgm->IsPaused(arg(0));
-        case 12:
-            return FadeBGM(arg(0), arg(1), arg(2), arg(3));
-        case 13:
-            return bgm && bgm->StopFade(arg(0));
-        case 14:
-            return bgm && bgm->IsFading(arg(0));
-        case 15:
-            return GetBGMPosition(arg(0));
-        case 16:
-            return GetBGMLength(arg(0));
-        case 17:
-            return bgm && bgm->Seek(arg(0), arg(1));
-        case 18:
-            return MulDiv1000(arg(0), arg(1));
-        case 19:
-            return wave && wave->Exists(arg(0));
-        case 20:
-            return PrepareWave(arg(0), arg(1));
-        case 21:
-            return UnloadWave(arg(0));
-        case 22:
-            return PlayWave(arg(0));
-        case 23:
-            return StopWave(arg(0));
-        case 24:
-            return IsPlayingWave(arg(0));
-        case 25:
-            return FadeWave(arg(0), arg(1), arg(2), arg(3));
-        case 26:
-            return wave && wave->StopFade(arg(0));
-        case 27:
-            return wave && wave->IsFading(arg(0));
-        case 28:
-            return wave && wave->Seek(arg(0), arg(1));
-        case 29:
-            return GetWaveLength(arg(0));
-        case 30:
-            return wave ? wave->GetChannelGroup(arg(0)) : 0;
-        case 31:
-            return GetWaveEntryGroup(arg(0));
-        case 32:
-            return wave ? wave->GetEntryLength(arg(0)) : 0;
-        // The group numbers scripts name: top, music, wave and three more.
-        default:
-            return function - 33;
-    }
-}
+// Arguments: n a channel, number a sound of the bank, times and positions in ms.
+constexpr std::array<SLibraryFunction, 39> kFunctions = {{
+    {0, "SetPlayInBackground", &PlayInBackground},
+    {1, "ExistsBGM", &BGM<&CTrelSound::Exists>},  // (number)
+    {2, "PrepareBGM", &Engine<&PrepareBGM>},      // (n, number)
+    {3, "UnloadBGM", &BGM<&CTrelSound::UnloadChannel>},
+    {4, "PlayBGM", &BGM<&CTrelSound::Play>},
+    {5, "StopBGM", &Engine<&StopBGM>},
+    {6, "IsPlayingBGM", &Engine<&IsPlayingBGM>},
+    {7, "SetBGMLoopCount", &Engine<&SetBGMLoopCount>},  // (n, count)
+    {8, "GetBGMLoopCount", &BGM<&CTrelSound::GetLoopCount>},
+    {9, "PauseBGM", &BGM<&CTrelSound::Pause>},
+    {10, "ResumeBGM", &BGM<&CTrelSound::Resume>},
+    {11, "IsPausedBGM", &BGM<&CTrelSound::IsPaused>},
+    {12, "FadeBGM", &Engine<&FadeBGM>},  // (n, time, volume, stop after)
+    {13, "StopFadeBGM", &BGM<&CTrelSound::StopFade>},
+    {14, "IsFadingBGM", &BGM<&CTrelSound::IsFading>},
+    {15, "GetBGMPosition", &Engine<&GetBGMPosition>},
+    {16, "GetBGMLength", &Engine<&GetBGMLength>},
+    {17, "SeekBGM", &BGM<&CTrelSound::Seek>},  // (n, ms)
+    {18, "MulDiv1000", &Engine<&MulDiv1000>},  // (a, b)
+    {19, "ExistsWave", &Wave<&CTrelSound::Exists>},
+    {20, "PrepareWave", &Engine<&PrepareWave>},
+    {21, "UnloadWave", &Engine<&UnloadWave>},
+    {22, "PlayWave", &Engine<&PlayWave>},
+    {23, "StopWave", &Engine<&StopWave>},
+    {24, "IsPlayingWave", &Engine<&IsPlayingWave>},
+    {25, "FadeWave", &Engine<&FadeWave>},
+    {26, "StopFadeWave", &Wave<&CTrelSound::StopFade>},
+    {27, "IsFadingWave", &Wave<&CTrelSound::IsFading>},
+    {28, "SeekWave", &Wave<&CTrelSound::Seek>},
+    {29, "GetWaveLength", &Engine<&GetWaveLength>},
+    {30, "GetWaveChannelGroup", &Wave<&CTrelSound::GetChannelGroup>},
+    {31, "GetWaveEntryGroup", &Engine<&GetWaveEntryGroup>},
+    {32, "GetWaveEntryLength", &Wave<&CTrelSound::GetEntryLength>},
+    // The group numbers scripts name: top, music, wave and three more.
+    {33, "GetTopGroup", &kolm3vm::GiveInt<0>},
+    {34, "GetBGMDefaultGroup", &kolm3vm::GiveInt<1>},
+    {35, "GetWaveDefaultGroup", &kolm3vm::GiveInt<2>},
+    {36, "GetGroup3", &kolm3vm::GiveInt<3>},
+    {37, "GetGroup4", &kolm3vm::GiveInt<4>},
+    {38, "GetGroup5", &kolm3vm::GiveInt<5>},
+}};
 
 }  // namespace
 
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table(kFunctions);
+    return table;
+}
+
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
-    if (function < 0 || function > kLastFunction)
-        return false;
-    if (function == 0) {
-        SetPlayInBackground(IntArg(arguments, 0) != 0);
-        return true;
-    }
-    SetResult(result, Call(function, arguments));
-    return true;
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace kiwi

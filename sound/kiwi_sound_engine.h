@@ -4,6 +4,7 @@
 
 #include "data_files/exstore/ex_file_interface.h"
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 #include "sound/direct_sound.h"
 #include "sound/ex_file_wrapper.h"
 #include "sound/finalizer.h"
@@ -90,7 +91,8 @@ int GetParentGroup(int group);
 CTrelSound* GetBGMBank();
 CTrelSound* GetWaveBank();
 
-// Dispatcher of the script library "KiwiSoundEngine".
+// The script library "KiwiSoundEngine": its functions and their dispatcher.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace kiwi

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 
 class IString;
 
@@ -21,6 +22,7 @@ std::string GetText();
 
 // The script library: operation 0 puts a text on the clipboard, operation 1
 // sets a reference string to the clipboard's text; false for any other number.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace clipboard

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 
 #include "main_system/main_system_interfaces.h"
 #include "system_libraries/mouse_cursor.h"
@@ -72,7 +73,8 @@ CIbisInputEngine* GetInputEngine();
 bool IsKeyDown(int virtualKey);
 
 // The "IbisInputEngine" script library: cursor, wheel, keys and joysticks,
-// operations 0 to 11; false for any other number.
+// functions 0 to 11 and the dispatcher; false for any other number.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace ibis

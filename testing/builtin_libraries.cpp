@@ -58,7 +58,8 @@ CBuiltinLibraries::CBuiltinLibraries() {
     // The sound library binds, but no engine is made here (no volume settings, no device): every query
     // answers 0.
     hllbinder::RegisterDispatcher("KiwiSoundEngine", &kiwi::HLLDispatch);
-    // The parts engine and its script library.
+    // The parts engine and its script library, reading the main system's input.
+    partsengine::SetHostInput(&m_hostInput);
     m_created = m_created && partsengine::CreateLibrary();
     hllbinder::RegisterDispatcher("PartsEngine", &partsengine::HLLDispatch);
 }
@@ -66,6 +67,7 @@ CBuiltinLibraries::CBuiltinLibraries() {
 CBuiltinLibraries::~CBuiltinLibraries() {
     hllbinder::RegisterDispatcher("PartsEngine", nullptr);
     partsengine::DestroyLibrary();
+    partsengine::SetHostInput(nullptr);
     hllbinder::RegisterDispatcher("KiwiSoundEngine", nullptr);
     hllbinder::RegisterDispatcher("ChipmunkSpriteEngine", nullptr);
     chipmunk::Destroy();

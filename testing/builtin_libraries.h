@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/main_system_interface.h"
+#include "parts/main_system_input.h"
 
 // The built-in script libraries that exist so far ("MainEXFile",
 // "QPKFactory", "DrawPluginManager", "CGManager", "ChipmunkSpriteEngine"; "KiwiSoundEngine" binds without
@@ -35,6 +36,8 @@ private:
     static bool LoadMainEX(IMainSystem* mainSystem);
 
     bool m_created = false;
+    // What the parts engine reads of the cursor, wheel, keys and screen.
+    partsengine::CMainSystemInput m_hostInput;
     // Set when the second phase registered the main system for the components.
     static inline bool m_registeredMainSystem = false;
 };

@@ -7,6 +7,7 @@
 #include "foundation/main_system_interface.h"
 #include "foundation/ref_counter.h"
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 
 namespace mainex {
 
@@ -123,7 +124,8 @@ IEXFile* QueryInterface(const GUID& id);
 // The process-wide object without a reference added, or null.
 CMainEXFile* GetMainEXFile();
 
-// Dispatcher of the script library "MainEXFile".
+// The script library "MainEXFile": its functions and their dispatcher.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace mainex

@@ -7,6 +7,7 @@
 #include "foundation/guid.h"
 #include "foundation/ref_counter.h"
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 
 namespace qpkfactory {
 
@@ -51,7 +52,8 @@ IQPKFactory* QueryInterface(const GUID& id);
 // True when every archive object of the factory is rebuilt; true without a factory.
 bool IsAllRebuilt();
 
-// Dispatcher of the script library "QPKFactory".
+// The script library "QPKFactory": its functions and their dispatcher.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace qpkfactory

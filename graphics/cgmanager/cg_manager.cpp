@@ -1,5 +1,6 @@
 #include "graphics/cgmanager/cg_manager.h"
 
+#include <array>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -13,7 +14,6 @@
 #include "foundation/kolm0_ini_interface.h"
 #include "foundation/path_functions.h"
 #include "foundation/sjis_literal.h"
-#include "foundation/string_wrapper.h"
 #include "foundation/user_notice.h"
 #include "graphics/decode_cg_interface.h"
 #include "graphics/surface_factory.h"
@@ -193,42 +193,43 @@ bool GetCGInfo(const std::string& name, int& width, int& height, int& bitsPerPix
 
 namespace {
 
-std::string TextArg(const kolm3vm::HLLCell* arguments, int index) {
-    IString* text = reinterpret_cast<IString*>(arguments[index]);
-    const char* bytes = text ? text->Get() : nullptr;
-    return bytes ? bytes : "";
+using kolm3vm::CLibraryCall;
+
+// (string name) -> bool
+void ExistsCGOf(const CLibraryCall& call) {
+    call.SetBool(ExistsCG(call.Text(0)));
 }
 
-void SetRef(kolm3vm::HLLCell* arguments, int index, int value) {
-    if (int* target = reinterpret_cast<int*>(arguments[index]))
-        *target = value;
+// (string name, ref int width, ref int height, ref int bits per pixel,
+//  ref int has colour, ref int has alpha) -> bool; the references are written
+// only for a CG that loads.
+void GetCGInfoOf(const CLibraryCall& call) {
+    int width = 0, height = 0, bits = 0, colour = 0, alpha = 0;
+    const bool found = GetCGInfo(call.Text(0), width, height, bits, colour, alpha);
+    if (found) {
+        call.SetRefInt(1, width);
+        call.SetRefInt(2, height);
+        call.SetRefInt(3, bits);
+        call.SetRefInt(4, colour);
+        call.SetRefInt(5, alpha);
+    }
+    call.SetBool(found);
 }
 
-void SetResult(kolm3vm::HLLCell* result, int value) {
-    *result = static_cast<kolm3vm::HLLCell>(static_cast<std::uint32_t>(value));
-}
+constexpr std::array<kolm3vm::SLibraryFunction, 2> kFunctions = {{
+    {0, "ExistsCG", &ExistsCGOf},
+    {1, "GetCGInfo", &GetCGInfoOf},
+}};
 
 }  // namespace
 
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table(kFunctions);
+    return table;
+}
+
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
-    if (function == 0) {
-        SetResult(result, ExistsCG(TextArg(arguments, 0)) ? 1 : 0);
-        return true;
-    }
-    if (function == 1) {
-        int width = 0, height = 0, bits = 0, colour = 0, alpha = 0;
-        const bool found = GetCGInfo(TextArg(arguments, 0), width, height, bits, colour, alpha);
-        if (found) {
-            SetRef(arguments, 1, width);
-            SetRef(arguments, 2, height);
-            SetRef(arguments, 3, bits);
-            SetRef(arguments, 4, colour);
-            SetRef(arguments, 5, alpha);
-        }
-        SetResult(result, found ? 1 : 0);
-        return true;
-    }
-    return false;
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace cgmanager

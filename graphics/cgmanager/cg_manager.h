@@ -7,6 +7,7 @@
 #include "graphics/cgmanager/cg_cache.h"
 #include "graphics/cgmanager/debug_cg_loader.h"
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 
 class IQPKFactory;
 class IDecodeCG2;
@@ -68,7 +69,8 @@ bool ExistsCG(const std::string& name);
 bool GetCGInfo(const std::string& name, int& width, int& height, int& bitsPerPixel, int& hasColour,
                int& hasAlpha);
 
-// The "CGManager" script library.
+// The "CGManager" script library: its functions and their dispatcher.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace cgmanager

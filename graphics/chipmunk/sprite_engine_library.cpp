@@ -1,8 +1,8 @@
 #include "graphics/chipmunk/sprite_engine_library.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 #include "foundation/clock.h"
@@ -19,7 +19,6 @@ constexpr std::uint32_t kPauseWait = 50;
 constexpr std::uint32_t kMeasureWindow = 3000;
 constexpr int kFastestRate = 90;
 constexpr int kSlowestRate = 60;
-constexpr int kLastFunction = 33;
 
 void RealSleep(std::uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -56,38 +55,6 @@ void AdaptiveWaitStep(CTrelEngine& engine) {
     g_sleep(static_cast<std::uint32_t>(engine.m_waitTime));
     engine.m_frameCount = 0;
     engine.m_measureStart = Now(engine);
-}
-
-// Argument cells: ints and floats in the low 32 bits, strings and references as pointers.
-int IntArg(const kolm3vm::HLLCell* arguments, int index) {
-    return arguments ? static_cast<int>(static_cast<std::uint32_t>(arguments[index])) : 0;
-}
-
-float FloatArg(const kolm3vm::HLLCell* arguments, int index) {
-    const std::uint32_t bits = static_cast<std::uint32_t>(IntArg(arguments, index));
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-IString* StringArg(const kolm3vm::HLLCell* arguments, int index) {
-    return arguments ? reinterpret_cast<IString*>(arguments[index]) : nullptr;
-}
-
-int* RefArg(const kolm3vm::HLLCell* arguments, int index) {
-    return arguments ? reinterpret_cast<int*>(arguments[index]) : nullptr;
-}
-
-void SetInt(kolm3vm::HLLCell* result, int value) {
-    if (result)
-        *result = static_cast<kolm3vm::HLLCell>(static_cast<std::uint32_t>(value));
-}
-
-void SetFloat(kolm3vm::HLLCell* result, float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    if (result)
-        *result = static_cast<kolm3vm::HLLCell>(bits);
 }
 
 }  // namespace
@@ -147,143 +114,165 @@ void SetAdaptiveWait(bool on) {
     }
 }
 
-bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
-    if (function < 0 || function > kLastFunction)
-        return false;
+namespace {
+
+using kolm3vm::CLibraryCall;
+using kolm3vm::SLibraryFunction;
+
+// The longest argument list of the library (a colour: r, g, b).
+constexpr int kMostArguments = 3;
+
+// Functions that answer the view's success.
+template <bool (*Do)()>
+void AnswerOf(const CLibraryCall& call) {
+    call.SetBool(Do());
+}
+
+template <bool (*Do)(int)>
+void AnswerOfInt(const CLibraryCall& call) {
+    call.SetBool(Do(call.Int(0)));
+}
+
+// The text property used for new text sprites; nothing changes without the engine.
+template <int CTextSpriteProperty::*Field>
+void SetTextInt(const CLibraryCall& call) {
+    if (CTrelEngine* engine = GetEngine())
+        engine->m_textProperty.*Field = call.Int(0);
+}
+
+template <float CTextSpriteProperty::*Field>
+void SetTextFloat(const CLibraryCall& call) {
+    if (CTrelEngine* engine = GetEngine())
+        engine->m_textProperty.*Field = call.Float(0);
+}
+
+// (int r, int g, int b)
+template <std::uint32_t CTextSpriteProperty::*Field>
+void SetTextColor(const CLibraryCall& call) {
+    if (CTrelEngine* engine = GetEngine())
+        engine->m_textProperty.*Field = CTextSpriteProperty::PackColor(call.Int(0), call.Int(1), call.Int(2));
+}
+
+// Engine flags: stored as bools (non-zero is true), read back as 1 or 0 (0
+// without the engine).
+template <bool CTrelEngine::*Flag>
+void SetFlag(const CLibraryCall& call) {
+    if (CTrelEngine* engine = GetEngine())
+        engine->*Flag = call.Int(0) != 0;
+}
+
+template <bool CTrelEngine::*Flag>
+void GetFlag(const CLibraryCall& call) {
+    const CTrelEngine* engine = GetEngine();
+    call.SetBool(engine && engine->*Flag);
+}
+
+template <int CTrelEngine::*Field>
+void GetField(const CLibraryCall& call) {
+    const CTrelEngine* engine = GetEngine();
+    call.SetInt(engine ? engine->*Field : 0);
+}
+
+// (string text, ref int width) -> bool; the width is written also when nothing was measured.
+void MeasureText(const CLibraryCall& call) {
+    int width = 0;
+    const bool measured = GetTextWidth(call.String(0), width);
+    call.SetRefInt(1, width);
+    call.SetBool(measured);
+}
+
+// () -> float
+void GetFPS(const CLibraryCall& call) {
+    const CTrelEngine* engine = GetEngine();
+    call.SetFloat(engine ? engine->m_fps.m_rate : 0.0f);
+}
+
+// (float progress) -> bool: one frame of a transition.
+void BuildTransitionFrame(const CLibraryCall& call) {
     CTrelEngine* engine = GetEngine();
-    CTextSpriteProperty* text = engine ? &engine->m_textProperty : nullptr;
-    switch (function) {
-        case 0:
-            SetInt(result, UpdateView() ? 1 : 0);
-            break;
-        case 1:
-            if (text)
-                text->m_fontType = IntArg(arguments, 0);
-            break;
-        case 2:
-            if (text)
-                text->m_size = IntArg(arguments, 0);
-            break;
-        case 3:
-            if (text)
-                text->m_textColor = CTextSpriteProperty::PackColor(IntArg(arguments, 0), IntArg(arguments, 1),
-                                                                   IntArg(arguments, 2));
-            break;
-        case 4:
-            if (text)
-                text->m_boldWidth = FloatArg(arguments, 0);
-            break;
-        case 5:
-            if (text)
-                text->m_edgeWidth = FloatArg(arguments, 0);
-            break;
-        case 6:
-            if (text)
-                text->m_edgeColor = CTextSpriteProperty::PackColor(IntArg(arguments, 0), IntArg(arguments, 1),
-                                                                   IntArg(arguments, 2));
-            break;
-        case 7: {
-            int width = 0;
-            const bool measured = GetTextWidth(StringArg(arguments, 0), width);
-            if (int* target = RefArg(arguments, 1))
-                *target = width;
-            SetInt(result, measured ? 1 : 0);
-            break;
+    bool built = false;
+    if (engine) {
+        ++engine->m_frameCount;
+        built = BuildViewWithProgress(call.Float(0));
+        if (built) {
+            PresentBuiltView(*engine);
+            MeasureWorkingSet(*engine);
         }
-        case 8:
-            SetFloat(result, engine ? engine->m_fps.m_rate : 0.0f);
-            break;
-        case 9:
-            SetInt(result, StartTransition(IntArg(arguments, 0)) ? 1 : 0);
-            break;
-        case 10: {
-            bool built = false;
-            if (engine) {
-                ++engine->m_frameCount;
-                built = BuildViewWithProgress(FloatArg(arguments, 0));
-                if (built) {
-                    PresentBuiltView(*engine);
-                    MeasureWorkingSet(*engine);
-                }
-            }
-            SetInt(result, built ? 1 : 0);
-            break;
-        }
-        case 11:
-            SetInt(result, EndTransition() ? 1 : 0);
-            break;
-        case 12:
-            SetInt(result, SetRenderMode(IntArg(arguments, 0)) ? 1 : 0);
-            break;
-        case 13:
-            SetInt(result, engine ? engine->m_renderMode : 0);
-            break;
-        case 14:
-            if (engine) {
-                engine->GetModel().m_drawOffsetX = IntArg(arguments, 0);
-                engine->GetModel().m_drawOffsetY = IntArg(arguments, 1);
-            }
-            break;
-        case 15:
-            SetSecondSceneEnabled(IntArg(arguments, 0) != 0);
-            SetInt(result, 1);
-            break;
-        case 16:
-            SetInt(result, engine && engine->m_secondSceneEnabled ? 1 : 0);
-            break;
-        case 17:
-            SetInt(result, CopyToSecondScene() ? 1 : 0);
-            break;
-        case 18:
-            WaitFrame();
-            break;
-        case 19:
-            SetAdaptiveWait(IntArg(arguments, 0) != 0);
-            break;
-        case 20:
-            SetInt(result, engine && engine->m_adaptiveWait ? 1 : 0);
-            break;
-        case 21:
-            if (engine)
-                engine->m_pauseWhenInactive = IntArg(arguments, 0) != 0;
-            break;
-        case 22:
-            SetInt(result, engine && engine->m_pauseWhenInactive ? 1 : 0);
-            break;
-        case 23:
-            if (engine)
-                engine->m_frameSkip = IntArg(arguments, 0) != 0;
-            break;
-        case 24:
-            SetInt(result, engine && engine->m_frameSkip ? 1 : 0);
-            break;
-        case 25:
-            if (engine)
-                engine->m_frameSkipAllowed = IntArg(arguments, 0) != 0;
-            break;
-        case 26:
-            SetInt(result, engine && engine->m_frameSkipAllowed ? 1 : 0);
-            break;
-        case 27:
-            if (engine)
-                engine->m_frameSkipBlocked = IntArg(arguments, 0) != 0;
-            break;
-        case 28:
-            SetInt(result, engine && engine->m_frameSkipBlocked ? 1 : 0);
-            break;
-        case 29:
-            SetInt(result, engine ? engine->m_workingSetMB : 0);
-            break;
-        case 30:
-            SetInt(result, engine ? engine->m_peakWorkingSetMB : 0);
-            break;
-        case 31:
-            SetInt(result, 0);
-            break;
-        default:  // 32 and 33 do nothing
-            break;
     }
-    return true;
+    call.SetBool(built);
+}
+
+// (int x, int y)
+void SetDrawOffset(const CLibraryCall& call) {
+    if (CTrelEngine* engine = GetEngine()) {
+        engine->GetModel().m_drawOffsetX = call.Int(0);
+        engine->GetModel().m_drawOffsetY = call.Int(1);
+    }
+}
+
+// (int flag) -> 1
+void EnableSecondScene(const CLibraryCall& call) {
+    SetSecondSceneEnabled(call.Int(0) != 0);
+    call.SetInt(1);
+}
+
+void PaceFrame(const CLibraryCall&) {
+    WaitFrame();
+}
+
+// (int flag)
+void SwitchAdaptiveWait(const CLibraryCall& call) {
+    SetAdaptiveWait(call.Int(0) != 0);
+}
+
+constexpr std::array<SLibraryFunction, 34> kFunctions = {{
+    {0, "UpdateView", &AnswerOf<&UpdateView>},
+    {1, "SetFontType", &SetTextInt<&CTextSpriteProperty::m_fontType>},
+    {2, "SetFontSize", &SetTextInt<&CTextSpriteProperty::m_size>},
+    {3, "SetTextColor", &SetTextColor<&CTextSpriteProperty::m_textColor>},
+    {4, "SetBoldWidth", &SetTextFloat<&CTextSpriteProperty::m_boldWidth>},
+    {5, "SetEdgeWidth", &SetTextFloat<&CTextSpriteProperty::m_edgeWidth>},
+    {6, "SetEdgeColor", &SetTextColor<&CTextSpriteProperty::m_edgeColor>},
+    {7, "GetTextWidth", &MeasureText},
+    {8, "GetFPS", &GetFPS},
+    {9, "StartTransition", &AnswerOfInt<&StartTransition>},
+    {10, "BuildViewWithProgress", &BuildTransitionFrame},
+    {11, "EndTransition", &AnswerOf<&EndTransition>},
+    {12, "SetRenderMode", &AnswerOfInt<&SetRenderMode>},
+    {13, "GetRenderMode", &GetField<&CTrelEngine::m_renderMode>},
+    {14, "SetDrawOffset", &SetDrawOffset},
+    {15, "SetSecondSceneEnabled", &EnableSecondScene},
+    {16, "IsSecondSceneEnabled", &GetFlag<&CTrelEngine::m_secondSceneEnabled>},
+    {17, "CopyToSecondScene", &AnswerOf<&CopyToSecondScene>},
+    {18, "WaitFrame", &PaceFrame},
+    {19, "SetAdaptiveWait", &SwitchAdaptiveWait},
+    {20, "GetAdaptiveWait", &GetFlag<&CTrelEngine::m_adaptiveWait>},
+    {21, "SetPauseWhenInactive", &SetFlag<&CTrelEngine::m_pauseWhenInactive>},
+    {22, "GetPauseWhenInactive", &GetFlag<&CTrelEngine::m_pauseWhenInactive>},
+    {23, "SetFrameSkip", &SetFlag<&CTrelEngine::m_frameSkip>},
+    {24, "GetFrameSkip", &GetFlag<&CTrelEngine::m_frameSkip>},
+    {25, "SetFrameSkipAllowed", &SetFlag<&CTrelEngine::m_frameSkipAllowed>},
+    {26, "GetFrameSkipAllowed", &GetFlag<&CTrelEngine::m_frameSkipAllowed>},
+    {27, "SetFrameSkipBlocked", &SetFlag<&CTrelEngine::m_frameSkipBlocked>},
+    {28, "GetFrameSkipBlocked", &GetFlag<&CTrelEngine::m_frameSkipBlocked>},
+    {29, "GetWorkingSetSize", &GetField<&CTrelEngine::m_workingSetMB>},
+    {30, "GetPeakWorkingSetSize", &GetField<&CTrelEngine::m_peakWorkingSetMB>},
+    {31, "WriteZero", &kolm3vm::GiveInt<0>},
+    {32, "NoOperation32", &kolm3vm::DoNothing},
+    {33, "NoOperation33", &kolm3vm::DoNothing},
+}};
+
+}  // namespace
+
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table(kFunctions);
+    return table;
+}
+
+bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
+    // A missing argument block reads as zeros: no string, no reference.
+    std::array<kolm3vm::HLLCell, kMostArguments> zeros{};
+    return FunctionTable().Dispatch(function, arguments ? arguments : zeros.data(), result);
 }
 
 }  // namespace chipmunk

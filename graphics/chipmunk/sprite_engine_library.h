@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 
 // The script library "ChipmunkSpriteEngine": the frame (view updates, frame
 // skipping, pacing, frame-rate figures), the text style, the render mode, the
@@ -24,9 +25,10 @@ void WaitFrame();
 // Turning the adaptive wait on restarts its measuring window; the same value
 // again changes nothing.
 void SetAdaptiveWait(bool on);
-// Functions 0 to 33; false for any other number. A missing string measures
-// nothing (0), a null reference is not written, a null result cell is skipped,
-// a null argument block reads as zeros.
+// The library's functions 0 to 33 and their dispatcher; false for any other
+// number. A missing string measures nothing (0), a null reference is not
+// written, a null result cell is skipped, a null argument block reads as zeros.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace chipmunk

@@ -1,11 +1,10 @@
 #include "graphics/drawpluginmanager/app.h"
 
-#include <cstdint>
+#include <array>
 #include <new>
 
 #include "foundation/app.h"
 #include "foundation/sjis_literal.h"
-#include "foundation/string_wrapper.h"
 #include "foundation/user_notice.h"
 #include "main_system/main_system_interfaces.h"
 #include "platform/system/shared_library.h"
@@ -130,15 +129,34 @@ bool IsPluginLoaded(const std::string& name) {
     return g_app != nullptr && g_app->IsPluginLoaded(name);
 }
 
+namespace {
+
+using kolm3vm::CLibraryCall;
+
+// (string module name) -> bool
+void AddPluginOf(const CLibraryCall& call) {
+    call.SetBool(AddPlugin(call.Text(0)));
+}
+
+// (string module name) -> bool
+void IsPluginLoadedOf(const CLibraryCall& call) {
+    call.SetBool(IsPluginLoaded(call.Text(0)));
+}
+
+constexpr std::array<kolm3vm::SLibraryFunction, 2> kFunctions = {{
+    {0, "AddPlugin", &AddPluginOf},
+    {1, "IsPluginLoaded", &IsPluginLoadedOf},
+}};
+
+}  // namespace
+
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table(kFunctions);
+    return table;
+}
+
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
-    if (function != 0 && function != 1)
-        return false;
-    IString* text = reinterpret_cast<IString*>(arguments[0]);
-    const char* bytes = text ? text->Get() : nullptr;
-    const std::string name = bytes ? bytes : "";
-    const bool answer = function == 0 ? AddPlugin(name) : IsPluginLoaded(name);
-    *result = static_cast<kolm3vm::HLLCell>(static_cast<std::uint32_t>(answer ? 1 : 0));
-    return true;
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace drawpluginmanager

@@ -7,6 +7,7 @@
 #include "foundation/guid.h"
 #include "graphics/drawpluginmanager/draw_plugin_manager_interface.h"
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 
 namespace drawpluginmanager {
 
@@ -80,7 +81,8 @@ CApp* GetApp();
 bool AddPlugin(const std::string& name);
 bool IsPluginLoaded(const std::string& name);
 
-// The "DrawPluginManager" script library.
+// The "DrawPluginManager" script library: its functions and their dispatcher.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace drawpluginmanager

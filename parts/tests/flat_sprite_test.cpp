@@ -11,13 +11,10 @@
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
 #include "foundation/file_path.h"
-#include "graphics/graph.h"
 #include "main_system/main_system_interfaces.h"
 #include "parts/flat/flat_engine.h"
 #include "parts/flat/flat_sprite.h"
-#include "parts/gui_model.h"
 #include "parts/projection.h"
-#include "system_libraries/systemservice/app.h"
 #include "testing/qpk_writer.h"
 #include "testing/temp_folder.h"
 #include "testing/test_main_system.h"
@@ -165,36 +162,6 @@ TEST_F(MainSystemTest, FlatEngineMountsTheFlatArchiveWhenItExists) {
 
     m_system.m_missing.push_back(mainsystem::kIID_IKolm0Ini2);
     EXPECT_FALSE(engine.Init());
-}
-
-TEST_F(MainSystemTest, PartModelsTakeTheScreenSizeFromTheSystemService) {
-    // No library object yet: 0 x 0.
-    CGUIModel none;
-    EXPECT_EQ(none.m_projection.m_screenWidth, 0);
-
-    ASSERT_TRUE(systemservice::Create());
-    graph::Create();
-    m_system.m_missing = {mainsystem::kIID_IVolumeValancer};
-    CGUIModel unbound;
-    EXPECT_EQ(unbound.m_projection.m_screenWidth, 0);
-    EXPECT_FALSE(systemservice::GetApp()->IsBound());
-
-    m_system.m_missing.clear();
-    m_system.m_volume = m_system.m_recorded.VolumeValancer();
-    m_system.m_recorded.m_width = 800;
-    m_system.m_recorded.m_height = 600;
-    CGUIModel model;
-    EXPECT_EQ(model.m_projection.m_screenWidth, 800);
-    EXPECT_EQ(model.m_projection.m_screenHeight, 600);
-
-    // A reset makes a new, unbound object; without a main system it stays so.
-    mainsystem::Destroy();
-    ASSERT_TRUE(systemservice::Create());
-    CGUIModel gone;
-    EXPECT_EQ(gone.m_projection.m_screenWidth, 0);
-    EXPECT_FALSE(systemservice::GetApp()->IsBound());
-    systemservice::Destroy();
-    graph::Destroy();
 }
 
 }  // namespace

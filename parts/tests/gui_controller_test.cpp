@@ -6,13 +6,12 @@
 #include "parts/gui_controller_stack.h"
 #include "parts/ll_parts.h"
 #include "parts/rectangle_detection_sprite.h"
-#include "parts/screen_size.h"
 #include "parts/sound_manager.h"
 #include "parts/tests/gui_fixture.h"
+#include "parts/tests/host_input_fixture.h"
 #include "parts/tests/recording_sound_manager.h"
 #include "parts/tests/recording_sprite.h"
 #include "platform/window/messages.h"
-#include "system_libraries/ibis_input_engine.h"
 #include "testing/input_test_window.h"
 
 namespace {
@@ -213,7 +212,7 @@ namespace input {
 class InputContext {
 public:
     bool Ready() {
-        if (!m_window.Ok() || !ibis::Create())
+        if (!m_window.Ok())
             return false;
         RegisterControllerViews();
         m_stack = std::make_unique<CGUIControllerStack>(&m_messages);
@@ -226,7 +225,6 @@ public:
     ~InputContext() {
         m_stack.reset();
         UnregisterViews();
-        ibis::Destroy();
         for (int button = 0; button < 3; ++button)
             m_window.ButtonUp(button, 0, 0);
         for (int key : {int{'A'}})
@@ -289,6 +287,7 @@ public:
     }
 
     testsupport::CInputTestWindow m_window;
+    CInstalledHostInput m_hostInput;
     CGUIMessageList m_messages;
     CRecordingSoundManager m_sounds;
     std::unique_ptr<CGUIControllerStack> m_stack;
@@ -438,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
              [](InputContext& c) {
                  int w = 0;
                  int h = 0;
-                 ASSERT_TRUE(GetGameScreenSize(w, h));
+                 ASSERT_TRUE(GetHostInput().GetScreenSize(w, h));
                  ASSERT_GT(w, 1);
                  ASSERT_GT(h, 1);
                  for (CGUIController* controller : {&c.Controller(), c.m_stack->GetBase()}) {

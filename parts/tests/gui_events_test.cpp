@@ -6,9 +6,9 @@
 #include "parts/gui_controller_stack.h"
 #include "parts/sound_manager.h"
 #include "parts/tests/gui_fixture.h"
+#include "parts/tests/host_input_fixture.h"
 #include "parts/tests/recording_sprite.h"
 #include "platform/window/messages.h"
-#include "system_libraries/ibis_input_engine.h"
 #include "testing/input_test_window.h"
 
 namespace {
@@ -186,7 +186,7 @@ namespace vk = platform::window::vk;
 class InputSourceContext {
 public:
     bool Ready() {
-        if (!m_window.Ok() || !ibis::Create())
+        if (!m_window.Ok())
             return false;
         m_stack = std::make_unique<CGUIControllerStack>(&m_messages);
         m_stack->Init(nullptr, nullptr, nullptr, nullptr, &m_sounds);
@@ -205,10 +205,7 @@ public:
         const std::vector<CPartsController*>& registered = part->GetController()->GetInputSources();
         return std::find(registered.begin(), registered.end(), m_source) != registered.end();
     }
-    ~InputSourceContext() {
-        m_stack.reset();
-        ibis::Destroy();
-    }
+    ~InputSourceContext() { m_stack.reset(); }
 
     // One frame: the source under the mouse (or not) is polled.
     void Frame(bool over = true) {
@@ -228,6 +225,7 @@ public:
 
     CGUIFixture m_views;  // the view kinds, registered while the context lives
     testsupport::CInputTestWindow m_window;
+    CInstalledHostInput m_hostInput;
     CGUIMessageList m_messages;
     CSoundManager m_sounds;
     std::unique_ptr<CGUIControllerStack> m_stack;
@@ -367,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
                               [](InputSourceContext& c) {
                                   c.Frame();
                                   c.Mark();
-                                  ibis::GetInputEngine()->GetMouseWheel()->Clear();
+                                  c.m_window.Window().GetMouseWheel().Clear();
                                   c.m_window.Wheel(2);
                                   c.Frame();
                                   std::erase_if(c.m_log.m_lines, [](const std::string& l) {
@@ -410,8 +408,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(InputSourceChainTest, LeftClickQueuesKeyAndClickMessagesWithTheUserValue) {
     testsupport::CInputTestWindow window;
     ASSERT_TRUE(window.Ok());
-    ASSERT_TRUE(ibis::Create());
     {
+        CInstalledHostInput hostInput;
         CGUIFixture fixture;
         CGUIComponent* part = fixture.m_list->Get(3);
         part->GetModel().m_userValue = 7;
@@ -448,7 +446,6 @@ TEST(InputSourceChainTest, LeftClickQueuesKeyAndClickMessagesWithTheUserValue) {
         EXPECT_EQ(kinds,
                   (std::vector<std::string>{"1 10 20", "2 10 20", "14 1", "16 1", "5 10 20 1", "17 1"}));
     }
-    ibis::Destroy();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "parts/ll_sprite.h"
 #include "parts/sprite_engine_wrapper.h"
 #include "parts/surface_factory.h"
+#include "parts/tests/host_input_fixture.h"
 #include "testing/qpk_writer.h"
 #include "testing/temp_folder.h"
 #include "testing/test_main_system.h"
@@ -72,6 +73,9 @@ class SpriteFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_folder.Ok());
+        // A game window a test made first keeps feeding input once the
+        // fixture's main system below takes its place in the registry.
+        m_hostInput.Get().Bind();
         ASSERT_TRUE(mainsystem::Create());
         ASSERT_TRUE(mainsystem::Register(&m_system));
         graph::Create();
@@ -132,6 +136,8 @@ protected:
     }
 
     ::testsupport::TempFolder m_folder{"veltorun-parts"};
+    // What the parts read of the cursor, keys, wheel and screen size.
+    ::partstest::CInstalledHostInput m_hostInput;
     CPartsMainSystem m_system;
     CSpriteEngineWrapper m_engine;
     CSurfaceFactory m_factory;

@@ -10,7 +10,7 @@
 #include "parts/construction_sprite.h"
 #include "parts/gui_component.h"
 #include "parts/gui_view_factory.h"
-#include "parts/ibis_input_wrapper.h"
+#include "parts/host_input.h"
 #include "parts/ll_parts.h"
 #include "parts/sprite_engine_wrapper.h"
 #include "parts/widgets/gui_button_view.h"
@@ -37,7 +37,7 @@ long long CeilToWide(float value) {
 }
 
 void ReadCursor(int& x, int& y) {
-    if (!CIbisInputWrapper().GetCursorPos(x, y))
+    if (!GetHostInput().GetCursorPos(x, y))
         x = y = 0;
 }
 

@@ -8,7 +8,7 @@
 #include "parts/construction_sprite.h"
 #include "parts/gui_component.h"
 #include "parts/gui_view_factory.h"
-#include "parts/ibis_input_wrapper.h"
+#include "parts/host_input.h"
 #include "parts/ll_parts.h"
 #include "parts/text_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
@@ -256,7 +256,7 @@ void CGUIListBoxView::Update(int elapsed, bool fast, bool conditionSwitch) {
 
         if (under) {
             int x = 0, y = 0;
-            if (!CIbisInputWrapper().GetCursorPos(x, y))
+            if (!GetHostInput().GetCursorPos(x, y))
                 x = y = 0;
             const int row = RowAt(x, y, stripLeft);
             if (row < 0)

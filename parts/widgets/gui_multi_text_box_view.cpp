@@ -11,7 +11,7 @@
 #include "parts/construction_sprite.h"
 #include "parts/gui_component.h"
 #include "parts/gui_view_factory.h"
-#include "parts/ibis_input_wrapper.h"
+#include "parts/host_input.h"
 #include "parts/input_string_wrapper.h"
 #include "parts/ll_parts.h"
 #include "parts/sjis_text.h"
@@ -125,7 +125,7 @@ void CGUIMultiTextBoxView::TextArea(std::int64_t& left, std::int64_t& top, std::
 }
 
 void CGUIMultiTextBoxView::MousePos(int& x, int& y) const {
-    if (!CIbisInputWrapper().GetCursorPos(x, y))
+    if (!GetHostInput().GetCursorPos(x, y))
         x = y = 0;
 }
 

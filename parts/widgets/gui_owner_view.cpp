@@ -7,8 +7,8 @@
 #include "graphics/cgmanager/cg_manager.h"
 #include "parts/construction_sprite.h"
 #include "parts/gui_component.h"
+#include "parts/host_input.h"
 #include "parts/ll_parts.h"
-#include "parts/ibis_input_wrapper.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_plain_cg.h"
 
@@ -70,7 +70,7 @@ bool CGUIOwnerView::UpdateHover() {
         }
     }
     int x = 0, y = 0;
-    if (!CIbisInputWrapper().GetCursorPos(x, y))
+    if (!GetHostInput().GetCursorPos(x, y))
         x = y = 0;
     if (!under) {
         if (m_accumulated != -1) {

@@ -14,7 +14,7 @@
 #include "parts/construction_sprite.h"
 #include "parts/gui_component.h"
 #include "parts/gui_view_factory.h"
-#include "parts/ibis_input_wrapper.h"
+#include "parts/host_input.h"
 #include "parts/input_string_wrapper.h"
 #include "parts/ll_parts.h"
 #include "parts/sjis_text.h"
@@ -188,7 +188,7 @@ int CGUITextBoxView::CaretX() {
 int CGUITextBoxView::MouseX() const {
     int x = 0;
     int y = 0;
-    if (!CIbisInputWrapper().GetCursorPos(x, y))
+    if (!GetHostInput().GetCursorPos(x, y))
         x = 0;
     return x;
 }

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "foundation/string_wrapper.h"
 #include "hll_test_support.h"
 #include "script_vm/hll_binder.h"
+#include "script_vm/library_table.h"
 #include "script_vm/script_types.h"
 
 namespace {
@@ -29,69 +30,66 @@ struct Received {
 Received g_received;
 common::CStringWrapper g_greeting;
 
-int IntArg(const HLLCell* arguments, int index) {
-    return static_cast<int>(static_cast<std::uint32_t>(arguments[index]));
+// The test library's functions, registered under a built-in name while a test runs.
+// Take(int, float, bool, string, ref int, array@int, Point, ref array@int, ref Point, ref string)
+void TestLibraryTake(const kolm3vm::CLibraryCall& call) {
+    Received& r = g_received;
+    r.number = call.Int(0);
+    r.real = call.Float(1);
+    r.flag = call.Int(2);
+    r.text = call.String(3)->Get();
+    call.SetRefInt(4, 77);
+    IVMArray* array = call.Array(5);
+    r.elements.clear();
+    for (int i = 0; i < array->GetNumof(); ++i)
+        r.elements.push_back(*array->GetIntAddress(i));
+    IVMStruct* object = call.Struct(6);
+    r.structName = object->GetTypeName();
+    r.structMembers = object->GetNumof();
+    r.sameArrayView = call.Cell(5) == call.Cell(7);
+    IVMStruct* point = call.Struct(8);
+    point->SetInt(0, 5);
+    point->SetInt(1, 6);
+    call.String(9)->Set("changed");
+    call.SetInt(-1234);
 }
 
-float FloatArg(const HLLCell* arguments, int index) {
-    const auto bits = static_cast<std::uint32_t>(arguments[index]);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
+// Flag(int) -> bool: the int as the result cell
+void TestLibraryFlag(const kolm3vm::CLibraryCall& call) {
+    call.SetInt(call.Int(0));
 }
 
-void PutFloat(HLLCell* result, float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    *result = bits;
+// Half(float) -> float
+void TestLibraryHalf(const kolm3vm::CLibraryCall& call) {
+    call.SetFloat(call.Float(0) / 2);
 }
 
-// The test library, registered under a built-in name while a test runs.
+// Greet(string) -> string; null for the empty text
+void TestLibraryGreet(const kolm3vm::CLibraryCall& call) {
+    const std::string name = call.String(0)->Get();
+    g_greeting.Set(("Hello, " + name).c_str());
+    call.SetPointer(name.empty() ? nullptr : static_cast<IString*>(&g_greeting));
+}
+
+// Plain(int, int) -> int
+void TestLibraryPlain(const kolm3vm::CLibraryCall& call) {
+    call.SetInt(call.Int(0) + call.Int(1));
+}
+
+// 4 Fail(string) and 6 Pair(ref int, string) are not in the table: the library
+// refuses them. 7 Delegate() answers a delegate, which the machine cannot take.
+constexpr std::array<kolm3vm::SLibraryFunction, 6> kTestLibraryFunctions = {{
+    {0, "Take", &TestLibraryTake},
+    {1, "Flag", &TestLibraryFlag},
+    {2, "Half", &TestLibraryHalf},
+    {3, "Greet", &TestLibraryGreet},
+    {5, "Plain", &TestLibraryPlain},
+    {7, "Delegate", &kolm3vm::DoNothing},
+}};
+
 bool TestLibrary(int function, HLLCell* arguments, HLLCell* result) {
-    switch (function) {
-        case 0: {  // Take(int, float, bool, string, ref int, array@int, Point, ref array@int, ref Point, ref
-                   // string)
-            Received& r = g_received;
-            r.number = IntArg(arguments, 0);
-            r.real = FloatArg(arguments, 1);
-            r.flag = IntArg(arguments, 2);
-            r.text = reinterpret_cast<IString*>(arguments[3])->Get();
-            *reinterpret_cast<int*>(arguments[4]) = 77;
-            auto* array = reinterpret_cast<IVMArray*>(arguments[5]);
-            r.elements.clear();
-            for (int i = 0; i < array->GetNumof(); ++i)
-                r.elements.push_back(*array->GetIntAddress(i));
-            auto* object = reinterpret_cast<IVMStruct*>(arguments[6]);
-            r.structName = object->GetTypeName();
-            r.structMembers = object->GetNumof();
-            r.sameArrayView = arguments[5] == arguments[7];
-            auto* point = reinterpret_cast<IVMStruct*>(arguments[8]);
-            point->SetInt(0, 5);
-            point->SetInt(1, 6);
-            reinterpret_cast<IString*>(arguments[9])->Set("changed");
-            *result = static_cast<std::uint32_t>(-1234);
-            return true;
-        }
-        case 1:  // Flag(int) -> bool: the int as the result cell
-            *result = static_cast<HLLCell>(IntArg(arguments, 0));
-            return true;
-        case 2:  // Half(float) -> float
-            PutFloat(result, FloatArg(arguments, 0) / 2);
-            return true;
-        case 3: {  // Greet(string) -> string; null for the empty text
-            const std::string name = reinterpret_cast<IString*>(arguments[0])->Get();
-            g_greeting.Set(("Hello, " + name).c_str());
-            *result = name.empty() ? 0 : reinterpret_cast<HLLCell>(static_cast<IString*>(&g_greeting));
-            return true;
-        }
-        case 5:  // Plain(int, int) -> int
-            *result = static_cast<std::uint32_t>(IntArg(arguments, 0) + IntArg(arguments, 1));
-            return true;
-        case 7:  // Delegate() -> delegate, which the machine cannot take
-            return true;
-        default:  // 4 Fail(string), 6 Pair(ref int, string): the library refuses
-            return false;
-    }
+    static const kolm3vm::CLibraryTable table(kTestLibraryFunctions);
+    return table.Dispatch(function, arguments, result);
 }
 
 const char* const kHeader = R"(

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "hll_test_support.h"
+#include "script_vm/kolm3vm_library.h"
+#include "testing/library_listing.h"
 
 namespace {
 
@@ -99,6 +101,10 @@ done:
     // A number outside the library's table is a failed call.
     vm->ExecuteInstruction();
     EXPECT_TRUE(vmtest::Shown(m_recorder, "HLL関数【 Unknown 】呼び出しに失敗しました"));
+}
+
+TEST(Kolm3VMLibraryTable, AnswersTheFunctionsItIsListedWith) {
+    EXPECT_TRUE(testsupport::TableMatchesListing(kolm3vm::FunctionTable(), "Kolm3VM.txt"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "sound/kiwi_sound_engine.h"
 #include "sound/tests/engine_fixture.h"
+#include "testing/library_listing.h"
 
 namespace {
 
@@ -117,6 +118,10 @@ TEST_F(KiwiEngineTest, EveryFunctionOfTheLibrary) {
         EXPECT_EQ(result, call.result ? static_cast<HLLCell>(*call.result) : kUntouched);
     }
     EXPECT_FALSE(kiwi::GetEngine()->GetPlayInBackground());
+}
+
+TEST(KiwiLibraryTable, AnswersTheFunctionsItIsListedWith) {
+    EXPECT_TRUE(testsupport::TableMatchesListing(kiwi::FunctionTable(), "KiwiSoundEngine.txt"));
 }
 
 TEST_F(KiwiEngineTest, StartsFeedsVolumesAndFinalizes) {

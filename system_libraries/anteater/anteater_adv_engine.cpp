@@ -3,9 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/string_wrapper.h"
 #include "script_vm/vm_interface.h"
-#include "system_libraries/library_arguments.h"
 
 namespace anteater {
 
@@ -63,81 +61,144 @@ CAnteaterADVEngine* GetEngine() {
     return Engine().get();
 }
 
-bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
+namespace {
+
+using kolm3vm::CLibraryCall;
+
+// Every function needs the engine: without one the call fails. Action is
+// given the engine's back-log or scene keeper.
+template <void (*Action)(CADVLogList&, const CLibraryCall&)>
+bool OnLog(const CLibraryCall& call) {
     CAnteaterADVEngine* engine = GetEngine();
-    if (!engine || function < 0 || function > 19)
+    if (!engine)
         return false;
-    const systemlibrary::CLibraryArguments args(arguments, result);
-    CADVLogList& log = engine->m_log;
-    CADVSceneKeeper& scenes = engine->m_scenes;
-    switch (function) {
-        case 0:
-            log.Reset();
-            break;
-        case 1:
-            log.AddText(args.Text(0), args.Int(1));
-            break;
-        case 2:
-            log.NewLine();
-            break;
-        case 3:
-            log.EndEntry();
-            break;
-        case 4:
-            log.AddValue(args.Int(0));
-            break;
-        case 5:
-            log.SetRecording(args.Bool(0));
-            break;
-        case 6:
-            args.SetBool(log.IsRecording());
-            break;
-        case 7:
-            args.SetInt(log.GetCount());
-            break;
-        case 8:
-            args.SetInt(log.GetLineCount(args.Int(0)));
-            break;
-        case 9:
-            if (IString* line = args.String(2))
-                line->Set(log.GetLine(args.Int(0), args.Int(1)).c_str());
-            break;
-        case 10:
-            args.SetInt(log.GetValueCount(args.Int(0)));
-            break;
-        case 11:
-            args.SetInt(log.GetValue(args.Int(0), args.Int(1)));
-            break;
-        case 12:
-            args.SetBool(WriteArray(log.MakeImage(), args.Array(0)));
-            break;
-        case 13: {
-            std::vector<std::int32_t> image;
-            args.SetBool(ReadArray(args.Array(0), image) && log.LoadImage(image));
-            break;
-        }
-        case 14:
-            args.SetBool(scenes.Add(args.Struct(0)));
-            break;
-        case 15:
-            args.SetInt(scenes.GetCount());
-            break;
-        case 16:
-            args.SetBool(scenes.Get(args.Int(0), args.Struct(1)));
-            break;
-        case 17:
-            scenes.Clear();
-            break;
-        case 18:
-            args.SetBool(WriteArray(scenes.MakeImage(), args.Array(0)));
-            break;
-        case 19: {
-            std::vector<std::int32_t> image;
-            args.SetBool(ReadArray(args.Array(0), image) && scenes.LoadImage(image));
-            break;
-        }
-    }
+    Action(engine->m_log, call);
     return true;
+}
+
+template <void (*Action)(CADVSceneKeeper&, const CLibraryCall&)>
+bool OnScenes(const CLibraryCall& call) {
+    CAnteaterADVEngine* engine = GetEngine();
+    if (!engine)
+        return false;
+    Action(engine->m_scenes, call);
+    return true;
+}
+
+void ResetLog(CADVLogList& log, const CLibraryCall&) {
+    log.Reset();
+}
+
+void AddLogText(CADVLogList& log, const CLibraryCall& call) {
+    log.AddText(call.Text(0), call.Int(1));
+}
+
+void NewLogLine(CADVLogList& log, const CLibraryCall&) {
+    log.NewLine();
+}
+
+void EndLogEntry(CADVLogList& log, const CLibraryCall&) {
+    log.EndEntry();
+}
+
+void AddLogValue(CADVLogList& log, const CLibraryCall& call) {
+    log.AddValue(call.Int(0));
+}
+
+void SetLogEnabled(CADVLogList& log, const CLibraryCall& call) {
+    log.SetRecording(call.Bool(0));
+}
+
+void IsLogEnabled(CADVLogList& log, const CLibraryCall& call) {
+    call.SetBool(log.IsRecording());
+}
+
+void GetLogCount(CADVLogList& log, const CLibraryCall& call) {
+    call.SetInt(log.GetCount());
+}
+
+void GetLogLineCount(CADVLogList& log, const CLibraryCall& call) {
+    call.SetInt(log.GetLineCount(call.Int(0)));
+}
+
+void GetLogLine(CADVLogList& log, const CLibraryCall& call) {
+    call.SetRefText(2, log.GetLine(call.Int(0), call.Int(1)));
+}
+
+void GetLogValueCount(CADVLogList& log, const CLibraryCall& call) {
+    call.SetInt(log.GetValueCount(call.Int(0)));
+}
+
+void GetLogValue(CADVLogList& log, const CLibraryCall& call) {
+    call.SetInt(log.GetValue(call.Int(0), call.Int(1)));
+}
+
+void SaveLog(CADVLogList& log, const CLibraryCall& call) {
+    call.SetBool(WriteArray(log.MakeImage(), call.Array(0)));
+}
+
+void LoadLog(CADVLogList& log, const CLibraryCall& call) {
+    std::vector<std::int32_t> image;
+    call.SetBool(ReadArray(call.Array(0), image) && log.LoadImage(image));
+}
+
+void AddScene(CADVSceneKeeper& scenes, const CLibraryCall& call) {
+    call.SetBool(scenes.Add(call.Struct(0)));
+}
+
+void GetSceneCount(CADVSceneKeeper& scenes, const CLibraryCall& call) {
+    call.SetInt(scenes.GetCount());
+}
+
+void GetScene(CADVSceneKeeper& scenes, const CLibraryCall& call) {
+    call.SetBool(scenes.Get(call.Int(0), call.Struct(1)));
+}
+
+void ClearScenes(CADVSceneKeeper& scenes, const CLibraryCall&) {
+    scenes.Clear();
+}
+
+void SaveScenes(CADVSceneKeeper& scenes, const CLibraryCall& call) {
+    call.SetBool(WriteArray(scenes.MakeImage(), call.Array(0)));
+}
+
+void LoadScenes(CADVSceneKeeper& scenes, const CLibraryCall& call) {
+    std::vector<std::int32_t> image;
+    call.SetBool(ReadArray(call.Array(0), image) && scenes.LoadImage(image));
+}
+
+constexpr kolm3vm::SLibraryFunction kFunctions[] = {
+    {0, "anteater::ResetLog", &OnLog<&ResetLog>},
+    {1, "anteater::AddLogText", &OnLog<&AddLogText>},
+    {2, "anteater::NewLogLine", &OnLog<&NewLogLine>},
+    {3, "anteater::EndLogEntry", &OnLog<&EndLogEntry>},
+    {4, "anteater::AddLogValue", &OnLog<&AddLogValue>},
+    {5, "anteater::SetLogEnabled", &OnLog<&SetLogEnabled>},
+    {6, "anteater::IsLogEnabled", &OnLog<&IsLogEnabled>},
+    {7, "anteater::GetLogCount", &OnLog<&GetLogCount>},
+    {8, "anteater::GetLogLineCount", &OnLog<&GetLogLineCount>},
+    {9, "anteater::GetLogLine", &OnLog<&GetLogLine>},
+    {10, "anteater::GetLogValueCount", &OnLog<&GetLogValueCount>},
+    {11, "anteater::GetLogValue", &OnLog<&GetLogValue>},
+    {12, "anteater::SaveLog", &OnLog<&SaveLog>},
+    {13, "anteater::LoadLog", &OnLog<&LoadLog>},
+    {14, "anteater::AddScene", &OnScenes<&AddScene>},
+    {15, "anteater::GetSceneCount", &OnScenes<&GetSceneCount>},
+    {16, "anteater::GetScene", &OnScenes<&GetScene>},
+    {17, "anteater::ClearScenes", &OnScenes<&ClearScenes>},
+    {18, "anteater::SaveScenes", &OnScenes<&SaveScenes>},
+    {19, "anteater::LoadScenes", &OnScenes<&LoadScenes>},
+};
+
+}  // namespace
+
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table(kFunctions);
+    return table;
+}
+
+bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace anteater

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 #include "system_libraries/anteater/adv_log_list.h"
 #include "system_libraries/anteater/adv_scene_keeper.h"
 
@@ -27,7 +28,9 @@ void Destroy();
 // Null while none exists.
 CAnteaterADVEngine* GetEngine();
 
-// Operations 0 to 19; false for any other number (and without an engine).
+// The library's functions, 0 to 19, and its dispatcher: false for any other
+// number (and without an engine).
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace anteater

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 #include "system_libraries/commonsystemdata/property.h"
 
 // "CommonSystemData": named int, float, string and flag values the game keeps
@@ -54,7 +55,9 @@ CCommonSystemData* GetCommonSystemData();
 bool Save();
 bool Load();
 
-// Dispatcher of the script library "CommonSystemData" (operations 0 to 9).
+// The script library "CommonSystemData": its functions, operations 0 to 9,
+// and their dispatcher.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace commonsystemdata

@@ -6,7 +6,6 @@
 #include "foundation/file_functions.h"
 #include "foundation/kolmx_path_interface.h"
 #include "foundation/sjis_literal.h"
-#include "foundation/string_wrapper.h"
 #include "main_system/main_system_interfaces.h"
 #include "system_libraries/crayfish/window_pos_file.h"
 
@@ -107,43 +106,63 @@ CCrayfishLogViewer* GetLogViewer() {
     return g_viewer;
 }
 
+namespace {
+
+using kolm3vm::CLibraryCall;
+
+// Without a library object Open and IsOpen give false, Close, AddText and
+// Clear true, and the setters do nothing.
+void OpenCall(const CLibraryCall& call) {
+    call.SetBool(g_viewer && g_viewer->Open());
+}
+
+void CloseCall(const CLibraryCall& call) {
+    call.SetBool(!g_viewer || g_viewer->Close());
+}
+
+void IsOpenCall(const CLibraryCall& call) {
+    call.SetBool(g_viewer && g_viewer->IsOpen());
+}
+
+// No result.
+void SetTitleCall(const CLibraryCall& call) {
+    if (g_viewer)
+        g_viewer->SetTitle(call.Text(0));
+}
+
+void AddTextCall(const CLibraryCall& call) {
+    call.SetBool(!g_viewer || g_viewer->AddText(call.Text(0)));
+}
+
+void ClearCall(const CLibraryCall& call) {
+    call.SetBool(!g_viewer || g_viewer->Clear());
+}
+
+// No result.
+void SetFolderCall(const CLibraryCall& call) {
+    if (g_viewer)
+        g_viewer->SetFolder(call.Text(0));
+}
+
+constexpr kolm3vm::SLibraryFunction kFunctions[] = {
+    {0, "Open", &OpenCall},
+    {1, "Close", &CloseCall},
+    {2, "IsOpen", &IsOpenCall},
+    {3, "SetTitle", &SetTitleCall},
+    {4, "AddText", &AddTextCall},
+    {5, "Clear", &ClearCall},
+    {6, "SetFolder", &SetFolderCall},
+};
+
+}  // namespace
+
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table(kFunctions);
+    return table;
+}
+
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
-    if (function < 0 || function > 6)
-        return false;
-    CCrayfishLogViewer* viewer = g_viewer;
-    const auto text = [arguments] {
-        auto* s = reinterpret_cast<IString*>(arguments[0]);
-        return s && s->Get() ? std::string(s->Get()) : std::string();
-    };
-    int value = 0;
-    switch (function) {
-        case 0:
-            value = viewer && viewer->Open();
-            break;
-        case 1:
-            value = !viewer || viewer->Close();
-            break;
-        case 2:
-            value = viewer && viewer->IsOpen();
-            break;
-        case 3:
-            if (viewer)
-                viewer->SetTitle(text());
-            return true;
-        case 4:
-            value = !viewer || viewer->AddText(text());
-            break;
-        case 5:
-            value = !viewer || viewer->Clear();
-            break;
-        case 6:
-            if (viewer)
-                viewer->SetFolder(text());
-            return true;
-    }
-    if (result)
-        *result = static_cast<kolm3vm::HLLCell>(static_cast<std::uint32_t>(value));
-    return true;
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace crayfish

@@ -5,6 +5,7 @@
 
 #include "platform/handles.h"
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 #include "system_libraries/crayfish/crayfish_setting.h"
 #include "system_libraries/crayfish/finalizer.h"
 #include "system_libraries/crayfish/log_list.h"
@@ -51,8 +52,8 @@ private:
 bool Create(platform::InstanceHandle instance);
 void Destroy();
 CCrayfishLogViewer* GetLogViewer();
-// Ops 0 Open, 1 Close, 2 IsOpen, 3 SetTitle, 4 AddText, 5 Clear, 6 SetFolder;
-// false for an op above 6.
+// The library's functions, ops 0 to 6, and their dispatcher.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace crayfish

@@ -1,6 +1,5 @@
 #include "system_libraries/filedialog/file_dialog_library.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -65,18 +64,28 @@ bool ShowDialog(bool save, IString* path, IString* title, IString* folder, IVMAr
     return true;
 }
 
+// Slots: ref string path, string title, string folder, string[] filter
+// names, string[] filter patterns.
+template <bool Save>
+void DialogCall(const kolm3vm::CLibraryCall& call) {
+    call.SetBool(
+        ShowDialog(Save, call.String(0), call.String(1), call.String(2), call.Array(3), call.Array(4)));
+}
+
+constexpr kolm3vm::SLibraryFunction kFunctions[] = {
+    {0, "OpenFileDialog", &DialogCall<false>},
+    {1, "SaveFileDialog", &DialogCall<true>},
+};
+
 }  // namespace
 
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table(kFunctions);
+    return table;
+}
+
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
-    if (function < 0 || function > 1)
-        return false;
-    const bool ok =
-        ShowDialog(function == 1, reinterpret_cast<IString*>(arguments[0]),
-                   reinterpret_cast<IString*>(arguments[1]), reinterpret_cast<IString*>(arguments[2]),
-                   reinterpret_cast<IVMArray*>(arguments[3]), reinterpret_cast<IVMArray*>(arguments[4]));
-    if (result)
-        *result = ok ? 1 : 0;
-    return true;
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace filedialog

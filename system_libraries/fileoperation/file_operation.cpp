@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdint>
-#include <cstring>
 
 #include "foundation/file_functions.h"
 #include "foundation/find_file.h"
@@ -17,7 +16,6 @@ namespace fileoperation {
 
 namespace {
 
-using kolm3vm::HLLCell;
 using platform::file::EntryKind;
 
 // The kind of the first entry a directory search for the path finds (the
@@ -28,42 +26,6 @@ EntryKind FindFirstKind(const std::string& path) {
     if (!find.FindFirst(path, name))
         return EntryKind::None;
     return platform::file::GetEntryKind(common::GetDirectoryName(path) + name);
-}
-
-std::string TextArg(const HLLCell* arguments, int index) {
-    auto* text = reinterpret_cast<IString*>(arguments[index]);
-    const char* bytes = text ? text->Get() : nullptr;
-    return bytes ? std::string(bytes) : std::string();
-}
-
-void PutInt(const HLLCell* arguments, int index, int value) {
-    if (void* slot = reinterpret_cast<void*>(arguments[index]))
-        std::memcpy(slot, &value, sizeof value);
-}
-
-bool FillArray(const HLLCell* arguments, int index, const std::vector<std::string>& names) {
-    auto* array = reinterpret_cast<IVMArray*>(arguments[index]);
-    if (!array)
-        return false;
-    const int count = static_cast<int>(names.size());
-    if (!array->Alloc(&count, 1))
-        return false;
-    for (int i = 0; i < count; ++i) {
-        IString* element = array->GetString(i);
-        if (!element)
-            return false;
-        element->Set(names[static_cast<std::size_t>(i)].c_str());
-    }
-    return true;
-}
-
-bool TimeOp(const HLLCell* a, TimeKind kind) {
-    FileTime time;
-    const bool ok = GetFileTime(TextArg(a, 0), kind, time);
-    const int fields[] = {time.year, time.month, time.day, time.weekday, time.hour, time.minute, time.second};
-    for (int i = 0; i < 7; ++i)
-        PutInt(a, i + 1, fields[i]);
-    return ok;
 }
 
 }  // namespace
@@ -132,60 +94,85 @@ bool GetFolderList(const std::string& folder, std::vector<std::string>& names) {
     return platform::file::ListFolderNames(folder, true, names);
 }
 
-bool HLLDispatch(int function, HLLCell* arguments, HLLCell* result) {
-    const HLLCell* a = arguments;
-    bool answer = false;
-    switch (function) {
-        case 0:
-            answer = ExistsFile(TextArg(a, 0));
-            break;
-        case 1:
-            answer = DeleteFile(TextArg(a, 0));
-            break;
-        case 2:
-            answer = CopyFile(TextArg(a, 0), TextArg(a, 1));
-            break;
-        case 3:
-            answer = TimeOp(a, TimeKind::Creation);
-            break;
-        case 4:
-            answer = TimeOp(a, TimeKind::LastAccess);
-            break;
-        case 5:
-            answer = TimeOp(a, TimeKind::LastWrite);
-            break;
-        case 6: {
-            int size = 0;
-            answer = GetFileSize(TextArg(a, 0), size);
-            PutInt(a, 1, size);
-            break;
-        }
-        case 7:
-            answer = ExistsFolder(TextArg(a, 0));
-            break;
-        case 8:
-            answer = CreateFolder(TextArg(a, 0));
-            break;
-        case 9:
-            answer = DeleteFolder(TextArg(a, 0));
-            break;
-        case 10:
-        case 11: {
-            std::vector<std::string> names;
-            // A folder that cannot be read lists nothing, as an empty one does.
-            if (function == 10)
-                GetFileList(TextArg(a, 0), names);
-            else
-                GetFolderList(TextArg(a, 0), names);
-            answer = FillArray(a, 1, names);
-            break;
-        }
-        default:
+namespace {
+
+using kolm3vm::CLibraryCall;
+
+template <bool (*Operation)(const std::string&)>
+void AnswerWithPath(const CLibraryCall& call) {
+    call.SetBool(Operation(call.Text(0)));
+}
+
+void CopyFileCall(const CLibraryCall& call) {
+    call.SetBool(CopyFile(call.Text(0), call.Text(1)));
+}
+
+// Slots 1 to 7 receive the calendar fields, all 0 when the time cannot be read.
+template <TimeKind Kind>
+void FileTimeCall(const CLibraryCall& call) {
+    FileTime time;
+    const bool ok = GetFileTime(call.Text(0), Kind, time);
+    const int fields[] = {time.year, time.month, time.day, time.weekday, time.hour, time.minute, time.second};
+    for (int i = 0; i < 7; ++i)
+        call.SetRefInt(i + 1, fields[i]);
+    call.SetBool(ok);
+}
+
+void FileSizeCall(const CLibraryCall& call) {
+    int size = 0;
+    const bool ok = GetFileSize(call.Text(0), size);
+    call.SetRefInt(1, size);
+    call.SetBool(ok);
+}
+
+bool FillArray(IVMArray* array, const std::vector<std::string>& names) {
+    if (!array)
+        return false;
+    const int count = static_cast<int>(names.size());
+    if (!array->Alloc(&count, 1))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        IString* element = array->GetString(i);
+        if (!element)
             return false;
+        element->Set(names[static_cast<std::size_t>(i)].c_str());
     }
-    if (result)
-        *result = answer ? 1 : 0;
     return true;
+}
+
+// The names into the string array of slot 1.
+template <bool (*List)(const std::string&, std::vector<std::string>&)>
+void ListCall(const CLibraryCall& call) {
+    std::vector<std::string> names;
+    // A folder that cannot be read lists nothing, as an empty one does.
+    List(call.Text(0), names);
+    call.SetBool(FillArray(call.Array(1), names));
+}
+
+constexpr kolm3vm::SLibraryFunction kFunctions[] = {
+    {0, "ExistsFile", &AnswerWithPath<&ExistsFile>},
+    {1, "DeleteFile", &AnswerWithPath<&DeleteFile>},
+    {2, "CopyFile", &CopyFileCall},
+    {3, "GetCreationTime", &FileTimeCall<TimeKind::Creation>},
+    {4, "GetLastAccessTime", &FileTimeCall<TimeKind::LastAccess>},
+    {5, "GetLastWriteTime", &FileTimeCall<TimeKind::LastWrite>},
+    {6, "GetFileSize", &FileSizeCall},
+    {7, "ExistsFolder", &AnswerWithPath<&ExistsFolder>},
+    {8, "CreateFolder", &AnswerWithPath<&CreateFolder>},
+    {9, "DeleteFolder", &AnswerWithPath<&DeleteFolder>},
+    {10, "GetFileList", &ListCall<&GetFileList>},
+    {11, "GetFolderList", &ListCall<&GetFolderList>},
+};
+
+}  // namespace
+
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table(kFunctions);
+    return table;
+}
+
+bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace fileoperation

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 
 // The "FileOperation" script library: tests for files and folders, deletes,
 // copies, file times and sizes, folder creation, tree deletion and folder
@@ -36,6 +37,8 @@ bool DeleteFolder(const std::string& path);
 bool GetFileList(const std::string& folder, std::vector<std::string>& names);
 bool GetFolderList(const std::string& folder, std::vector<std::string>& names);
 
+// The library's functions, ops 0 to 11, and their dispatcher.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace fileoperation

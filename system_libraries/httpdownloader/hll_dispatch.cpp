@@ -1,6 +1,4 @@
 // The "HTTPDownloader" dispatcher and its text helpers.
-#include <cstdint>
-
 #include "foundation/string_wrapper.h"
 #include "platform/text/sjis.h"
 #include "system_libraries/httpdownloader/http_downloader.h"
@@ -8,14 +6,6 @@
 namespace httpdownloader {
 
 namespace {
-
-using kolm3vm::HLLCell;
-
-std::string TextArg(const HLLCell* arguments, int index) {
-    auto* text = reinterpret_cast<IString*>(arguments[index]);
-    const char* bytes = text ? text->Get() : nullptr;
-    return bytes ? std::string(bytes) : std::string();
-}
 
 // The length of the UTF-8 sequence starting at `i` when it is well formed
 // (lead and continuation bytes), else 0.
@@ -33,20 +23,6 @@ std::size_t SequenceLength(const std::string& text, std::size_t i) {
             return 0;
     }
     return length;
-}
-
-// Runs `change` on the text of a ref string argument: true and the new text
-// when it gives true.
-template <typename Change>
-bool ChangeText(const HLLCell* arguments, int index, Change change) {
-    auto* variable = reinterpret_cast<IString*>(arguments[index]);
-    if (!variable)
-        return false;
-    std::string text = variable->Get() ? variable->Get() : "";
-    if (!change(text))
-        return false;
-    variable->Set(text.c_str());
-    return true;
 }
 
 }  // namespace
@@ -110,58 +86,86 @@ bool DecodeLetters(std::string& text) {
     return true;
 }
 
-bool HLLDispatch(int function, HLLCell* arguments, HLLCell* result) {
-    if (function < 0 || function > 9)
-        return false;
-    const HLLCell* a = arguments;
+namespace {
+
+using kolm3vm::CLibraryCall;
+
+void StartGet(const CLibraryCall& call) {
     CHttpDownloader* downloader = GetDownloader();
-    int answer = 0;
-    switch (function) {
-        case 0:
-            answer = downloader && downloader->StartGet(TextArg(a, 0));
-            break;
-        case 1:
-            answer = downloader && downloader->StartPost(TextArg(a, 0), TextArg(a, 1));
-            break;
-        case 2:
-            answer = downloader && downloader->IsBusy();
-            break;
-        case 3:
-            if (downloader)
-                downloader->Stop();
-            return true;
-        case 4:
-            answer = downloader ? downloader->GetResponseSize() : 0;
-            break;
-        case 5: {
-            // Straight from the body: it may be large, and the text ends at
-            // its first zero byte anyway.
-            auto* variable = reinterpret_cast<IString*>(a[0]);
-            const char* body = downloader && variable ? downloader->GetResponse() : nullptr;
-            if (body)
-                variable->Set(body);
-            answer = body != nullptr;
-            break;
-        }
-        case 6:
-            answer = ChangeText(a, 0, [](std::string& text) { return ConvertUtf8ToAnsi(text); });
-            break;
-        case 7:
-            answer = ChangeText(a, 0, [](std::string& text) { return ConvertAnsiToUtf8(text); });
-            break;
-        case 8:
-            answer = ChangeText(a, 0, [](std::string& text) {
-                text = EncodeLetters(text);
-                return true;
-            });
-            break;
-        case 9:
-            answer = ChangeText(a, 0, [](std::string& text) { return DecodeLetters(text); });
-            break;
-    }
-    if (result)
-        *result = static_cast<HLLCell>(static_cast<std::uint32_t>(answer));
+    call.SetBool(downloader && downloader->StartGet(call.Text(0)));
+}
+
+void StartPost(const CLibraryCall& call) {
+    CHttpDownloader* downloader = GetDownloader();
+    call.SetBool(downloader && downloader->StartPost(call.Text(0), call.Text(1)));
+}
+
+void IsBusy(const CLibraryCall& call) {
+    CHttpDownloader* downloader = GetDownloader();
+    call.SetBool(downloader && downloader->IsBusy());
+}
+
+// No result.
+void Stop(const CLibraryCall&) {
+    if (CHttpDownloader* downloader = GetDownloader())
+        downloader->Stop();
+}
+
+void GetResponseSize(const CLibraryCall& call) {
+    CHttpDownloader* downloader = GetDownloader();
+    call.SetInt(downloader ? downloader->GetResponseSize() : 0);
+}
+
+void GetResponse(const CLibraryCall& call) {
+    // Straight from the body: it may be large, and the text ends at its first
+    // zero byte anyway.
+    CHttpDownloader* downloader = GetDownloader();
+    IString* variable = call.String(0);
+    const char* body = downloader && variable ? downloader->GetResponse() : nullptr;
+    if (body)
+        variable->Set(body);
+    call.SetBool(body != nullptr);
+}
+
+bool EncodeInPlace(std::string& text) {
+    text = EncodeLetters(text);
     return true;
+}
+
+// Runs `Change` on the text of the ref string in slot 0: true, and the new
+// text in the variable, when it gives true.
+template <bool (*Change)(std::string&)>
+void ChangeText(const CLibraryCall& call) {
+    IString* variable = call.String(0);
+    std::string text = variable && variable->Get() ? variable->Get() : "";
+    const bool changed = variable && Change(text);
+    if (changed)
+        variable->Set(text.c_str());
+    call.SetBool(changed);
+}
+
+constexpr kolm3vm::SLibraryFunction kFunctions[] = {
+    {0, "StartGet", &StartGet},
+    {1, "StartPost", &StartPost},
+    {2, "IsBusy", &IsBusy},
+    {3, "Stop", &Stop},
+    {4, "GetResponseSize", &GetResponseSize},
+    {5, "GetResponse", &GetResponse},
+    {6, "ConvertUTF8ToANSI", &ChangeText<&ConvertUtf8ToAnsi>},
+    {7, "ConvertANSIToUTF8", &ChangeText<&ConvertAnsiToUtf8>},
+    {8, "EncodeLetters", &ChangeText<&EncodeInPlace>},
+    {9, "DecodeLetters", &ChangeText<&DecodeLetters>},
+};
+
+}  // namespace
+
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table(kFunctions);
+    return table;
+}
+
+bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace httpdownloader

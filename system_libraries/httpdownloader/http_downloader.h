@@ -7,6 +7,7 @@
 #include "foundation/event.h"
 #include "foundation/thread.h"
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 
 // The "HTTPDownloader" script library: one HTTP GET or POST at a time on a
 // worker thread, whose body the script reads once the worker has ended, and
@@ -85,6 +86,8 @@ bool ConvertAnsiToUtf8(std::string& text);
 std::string EncodeLetters(const std::string& text);
 bool DecodeLetters(std::string& text);
 
+// The library's functions, ops 0 to 9, and their dispatcher.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace httpdownloader

@@ -12,8 +12,6 @@ namespace inputstring {
 
 namespace {
 
-constexpr int kLastOperation = 9;
-
 std::unique_ptr<CApp>& Global() {
     static std::unique_ptr<CApp> app;
     return app;
@@ -23,14 +21,6 @@ std::unique_ptr<CApp>& Global() {
 common::CStringWrapper& ResultHolder() {
     static common::CStringWrapper holder;
     return holder;
-}
-
-int IntArg(const kolm3vm::HLLCell* arguments, int index) {
-    return static_cast<int>(static_cast<std::uint32_t>(arguments[index]));
-}
-
-void SetResult(kolm3vm::HLLCell* result, int value) {
-    *result = static_cast<kolm3vm::HLLCell>(static_cast<std::uint32_t>(value));
 }
 
 }  // namespace
@@ -114,42 +104,33 @@ bool HasCandidates() {
     return input && input->GetCandidateList() && !input->m_candidates.empty();
 }
 
+namespace {
+
+using kolm3vm::CLibraryCall;
+
+constexpr kolm3vm::SLibraryFunction kFunctions[] = {
+    {0, "inputstring::SetFont",
+     [](const CLibraryCall& call) { SetFont(call.Int(0), call.String(1), call.Int(2)); }},
+    {1, "inputstring::SetPos", [](const CLibraryCall& call) { SetPos(call.Int(0), call.Int(1)); }},
+    {2, "inputstring::Begin", [](const CLibraryCall&) { Begin(); }},
+    {3, "inputstring::End", [](const CLibraryCall&) { End(); }},
+    {4, "inputstring::OpenIME", [](const CLibraryCall&) { OpenIME(); }},
+    {5, "inputstring::CloseIME", [](const CLibraryCall&) { CloseIME(); }},
+    {6, "inputstring::GetResultText", [](const CLibraryCall& call) { call.SetPointer(GetResultText()); }},
+    {7, "inputstring::ClearResultText", [](const CLibraryCall&) { ClearResultText(); }},
+    {8, "inputstring::GetInputState", [](const CLibraryCall& call) { call.SetBool(GetInputState()); }},
+    {9, "inputstring::HasCandidates", [](const CLibraryCall& call) { call.SetBool(HasCandidates()); }},
+};
+
+}  // namespace
+
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table(kFunctions);
+    return table;
+}
+
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
-    if (function < 0 || function > kLastOperation)
-        return false;
-    switch (function) {
-        case 0:
-            SetFont(IntArg(arguments, 0), reinterpret_cast<IString*>(arguments[1]), IntArg(arguments, 2));
-            break;
-        case 1:
-            SetPos(IntArg(arguments, 0), IntArg(arguments, 1));
-            break;
-        case 2:
-            Begin();
-            break;
-        case 3:
-            End();
-            break;
-        case 4:
-            OpenIME();
-            break;
-        case 5:
-            CloseIME();
-            break;
-        case 6:
-            *result = reinterpret_cast<kolm3vm::HLLCell>(static_cast<IString*>(GetResultText()));
-            break;
-        case 7:
-            ClearResultText();
-            break;
-        case 8:
-            SetResult(result, GetInputState() ? 1 : 0);
-            break;
-        default:
-            SetResult(result, HasCandidates() ? 1 : 0);
-            break;
-    }
-    return true;
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace inputstring

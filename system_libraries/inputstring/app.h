@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 
 class IString;
 
@@ -53,7 +54,9 @@ bool GetInputState();
 // The candidate list read anew holds at least one string.
 bool HasCandidates();
 
-// The script library's dispatcher: operations 0 to 9.
+// The script library's functions, 0 to 9, and its dispatcher: false for any
+// other number.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace inputstring

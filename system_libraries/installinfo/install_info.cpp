@@ -8,7 +8,6 @@
 
 #include "foundation/registry.h"
 #include "platform/text/sjis.h"
-#include "system_libraries/library_arguments.h"
 
 namespace installinfo {
 
@@ -77,12 +76,25 @@ bool IsInstalled(const std::string& title) {
     return false;
 }
 
+namespace {
+
+void IsInstalledFunction(const kolm3vm::CLibraryCall& call) {
+    call.SetBool(IsInstalled(call.Text(0)));
+}
+
+constexpr kolm3vm::SLibraryFunction kFunctions[] = {
+    {0, "IsInstalled", &IsInstalledFunction},
+};
+
+}  // namespace
+
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table(kFunctions);
+    return table;
+}
+
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
-    if (function != 0)
-        return false;
-    const systemlibrary::CLibraryArguments args(arguments, result);
-    args.SetBool(IsInstalled(args.Text(0)));
-    return true;
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace installinfo

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 
 // The "InstallInfo" script library: whether a sister product is installed,
 // told by registry keys below HKEY_LOCAL_MACHINE (the registry store's HKLM
@@ -31,7 +32,8 @@ std::vector<TableEntry> LoadTable();
 // order) opens for reading; a title that is not there reaches no key.
 bool IsInstalled(const std::string& title);
 
-// Operation 0; false for any other number.
+// The library's one function, 0, and its dispatcher: false for any other number.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace installinfo

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "system_libraries/library_arguments.h"
 
 namespace marmot {
 
@@ -54,12 +53,30 @@ CMarmotModelEngine* GetEngine() {
     return Engine().get();
 }
 
-bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
+namespace {
+
+// Fails without an engine.
+bool UpdateModelsFunction(const kolm3vm::CLibraryCall& call) {
     CMarmotModelEngine* engine = GetEngine();
-    if (!engine || function != 0)
+    if (!engine)
         return false;
-    systemlibrary::CLibraryArguments(arguments, result).SetBool(engine->UpdateModels());
+    call.SetBool(engine->UpdateModels());
     return true;
+}
+
+constexpr kolm3vm::SLibraryFunction kFunctions[] = {
+    {0, "UpdateModels", &UpdateModelsFunction},
+};
+
+}  // namespace
+
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table(kFunctions);
+    return table;
+}
+
+bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace marmot

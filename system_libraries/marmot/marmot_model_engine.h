@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 #include "system_libraries/marmot/marmot_model_engine_interface.h"
 
 // The "MarmotModelEngine" script library and the model-update service behind
@@ -35,7 +36,9 @@ void Destroy();
 // Null while none exists.
 CMarmotModelEngine* GetEngine();
 
-// Operation 0; false for any other number (and without an engine).
+// The library's one function, 0, and its dispatcher: false for any other
+// number (and without an engine).
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace marmot

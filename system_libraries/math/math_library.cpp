@@ -7,13 +7,11 @@
 
 #include "foundation/m_rand.h"
 #include "script_vm/vm_interface.h"
-#include "system_libraries/library_arguments.h"
 
 namespace math {
 
 namespace {
 
-constexpr int kLastFunction = 24;
 // Beyond this many points the integer factorials no longer fit 32 bits.
 constexpr std::int32_t kIntegerFactorialPoints = 13;
 
@@ -105,127 +103,174 @@ bool BezierPoint(IVMArray* xs, IVMArray* ys, std::int32_t count, float t, std::i
     return true;
 }
 
-bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
-    if (function < 0 || function > kLastFunction)
-        return false;
-    const systemlibrary::CLibraryArguments args(arguments, result);
-    switch (function) {
-        case 0:
-            args.SetFloat(std::cos(DegreesToRadians(args.Float(0))));
-            break;
-        case 1:
-            args.SetFloat(std::sin(DegreesToRadians(args.Float(0))));
-            break;
-        case 2:
-            args.SetFloat(std::tan(DegreesToRadians(args.Float(0))));
-            break;
-        case 3:
-            args.SetFloat(std::sqrt(args.Float(0)));
-            break;
-        case 4:
-            args.SetFloat(std::asin(args.Float(0)));
-            break;
-        case 5:
-            args.SetFloat(std::acos(args.Float(0)));
-            break;
-        case 6:
-            args.SetFloat(std::atan(args.Float(0)));
-            break;
-        case 7:
-            args.SetFloat(static_cast<float>(
-                std::atan2(static_cast<double>(args.Float(0)), static_cast<double>(args.Float(1)))));
-            break;
-        case 8: {
-            // The most negative int has no positive counterpart and stays.
-            const std::int32_t value = args.Int(0);
-            args.SetInt(value < 0 && value != INT_MIN ? -value : value);
-            break;
-        }
-        case 9: {
-            const float value = args.Float(0);
-            args.SetFloat(value < 0.0f ? -value : value);
-            break;
-        }
-        case 10:
-            args.SetFloat(std::pow(args.Float(0), args.Float(1)));
-            break;
-        case 11:
-            if (CMRand* generator = GetGlobalRand())
-                generator->SetSeed(static_cast<std::uint32_t>(args.Int(0)));
-            break;
-        case 12:
-            RandomizeGlobalRand();
-            break;
-        case 13:
-            args.SetInt(RandInt());
-            break;
-        case 14: {
-            CMRand* generator = GetGlobalRand();
-            args.SetFloat(generator ? WordToRandFloat(generator->NextUInt()) : 0.0f);
-            break;
-        }
-        case 15: {
-            const std::int32_t a = args.Int(0);
-            const std::int32_t b = args.Int(1);
-            args.SetInt(a < b ? a : b);
-            break;
-        }
-        case 16: {
-            const float a = args.Float(0);
-            const float b = args.Float(1);
-            args.SetFloat(b > a ? a : b);
-            break;
-        }
-        case 17: {
-            const std::int32_t a = args.Int(0);
-            const std::int32_t b = args.Int(1);
-            args.SetInt(a > b ? a : b);
-            break;
-        }
-        case 18: {
-            const float a = args.Float(0);
-            const float b = args.Float(1);
-            args.SetFloat(a > b ? a : b);
-            break;
-        }
-        case 19: {
-            std::int32_t* a = args.RefInt(0);
-            std::int32_t* b = args.RefInt(1);
-            if (a && b)
-                std::swap(*a, *b);
-            break;
-        }
-        case 20: {
-            float* a = args.RefFloat(0);
-            float* b = args.RefFloat(1);
-            if (a && b)
-                std::swap(*a, *b);
-            break;
-        }
-        case 21:
-            args.SetFloat(std::log(args.Float(0)));
-            break;
-        case 22:
-            args.SetFloat(std::log10(args.Float(0)));
-            break;
-        case 23:
-            args.SetInt(TruncateToInt(std::ceil(static_cast<double>(args.Float(0)))));
-            break;
-        case 24: {
-            std::int32_t x = 0;
-            std::int32_t y = 0;
-            const bool done = BezierPoint(args.Array(0), args.Array(1), args.Int(2), args.Float(3), x, y);
-            if (done) {
-                if (std::int32_t* out = args.RefInt(4))
-                    *out = x;
-                if (std::int32_t* out = args.RefInt(5))
-                    *out = y;
-            }
-            args.SetBool(done);
-            break;
-        }
+namespace {
+
+using kolm3vm::CLibraryCall;
+
+void Cos(const CLibraryCall& call) {
+    call.SetFloat(std::cos(DegreesToRadians(call.Float(0))));
+}
+
+void Sin(const CLibraryCall& call) {
+    call.SetFloat(std::sin(DegreesToRadians(call.Float(0))));
+}
+
+void Tan(const CLibraryCall& call) {
+    call.SetFloat(std::tan(DegreesToRadians(call.Float(0))));
+}
+
+void Sqrt(const CLibraryCall& call) {
+    call.SetFloat(std::sqrt(call.Float(0)));
+}
+
+void Asin(const CLibraryCall& call) {
+    call.SetFloat(std::asin(call.Float(0)));
+}
+
+void Acos(const CLibraryCall& call) {
+    call.SetFloat(std::acos(call.Float(0)));
+}
+
+void Atan(const CLibraryCall& call) {
+    call.SetFloat(std::atan(call.Float(0)));
+}
+
+void Atan2(const CLibraryCall& call) {
+    call.SetFloat(
+        static_cast<float>(std::atan2(static_cast<double>(call.Float(0)), static_cast<double>(call.Float(1)))));
+}
+
+void AbsInt(const CLibraryCall& call) {
+    // The most negative int has no positive counterpart and stays.
+    const std::int32_t value = call.Int(0);
+    call.SetInt(value < 0 && value != INT_MIN ? -value : value);
+}
+
+void AbsFloat(const CLibraryCall& call) {
+    const float value = call.Float(0);
+    call.SetFloat(value < 0.0f ? -value : value);
+}
+
+void Pow(const CLibraryCall& call) {
+    call.SetFloat(std::pow(call.Float(0), call.Float(1)));
+}
+
+void SetRandomSeed(const CLibraryCall& call) {
+    if (CMRand* generator = GetGlobalRand())
+        generator->SetSeed(static_cast<std::uint32_t>(call.Int(0)));
+}
+
+void Randomize(const CLibraryCall&) {
+    RandomizeGlobalRand();
+}
+
+void Rand(const CLibraryCall& call) {
+    call.SetInt(RandInt());
+}
+
+void RandFloat(const CLibraryCall& call) {
+    CMRand* generator = GetGlobalRand();
+    call.SetFloat(generator ? WordToRandFloat(generator->NextUInt()) : 0.0f);
+}
+
+void MinInt(const CLibraryCall& call) {
+    const std::int32_t a = call.Int(0);
+    const std::int32_t b = call.Int(1);
+    call.SetInt(a < b ? a : b);
+}
+
+void MinFloat(const CLibraryCall& call) {
+    const float a = call.Float(0);
+    const float b = call.Float(1);
+    call.SetFloat(b > a ? a : b);
+}
+
+void MaxInt(const CLibraryCall& call) {
+    const std::int32_t a = call.Int(0);
+    const std::int32_t b = call.Int(1);
+    call.SetInt(a > b ? a : b);
+}
+
+void MaxFloat(const CLibraryCall& call) {
+    const float a = call.Float(0);
+    const float b = call.Float(1);
+    call.SetFloat(a > b ? a : b);
+}
+
+void SwapInt(const CLibraryCall& call) {
+    std::int32_t* a = call.RefInt(0);
+    std::int32_t* b = call.RefInt(1);
+    if (a && b)
+        std::swap(*a, *b);
+}
+
+void SwapFloat(const CLibraryCall& call) {
+    float* a = call.RefFloat(0);
+    float* b = call.RefFloat(1);
+    if (a && b)
+        std::swap(*a, *b);
+}
+
+void Log(const CLibraryCall& call) {
+    call.SetFloat(std::log(call.Float(0)));
+}
+
+void Log10(const CLibraryCall& call) {
+    call.SetFloat(std::log10(call.Float(0)));
+}
+
+void CeilInt(const CLibraryCall& call) {
+    call.SetInt(TruncateToInt(std::ceil(static_cast<double>(call.Float(0)))));
+}
+
+void Bezier(const CLibraryCall& call) {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    const bool done = BezierPoint(call.Array(0), call.Array(1), call.Int(2), call.Float(3), x, y);
+    if (done) {
+        call.SetRefInt(4, x);
+        call.SetRefInt(5, y);
     }
-    return true;
+    call.SetBool(done);
+}
+
+constexpr kolm3vm::SLibraryFunction kFunctions[] = {
+    {0, "Cos", &Cos},
+    {1, "Sin", &Sin},
+    {2, "Tan", &Tan},
+    {3, "Sqrt", &Sqrt},
+    {4, "Asin", &Asin},
+    {5, "Acos", &Acos},
+    {6, "Atan", &Atan},
+    {7, "Atan2", &Atan2},
+    {8, "AbsInt", &AbsInt},
+    {9, "AbsFloat", &AbsFloat},
+    {10, "Pow", &Pow},
+    {11, "SetRandomSeed", &SetRandomSeed},
+    {12, "Randomize", &Randomize},
+    {13, "Rand", &Rand},
+    {14, "RandFloat", &RandFloat},
+    {15, "MinInt", &MinInt},
+    {16, "MinFloat", &MinFloat},
+    {17, "MaxInt", &MaxInt},
+    {18, "MaxFloat", &MaxFloat},
+    {19, "SwapInt", &SwapInt},
+    {20, "SwapFloat", &SwapFloat},
+    {21, "Log", &Log},
+    {22, "Log10", &Log10},
+    {23, "CeilInt", &CeilInt},
+    {24, "Bezier", &Bezier},
+};
+
+}  // namespace
+
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table(kFunctions);
+    return table;
+}
+
+bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace math

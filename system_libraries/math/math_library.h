@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 
 class IVMArray;
 
@@ -12,7 +13,8 @@ class IVMArray;
 // registers the dispatcher beside the generator.
 namespace math {
 
-// Operations 0 to 24; false for any other number.
+// The library's functions, 0 to 24, and its dispatcher: false for any other number.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 // A random word as a float in [0, 1): w × 2^-32, rounded to single

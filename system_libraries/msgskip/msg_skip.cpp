@@ -8,7 +8,6 @@
 #include "foundation/file_image_maker.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
-#include "system_libraries/library_slots.h"
 #include "system_libraries/packed_save_file.h"
 #include "platform/file/host_path.h"
 
@@ -121,16 +120,37 @@ bool Save() {
     return !g_msgSkip || g_msgSkip->Save();
 }
 
-bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
-    if (function != 0 && function != 1)
-        return false;
+namespace {
+
+// Both fail without the library object.
+bool SetReadCall(const kolm3vm::CLibraryCall& call) {
     if (!g_msgSkip)
         return false;
-    if (function == 0)
-        g_msgSkip->SetRead(libraryslots::Int(arguments, 0));
-    else
-        libraryslots::SetResult(result, g_msgSkip->IsRead(libraryslots::Int(arguments, 0)) ? 1 : 0);
+    g_msgSkip->SetRead(call.Int(0));
     return true;
+}
+
+bool IsReadCall(const kolm3vm::CLibraryCall& call) {
+    if (!g_msgSkip)
+        return false;
+    call.SetBool(g_msgSkip->IsRead(call.Int(0)));
+    return true;
+}
+
+constexpr kolm3vm::SLibraryFunction kFunctions[] = {
+    {0, "msgskip::SetRead", &SetReadCall},
+    {1, "msgskip::IsRead", &IsReadCall},
+};
+
+}  // namespace
+
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table(kFunctions);
+    return table;
+}
+
+bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace msgskip

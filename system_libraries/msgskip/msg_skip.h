@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 
 // "MsgSkip": one bit per message of the compiled script, set once the player
 // has read it, kept in "<prefix>MsgSkip.msk" in the save folder. The main
@@ -47,7 +48,9 @@ CMsgSkip* GetMsgSkip();
 bool Init(std::int32_t messageCount, const std::string& path);
 bool Save();
 
-// Dispatcher of the script library "MsgSkip" (operations 0 and 1).
+// The script library "MsgSkip": its functions, operations 0 and 1, and their
+// dispatcher.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace msgskip

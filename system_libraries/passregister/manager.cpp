@@ -2,14 +2,10 @@
 
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
-#include "system_libraries/library_slots.h"
 
 namespace passregister {
 
 namespace {
-
-using kolm3vm::HLLCell;
-namespace slots = libraryslots;
 
 std::unique_ptr<CManager> g_manager;
 
@@ -34,35 +30,68 @@ bool Change(CPassRegister& reg, Set& set, const Value& value, bool add) {
     return reg.Save();
 }
 
-bool Run(std::uint32_t number, const HLLCell* a) {
-    CPassRegister& reg = g_manager->GetRegister(slots::Int(a, 0));
-    if (number == 0) {
-        reg.m_fileName = slots::Text(a, 1);
-        return true;
-    }
+using kolm3vm::CLibraryCall;
+
+// Slot 0 names the register, made on first use; the operation's answer goes
+// into the result cell. Fails only without the manager.
+template <bool (*Operation)(CPassRegister&, const CLibraryCall&)>
+bool OnRegister(const CLibraryCall& call) {
+    if (!g_manager)
+        return false;
+    CPassRegister& reg = g_manager->GetRegister(call.Int(0));
+    call.SetBool(Operation(reg, call));
+    return true;
+}
+
+bool SetRegisterFile(CPassRegister& reg, const CLibraryCall& call) {
+    reg.m_fileName = call.Text(1);
+    return true;
+}
+
+bool AddNumber(CPassRegister& reg, const CLibraryCall& call) {
+    return Prelude(reg) && Change(reg, reg.m_numbers, call.Int(1), true);
+}
+
+bool AddText(CPassRegister& reg, const CLibraryCall& call) {
+    return Prelude(reg) && Change(reg, reg.m_texts, call.Text(1), true);
+}
+
+bool RemoveNumber(CPassRegister& reg, const CLibraryCall& call) {
+    return Prelude(reg) && Change(reg, reg.m_numbers, call.Int(1), false);
+}
+
+bool RemoveText(CPassRegister& reg, const CLibraryCall& call) {
+    return Prelude(reg) && Change(reg, reg.m_texts, call.Text(1), false);
+}
+
+bool ClearRegister(CPassRegister& reg, const CLibraryCall&) {
     if (!Prelude(reg))
         return false;
-    switch (number) {
-        case 1:
-            return Change(reg, reg.m_numbers, slots::Int(a, 1), true);
-        case 2:
-            return Change(reg, reg.m_texts, slots::Text(a, 1), true);
-        case 3:
-            return Change(reg, reg.m_numbers, slots::Int(a, 1), false);
-        case 4:
-            return Change(reg, reg.m_texts, slots::Text(a, 1), false);
-        case 5:
-            if (reg.m_numbers.empty() && reg.m_texts.empty())
-                return true;
-            reg.m_numbers.clear();
-            reg.m_texts.clear();
-            return reg.Save();
-        case 6:
-            return reg.m_numbers.count(slots::Int(a, 1)) != 0;
-        default:
-            return reg.m_texts.count(slots::Text(a, 1)) != 0;
-    }
+    if (reg.m_numbers.empty() && reg.m_texts.empty())
+        return true;
+    reg.m_numbers.clear();
+    reg.m_texts.clear();
+    return reg.Save();
 }
+
+bool HasNumber(CPassRegister& reg, const CLibraryCall& call) {
+    return Prelude(reg) && reg.m_numbers.count(call.Int(1)) != 0;
+}
+
+bool HasText(CPassRegister& reg, const CLibraryCall& call) {
+    return Prelude(reg) && reg.m_texts.count(call.Text(1)) != 0;
+}
+
+constexpr kolm3vm::SLibraryFunction kFunctions[] = {
+    {0, "passregister::SetRegisterFile", &OnRegister<&SetRegisterFile>},
+    {1, "passregister::AddNumber", &OnRegister<&AddNumber>},
+    {2, "passregister::AddText", &OnRegister<&AddText>},
+    {3, "passregister::RemoveNumber", &OnRegister<&RemoveNumber>},
+    {4, "passregister::RemoveText", &OnRegister<&RemoveText>},
+    {5, "passregister::ClearRegister", &OnRegister<&ClearRegister>},
+    {6, "passregister::HasNumber", &OnRegister<&HasNumber>},
+    {7, "passregister::HasText", &OnRegister<&HasText>},
+};
 
 }  // namespace
 
@@ -87,12 +116,13 @@ CManager* GetManager() {
     return g_manager.get();
 }
 
-bool HLLDispatch(int function, HLLCell* arguments, HLLCell* result) {
-    const auto number = static_cast<std::uint32_t>(function);
-    if (number > 7 || !g_manager)
-        return false;
-    slots::SetResult(result, Run(number, arguments));
-    return true;
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table(kFunctions);
+    return table;
+}
+
+bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace passregister

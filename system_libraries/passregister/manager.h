@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 #include "system_libraries/passregister/pass_register.h"
 
 // "PassRegister": numbered registers, each a set of ints and a set of texts
@@ -29,7 +30,9 @@ bool Create();
 void Destroy();
 CManager* GetManager();
 
-// Dispatcher of the script library "PassRegister" (operations 0 to 7).
+// The script library "PassRegister": its functions, operations 0 to 7, and
+// their dispatcher.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace passregister

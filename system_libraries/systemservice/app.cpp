@@ -203,9 +203,4 @@ std::pair<int, int> GetScreenSize() {
     return {app->GetScreenWidth(), app->GetScreenHeight()};
 }
 
-bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
-    CApp* app = GetApp();
-    return app != nullptr && app->Dispatch(function, arguments, result);
-}
-
 }  // namespace systemservice

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 
 class IDisableScreensaver;
 class IDXOption;
@@ -47,9 +48,6 @@ public:
     int GetScreenWidth() const;
     int GetScreenHeight() const;
 
-    // Runs operation 0 to 45; false for any other number.
-    bool Dispatch(int op, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
-
     // Capture of the current view into the array, reduced by the divisor (a
     // power of two); false with the array untouched on any failure.
     bool CaptureScreen(IVMArray* pixels, int divisor);
@@ -57,6 +55,9 @@ public:
     std::string GetManualPath();
 
 private:
+    // The script library's functions (dispatch.cpp).
+    friend class COperations;
+
     bool IsVolumeIndex(int index);
     // The kept surface when it has the size, else a new one kept in its
     // place; null when none can be made.
@@ -94,7 +95,9 @@ CApp* GetApp();
 // The library object's screen size once bound; 0 x 0 without one or unbound.
 std::pair<int, int> GetScreenSize();
 
-// The script library's dispatcher.
+// The script library's functions, 0 to 45, and its dispatcher: false for any
+// other number, and for every number without the library object.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace systemservice

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "foundation/path_functions.h"
-#include "foundation/string_wrapper.h"
 #include "system_libraries/fileoperation/script_write_path.h"
 
 namespace textfilewriter {
@@ -14,12 +13,6 @@ namespace {
 std::unique_ptr<CTextFileWriter>& Writer() {
     static std::unique_ptr<CTextFileWriter> writer;
     return writer;
-}
-
-std::string TextArg(const kolm3vm::HLLCell* arguments, int index) {
-    auto* text = reinterpret_cast<IString*>(arguments[index]);
-    const char* bytes = text ? text->Get() : nullptr;
-    return bytes ? std::string(bytes) : std::string();
 }
 
 }  // namespace
@@ -99,24 +92,33 @@ void Destroy() {
     Writer().reset();
 }
 
+namespace {
+
+// Every function answers with its operation's bool.
+template <bool (*Operation)(const std::string&)>
+void AnswerWithText(const kolm3vm::CLibraryCall& call) {
+    call.SetBool(Operation(call.Text(0)));
+}
+template <bool (*Operation)()>
+void Answer(const kolm3vm::CLibraryCall& call) {
+    call.SetBool(Operation());
+}
+
+constexpr kolm3vm::SLibraryFunction kFunctions[] = {
+    {0, "textfilewriter::OpenTextFile", &AnswerWithText<&OpenTextFile>},
+    {1, "textfilewriter::CloseTextFile", &Answer<&CloseTextFile>},
+    {2, "textfilewriter::WriteText", &AnswerWithText<&WriteText>},
+};
+
+}  // namespace
+
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table(kFunctions);
+    return table;
+}
+
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
-    bool answer = false;
-    switch (function) {
-        case 0:
-            answer = OpenTextFile(TextArg(arguments, 0));
-            break;
-        case 1:
-            answer = CloseTextFile();
-            break;
-        case 2:
-            answer = WriteText(TextArg(arguments, 0));
-            break;
-        default:
-            return false;
-    }
-    if (result)
-        *result = answer ? 1 : 0;
-    return true;
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace textfilewriter

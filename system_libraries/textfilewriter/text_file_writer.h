@@ -4,6 +4,7 @@
 
 #include "foundation/file.h"
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 
 // The "TextFileWriter" script library: one text file at a time, written with
 // Windows line ends (a lone LF becomes CR LF). The writer is made by the
@@ -46,6 +47,8 @@ bool WriteText(const std::string& text);
 // The component teardown: deletes a writer that is still there.
 void Destroy();
 
+// The library's functions, ops 0 to 2, and their dispatcher.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace textfilewriter

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "foundation/file_functions.h"
-#include "system_libraries/library_slots.h"
 #include "system_libraries/save_paths.h"
 
 namespace vsfile {
@@ -139,62 +138,104 @@ CVSFile* GetVSFile() {
     return g_file.get();
 }
 
-bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
-    namespace slots = libraryslots;
-    const auto number = static_cast<std::uint32_t>(function);
-    if (number > 10 || !g_file)
+namespace {
+
+using kolm3vm::CLibraryCall;
+
+// The operation's answer goes into the result cell; fails only without the
+// library object.
+template <bool (*Operation)(CVSFile&, const CLibraryCall&)>
+bool OnFile(const CLibraryCall& call) {
+    if (!g_file)
         return false;
-    CVSFile& file = *g_file;
-    const kolm3vm::HLLCell* a = arguments;
-    bool answer = false;
-    switch (number) {
-        case 0:
-            answer = file.OpenWrite(slots::Text(a, 0));
-            break;
-        case 1:
-            answer = file.OpenRead(slots::Text(a, 0));
-            break;
-        case 2:
-            answer = file.Close();
-            break;
-        case 3:
-            answer = file.WriteBool(slots::Int(a, 0));
-            break;
-        case 4:
-            answer = file.WriteInt(slots::Int(a, 0));
-            break;
-        case 5:
-            answer = file.WriteFloat(slots::Float(a, 0));
-            break;
-        case 6:
-            answer = file.WriteString(slots::Text(a, 0));
-            break;
-        case 7:
-        case 8: {
-            std::int32_t value = 0;
-            answer = number == 7 ? file.ReadBool(value) : file.ReadInt(value);
-            if (answer)
-                slots::SetRef(a, 0, value);
-            break;
-        }
-        case 9: {
-            float value = 0.0f;
-            answer = file.ReadFloat(value);
-            if (answer)
-                slots::SetRef(a, 0, value);
-            break;
-        }
-        default: {
-            std::string value;
-            answer = file.ReadString(value);
-            if (answer)
-                if (IString* out = slots::TextRef(a, 0))
-                    out->Set(value.c_str());
-            break;
-        }
-    }
-    slots::SetResult(result, answer ? 1 : 0);
+    call.SetBool(Operation(*g_file, call));
     return true;
+}
+
+bool OpenWrite(CVSFile& file, const CLibraryCall& call) {
+    return file.OpenWrite(call.Text(0));
+}
+
+bool OpenRead(CVSFile& file, const CLibraryCall& call) {
+    return file.OpenRead(call.Text(0));
+}
+
+bool Close(CVSFile& file, const CLibraryCall&) {
+    return file.Close();
+}
+
+bool WriteBool(CVSFile& file, const CLibraryCall& call) {
+    return file.WriteBool(call.Int(0));
+}
+
+bool WriteInt(CVSFile& file, const CLibraryCall& call) {
+    return file.WriteInt(call.Int(0));
+}
+
+bool WriteFloat(CVSFile& file, const CLibraryCall& call) {
+    return file.WriteFloat(call.Float(0));
+}
+
+bool WriteString(CVSFile& file, const CLibraryCall& call) {
+    return file.WriteString(call.Text(0));
+}
+
+// The reads fill the reference of slot 0 only when they succeed.
+bool ReadBool(CVSFile& file, const CLibraryCall& call) {
+    std::int32_t value = 0;
+    if (!file.ReadBool(value))
+        return false;
+    call.SetRefInt(0, value);
+    return true;
+}
+
+bool ReadInt(CVSFile& file, const CLibraryCall& call) {
+    std::int32_t value = 0;
+    if (!file.ReadInt(value))
+        return false;
+    call.SetRefInt(0, value);
+    return true;
+}
+
+bool ReadFloat(CVSFile& file, const CLibraryCall& call) {
+    float value = 0.0f;
+    if (!file.ReadFloat(value))
+        return false;
+    call.SetRefFloat(0, value);
+    return true;
+}
+
+bool ReadString(CVSFile& file, const CLibraryCall& call) {
+    std::string value;
+    if (!file.ReadString(value))
+        return false;
+    call.SetRefText(0, value);
+    return true;
+}
+
+constexpr kolm3vm::SLibraryFunction kFunctions[] = {
+    {0, "vsfile::OpenWrite", &OnFile<&OpenWrite>},
+    {1, "vsfile::OpenRead", &OnFile<&OpenRead>},
+    {2, "vsfile::Close", &OnFile<&Close>},
+    {3, "vsfile::WriteBool", &OnFile<&WriteBool>},
+    {4, "vsfile::WriteInt", &OnFile<&WriteInt>},
+    {5, "vsfile::WriteFloat", &OnFile<&WriteFloat>},
+    {6, "vsfile::WriteString", &OnFile<&WriteString>},
+    {7, "vsfile::ReadBool", &OnFile<&ReadBool>},
+    {8, "vsfile::ReadInt", &OnFile<&ReadInt>},
+    {9, "vsfile::ReadFloat", &OnFile<&ReadFloat>},
+    {10, "vsfile::ReadString", &OnFile<&ReadString>},
+};
+
+}  // namespace
+
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table(kFunctions);
+    return table;
+}
+
+bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace vsfile

@@ -8,6 +8,7 @@
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
 #include "script_vm/hll_cell.h"
+#include "script_vm/library_table.h"
 
 // "VSFile": a sequence of tagged values (bool, int, float, string) written to
 // a file of the script's choosing and read back in order. One file is open at
@@ -65,7 +66,9 @@ bool Create();
 void Destroy();
 CVSFile* GetVSFile();
 
-// Dispatcher of the script library "VSFile" (operations 0 to 10).
+// The script library "VSFile": its functions, operations 0 to 10, and their
+// dispatcher.
+const kolm3vm::CLibraryTable& FunctionTable();
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result);
 
 }  // namespace vsfile

@@ -74,9 +74,7 @@ public:
     void Wheel(int notches) {
         c.m_window.Wheel(notches);
         c.Frame();
-        ibis::CIbisInputEngine* engine = ibis::GetInputEngine();
-        if (engine && engine->Bind() && engine->GetMouseWheel())
-            engine->GetMouseWheel()->Clear();
+        c.m_window.Window().GetMouseWheel().Clear();
     }
     // Script text, focus by a click at its start, the caret moved right.
     void Start(const std::string& text, int caret) {

@@ -352,6 +352,71 @@ TEST_F(ScrollbarInputTest, TrackPressCentresTheBarAndTheDragFollows) {
     }
 }
 
+// No game window and no main system: the controller's press and the bar's
+// drag are read from the host input the test gives, and from nowhere else.
+class ScrollbarScriptedInputTest : public testing::Test {
+protected:
+    void SetUp() override {
+        graph::Create();
+        surfacefactory::Create();
+        partstest::StartSpriteEngine(m_factory, m_graph);
+        CGUIPartsView::Register();
+        CGUIButtonView::Register();
+        CGUIScrollbarView::RegisterBoth();
+        m_host.m_width = 640;
+        m_host.m_height = 480;
+        m_host.m_x = 600;
+        m_host.m_y = 470;
+        m_stack = std::make_unique<CGUIControllerStack>(&m_messages);
+        m_stack->Init(nullptr, &m_factory, &m_engine, &m_graph, &m_sounds);
+        m_stack->GetTop();
+        m_stack->LatchAll();
+        Frame();
+    }
+    void TearDown() override {
+        m_stack.reset();
+        for (int kind = 0; kind < kViewKindCount; ++kind)
+            CGUIViewFactory::Register(kind, nullptr);
+        chipmunk::Destroy();
+    }
+    void Frame() { m_stack->Update(widgetinput::CWidgetInputContext::kFrame, false, true); }
+    void MoveTo(int x, int y) {
+        m_host.m_x = x;
+        m_host.m_y = y;
+        Frame();
+    }
+
+    partstest::CScriptedHostInput m_host;
+    CGUIMessageList m_messages;
+    CSoundManager m_sounds;
+    partsengine::CSurfaceFactory m_factory;
+    partsengine::CGraph m_graph;
+    CSpriteEngineWrapper m_engine;
+    std::unique_ptr<CGUIControllerStack> m_stack;
+};
+
+TEST_F(ScrollbarScriptedInputTest, PressAndDragComeFromTheHostInput) {
+    CGUIComponent* part = m_stack->Get(1);
+    part->GetModel().m_x = 20;
+    part->GetModel().m_y = 100;
+    auto* bar = dynamic_cast<CGUIScrollbarView*>(part->MakeView(kViewHScrollbar));
+    ASSERT_NE(bar, nullptr);
+    bar->GetModel().SetVisible(4);  // track from 44, 192 pixels of play for a bar of 16
+    Frame();
+    MoveTo(200, 110);
+    m_host.m_down.insert(platform::window::vk::kLButton);
+    Frame();
+    const float pressed = (200.0f - 44.0f - 8.0f) / 192.0f;
+    EXPECT_FLOAT_EQ(bar->GetModel().GetRate(), pressed);
+    MoveTo(160, 140);
+    EXPECT_FLOAT_EQ(bar->GetModel().GetRate(), -40.0f / 192.0f + pressed);
+    // Released: moving no longer drags.
+    m_host.m_down.clear();
+    Frame();
+    MoveTo(470, 140);
+    EXPECT_FLOAT_EQ(bar->GetModel().GetRate(), -40.0f / 192.0f + pressed);
+}
+
 TEST_F(ScrollbarInputTest, NoFreeTrackLeavesTheRate) {
     // The track is exactly the bar: a press and a drag keep the rate.
     CGUIScrollbarView* bar = Horizontal(1, 20, 100);

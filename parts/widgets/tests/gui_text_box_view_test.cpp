@@ -16,7 +16,6 @@
 #include "parts/clipboard_wrapper.h"
 #include "parts/construction_sprite.h"
 #include "parts/ll_parts.h"
-#include "parts/ibis_input_wrapper.h"
 #include "parts/text_sprite.h"
 #include "parts/widgets/sjis_chars.h"
 #include "parts/widgets/tests/text_box_context.h"

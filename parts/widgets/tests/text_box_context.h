@@ -1,8 +1,8 @@
 #pragma once
 
 // A text box on the real input path: the in-process game window feeds keys,
-// buttons, the mouse and typed text to the input engine and the text-input
-// component; a controller stack polls them a frame at a time (33 ms); the
+// buttons, the mouse and typed text to the main system's host input and the
+// text-input component; a controller stack polls them a frame at a time (33 ms); the
 // sprite engine measures text in the host font's cells (font type 0: a
 // half-width character is half the size, rounded up, a full-width one the
 // size) and the part sprites build their pictures in memory.
@@ -26,12 +26,12 @@
 #include "parts/sound_manager.h"
 #include "parts/sprite_engine_wrapper.h"
 #include "parts/surface_factory.h"
+#include "parts/tests/host_input_fixture.h"
 #include "parts/tests/sprite_engine_start.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_text_box_view.h"
 #include "platform/window/messages.h"
 #include "system_libraries/clipboard_library.h"
-#include "system_libraries/ibis_input_engine.h"
 #include "system_libraries/inputstring/app.h"
 #include "testing/input_test_window.h"
 
@@ -72,7 +72,7 @@ public:
     static constexpr int kFrame = 33;
 
     bool Ready() {
-        if (!m_window.Ok() || !ibis::Create() || !inputstring::Create() || !clipboard::Create())
+        if (!m_window.Ok() || !inputstring::Create() || !clipboard::Create())
             return false;
         m_window.Window().GetInputString().SetInputMethod(&m_method);
         graph::Create();
@@ -104,7 +104,6 @@ public:
         m_window.Window().GetInputString().SetInputMethod(nullptr);
         clipboard::Destroy();
         inputstring::Destroy();
-        ibis::Destroy();
     }
 
     // A text box part at (x, y), 200 x 30 with its font following the height.
@@ -176,6 +175,7 @@ public:
     }
 
     testsupport::CInputTestWindow m_window;
+    partstest::CInstalledHostInput m_hostInput;
     CRecordingMethod m_method;
     CGUIMessageList m_messages;
     CSoundManager m_sounds;

@@ -2,7 +2,7 @@
 
 // Scroll bars, list boxes and combo boxes on the real input path: the
 // in-process game window feeds the mouse, its buttons and the wheel to the
-// input engine; a controller stack polls them a frame at a time (33 ms); the
+// main system's host input; a controller stack polls them a frame at a time (33 ms); the
 // part sprites build their pictures in memory.
 #include <memory>
 #include <string>
@@ -20,13 +20,13 @@
 #include "parts/sound_manager.h"
 #include "parts/sprite_engine_wrapper.h"
 #include "parts/surface_factory.h"
+#include "parts/tests/host_input_fixture.h"
 #include "parts/tests/sprite_engine_start.h"
 #include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_combo_box_view.h"
 #include "parts/widgets/gui_list_box_view.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_scrollbar_view.h"
-#include "system_libraries/ibis_input_engine.h"
 #include "testing/input_test_window.h"
 
 namespace widgetinput {
@@ -38,7 +38,7 @@ public:
     static constexpr int kFrame = 33;
 
     bool Ready() {
-        if (!m_window.Ok() || !ibis::Create())
+        if (!m_window.Ok())
             return false;
         graph::Create();
         surfacefactory::Create();
@@ -65,7 +65,6 @@ public:
         for (int kind = 0; kind < kViewKindCount; ++kind)
             CGUIViewFactory::Register(kind, nullptr);
         chipmunk::Destroy();
-        ibis::Destroy();
     }
 
     // Part `number` at (x, y), made of the view kind.
@@ -101,9 +100,7 @@ public:
     void Wheel(int notches) {
         m_window.Wheel(notches);
         Frame();
-        ibis::CIbisInputEngine* engine = ibis::GetInputEngine();
-        if (engine && engine->Bind() && engine->GetMouseWheel())
-            engine->GetMouseWheel()->Clear();
+        m_window.Window().GetMouseWheel().Clear();
     }
     void Click(int x, int y) {
         Move(x, y);
@@ -131,6 +128,7 @@ public:
     }
 
     testsupport::CInputTestWindow m_window;
+    partstest::CInstalledHostInput m_hostInput;
     CGUIMessageList m_messages;
     CSoundManager m_sounds;
     partsengine::CSurfaceFactory m_factory;
