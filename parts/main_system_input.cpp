@@ -1,18 +1,10 @@
 #include "parts/main_system_input.h"
 
 #include "foundation/app.h"
+#include "main_system/game_key_state.h"
 #include "main_system/main_system_interfaces.h"
-#include "platform/window/messages.h"
-#include "platform/window/window.h"
 
 namespace partsengine {
-
-namespace {
-
-constexpr int kFirstIgnoredKey = 121;  // F10
-constexpr int kLastIgnoredKey = 135;   // F24
-
-}  // namespace
 
 bool CMainSystemInput::Bind() {
     if (m_bound)
@@ -43,19 +35,7 @@ bool CMainSystemInput::GetWheel(int& forward, int& backward) {
 }
 
 bool CMainSystemInput::IsKeyDown(int virtualKey) {
-    if (!Bind() || !m_windowActive->IsWindowActive())
-        return false;
-    if (virtualKey >= kFirstIgnoredKey && virtualKey <= kLastIgnoredKey)
-        return false;
-    if (!(platform::window::GetKeyState(virtualKey) & 0x8000))
-        return false;
-    namespace vk = platform::window::vk;
-    if (virtualKey == vk::kLButton || virtualKey == vk::kRButton || virtualKey == vk::kMButton) {
-        int x = 0;
-        int y = 0;
-        return m_inputDevice->GetCursorPos(&x, &y);
-    }
-    return true;
+    return Bind() && mainsystem::IsGameKeyDown(*m_windowActive, *m_inputDevice, virtualKey);
 }
 
 bool CMainSystemInput::GetScreenSize(int& width, int& height) {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "foundation/app.h"
-#include "platform/window/window.h"
+#include "main_system/game_key_state.h"
 
 namespace ibis {
 
@@ -13,9 +13,6 @@ std::unique_ptr<CIbisInputEngine>& Engine() {
     static std::unique_ptr<CIbisInputEngine> engine;
     return engine;
 }
-
-constexpr int kFirstIgnoredKey = 121;  // F10
-constexpr int kLastIgnoredKey = 135;   // F24
 
 }  // namespace
 
@@ -82,19 +79,7 @@ bool IsKeyDown(int virtualKey) {
     CIbisInputEngine* engine = GetInputEngine();
     if (!engine || !engine->Bind())
         return false;
-    if (!engine->GetWindowActiveState()->IsWindowActive())
-        return false;
-    if (virtualKey >= kFirstIgnoredKey && virtualKey <= kLastIgnoredKey)
-        return false;
-    if (!(platform::window::GetKeyState(virtualKey) & 0x8000))
-        return false;
-    namespace vk = platform::window::vk;
-    if (virtualKey == vk::kLButton || virtualKey == vk::kRButton || virtualKey == vk::kMButton) {
-        int x = 0;
-        int y = 0;
-        return engine->GetInputDevice()->GetCursorPos(&x, &y);
-    }
-    return true;
+    return mainsystem::IsGameKeyDown(*engine->GetWindowActiveState(), *engine->GetInputDevice(), virtualKey);
 }
 
 }  // namespace ibis
