@@ -9,6 +9,8 @@ namespace sealengine {
 
 namespace {
 
+using kolm3vm::SLibraryFunction;
+
 // The element of a list the script names by index; null outside the list.
 template <typename T>
 T* Element(std::vector<T>& list, int index) {
@@ -19,34 +21,33 @@ T* Element(std::vector<T>& list, int index) {
 
 // The script sets the colour part only: the fourth component is the one the
 // drawables expect for that colour.
-bool SetColour(math::Color& colour, const LibraryCall& call, float fourth) {
+bool SetColour(math::Color& colour, const CLibraryCall& call, float fourth) {
     colour = {call.Float(2), call.Float(3), call.Float(4), fourth};
     return true;
 }
 
-bool GetColour(const math::Color& colour, const LibraryCall& call) {
-    WriteRef(call.RefFloat(2), colour.r);
-    WriteRef(call.RefFloat(3), colour.g);
-    WriteRef(call.RefFloat(4), colour.b);
+bool SetMulColour(CInstance& instance, const CLibraryCall& call) {
+    return SetColour(instance.m_mulColour, call, 1.0f);
+}
+
+bool SetAddColour(CInstance& instance, const CLibraryCall& call) {
+    return SetColour(instance.m_addColour, call, 0.0f);
+}
+
+bool SetSecondColour(CInstance& instance, const CLibraryCall& call) {
+    return SetColour(instance.m_secondColour, call, 1.0f);
+}
+
+template <math::Color CInstance::*Colour>
+bool GetColour(CInstance& instance, const CLibraryCall& call) {
+    const math::Color& colour = instance.*Colour;
+    call.SetRefFloat(2, colour.r);
+    call.SetRefFloat(3, colour.g);
+    call.SetRefFloat(4, colour.b);
     return true;
 }
 
-bool SetFlag(bool& flag, const LibraryCall& call) {
-    flag = call.Bool(2);
-    return true;
-}
-
-bool SetFloat(float& value, const LibraryCall& call) {
-    value = call.Float(2);
-    return true;
-}
-
-bool GetFloat(float value, const LibraryCall& call) {
-    WriteRef(call.RefFloat(2), value);
-    return true;
-}
-
-bool SetBillboardCorner(CInstance& instance, const LibraryCall& call) {
+bool SetBillboardCorner(CInstance& instance, const CLibraryCall& call) {
     S3D* corner = Element(instance.m_billboardCorners, call.Int(2));
     if (corner == nullptr)
         return false;
@@ -54,7 +55,7 @@ bool SetBillboardCorner(CInstance& instance, const LibraryCall& call) {
     return true;
 }
 
-bool SetBillboardUV(CInstance& instance, const LibraryCall& call) {
+bool SetBillboardUV(CInstance& instance, const CLibraryCall& call) {
     CInstance::UV* uv = Element(instance.m_billboardUVs, call.Int(2));
     if (uv == nullptr)
         return false;
@@ -62,7 +63,7 @@ bool SetBillboardUV(CInstance& instance, const LibraryCall& call) {
     return true;
 }
 
-bool SetInstanceOption(CInstance& instance, const LibraryCall& call) {
+bool SetOption(CInstance& instance, const CLibraryCall& call) {
     std::int32_t* option = Element(instance.m_options, call.Int(2));
     if (option == nullptr)
         return false;
@@ -70,75 +71,44 @@ bool SetInstanceOption(CInstance& instance, const LibraryCall& call) {
     return true;
 }
 
-bool GetInstanceOption(CInstance& instance, const LibraryCall& call) {
+bool GetOption(CInstance& instance, const CLibraryCall& call) {
     const std::int32_t* option = Element(instance.m_options, call.Int(2));
     if (option == nullptr)
         return false;
-    WriteRef(call.RefInt(3), *option);
+    call.SetRefInt(3, *option);
     return true;
 }
 
-bool CallOnInstance(int function, CInstance& instance, const LibraryCall& call) {
-    switch (function) {
-        case 32:
-            return SetBillboardCorner(instance, call);
-        case 33:
-            return SetBillboardUV(instance, call);
-        case 34:
-            return SetColour(instance.m_mulColour, call, 1.0f);
-        case 35:
-            return GetColour(instance.m_mulColour, call);
-        case 36:
-            return SetColour(instance.m_addColour, call, 0.0f);
-        case 37:
-            return GetColour(instance.m_addColour, call);
-        case 38:
-            return SetColour(instance.m_secondColour, call, 1.0f);
-        case 39:
-            return SetFloat(instance.m_floatValue, call);
-        case 40:
-            return SetFloat(instance.m_alpha, call);
-        case 41:
-            return GetFloat(instance.m_alpha, call);
-        case 42:
-            return SetFloat(instance.m_meshValue, call);
-        case 43:
-            return GetFloat(instance.m_meshValue, call);
-        case 46:
-            return SetFlag(instance.m_shown, call);
-        case 47:
-            return SetFlag(instance.m_receivesShadows, call);
-        case 49:
-            return SetFlag(instance.m_castsShadow, call);
-        case 50:
-            return SetFlag(instance.m_flag3, call);
-        case 51:
-            return instance.m_shown;
-        case 52:
-            return instance.m_receivesShadows;
-        case 54:
-            return instance.m_castsShadow;
-        case 55:
-            return instance.m_flag3;
-        case 56:
-            return SetInstanceOption(instance, call);
-        case 57:
-            return GetInstanceOption(instance, call);
-        default:
-            return false;
-    }
-}
+// 44, 45, 48 and 53 only give constants: they are the library's own rows.
+constexpr SLibraryFunction kFunctions[] = {
+    {32, "SetBillboardCorner", &BoolOnInstance<SetBillboardCorner>},
+    {33, "SetBillboardUV", &BoolOnInstance<SetBillboardUV>},
+    {34, "SetInstanceMulColor", &BoolOnInstance<SetMulColour>},
+    {35, "GetInstanceMulColor", &BoolOnInstance<GetColour<&CInstance::m_mulColour>>},
+    {36, "SetInstanceAddColor", &BoolOnInstance<SetAddColour>},
+    {37, "GetInstanceAddColor", &BoolOnInstance<GetColour<&CInstance::m_addColour>>},
+    {38, "SetInstanceSecondColor", &BoolOnInstance<SetSecondColour>},
+    {39, "SetInstanceFloatValue", &BoolOnInstance<StoreField<&CInstance::m_floatValue>>},
+    {40, "SetInstanceAlpha", &BoolOnInstance<StoreField<&CInstance::m_alpha>>},
+    {41, "GetInstanceAlpha", &BoolOnInstance<FieldToRef<&CInstance::m_alpha>>},
+    {42, "SetInstanceMeshValue", &BoolOnInstance<StoreField<&CInstance::m_meshValue>>},
+    {43, "GetInstanceMeshValue", &BoolOnInstance<FieldToRef<&CInstance::m_meshValue>>},
+    {46, "SetInstanceShow", &BoolOnInstance<StoreField<&CInstance::m_shown>>},
+    {47, "SetInstanceReceiveShadow", &BoolOnInstance<StoreField<&CInstance::m_receivesShadows>>},
+    {49, "SetInstanceCastShadow", &BoolOnInstance<StoreField<&CInstance::m_castsShadow>>},
+    {50, "SetInstanceFlag3", &BoolOnInstance<StoreField<&CInstance::m_flag3>>},
+    {51, "GetInstanceShow", &BoolOnInstance<FlagOf<&CInstance::m_shown>>},
+    {52, "GetInstanceReceiveShadow", &BoolOnInstance<FlagOf<&CInstance::m_receivesShadows>>},
+    {54, "GetInstanceCastShadow", &BoolOnInstance<FlagOf<&CInstance::m_castsShadow>>},
+    {55, "GetInstanceFlag3", &BoolOnInstance<FlagOf<&CInstance::m_flag3>>},
+    {56, "SetInstanceOption", &BoolOnInstance<SetOption>},
+    {57, "GetInstanceOption", &BoolOnInstance<GetOption>},
+};
 
 }  // namespace
 
-bool CallDrawParameterFunction(int function, const LibraryCall& call) {
-    // 44, 45, 48 and 53 are constants the dispatcher answers itself.
-    if (function < 32 || function > 57 || function == 44 || function == 45 || function == 48 ||
-        function == 53)
-        return false;
-    CInstance* instance = CalledInstance(call);
-    call.SetBool(instance && CallOnInstance(function, *instance, call));
-    return true;
+FunctionRows DrawParameterFunctions() {
+    return kFunctions;
 }
 
 }  // namespace sealengine

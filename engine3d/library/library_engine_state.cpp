@@ -10,12 +10,56 @@ namespace sealengine {
 
 namespace {
 
+using kolm3vm::SLibraryFunction;
+
 constexpr int kColourLevels = 256;
+
+// One step on the engine of the plug-in in slot 0; an invalid plug-in
+// number answers false and runs nothing.
+using EngineStep = bool (*)(CSealEngine& engine, const CLibraryCall& call);
+
+template <EngineStep Step>
+void OnEngine(const CLibraryCall& call) {
+    CSealEngine* engine = EngineAt(call.Int(0));
+    call.SetBool(engine && Step(*engine, call));
+}
+
+bool IsLoading(CSealEngine& engine, const CLibraryCall&) {
+    return engine.IsLoading();
+}
+
+bool SetThreadLoading(CSealEngine& engine, const CLibraryCall& call) {
+    engine.SetThreadLoading(call.Bool(1));
+    return true;
+}
+
+bool GetThreadLoading(CSealEngine& engine, const CLibraryCall&) {
+    return engine.GetThreadLoading();
+}
+
+bool ClearResourceCaches(CSealEngine& engine, const CLibraryCall&) {
+    if (CResourceManager* resources = engine.GetModel().GetResourceManager())
+        resources->ClearCaches();
+    return true;
+}
+
+bool Suspend(CSealEngine& engine, const CLibraryCall&) {
+    return engine.Suspend();
+}
+
+bool IsSuspended(CSealEngine& engine, const CLibraryCall&) {
+    return engine.IsSuspended();
+}
+
+bool Resume(CSealEngine& engine, const CLibraryCall&) {
+    return engine.Resume();
+}
 
 // Sizes the script's table to 256 ints, then counts the blue, green and red
 // bytes of one frame rendered into it. The sizing happens even when there is
 // no view to render.
-bool CountSceneColours(CSealEngine& engine, IVMArray* array) {
+bool CountSceneColours(CSealEngine& engine, const CLibraryCall& call) {
+    IVMArray* array = call.Array(1);
     if (!array || !array->Alloc(&kColourLevels, 1))
         return false;
     int* table = array->GetIntAddress(0);
@@ -26,49 +70,28 @@ bool CountSceneColours(CSealEngine& engine, IVMArray* array) {
     return view && view->CountColours(table);
 }
 
+// Slots, empty ones included; 0 for an invalid plug-in.
+void GetInstanceCount(const CLibraryCall& call) {
+    CSealEngine* engine = EngineAt(call.Int(0));
+    call.SetInt(engine ? engine->GetModel().m_instances.GetCount() : 0);
+}
+
+constexpr SLibraryFunction kFunctions[] = {
+    {297, "IsLoading", &OnEngine<IsLoading>},
+    {306, "SetThreadLoading", &OnEngine<SetThreadLoading>},
+    {307, "GetThreadLoading", &OnEngine<GetThreadLoading>},
+    {308, "ClearResourceCaches", &OnEngine<ClearResourceCaches>},
+    {309, "SuspendEngine", &OnEngine<Suspend>},
+    {310, "IsEngineSuspended", &OnEngine<IsSuspended>},
+    {311, "ResumeEngine", &OnEngine<Resume>},
+    {312, "CountSceneColours", &OnEngine<CountSceneColours>},
+    {314, "GetInstanceCount", &GetInstanceCount},
+};
+
 }  // namespace
 
-bool CallEngineStateFunction(int function, const LibraryCall& call) {
-    const bool ours = function == 297 || (function >= 306 && function <= 312) || function == 314;
-    if (!ours)
-        return false;
-    CSealEngine* engine = EngineAt(call.Int(0));
-    if (!engine) {
-        call.SetInt(0);  // false, and an instance count of 0
-        return true;
-    }
-    switch (function) {
-        case 297:  // IsLoading
-            call.SetBool(engine->IsLoading());
-            return true;
-        case 306:  // SetThreadLoading
-            engine->SetThreadLoading(call.Bool(1));
-            call.SetBool(true);
-            return true;
-        case 307:  // GetThreadLoading
-            call.SetBool(engine->GetThreadLoading());
-            return true;
-        case 308:  // ClearResourceCaches
-            if (CResourceManager* resources = engine->GetModel().GetResourceManager())
-                resources->ClearCaches();
-            call.SetBool(true);
-            return true;
-        case 309:  // SuspendEngine
-            call.SetBool(engine->Suspend());
-            return true;
-        case 310:  // IsEngineSuspended
-            call.SetBool(engine->IsSuspended());
-            return true;
-        case 311:  // ResumeEngine
-            call.SetBool(engine->Resume());
-            return true;
-        case 312:  // CountSceneColours
-            call.SetBool(CountSceneColours(*engine, call.Array(1)));
-            return true;
-        default:  // 314 GetInstanceCount
-            call.SetInt(engine->GetModel().m_instances.GetCount());
-            return true;
-    }
+FunctionRows EngineStateFunctions() {
+    return kFunctions;
 }
 
 bool LoadEngineState(int plugin, fileimage::CFileImageAnalyser& reader) {

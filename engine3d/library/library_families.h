@@ -1,51 +1,44 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <type_traits>
 
-#include "system_libraries/library_arguments.h"
+#include "script_vm/library_call.h"
+#include "script_vm/library_table.h"
 
-// The "SealEngine" library's numbers, family by family. Each family answers
-// true when the number is one of its own (its result then written as its
-// table says) and false for any other, which the dispatcher passes on.
+// The "SealEngine" library's functions, family by family. Each family file
+// lists its rows in number order; the library's one table is built from
+// these lists and the library's own rows (seal_engine_library.cpp).
 namespace sealengine {
 
 class CInstance;
 class CPlugin;
 class CSealEngine;
 
-using LibraryCall = systemlibrary::CLibraryArguments;
+using kolm3vm::CLibraryCall;
+using FunctionRows = std::span<const kolm3vm::SLibraryFunction>;
 
-bool CallInstanceFunction(int function, const LibraryCall& call);       // 7-29
-bool CallDrawParameterFunction(int function, const LibraryCall& call);  // 32-57
-bool CallMotionFunction(int function, const LibraryCall& call);        // 58-77, 99-102, 106, 152-155, 159-162
-bool CallModelDataFunction(int function, const LibraryCall& call);     // 78, 79, 103-105, 107-149, 163-166
-bool CallLightFunction(int function, const LibraryCall& call);         // 157, 158, 303-305
-bool CallCameraFunction(int function, const LibraryCall& call);        // 167-177
-bool CallSceneSettingFunction(int function, const LibraryCall& call);  // 178-263 but the constants
-bool CallBackgroundFunction(int function, const LibraryCall& call);    // 270-288
-bool CallPickingFunction(int function, const LibraryCall& call);       // 289-296
-bool CallEngineStateFunction(int function, const LibraryCall& call);   // 297, 306-312, 314
+FunctionRows InstanceFunctions();       // 7-29
+FunctionRows DrawParameterFunctions();  // 32-57 but the constants
+FunctionRows MotionFunctions();         // 58-77, 99-102, 106, 152-155, 159-162
+FunctionRows ModelDataFunctions();      // 78, 79, 103-105, 107-149, 163-166
+FunctionRows LightFunctions();          // 157, 158, 303-305
+FunctionRows CameraFunctions();         // 167-177
+FunctionRows SceneSettingFunctions();   // 178-263 but the constants
+FunctionRows BackgroundFunctions();     // 270-288
+FunctionRows PickingFunctions();        // 289-296
+FunctionRows EngineStateFunctions();    // 297, 306-312, 314
 
-using FamilyCall = bool (*)(int function, const LibraryCall& call);
-
-inline constexpr FamilyCall kFamilies[] = {
-    CallInstanceFunction, CallDrawParameterFunction, CallMotionFunction,       CallModelDataFunction,
-    CallLightFunction,    CallCameraFunction,        CallSceneSettingFunction, CallBackgroundFunction,
-    CallPickingFunction,  CallEngineStateFunction,
-};
-
-// Writes through a reference slot; a null reference receives nothing. A ref
-// bool receives 0 or 1 as an int.
-inline void SetRefInt(const LibraryCall& call, int index, std::int32_t value) {
-    if (std::int32_t* target = call.RefInt(index))
-        *target = value;
-}
-inline void SetRefFloat(const LibraryCall& call, int index, float value) {
-    if (float* target = call.RefFloat(index))
-        *target = value;
-}
-inline void SetRefBool(const LibraryCall& call, int index, bool value) {
-    SetRefInt(call, index, value ? 1 : 0);
+// A slot read as the type of the field it is stored into: bools as non-zero.
+template <typename T>
+T ArgumentAs(const CLibraryCall& call, int index) {
+    if constexpr (std::is_same_v<T, bool>)
+        return call.Bool(index);
+    else if constexpr (std::is_same_v<T, float>)
+        return call.Float(index);
+    else
+        return call.Int(index);
 }
 
 // Scripts reach a scene anew on every call, by plug-in number: null for a

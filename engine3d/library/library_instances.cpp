@@ -5,15 +5,18 @@
 #include "engine3d/scene/seal_engine.h"
 #include "engine3d/scene/seal_engine_module.h"
 #include "engine3d/scene/seal_model.h"
-#include "foundation/string_wrapper.h"
 
 namespace sealengine {
 
 namespace {
 
+using kolm3vm::SLibraryFunction;
+
 // Every plug-in in the table, empty slots skipped, runs its time-scaled
-// instances at the factor from its next model step.
-void SetTimeScale(int factor) {
+// instances at the factor from its next model step. Writes no result: the
+// cell keeps what the caller put there.
+void SetTimeScale(const CLibraryCall& call) {
+    const int factor = call.Int(0);
     CSealEngineModule* module = GetModule();
     if (module == nullptr)
         return;
@@ -23,30 +26,43 @@ void SetTimeScale(int factor) {
     }
 }
 
-int CreateInstance(int plugin) {
-    CSealEngine* engine = EngineAt(plugin);
-    if (engine == nullptr)
-        return -1;
+void CreateInstance(const CLibraryCall& call) {
+    CSealEngine* engine = EngineAt(call.Int(0));
+    if (engine == nullptr) {
+        call.SetInt(-1);
+        return;
+    }
     CSealModel& model = engine->GetModel();
-    return model.m_instances.Add(&model.m_ground);
+    call.SetInt(model.m_instances.Add(&model.m_ground));
 }
 
 // A number outside the list or an empty slot is already released: true.
-bool ReleaseInstance(int plugin, int instance) {
-    CSealEngine* engine = EngineAt(plugin);
-    if (engine == nullptr)
-        return false;
-    engine->GetModel().m_instances.Release(instance);
+void ReleaseInstance(const CLibraryCall& call) {
+    CSealEngine* engine = EngineAt(call.Int(0));
+    if (engine != nullptr)
+        engine->GetModel().m_instances.Release(call.Int(1));
+    call.SetBool(engine != nullptr);
+}
+
+bool LoadInstance(CInstance& instance, const CLibraryCall& call) {
+    return instance.Load(call.Text(2));
+}
+
+bool SaveLightParams(CInstance& instance, const CLibraryCall& call) {
+    return instance.SaveLightParams(call.Text(2));
+}
+
+bool ResourceExists(CInstance& instance, const CLibraryCall& call) {
+    return instance.ResourceExists(call.Text(2));
+}
+
+bool GetName(CInstance& instance, const CLibraryCall& call) {
+    call.SetRefText(2, instance.GetName());
     return true;
 }
 
-bool GetInstanceName(CInstance& instance, IString* name) {
-    if (name)
-        name->Set(instance.GetName().c_str());
-    return true;
-}
-
-bool SetInstanceType(CInstance& instance, int type) {
+bool SetType(CInstance& instance, const CLibraryCall& call) {
+    const int type = call.Int(2);
     if (type != instance.GetType()) {
         instance.Unload();
         instance.SetType(type);
@@ -54,94 +70,68 @@ bool SetInstanceType(CInstance& instance, int type) {
     return true;
 }
 
-bool GetInstancePos(const CInstance& instance, const LibraryCall& call) {
+bool SetPosition(CInstance& instance, const CLibraryCall& call) {
+    instance.SetPosition(call.Float(2), call.Float(3), call.Float(4));
+    return true;
+}
+
+bool GetPosition(CInstance& instance, const CLibraryCall& call) {
     const S3D position = instance.GetPosition();
-    WriteRef(call.RefFloat(2), position.x);
-    WriteRef(call.RefFloat(3), position.y);
-    WriteRef(call.RefFloat(4), position.z);
+    call.SetRefFloat(2, position.x);
+    call.SetRefFloat(3, position.y);
+    call.SetRefFloat(4, position.z);
     return true;
 }
 
-bool SetVector(float (&vector)[3], const LibraryCall& call) {
+bool SetUserVector(CInstance& instance, const CLibraryCall& call) {
     for (int i = 0; i < 3; ++i)
-        vector[i] = call.Float(2 + i);
+        instance.m_userVector[i] = call.Float(2 + i);
     return true;
 }
 
-// Numbers 10 to 23 and 27 to 29: bool results on one instance.
-bool CallOnInstance(int function, CInstance& instance, const LibraryCall& call) {
-    switch (function) {
-        case 10:
-            return instance.Load(call.Text(2));
-        case 11:
-            return instance.SaveLightParams(call.Text(2));
-        case 12:
-            return instance.ResourceExists(call.Text(2));
-        case 13:
-            return GetInstanceName(instance, call.String(2));
-        case 14:
-            return SetInstanceType(instance, call.Int(2));
-        case 15:
-            instance.SetPosition(call.Float(2), call.Float(3), call.Float(4));
-            return true;
-        case 16:
-            return GetInstancePos(instance, call);
-        case 17:
-            return SetVector(instance.m_userVector, call);
-        case 18:
-            instance.m_yaw = call.Float(2);
-            return true;
-        case 19:
-            instance.m_pitch = call.Float(2);
-            return true;
-        case 20:
-            instance.m_roll = call.Float(2);
-            return true;
-        case 21:
-            WriteRef(call.RefFloat(2), instance.m_yaw);
-            return true;
-        case 22:
-            WriteRef(call.RefFloat(2), instance.m_pitch);
-            return true;
-        case 23:
-            WriteRef(call.RefFloat(2), instance.m_roll);
-            return true;
-        default:  // 27 to 29
-            instance.m_scale[function - 27] = call.Float(2);
-            return true;
-    }
+// An invalid instance reads as unscaled.
+template <int Axis>
+void ScaleOf(const CLibraryCall& call) {
+    const CInstance* instance = CalledInstance(call);
+    call.SetFloat(instance ? instance->m_scale[Axis] : 1.0f);
 }
+
+template <int Axis>
+bool SetScale(CInstance& instance, const CLibraryCall& call) {
+    instance.m_scale[Axis] = call.Float(2);
+    return true;
+}
+
+constexpr SLibraryFunction kFunctions[] = {
+    {7, "SetTimeScale", &SetTimeScale},
+    {8, "CreateInstance", &CreateInstance},
+    {9, "ReleaseInstance", &ReleaseInstance},
+    {10, "LoadInstance", &BoolOnInstance<LoadInstance>},
+    {11, "SaveInstanceLightParams", &BoolOnInstance<SaveLightParams>},
+    {12, "ExistsInstanceResource", &BoolOnInstance<ResourceExists>},
+    {13, "GetInstanceName", &BoolOnInstance<GetName>},
+    {14, "SetInstanceType", &BoolOnInstance<SetType>},
+    {15, "SetInstancePos", &BoolOnInstance<SetPosition>},
+    {16, "GetInstancePos", &BoolOnInstance<GetPosition>},
+    {17, "SetInstanceVector", &BoolOnInstance<SetUserVector>},
+    {18, "SetInstanceYaw", &BoolOnInstance<StoreField<&CInstance::m_yaw>>},
+    {19, "SetInstancePitch", &BoolOnInstance<StoreField<&CInstance::m_pitch>>},
+    {20, "SetInstanceRoll", &BoolOnInstance<StoreField<&CInstance::m_roll>>},
+    {21, "GetInstanceYaw", &BoolOnInstance<FieldToRef<&CInstance::m_yaw>>},
+    {22, "GetInstancePitch", &BoolOnInstance<FieldToRef<&CInstance::m_pitch>>},
+    {23, "GetInstanceRoll", &BoolOnInstance<FieldToRef<&CInstance::m_roll>>},
+    {24, "GetInstanceScaleX", &ScaleOf<0>},
+    {25, "GetInstanceScaleY", &ScaleOf<1>},
+    {26, "GetInstanceScaleZ", &ScaleOf<2>},
+    {27, "SetInstanceScaleX", &BoolOnInstance<SetScale<0>>},
+    {28, "SetInstanceScaleY", &BoolOnInstance<SetScale<1>>},
+    {29, "SetInstanceScaleZ", &BoolOnInstance<SetScale<2>>},
+};
 
 }  // namespace
 
-bool CallInstanceFunction(int function, const LibraryCall& call) {
-    if (function < 7 || function > 29)
-        return false;
-    switch (function) {
-        case 7:
-            // Writes no result: the cell keeps what the caller put there.
-            SetTimeScale(call.Int(0));
-            return true;
-        case 8:
-            call.SetInt(CreateInstance(call.Int(0)));
-            return true;
-        case 9:
-            call.SetBool(ReleaseInstance(call.Int(0), call.Int(1)));
-            return true;
-        case 24:
-        case 25:
-        case 26: {
-            // An invalid instance reads as unscaled.
-            const CInstance* instance = CalledInstance(call);
-            call.SetFloat(instance ? instance->m_scale[function - 24] : 1.0f);
-            return true;
-        }
-        default:
-            break;
-    }
-    CInstance* instance = CalledInstance(call);
-    call.SetBool(instance && CallOnInstance(function, *instance, call));
-    return true;
+FunctionRows InstanceFunctions() {
+    return kFunctions;
 }
 
 }  // namespace sealengine

@@ -9,6 +9,8 @@ namespace sealengine {
 
 namespace {
 
+using kolm3vm::SLibraryFunction;
+
 // Value [index] of the scene's set; null outside 0..40 or without a set.
 float* SceneValue(CSealModel& model, int index) {
     CLightParamList* params = model.GetLightParams();
@@ -18,56 +20,56 @@ float* SceneValue(CSealModel& model, int index) {
     return &params->Values()[static_cast<std::size_t>(index)];
 }
 
-bool CopyToInstance(CSealModel& model, CInstance& instance) {
+bool CopyToInstance(CSealModel& model, const CLibraryCall& call) {
+    CInstance* instance = InstanceAt(call.Int(0), call.Int(1));
+    if (!instance)
+        return false;
     // A set still being loaded would land over the one made here.
-    instance.WaitForLightParams();
-    instance.CreateLightParams();
+    instance->WaitForLightParams();
+    instance->CreateLightParams();
     const CLightParamList* scene = model.GetLightParams();
-    return scene && scene->CopyTo(instance.GetLightParams());
+    return scene && scene->CopyTo(instance->GetLightParams());
 }
 
-bool CopyFromInstance(CSealModel& model, const CInstance& instance) {
+bool CopyFromInstance(CSealModel& model, const CLibraryCall& call) {
+    const CInstance* instance = InstanceAt(call.Int(0), call.Int(1));
+    if (!instance)
+        return false;
     // While its job runs the instance has no set yet.
-    const CLightParamList* own = instance.IsLightParamsLoading() ? nullptr : instance.GetLightParams();
+    const CLightParamList* own = instance->IsLightParamsLoading() ? nullptr : instance->GetLightParams();
     return own && own->CopyTo(model.GetLightParams());
 }
 
+bool Reset(CSealModel& model, const CLibraryCall&) {
+    if (model.GetLightParams())
+        model.GetLightParams()->Reset();
+    return true;
+}
+
+bool SetValue(CSealModel& model, const CLibraryCall& call) {
+    float* value = SceneValue(model, call.Int(1));
+    if (value)
+        *value = call.Float(2);
+    return value != nullptr;
+}
+
+float ValueOf(CSealModel& model, const CLibraryCall& call) {
+    const float* value = SceneValue(model, call.Int(1));
+    return value ? *value : 0.0f;
+}
+
+constexpr SLibraryFunction kFunctions[] = {
+    {157, "CopyLightParamsToInstance", &BoolOnScene<CopyToInstance>},
+    {158, "CopyLightParamsFromInstance", &BoolOnScene<CopyFromInstance>},
+    {303, "ResetLightParams", &BoolOnScene<Reset>},
+    {304, "SetLightParam", &BoolOnScene<SetValue>},
+    {305, "GetLightParam", &FloatOnScene<ValueOf>},
+};
+
 }  // namespace
 
-bool CallLightFunction(int function, const LibraryCall& call) {
-    if (function != 157 && function != 158 && (function < 303 || function > 305))
-        return false;
-    CSealModel* model = ModelAt(call.Int(0));
-    switch (function) {
-        case 157:
-        case 158: {
-            CInstance* instance = model ? InstanceAt(call.Int(0), call.Int(1)) : nullptr;
-            if (!instance)
-                call.SetBool(false);
-            else if (function == 157)
-                call.SetBool(CopyToInstance(*model, *instance));
-            else
-                call.SetBool(CopyFromInstance(*model, *instance));
-            return true;
-        }
-        case 303:
-            if (model && model->GetLightParams())
-                model->GetLightParams()->Reset();
-            call.SetBool(model != nullptr);
-            return true;
-        case 304: {
-            float* value = model ? SceneValue(*model, call.Int(1)) : nullptr;
-            if (value)
-                *value = call.Float(2);
-            call.SetBool(value != nullptr);
-            return true;
-        }
-        default: {  // 305
-            const float* value = model ? SceneValue(*model, call.Int(1)) : nullptr;
-            call.SetFloat(value ? *value : 0.0f);
-            return true;
-        }
-    }
+FunctionRows LightFunctions() {
+    return kFunctions;
 }
 
 }  // namespace sealengine

@@ -1,9 +1,11 @@
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "engine3d/library/library_families.h"
+#include "engine3d/library/library_instance_helpers.h"
 #include "engine3d/library/motion_model_data_helpers.h"
 #include "engine3d/particles/particle_effect.h"
 #include "engine3d/resources/game_texture.h"
@@ -18,56 +20,59 @@ namespace sealengine {
 
 namespace {
 
-using librarycall::Failure;
-using librarycall::PutText;
-
-// What each number of the family answers for an invalid plug-in or instance,
-// a missing model or effect and an index out of range; false for a number
-// of another family.
-bool FailureOf(int function, Failure& failure) {
-    switch (function) {
-        case 78:
-        case 103:
-        case 122:
-        case 135:
-        case 136:
-        case 137:
-        case 138:
-        case 142:
-        case 144:
-            failure = Failure::kZero;
-            return true;
-        case 119:
-        case 120:
-        case 121:
-        case 126:
-            failure = Failure::kFloatZero;
-            return true;
-        case 123:
-        case 127:
-        case 140:
-        case 141:
-            failure = Failure::kMinusOne;
-            return true;
-        case 145:
-        case 146:
-            failure = Failure::kNone;
-            return true;
-        default:
-            break;
-    }
-    if (function == 79 || (function >= 104 && function <= 149 && function != 106) ||
-        (function >= 163 && function <= 166)) {
-        failure = Failure::kFalse;
-        return true;
-    }
-    return false;
-}
+using kolm3vm::SLibraryFunction;
 
 // The instance's model once it has loaded; null while a job may still build
 // (or drop) it and its skeleton.
 const CPolyData* ModelOf(const CInstance& instance) {
     return instance.IsPolyDataLoading() ? nullptr : instance.GetPolyData();
+}
+
+// Most functions of the family read or change the called instance's loaded
+// model or its skeleton: one step on both. An invalid plug-in or instance
+// number, or an instance without a loaded model, answers the function's
+// failure result (false, the given int, 0.0) and runs nothing.
+template <typename Result>
+using ModelStep = Result (*)(CInstance& instance, const CPolyData& model, const CLibraryCall& call);
+
+template <ModelStep<bool> Step>
+void BoolOnModel(const CLibraryCall& call) {
+    CInstance* instance = CalledInstance(call);
+    const CPolyData* model = instance ? ModelOf(*instance) : nullptr;
+    call.SetBool(model && Step(*instance, *model, call));
+}
+
+template <ModelStep<std::int32_t> Step, std::int32_t Invalid>
+void IntOnModel(const CLibraryCall& call) {
+    CInstance* instance = CalledInstance(call);
+    const CPolyData* model = instance ? ModelOf(*instance) : nullptr;
+    call.SetInt(model ? Step(*instance, *model, call) : Invalid);
+}
+
+template <ModelStep<float> Step>
+void FloatOnModel(const CLibraryCall& call) {
+    CInstance* instance = CalledInstance(call);
+    const CPolyData* model = instance ? ModelOf(*instance) : nullptr;
+    call.SetFloat(model ? Step(*instance, *model, call) : 0.0f);
+}
+
+// The model's reports as text into the string in slot 2, empty without a
+// model. Writes no result: the cell keeps what the caller put there.
+template <std::string (*Report)(const CPolyData& model)>
+void ModelReport(const CLibraryCall& call) {
+    CInstance* instance = CalledInstance(call);
+    if (instance == nullptr)
+        return;
+    const CPolyData* model = ModelOf(*instance);
+    call.SetRefText(2, model ? Report(*model) : std::string());
+}
+
+std::string Statistics(const CPolyData& model) {
+    return model.DumpStatistics();
+}
+
+std::string MaterialReport(const CPolyData& model) {
+    return model.GetMaterials().DumpText();
 }
 
 const CPolyMesh* MeshAt(const CPolyData& model, int n) {
@@ -161,289 +166,348 @@ bool SaveEffect(const CInstance& instance) {
     return effect->Save(path);
 }
 
-// Numbers on the skeleton's bones (109-121): the bone is the third argument.
-bool CallBoneFunction(int function, CInstance& instance, const LibraryCall& call) {
-    const int n = call.Int(2);
-    const CSkeleton& skeleton = instance.GetSkeleton();
-    if (!skeleton.GetBones().IsValid(n))
+// The skeleton as lines: slot 1 names the line instance, slot 2 the model
+// instance; false when either is invalid.
+using LinesStep = bool (*)(CInstance& lines, CInstance& model, const CLibraryCall& call);
+
+template <LinesStep Step>
+void OnLinesAndModel(const CLibraryCall& call) {
+    CInstance* lines = InstanceAt(call.Int(0), call.Int(1));
+    CInstance* model = InstanceAt(call.Int(0), call.Int(2));
+    call.SetBool(lines && model && Step(*lines, *model, call));
+}
+
+bool BoneLines(CInstance& lines, CInstance& model, const CLibraryCall& call) {
+    const CPolyData* data = ModelOf(model);
+    if (data)
+        DrawBoneLines(lines, model, *data, call.Int(3), call.Int(4));
+    return data != nullptr;
+}
+
+bool BoneShapeLines(CInstance& lines, CInstance& model, const CLibraryCall& call) {
+    // A skeleton a job is still building has no shapes to draw yet.
+    if (model.IsPolyDataLoading())
+        lines.GetLines().clear();
+    else
+        lines.AddBoneShapeLines(model, call.Int(3), call.Int(4));
+    return true;
+}
+
+math::Vector3 VectorAt(const CLibraryCall& call, int first) {
+    return {call.Float(first), call.Float(first + 1), call.Float(first + 2)};
+}
+
+void VectorToRefs(const CLibraryCall& call, int first, const math::Vector3& v) {
+    call.SetRefFloat(first, v.x);
+    call.SetRefFloat(first + 1, v.y);
+    call.SetRefFloat(first + 2, v.z);
+}
+
+// Steps that need no model.
+
+bool BonePosition(CInstance& instance, const CLibraryCall& call) {
+    VectorToRefs(call, 6, instance.GetBonePosition(call.Int(2), VectorAt(call, 3)));
+    return true;
+}
+
+bool ClearLines(CInstance& instance, const CLibraryCall&) {
+    instance.GetLines().clear();
+    return true;
+}
+
+bool AddLine(CInstance& instance, const CLibraryCall& call) {
+    instance.AddLine(VectorAt(call, 2), static_cast<std::uint32_t>(call.Int(5)), VectorAt(call, 6),
+                     static_cast<std::uint32_t>(call.Int(9)));
+    return true;
+}
+
+bool SaveInstanceEffect(CInstance& instance, const CLibraryCall&) {
+    return SaveEffect(instance);
+}
+
+bool EffectFrameRange(CInstance& instance, const CLibraryCall& call) {
+    const CParticleEffect* effect = instance.IsEffectLoading() ? nullptr : instance.GetEffect();
+    if (effect == nullptr)
         return false;
-    const CBone& bone = skeleton.GetBones()[n];
-    const auto put3 = [&](const math::Vector3& v) {
-        SetRefFloat(call, 3, v.x);
-        SetRefFloat(call, 4, v.y);
-        SetRefFloat(call, 5, v.z);
-        return true;
-    };
-    const auto edit = [&]() -> CBone& { return instance.GetSkeleton().GetBones()[n]; };
-    const math::Vector3 given{call.Float(3), call.Float(4), call.Float(5)};
-    switch (function) {
-        case 109:
-            return bone.m_swing;
-        case 110:
-            edit().m_swing = call.Bool(3);
-            return true;
-        case 111: {
-            math::Vector3 degrees{};
-            return instance.GetBoneAngles(n, degrees) && put3(degrees);
-        }
-        case 112:
-            return put3(bone.m_minAngle);
-        case 113:
-            return put3(bone.m_maxAngle);
-        case 114:
-            edit().m_minAngle = given;
-            return true;
-        case 115:
-            edit().m_maxAngle = given;
-            return true;
-        case 116:
-            edit().m_mass = call.Float(3);
-            return true;
-        case 117:
-            edit().m_damping = call.Float(3);
-            return true;
-        case 118:
-            edit().m_collisionFactor = call.Float(3);
-            return true;
-        default:
-            return false;
-    }
+    int start = 0;
+    int end = 0;
+    effect->GetFrameRange(start, end);
+    call.SetRefInt(2, start);
+    call.SetRefInt(3, end);
+    return true;
 }
 
-float BoneValue(int function, const CInstance& instance, int n) {
-    const CBoneList& bones = instance.GetSkeleton().GetBones();
-    if (!bones.IsValid(n))
-        return 0.0f;
-    return function == 119   ? bones[n].m_mass
-           : function == 120 ? bones[n].m_damping
-                             : bones[n].m_collisionFactor;
+// Steps on the model's data; the index is slot 2.
+
+std::int32_t MaterialCount(CInstance&, const CPolyData& model, const CLibraryCall&) {
+    return static_cast<std::int32_t>(model.GetMaterials().m_materials.size());
 }
 
-// Setters and ref getters of the collision shapes (124, 125, 128-132, 134).
-bool CallShapeFunction(int function, CInstance& instance, const LibraryCall& call) {
+bool MaterialName(CInstance& instance, const CPolyData&, const CLibraryCall& call) {
+    std::string name;
+    const bool found = instance.GetMaterialName(call.Int(2), name);
+    if (found)
+        call.SetRefText(3, name);
+    return found;
+}
+
+std::int32_t BoneCount(CInstance&, const CPolyData& model, const CLibraryCall&) {
+    return model.GetBoneCount();
+}
+
+bool BoneName(CInstance&, const CPolyData& model, const CLibraryCall& call) {
+    const CPolyData::Bone* bone = ModelBoneAt(model, call.Int(2));
+    if (bone)
+        call.SetRefText(3, bone->m_name);
+    return bone != nullptr;
+}
+
+bool BoneParent(CInstance&, const CPolyData& model, const CLibraryCall& call) {
+    const CPolyData::Bone* bone = ModelBoneAt(model, call.Int(2));
+    if (bone)
+        call.SetRefInt(3, bone->m_parent);
+    return bone != nullptr;
+}
+
+bool SaveBoneFile(CInstance& instance, const CPolyData&, const CLibraryCall&) {
+    return instance.GetSkeleton().WriteBoneFile();
+}
+
+std::int32_t PolygonCount(CInstance&, const CPolyData& model, const CLibraryCall&) {
+    return model.GetPolygonCount();
+}
+
+std::int32_t VertexCount(CInstance&, const CPolyData& model, const CLibraryCall&) {
+    return static_cast<std::int32_t>(model.GetVertices().size());
+}
+
+std::int32_t NormalCount(CInstance&, const CPolyData& model, const CLibraryCall&) {
+    return static_cast<std::int32_t>(model.GetNormals().size());
+}
+
+std::int32_t MeshCount(CInstance&, const CPolyData& model, const CLibraryCall&) {
+    return static_cast<std::int32_t>(model.GetMeshes().size());
+}
+
+bool MeshName(CInstance&, const CPolyData& model, const CLibraryCall& call) {
+    const CPolyMesh* mesh = MeshAt(model, call.Int(2));
+    if (mesh)
+        call.SetRefText(3, mesh->m_name);
+    return mesh != nullptr;
+}
+
+std::int32_t MeshMaterial(CInstance&, const CPolyData& model, const CLibraryCall& call) {
+    const CPolyMesh* mesh = MeshAt(model, call.Int(2));
+    return mesh ? mesh->m_materialIndex : -1;
+}
+
+std::int32_t MeshSubMaterial(CInstance&, const CPolyData& model, const CLibraryCall& call) {
+    const CPolyMesh* mesh = MeshAt(model, call.Int(2));
+    return mesh ? mesh->m_subMaterialIndex : -1;
+}
+
+std::int32_t MeshPolygonCount(CInstance&, const CPolyData& model, const CLibraryCall& call) {
+    const CPolyMesh* mesh = MeshAt(model, call.Int(2));
+    return mesh ? static_cast<std::int32_t>(mesh->m_faces.size()) : 0;
+}
+
+bool MeshAlpha(CInstance&, const CPolyData& model, const CLibraryCall& call) {
+    const CPolyMesh* mesh = MeshAt(model, call.Int(2));
+    return mesh && mesh->m_alpha;
+}
+
+std::int32_t TextureMemoryOf(CInstance&, const CPolyData& model, const CLibraryCall&) {
+    return TextureMemory(model);
+}
+
+bool ModelHeight(CInstance&, const CPolyData& model, const CLibraryCall& call) {
+    float height = 0.0f;
+    const bool found = model.GetHeightDetection().GetHeight(call.Float(2), call.Float(3), height);
+    if (found)
+        call.SetRefFloat(4, height);
+    return found;
+}
+
+// Steps on one bone of the instance's skeleton, named by slot 2: a bone the
+// skeleton lacks answers false. Reading goes through the skeleton as it
+// stands; changing a bone counts as changing its transforms.
+using BoneStep = bool (*)(CInstance& instance, int bone, const CLibraryCall& call);
+
+template <BoneStep Step>
+bool OnBone(CInstance& instance, const CPolyData&, const CLibraryCall& call) {
+    const int n = call.Int(2);
+    return std::as_const(instance).GetSkeleton().GetBones().IsValid(n) && Step(instance, n, call);
+}
+
+const CBone& ReadBone(const CInstance& instance, int n) {
+    return instance.GetSkeleton().GetBones()[n];
+}
+
+CBone& EditBone(CInstance& instance, int n) {
+    return instance.GetSkeleton().GetBones()[n];
+}
+
+bool BoneSwing(CInstance& instance, int n, const CLibraryCall&) {
+    return ReadBone(instance, n).m_swing;
+}
+
+bool BoneAngles(CInstance& instance, int n, const CLibraryCall& call) {
+    math::Vector3 degrees{};
+    if (!instance.GetBoneAngles(n, degrees))
+        return false;
+    VectorToRefs(call, 3, degrees);
+    return true;
+}
+
+template <math::Vector3 CBone::*Field>
+bool BoneVectorToRefs(CInstance& instance, int n, const CLibraryCall& call) {
+    VectorToRefs(call, 3, ReadBone(instance, n).*Field);
+    return true;
+}
+
+// Slot 3 (slots 3 to 5 for a vector) stored into the bone.
+template <auto Field>
+bool StoreBoneValue(CInstance& instance, int n, const CLibraryCall& call) {
+    auto& field = EditBone(instance, n).*Field;
+    using Value = std::remove_reference_t<decltype(field)>;
+    if constexpr (std::is_same_v<Value, math::Vector3>)
+        field = VectorAt(call, 3);
+    else
+        field = ArgumentAs<Value>(call, 3);
+    return true;
+}
+
+// A float of the bone as the result; 0.0 for a bone the skeleton lacks.
+template <float CBone::*Field>
+float BoneValue(CInstance& instance, const CPolyData&, const CLibraryCall& call) {
+    const CBoneList& bones = std::as_const(instance).GetSkeleton().GetBones();
+    const int n = call.Int(2);
+    return bones.IsValid(n) ? bones[n].*Field : 0.0f;
+}
+
+// The skeleton's collision shapes, the shape named by slot 2.
+
+const CBoneCollisionShape* ShapeAt(const CInstance& instance, int n) {
+    const CBoneCollisionShapeList& shapes = instance.GetSkeleton().GetShapes();
+    return n >= 0 && n < shapes.GetCount() ? &shapes[n] : nullptr;
+}
+
+std::int32_t ShapeCount(CInstance& instance, const CPolyData&, const CLibraryCall&) {
+    return std::as_const(instance).GetSkeleton().GetShapes().GetCount();
+}
+
+std::int32_t ShapeType(CInstance& instance, const CPolyData&, const CLibraryCall& call) {
+    const CBoneCollisionShape* shape = ShapeAt(instance, call.Int(2));
+    return shape ? shape->m_shapeType : -1;
+}
+
+float ShapeRadius(CInstance& instance, const CPolyData&, const CLibraryCall& call) {
+    const CBoneCollisionShape* shape = ShapeAt(instance, call.Int(2));
+    return shape ? shape->m_radius : 0.0f;
+}
+
+std::int32_t ShapeBone(CInstance& instance, const CPolyData&, const CLibraryCall& call) {
+    const CBoneCollisionShape* shape = ShapeAt(instance, call.Int(2));
+    return shape ? shape->m_bone : -1;
+}
+
+bool AddShape(CInstance& instance, const CPolyData&, const CLibraryCall&) {
+    instance.GetSkeleton().GetShapes().Add(CBoneCollisionShape());
+    return true;
+}
+
+// Steps that change or write out one shape: a shape outside the list
+// answers false.
+using ShapeStep = bool (*)(CBoneCollisionShapeList& shapes, int shape, const CLibraryCall& call);
+
+template <ShapeStep Step>
+bool OnShape(CInstance& instance, const CPolyData&, const CLibraryCall& call) {
     CBoneCollisionShapeList& shapes = instance.GetSkeleton().GetShapes();
     const int n = call.Int(2);
-    if (n < 0 || n >= shapes.GetCount())
-        return false;
-    if (function == 134)
-        return shapes.Remove(n);
-    CBoneCollisionShape& shape = shapes[n];
-    const math::Vector3 given{call.Float(3), call.Float(4), call.Float(5)};
-    switch (function) {
-        case 124:
-        case 125: {
-            const math::Vector3& point = function == 124 ? shape.m_pointA : shape.m_pointB;
-            SetRefFloat(call, 3, point.x);
-            SetRefFloat(call, 4, point.y);
-            SetRefFloat(call, 5, point.z);
-            return true;
-        }
-        case 128:
-            shape.m_shapeType = call.Int(3);
-            return true;
-        case 129:
-            shape.m_pointA = given;
-            return true;
-        case 130:
-            shape.m_pointB = given;
-            return true;
-        case 131:
-            shape.m_radius = call.Float(3);
-            return true;
-        case 132:
-            shape.m_bone = call.Int(3);
-            return true;
-        default:
-            return false;
-    }
+    return n >= 0 && n < shapes.GetCount() && Step(shapes, n, call);
 }
+
+template <math::Vector3 CBoneCollisionShape::*Point>
+bool ShapePointToRefs(CBoneCollisionShapeList& shapes, int n, const CLibraryCall& call) {
+    VectorToRefs(call, 3, shapes[n].*Point);
+    return true;
+}
+
+// Slot 3 (slots 3 to 5 for a point) stored into the shape.
+template <auto Field>
+bool StoreShapeValue(CBoneCollisionShapeList& shapes, int n, const CLibraryCall& call) {
+    auto& field = shapes[n].*Field;
+    using Value = std::remove_reference_t<decltype(field)>;
+    if constexpr (std::is_same_v<Value, math::Vector3>)
+        field = VectorAt(call, 3);
+    else
+        field = ArgumentAs<Value>(call, 3);
+    return true;
+}
+
+bool RemoveShape(CBoneCollisionShapeList& shapes, int n, const CLibraryCall&) {
+    return shapes.Remove(n);
+}
+
+constexpr SLibraryFunction kFunctions[] = {
+    {78, "GetModelMaterialCount", &IntOnModel<MaterialCount, 0>},
+    {79, "GetModelMaterialName", &BoolOnModel<MaterialName>},
+    {103, "GetModelBoneCount", &IntOnModel<BoneCount, 0>},
+    {104, "GetModelBoneName", &BoolOnModel<BoneName>},
+    {105, "GetModelBoneParent", &BoolOnModel<BoneParent>},
+    {107, "GetBonePosition", &BoolOnInstance<BonePosition>},
+    {108, "SaveBoneFile", &BoolOnModel<SaveBoneFile>},
+    {109, "GetBoneSwing", &BoolOnModel<OnBone<BoneSwing>>},
+    {110, "SetBoneSwing", &BoolOnModel<OnBone<StoreBoneValue<&CBone::m_swing>>>},
+    {111, "GetBoneAngles", &BoolOnModel<OnBone<BoneAngles>>},
+    {112, "GetBoneMinAngle", &BoolOnModel<OnBone<BoneVectorToRefs<&CBone::m_minAngle>>>},
+    {113, "GetBoneMaxAngle", &BoolOnModel<OnBone<BoneVectorToRefs<&CBone::m_maxAngle>>>},
+    {114, "SetBoneMinAngle", &BoolOnModel<OnBone<StoreBoneValue<&CBone::m_minAngle>>>},
+    {115, "SetBoneMaxAngle", &BoolOnModel<OnBone<StoreBoneValue<&CBone::m_maxAngle>>>},
+    {116, "SetBoneMass", &BoolOnModel<OnBone<StoreBoneValue<&CBone::m_mass>>>},
+    {117, "SetBoneDamping", &BoolOnModel<OnBone<StoreBoneValue<&CBone::m_damping>>>},
+    {118, "SetBoneCollisionFactor", &BoolOnModel<OnBone<StoreBoneValue<&CBone::m_collisionFactor>>>},
+    {119, "GetBoneMass", &FloatOnModel<BoneValue<&CBone::m_mass>>},
+    {120, "GetBoneDamping", &FloatOnModel<BoneValue<&CBone::m_damping>>},
+    {121, "GetBoneCollisionFactor", &FloatOnModel<BoneValue<&CBone::m_collisionFactor>>},
+    {122, "GetBoneShapeCount", &IntOnModel<ShapeCount, 0>},
+    {123, "GetBoneShapeType", &IntOnModel<ShapeType, -1>},
+    {124, "GetBoneShapePointA", &BoolOnModel<OnShape<ShapePointToRefs<&CBoneCollisionShape::m_pointA>>>},
+    {125, "GetBoneShapePointB", &BoolOnModel<OnShape<ShapePointToRefs<&CBoneCollisionShape::m_pointB>>>},
+    {126, "GetBoneShapeRadius", &FloatOnModel<ShapeRadius>},
+    {127, "GetBoneShapeBone", &IntOnModel<ShapeBone, -1>},
+    {128, "SetBoneShapeType", &BoolOnModel<OnShape<StoreShapeValue<&CBoneCollisionShape::m_shapeType>>>},
+    {129, "SetBoneShapePointA", &BoolOnModel<OnShape<StoreShapeValue<&CBoneCollisionShape::m_pointA>>>},
+    {130, "SetBoneShapePointB", &BoolOnModel<OnShape<StoreShapeValue<&CBoneCollisionShape::m_pointB>>>},
+    {131, "SetBoneShapeRadius", &BoolOnModel<OnShape<StoreShapeValue<&CBoneCollisionShape::m_radius>>>},
+    {132, "SetBoneShapeBone", &BoolOnModel<OnShape<StoreShapeValue<&CBoneCollisionShape::m_bone>>>},
+    {133, "AddBoneShape", &BoolOnModel<AddShape>},
+    {134, "RemoveBoneShape", &BoolOnModel<OnShape<RemoveShape>>},
+    {135, "GetModelPolygonCount", &IntOnModel<PolygonCount, 0>},
+    {136, "GetModelVertexCount", &IntOnModel<VertexCount, 0>},
+    {137, "GetModelNormalCount", &IntOnModel<NormalCount, 0>},
+    {138, "GetModelMeshCount", &IntOnModel<MeshCount, 0>},
+    {139, "GetModelMeshName", &BoolOnModel<MeshName>},
+    {140, "GetModelMeshMaterial", &IntOnModel<MeshMaterial, -1>},
+    {141, "GetModelMeshSubMaterial", &IntOnModel<MeshSubMaterial, -1>},
+    {142, "GetModelMeshPolygonCount", &IntOnModel<MeshPolygonCount, 0>},
+    {143, "GetModelMeshAlpha", &BoolOnModel<MeshAlpha>},
+    {144, "GetModelTextureMemory", &IntOnModel<TextureMemoryOf, 0>},
+    {145, "GetModelReport", &ModelReport<Statistics>},
+    {146, "GetModelMaterialReport", &ModelReport<MaterialReport>},
+    {147, "GetModelHeight", &BoolOnModel<ModelHeight>},
+    {148, "ClearInstanceLines", &BoolOnInstance<ClearLines>},
+    {149, "AddInstanceLine", &BoolOnInstance<AddLine>},
+    {163, "DrawBoneLines", &OnLinesAndModel<BoneLines>},
+    {164, "DrawBoneShapeLines", &OnLinesAndModel<BoneShapeLines>},
+    {165, "SaveInstanceEffect", &BoolOnInstance<SaveInstanceEffect>},
+    {166, "GetInstanceEffectFrameRange", &BoolOnInstance<EffectFrameRange>},
+};
 
 }  // namespace
 
-bool CallModelDataFunction(int function, const LibraryCall& call) {
-    Failure failure = Failure::kFalse;
-    if (!FailureOf(function, failure))
-        return false;
-    if (function == 163 || function == 164) {
-        CInstance* lines = InstanceAt(call.Int(0), call.Int(1));
-        CInstance* model = InstanceAt(call.Int(0), call.Int(2));
-        if (lines == nullptr || model == nullptr) {
-            call.SetBool(false);
-            return true;
-        }
-        if (function == 163) {
-            const CPolyData* data = ModelOf(*model);
-            if (data)
-                DrawBoneLines(*lines, *model, *data, call.Int(3), call.Int(4));
-            call.SetBool(data != nullptr);
-        } else {
-            // A skeleton a job is still building has no shapes to draw yet.
-            if (model->IsPolyDataLoading())
-                lines->GetLines().clear();
-            else
-                lines->AddBoneShapeLines(*model, call.Int(3), call.Int(4));
-            call.SetBool(true);
-        }
-        return true;
-    }
-    CInstance* instance = InstanceAt(call.Int(0), call.Int(1));
-    if (instance == nullptr) {
-        librarycall::WriteFailure(failure, call);
-        return true;
-    }
-    CInstance& it = *instance;
-    const CPolyData* model = ModelOf(it);
-    // The numbers that need no model.
-    switch (function) {
-        case 107: {
-            const math::Vector3 point =
-                it.GetBonePosition(call.Int(2), {call.Float(3), call.Float(4), call.Float(5)});
-            SetRefFloat(call, 6, point.x);
-            SetRefFloat(call, 7, point.y);
-            SetRefFloat(call, 8, point.z);
-            call.SetBool(true);
-            return true;
-        }
-        case 145:
-            PutText(call, 2, model ? model->DumpStatistics() : std::string());
-            return true;
-        case 146:
-            PutText(call, 2, model ? model->GetMaterials().DumpText() : std::string());
-            return true;
-        case 148:
-            it.GetLines().clear();
-            call.SetBool(true);
-            return true;
-        case 149:
-            it.AddLine({call.Float(2), call.Float(3), call.Float(4)}, static_cast<std::uint32_t>(call.Int(5)),
-                       {call.Float(6), call.Float(7), call.Float(8)},
-                       static_cast<std::uint32_t>(call.Int(9)));
-            call.SetBool(true);
-            return true;
-        case 165:
-            call.SetBool(SaveEffect(it));
-            return true;
-        case 166: {
-            const CParticleEffect* effect = it.IsEffectLoading() ? nullptr : it.GetEffect();
-            if (effect) {
-                int start = 0;
-                int end = 0;
-                effect->GetFrameRange(start, end);
-                SetRefInt(call, 2, start);
-                SetRefInt(call, 3, end);
-            }
-            call.SetBool(effect != nullptr);
-            return true;
-        }
-        default:
-            break;
-    }
-    // Everything else reads or changes the loaded model or its skeleton.
-    if (model == nullptr) {
-        librarycall::WriteFailure(failure, call);
-        return true;
-    }
-    const int n = call.Int(2);
-    const CBoneCollisionShapeList& shapes = std::as_const(it).GetSkeleton().GetShapes();
-    const CBoneCollisionShape* shape = n >= 0 && n < shapes.GetCount() ? &shapes[n] : nullptr;
-    const CPolyMesh* mesh = MeshAt(*model, n);
-    switch (function) {
-        case 78:
-            call.SetInt(static_cast<int>(model->GetMaterials().m_materials.size()));
-            break;
-        case 79: {
-            std::string name;
-            const bool found = it.GetMaterialName(n, name);
-            if (found)
-                PutText(call, 3, name);
-            call.SetBool(found);
-            break;
-        }
-        case 103:
-            call.SetInt(model->GetBoneCount());
-            break;
-        case 104:
-        case 105: {
-            const CPolyData::Bone* bone = ModelBoneAt(*model, n);
-            if (bone && function == 104)
-                PutText(call, 3, bone->m_name);
-            else if (bone)
-                SetRefInt(call, 3, bone->m_parent);
-            call.SetBool(bone != nullptr);
-            break;
-        }
-        case 108:
-            call.SetBool(it.GetSkeleton().WriteBoneFile());
-            break;
-        case 119:
-        case 120:
-        case 121:
-            call.SetFloat(BoneValue(function, it, n));
-            break;
-        case 122:
-            call.SetInt(shapes.GetCount());
-            break;
-        case 123:
-            call.SetInt(shape ? shape->m_shapeType : -1);
-            break;
-        case 126:
-            call.SetFloat(shape ? shape->m_radius : 0.0f);
-            break;
-        case 127:
-            call.SetInt(shape ? shape->m_bone : -1);
-            break;
-        case 133:
-            it.GetSkeleton().GetShapes().Add(CBoneCollisionShape());
-            call.SetBool(true);
-            break;
-        case 135:
-            call.SetInt(model->GetPolygonCount());
-            break;
-        case 136:
-            call.SetInt(static_cast<int>(model->GetVertices().size()));
-            break;
-        case 137:
-            call.SetInt(static_cast<int>(model->GetNormals().size()));
-            break;
-        case 138:
-            call.SetInt(static_cast<int>(model->GetMeshes().size()));
-            break;
-        case 139:
-            if (mesh)
-                PutText(call, 3, mesh->m_name);
-            call.SetBool(mesh != nullptr);
-            break;
-        case 140:
-            call.SetInt(mesh ? mesh->m_materialIndex : -1);
-            break;
-        case 141:
-            call.SetInt(mesh ? mesh->m_subMaterialIndex : -1);
-            break;
-        case 142:
-            call.SetInt(mesh ? static_cast<int>(mesh->m_faces.size()) : 0);
-            break;
-        case 143:
-            call.SetBool(mesh && mesh->m_alpha);
-            break;
-        case 144:
-            call.SetInt(TextureMemory(*model));
-            break;
-        case 147: {
-            float height = 0.0f;
-            const bool found = model->GetHeightDetection().GetHeight(call.Float(2), call.Float(3), height);
-            if (found)
-                SetRefFloat(call, 4, height);
-            call.SetBool(found);
-            break;
-        }
-        default:
-            if (function >= 109 && function <= 118)
-                call.SetBool(CallBoneFunction(function, it, call));
-            else
-                call.SetBool(CallShapeFunction(function, it, call));
-            break;
-    }
-    return true;
+FunctionRows ModelDataFunctions() {
+    return kFunctions;
 }
 
 }  // namespace sealengine

@@ -2,41 +2,12 @@
 
 #include <climits>
 #include <cstdint>
-#include <string>
 #include <utility>
 #include <vector>
 
-#include "engine3d/library/library_families.h"
-#include "foundation/string_wrapper.h"
-
-// Small pieces shared by the motion and model-data families.
+// A small piece of the model-data family, apart so that it can be checked on
+// its own.
 namespace sealengine::librarycall {
-
-// What a number answers when its plug-in, instance or object is missing.
-enum class Failure { kFalse, kZero, kMinusOne, kFloatZero, kNone };
-
-inline void WriteFailure(Failure failure, const LibraryCall& call) {
-    switch (failure) {
-        case Failure::kFalse:
-        case Failure::kZero:
-            call.SetInt(0);
-            break;
-        case Failure::kMinusOne:
-            call.SetInt(-1);
-            break;
-        case Failure::kFloatZero:
-            call.SetFloat(0.0f);
-            break;
-        case Failure::kNone:
-            // The result cell keeps what the caller put there.
-            break;
-    }
-}
-
-inline void PutText(const LibraryCall& call, int index, const std::string& text) {
-    if (IString* target = call.String(index))
-        target->Set(text.c_str());
-}
 
 // The memory of a model's distinct textures (width and height each): every
 // texture counts width x height x 4 x 1.5, computed in floating point and

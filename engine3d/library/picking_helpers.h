@@ -13,10 +13,10 @@
 namespace sealengine {
 
 // Three consecutive reference slots from `first` on receive x, y and z.
-inline void WriteRefPoint(const LibraryCall& call, int first, float x, float y, float z) {
-    SetRefFloat(call, first, x);
-    SetRefFloat(call, first + 1, y);
-    SetRefFloat(call, first + 2, z);
+inline void WriteRefPoint(const CLibraryCall& call, int first, float x, float y, float z) {
+    call.SetRefFloat(first, x);
+    call.SetRefFloat(first + 1, y);
+    call.SetRefFloat(first + 2, z);
 }
 
 // Empties the three arrays for an empty path; otherwise sizes each to the

@@ -2,32 +2,124 @@
 
 #include <locale.h>
 
-#include <bit>
 #include <cstdlib>
 
 #include "engine3d/library/library_families.h"
 #include "engine3d/scene/seal_engine_module.h"
-#include "system_libraries/library_arguments.h"
 
 namespace sealengine {
 
 namespace {
 
-// Numbers that take nothing, do nothing and only give a constant.
-constexpr int kIntOne[] = {6,  30,  44,  45,  48,  83,  84,  85,  91,  92,  93,  94,  95,  96, 97,
-                           98, 220, 221, 225, 238, 256, 257, 258, 259, 267, 268, 269, 298, 299};
-constexpr int kIntZero[] = {53, 81, 82, 151, 156, 248, 313};
-constexpr int kFloatZero[] = {31, 80, 86, 87, 88, 89, 90, 150, 224, 264, 265, 266};
-constexpr int kFloatOne[] = {300, 301};
+using kolm3vm::GiveInt;
+using kolm3vm::SLibraryFunction;
 
-template <std::size_t N>
-bool Listed(const int (&numbers)[N], int function) {
-    for (int number : numbers) {
-        if (number == function)
-            return true;
-    }
-    return false;
+// The plug-in table of the module; without a module nothing exists and
+// nothing can be made.
+
+void CreatePlugin(const CLibraryCall& call) {
+    CSealEngineModule* module = GetModule();
+    call.SetInt(module ? module->CreatePlugin() : -1);
 }
+
+void ReleasePlugin(const CLibraryCall& call) {
+    CSealEngineModule* module = GetModule();
+    call.SetBool(module && module->ReleasePlugin(call.Int(0)));
+}
+
+// Slots, released ones included.
+void GetPluginCount(const CLibraryCall& call) {
+    CSealEngineModule* module = GetModule();
+    call.SetInt(module ? module->GetPluginCount() : 0);
+}
+
+void ExistsPlugin(const CLibraryCall& call) {
+    call.SetBool(PluginAt(call.Int(0)) != nullptr);
+}
+
+void BindPlugin(const CLibraryCall& call) {
+    CSealEngineModule* module = GetModule();
+    call.SetBool(module && module->BindPlugin(call.Int(0), call.Int(1)));
+}
+
+// The plug-in keeps its sprite number.
+void UnbindPlugin(const CLibraryCall& call) {
+    CSealEngineModule* module = GetModule();
+    call.SetBool(module && module->UnbindPlugin(call.Int(0)));
+}
+
+void ParseFloatArgument(const CLibraryCall& call) {
+    call.SetFloat(ParseFloat(call.Text(0)));
+}
+
+// The float constants are whole numbers, given as an int template argument:
+// clang 14, which builds the sanitizer runs, takes no float template argument.
+template <int Value>
+void GiveWholeFloat(const CLibraryCall& call) {
+    call.SetFloat(static_cast<float>(Value));
+}
+
+// The library's own functions and the numbers that take nothing, do nothing
+// and only give a constant; every other row is a family's.
+constexpr SLibraryFunction kFunctions[] = {
+    {0, "CreatePlugin", &CreatePlugin},
+    {1, "ReleasePlugin", &ReleasePlugin},
+    {2, "GetPluginCount", &GetPluginCount},
+    {3, "ExistsPlugin", &ExistsPlugin},
+    {4, "BindPlugin", &BindPlugin},
+    {5, "UnbindPlugin", &UnbindPlugin},
+    {6, "Nop6", &GiveInt<1>},
+    {30, "Nop30", &GiveInt<1>},
+    {31, "Nop31", &GiveWholeFloat<0>},
+    {44, "Nop44", &GiveInt<1>},
+    {45, "Nop45", &GiveInt<1>},
+    {48, "Nop48", &GiveInt<1>},
+    {53, "Nop53", &GiveInt<0>},
+    {80, "Nop80", &GiveWholeFloat<0>},
+    {81, "Nop81", &GiveInt<0>},
+    {82, "Nop82", &GiveInt<0>},
+    {83, "Nop83", &GiveInt<1>},
+    {84, "Nop84", &GiveInt<1>},
+    {85, "Nop85", &GiveInt<1>},
+    {86, "Nop86", &GiveWholeFloat<0>},
+    {87, "Nop87", &GiveWholeFloat<0>},
+    {88, "Nop88", &GiveWholeFloat<0>},
+    {89, "Nop89", &GiveWholeFloat<0>},
+    {90, "Nop90", &GiveWholeFloat<0>},
+    {91, "Nop91", &GiveInt<1>},
+    {92, "Nop92", &GiveInt<1>},
+    {93, "Nop93", &GiveInt<1>},
+    {94, "Nop94", &GiveInt<1>},
+    {95, "Nop95", &GiveInt<1>},
+    {96, "Nop96", &GiveInt<1>},
+    {97, "Nop97", &GiveInt<1>},
+    {98, "Nop98", &GiveInt<1>},
+    {150, "Nop150", &GiveWholeFloat<0>},
+    {151, "Nop151", &GiveInt<0>},
+    {156, "Nop156", &GiveInt<0>},
+    {220, "Nop220", &GiveInt<1>},
+    {221, "Nop221", &GiveInt<1>},
+    {224, "Nop224", &GiveWholeFloat<0>},
+    {225, "Nop225", &GiveInt<1>},
+    {238, "Nop238", &GiveInt<1>},
+    {248, "Nop248", &GiveInt<0>},
+    {256, "Nop256", &GiveInt<1>},
+    {257, "Nop257", &GiveInt<1>},
+    {258, "Nop258", &GiveInt<1>},
+    {259, "Nop259", &GiveInt<1>},
+    {264, "Nop264", &GiveWholeFloat<0>},
+    {265, "Nop265", &GiveWholeFloat<0>},
+    {266, "Nop266", &GiveWholeFloat<0>},
+    {267, "Nop267", &GiveInt<1>},
+    {268, "Nop268", &GiveInt<1>},
+    {269, "Nop269", &GiveInt<1>},
+    {298, "Nop298", &GiveInt<1>},
+    {299, "Nop299", &GiveInt<1>},
+    {300, "Nop300", &GiveWholeFloat<1>},
+    {301, "Nop301", &GiveWholeFloat<1>},
+    {302, "ParseFloat", &ParseFloatArgument},
+    {313, "Nop313", &GiveInt<0>},
+};
 
 }  // namespace
 
@@ -39,56 +131,18 @@ float ParseFloat(const std::string& text) {
     return end == start ? 0.0f : value;
 }
 
+const kolm3vm::CLibraryTable& FunctionTable() {
+    static const kolm3vm::CLibraryTable table{
+        kFunctions,         InstanceFunctions(),     DrawParameterFunctions(),
+        MotionFunctions(),  ModelDataFunctions(),    LightFunctions(),
+        CameraFunctions(),  SceneSettingFunctions(), BackgroundFunctions(),
+        PickingFunctions(), EngineStateFunctions(),
+    };
+    return table;
+}
+
 bool HLLDispatch(int function, kolm3vm::HLLCell* arguments, kolm3vm::HLLCell* result) {
-    const systemlibrary::CLibraryArguments call(arguments, result);
-    CSealEngineModule* module = GetModule();
-    switch (function) {
-        case 0:
-            call.SetInt(module ? module->CreatePlugin() : -1);
-            return true;
-        case 1:
-            call.SetBool(module && module->ReleasePlugin(call.Int(0)));
-            return true;
-        case 2:
-            call.SetInt(module ? module->GetPluginCount() : 0);
-            return true;
-        case 3:
-            call.SetBool(module && module->GetPlugin(call.Int(0)) != nullptr);
-            return true;
-        case 4:
-            call.SetBool(module && module->BindPlugin(call.Int(0), call.Int(1)));
-            return true;
-        case 5:
-            call.SetBool(module && module->UnbindPlugin(call.Int(0)));
-            return true;
-        case 302:
-            call.SetFloat(ParseFloat(call.Text(0)));
-            return true;
-        default:
-            break;
-    }
-    if (Listed(kIntOne, function)) {
-        call.SetInt(1);
-        return true;
-    }
-    if (Listed(kIntZero, function)) {
-        call.SetInt(0);
-        return true;
-    }
-    if (Listed(kFloatZero, function)) {
-        call.SetFloat(0.0f);
-        return true;
-    }
-    if (Listed(kFloatOne, function)) {
-        call.SetFloat(1.0f);
-        return true;
-    }
-    for (FamilyCall family : kFamilies) {
-        if (family(function, call))
-            return true;
-    }
-    // A number no family has taken yet: the call fails.
-    return false;
+    return FunctionTable().Dispatch(function, arguments, result);
 }
 
 }  // namespace sealengine

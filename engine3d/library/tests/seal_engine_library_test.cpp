@@ -8,6 +8,7 @@
 #include "engine3d/library/seal_engine_library.h"
 #include "engine3d/scene/tests/module_fixture.h"
 #include "foundation/string_wrapper.h"
+#include "testing/library_listing.h"
 
 namespace {
 
@@ -109,6 +110,10 @@ TEST_F(SealEngineLibraryTest, ConstantsWhateverTheArguments) {
         EXPECT_FALSE(sealengine::HLLDispatch(number, arguments, &result)) << number;
         EXPECT_EQ(result, kUntouched);
     }
+}
+
+TEST(SealEngineLibraryTable, ListsEveryFunctionOnce) {
+    EXPECT_TRUE(testsupport::TableMatchesListing(sealengine::FunctionTable(), "SealEngine.txt"));
 }
 
 TEST_F(SealEngineLibraryTest, ParseFloatReadsTheCFormat) {
