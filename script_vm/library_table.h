@@ -35,9 +35,11 @@ template <std::int32_t Value>
 void GiveInt(const CLibraryCall& call) {
     call.SetInt(Value);
 }
-template <float Value>
+// A float constant as a fraction of two ints (no compiler in use takes a
+// float as a template argument).
+template <std::int32_t Numerator, std::int32_t Denominator = 1>
 void GiveFloat(const CLibraryCall& call) {
-    call.SetFloat(Value);
+    call.SetFloat(static_cast<float>(Numerator) / static_cast<float>(Denominator));
 }
 inline void DoNothing(const CLibraryCall&) {}
 

@@ -11,6 +11,7 @@ namespace sealengine {
 
 namespace {
 
+using kolm3vm::GiveFloat;
 using kolm3vm::GiveInt;
 using kolm3vm::SLibraryFunction;
 
@@ -52,13 +53,6 @@ void ParseFloatArgument(const CLibraryCall& call) {
     call.SetFloat(ParseFloat(call.Text(0)));
 }
 
-// The float constants are whole numbers, given as an int template argument:
-// clang 14, which builds the sanitizer runs, takes no float template argument.
-template <int Value>
-void GiveWholeFloat(const CLibraryCall& call) {
-    call.SetFloat(static_cast<float>(Value));
-}
-
 // The library's own functions and the numbers that take nothing, do nothing
 // and only give a constant; every other row is a family's.
 constexpr SLibraryFunction kFunctions[] = {
@@ -70,22 +64,22 @@ constexpr SLibraryFunction kFunctions[] = {
     {5, "UnbindPlugin", &UnbindPlugin},
     {6, "Nop6", &GiveInt<1>},
     {30, "Nop30", &GiveInt<1>},
-    {31, "Nop31", &GiveWholeFloat<0>},
+    {31, "Nop31", &GiveFloat<0>},
     {44, "Nop44", &GiveInt<1>},
     {45, "Nop45", &GiveInt<1>},
     {48, "Nop48", &GiveInt<1>},
     {53, "Nop53", &GiveInt<0>},
-    {80, "Nop80", &GiveWholeFloat<0>},
+    {80, "Nop80", &GiveFloat<0>},
     {81, "Nop81", &GiveInt<0>},
     {82, "Nop82", &GiveInt<0>},
     {83, "Nop83", &GiveInt<1>},
     {84, "Nop84", &GiveInt<1>},
     {85, "Nop85", &GiveInt<1>},
-    {86, "Nop86", &GiveWholeFloat<0>},
-    {87, "Nop87", &GiveWholeFloat<0>},
-    {88, "Nop88", &GiveWholeFloat<0>},
-    {89, "Nop89", &GiveWholeFloat<0>},
-    {90, "Nop90", &GiveWholeFloat<0>},
+    {86, "Nop86", &GiveFloat<0>},
+    {87, "Nop87", &GiveFloat<0>},
+    {88, "Nop88", &GiveFloat<0>},
+    {89, "Nop89", &GiveFloat<0>},
+    {90, "Nop90", &GiveFloat<0>},
     {91, "Nop91", &GiveInt<1>},
     {92, "Nop92", &GiveInt<1>},
     {93, "Nop93", &GiveInt<1>},
@@ -94,12 +88,12 @@ constexpr SLibraryFunction kFunctions[] = {
     {96, "Nop96", &GiveInt<1>},
     {97, "Nop97", &GiveInt<1>},
     {98, "Nop98", &GiveInt<1>},
-    {150, "Nop150", &GiveWholeFloat<0>},
+    {150, "Nop150", &GiveFloat<0>},
     {151, "Nop151", &GiveInt<0>},
     {156, "Nop156", &GiveInt<0>},
     {220, "Nop220", &GiveInt<1>},
     {221, "Nop221", &GiveInt<1>},
-    {224, "Nop224", &GiveWholeFloat<0>},
+    {224, "Nop224", &GiveFloat<0>},
     {225, "Nop225", &GiveInt<1>},
     {238, "Nop238", &GiveInt<1>},
     {248, "Nop248", &GiveInt<0>},
@@ -107,16 +101,16 @@ constexpr SLibraryFunction kFunctions[] = {
     {257, "Nop257", &GiveInt<1>},
     {258, "Nop258", &GiveInt<1>},
     {259, "Nop259", &GiveInt<1>},
-    {264, "Nop264", &GiveWholeFloat<0>},
-    {265, "Nop265", &GiveWholeFloat<0>},
-    {266, "Nop266", &GiveWholeFloat<0>},
+    {264, "Nop264", &GiveFloat<0>},
+    {265, "Nop265", &GiveFloat<0>},
+    {266, "Nop266", &GiveFloat<0>},
     {267, "Nop267", &GiveInt<1>},
     {268, "Nop268", &GiveInt<1>},
     {269, "Nop269", &GiveInt<1>},
     {298, "Nop298", &GiveInt<1>},
     {299, "Nop299", &GiveInt<1>},
-    {300, "Nop300", &GiveWholeFloat<1>},
-    {301, "Nop301", &GiveWholeFloat<1>},
+    {300, "Nop300", &GiveFloat<1>},
+    {301, "Nop301", &GiveFloat<1>},
     {302, "ParseFloat", &ParseFloatArgument},
     {313, "Nop313", &GiveInt<0>},
 };

@@ -27,7 +27,7 @@ constexpr std::array<SLibraryFunction, 2> kTableTestFirst = {{
 }};
 constexpr std::array<SLibraryFunction, 3> kTableTestSecond = {{
     {2, "One", &kolm3vm::GiveInt<1>},
-    {3, "Half", &kolm3vm::GiveFloat<0.5f>},
+    {3, "Half", &kolm3vm::GiveFloat<1, 2>},
     {5, "PositiveAgain", &kolm3vm::GiveInt<9>},
 }};
 
