@@ -14,7 +14,7 @@ namespace graphengine {
 // length), then the index (an entry count and 20-byte entries of kind, offset,
 // stored size, unpacked size and key), then the entries' data anywhere behind
 // it. All fields are 32-bit little-endian; offsets count from the first byte.
-// The test writer builds archives from these same definitions.
+// shader_archive_writer.h writes archives from these same definitions.
 inline constexpr char kShaderArchiveMagic[4] = {'S', 'L', 'K', '\0'};
 inline constexpr std::int32_t kShaderArchiveVersion = 2;
 inline constexpr std::size_t kShaderArchiveHeaderSize = 12;

@@ -5,21 +5,17 @@
 #include <string>
 #include <vector>
 
-// Builds "SLK" shader archives, for the tests and for the build step that
-// packs the program's built-in sprite shaders. Entries are written in the
-// order added (a repeated key is written again, as the format allows); the
-// fields the reader checks can be overridden to make damaged archives.
+#include "graphics/shader_archive_writer.h"
+
+// Builds "SLK" shader archives for the tests with the program's writer
+// (graphics/shader_archive_writer.h). Entries are written in the order added
+// (a repeated key is written again, as the format allows); the fields the
+// reader checks can be overridden to make damaged archives.
 namespace testsupport {
 
 class CSLKWriter {
 public:
-    struct Entry {
-        std::uint32_t key = 0;
-        std::int32_t kind = 0;
-        // The bytes written as the entry's data (the zlib stream for kind 1).
-        std::vector<std::uint8_t> data;
-        // The size before packing; the unpacked size of the record.
-        std::int32_t unpackedSize = 0;
+    struct Entry : graphengine::ShaderArchiveEntry {
         // Replace what the record says; the data is still written.
         std::optional<std::int32_t> offset;
         std::optional<std::int32_t> storedSize;
@@ -47,6 +43,8 @@ public:
     bool Save(const std::string& hostPath) const;
 
 private:
+    Entry& Add(const graphengine::ShaderArchiveEntry& entry);
+
     std::vector<Entry> m_entries;
     Layout m_layout;
 };

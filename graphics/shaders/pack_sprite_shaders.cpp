@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/shader_archive_writer.h"
 #include "graphics/sprite_shader_keys.h"
-#include "testing/slk_writer.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    testsupport::CSLKWriter writer;
+    std::vector<ShaderArchiveEntry> entries;
     for (std::uint32_t key = 0; key < kSpritePixelKeyCount; ++key) {
         std::string defines = Define("DRAW_TYPE", key & kSpritePixelDrawTypeMask) +
                               Define("TRANSLUCENT", (key & kSpritePixelTranslucent) ? 1 : 0) +
@@ -60,16 +60,18 @@ int main(int argc, char** argv) {
                               Define("ADDED", (key & kSpritePixelAdded) ? 1 : 0) +
                               Define("TINTED", (key & kSpritePixelTinted) ? 1 : 0) +
                               Define("CLIPPED", (key & kSpritePixelClipped) ? 1 : 0);
-        if (writer.AddZlib(key, Program(defines, pixelBody)).data.empty())
+        entries.push_back(ZlibShaderEntry(key, Program(defines, pixelBody)));
+        if (entries.back().data.empty())
             return Fail("cannot compress a pixel program");
     }
     for (std::uint32_t bits = 0; bits < kSpriteVertexKeyCount; ++bits) {
         std::string defines = Define("TRANSFORMED", (bits & kSpriteVertexTransformed) ? 1 : 0) +
                               Define("CLIPPED", (bits & kSpriteVertexClipped) ? 1 : 0);
-        if (writer.AddZlib(kSpriteVertexKeyBase + bits, Program(defines, vertexBody)).data.empty())
+        entries.push_back(ZlibShaderEntry(kSpriteVertexKeyBase + bits, Program(defines, vertexBody)));
+        if (entries.back().data.empty())
             return Fail("cannot compress a vertex program");
     }
-    std::vector<std::uint8_t> archive = writer.Build();
+    std::vector<std::uint8_t> archive = WriteShaderArchive(entries);
 
     std::ostringstream out;
     out << "// Written by pack-sprite-shaders from graphics/shaders/; do not edit.\n"
