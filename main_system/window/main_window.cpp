@@ -11,11 +11,17 @@
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
 #include "graphics/graph_engine_interface.h"
-#include "main_system/window/aspect_sizing.h"
-#include "main_system/main_system.h"
-#include "main_system/window/main_window_resources.h"
 #include "main_system/screenshots/screenshot_folder_path.h"
 #include "main_system/screenshots/screenshot_save_type.h"
+#include "main_system/services/l_open_web.h"
+#include "main_system/services/set_callback.h"
+#include "main_system/settings/ini_file.h"
+#include "main_system/settings/kolmx_path.h"
+#include "main_system/settings/sound_volume_manager.h"
+#include "main_system/startup/component_manager.h"
+#include "main_system/startup/vm.h"
+#include "main_system/window/aspect_sizing.h"
+#include "main_system/window/main_window_resources.h"
 #include "platform/dialog/headless.h"
 #include "platform/dialog/message_box.h"
 #include "platform/system/end_request.h"
@@ -60,7 +66,7 @@ bool IsInputMessage(std::uint32_t message) {
 
 }  // namespace
 
-CMainWindow::CMainWindow(CMainSystem* mainSystem)
+CMainWindow::CMainWindow(IMainWindowHost* mainSystem)
     : m_mainSystem(mainSystem),
       m_proxy(this),
       m_winMsg(this),

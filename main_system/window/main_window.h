@@ -17,6 +17,7 @@
 #include "main_system/input/hide_mouse_cursor_by_game_proxy.h"
 #include "main_system/window/input_device.h"
 #include "main_system/input/input_string.h"
+#include "main_system/window/main_window_host.h"
 #include "main_system/window/main_window_proxy.h"
 #include "main_system/input/mouse_cursor_config_proxy.h"
 #include "main_system/input/mouse_wheel.h"
@@ -32,7 +33,6 @@
 
 namespace kolm0 {
 
-class CMainSystem;
 class CDebugPlugin;
 
 // The one game window and the small interface objects that live in it. The
@@ -47,7 +47,7 @@ class CMainWindow : public win32only::CWindowCallback, public IShutdown {
 public:
     static constexpr std::uint32_t kPrivateClose = 0x7FFF;
 
-    explicit CMainWindow(CMainSystem* mainSystem);
+    explicit CMainWindow(IMainWindowHost* mainSystem);
     ~CMainWindow() override;
     CMainWindow(const CMainWindow&) = delete;
     CMainWindow& operator=(const CMainWindow&) = delete;
@@ -220,7 +220,7 @@ private:
     void DetachMouseCursor();
     void ReleaseJoystick();
 
-    CMainSystem* m_mainSystem;
+    IMainWindowHost* m_mainSystem;
     win32only::CWindow m_window;
     platform::WindowHandle m_hwnd = platform::kNoWindow;
     platform::InstanceHandle m_instance = 0;

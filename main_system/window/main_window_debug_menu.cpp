@@ -2,7 +2,6 @@
 // its commands. Kept apart from the window's own file.
 #include "foundation/sjis_literal.h"
 #include "main_system/debug/debug_plugin.h"
-#include "main_system/main_system.h"
 #include "main_system/window/main_window.h"
 #include "main_system/window/main_window_resources.h"
 

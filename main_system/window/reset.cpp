@@ -1,7 +1,5 @@
 #include "main_system/window/reset.h"
 
-#include "main_system/main_system.h"
-
 namespace kolm0 {
 
 void CReset::Reset() {

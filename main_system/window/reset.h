@@ -1,15 +1,14 @@
 #pragma once
 
+#include "main_system/window/main_window_host.h"
 #include "script_vm/main_system_services.h"
 
 namespace kolm0 {
 
-class CMainSystem;
-
 // Return to the title (IReset2): asks the main system to rebuild everything.
 class CReset : public IReset2 {
 public:
-    explicit CReset(CMainSystem* mainSystem) : m_mainSystem(mainSystem) {}
+    explicit CReset(IMainWindowHost* mainSystem) : m_mainSystem(mainSystem) {}
     ~CReset() override = default;
 
     // Nothing while a reset is already requested; otherwise requests one. The
@@ -19,7 +18,7 @@ public:
     bool IsReset() override { return m_resetSeen; }
 
 private:
-    CMainSystem* m_mainSystem;
+    IMainWindowHost* m_mainSystem;
     bool m_resetSeen = false;
 };
 
