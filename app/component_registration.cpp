@@ -24,7 +24,7 @@
 #include "graphics/drawpluginmanager/draw_plugin_manager_interface.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
-#include "main_system/component_table.h"
+#include "main_system/startup/component_table.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "script_vm/hll_binder.h"
 #include "sound/kiwi_sound_engine.h"

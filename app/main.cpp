@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/component_registration.h"
-#include "main_system/component_table.h"
+#include "main_system/startup/component_table.h"
 #include "main_system/program_entry.h"
 #include "platform/system/heap_pages.h"
 #include "platform/text/coverage_font.h"

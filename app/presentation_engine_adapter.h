@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main_system/presentation_engine.h"
+#include "main_system/presentation/presentation_engine.h"
 
 namespace graphengine {
 class CGraphEngine;

@@ -20,10 +20,10 @@
 #include "foundation/string_wrapper.h"
 #include "foundation/thread.h"
 #include "foundation/user_notice.h"
-#include "main_system/component_supplier.h"
+#include "main_system/startup/component_supplier.h"
 #include "main_system/main_system_interfaces.h"
-#include "main_system/version_text.h"
-#include "main_system/window_setting_interface.h"
+#include "main_system/settings/version_text.h"
+#include "main_system/settings/window_setting_interface.h"
 #include "script_vm/vm_interface.h"
 
 namespace kolm0 {

@@ -5,24 +5,25 @@
 #include <string>
 
 #include "foundation/main_system_interface.h"
-#include "main_system/command_line.h"
-#include "main_system/component_manager.h"
-#include "main_system/debug_mode.h"
-#include "main_system/debug_plugin.h"
-#include "main_system/dual_boot.h"
-#include "main_system/game_version.h"
-#include "main_system/ide_wnd.h"
-#include "main_system/ini_file.h"
-#include "main_system/kolmx_path.h"
-#include "main_system/l_open_web.h"
-#include "main_system/l_timer.h"
-#include "main_system/load_dll.h"
-#include "main_system/main_window.h"
-#include "main_system/mouse_cursor_pos.h"
-#include "main_system/profiler_hot_keys.h"
-#include "main_system/set_callback.h"
-#include "main_system/sound_volume_manager.h"
-#include "main_system/vm.h"
+#include "main_system/startup/command_line.h"
+#include "main_system/startup/component_manager.h"
+#include "main_system/debug/debug_mode.h"
+#include "main_system/debug/debug_plugin.h"
+#include "main_system/startup/dual_boot.h"
+#include "main_system/settings/game_version.h"
+#include "main_system/services/ide_wnd.h"
+#include "main_system/settings/ini_file.h"
+#include "main_system/settings/kolmx_path.h"
+#include "main_system/services/l_open_web.h"
+#include "main_system/services/l_timer.h"
+#include "main_system/startup/load_dll.h"
+#include "main_system/window/main_window.h"
+#include "main_system/window/main_window_host.h"
+#include "main_system/window/mouse_cursor_pos.h"
+#include "main_system/debug/profiler_hot_keys.h"
+#include "main_system/services/set_callback.h"
+#include "main_system/settings/sound_volume_manager.h"
+#include "main_system/startup/vm.h"
 #include "script_vm/main_system_services.h"
 
 namespace kolm0 {
@@ -31,7 +32,7 @@ namespace kolm0 {
 // settings, the components (through the table the program entry filled), the
 // virtual machine and the run callbacks, and drives the life of the process:
 // Init, Run (with resets), ShutdownComponents.
-class CMainSystem : public IMainSystem, public IInitMainSystem {
+class CMainSystem : public IMainSystem, public IInitMainSystem, public IMainWindowHost {
 public:
     // The table outlives the main system.
     explicit CMainSystem(const CComponentTable& table);
@@ -57,24 +58,25 @@ public:
     bool CreateComponents();
     void* QueryInterface(const GUID& id) override;
 
-    const std::string& GetGameName() const { return m_gameName; }
-    std::string GetVersionText();
+    const std::string& GetGameName() const override { return m_gameName; }
+    std::string GetVersionText() override;
     bool IsInitialised() const { return m_initialised; }
 
-    // Used by the main window.
-    bool IsResetRequested() const { return m_resetRequested; }
-    void SetResetRequested(bool requested) { m_resetRequested = requested; }
-    CSetCallback& GetSetCallback() { return m_setCallback; }
-    CSoundVolumeManager& GetVolumeManager() { return m_volume; }
-    CVM& GetVMHolder() { return m_vm; }
-    const ComponentServices& GetServices() const { return m_components.GetTable().Services(); }
+    // IMainWindowHost: what the main window works with.
+    bool IsResetRequested() const override { return m_resetRequested; }
+    void SetResetRequested(bool requested) override { m_resetRequested = requested; }
+    CSetCallback& GetSetCallback() override { return m_setCallback; }
+    CSoundVolumeManager& GetVolumeManager() override { return m_volume; }
+    CVM& GetVMHolder() override { return m_vm; }
+    const ComponentServices& GetServices() const override { return m_components.GetTable().Services(); }
+    CKolmxPath& GetPath() override { return m_path; }
+    LOpenWeb& GetOpenWeb() override { return m_openWeb; }
+    startup::CIniFile& GetIni() override { return m_ini; }
+    CComponentManager& GetComponentManager() override { return m_components; }
+    CDebugPlugin& GetDebugPlugin() override { return m_debugPlugin; }
+
     CMainWindow& GetMainWindow() { return m_mainWindow; }
-    CKolmxPath& GetPath() { return m_path; }
-    LOpenWeb& GetOpenWeb() { return m_openWeb; }
     CLoadDLL& GetLoadDLL() { return m_loadDLL; }
-    startup::CIniFile& GetIni() { return m_ini; }
-    CComponentManager& GetComponentManager() { return m_components; }
-    CDebugPlugin& GetDebugPlugin() { return m_debugPlugin; }
 
     // Free bytes for the caller on the file system of a host folder; a
     // failed query answers 0. Tests put a query of their own in place.

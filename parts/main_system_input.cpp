@@ -1,7 +1,7 @@
 #include "parts/main_system_input.h"
 
 #include "foundation/app.h"
-#include "main_system/game_key_state.h"
+#include "main_system/input/game_key_state.h"
 #include "main_system/main_system_interfaces.h"
 
 namespace partsengine {

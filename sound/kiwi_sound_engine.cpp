@@ -6,7 +6,7 @@
 #include "foundation/app.h"
 #include "foundation/sjis_literal.h"
 #include "main_system/main_system_interfaces.h"
-#include "main_system/volume_valancer_interface.h"
+#include "main_system/settings/volume_valancer_interface.h"
 #include "script_vm/main_system_services.h"
 
 namespace kiwi {

@@ -6,7 +6,7 @@
 
 #include "data_files/qpk/qpk_interface.h"
 #include "foundation/critical_section.h"
-#include "main_system/volume_valancer_interface.h"
+#include "main_system/settings/volume_valancer_interface.h"
 #include "sound/direct_sound.h"
 #include "sound/ex_file_wrapper.h"
 #include "sound/sound_channel.h"

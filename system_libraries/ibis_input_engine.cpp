@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "foundation/app.h"
-#include "main_system/game_key_state.h"
+#include "main_system/input/game_key_state.h"
 
 namespace ibis {
 

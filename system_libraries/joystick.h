@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "main_system/window_joystick.h"
+#include "main_system/input/window_joystick.h"
 #include "platform/window/game_controller.h"
 #include "system_libraries/joystick_device.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "main_system/window_mouse_cursor.h"
+#include "main_system/input/window_mouse_cursor.h"
 
 namespace ibis {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/file_path.h"
-#include "main_system/component_table.h"
+#include "main_system/startup/component_table.h"
 #include "main_system/main_system.h"
 #include "platform/file/host_path.h"
 #include "platform/window/window.h"

@@ -6,8 +6,8 @@
 #include "foundation/dx_option_interface.h"
 #include "foundation/guid.h"
 #include "main_system/main_system_interfaces.h"
-#include "main_system/volume_valancer_interface.h"
-#include "main_system/window_setting_interface.h"
+#include "main_system/settings/volume_valancer_interface.h"
+#include "main_system/settings/window_setting_interface.h"
 
 // Recording stand-ins of the main system's window, volume and settings
 // services: each call is logged as one line ("SetVolume 1 50") and answered

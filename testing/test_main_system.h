@@ -11,8 +11,8 @@
 #include "foundation/interface.h"
 #include "foundation/main_system_interface.h"
 #include "main_system/main_system_interfaces.h"
-#include "main_system/set_callback.h"
-#include "main_system/volume_valancer_interface.h"
+#include "main_system/services/set_callback.h"
+#include "main_system/settings/volume_valancer_interface.h"
 #include "script_vm/main_system_services.h"
 #include "testing/recording_services.h"
 

@@ -10,7 +10,7 @@
 #include "foundation/debug_printf.h"
 #include "foundation/file_path.h"
 #include "foundation/sjis_literal.h"
-#include "main_system/component_table.h"
+#include "main_system/startup/component_table.h"
 #include "main_system/main_system.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/file/host_path.h"

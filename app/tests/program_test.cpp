@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "main_system/dual_boot.h"
+#include "main_system/startup/dual_boot.h"
 #include "testing/test_game.h"
 #include "testing/vxb_writer.h"
 

@@ -14,7 +14,7 @@
 #include "graphics/cgmanager/cg_manager.h"
 #include "graphics/chipmunk/d3d_view.h"
 #include "graphics/chipmunk/sprite_engine.h"
-#include "main_system/component_table.h"
+#include "main_system/startup/component_table.h"
 #include "main_system/main_system.h"
 #include "main_system/main_system_interfaces.h"
 #include "platform/dialog/box_recorder.h"

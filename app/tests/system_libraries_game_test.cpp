@@ -15,7 +15,7 @@
 
 #include "app/component_registration.h"
 #include "foundation/m_rand.h"
-#include "main_system/component_table.h"
+#include "main_system/startup/component_table.h"
 #include "platform/system/registry_store.h"
 #include "system_libraries/marmot/marmot_model_engine.h"
 #include "testing/test_game.h"

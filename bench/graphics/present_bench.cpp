@@ -15,7 +15,7 @@
 
 #include "app/presentation_engine_adapter.h"
 #include "graphics/graph_engine_interface.h"
-#include "main_system/surface_updater.h"
+#include "main_system/presentation/surface_updater.h"
 #include "platform/gpu/gl_gpu.h"
 #include "testing/egl_test_context.h"
 

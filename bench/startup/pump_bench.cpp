@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "foundation/file_path.h"
-#include "main_system/component_table.h"
+#include "main_system/startup/component_table.h"
 #include "main_system/main_system.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/file/host_path.h"

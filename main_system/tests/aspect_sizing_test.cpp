@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main_system/aspect_sizing.h"
+#include "main_system/window/aspect_sizing.h"
 
 namespace kolm0 {
 namespace {

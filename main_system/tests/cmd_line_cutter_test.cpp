@@ -1,4 +1,4 @@
-#include "main_system/cmd_line_cutter.h"
+#include "main_system/startup/cmd_line_cutter.h"
 
 #include <gtest/gtest.h>
 

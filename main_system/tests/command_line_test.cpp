@@ -1,11 +1,11 @@
-#include "main_system/command_line.h"
+#include "main_system/startup/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "main_system/cmd_line_cutter.h"
+#include "main_system/startup/cmd_line_cutter.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/text/sjis.h"
 

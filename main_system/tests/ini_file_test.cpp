@@ -1,4 +1,4 @@
-#include "main_system/ini_file.h"
+#include "main_system/settings/ini_file.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "graphics/graph_engine_interface.h"
-#include "main_system/presentation_engine.h"
+#include "main_system/presentation/presentation_engine.h"
 
 // A graphics engine that records what the presentation asks of it, as one
 // line a call, and fails the call named in `failOn`.

@@ -6,11 +6,11 @@
 
 #include "foundation/clock.h"
 #include "foundation/open_web_dlg.h"
-#include "main_system/disable_screensaver.h"
-#include "main_system/dual_boot.h"
-#include "main_system/l_open_web.h"
-#include "main_system/l_timer.h"
-#include "main_system/set_callback.h"
+#include "main_system/window/disable_screensaver.h"
+#include "main_system/startup/dual_boot.h"
+#include "main_system/services/l_open_web.h"
+#include "main_system/services/l_timer.h"
+#include "main_system/services/set_callback.h"
 #include "platform/dialog/box_recorder.h"
 #include "testing/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "main_system/sound_volume_manager.h"
+#include "main_system/settings/sound_volume_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/kolmx_path_interface.h"
-#include "main_system/ini_file.h"
+#include "main_system/settings/ini_file.h"
 #include "main_system/tests/byte_image.h"
 #include "platform/dialog/box_recorder.h"
 #include "testing/temp_folder.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/sjis_literal.h"
-#include "main_system/surface_updater.h"
+#include "main_system/presentation/surface_updater.h"
 #include "main_system/tests/recording_graph_engine.h"
 #include "platform/dialog/box_recorder.h"
 

@@ -1,4 +1,4 @@
-#include "main_system/token_file.h"
+#include "main_system/settings/token_file.h"
 
 #include <gtest/gtest.h>
 

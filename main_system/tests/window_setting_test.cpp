@@ -1,4 +1,4 @@
-#include "main_system/window_setting.h"
+#include "main_system/settings/window_setting.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "main_system/tests/byte_image.h"
-#include "main_system/window_setting_proxy.h"
+#include "main_system/settings/window_setting_proxy.h"
 #include "platform/dialog/box_recorder.h"
 #include "testing/temp_folder.h"
 #include "platform/file/host_path.h"

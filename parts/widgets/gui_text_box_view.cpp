@@ -9,7 +9,7 @@
 
 #include "foundation/sjis_literal.h"
 #include "graphics/chipmunk/sprite_engine.h"
-#include "main_system/input_string.h"
+#include "main_system/input/input_string.h"
 #include "parts/clipboard_wrapper.h"
 #include "parts/construction_sprite.h"
 #include "parts/gui_component.h"

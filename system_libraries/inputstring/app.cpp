@@ -5,7 +5,7 @@
 
 #include "foundation/app.h"
 #include "foundation/string_wrapper.h"
-#include "main_system/input_string.h"
+#include "main_system/input/input_string.h"
 #include "main_system/main_system_interfaces.h"
 
 namespace inputstring {

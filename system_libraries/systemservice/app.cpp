@@ -14,8 +14,8 @@
 #include "graphics/graph_interface.h"
 #include "graphics/surface_factory.h"
 #include "main_system/main_system_interfaces.h"
-#include "main_system/volume_valancer_interface.h"
-#include "main_system/window_setting_interface.h"
+#include "main_system/settings/volume_valancer_interface.h"
+#include "main_system/settings/window_setting_interface.h"
 #include "script_vm/vm_interface.h"
 
 namespace systemservice {

@@ -8,8 +8,8 @@
 #include "foundation/string_wrapper.h"
 #include "graphics/graph_engine_interface.h"
 #include "main_system/main_system_interfaces.h"
-#include "main_system/volume_valancer_interface.h"
-#include "main_system/window_setting_interface.h"
+#include "main_system/settings/volume_valancer_interface.h"
+#include "main_system/settings/window_setting_interface.h"
 #include "script_vm/vm_interface.h"
 #include "system_libraries/systemservice/app.h"
 

@@ -2,7 +2,7 @@
 
 // The input service's cursor and joystick wired into the component services
 // as the program wires them.
-#include "main_system/component_table.h"
+#include "main_system/startup/component_table.h"
 #include "system_libraries/ibis_input_engine.h"
 #include "system_libraries/joystick.h"
 

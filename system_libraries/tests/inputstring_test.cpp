@@ -12,8 +12,8 @@
 #include "foundation/app.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/string_wrapper.h"
-#include "main_system/input_method.h"
-#include "main_system/input_string.h"
+#include "main_system/input/input_method.h"
+#include "main_system/input/input_string.h"
 #include "system_libraries/inputstring/app.h"
 #include "testing/input_test_window.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/output_log.h"
-#include "main_system/jaffa_debug_plugin_interface.h"
+#include "main_system/debug/jaffa_debug_plugin_interface.h"
 #include "tools/log_viewer/log_text_wnd.h"
 #include "tools/log_viewer/tab_window.h"
 #include "tools/script_tool_kit/window.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "foundation/ide_wnd_interface.h"
-#include "main_system/jaffa_debug_plugin_interface.h"
+#include "main_system/debug/jaffa_debug_plugin_interface.h"
 #include "platform/handles.h"
 #include "tools/script_debugger/app.h"
 #include "tools/script_debugger/win_app.h"

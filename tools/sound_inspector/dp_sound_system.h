@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "main_system/jaffa_debug_plugin_interface.h"
+#include "main_system/debug/jaffa_debug_plugin_interface.h"
 #include "platform/handles.h"
 #include "tools/sound_inspector/main_window.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "main_system/jaffa_debug_plugin_interface.h"
+#include "main_system/debug/jaffa_debug_plugin_interface.h"
 #include "tools/script_tool_kit/split_wnd_lr.h"
 #include "tools/script_tool_kit/window.h"
 #include "tools/variable_viewer/check_box_window.h"

@@ -9,8 +9,8 @@
 
 #include "foundation/sjis_literal.h"
 #include "foundation/string_wrapper.h"
-#include "main_system/input_method.h"
-#include "main_system/input_string.h"
+#include "main_system/input/input_method.h"
+#include "main_system/input/input_string.h"
 #include "parts/gui_controller_stack.h"
 #include "parts/gui_message_list.h"
 #include "parts/gui_view_factory.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/sjis_literal.h"
-#include "main_system/debug_plugin.h"
+#include "main_system/debug/debug_plugin.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/window/tool_bar.h"
 #include "platform/window/tool_window.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "foundation/sjis_literal.h"
-#include "main_system/debug_plugin.h"
+#include "main_system/debug/debug_plugin.h"
 #include "platform/audio/audio_buffer.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/dialog/modal_dialog.h"

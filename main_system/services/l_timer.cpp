@@ -1,0 +1,11 @@
+#include "main_system/services/l_timer.h"
+
+#include "foundation/clock.h"
+
+namespace kolm0 {
+
+std::uint32_t LTimer::GetTime() {
+    return common::GetTime() - m_start;
+}
+
+}  // namespace kolm0
