@@ -16,7 +16,7 @@
 #include "main_system/main_window_resources.h"
 #include "main_system/screenshot_folder_path.h"
 #include "main_system/screenshot_save_type.h"
-#include "platform/dialog/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/dialog/message_box.h"
 #include "platform/system/end_request.h"
 #include "platform/window/window.h"

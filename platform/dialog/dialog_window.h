@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop_interface.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/host/desktop_interface.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/dialog/modal_dialog.h"
 
 namespace platform::dialog {

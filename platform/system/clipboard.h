@@ -4,7 +4,7 @@
 #include <string_view>
 
 // The desktop clipboard, for plain text. Texts are Shift-JIS here and UTF-8 on
-// the desktop. Without a screen (see OpenDisplay in platform/dialog/headless.h)
+// the desktop. Without a screen (see OpenDisplay in platform/headless/headless.h)
 // the clipboard is a value inside this process, so that a copy can still be
 // read back.
 // Call on the window thread.

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/dialog/colour_dialog.h"
 #include "platform/dialog/message_box.h"
 

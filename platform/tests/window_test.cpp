@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/tests/window_recording.h"
-#include "platform/window/menu_bar.h"
+#include "platform/host/menu_bar.h"
 #include "platform/window/modal_pass.h"
 #include "platform/window/window.h"
 

@@ -11,8 +11,8 @@
 #include "platform/dialog/modal_dialog.h"
 #include "platform/window/display_modes.h"
 #include "platform/window/game_controller.h"
-#include "platform/window/host_event.h"
-#include "platform/window/host_window.h"
+#include "platform/host/host_event.h"
+#include "platform/host/host_window.h"
 
 // What the platform core and the desktop module (libveltorun-desktop.so, the
 // only code that touches SDL and Dear ImGui) share. The module is loaded on
