@@ -13,7 +13,7 @@
 #include "foundation/output_log.h"
 #include "foundation/path_functions.h"
 #include "foundation/string_functions.h"
-#include "platform/dialog/debug_output.h"
+#include "platform/headless/debug_output.h"
 #include "platform/system/outside_window.h"
 #include "platform/window/window.h"
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/dialog/headless.h"
+#include "platform/headless/headless.h"
 
 namespace kiwi {
 

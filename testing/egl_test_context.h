@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/window/gl_context.h"
+#include "platform/host/gl_context.h"
 
 namespace testsupport {
 

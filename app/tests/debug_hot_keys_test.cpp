@@ -12,7 +12,7 @@
 #include "foundation/sjis_literal.h"
 #include "main_system/startup/component_table.h"
 #include "main_system/main_system.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/file/host_path.h"
 #include "platform/window/window.h"
 #include "script_vm/jaffa_vm.h"

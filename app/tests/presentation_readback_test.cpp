@@ -12,7 +12,7 @@
 #include "graphics/surface_factory.h"
 #include "main_system/presentation/bicubic_shader.h"
 #include "main_system/presentation/surface_updater.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/gpu/gl_gpu.h"
 #include "platform/image/jpeg_decoder.h"
 #include "testing/egl_test_context.h"

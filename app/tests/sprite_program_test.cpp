@@ -17,7 +17,7 @@
 #include "main_system/startup/component_table.h"
 #include "main_system/main_system.h"
 #include "main_system/main_system_interfaces.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/file/host_path.h"
 #include "platform/gpu/gl_gpu.h"
 #include "platform/window/window.h"

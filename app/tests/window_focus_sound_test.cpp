@@ -8,7 +8,7 @@
 #include "foundation/file_path.h"
 #include "main_system/startup/component_table.h"
 #include "main_system/main_system.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/file/host_path.h"
 #include "platform/window/window.h"
 #include "sound/kiwi_sound_engine.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/text/sjis.h"
 #include "script_vm/jaffa_vm.h"
 #include "testing/test_main_system.h"

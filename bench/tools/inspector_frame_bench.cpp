@@ -23,7 +23,7 @@
 
 #include "bench/tools/cg_parts_scene.h"
 #include "parts/gui_engine.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/window/window.h"
 #include "sound/kiwi_sound_engine.h"
 #include "sound/tests/engine_fixture.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "foundation/output_log.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/window/window.h"
 #include "tools/log_viewer/log_viewer.h"
 

@@ -7,7 +7,7 @@
 
 #include "data_files/ex/token_list.h"
 #include "foundation/sjis_literal.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/text/sjis.h"
 #include "testing/temp_folder.h"
 

@@ -10,7 +10,7 @@
 #include "data_files/ex/scramble.h"
 #include "data_files/ex/token_list.h"
 #include "data_files/tests/ex_test_support.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/text/sjis.h"
 
 namespace {

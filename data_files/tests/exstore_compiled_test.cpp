@@ -10,7 +10,7 @@
 #include "data_files/ex/define_data_list.h"
 #include "data_files/exstore/analyse_ex.h"
 #include "data_files/exstore/ex_compiler.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/text/sjis.h"
 #include "testing/ex_compiled_writer.h"
 

@@ -10,7 +10,7 @@
 #include "data_files/exstore/ex_compiler.h"
 #include "data_files/exstore/ex_file.h"
 #include "foundation/string_wrapper.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/text/sjis.h"
 #include "testing/ex_compiled_writer.h"
 #include "testing/temp_folder.h"

@@ -9,7 +9,7 @@
 #include "data_files/exstore/main_ex_file.h"
 #include "foundation/file_path.h"
 #include "foundation/string_wrapper.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/text/sjis.h"
 #include "script_vm/main_system_services.h"
 #include "testing/ex_compiled_writer.h"

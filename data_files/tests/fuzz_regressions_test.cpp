@@ -9,7 +9,7 @@
 
 #include "data_files/xxi/app.h"
 #include "data_files/xxi/xxi_loader_interface.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/file/host_path.h"
 #include "testing/qpk_writer.h"
 #include "testing/xxi_writer.h"

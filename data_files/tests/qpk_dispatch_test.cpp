@@ -6,7 +6,7 @@
 #include "data_files/qpk/qpk_factory.h"
 #include "foundation/file_path.h"
 #include "foundation/string_wrapper.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "script_vm/hll_cell.h"
 #include "testing/qpk_writer.h"
 #include "testing/temp_folder.h"

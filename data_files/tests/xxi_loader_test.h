@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data_files/xxi/xxi_loader_interface.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "testing/temp_folder.h"
 
 namespace xxitest {

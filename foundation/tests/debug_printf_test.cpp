@@ -23,7 +23,7 @@
 #include "foundation/log_wnd.h"
 #include "foundation/output_log.h"
 #include "foundation/sjis_literal.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/system/outside_window.h"
 #include "platform/system/shared_memory.h"
 #include "platform/window/window.h"

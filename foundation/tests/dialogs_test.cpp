@@ -11,7 +11,7 @@
 #include "foundation/open_web_dlg.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/vm_error_dialog.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/system/clipboard.h"
 
 using platform::dialog::BoxRecord;

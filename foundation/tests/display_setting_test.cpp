@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/display_setting.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 
 namespace {
 

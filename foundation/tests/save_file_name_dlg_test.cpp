@@ -5,7 +5,7 @@
 
 #include "foundation/save_file_name_dlg.h"
 #include "foundation/sjis_literal.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "foundation/i_memory.h"
 #include "foundation/thread.h"
 #include "foundation/worker_thread_manager.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 
 namespace {
 

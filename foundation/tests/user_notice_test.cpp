@@ -5,7 +5,7 @@
 
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/text/sjis.h"
 
 namespace {

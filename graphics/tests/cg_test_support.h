@@ -16,7 +16,7 @@
 #include "graphics/encodecg/app.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "testing/qpk_writer.h"
 #include "testing/temp_folder.h"
 #include "testing/test_main_system.h"

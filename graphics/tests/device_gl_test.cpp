@@ -10,7 +10,7 @@
 #include "graphics/graph_engine.h"
 #include "graphics/graph_engine_impl.h"
 #include "graphics/tests/engine_test_support.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/gpu/gl_gpu.h"
 #include "platform/window/window.h"
 #include "testing/egl_test_context.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "graphics/tests/engine_test_support.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 
 namespace {
 

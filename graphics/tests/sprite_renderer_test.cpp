@@ -11,7 +11,7 @@
 #include "graphics/chipmunk/texture_factory.h"
 #include "graphics/tests/sprite_renderer_support.h"
 #include "graphics/view_transition_interface.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "testing/golden_image.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "foundation/open_web_dlg.h"
 #include "foundation/path_functions.h"
 #include "foundation/sjis_literal.h"
-#include "platform/dialog/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/file/host_path.h"
 #include "platform/text/sjis.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "main_system/startup/cmd_line_cutter.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/text/sjis.h"
 
 namespace {

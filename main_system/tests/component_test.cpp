@@ -15,7 +15,7 @@
 #include "main_system/startup/component_manager.h"
 #include "main_system/startup/component_supplier.h"
 #include "main_system/startup/load_dll.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/text/sjis.h"
 #include "testing/temp_folder.h"
 

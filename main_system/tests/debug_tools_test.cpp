@@ -17,7 +17,7 @@
 #include "main_system/debug/jaffa_debug_plugin_interface.h"
 #include "main_system/main_system.h"
 #include "main_system/main_system_interfaces.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/file/host_path.h"
 #include "platform/window/window.h"
 #include "script_vm/jaffa_vm.h"

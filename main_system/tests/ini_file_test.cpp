@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/sjis_literal.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "testing/temp_folder.h"
 
 namespace {

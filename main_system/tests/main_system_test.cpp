@@ -11,7 +11,7 @@
 #include "foundation/interface.h"
 #include "main_system/main_system.h"
 #include "main_system/main_system_interfaces.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/dialog/message_box.h"
 #include "platform/file/host_path.h"
 #include "platform/system/end_request.h"

@@ -14,7 +14,7 @@
 #include "main_system/screenshots/screenshot_save_type.h"
 #include "main_system/tests/recording_graph_engine.h"
 #include "main_system/screenshots/write_bmp.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/dialog/message_box.h"
 #include "platform/file/host_path.h"
 #include "platform/image/jpeg_decoder.h"

@@ -11,7 +11,7 @@
 #include "main_system/services/l_open_web.h"
 #include "main_system/services/l_timer.h"
 #include "main_system/services/set_callback.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "testing/temp_folder.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "main_system/screenshots/screenshot_save_type.h"
 #include "main_system/tests/byte_image.h"
 #include "main_system/settings/version_text.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "testing/temp_folder.h"
 
 namespace {

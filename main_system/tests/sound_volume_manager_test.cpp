@@ -8,7 +8,7 @@
 #include "foundation/kolmx_path_interface.h"
 #include "main_system/settings/ini_file.h"
 #include "main_system/tests/byte_image.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "testing/temp_folder.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "foundation/sjis_literal.h"
 #include "main_system/presentation/surface_updater.h"
 #include "main_system/tests/recording_graph_engine.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 
 namespace kolm0 {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "main_system/tests/byte_image.h"
 #include "main_system/settings/window_setting_proxy.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "testing/temp_folder.h"
 #include "platform/file/host_path.h"
 

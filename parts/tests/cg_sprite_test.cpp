@@ -21,7 +21,7 @@
 #include "parts/sound_manager.h"
 #include "parts/sprite_geometry.h"
 #include "parts/tests/sprite_fixture.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "testing/image_writers.h"
 
 namespace partsengine::testsupport_parts {

@@ -8,7 +8,7 @@
 #include "parts/clipboard_wrapper.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/tests/recording_sprite.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "script_vm/vm_interface.h"
 
 namespace {

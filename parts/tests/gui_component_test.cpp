@@ -8,7 +8,7 @@
 
 #include "foundation/sjis_literal.h"
 #include "parts/tests/gui_fixture.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/text/sjis.h"
 
 namespace {

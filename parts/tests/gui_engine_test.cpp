@@ -17,7 +17,7 @@
 #include "parts/tests/gui_fixture.h"
 #include "parts/tests/part_sound_fixture.h"
 #include "parts/tests/sprite_fixture.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/text/sjis.h"
 #include "testing/test_surface.h"
 

@@ -10,7 +10,7 @@
 #include "parts/gui_controller_stack.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/tests/gui_fixture.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/text/sjis.h"
 
 namespace {

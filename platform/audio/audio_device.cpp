@@ -3,7 +3,7 @@
 #include "platform/audio/audio_output_interface.h"
 #include "platform/audio/audio_output_loader.h"
 #include "platform/audio/mixer.h"
-#include "platform/dialog/headless.h"
+#include "platform/headless/headless.h"
 
 namespace platform::audio {
 

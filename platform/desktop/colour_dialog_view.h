@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop_interface.h"
+#include "platform/host/desktop_interface.h"
 
 namespace platform::dialog {
 

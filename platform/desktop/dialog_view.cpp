@@ -11,6 +11,7 @@
 
 #include "platform/desktop/end_watch.h"
 #include "platform/desktop/key_codes.h"
+#include "platform/dialog/modal_dialog.h"
 #include "platform/text/sjis.h"
 
 namespace platform::dialog {

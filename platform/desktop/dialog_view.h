@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/desktop_interface.h"
+#include "platform/host/desktop_interface.h"
 
 struct ImGuiContext;
 struct ImVec2;

@@ -11,7 +11,7 @@
 #include "platform/desktop/sdl_display_modes.h"
 #include "platform/desktop/sdl_game_controllers.h"
 
-#include "platform/desktop_interface.h"
+#include "platform/host/desktop_interface.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/window/display_modes.h"
+#include "platform/host/display_mode_source.h"
 
 namespace platform::desktop {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/window/game_controller.h"
+#include "platform/host/game_controller_source.h"
 
 namespace platform::desktop {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/desktop/canvas_presenter.h"
-#include "platform/window/host_window.h"
+#include "platform/host/host_window.h"
 
 struct ImGuiContext;
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop_interface.h"
-#include "platform/dialog/box_recorder.h"
 #include "platform/dialog/modal_dialog.h"
+#include "platform/headless/box_recorder.h"
+#include "platform/host/desktop_interface.h"
 
 namespace platform::dialog {
 

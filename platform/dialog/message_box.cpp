@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/dialog/box_recorder.h"
-#include "platform/dialog/headless.h"
+#include "platform/headless/box_recorder.h"
+#include "platform/headless/headless.h"
 #include "platform/system/desktop_loader.h"
 #include "platform/text/sjis.h"
 #include "platform/window/window.h"

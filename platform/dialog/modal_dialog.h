@@ -2,50 +2,15 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/handles.h"
+#include "platform/host/dialog_template.h"
 
 // Modal dialogs described by the program (its own dialog resources), run by
 // this folder. The program's dialog object receives the dialog's messages
 // through one procedure; clicks become commands carrying the control's id.
 // Every function here is called on the window thread.
 namespace platform::dialog {
-
-enum class ControlKind {
-    kLabel,       // static text
-    kEdit,        // read-only text field
-    kListBox,     // list of lines; a selection change sends a command
-    kCheckBox,    // automatic check box: a click toggles it, then sends its command
-    kPushButton,  // a click sends its command
-};
-
-// Positions and sizes are in dialog units (a quarter of the average character
-// width across, an eighth of the character height down).
-struct ControlTemplate {
-    int id = 0;  // 0 for a label nobody addresses
-    ControlKind kind = ControlKind::kLabel;
-    std::string text;  // Shift-JIS
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool defaultButton = false;  // push button: Enter presses it
-    bool multiLine = false;      // edit
-    // An edit the person types into (one line; all selected on entry).
-    bool editable = false;
-    // A list box that is a drop-down combo box: a typed line (its text) over
-    // the list; with `sorted`, ComboAddString puts items in sorted place.
-    bool dropDown = false;
-    bool sorted = false;
-};
-
-struct DialogTemplate {
-    std::string caption;  // Shift-JIS; may be set at run time instead
-    int width = 0;
-    int height = 0;
-    std::vector<ControlTemplate> controls;
-};
 
 enum class DialogMessage {
     kInitDialog,  // first parameter 0; second: the value given to RunModal
@@ -111,15 +76,7 @@ int ComboDeleteString(WindowHandle dialog, int id, int index);
 int ComboGetCount(WindowHandle dialog, int id);
 bool ComboGetItemText(WindowHandle dialog, int id, int index, std::string& sjisText);
 
-// A place in pixels that the program gives a dialog (on the screen) or one of
-// its controls (in the dialog), in place of the template's dialog units.
-struct PixelRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const PixelRect&) const = default;
-};
+// Places in pixels (PixelRect) in place of the template's dialog units.
 bool MoveDialog(WindowHandle dialog, const PixelRect& rect);
 bool MoveItem(WindowHandle dialog, int id, const PixelRect& rect);
 // The place last given; false when none was (or the handle or id names nothing).

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "platform/desktop_interface.h"
-#include "platform/dialog/box_recorder.h"
-#include "platform/dialog/headless.h"
 #include "platform/dialog/message_box.h"
 #include "platform/file/host_path.h"
+#include "platform/headless/box_recorder.h"
+#include "platform/headless/headless.h"
+#include "platform/host/desktop_interface.h"
 #include "platform/system/desktop_loader.h"
 #include "platform/text/sjis.h"
 #include "platform/window/window.h"

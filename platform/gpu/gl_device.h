@@ -11,7 +11,7 @@
 #include <epoxy/gl.h>
 
 #include "platform/gpu/gpu_device.h"
-#include "platform/window/gl_context.h"
+#include "platform/host/gl_context.h"
 
 namespace platform::gpu {
 

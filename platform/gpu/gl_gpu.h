@@ -5,7 +5,7 @@
 
 #include "platform/gpu/gpu_device.h"
 #include "platform/handles.h"
-#include "platform/window/gl_context.h"
+#include "platform/host/gl_context.h"
 
 // The OpenGL 3.3 core implementation of the GPU stand-in (libepoxy). The
 // window stand-in owns the context; the device draws into framebuffers of its

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "platform/dialog/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/system/end_request.h"
 #include "platform/system/module_lifetime.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/desktop_interface.h"
+#include "platform/host/desktop_interface.h"
 
 // Finds and loads the desktop module on first need. A process that shows
 // nothing never loads it, and with it none of the desktop libraries.

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dialog/box_recorder.h"
 #include "platform/dialog/colour_dialog.h"
 #include "platform/dialog/message_box.h"
+#include "platform/headless/box_recorder.h"
 
 namespace {
 

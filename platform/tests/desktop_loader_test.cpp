@@ -10,9 +10,9 @@
 #include <ostream>
 #include <string>
 
-#include "platform/desktop_interface.h"
 #include "platform/dialog/message_box.h"
 #include "platform/dialog/modal_dialog.h"
+#include "platform/host/desktop_interface.h"
 #include "platform/system/clipboard.h"
 #include "platform/system/desktop_loader.h"
 

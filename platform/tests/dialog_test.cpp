@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog/box_recorder.h"
-#include "platform/dialog/debug_output.h"
 #include "platform/dialog/dialog_window.h"
 #include "platform/dialog/folder_dialog.h"
-#include "platform/dialog/save_file_dialog.h"
-#include "platform/dialog/headless.h"
 #include "platform/dialog/message_box.h"
 #include "platform/dialog/modal_dialog.h"
+#include "platform/dialog/save_file_dialog.h"
+#include "platform/headless/box_recorder.h"
+#include "platform/headless/debug_output.h"
+#include "platform/headless/headless.h"
 #include "platform/text/sjis.h"
 
 using namespace platform::dialog;

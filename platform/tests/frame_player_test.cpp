@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/menu_bar.h"
+#include "platform/host/menu_bar.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
 

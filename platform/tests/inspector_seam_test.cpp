@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog/box_recorder.h"
 #include "platform/dialog/modal_dialog.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/tests/window_recording.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/tool_window.h"

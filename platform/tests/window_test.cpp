@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/menu_bar.h"
 #include "platform/tests/window_recording.h"
-#include "platform/window/menu_bar.h"
 #include "platform/window/modal_pass.h"
 #include "platform/window/window.h"
 

@@ -1,6 +1,6 @@
 #include "platform/window/display_modes.h"
 
-#include "platform/desktop_interface.h"
+#include "platform/host/desktop_interface.h"
 #include "platform/system/desktop_loader.h"
 
 namespace platform::window {

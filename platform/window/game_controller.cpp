@@ -1,7 +1,7 @@
 #include "platform/window/game_controller.h"
 
-#include "platform/desktop_interface.h"
-#include "platform/dialog/headless.h"
+#include "platform/headless/headless.h"
+#include "platform/host/desktop_interface.h"
 #include "platform/system/desktop_loader.h"
 
 namespace platform::window {

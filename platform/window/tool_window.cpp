@@ -4,7 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/window/host_window.h"
+#include "platform/host/host_window.h"
 #include "platform/window/scroll_bar.h"
 
 namespace platform::window {

@@ -13,13 +13,13 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/desktop_interface.h"
-#include "platform/dialog/debug_output.h"
+#include "platform/headless/debug_output.h"
+#include "platform/host/desktop_interface.h"
+#include "platform/host/host_window.h"
+#include "platform/host/menu_bar.h"
 #include "platform/system/desktop_loader.h"
 #include "platform/text/sjis.h"
 #include "platform/window/display_modes.h"
-#include "platform/window/host_window.h"
-#include "platform/window/menu_bar.h"
 #include "platform/window/modal_pass.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/tool_window.h"

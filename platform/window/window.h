@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/handles.h"
-#include "platform/window/gl_context.h"
-#include "platform/window/host_event.h"
+#include "platform/host/gl_context.h"
+#include "platform/host/host_event.h"
 #include "platform/window/messages.h"
 
 // The window stand-in: windows, their classes and procedures, the message

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "sound/direct_sound.h"
 #include "sound/music_decoder.h"
 #include "sound/tests/wait_for.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "sound/direct_sound.h"
 #include "sound/tests/wait_for.h"
 #include "testing/test_timer.h"

@@ -12,7 +12,7 @@
 #include "foundation/app.h"
 #include "foundation/file_path.h"
 #include "main_system/settings/sound_volume_manager.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/text/sjis.h"
 #include "sound/kiwi_sound_engine.h"
 #include "testing/ex_compiled_writer.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "sound/direct_sound.h"
 #include "testing/wav_writer.h"
 

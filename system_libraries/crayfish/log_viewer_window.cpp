@@ -5,7 +5,7 @@
 
 #include "foundation/file_functions.h"
 #include "foundation/sjis_literal.h"
-#include "platform/dialog/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/dialog/message_box.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/tool_window.h"

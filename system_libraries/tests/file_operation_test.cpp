@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "foundation/string_wrapper.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "system_libraries/tests/script_folders.h"
 #include "system_libraries/tests/string_array.h"
 

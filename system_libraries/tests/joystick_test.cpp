@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "main_system/window/disable_screensaver.h"
-#include "platform/dialog/headless.h"
+#include "platform/headless/headless.h"
 #include "system_libraries/joystick.h"
 #include "system_libraries/tests/fake_game_controllers.h"
 

@@ -18,7 +18,7 @@
 #include "foundation/file_image_maker.h"
 #include "foundation/string_wrapper.h"
 #include "foundation/zlib_objects.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "script_vm/hll_cell.h"
 #include "testing/temp_folder.h"
 #include "testing/test_main_system.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/window/window.h"
 #include "system_libraries/mouse_cursor.h"
 #include "testing/input_test_window.h"

@@ -20,7 +20,7 @@
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "graphics/tests/sprite_gl_support.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "system_libraries/systemservice/app.h"
 #include "testing/script_int_array.h"
 #include "testing/temp_folder.h"

@@ -5,7 +5,7 @@
 #include "foundation/file_functions.h"
 #include "foundation/file_mapping.h"
 #include "foundation/path_functions.h"
-#include "platform/dialog/debug_output.h"
+#include "platform/headless/debug_output.h"
 #include "platform/system/outside_window.h"
 #include "tools/script_debugger/shared_state.h"
 #include "tools/script_tool_kit/browse_folder_dlg.h"

@@ -13,7 +13,7 @@
 #include "engine3d/scene/shader_manager.h"
 #include "graphics/graph_engine.h"
 #include "graphics/tests/engine_test_support.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 
 namespace particletest {
 namespace {

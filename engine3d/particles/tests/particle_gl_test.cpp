@@ -16,7 +16,7 @@
 #include "engine3d/scene/shader_manager.h"
 #include "graphics/graph_engine.h"
 #include "graphics/tests/engine_test_support.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/gpu/gl_gpu.h"
 #include "testing/egl_test_context.h"
 #include "testing/golden_image.h"

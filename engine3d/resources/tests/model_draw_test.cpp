@@ -20,7 +20,7 @@
 #include "engine3d/scene/shader_manager.h"
 #include "engine3d/scene/shadow_map.h"
 #include "graphics/tests/engine_test_support.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/gpu/recording_gpu.h"
 
 namespace modeltest {

@@ -14,7 +14,7 @@
 #include "engine3d/resources/tests/model_fixture.h"
 #include "engine3d/scene/write_vertex_list.h"
 #include "foundation/sjis_literal.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 
 namespace modeltest {
 namespace {

@@ -19,7 +19,7 @@
 #include "foundation/sjis_literal.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "testing/pol_writer.h"
 #include "testing/qdr_writer.h"
 #include "testing/temp_folder.h"

@@ -14,7 +14,7 @@
 #include "engine3d/scene/engine_error.h"
 #include "foundation/sjis_literal.h"
 #include "graphics/surface_factory.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "testing/qdr_writer.h"
 #include "testing/temp_folder.h"
 

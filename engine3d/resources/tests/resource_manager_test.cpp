@@ -15,7 +15,7 @@
 #include "graphics/decode_cg_interface.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "testing/qdr_writer.h"
 #include "testing/temp_folder.h"
 #include "testing/test_surface.h"

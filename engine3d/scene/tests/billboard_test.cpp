@@ -20,7 +20,7 @@
 #include "foundation/sjis_literal.h"
 #include "graphics/surface_factory.h"
 #include "graphics/tests/engine_test_support.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "testing/qdr_writer.h"
 #include "testing/temp_folder.h"
 

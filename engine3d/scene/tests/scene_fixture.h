@@ -18,7 +18,7 @@
 #include "foundation/file_image_maker.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/worker_thread_manager.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "testing/mot_writer.h"
 #include "testing/pol_writer.h"
 #include "testing/qdr_writer.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/sjis_literal.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "tools/inspector_kit/dialog_select_view_item.h"
 #include "tools/inspector_kit/gui_scroll_bar.h"
 #include "tools/inspector_kit/gui_toolbar.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/sjis_literal.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "tools/inspector_kit/kit_names.h"
 #include "tools/inspector_kit/tests/kit_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "foundation/sjis_literal.h"
 #include "main_system/debug/debug_plugin.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/window/tool_bar.h"
 #include "platform/window/tool_window.h"
 #include "testing/golden_image.h"

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "foundation/file_mapping.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/system/outside_window.h"
 #include "platform/system/shared_memory.h"
 #include "tools/script_debugger/source_export.h"

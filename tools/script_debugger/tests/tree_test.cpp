@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/window/host_event.h"
+#include "platform/host/host_event.h"
 #include "tools/script_debugger/work_space.h"
 #include "window_fixture.h"
 

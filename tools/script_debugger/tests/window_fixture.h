@@ -13,7 +13,7 @@
 #include "foundation/app.h"
 #include "foundation/registry.h"
 #include "foundation/sjis_literal.h"
-#include "platform/window/host_event.h"
+#include "platform/host/host_event.h"
 #include "platform/window/messages.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"

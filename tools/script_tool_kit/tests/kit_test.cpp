@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/sjis_literal.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "tools/script_tool_kit/balloon_help.h"
 #include "tools/script_tool_kit/browse_folder_dlg.h"
 #include "tools/script_tool_kit/icon_resources.h"

@@ -15,7 +15,7 @@
 #include "foundation/sjis_literal.h"
 #include "main_system/debug/debug_plugin.h"
 #include "platform/audio/audio_buffer.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/dialog/modal_dialog.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/tool_window.h"

@@ -7,7 +7,7 @@
 #include "foundation/i_memory.h"
 #include "foundation/main_system_interface.h"
 #include "foundation/sjis_literal.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "script_vm/delegate_instructions.h"
 #include "script_vm/page_manager.h"
 #include "script_vm/page_views.h"

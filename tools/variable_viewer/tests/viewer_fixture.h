@@ -9,7 +9,7 @@
 #include "foundation/app.h"
 #include "foundation/registry.h"
 #include "foundation/sjis_literal.h"
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 #include "platform/window/window.h"
 #include "script_vm/page_manager.h"
 #include "script_vm/page_views.h"

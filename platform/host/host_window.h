@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/gl_context.h"
-#include "platform/window/menu_bar.h"
+#include "platform/host/gl_context.h"
+#include "platform/host/menu_bar.h"
 
 // One window of the host's window system as the desktop module makes it (an
 // SDL window with an OpenGL 3.3 core context). The window stand-in (window.h)

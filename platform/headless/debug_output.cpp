@@ -1,7 +1,7 @@
-#include "platform/dialog/debug_output.h"
+#include "platform/headless/debug_output.h"
 
-#include "platform/dialog/box_recorder.h"
-#include "platform/dialog/headless.h"
+#include "platform/headless/box_recorder.h"
+#include "platform/headless/headless.h"
 #include "platform/text/sjis.h"
 
 namespace platform::dialog {

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dialog/modal_dialog.h"
-#include "platform/window/display_modes.h"
-#include "platform/window/game_controller.h"
-#include "platform/window/host_event.h"
-#include "platform/window/host_window.h"
+#include "platform/host/dialog_template.h"
+#include "platform/host/display_mode_source.h"
+#include "platform/host/game_controller_source.h"
+#include "platform/host/host_event.h"
+#include "platform/host/host_window.h"
 
 // What the platform core and the desktop module (libveltorun-desktop.so, the
 // only code that touches SDL and Dear ImGui) share. The module is loaded on
@@ -23,9 +23,8 @@
 namespace platform {
 
 // Raised whenever anything in this header changes (a function, its order, or
-// the layout of a struct here or in modal_dialog.h); a module built for
-// another value refuses to start. The host window (window/host_window.h),
-// which the module makes, counts as part of it.
+// the layout of a struct here or in the headers of host/ it includes); a
+// module built for another value refuses to start.
 inline constexpr int kDesktopInterfaceVersion = 15;
 
 // The entry point the module exports, by this name, with C linkage.

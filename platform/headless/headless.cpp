@@ -1,4 +1,4 @@
-#include "platform/dialog/headless.h"
+#include "platform/headless/headless.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/dialog/box_recorder.h"
+#include "platform/headless/box_recorder.h"
 
 #include <mutex>
 
