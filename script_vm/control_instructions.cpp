@@ -47,7 +47,7 @@ bool CJaffaVM::CallScenarioFunction(const std::string& name) {
     bool called = m_pages.NewLocalPage(*function, page) && PushLocalPage(page);
     if (called)
         NoteCallEnter(number);
-    called = called && (count == 0 || m_localPage->SetArgumentCells(cells, function->m_paramCells)) &&
+    called = called && (count == 0 || m_current.m_local->SetArgumentCells(cells, function->m_paramCells)) &&
              m_callKindStack.Push(CALL_KIND_FUNCTION) && JumpTo(function->m_entry);
     if (!called)
         return ReportInstructionError("CallScenarioFunction", "%s", Text("関数呼び出しに失敗しました"));

@@ -75,7 +75,7 @@ CJaffaVM::CJaffaVM(platform::InstanceHandle instance)
 }
 
 CJaffaVM::~CJaffaVM() {
-    m_localPage = m_structPage = m_globalPage = nullptr;
+    m_current.m_local = m_current.m_struct = m_current.m_global = nullptr;
     m_pages.Clear();
 }
 
@@ -352,7 +352,7 @@ void CJaffaVM::DeleteSuspendFile() {
 void CJaffaVM::SelectGlobalPage() {
     const std::int32_t number = m_pages.GetGlobalPageNumber();
     m_globalPageNumber = number >= 0 ? number : -1;
-    m_globalPage = m_pages.GetPage(m_globalPageNumber);
+    m_current.m_global = m_pages.GetPage(m_globalPageNumber);
 }
 
 bool CJaffaVM::CreateGlobalObjects() {
@@ -612,11 +612,11 @@ bool CJaffaVM::SelectLocalPage() {
     std::int32_t number = -1;
     m_localPageStack.Top(number);
     if (number == -1) {
-        m_localPage = nullptr;
+        m_current.m_local = nullptr;
         return true;
     }
-    m_localPage = m_pages.GetPage(number);
-    if (!m_localPage)
+    m_current.m_local = m_pages.GetPage(number);
+    if (!m_current.m_local)
         return ReportError(common::SJ("ローカルページ【 %d 】の取得に失敗しました").c_str(), number);
     return true;
 }
@@ -624,11 +624,11 @@ bool CJaffaVM::SelectLocalPage() {
 bool CJaffaVM::SelectStructPage() {
     std::int32_t number = -1;
     if (!m_structPageStack.Top(number)) {
-        m_structPage = nullptr;
+        m_current.m_struct = nullptr;
         return true;
     }
-    m_structPage = m_pages.GetPage(number);
-    if (!m_structPage)
+    m_current.m_struct = m_pages.GetPage(number);
+    if (!m_current.m_struct)
         return ReportError(common::SJ("構造体ページ【 %d 】の取得に失敗しました").c_str(), number);
     return true;
 }
@@ -695,7 +695,7 @@ bool CJaffaVM::CallFunction(const CFunction& function, const std::int32_t* cells
     if (!PushLocalPage(number))
         return false;
     NoteCallEnter(function.m_number);
-    if (function.m_paramCells > 0 && !m_localPage->SetArgumentCells(cells, count))
+    if (function.m_paramCells > 0 && !m_current.m_local->SetArgumentCells(cells, count))
         return false;
     return EnterFunction(CALL_KIND_FUNCTION, GetCodeOffset(), function.m_entry);
 }
@@ -770,7 +770,7 @@ bool CJaffaVM::CallFunctionForResult(std::int32_t functionNumber, std::int32_t f
             if (function->m_paramCells >= 2)
                 slots[1] = second;
             m_localPageStack.Push(number);
-            m_localPage = local;
+            m_current.m_local = local;
             NoteCallEnter(functionNumber);
             m_callKindStack.Push(CALL_KIND_FOR_RESULT);
             m_returnStack.Push(GetCodeOffset());

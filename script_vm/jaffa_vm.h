@@ -59,7 +59,7 @@ enum ReturnResult : int { RETURN_DONE = 0, RETURN_AT_BOTTOM = 1, RETURN_FAILED =
 
 // The virtual machine: the loaded script, its heap, the operand stack, the
 // call stacks and the run loop, and the place where script errors are shown.
-class CJaffaVM : public IVM, public IVMDebugMode {
+class CJaffaVM final : public IVM, public IVMDebugMode, public IPageOwner {
 public:
     explicit CJaffaVM(platform::InstanceHandle instance = 0);
     CJaffaVM(const CJaffaVM&) = delete;
@@ -164,6 +164,10 @@ public:
     // last argument first; none leaves the parameters at their initial values).
     bool RunMethod(std::int32_t structPage, std::int32_t function, const std::int32_t* values,
                    std::int32_t count);
+    // IPageOwner: a constructor or destructor, RunMethod without values.
+    bool RunStructMethod(std::int32_t structPage, std::int32_t function) override {
+        return RunMethod(structPage, function, nullptr, 0);
+    }
     // Runs a two-parameter function to completion and takes the cell it leaves.
     bool CallFunctionForResult(std::int32_t function, std::int32_t first, std::int32_t second,
                                std::int32_t& result);
@@ -179,28 +183,23 @@ public:
 
     // --- State ---
     CJabFile& GetScript() { return m_script; }
-    const CJabFile& GetScript() const { return m_script; }
+    const CJabFile& GetScript() const override { return m_script; }
     CPageManager& GetPageManager() { return m_pages; }
     CVMStack& GetStack() { return m_stack; }
     CIntStack& GetReturnStack() { return m_returnStack; }
     CIntStack& GetLocalPageStack() { return m_localPageStack; }
     CIntStack& GetCallKindStack() { return m_callKindStack; }
     CIntStack& GetStructPageStack() { return m_structPageStack; }
-    CPage* GetLocalPage() const { return m_localPage; }
-    CPage* GetStructPage() const { return m_structPage; }
-    CPage* GetGlobalPage() const { return m_globalPage; }
+    CPage* GetLocalPage() const { return m_current.m_local; }
+    CPage* GetStructPage() const { return m_current.m_struct; }
+    CPage* GetGlobalPage() const { return m_current.m_global; }
     std::int32_t GetGlobalPageNumber() const { return m_globalPageNumber; }
     // Selects the page manager's global page as the machine's global page.
     void SelectGlobalPage();
     // The page is leaving the table: no current-page pointer may keep it.
-    void ForgetPage(const CPage* page) {
-        if (m_localPage == page)
-            m_localPage = nullptr;
-        if (m_structPage == page)
-            m_structPage = nullptr;
-        if (m_globalPage == page)
-            m_globalPage = nullptr;
-    }
+    void ForgetPage(const CPage* page) { m_current.Forget(page); }
+    // IPageOwner: the current pages, which the page manager clears itself.
+    CCurrentPages& GetCurrentPages() override { return m_current; }
     CDebugFile& GetDebugFile() { return m_debugFile; }
     CResumeManager& GetResumeManager() { return m_resumeManager; }
     CMemoryFileCompress& GetCompressor() { return m_compress; }
@@ -350,9 +349,7 @@ private:
     CIntStack m_localPageStack;
     CIntStack m_callKindStack;
     CIntStack m_structPageStack;
-    CPage* m_localPage = nullptr;
-    CPage* m_structPage = nullptr;
-    CPage* m_globalPage = nullptr;
+    CCurrentPages m_current;
     std::int32_t m_globalPageNumber = -1;
 
     std::set<std::int32_t> m_skippedOffsets;

@@ -647,7 +647,7 @@ op_DUP_X2:
 #define VM_LOCAL_WITH(NAME, EXPR)                            \
     op_LOCAL_##NAME : {                                      \
         const std::int32_t slot = Operand(ip, 0);            \
-        const CPage* page = m_localPage;                     \
+        const CPage* page = m_current.m_local;               \
         if (!Holds(page, slot) || end - sp < 2) [[unlikely]] \
             goto op_SH_LOCALREF;                             \
         const std::int32_t x = Read(page, slot);             \
@@ -804,14 +804,14 @@ op_ASSIGN_ALONE:
         VM_NEXT();                                        \
     }
 
-    VM_PUSH_SLOT(SH_GLOBALREF, m_globalPage)
-    VM_PUSH_SLOT(SH_LOCALREF, m_localPage)
-    VM_PUSH_SLOT(SH_STRUCTREF, m_structPage)
+    VM_PUSH_SLOT(SH_GLOBALREF, m_current.m_global)
+    VM_PUSH_SLOT(SH_LOCALREF, m_current.m_local)
+    VM_PUSH_SLOT(SH_STRUCTREF, m_current.m_struct)
 
 op_SH_LOCALREFREF : {
     // A reference variable: the local slots slot and slot + 1.
     const std::int32_t slot = Operand(ip, 0);
-    const CPage* page = m_localPage;
+    const CPage* page = m_current.m_local;
     // slot + 1 is only formed once slot is known to lie inside the page.
     if (!Holds(page, slot) || !page->HasSlot(slot + 1) || end - sp < 2) [[unlikely]]
         VM_HANDLER();
@@ -831,7 +831,7 @@ op_SH_LOCALREFREF : {
 op_SH_LOCALINC : {
     const std::int32_t slot = Operand(ip, 0);
     ip += 4;
-    VM_PAGE_OR_REPORT(m_localPage, slot, "SH_LOCALINC")
+    VM_PAGE_OR_REPORT(m_current.m_local, slot, "SH_LOCALINC")
     std::int32_t& cell = Cell(page, slot);
     cell = Wrap(U(cell) + 1u);
     VM_NEXT();
@@ -839,7 +839,7 @@ op_SH_LOCALINC : {
 op_SH_LOCALDEC : {
     const std::int32_t slot = Operand(ip, 0);
     ip += 4;
-    VM_PAGE_OR_REPORT(m_localPage, slot, "SH_LOCALDEC")
+    VM_PAGE_OR_REPORT(m_current.m_local, slot, "SH_LOCALDEC")
     std::int32_t& cell = Cell(page, slot);
     cell = Wrap(U(cell) - 1u);
     VM_NEXT();
@@ -848,7 +848,7 @@ op_SH_LOCALASSIGN : {
     const std::int32_t slot = Operand(ip, 0);
     const std::int32_t value = Operand(ip, 1);
     ip += 8;
-    VM_PAGE_OR_REPORT(m_localPage, slot, "SH_LOCALASSIGN")
+    VM_PAGE_OR_REPORT(m_current.m_local, slot, "SH_LOCALASSIGN")
     Cell(page, slot) = value;
     VM_NEXT();
 }
@@ -856,7 +856,7 @@ op_SH_MEM_ASSIGN_IMM : {
     const std::int32_t slot = Operand(ip, 0);
     const std::int32_t value = Operand(ip, 1);
     ip += 8;
-    VM_PAGE_OR_REPORT(m_structPage, slot, "SH_MEM_ASSIGN_IMM")
+    VM_PAGE_OR_REPORT(m_current.m_struct, slot, "SH_MEM_ASSIGN_IMM")
     Cell(page, slot) = value;
     VM_NEXT();
 }
@@ -864,7 +864,7 @@ op_SH_GLOBAL_ASSIGN_IMM : {
     const std::int32_t slot = Operand(ip, 0);
     const std::int32_t value = Operand(ip, 1);
     ip += 8;
-    VM_PAGE_OR_REPORT(m_globalPage, slot, "SH_GLOBAL_ASSIGN_IMM")
+    VM_PAGE_OR_REPORT(m_current.m_global, slot, "SH_GLOBAL_ASSIGN_IMM")
     Cell(page, slot) = value;
     VM_NEXT();
 }
@@ -872,12 +872,12 @@ op_SH_MEM_GT_IMM : {
     const std::int32_t slot = Operand(ip, 0);
     const std::int32_t value = Operand(ip, 1);
     ip += 8;
-    VM_PAGE_OR_REPORT(m_structPage, slot, "SH_MEM_GT_IMM")
+    VM_PAGE_OR_REPORT(m_current.m_struct, slot, "SH_MEM_GT_IMM")
     VM_PUSH_VALUE("SH_MEM_GT_IMM", Read(page, slot) > value);
 }
 op_SH_LOCAL_MINUSA_IMM : {
     const std::int32_t slot = Operand(ip, 0);
-    CPage* page = m_localPage;
+    CPage* page = m_current.m_local;
     if (!Holds(page, slot)) [[unlikely]]
         VM_HANDLER();
     std::int32_t& cell = Cell(page, slot);
@@ -908,7 +908,7 @@ op_JUMP : {
 #define VM_STEP_AND_JUMP(NAME, SINGLE, DELTA)              \
     op_##NAME##_JUMP : {                                   \
         const std::int32_t slot = Operand(ip, 0);          \
-        CPage* page = m_localPage;                         \
+        CPage* page = m_current.m_local;                   \
         if (!Holds(page, slot)) [[unlikely]]               \
             goto SINGLE;                                   \
         std::int32_t& cell = Cell(page, slot);             \
@@ -930,7 +930,7 @@ op_JUMP : {
     op_SH_LOCALINC_LOOP_##NAME : {                                  \
         const std::int32_t slot = Operand(ip, 0);                   \
         const std::int32_t test = Operand(ip + 6, 0);               \
-        CPage* page = m_localPage;                                  \
+        CPage* page = m_current.m_local;                            \
         if (!Holds(page, slot) || U(test) >= codeSize) [[unlikely]] \
             goto op_SH_LOCALINC;                                    \
         const std::uint8_t* at = codeBase + test + 2;               \
@@ -984,20 +984,20 @@ op_JUMP : {
         VM_NEXT();                                    \
     }
 
-    VM_IF_IMMEDIATE(SH_IF_LOC_LT_IMM, m_localPage, <)
-    VM_IF_IMMEDIATE(SH_IF_LOC_GE_IMM, m_localPage, >=)
-    VM_IF_IMMEDIATE(SH_IF_LOC_GT_IMM, m_localPage, >)
-    VM_IF_IMMEDIATE(SH_IF_LOC_NE_IMM, m_localPage, !=)
-    VM_IF_IMMEDIATE(SH_IF_MEM_GT_IMM, m_structPage, >)
-    VM_IF_IMMEDIATE(SH_IF_MEM_NE_IMM, m_structPage, !=)
-    VM_IF_IMMEDIATE(SH_IF_MEM_EQ_IMM, m_structPage, ==)
+    VM_IF_IMMEDIATE(SH_IF_LOC_LT_IMM, m_current.m_local, <)
+    VM_IF_IMMEDIATE(SH_IF_LOC_GE_IMM, m_current.m_local, >=)
+    VM_IF_IMMEDIATE(SH_IF_LOC_GT_IMM, m_current.m_local, >)
+    VM_IF_IMMEDIATE(SH_IF_LOC_NE_IMM, m_current.m_local, !=)
+    VM_IF_IMMEDIATE(SH_IF_MEM_GT_IMM, m_current.m_struct, >)
+    VM_IF_IMMEDIATE(SH_IF_MEM_NE_IMM, m_current.m_struct, !=)
+    VM_IF_IMMEDIATE(SH_IF_MEM_EQ_IMM, m_current.m_struct, ==)
 
 op_SH_IF_MEM_NE_LOC : {
     // Operands member slot, local slot, address: jumps when they differ.
     const std::int32_t memberSlot = Operand(ip, 0);
     const std::int32_t localSlot = Operand(ip, 1);
-    const CPage* member = m_structPage;
-    const CPage* local = m_localPage;
+    const CPage* member = m_current.m_struct;
+    const CPage* local = m_current.m_local;
     if (!Holds(member, memberSlot) || !Holds(local, localSlot)) [[unlikely]]
         VM_HANDLER();
     if (Read(member, memberSlot) != Read(local, localSlot)) {
@@ -1010,7 +1010,7 @@ op_SH_IF_MEM_NE_LOC : {
 op_SH_IF_MEM_Z : {
     // Operands slot, address: jumps when the member is 0.
     const std::int32_t slot = Operand(ip, 0);
-    const CPage* page = m_structPage;
+    const CPage* page = m_current.m_struct;
     if (!Holds(page, slot)) [[unlikely]]
         VM_HANDLER();
     if (Read(page, slot) == 0) {
@@ -1126,7 +1126,7 @@ CJaffaVM::CallStep CJaffaVM::EnterPlainCall(const std::uint8_t* ip, std::int32_t
             break;
     }
     m_localPageStack.PushUnchecked(number);
-    m_localPage = page;
+    m_current.m_local = page;
     m_callKindStack.PushUnchecked(CALL_KIND_FUNCTION);
     m_returnStack.PushUnchecked(static_cast<std::int32_t>(ip + 4 - m_codeBase));
     return {m_codeBase + entry, sp};
@@ -1156,7 +1156,7 @@ const std::uint8_t* CJaffaVM::ReturnFromPlainCall() {
         m_runFlag = false;
     m_callKindStack.PopUnchecked();
     m_localPageStack.PopUnchecked();
-    m_localPage = caller;
+    m_current.m_local = caller;
     page->m_refCount = 0;
     ForgetPage(page);
     m_pages.RetireForgotten(number);

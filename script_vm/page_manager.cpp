@@ -7,7 +7,6 @@
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
 #include "script_vm/jab_file.h"
-#include "script_vm/jaffa_vm.h"
 #include "script_vm/script_types.h"
 
 namespace kolm3vm {
@@ -105,14 +104,11 @@ bool WriteElement(CPageManager& pages, ElementWrite how, CPage& array, std::int3
 
 }  // namespace
 
-CPageManager::CPageManager(CJaffaVM* vm) : m_vm(vm), m_cache(this) {}
+CPageManager::CPageManager(IPageOwner* owner)
+    : m_owner(owner), m_current(owner ? &owner->GetCurrentPages() : nullptr), m_cache(this) {}
 
 CPageManager::~CPageManager() {
     Clear();
-}
-
-const CJabFile* CPageManager::GetScript() const {
-    return m_vm ? &m_vm->GetScript() : nullptr;
 }
 
 std::int32_t CPageManager::GetPageCount() const {
@@ -223,8 +219,8 @@ bool CPageManager::DeletePage(std::int32_t number) {
 }
 
 void CPageManager::Retire(std::int32_t number) {
-    if (m_vm)
-        m_vm->ForgetPage(m_pages[static_cast<std::size_t>(number)].get());
+    if (m_current)
+        m_current->Forget(m_pages[static_cast<std::size_t>(number)].get());
     RetireForgotten(number);
 }
 
@@ -255,13 +251,13 @@ bool CPageManager::RunDestructor(std::int32_t number) {
         page->m_destructorState = DestructorState::Done;
         return true;
     }
-    if (!m_vm)
+    if (!m_owner)
         return false;
     // Hold the object while its destructor runs: the method's own release of
     // it must not tear it down a second time.
     page->m_destructorState = DestructorState::Running;
     ++page->m_refCount;
-    const bool ran = m_vm->RunMethod(number, destructor, nullptr, 0);
+    const bool ran = m_owner->RunStructMethod(number, destructor);
     page = GetPage(number);
     if (!page)
         return false;
@@ -415,7 +411,7 @@ bool CPageManager::CreateStructPage(std::int32_t structNumber, bool callConstruc
     if (!GetPage(number)->InitMembers(def->m_members, owner, callConstructor))
         return false;
     if (callConstructor && def->m_constructor != -1) {
-        if (!m_vm || !m_vm->RunMethod(number, def->m_constructor, nullptr, 0))
+        if (!m_owner || !m_owner->RunStructMethod(number, def->m_constructor))
             return false;
     }
     return true;

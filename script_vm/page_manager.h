@@ -8,10 +8,10 @@
 
 #include "script_vm/page.h"
 #include "script_vm/page_cache.h"
+#include "script_vm/page_owner.h"
 
 namespace kolm3vm {
 
-class CJaffaVM;
 class CJabFile;
 
 // The page table of the script heap: numbers, reference counts, teardown,
@@ -23,9 +23,9 @@ public:
     static_assert(kPoolLimit <= CPageCache::kCapacity);
     static constexpr std::int32_t kSerialLimit = 10000000;
 
-    // vm runs constructors and destructors and holds the loaded script; it may
-    // be null for a heap without structs.
-    explicit CPageManager(CJaffaVM* vm);
+    // The owner runs constructors and destructors, holds the loaded script
+    // and the current pages; it may be null for a heap without structs.
+    explicit CPageManager(IPageOwner* owner);
     virtual ~CPageManager();
     CPageManager(const CPageManager&) = delete;
     CPageManager& operator=(const CPageManager&) = delete;
@@ -150,9 +150,9 @@ public:
     std::size_t GetPoolCount() const { return m_cache.GetCount(); }
     const std::vector<std::int32_t>& GetFreeNumbers() const { return m_freeNumbers; }
 
-    CJaffaVM* GetVM() const { return m_vm; }
+    IPageOwner* GetOwner() const { return m_owner; }
     // The loaded script, or null.
-    const CJabFile* GetScript() const;
+    const CJabFile* GetScript() const { return m_owner ? &m_owner->GetScript() : nullptr; }
 
 private:
     // NewNumber with an empty or damaged free list.
@@ -162,7 +162,9 @@ private:
     bool ReleaseArrayPage(std::int32_t number);
     bool FinalizeArray(std::int32_t number);
 
-    CJaffaVM* m_vm;
+    IPageOwner* m_owner;
+    // The owner's current pages (null without an owner).
+    CCurrentPages* m_current;
     std::vector<std::unique_ptr<CPage>> m_pages;
     std::int32_t m_globalPage = -1;
     std::int32_t m_serialCounter = 1;

@@ -1,6 +1,7 @@
 #include "script_vm/page_views.h"
 
-#include "script_vm/jaffa_vm.h"
+#include "script_vm/page.h"
+#include "script_vm/page_manager.h"
 #include "script_vm/recycle_memory_wrapper.h"
 #include "script_vm/string_wrapper.h"
 #include "script_vm/vm_array_wrapper.h"
@@ -15,7 +16,7 @@ CPageViews::~CPageViews() = default;
 namespace {
 
 CPageViews* ViewsOf(CPage* page) {
-    if (!page || !page->m_manager || !page->m_manager->GetVM())
+    if (!page || !page->m_manager || !page->m_manager->GetOwner())
         return nullptr;
     return &page->GetViews();
 }
