@@ -12,6 +12,7 @@
 #include "foundation/user_notice.h"
 #include "foundation/vm_error_dialog.h"
 #include "platform/file/host_path.h"
+#include "script_vm/kolm3vm_library.h"
 #include "script_vm/opcode_table.h"
 #include "script_vm/script_types.h"
 
@@ -26,6 +27,19 @@ inline std::uint32_t U32(std::int32_t value) {
 }
 
 CJaffaVM* g_vm = nullptr;
+
+// The single machine as its own library "Kolm3VM" reads it, handed to the
+// library while there is one.
+class CSingleMachine final : public ILibraryMachine {
+public:
+    const CJabFile& GetScript() const override { return g_vm->GetScript(); }
+    bool StartProfiler() override { return g_vm->StartProfiler(false); }
+    bool StopProfiler() override { return g_vm->StopProfiler(); }
+    std::int32_t GetPageCount() const override { return g_vm->GetPageManager().GetPageCount(); }
+    std::uint64_t GetMemoryUse() const override { return g_vm->GetPageManager().GetMemoryUse(); }
+};
+
+CSingleMachine g_singleMachine;
 
 bool IsNullGUID(const GUID& id) {
     static constexpr GUID kNull{};
@@ -866,6 +880,7 @@ bool CreateVM(platform::InstanceHandle instance) {
     if (g_vm)
         g_vm->Release();
     g_vm = new CJaffaVM(instance);
+    SetLibraryMachine(&g_singleMachine);
     return true;
 }
 
@@ -877,6 +892,7 @@ void DestroyVM() {
     if (g_vm)
         g_vm->Release();
     g_vm = nullptr;
+    SetLibraryMachine(nullptr);
 }
 
 }  // namespace kolm3vm

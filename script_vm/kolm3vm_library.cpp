@@ -6,11 +6,15 @@
 #include <string>
 
 #include "foundation/path_functions.h"
-#include "script_vm/jaffa_vm.h"
+#include "foundation/string_wrapper.h"
+#include "script_vm/jab_file.h"
+#include "script_vm/vm_interface.h"
 
 namespace kolm3vm {
 
 namespace {
+
+ILibraryMachine* g_machine = nullptr;
 
 // Methods are named "STRUCT@NAME"; an '@' inside a double-byte character is
 // no separator.
@@ -28,7 +32,7 @@ bool IsPlainFunctionName(const std::string& name) {
     return true;
 }
 
-bool ListFunctionNames(CJaffaVM& vm, IVMArray* array) {
+bool ListFunctionNames(const ILibraryMachine& vm, IVMArray* array) {
     if (!array)
         return false;
     std::vector<const std::string*> names;
@@ -51,37 +55,36 @@ bool ListFunctionNames(CJaffaVM& vm, IVMArray* array) {
 }
 
 // Every function works on the single machine; without one the call fails.
-using VMFunction = void (*)(CJaffaVM& vm, const CLibraryCall& call);
+using VMFunction = void (*)(ILibraryMachine& vm, const CLibraryCall& call);
 
 template <VMFunction Serve>
 bool OnVM(const CLibraryCall& call) {
-    CJaffaVM* vm = GetVM();
-    if (!vm)
+    if (!g_machine)
         return false;
-    Serve(*vm, call);
+    Serve(*g_machine, call);
     return true;
 }
 
 // (array@string names) -> bool
-void ListFunctionNamesInto(CJaffaVM& vm, const CLibraryCall& call) {
+void ListFunctionNamesInto(ILibraryMachine& vm, const CLibraryCall& call) {
     call.SetBool(ListFunctionNames(vm, call.Array(0)));
 }
 
-void StartProfiler(CJaffaVM& vm, const CLibraryCall& call) {
-    call.SetBool(vm.StartProfiler(false));
+void StartProfiler(ILibraryMachine& vm, const CLibraryCall& call) {
+    call.SetBool(vm.StartProfiler());
 }
 
-void StopProfiler(CJaffaVM& vm, const CLibraryCall& call) {
+void StopProfiler(ILibraryMachine& vm, const CLibraryCall& call) {
     call.SetBool(vm.StopProfiler());
 }
 
-void GetPageCount(CJaffaVM& vm, const CLibraryCall& call) {
-    call.SetInt(vm.GetPageManager().GetPageCount());
+void GetPageCount(ILibraryMachine& vm, const CLibraryCall& call) {
+    call.SetInt(vm.GetPageCount());
 }
 
 // Bytes, held at the largest int.
-void GetMemoryUse(CJaffaVM& vm, const CLibraryCall& call) {
-    const std::uint64_t use = vm.GetPageManager().GetMemoryUse();
+void GetMemoryUse(ILibraryMachine& vm, const CLibraryCall& call) {
+    const std::uint64_t use = vm.GetMemoryUse();
     const std::uint64_t limit = std::numeric_limits<std::int32_t>::max();
     call.SetInt(static_cast<std::int32_t>(use < limit ? use : limit));
 }
@@ -95,6 +98,10 @@ constexpr std::array<SLibraryFunction, 5> kFunctions = {{
 }};
 
 }  // namespace
+
+void SetLibraryMachine(ILibraryMachine* machine) {
+    g_machine = machine;
+}
 
 const CLibraryTable& FunctionTable() {
     static const CLibraryTable table(kFunctions);
