@@ -26,7 +26,7 @@
 #include "graphics/surface_factory.h"
 #include "main_system/component_table.h"
 #include "parts/script_library/parts_engine_library.h"
-#include "script_vm/hll_binder.h"
+#include "script_vm/script/hll_binder.h"
 #include "sound/kiwi_sound_engine.h"
 #include "system_libraries/anteater/anteater_adv_engine.h"
 #include "system_libraries/clipboard_library.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
-#include "script_vm/jaffa_vm.h"
+#include "script_vm/machine/jaffa_vm.h"
 #include "script_vm/vm_interface.h"
 
 namespace kolm0 {

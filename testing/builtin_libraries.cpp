@@ -19,7 +19,7 @@
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "parts/script_library/parts_engine_library.h"
-#include "script_vm/hll_binder.h"
+#include "script_vm/script/hll_binder.h"
 #include "sound/kiwi_sound_engine.h"
 
 namespace testsupport {

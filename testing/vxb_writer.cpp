@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "foundation/file_image_maker.h"
-#include "script_vm/message_text_list.h"
+#include "script_vm/script/message_text_list.h"
 
 namespace testsupport {
 

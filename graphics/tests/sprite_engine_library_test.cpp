@@ -8,7 +8,7 @@
 #include "graphics/chipmunk/sprite_engine_library.h"
 #include "graphics/tests/cg_test_support.h"
 #include "graphics/tests/sprite_renderer_support.h"
-#include "script_vm/hll_binder.h"
+#include "script_vm/script/hll_binder.h"
 #include "testing/font_pack_writer.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/dialog/box_recorder.h"
 #include "platform/file/host_path.h"
 #include "platform/window/window.h"
-#include "script_vm/jaffa_vm.h"
+#include "script_vm/machine/jaffa_vm.h"
 #include "script_vm/vm_interface.h"
 #include "testing/test_game.h"
 #include "testing/vxb_writer.h"

@@ -4,7 +4,7 @@
 
 #include "foundation/sjis_literal.h"
 #include "platform/text/sjis.h"
-#include "script_vm/page_manager.h"
+#include "script_vm/heap/page_manager.h"
 
 namespace {
 

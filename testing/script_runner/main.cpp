@@ -20,8 +20,8 @@
 #include "foundation/user_notice.h"
 #include "platform/file/host_path.h"
 #include "platform/text/sjis.h"
-#include "script_vm/jaffa_vm.h"
-#include "script_vm/script_types.h"
+#include "script_vm/machine/jaffa_vm.h"
+#include "script_vm/script/script_types.h"
 #include "testing/builtin_libraries.h"
 #include "testing/test_main_system.h"
 

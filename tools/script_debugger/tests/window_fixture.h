@@ -17,7 +17,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
-#include "script_vm/jaffa_vm.h"
+#include "script_vm/machine/jaffa_vm.h"
 #include "testing/debug_info_writer.h"
 #include "testing/golden_image.h"
 #include "testing/temp_folder.h"
