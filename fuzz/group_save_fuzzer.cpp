@@ -11,11 +11,11 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/save_script.h"
 #include "fuzz/vm_fixture.h"
-#include "script_vm/global_loader.h"
-#include "script_vm/global_saver.h"
-#include "script_vm/jaffa_vm.h"
-#include "script_vm/memory_file_compress.h"
-#include "script_vm/write_file.h"
+#include "script_vm/saves/global_loader.h"
+#include "script_vm/saves/global_saver.h"
+#include "script_vm/machine/jaffa_vm.h"
+#include "script_vm/storage/memory_file_compress.h"
+#include "script_vm/storage/write_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::Init();

@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/jab_file_queries.h"
-#include "script_vm/jab_file.h"
+#include "script_vm/script/jab_file.h"
 
 namespace {
 

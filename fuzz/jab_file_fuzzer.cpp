@@ -4,7 +4,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/jab_file_queries.h"
-#include "script_vm/jab_file.h"
+#include "script_vm/script/jab_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::Init();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "script_vm/jab_file.h"
+#include "script_vm/script/jab_file.h"
 
 namespace fuzzsupport {
 

@@ -11,11 +11,11 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/save_script.h"
 #include "fuzz/vm_fixture.h"
-#include "script_vm/jaffa_vm.h"
-#include "script_vm/resume.h"
-#include "script_vm/resume_manager.h"
-#include "script_vm/resume_save.h"
-#include "script_vm/write_file.h"
+#include "script_vm/machine/jaffa_vm.h"
+#include "script_vm/saves/resume.h"
+#include "script_vm/storage/resume_manager.h"
+#include "script_vm/saves/resume_save.h"
+#include "script_vm/storage/write_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::Init();

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "foundation/fast_memory.h"
+#include "foundation/memory/fast_memory.h"
 #include "fuzz/fuzz_support.h"
-#include "script_vm/memory_file_compress.h"
+#include "script_vm/storage/memory_file_compress.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::Init();

@@ -4,7 +4,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/save_script.h"
-#include "script_vm/jaffa_vm.h"
+#include "script_vm/machine/jaffa_vm.h"
 #include "testing/vxb_assembler.h"
 #include "testing/vxb_writer.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "foundation/compression_interface.h"
-#include "foundation/file.h"
-#include "foundation/zlib_objects.h"
+#include "foundation/contracts/compression_interface.h"
+#include "foundation/files/file.h"
+#include "foundation/compression/zlib_objects.h"
 
 namespace graphengine {
 

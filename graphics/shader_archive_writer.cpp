@@ -1,7 +1,7 @@
 #include "graphics/shader_archive_writer.h"
 
-#include "foundation/compression_interface.h"
-#include "foundation/zlib_objects.h"
+#include "foundation/contracts/compression_interface.h"
+#include "foundation/compression/zlib_objects.h"
 
 namespace graphengine {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "foundation/ref_counter.h"
-#include "foundation/surface_interface.h"
+#include "foundation/threads/ref_counter.h"
+#include "foundation/contracts/surface_interface.h"
 #include "platform/system/page_buffer.h"
 
 namespace surfacefactory {

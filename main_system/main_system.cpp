@@ -2,7 +2,7 @@
 
 #include "foundation/app.h"
 
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 #include <sys/statvfs.h>
 
@@ -10,18 +10,18 @@
 #include <system_error>
 
 #include "data_files/exstore/main_ex_file.h"
-#include "foundation/clock.h"
+#include "foundation/threads/clock.h"
 #include "foundation/debug_printf.h"
-#include "foundation/file_functions.h"
-#include "foundation/file_path.h"
-#include "foundation/m_rand.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_wrapper.h"
-#include "foundation/thread.h"
-#include "foundation/user_notice.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_path.h"
+#include "foundation/maths/m_rand.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_wrapper.h"
+#include "foundation/threads/thread.h"
+#include "foundation/gui/user_notice.h"
 #include "main_system/startup/component_supplier.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "main_system/settings/version_text.h"
 #include "main_system/settings/window_setting_interface.h"
 #include "script_vm/vm_interface.h"

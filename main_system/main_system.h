@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/main_system_interface.h"
 #include "main_system/startup/command_line.h"
 #include "main_system/startup/component_manager.h"
 #include "main_system/debug/debug_mode.h"
@@ -24,7 +24,7 @@
 #include "main_system/services/set_callback.h"
 #include "main_system/settings/sound_volume_manager.h"
 #include "main_system/startup/vm.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 
 namespace kolm0 {
 

@@ -5,12 +5,12 @@
 #include <memory>
 #include <mutex>
 
-#include "foundation/critical_section.h"
-#include "foundation/event.h"
-#include "foundation/thread.h"
+#include "foundation/threads/critical_section.h"
+#include "foundation/threads/event.h"
+#include "foundation/threads/thread.h"
 #include "platform/audio/audio_buffer.h"
 #include "platform/audio/audio_device.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 #include "sound/sound_buffer_interface.h"
 #include "sound/sound_data_interface.h"
 #include "sound/wave_format.h"

@@ -6,12 +6,12 @@
 #include <mutex>
 #include <string>
 
-#include "foundation/critical_section.h"
-#include "foundation/event.h"
-#include "foundation/thread.h"
+#include "foundation/threads/critical_section.h"
+#include "foundation/threads/event.h"
+#include "foundation/threads/thread.h"
 #include "platform/audio/audio_buffer.h"
 #include "platform/audio/audio_device.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 #include "sound/sound_buffer_interface.h"
 
 namespace kiwi {

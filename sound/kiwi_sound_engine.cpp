@@ -4,10 +4,10 @@
 
 #include "data_files/exstore/main_ex_file.h"
 #include "foundation/app.h"
-#include "foundation/sjis_literal.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "main_system/settings/volume_valancer_interface.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 
 namespace kiwi {
 

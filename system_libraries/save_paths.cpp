@@ -1,9 +1,9 @@
 #include "system_libraries/save_paths.h"
 
 #include "foundation/app.h"
-#include "foundation/file_functions.h"
-#include "foundation/kolmx_path_interface.h"
-#include "foundation/main_system_interface.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/contracts/kolmx_path_interface.h"
+#include "foundation/contracts/main_system_interface.h"
 
 namespace savedata {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/text/sjis.h"
-#include "script_vm/opcode_table.h"
+#include "script_vm/script/opcode_table.h"
 
 namespace testsupport {
 

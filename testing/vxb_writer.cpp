@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "foundation/file_image_maker.h"
-#include "script_vm/message_text_list.h"
+#include "foundation/files/file_image_maker.h"
+#include "script_vm/script/message_text_list.h"
 
 namespace testsupport {
 

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "foundation/compression_interface.h"
-#include "foundation/zlib_objects.h"
+#include "foundation/contracts/compression_interface.h"
+#include "foundation/compression/zlib_objects.h"
 
 namespace testsupport {
 

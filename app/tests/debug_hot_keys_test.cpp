@@ -8,14 +8,14 @@
 
 #include "app/component_registration.h"
 #include "foundation/debug_printf.h"
-#include "foundation/file_path.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_path.h"
+#include "foundation/text/sjis_literal.h"
 #include "main_system/startup/component_table.h"
 #include "main_system/main_system.h"
 #include "platform/headless/box_recorder.h"
 #include "platform/file/host_path.h"
 #include "platform/window/window.h"
-#include "script_vm/jaffa_vm.h"
+#include "script_vm/machine/jaffa_vm.h"
 #include "testing/test_game.h"
 #include "testing/vxb_writer.h"
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "app/component_registration.h"
-#include "foundation/file_path.h"
+#include "foundation/files/file_path.h"
 #include "graphics/cgmanager/cg_manager.h"
 #include "graphics/chipmunk/d3d_view.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "main_system/startup/component_table.h"
 #include "main_system/main_system.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "platform/headless/box_recorder.h"
 #include "platform/file/host_path.h"
 #include "platform/gpu/gl_gpu.h"

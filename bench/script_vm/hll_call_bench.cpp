@@ -7,7 +7,7 @@
 #include <string>
 
 #include "alloc_counter.h"
-#include "script_vm/hll_binder.h"
+#include "script_vm/script/hll_binder.h"
 #include "vm_bench_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
-#include "script_vm/page_manager.h"
+#include "script_vm/heap/page_manager.h"
 #include "vm_bench_support.h"
 
 namespace {

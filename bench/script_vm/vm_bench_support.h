@@ -15,7 +15,7 @@
 
 #include "platform/headless/box_recorder.h"
 #include "platform/text/sjis.h"
-#include "script_vm/jaffa_vm.h"
+#include "script_vm/machine/jaffa_vm.h"
 #include "testing/test_main_system.h"
 #include "testing/vxb_assembler.h"
 #include "testing/vxb_writer.h"

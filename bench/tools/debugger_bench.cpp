@@ -13,13 +13,13 @@
 #include <sstream>
 #include <string>
 
-#include "foundation/file_path.h"
+#include "foundation/files/file_path.h"
 #include "main_system/startup/component_table.h"
 #include "main_system/main_system.h"
 #include "platform/headless/box_recorder.h"
 #include "platform/file/host_path.h"
 #include "platform/window/window.h"
-#include "script_vm/jaffa_vm.h"
+#include "script_vm/machine/jaffa_vm.h"
 #include "testing/debug_info_writer.h"
 #include "testing/test_game.h"
 #include "testing/test_main_system.h"

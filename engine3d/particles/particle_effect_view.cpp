@@ -12,8 +12,8 @@
 #include "engine3d/resources/poly_object.h"
 #include "engine3d/resources/sqt.h"
 #include "engine3d/scene/instance.h"
-#include "foundation/i_memory.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/memory/i_memory.h"
+#include "foundation/contracts/graph_engine_interface.h"
 #include "sound/wave_bank_interface.h"
 
 namespace sealengine {

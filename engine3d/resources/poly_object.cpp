@@ -7,9 +7,9 @@
 #include "engine3d/scene/draw_instance_list.h"
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/shadow_map.h"
-#include "foundation/sjis_literal.h"
-#include "graphics/device_object_interfaces.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/contracts/device_object_interfaces.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine3d/resources/resource_cache_manager.h"
-#include "foundation/ref_counter.h"
-#include "foundation/surface_interface.h"
+#include "foundation/threads/ref_counter.h"
+#include "foundation/contracts/surface_interface.h"
 
 namespace sealengine {
 

@@ -8,8 +8,8 @@
 #include "engine3d/scene/projection.h"
 #include "engine3d/scene/shader_manager.h"
 #include "engine3d/scene/shader_number.h"
-#include "foundation/sjis_literal.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

@@ -5,8 +5,8 @@
 
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/shader_manager.h"
-#include "foundation/sjis_literal.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

@@ -6,9 +6,9 @@
 
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/shader_param.h"
-#include "foundation/file_functions.h"
-#include "foundation/sjis_literal.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

@@ -1,9 +1,9 @@
 #include "graphics/chipmunk/dx_plugin.h"
 
 #include "foundation/app.h"
-#include "foundation/main_system_interface.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/contracts/main_system_interface.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "graphics/chipmunk/scene_renderer_d3d9.h"
 #include "graphics/chipmunk/trel_engine.h"
 

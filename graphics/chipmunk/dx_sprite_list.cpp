@@ -5,12 +5,12 @@
 #include <bit>
 #include <new>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "graphics/chipmunk/draw_d3d_plugin_interface.h"
 #include "graphics/chipmunk/sprite_list.h"
-#include "graphics/device_object_interfaces.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/device_object_interfaces.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace chipmunk {
 

@@ -4,11 +4,11 @@
 #include <initializer_list>
 #include <vector>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "graphics/chipmunk/sprite_engine_library.h"
 #include "graphics/tests/cg_test_support.h"
 #include "graphics/tests/sprite_renderer_support.h"
-#include "script_vm/hll_binder.h"
+#include "script_vm/script/hll_binder.h"
 #include "testing/font_pack_writer.h"
 
 namespace {

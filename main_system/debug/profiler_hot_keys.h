@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "script_vm/profiler_hot_key_input.h"
+#include "script_vm/profiler/profiler_hot_key_input.h"
 
 class IWindowActiveState;
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
+#include "foundation/contracts/graph_engine_interface.h"
 #include "main_system/presentation/bicubic_shader.h"
 #include "main_system/presentation/dx_system.h"
 

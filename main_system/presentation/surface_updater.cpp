@@ -1,8 +1,8 @@
 #include "main_system/presentation/surface_updater.h"
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
+#include "foundation/contracts/graph_engine_interface.h"
 #include "main_system/screenshots/jpeg_saver.h"
 #include "main_system/screenshots/write_bmp.h"
 

@@ -1,8 +1,8 @@
 #include "main_system/startup/component_supplier.h"
 
 #include "foundation/app.h"
-#include "foundation/surface_interface.h"
-#include "foundation/zlib_objects.h"
+#include "foundation/contracts/surface_interface.h"
+#include "foundation/compression/zlib_objects.h"
 #include "main_system/startup/component_table.h"
 
 namespace kolm0 {

@@ -1,8 +1,8 @@
 #include "main_system/startup/vm.h"
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
-#include "script_vm/jaffa_vm.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
+#include "script_vm/machine/jaffa_vm.h"
 #include "script_vm/vm_interface.h"
 
 namespace kolm0 {

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "foundation/debug_mode_interface.h"
+#include "foundation/contracts/debug_mode_interface.h"
 #include "foundation/debug_printf.h"
-#include "foundation/file_path.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_path.h"
+#include "foundation/text/sjis_literal.h"
 #include "main_system/debug/debug_plugin.h"
 #include "main_system/debug/jaffa_debug_plugin_interface.h"
 #include "main_system/main_system.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "platform/headless/box_recorder.h"
 #include "platform/file/host_path.h"
 #include "platform/window/window.h"
-#include "script_vm/jaffa_vm.h"
+#include "script_vm/machine/jaffa_vm.h"
 #include "script_vm/vm_interface.h"
 #include "testing/test_game.h"
 #include "testing/vxb_writer.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 
 namespace startup {
 class CIniFile;

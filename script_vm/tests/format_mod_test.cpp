@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "script_vm/output_conversion.h"
+#include "script_vm/instructions/output_conversion.h"
 #include "vm_test_support.h"
 
 namespace {

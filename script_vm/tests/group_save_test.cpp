@@ -6,13 +6,13 @@
 #include <fstream>
 #include <random>
 
-#include "foundation/file_functions.h"
+#include "foundation/files/file_functions.h"
 #include "saves_test_support.h"
-#include "script_vm/global_loader.h"
-#include "script_vm/global_saver.h"
-#include "script_vm/memory_file_compress.h"
-#include "script_vm/read_file.h"
-#include "script_vm/write_file.h"
+#include "script_vm/saves/global_loader.h"
+#include "script_vm/saves/global_saver.h"
+#include "script_vm/storage/memory_file_compress.h"
+#include "script_vm/storage/read_file.h"
+#include "script_vm/storage/write_file.h"
 
 namespace groupsavetest {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "hll_test_support.h"
-#include "script_vm/kolm3vm_library.h"
+#include "script_vm/script/kolm3vm_library.h"
 #include "testing/library_listing.h"
 
 namespace {

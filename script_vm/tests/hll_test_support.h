@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "script_vm/hll_binder.h"
+#include "script_vm/script/hll_binder.h"
 #include "vm_test_support.h"
 
 namespace hlltest {

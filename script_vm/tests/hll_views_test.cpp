@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "hll_test_support.h"
-#include "script_vm/page_views.h"
-#include "script_vm/script_types.h"
+#include "script_vm/heap/page_views.h"
+#include "script_vm/script/script_types.h"
 
 namespace hllviewstest {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <random>
 
-#include "script_vm/hll_binder.h"
-#include "script_vm/jab_file.h"
-#include "script_vm/opcode_table.h"
+#include "script_vm/script/hll_binder.h"
+#include "script_vm/script/jab_file.h"
+#include "script_vm/script/opcode_table.h"
 #include "vm_test_support.h"
 
 namespace {

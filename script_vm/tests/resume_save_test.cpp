@@ -9,13 +9,13 @@
 #include <random>
 #include <sstream>
 
-#include "foundation/vm_error_dialog.h"
+#include "foundation/gui/vm_error_dialog.h"
 #include "saves_test_support.h"
-#include "script_vm/read_file.h"
-#include "script_vm/resume.h"
-#include "script_vm/resume_manager.h"
-#include "script_vm/resume_save.h"
-#include "script_vm/write_file.h"
+#include "script_vm/storage/read_file.h"
+#include "script_vm/saves/resume.h"
+#include "script_vm/storage/resume_manager.h"
+#include "script_vm/saves/resume_save.h"
+#include "script_vm/storage/write_file.h"
 
 namespace resumesavetest {
 namespace {

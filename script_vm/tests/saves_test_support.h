@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "script_vm/jaffa_vm.h"
+#include "script_vm/machine/jaffa_vm.h"
 #include "vm_test_support.h"
 
 namespace savetest {

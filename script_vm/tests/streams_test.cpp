@@ -2,14 +2,14 @@
 
 #include <filesystem>
 
-#include "foundation/fast_memory.h"
-#include "foundation/zlib_objects.h"
-#include "script_vm/int_stack.h"
-#include "script_vm/memory_file_compress.h"
-#include "script_vm/memory_image_analyser.h"
-#include "script_vm/read_file.h"
-#include "script_vm/vm_stack.h"
-#include "script_vm/write_file.h"
+#include "foundation/memory/fast_memory.h"
+#include "foundation/compression/zlib_objects.h"
+#include "script_vm/machine/int_stack.h"
+#include "script_vm/storage/memory_file_compress.h"
+#include "script_vm/storage/memory_image_analyser.h"
+#include "script_vm/storage/read_file.h"
+#include "script_vm/machine/vm_stack.h"
+#include "script_vm/storage/write_file.h"
 #include "vm_test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "foundation/sjis_literal.h"
-#include "script_vm/page_manager.h"
+#include "foundation/text/sjis_literal.h"
+#include "script_vm/heap/page_manager.h"
 #include "vm_test_support.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "script_vm/page_manager.h"
-#include "script_vm/script_types.h"
+#include "script_vm/heap/page_manager.h"
+#include "script_vm/script/script_types.h"
 #include "vm_test_support.h"
 
 namespace arraypagetest {

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "script_vm/opcode_table.h"
+#include "script_vm/script/opcode_table.h"
 #include "values_test_support.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <random>
 #include <sstream>
 
-#include "foundation/vm_error_dialog.h"
-#include "script_vm/hll_binder.h"
-#include "script_vm/instruction_table.h"
-#include "script_vm/opcode_table.h"
+#include "foundation/gui/vm_error_dialog.h"
+#include "script_vm/script/hll_binder.h"
+#include "script_vm/instructions/instruction_table.h"
+#include "script_vm/script/opcode_table.h"
 #include "vm_test_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "foundation/app.h"
-#include "foundation/string_wrapper.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/text/string_wrapper.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "script_vm/vm_interface.h"
 #include "system_libraries/filedialog/open_file_dlg.h"
 #include "system_libraries/filedialog/save_file_dlg.h"

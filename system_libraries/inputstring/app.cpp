@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "foundation/app.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "main_system/input/input_string.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 
 namespace inputstring {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "script_vm/opcode_table.h"
+#include "script_vm/script/opcode_table.h"
 #include "testing/vxb_assembler.h"
 #include "testing/vxb_writer.h"
 

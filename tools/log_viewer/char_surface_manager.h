@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/dib_surface.h"
-#include "foundation/font.h"
-#include "foundation/surface_interface.h"
+#include "foundation/gui/dib_surface.h"
+#include "foundation/gui/font.h"
+#include "foundation/contracts/surface_interface.h"
 
 namespace dplogviewer {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/dib_surface.h"
-#include "foundation/surface_interface.h"
+#include "foundation/gui/dib_surface.h"
+#include "foundation/contracts/surface_interface.h"
 
 namespace dpparts {
 

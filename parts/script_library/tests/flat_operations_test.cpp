@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "foundation/debug_printf.h"
-#include "foundation/string_wrapper.h"
-#include "foundation/surface_interface.h"
+#include "foundation/text/string_wrapper.h"
+#include "foundation/contracts/surface_interface.h"
 #include "parts/flat/flat_engine.h"
 #include "parts/flat/flat_layer_graphic_view.h"
 #include "parts/flat/flat_layer_view.h"

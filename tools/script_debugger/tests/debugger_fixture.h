@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "script_vm/jaffa_vm.h"
+#include "script_vm/machine/jaffa_vm.h"
 #include "testing/debug_info_writer.h"
 #include "testing/temp_folder.h"
 #include "testing/test_main_system.h"

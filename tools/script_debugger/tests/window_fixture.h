@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/registry.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/system/registry.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/host/host_event.h"
 #include "platform/window/messages.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
-#include "script_vm/jaffa_vm.h"
+#include "script_vm/machine/jaffa_vm.h"
 #include "testing/debug_info_writer.h"
 #include "testing/golden_image.h"
 #include "testing/temp_folder.h"

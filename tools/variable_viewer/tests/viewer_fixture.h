@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/registry.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/system/registry.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/headless/box_recorder.h"
 #include "platform/window/window.h"
-#include "script_vm/page_manager.h"
-#include "script_vm/page_views.h"
+#include "script_vm/heap/page_manager.h"
+#include "script_vm/heap/page_views.h"
 #include "testing/debug_groups_writer.h"
 #include "tools/script_debugger/tests/debugger_fixture.h"
 #include "tools/script_tool_kit/tests/kit_fixture.h"
