@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "foundation/guid.h"
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/guid.h"
+#include "foundation/contracts/main_system_interface.h"
 
 namespace mainsystem {
 

@@ -9,7 +9,7 @@
 #include "foundation/app.h"
 #include "foundation/critical_section.h"
 #include "foundation/file_mapping.h"
-#include "foundation/ide_wnd_interface.h"
+#include "foundation/contracts/ide_wnd_interface.h"
 #include "foundation/output_log.h"
 #include "foundation/path_functions.h"
 #include "foundation/string_functions.h"

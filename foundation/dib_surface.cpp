@@ -1,6 +1,6 @@
 #include "foundation/dib_surface.h"
 
-#include "graphics/surface_size.h"
+#include "foundation/contracts/surface_size.h"
 
 namespace win32only {
 

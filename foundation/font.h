@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "foundation/glyph_cache.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "platform/text/host_font.h"
 
 namespace win32only {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/interface.h"
+#include "foundation/contracts/interface.h"
 #include "foundation/ref_counter.h"
 
 // A reference-counted, growable byte block passed across component interfaces.

@@ -2,8 +2,8 @@
 
 #include "foundation/app.h"
 #include "foundation/file_functions.h"
-#include "foundation/kolmx_path_interface.h"
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/kolmx_path_interface.h"
+#include "foundation/contracts/main_system_interface.h"
 
 namespace dplogviewer {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "foundation/critical_section.h"
 #include "foundation/event.h"
-#include "foundation/interface.h"
+#include "foundation/contracts/interface.h"
 #include "foundation/thread.h"
 
 // A job for the worker thread: Run is called once on the worker, then Release.

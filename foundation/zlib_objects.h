@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/compression_interface.h"
-#include "foundation/guid.h"
+#include "foundation/contracts/compression_interface.h"
+#include "foundation/contracts/guid.h"
 
 namespace nutria {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <new>
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "fuzz/fuzz_support.h"
 #include "graphics/decodecg/cg_surface.h"
 #include "graphics/decodecg/decode_cg.h"

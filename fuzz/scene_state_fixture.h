@@ -27,7 +27,7 @@
 #include "engine3d/scene/seal_model.h"
 #include "foundation/file_image_maker.h"
 #include "foundation/sjis_literal.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "platform/file/host_path.h"
 #include "testing/mot_writer.h"
 #include "testing/pol_writer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/graph_interface.h"
 #include "graphics/text_bold_buf.h"
 #include "graphics/text_sprite_compose.h"

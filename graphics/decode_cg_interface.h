@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/guid.h"
-#include "foundation/interface.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/guid.h"
+#include "foundation/contracts/interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 // A decoded image: the surface a format decoder made, with the origin the
 // image file gives (0, 0 for the formats that carry none).

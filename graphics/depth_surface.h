@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "graphics/device_object_interfaces.h"
+#include "foundation/contracts/device_object_interfaces.h"
 #include "graphics/engine_object.h"
 #include "platform/gpu/gpu_device.h"
 

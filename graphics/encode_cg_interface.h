@@ -1,9 +1,9 @@
 #pragma once
 
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 #include "foundation/i_memory.h"
-#include "foundation/interface.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 // Writes a surface as a QNT file.
 class IEncodeCG : public IInterface {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "foundation/sjis_literal.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "foundation/user_notice.h"
 #include "graphics/cached_texture.h"
 #include "graphics/depth_surface.h"

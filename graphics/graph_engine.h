@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/dx_option_interface.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/dx_option_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 #include "graphics/graphics_object_manager.h"
 #include "platform/gpu/gpu_device.h"
 #include "platform/handles.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/guid.h"
-#include "foundation/interface.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/guid.h"
+#include "foundation/contracts/interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 // Software pixel operations on 32-bit surfaces (bytes blue, green, red,
 // alpha). In every rectangle operation the w × h pixels from (dx, dy) in dst

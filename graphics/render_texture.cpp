@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/graph_engine.h"
 #include "graphics/graph_engine_impl.h"
 #include "graphics/texture.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/device_object_interfaces.h"
+#include "foundation/contracts/device_object_interfaces.h"
 #include "graphics/engine_object.h"
 #include "platform/gpu/gpu_device.h"
 

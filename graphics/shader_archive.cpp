@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/compression_interface.h"
+#include "foundation/contracts/compression_interface.h"
 #include "foundation/file.h"
 #include "foundation/zlib_objects.h"
 

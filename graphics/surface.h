@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "foundation/ref_counter.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "platform/system/page_buffer.h"
 
 namespace surfacefactory {

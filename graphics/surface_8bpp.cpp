@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "graphics/surface_size.h"
+#include "foundation/contracts/surface_size.h"
 
 namespace chipmunk {
 

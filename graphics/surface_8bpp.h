@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 namespace chipmunk {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/ref_counter.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 namespace surfacefactory {
 

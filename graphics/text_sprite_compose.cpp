@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/surface_size.h"
+#include "foundation/contracts/surface_size.h"
 
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/graph_interface.h"
 #include "graphics/surface_8bpp.h"
 #include "graphics/text_bold_buf.h"

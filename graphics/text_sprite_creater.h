@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/external_font_pack.h"
 #include "graphics/graph_interface.h"
 #include "graphics/text_bold_buf.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/text_sprite_creater.h"
 #include "graphics/text_sprite_property.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/graph_engine.h"
 #include "graphics/graph_engine_impl.h"
 #include "graphics/texture_upload.h"

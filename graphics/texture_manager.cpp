@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/cached_texture.h"
 #include "graphics/graph_engine.h"
 #include "graphics/texture.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/device_object_interfaces.h"
+#include "foundation/contracts/device_object_interfaces.h"
 #include "graphics/device_shader.h"
 
 namespace graphengine {

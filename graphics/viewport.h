@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "graphics/device_object_interfaces.h"
+#include "foundation/contracts/device_object_interfaces.h"
 #include "graphics/engine_object.h"
 #include "platform/gpu/gpu_device.h"
 

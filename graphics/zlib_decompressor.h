@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "foundation/compression_interface.h"
+#include "foundation/contracts/compression_interface.h"
 
 namespace passregister {
 

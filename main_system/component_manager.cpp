@@ -1,6 +1,6 @@
 #include "main_system/component_manager.h"
 
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 
 namespace kolm0 {
 

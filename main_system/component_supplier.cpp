@@ -1,7 +1,7 @@
 #include "main_system/component_supplier.h"
 
 #include "foundation/app.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "foundation/zlib_objects.h"
 #include "main_system/component_table.h"
 

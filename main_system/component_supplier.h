@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/ref_counter.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 
 namespace kolm0 {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "foundation/app.h"
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/main_system_interface.h"
 
 namespace kolm0 {
 

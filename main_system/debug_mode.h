@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/debug_mode_interface.h"
+#include "foundation/contracts/debug_mode_interface.h"
 
 namespace kolm0 {
 

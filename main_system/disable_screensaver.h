@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 
 namespace kolm0 {
 

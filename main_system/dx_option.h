@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/dx_option_interface.h"
+#include "foundation/contracts/dx_option_interface.h"
 
 namespace kolm0 {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/game_version_interface.h"
+#include "foundation/contracts/game_version_interface.h"
 
 namespace kolm0 {
 

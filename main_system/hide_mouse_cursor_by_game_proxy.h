@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "main_system/window_mouse_cursor.h"
 
 namespace kolm0 {

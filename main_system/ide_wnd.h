@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/ide_wnd_interface.h"
+#include "foundation/contracts/ide_wnd_interface.h"
 
 namespace kolm0 {
 

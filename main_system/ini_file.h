@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/kolm0_ini_interface.h"
+#include "foundation/contracts/kolm0_ini_interface.h"
 #include "main_system/volume_info.h"
 
 namespace startup {

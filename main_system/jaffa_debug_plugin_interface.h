@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/interface.h"
+#include "foundation/contracts/interface.h"
 
 // A developer tool as the debug-tool host sees it. The tool objects are made
 // with the components (the last creation step); the host takes a reference,

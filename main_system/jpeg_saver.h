@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 namespace kolm0 {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/kolmx_path_interface.h"
+#include "foundation/contracts/kolmx_path_interface.h"
 
 namespace kolm0 {
 

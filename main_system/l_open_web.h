@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 
 namespace kolm0 {
 

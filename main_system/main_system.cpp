@@ -2,7 +2,7 @@
 
 #include "foundation/app.h"
 
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 #include <sys/statvfs.h>
 
@@ -21,7 +21,7 @@
 #include "foundation/thread.h"
 #include "foundation/user_notice.h"
 #include "main_system/component_supplier.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "main_system/version_text.h"
 #include "main_system/window_setting_interface.h"
 #include "script_vm/vm_interface.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/main_system_interface.h"
 #include "main_system/command_line.h"
 #include "main_system/component_manager.h"
 #include "main_system/debug_mode.h"
@@ -23,7 +23,7 @@
 #include "main_system/set_callback.h"
 #include "main_system/sound_volume_manager.h"
 #include "main_system/vm.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 
 namespace kolm0 {
 

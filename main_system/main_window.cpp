@@ -10,7 +10,7 @@
 #include "foundation/save_file_name_dlg.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 #include "main_system/aspect_sizing.h"
 #include "main_system/main_system.h"
 #include "main_system/main_window_resources.h"

@@ -28,7 +28,7 @@
 #include "main_system/window_mouse_cursor.h"
 #include "main_system/window_setting.h"
 #include "main_system/window_setting_proxy.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 
 namespace kolm0 {
 

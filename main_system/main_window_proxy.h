@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 
 namespace kolm0 {
 

@@ -1,6 +1,6 @@
 #include "main_system/profiler_hot_keys.h"
 
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "platform/window/window.h"
 
 namespace kolm0 {

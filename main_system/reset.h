@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 
 namespace kolm0 {
 

@@ -8,8 +8,8 @@
 #include "foundation/path_functions.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
-#include "foundation/kolm0_ini_interface.h"
-#include "foundation/kolmx_path_interface.h"
+#include "foundation/contracts/kolm0_ini_interface.h"
+#include "foundation/contracts/kolmx_path_interface.h"
 #include "platform/file/host_path.h"
 
 namespace kolm0 {

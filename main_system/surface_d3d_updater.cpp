@@ -6,7 +6,7 @@
 
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 #include "main_system/bicubic_shader.h"
 #include "main_system/dx_system.h"
 

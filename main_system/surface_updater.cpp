@@ -2,7 +2,7 @@
 
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 #include "main_system/jpeg_saver.h"
 #include "main_system/write_bmp.h"
 

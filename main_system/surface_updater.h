@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "main_system/dx_option.h"
 #include "main_system/dx_system.h"
 #include "main_system/surface_d3d_updater.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 
 // Told about every volume and mute change of a volume channel (the sound
 // engine's sound groups). The value is the one passed in, before limiting.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 
 // The player's window settings by kind: 0 desktop-size full screen, 1 filter
 // mode, 2 vertical sync, 3 restore placement, 4 minimise on deactivation,

@@ -2,7 +2,7 @@
 
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "parts/ll_sprite.h"
 #include "parts/origin_pos_mode.h"
 #include "parts/part_placement.h"

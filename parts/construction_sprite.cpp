@@ -4,7 +4,7 @@
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
 #include "foundation/sjis_literal.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/cgmanager/cg_manager.h"
 #include "graphics/chipmunk/sprite.h"
 #include "parts/origin_pos_mode.h"

@@ -1,8 +1,8 @@
 #include "parts/kolm0_ini.h"
 
 #include "foundation/app.h"
-#include "foundation/kolm0_ini_interface.h"
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/kolm0_ini_interface.h"
+#include "foundation/contracts/main_system_interface.h"
 
 namespace partsengine {
 

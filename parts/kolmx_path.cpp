@@ -1,8 +1,8 @@
 #include "parts/kolmx_path.h"
 
 #include "foundation/app.h"
-#include "foundation/kolmx_path_interface.h"
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/kolmx_path_interface.h"
+#include "foundation/contracts/main_system_interface.h"
 
 namespace partsengine {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/interface.h"
+#include "foundation/contracts/interface.h"
 #include "parts/component_state.h"
 #include "parts/sprite.h"
 #include "parts/sprite_services.h"

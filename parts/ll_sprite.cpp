@@ -1,6 +1,6 @@
 #include "parts/ll_sprite.h"
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/chipmunk/sprite.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/graph_interface.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/app.h"
 #include "main_system/game_key_state.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 
 namespace partsengine {
 

@@ -1,6 +1,6 @@
 #include "parts/pixel_area.h"
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "parts/sprite_hit_test.h"
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 #include <algorithm>
 #include <cmath>

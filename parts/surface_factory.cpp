@@ -1,6 +1,6 @@
 #include "parts/surface_factory.h"
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 namespace partsengine {
 

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "foundation/find_file.h"
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/main_system_interface.h"
 #include "foundation/path_functions.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"

@@ -16,7 +16,7 @@
 #include "script_vm/int_stack.h"
 #include "script_vm/jab_file.h"
 #include "script_vm/jaffa_vm_debug.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 #include "script_vm/memory_file_compress.h"
 #include "script_vm/page_manager.h"
 #include "script_vm/page_views.h"

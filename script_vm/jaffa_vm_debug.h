@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 
 namespace kolm3vm {
 

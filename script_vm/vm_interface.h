@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "foundation/guid.h"
-#include "foundation/interface.h"
+#include "foundation/contracts/guid.h"
+#include "foundation/contracts/interface.h"
 
 class IMainSystem;
 class IInitMainSystem;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/compression_interface.h"
+#include "foundation/contracts/compression_interface.h"
 
 namespace kolm3vm {
 

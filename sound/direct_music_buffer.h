@@ -10,7 +10,7 @@
 #include "foundation/thread.h"
 #include "platform/audio/audio_buffer.h"
 #include "platform/audio/audio_device.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 #include "sound/sound_buffer_interface.h"
 #include "sound/sound_data_interface.h"
 #include "sound/wave_format.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "foundation/interface.h"
+#include "foundation/contracts/interface.h"
 #include "platform/audio/audio_device.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 #include "sound/direct_music_buffer.h"
 #include "sound/direct_sound_buffer.h"
 #include "sound/direct_sound_buffer_list.h"

@@ -11,7 +11,7 @@
 #include "foundation/thread.h"
 #include "platform/audio/audio_buffer.h"
 #include "platform/audio/audio_device.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 #include "sound/sound_buffer_interface.h"
 
 namespace kiwi {

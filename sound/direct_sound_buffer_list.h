@@ -5,7 +5,7 @@
 
 #include "foundation/critical_section.h"
 #include "platform/audio/audio_device.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 
 namespace kiwi {
 

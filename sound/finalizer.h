@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/interface.h"
+#include "foundation/contracts/interface.h"
 
 namespace kiwi {
 

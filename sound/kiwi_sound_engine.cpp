@@ -5,9 +5,9 @@
 #include "data_files/exstore/main_ex_file.h"
 #include "foundation/app.h"
 #include "foundation/sjis_literal.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "main_system/volume_valancer_interface.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 
 namespace kiwi {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/interface.h"
+#include "foundation/contracts/interface.h"
 
 // A sound buffer of a channel, static or streamed. Volumes are 0..100
 // (percent); times and positions are milliseconds unless said otherwise.

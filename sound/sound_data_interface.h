@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/interface.h"
+#include "foundation/contracts/interface.h"
 #include "sound/wave_format_interface.h"
 
 // A source of PCM made from a sound file (WAV or Ogg Vorbis). Positions and

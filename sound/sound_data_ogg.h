@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 #include "sound/ogg_file_stream.h"
 #include "sound/sound_data_interface.h"
 

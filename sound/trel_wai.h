@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "foundation/interface.h"
+#include "foundation/contracts/interface.h"
 #include "sound/wai_info.h"
 
 namespace kiwi {

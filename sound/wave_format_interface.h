@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/interface.h"
+#include "foundation/contracts/interface.h"
 
 // The PCM format of a sound: the six fields of a wave format record.
 class IWaveFormat : public IInterface {

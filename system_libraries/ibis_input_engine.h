@@ -5,7 +5,7 @@
 #include "script_vm/hll_cell.h"
 #include "script_vm/library_table.h"
 
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "system_libraries/mouse_cursor.h"
 
 namespace ibis {

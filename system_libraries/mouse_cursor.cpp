@@ -9,7 +9,7 @@
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
 #include "platform/window/window.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 #include "platform/file/host_path.h"
 
 namespace ibis {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/compression_interface.h"
+#include "foundation/contracts/compression_interface.h"
 #include "foundation/file_functions.h"
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"

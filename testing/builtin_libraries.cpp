@@ -7,7 +7,7 @@
 #include "foundation/app.h"
 #include "foundation/file_functions.h"
 #include "foundation/file_path.h"
-#include "foundation/kolm0_ini_interface.h"
+#include "foundation/contracts/kolm0_ini_interface.h"
 #include "foundation/path_functions.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"

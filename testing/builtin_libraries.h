@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/main_system_interface.h"
 #include "parts/main_system_input.h"
 
 // The built-in script libraries that exist so far ("MainEXFile",

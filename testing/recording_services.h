@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/dx_option_interface.h"
-#include "foundation/guid.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/dx_option_interface.h"
+#include "foundation/contracts/guid.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "main_system/volume_valancer_interface.h"
 #include "main_system/window_setting_interface.h"
 

@@ -7,13 +7,13 @@
 
 #include <map>
 
-#include "foundation/debug_mode_interface.h"
-#include "foundation/interface.h"
-#include "foundation/main_system_interface.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/debug_mode_interface.h"
+#include "foundation/contracts/interface.h"
+#include "foundation/contracts/main_system_interface.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "main_system/set_callback.h"
 #include "main_system/volume_valancer_interface.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 #include "testing/recording_services.h"
 
 // A main system for tests and the script runner: it answers the interface ids

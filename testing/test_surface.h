@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 // A surface for tests of the code that reads or writes surfaces: any bits per
 // pixel, either flag, and alpha interleaved or in a separate plane. Rows sit

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 
 namespace testsupport {
 

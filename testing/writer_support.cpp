@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "foundation/compression_interface.h"
+#include "foundation/contracts/compression_interface.h"
 #include "foundation/zlib_objects.h"
 
 namespace testsupport {

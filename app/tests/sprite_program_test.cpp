@@ -16,7 +16,7 @@
 #include "graphics/chipmunk/sprite_engine.h"
 #include "main_system/component_table.h"
 #include "main_system/main_system.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/file/host_path.h"
 #include "platform/gpu/gl_gpu.h"

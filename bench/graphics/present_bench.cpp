@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/presentation_engine_adapter.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 #include "main_system/surface_updater.h"
 #include "platform/gpu/gl_gpu.h"
 #include "testing/egl_test_context.h"

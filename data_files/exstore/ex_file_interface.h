@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/interface.h"
+#include "foundation/contracts/interface.h"
 #include "foundation/string_wrapper.h"
 
 // The query interface of one EX store. Every value has a handle, its 1-based

@@ -6,7 +6,7 @@
 #include "foundation/path_functions.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 
 namespace mainex {
 

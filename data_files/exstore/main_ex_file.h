@@ -3,8 +3,8 @@
 #include <string>
 
 #include "data_files/exstore/ex_file.h"
-#include "foundation/guid.h"
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/guid.h"
+#include "foundation/contracts/main_system_interface.h"
 #include "foundation/ref_counter.h"
 #include "script_vm/hll_cell.h"
 #include "script_vm/library_table.h"

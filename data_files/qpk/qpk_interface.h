@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 #include "foundation/i_memory.h"
-#include "foundation/interface.h"
+#include "foundation/contracts/interface.h"
 
 // One archive object: the entries of every archive file opened under one id.
 // Entry names are looked up by key (extension dropped, ASCII case ignored, '/'

@@ -11,7 +11,7 @@
 #include "foundation/string_wrapper.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/text/sjis.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 #include "testing/ex_compiled_writer.h"
 #include "testing/temp_folder.h"
 #include "testing/test_main_system.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "foundation/guid.h"
-#include "foundation/interface.h"
+#include "foundation/contracts/guid.h"
+#include "foundation/contracts/interface.h"
 
 // Reader of one XXI table: rows ("links") of DWORD and string columns and a
 // map from key texts to numbers. Created by id, loaded once, queried, released.

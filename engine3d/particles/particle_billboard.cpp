@@ -12,7 +12,7 @@
 #include "engine3d/scene/renderer.h"
 #include "foundation/matrix_rotation.h"
 #include "foundation/sjis_literal.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

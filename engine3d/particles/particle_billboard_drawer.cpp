@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine3d/particles/particle_billboard.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

@@ -13,7 +13,7 @@
 #include "engine3d/resources/sqt.h"
 #include "engine3d/scene/instance.h"
 #include "foundation/i_memory.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 #include "sound/wave_bank_interface.h"
 
 namespace sealengine {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/graph_interface.h"
 
 namespace sealengine {

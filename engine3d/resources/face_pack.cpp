@@ -8,7 +8,7 @@
 #include "engine3d/scene/draw_param.h"
 #include "engine3d/scene/renderer.h"
 #include "engine3d/scene/write_vertex_list.h"
-#include "graphics/device_object_interfaces.h"
+#include "foundation/contracts/device_object_interfaces.h"
 
 namespace sealengine {
 

@@ -4,8 +4,8 @@
 
 #include "engine3d/scene/draw_param.h"
 #include "engine3d/scene/renderer.h"
-#include "graphics/device_object_interfaces.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/device_object_interfaces.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

@@ -11,8 +11,8 @@
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/shadow_map.h"
 #include "foundation/sjis_literal.h"
-#include "graphics/device_object_interfaces.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/device_object_interfaces.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

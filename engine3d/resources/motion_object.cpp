@@ -6,8 +6,8 @@
 #include "engine3d/resources/poly_data.h"
 #include "engine3d/scene/draw_instance_list.h"
 #include "engine3d/scene/shadow_map.h"
-#include "graphics/device_object_interfaces.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/device_object_interfaces.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

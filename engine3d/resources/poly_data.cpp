@@ -18,7 +18,7 @@
 #include "foundation/path_functions.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/string_functions.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 namespace sealengine {
 

@@ -9,7 +9,7 @@
 #include "engine3d/resources/poly_data.h"
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/light_param_list.h"
-#include "foundation/debug_mode_interface.h"
+#include "foundation/contracts/debug_mode_interface.h"
 #include "foundation/debug_printf.h"
 #include "foundation/file_functions.h"
 #include "foundation/file_image_analyser.h"

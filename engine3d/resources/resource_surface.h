@@ -5,7 +5,7 @@
 
 #include "engine3d/resources/resource_cache_manager.h"
 #include "foundation/ref_counter.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 namespace sealengine {
 

@@ -1,6 +1,6 @@
 #include "engine3d/resources/surface_texture.h"
 
-#include "graphics/device_object_interfaces.h"
+#include "foundation/contracts/device_object_interfaces.h"
 
 namespace sealengine {
 

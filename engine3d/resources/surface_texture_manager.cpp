@@ -1,9 +1,9 @@
 #include "engine3d/resources/surface_texture_manager.h"
 
 #include "engine3d/resources/surface_texture.h"
-#include "foundation/surface_interface.h"
-#include "graphics/device_object_interfaces.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/surface_interface.h"
+#include "foundation/contracts/device_object_interfaces.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

@@ -7,8 +7,8 @@
 #include "engine3d/resources/game_texture_manager.h"
 #include "engine3d/scene/engine_error.h"
 #include "foundation/sjis_literal.h"
-#include "graphics/graph_engine_interface.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 namespace sealengine {
 

@@ -8,8 +8,8 @@
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/renderer.h"
 #include "foundation/sjis_literal.h"
-#include "graphics/graph_engine_interface.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 namespace sealengine {
 

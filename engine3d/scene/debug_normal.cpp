@@ -5,7 +5,7 @@
 
 #include "engine3d/scene/draw_param.h"
 #include "engine3d/scene/renderer.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

@@ -8,8 +8,8 @@
 #include "engine3d/scene/render_param.h"
 #include "engine3d/scene/shader.h"
 #include "engine3d/scene/shader_param.h"
-#include "graphics/device_object_interfaces.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/device_object_interfaces.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

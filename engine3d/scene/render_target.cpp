@@ -2,7 +2,7 @@
 
 #include "engine3d/scene/engine_error.h"
 #include "foundation/sjis_literal.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

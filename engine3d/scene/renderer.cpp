@@ -1,7 +1,7 @@
 #include "engine3d/scene/renderer.h"
 
 #include "engine3d/scene/shader.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

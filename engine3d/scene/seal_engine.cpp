@@ -12,8 +12,8 @@
 #include "foundation/file_image_maker.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/worker_thread_manager.h"
-#include "graphics/graph_engine_interface.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/graph_engine_interface.h"
+#include "foundation/contracts/main_system_interfaces.h"
 
 namespace sealengine {
 

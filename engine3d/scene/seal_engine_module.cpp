@@ -5,13 +5,13 @@
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/seal_view.h"
 #include "engine3d/scene/shader_manager.h"
-#include "foundation/debug_mode_interface.h"
-#include "foundation/kolmx_path_interface.h"
+#include "foundation/contracts/debug_mode_interface.h"
+#include "foundation/contracts/kolmx_path_interface.h"
 #include "foundation/sjis_literal.h"
 #include "graphics/decode_cg_interface.h"
 #include "graphics/graph_interface.h"
 #include "graphics/surface_factory.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "system_libraries/marmot/marmot_model_engine_interface.h"
 
 namespace sealengine {

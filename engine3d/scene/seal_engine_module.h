@@ -8,7 +8,7 @@
 #include "engine3d/scene/seal_engine.h"
 #include "foundation/worker_thread_manager.h"
 #include "graphics/chipmunk/draw_d3d_plugin_interface.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 #include "system_libraries/marmot/marmot_model.h"
 
 class IComponentSupplier;

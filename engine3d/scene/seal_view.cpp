@@ -13,9 +13,9 @@
 #include "engine3d/scene/seal_model.h"
 #include "engine3d/scene/shader.h"
 #include "foundation/sjis_literal.h"
-#include "foundation/surface_interface.h"
-#include "graphics/graph_engine_interface.h"
-#include "graphics/surface_size.h"
+#include "foundation/contracts/surface_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
+#include "foundation/contracts/surface_size.h"
 
 namespace sealengine {
 

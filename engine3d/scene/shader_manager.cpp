@@ -8,7 +8,7 @@
 #include "engine3d/scene/shader_param.h"
 #include "foundation/file_functions.h"
 #include "foundation/sjis_literal.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

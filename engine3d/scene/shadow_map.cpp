@@ -8,7 +8,7 @@
 #include "engine3d/scene/shader_manager.h"
 #include "engine3d/scene/sphere_volume_list.h"
 #include "foundation/sjis_literal.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

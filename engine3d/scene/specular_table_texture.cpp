@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "engine3d/resources/resource_manager.h"
-#include "foundation/surface_interface.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/surface_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {
 

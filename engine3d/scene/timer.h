@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_services.h"
 
 namespace sealengine {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/app.h"
-#include "foundation/guid.h"
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/guid.h"
+#include "foundation/contracts/main_system_interface.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "foundation/app.h"
 #include "foundation/debug_printf.h"
 #include "foundation/file_mapping.h"
-#include "foundation/ide_wnd_interface.h"
+#include "foundation/contracts/ide_wnd_interface.h"
 #include "foundation/log_wnd.h"
 #include "foundation/output_log.h"
 #include "foundation/sjis_literal.h"

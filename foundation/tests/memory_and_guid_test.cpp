@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "foundation/critical_section.h"
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 #include "foundation/i_memory.h"
 #include "foundation/string_wrapper.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/main_system_interface.h"
 #include "foundation/zlib_compressor.h"
 #include "foundation/zlib_decompressor.h"
 #include "foundation/zlib_objects.h"

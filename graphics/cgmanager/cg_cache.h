@@ -3,8 +3,8 @@
 #include <list>
 #include <string>
 
-#include "foundation/interface.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 namespace cgmanager {
 

@@ -7,17 +7,17 @@
 
 #include "data_files/qpk/qpk_interface.h"
 #include "foundation/app.h"
-#include "foundation/debug_mode_interface.h"
+#include "foundation/contracts/debug_mode_interface.h"
 #include "foundation/file_functions.h"
 #include "foundation/file_path.h"
 #include "foundation/i_memory.h"
-#include "foundation/kolm0_ini_interface.h"
+#include "foundation/contracts/kolm0_ini_interface.h"
 #include "foundation/path_functions.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
 #include "graphics/decode_cg_interface.h"
 #include "graphics/surface_factory.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 
 namespace cgmanager {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "foundation/interface.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/cgmanager/cg_cache.h"
 #include "graphics/cgmanager/debug_cg_loader.h"
 #include "script_vm/hll_cell.h"

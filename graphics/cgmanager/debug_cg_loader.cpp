@@ -8,7 +8,7 @@
 #include "foundation/file_functions.h"
 #include "foundation/path_functions.h"
 #include "foundation/sjis_literal.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/decode_cg_interface.h"
 
 namespace cgmanager {

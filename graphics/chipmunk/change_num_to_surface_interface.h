@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/guid.h"
-#include "foundation/interface.h"
+#include "foundation/contracts/guid.h"
+#include "foundation/contracts/interface.h"
 
 class ISurface;
 

@@ -3,16 +3,16 @@
 #include <new>
 
 #include "foundation/app.h"
-#include "foundation/dx_option_interface.h"
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/dx_option_interface.h"
+#include "foundation/contracts/main_system_interface.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
 #include "graphics/chipmunk/dx_plugin.h"
 #include "graphics/chipmunk/scene_renderer_d3d9.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/view_transition_interface.h"
-#include "main_system/main_system_interfaces.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/main_system_interfaces.h"
+#include "foundation/contracts/main_system_services.h"
 
 namespace chipmunk {
 

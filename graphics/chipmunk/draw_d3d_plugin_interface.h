@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/guid.h"
-#include "foundation/interface.h"
+#include "foundation/contracts/guid.h"
+#include "foundation/contracts/interface.h"
 
 // A 3D layer drawn at a sprite's place in the frame. The sprite record holds
 // one reference; the scene renderer calls it while the frame is built and at

@@ -1,7 +1,7 @@
 #include "graphics/chipmunk/dx_plugin.h"
 
 #include "foundation/app.h"
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/main_system_interface.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
 #include "graphics/chipmunk/scene_renderer_d3d9.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace chipmunk {
 

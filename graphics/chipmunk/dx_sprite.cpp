@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/chipmunk/draw_d3d_plugin_interface.h"
 #include "graphics/chipmunk/dx_sprite_list.h"
 #include "graphics/chipmunk/texture.h"
 #include "graphics/chipmunk/texture_factory.h"
-#include "graphics/device_object_interfaces.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/device_object_interfaces.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace chipmunk {
 

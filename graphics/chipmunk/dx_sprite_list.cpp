@@ -9,8 +9,8 @@
 #include "foundation/user_notice.h"
 #include "graphics/chipmunk/draw_d3d_plugin_interface.h"
 #include "graphics/chipmunk/sprite_list.h"
-#include "graphics/device_object_interfaces.h"
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/device_object_interfaces.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace chipmunk {
 

@@ -1,7 +1,7 @@
 #include "graphics/chipmunk/fps.h"
 
 #include "foundation/clock.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 
 namespace chipmunk {
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 #include "graphics/viewtrans/dx_transition.h"
 
 namespace chipmunk {

@@ -1,6 +1,6 @@
 #include "graphics/chipmunk/sprite.h"
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/chipmunk/draw_d3d_plugin_interface.h"
 
 namespace chipmunk {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 #include "graphics/chipmunk/sprite.h"
 #include "graphics/chipmunk/trel_engine.h"
 

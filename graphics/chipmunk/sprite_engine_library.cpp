@@ -9,7 +9,7 @@
 #include "foundation/processor_features.h"
 #include "graphics/chipmunk/d3d_view.h"
 #include "graphics/chipmunk/sprite_engine.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 
 namespace chipmunk {
 

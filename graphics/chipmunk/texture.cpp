@@ -1,6 +1,6 @@
 #include "graphics/chipmunk/texture.h"
 
-#include "graphics/device_object_interfaces.h"
+#include "foundation/contracts/device_object_interfaces.h"
 
 namespace chipmunk {
 

@@ -1,6 +1,6 @@
 #include "graphics/chipmunk/trel_engine.h"
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/chipmunk/draw_d3d_plugin_interface.h"
 #include "graphics/chipmunk/draw_d3d_plugin_manager.h"
 #include "graphics/chipmunk/get_surface.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/interface.h"
+#include "foundation/contracts/interface.h"
 #include "graphics/chipmunk/fps.h"
 #include "graphics/chipmunk/trel_model.h"
 #include "graphics/dash_text_sprite_creater.h"

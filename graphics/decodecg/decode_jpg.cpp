@@ -6,7 +6,7 @@
 #include <new>
 
 #include "graphics/surface_factory.h"
-#include "graphics/surface_size.h"
+#include "foundation/contracts/surface_size.h"
 #include "platform/image/jpeg_decoder.h"
 
 namespace decodecg {

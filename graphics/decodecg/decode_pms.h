@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/decodecg/cg_surface.h"
 #include "graphics/decodecg/input_bytes.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/decode_cg_interface.h"
 #include "graphics/decodecg/cg_surface.h"
 #include "graphics/decodecg/input_bytes.h"

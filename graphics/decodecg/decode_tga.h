@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/decodecg/cg_surface.h"
 #include "graphics/decodecg/input_bytes.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 namespace decodecg {
 

@@ -6,7 +6,7 @@
 #include "foundation/app.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/user_notice.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "platform/system/shared_library.h"
 
 namespace drawpluginmanager {

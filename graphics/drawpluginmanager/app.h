@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 #include "graphics/drawpluginmanager/draw_plugin_manager_interface.h"
 #include "script_vm/hll_cell.h"
 #include "script_vm/library_table.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/guid.h"
-#include "foundation/interface.h"
+#include "foundation/contracts/guid.h"
+#include "foundation/contracts/interface.h"
 
 // Binds draw plug-in modules and hands them the interfaces the program
 // registered for plug-ins, by GUID.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/dx_option_interface.h"
+#include "foundation/contracts/dx_option_interface.h"
 #include "graphics/graph_engine.h"
 #include "platform/gpu/recording_gpu.h"
 

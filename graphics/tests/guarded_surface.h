@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 namespace graphtest {
 

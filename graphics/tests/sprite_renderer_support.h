@@ -16,7 +16,7 @@
 #include "graphics/graph_engine.h"
 #include "graphics/tests/cg_test_support.h"
 #include "graphics/tests/engine_test_support.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "platform/gpu/gl_gpu.h"
 #include "platform/gpu/recording_gpu.h"
 #include "testing/egl_test_context.h"

@@ -1,6 +1,6 @@
 #include "graphics/viewtrans/dx_transition.h"
 
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 #include "graphics/viewtrans/dx_transition_effects.h"
 
 namespace viewtrans {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 #include "graphics/viewtrans/effect_support.h"
 #include "graphics/viewtrans/write_vb.h"
 

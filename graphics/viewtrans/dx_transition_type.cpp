@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace viewtrans {
 

@@ -1,6 +1,6 @@
 #include "graphics/viewtrans/vertex_buffer.h"
 
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 namespace viewtrans {
 

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "graphics/device_object_interfaces.h"
+#include "foundation/contracts/device_object_interfaces.h"
 #include "graphics/viewtrans/vertex_buffer.h"
 
 namespace viewtrans {

@@ -10,7 +10,7 @@
 
 #include "foundation/app.h"
 #include "foundation/sjis_literal.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "foundation/zlib_objects.h"
 #include "main_system/component_manager.h"
 #include "main_system/component_supplier.h"

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "foundation/debug_mode_interface.h"
+#include "foundation/contracts/debug_mode_interface.h"
 #include "foundation/debug_printf.h"
 #include "foundation/file_path.h"
 #include "foundation/sjis_literal.h"
 #include "main_system/debug_plugin.h"
 #include "main_system/jaffa_debug_plugin_interface.h"
 #include "main_system/main_system.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/file/host_path.h"
 #include "platform/window/window.h"

@@ -8,9 +8,9 @@
 
 #include "data_files/exstore/main_ex_file.h"
 #include "foundation/file_path.h"
-#include "foundation/interface.h"
+#include "foundation/contracts/interface.h"
 #include "main_system/main_system.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/dialog/message_box.h"
 #include "platform/file/host_path.h"

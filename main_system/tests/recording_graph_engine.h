@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/graph_engine_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 #include "main_system/presentation_engine.h"
 
 // A graphics engine that records what the presentation asks of it, as one

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/kolmx_path_interface.h"
+#include "foundation/contracts/kolmx_path_interface.h"
 #include "main_system/ini_file.h"
 #include "main_system/tests/byte_image.h"
 #include "platform/dialog/box_recorder.h"

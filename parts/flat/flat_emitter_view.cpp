@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "foundation/m_rand.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "parts/flat/flat_data.h"
 #include "parts/flat/flat_emitter_data.h"
 #include "parts/flat/flat_key_data_graphic.h"

@@ -1,6 +1,6 @@
 #include "parts/flat/flat_proxy_data.h"
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/cgmanager/cg_manager.h"
 #include "parts/flat/flat_text.h"
 #include "parts/sound.h"

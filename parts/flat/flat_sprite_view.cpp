@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "foundation/path_functions.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/chipmunk/sprite.h"
 #include "parts/flat/flat_data.h"
 #include "parts/flat/flat_key_data_graphic_matrix.h"

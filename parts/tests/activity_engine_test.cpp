@@ -7,7 +7,7 @@
 #include "foundation/debug_printf.h"
 #include "foundation/file_path.h"
 #include "foundation/sjis_literal.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "parts/activity_data_list.h"
 #include "parts/activity_part_store.h"
 #include "testing/qpk_writer.h"

@@ -12,7 +12,7 @@
 #include "data_files/qpk/qpk_factory.h"
 #include "foundation/app.h"
 #include "foundation/file_path.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "parts/gui_component.h"
 #include "parts/gui_engine.h"
 #include "parts/tests/gui_fixture.h"

@@ -1,8 +1,8 @@
 // The surface factory holder and the settings and path adapters.
 #include "foundation/app.h"
-#include "foundation/kolm0_ini_interface.h"
-#include "foundation/kolmx_path_interface.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/kolm0_ini_interface.h"
+#include "foundation/contracts/kolmx_path_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/surface_factory.h"
 #include "parts/kolm0_ini.h"
 #include "parts/kolmx_path.h"

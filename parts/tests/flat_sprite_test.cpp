@@ -11,7 +11,7 @@
 #include "foundation/file_image_analyser.h"
 #include "foundation/file_image_maker.h"
 #include "foundation/file_path.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "parts/flat/flat_engine.h"
 #include "parts/flat/flat_sprite.h"
 #include "parts/projection.h"

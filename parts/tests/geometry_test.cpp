@@ -1,6 +1,6 @@
 // Projection, rectangles, origin offsets, visible rectangles and the quad
 // geometry shared by the part sprites.
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "parts/graph.h"

@@ -10,7 +10,7 @@
 #include "foundation/m_rand.h"
 #include "foundation/sjis_literal.h"
 #include "graphics/tests/sprite_gl_support.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "parts/gui_controller.h"
 #include "parts/gui_engine.h"
 #include "parts/tests/decoded_colours.h"

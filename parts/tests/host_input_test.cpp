@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "parts/gui_model.h"
 #include "parts/host_input.h"
 #include "parts/main_system_input.h"

@@ -10,7 +10,7 @@
 #include "foundation/app.h"
 #include "foundation/file_path.h"
 #include "foundation/i_memory.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/cgmanager/cg_manager.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/chipmunk/sprite_list.h"

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "graphics/surface_size.h"
+#include "foundation/contracts/surface_size.h"
 #include "parts/construction_sprite.h"
 #include "parts/ll_parts.h"
 

@@ -4,9 +4,9 @@
 
 #include "foundation/app.h"
 #include "foundation/file_functions.h"
-#include "foundation/kolmx_path_interface.h"
+#include "foundation/contracts/kolmx_path_interface.h"
 #include "foundation/sjis_literal.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "system_libraries/crayfish/window_pos_file.h"
 
 namespace crayfish {

@@ -5,7 +5,7 @@
 
 #include "foundation/app.h"
 #include "foundation/string_wrapper.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "script_vm/vm_interface.h"
 #include "system_libraries/filedialog/open_file_dlg.h"
 #include "system_libraries/filedialog/save_file_dlg.h"

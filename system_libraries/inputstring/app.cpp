@@ -6,7 +6,7 @@
 #include "foundation/app.h"
 #include "foundation/string_wrapper.h"
 #include "main_system/input_string.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 
 namespace inputstring {
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "foundation/app.h"
-#include "foundation/dx_option_interface.h"
+#include "foundation/contracts/dx_option_interface.h"
 #include "foundation/file_functions.h"
 #include "foundation/string_wrapper.h"
-#include "graphics/graph_engine_interface.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/graph_engine_interface.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "main_system/volume_valancer_interface.h"
 #include "main_system/window_setting_interface.h"
 #include "script_vm/vm_interface.h"

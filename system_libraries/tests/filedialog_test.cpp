@@ -6,7 +6,7 @@
 
 #include "foundation/app.h"
 #include "foundation/string_wrapper.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/dialog/save_file_dialog.h"
 #include "script_vm/vm_interface.h"

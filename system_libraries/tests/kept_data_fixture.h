@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/compression_interface.h"
+#include "foundation/contracts/compression_interface.h"
 #include "foundation/file_image_maker.h"
 #include "foundation/string_wrapper.h"
 #include "foundation/zlib_objects.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 #include "graphics/drawpluginmanager/app.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "foundation/zlib_objects.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 
 extern "C" __attribute__((visibility("default"))) void SetComponentSupplier(IComponentSupplier* supplier) {
     const char* log = std::getenv("VELTORUN_TEST_PLUGIN_LOG");

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/encodecg/app.h"
 #include "graphics/surface_factory.h"
 #include "testing/qpk_writer.h"

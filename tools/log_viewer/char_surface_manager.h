@@ -9,7 +9,7 @@
 
 #include "foundation/dib_surface.h"
 #include "foundation/font.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 namespace dplogviewer {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "foundation/dib_surface.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 
 namespace dpparts {
 

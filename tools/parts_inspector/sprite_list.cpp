@@ -5,7 +5,7 @@
 
 #include "foundation/sjis_literal.h"
 #include "foundation/string_functions.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "graphics/chipmunk/sprite.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"

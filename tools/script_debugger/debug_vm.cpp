@@ -1,7 +1,7 @@
 #include "tools/script_debugger/debug_vm.h"
 
 #include "foundation/app.h"
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/main_system_interface.h"
 #include "tools/script_debugger/shared_state.h"
 
 namespace dpanalysis {

@@ -1,6 +1,6 @@
 #include "tools/script_debugger/plugin.h"
 
-#include "foundation/kolm0_ini_interface.h"
+#include "foundation/contracts/kolm0_ini_interface.h"
 #include "foundation/app.h"
 #include "foundation/sjis_literal.h"
 #include "platform/window/window.h"

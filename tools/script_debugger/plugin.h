@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/ide_wnd_interface.h"
+#include "foundation/contracts/ide_wnd_interface.h"
 #include "main_system/jaffa_debug_plugin_interface.h"
 #include "platform/handles.h"
 #include "tools/script_debugger/app.h"

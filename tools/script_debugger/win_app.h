@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ide_wnd_interface.h"
+#include "foundation/contracts/ide_wnd_interface.h"
 #include "platform/window/window.h"
 #include "tools/script_debugger/app.h"
 #include "tools/script_debugger/list_windows.h"

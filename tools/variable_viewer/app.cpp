@@ -4,8 +4,8 @@
 
 #include "foundation/app.h"
 #include "foundation/font.h"
-#include "foundation/kolm0_ini_interface.h"
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/kolm0_ini_interface.h"
+#include "foundation/contracts/main_system_interface.h"
 #include "foundation/path_functions.h"
 #include "foundation/registry.h"
 #include "foundation/sjis_literal.h"

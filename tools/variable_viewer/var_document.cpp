@@ -8,7 +8,7 @@
 #include "foundation/file_functions.h"
 #include "foundation/function_display_name.h"
 #include "foundation/i_memory.h"
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/main_system_interface.h"
 #include "foundation/sjis_literal.h"
 
 namespace dpvariable {

@@ -17,7 +17,7 @@
 #include "engine3d/scene/seal_model.h"
 #include "engine3d/scene/tests/module_fixture.h"
 #include "foundation/string_wrapper.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 
 // The "SealEngine" library over the program's module and the scene fixture's
 // game folder, and tables of calls: each row a function, its argument block

@@ -13,7 +13,7 @@
 #include "engine3d/scene/tests/module_fixture.h"
 #include "foundation/file_image_maker.h"
 #include "foundation/string_wrapper.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/main_system_interfaces.h"
 
 // The program's "SealEngine" module over the module fixture's fakes, in debug
 // mode, with one plug-in (number 1; slot 0 released) and an archive of:

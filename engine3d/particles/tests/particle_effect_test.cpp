@@ -9,7 +9,7 @@
 #include "engine3d/particles/particle_effect.h"
 #include "engine3d/resources/resource_manager.h"
 #include "engine3d/scene/engine_error.h"
-#include "foundation/debug_mode_interface.h"
+#include "foundation/contracts/debug_mode_interface.h"
 #include "foundation/file_functions.h"
 #include "foundation/sjis_literal.h"
 #include "testing/qdr_writer.h"

@@ -10,7 +10,7 @@
 #include "engine3d/resources/tests/test_images.h"
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/light_param_list.h"
-#include "foundation/debug_mode_interface.h"
+#include "foundation/contracts/debug_mode_interface.h"
 #include "foundation/sjis_literal.h"
 #include "graphics/decode_cg_interface.h"
 #include "graphics/graph.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/debug_mode_interface.h"
+#include "foundation/contracts/debug_mode_interface.h"
 #include "graphics/decode_cg_interface.h"
 #include "testing/test_surface.h"
 

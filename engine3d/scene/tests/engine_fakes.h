@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/guid.h"
-#include "main_system/main_system_interfaces.h"
+#include "foundation/contracts/guid.h"
+#include "foundation/contracts/main_system_interfaces.h"
 
 // A main system that hands out a settable millisecond clock and whatever
 // interfaces a test registers, and the supplier over it.

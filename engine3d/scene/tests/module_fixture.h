@@ -10,7 +10,7 @@
 #include "engine3d/scene/seal_engine_module.h"
 #include "engine3d/scene/tests/engine_fakes.h"
 #include "engine3d/scene/tests/scene_view_fixture.h"
-#include "foundation/kolmx_path_interface.h"
+#include "foundation/contracts/kolmx_path_interface.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "system_libraries/marmot/marmot_model_engine_interface.h"

@@ -11,7 +11,7 @@
 #include "engine3d/scene/seal_view.h"
 #include "engine3d/scene/tests/module_fixture.h"
 #include "engine3d/scene/tests/scene_view_fixture.h"
-#include "foundation/kolmx_path_interface.h"
+#include "foundation/contracts/kolmx_path_interface.h"
 #include "foundation/sjis_literal.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"

@@ -8,7 +8,7 @@
 #include "engine3d/scene/render_param.h"
 #include "engine3d/scene/shader_number.h"
 #include "engine3d/scene/shader_param.h"
-#include "graphics/device_object_interfaces.h"
+#include "foundation/contracts/device_object_interfaces.h"
 
 namespace {
 

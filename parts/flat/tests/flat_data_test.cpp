@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "foundation/i_memory.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "parts/flat/flat_emitter_data.h"
 #include "parts/flat/flat_key_data_graphic.h"
 #include "parts/flat/flat_key_data_script.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 #include "script_vm/vm_interface.h"
 
 namespace partstest {

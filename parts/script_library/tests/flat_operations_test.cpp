@@ -11,7 +11,7 @@
 
 #include "foundation/debug_printf.h"
 #include "foundation/string_wrapper.h"
-#include "foundation/surface_interface.h"
+#include "foundation/contracts/surface_interface.h"
 #include "parts/flat/flat_engine.h"
 #include "parts/flat/flat_layer_graphic_view.h"
 #include "parts/flat/flat_layer_view.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "foundation/app.h"
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 #include "foundation/sjis_literal.h"
 #include "foundation/string_wrapper.h"
 #include "parts/gui_component.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 #include "parts/gui_component.h"
 #include "parts/gui_controller_stack.h"
 #include "parts/gui_message_list.h"

@@ -5,7 +5,7 @@
 #include "foundation/app.h"
 #include "foundation/file_functions.h"
 #include "foundation/i_memory.h"
-#include "foundation/main_system_interface.h"
+#include "foundation/contracts/main_system_interface.h"
 #include "foundation/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 #include "script_vm/delegate_instructions.h"

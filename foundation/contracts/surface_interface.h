@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "foundation/guid.h"
-#include "foundation/interface.h"
+#include "foundation/contracts/guid.h"
+#include "foundation/contracts/interface.h"
 
 // A 32-bit pixel buffer: four bytes a pixel in the order blue, green, red,
 // alpha (read as a little-endian uint32: 0xAARRGGBB), rows top to bottom. The

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 
 // The main system as seen by components: it hands out its service interfaces
 // by GUID. The pointers it returns belong to the main system (no reference is

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 
 // The game folder and the save root. Each text ends with a backslash once set.
 class IKolmxPath {

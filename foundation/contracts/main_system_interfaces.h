@@ -1,15 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include "foundation/dx_option_interface.h"
+#include "foundation/contracts/dx_option_interface.h"
 
-#include "foundation/guid.h"
-#include "foundation/interface.h"
-#include "foundation/main_system_interface.h"
-#include "script_vm/main_system_services.h"
+#include "foundation/contracts/guid.h"
+#include "foundation/contracts/interface.h"
+#include "foundation/contracts/main_system_interface.h"
+#include "foundation/contracts/main_system_services.h"
 
 // The main-system interfaces that components ask for by GUID beyond the ones
-// the virtual machine uses (script_vm/main_system_services.h). The objects
+// the virtual machine uses (foundation/contracts/main_system_services.h). The objects
 // belong to the main system or its window and are not reference-counted.
 
 // The game window. One object answers all four versions.

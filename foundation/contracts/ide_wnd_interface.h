@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 #include "platform/handles.h"
 
 // The development-environment window named on the command line ("H"). The

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 
 // The main system's Direct3D options. Index 0 is the anti-aliasing mode (0
 // off, 1 to 4 for 2, 4, 8 and 16 samples), index 1 the vertical-sync switch

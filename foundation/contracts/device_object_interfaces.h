@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/interface.h"
+#include "foundation/contracts/interface.h"
 
 class ISurface;
 

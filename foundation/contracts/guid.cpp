@@ -1,4 +1,4 @@
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 
 #include <cstdio>
 

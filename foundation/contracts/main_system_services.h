@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "foundation/guid.h"
-#include "foundation/game_version_interface.h"
-#include "foundation/ide_wnd_interface.h"
-#include "foundation/kolm0_ini_interface.h"
-#include "foundation/kolmx_path_interface.h"
+#include "foundation/contracts/guid.h"
+#include "foundation/contracts/game_version_interface.h"
+#include "foundation/contracts/ide_wnd_interface.h"
+#include "foundation/contracts/kolm0_ini_interface.h"
+#include "foundation/contracts/kolmx_path_interface.h"
 #include "platform/handles.h"
 
 // The main-system services the virtual machine asks for by GUID. The main

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "foundation/i_memory.h"
-#include "foundation/interface.h"
+#include "foundation/contracts/interface.h"
 
 // Turns a byte range into a new block holding one zlib stream.
 class ICompressor : public IInterface {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 
 // The start-up settings as components see them. The main system owns the one
 // object and hands it out under both ids; it is not reference-counted. The

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "foundation/guid.h"
-#include "foundation/interface.h"
-#include "graphics/device_object_interfaces.h"
+#include "foundation/contracts/guid.h"
+#include "foundation/contracts/interface.h"
+#include "foundation/contracts/device_object_interfaces.h"
 
 class ISurface;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/guid.h"
+#include "foundation/contracts/guid.h"
 
 // The game's version number, hundredths included (100 reads as 1.00).
 class IGameVersion {
