@@ -3,22 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/contracts/interface.h"
+#include "foundation/contracts/memory_interface.h"
 #include "foundation/ref_counter.h"
-
-// A reference-counted, growable byte block passed across component interfaces.
-class IMemory : public IInterface {
-public:
-    virtual bool Alloc(int size) = 0;
-    virtual bool Resize(int size) = 0;
-    virtual void Clear() = 0;
-    virtual int GetSize() = 0;
-    // Null while the block is empty; valid until the next Alloc, Resize or Clear.
-    virtual std::uint8_t* GetBuffer() = 0;
-};
 
 namespace common {
 
+// IMemory over a vector of bytes; its count starts at 1.
 class CIMemory : public IMemory {
 public:
     CIMemory() = default;

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "foundation/i_memory.h"
+
 namespace nutria {
 
 int CZlibCompressor::AddRef() {
