@@ -13,7 +13,7 @@
 #include "data_files/exstore/main_ex_file.h"
 #include "data_files/qpk/qpk_factory.h"
 #include "foundation/app.h"
-#include "foundation/m_rand.h"
+#include "foundation/maths/m_rand.h"
 #include "foundation/output_log.h"
 #include "graphics/cgmanager/cg_manager.h"
 #include "graphics/chipmunk/draw_d3d_plugin_interface.h"

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/critical_section.h"
-#include "foundation/file_mapping.h"
+#include "foundation/threads/critical_section.h"
+#include "foundation/system/file_mapping.h"
 #include "foundation/contracts/ide_wnd_interface.h"
 #include "foundation/output_log.h"
-#include "foundation/path_functions.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/string_functions.h"
 #include "platform/dialog/debug_output.h"
 #include "platform/system/outside_window.h"
 #include "platform/window/window.h"

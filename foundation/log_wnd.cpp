@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "foundation/path_functions.h"
+#include "foundation/text/path_functions.h"
 
 namespace dplogviewer {
 

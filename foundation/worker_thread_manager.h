@@ -4,10 +4,10 @@
 #include <deque>
 #include <thread>
 
-#include "foundation/critical_section.h"
-#include "foundation/event.h"
+#include "foundation/threads/critical_section.h"
+#include "foundation/threads/event.h"
 #include "foundation/contracts/interface.h"
-#include "foundation/thread.h"
+#include "foundation/threads/thread.h"
 
 // A job for the worker thread: Run is called once on the worker, then Release.
 class IWorkerThread : public IInterface {

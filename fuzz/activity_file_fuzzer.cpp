@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/file_image_analyser.h"
+#include "foundation/files/file_image_analyser.h"
 #include "fuzz/fuzz_support.h"
 #include "parts/activity_data_list.h"
 #include "parts/activity_part_store.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "fuzz/fuzz_support.h"
 #include "parts/activity_data_list.h"
 #include "parts/activity_part_store.h"

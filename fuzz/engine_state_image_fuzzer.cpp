@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_maker.h"
 #include "fuzz/fuzz_support.h"
 #include "parts/engine_state_image.h"
 #include "parts/gui_engine.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/i_memory.h"
+#include "foundation/memory/i_memory.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/image_fuzz.h"
 #include "parts/flat/flat_data.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "data_files/qpk/qpk_file.h"
-#include "foundation/file_path.h"
+#include "foundation/files/file_path.h"
 #include "fuzz/fuzz_support.h"
 
 namespace fuzzsupport {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "foundation/fast_memory.h"
+#include "foundation/memory/fast_memory.h"
 #include "fuzz/fuzz_support.h"
 #include "script_vm/memory_file_compress.h"
 

@@ -10,7 +10,7 @@
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/seal_engine.h"
 #include "engine3d/scene/seal_model.h"
-#include "foundation/file_image_analyser.h"
+#include "foundation/files/file_image_analyser.h"
 #include "fuzz/scene_state_fixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "fuzz/fuzz_support.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/widgets/gui_text_box_view.h"

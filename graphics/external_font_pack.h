@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/file.h"
+#include "foundation/files/file.h"
 #include "graphics/zlib_decompressor.h"
 
 namespace chipmunk {

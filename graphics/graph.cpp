@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "foundation/processor_features.h"
+#include "foundation/system/processor_features.h"
 #include "graphics/pixel_rows.h"
 
 namespace graph {

@@ -4,9 +4,9 @@
 #include <climits>
 #include <set>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/surface_interface.h"
-#include "foundation/user_notice.h"
+#include "foundation/gui/user_notice.h"
 #include "graphics/cached_texture.h"
 #include "graphics/depth_surface.h"
 #include "graphics/graph_engine_impl.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "foundation/contracts/compression_interface.h"
-#include "foundation/file.h"
-#include "foundation/zlib_objects.h"
+#include "foundation/files/file.h"
+#include "foundation/compression/zlib_objects.h"
 
 namespace graphengine {
 

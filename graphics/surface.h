@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/ref_counter.h"
+#include "foundation/threads/ref_counter.h"
 #include "foundation/contracts/surface_interface.h"
 #include "platform/system/page_buffer.h"
 

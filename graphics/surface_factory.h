@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/ref_counter.h"
+#include "foundation/threads/ref_counter.h"
 #include "foundation/contracts/surface_interface.h"
 
 namespace surfacefactory {

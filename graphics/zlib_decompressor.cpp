@@ -1,6 +1,6 @@
 #include "graphics/zlib_decompressor.h"
 
-#include "foundation/zlib_objects.h"
+#include "foundation/compression/zlib_objects.h"
 
 namespace passregister {
 

@@ -1,6 +1,6 @@
 #include "main_system/cmd_line_cutter.h"
 
-#include "foundation/path_functions.h"
+#include "foundation/text/path_functions.h"
 
 namespace kolm0 {
 

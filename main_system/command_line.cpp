@@ -3,8 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "main_system/cmd_line_cutter.h"
 #include "platform/text/sjis.h"
 

@@ -2,7 +2,7 @@
 
 #include "foundation/app.h"
 #include "foundation/contracts/surface_interface.h"
-#include "foundation/zlib_objects.h"
+#include "foundation/compression/zlib_objects.h"
 #include "main_system/component_table.h"
 
 namespace kolm0 {

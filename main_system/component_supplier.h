@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/ref_counter.h"
+#include "foundation/threads/ref_counter.h"
 #include "foundation/contracts/main_system_interfaces.h"
 
 namespace kolm0 {

@@ -1,7 +1,7 @@
 #include "main_system/debug_plugin.h"
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "main_system/jaffa_debug_plugin_interface.h"
 
 namespace kolm0 {

@@ -1,6 +1,6 @@
 #include "main_system/full_screen_menu.h"
 
-#include "foundation/clock.h"
+#include "foundation/threads/clock.h"
 
 namespace kolm0 {
 

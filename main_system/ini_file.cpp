@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "foundation/file_functions.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "main_system/token_file.h"
 
 namespace startup {

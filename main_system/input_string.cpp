@@ -1,6 +1,6 @@
 #include "main_system/input_string.h"
 
-#include "foundation/path_functions.h"
+#include "foundation/text/path_functions.h"
 
 namespace kolm0 {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/file_functions.h"
+#include "foundation/files/file_functions.h"
 #include "platform/image/jpeg_encoder.h"
 
 namespace kolm0 {

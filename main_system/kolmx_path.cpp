@@ -1,8 +1,8 @@
 #include "main_system/kolmx_path.h"
 
-#include "foundation/file_functions.h"
-#include "foundation/file_path.h"
-#include "foundation/path_functions.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_path.h"
+#include "foundation/text/path_functions.h"
 #include "main_system/save_folder_setting.h"
 
 namespace kolm0 {

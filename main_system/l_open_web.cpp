@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "foundation/debug_printf.h"
-#include "foundation/open_web_dlg.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/gui/open_web_dlg.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/headless.h"
 #include "platform/file/host_path.h"
 #include "platform/text/sjis.h"

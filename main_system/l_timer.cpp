@@ -1,6 +1,6 @@
 #include "main_system/l_timer.h"
 
-#include "foundation/clock.h"
+#include "foundation/threads/clock.h"
 
 namespace kolm0 {
 

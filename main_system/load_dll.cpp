@@ -1,8 +1,8 @@
 #include "main_system/load_dll.h"
 
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 
 class IComponentSupplier;
 

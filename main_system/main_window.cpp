@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <thread>
 
-#include "foundation/clock.h"
-#include "foundation/file_functions.h"
-#include "foundation/path_functions.h"
-#include "foundation/save_file_name_dlg.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/threads/clock.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/gui/save_file_name_dlg.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "foundation/contracts/graph_engine_interface.h"
 #include "main_system/aspect_sizing.h"
 #include "main_system/main_system.h"

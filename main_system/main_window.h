@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
-#include "foundation/accelerator.h"
-#include "foundation/display_setting.h"
-#include "foundation/menu.h"
-#include "foundation/timer.h"
-#include "foundation/window.h"
-#include "foundation/window_callback.h"
+#include "foundation/gui/accelerator.h"
+#include "foundation/gui/display_setting.h"
+#include "foundation/gui/menu.h"
+#include "foundation/gui/timer.h"
+#include "foundation/gui/window.h"
+#include "foundation/gui/window_callback.h"
 #include "main_system/disable_screensaver.h"
 #include "main_system/full_screen.h"
 #include "main_system/full_screen_menu.h"

@@ -1,6 +1,6 @@
 // The main window's part in the debug tools: the debug pop-up of the bar and
 // its commands. Kept apart from the window's own file.
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "main_system/debug_plugin.h"
 #include "main_system/main_system.h"
 #include "main_system/main_window.h"

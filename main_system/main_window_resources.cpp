@@ -1,6 +1,6 @@
 #include "main_system/main_window_resources.h"
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace kolm0 {
 

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "foundation/file_functions.h"
-#include "foundation/file_path.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
-#include "foundation/velto_run_patch.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_path.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
+#include "foundation/system/velto_run_patch.h"
 #include "main_system/main_system.h"
 #include "platform/file/host_path.h"
 #include "platform/system/end_request.h"

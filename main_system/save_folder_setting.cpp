@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/file_functions.h"
-#include "foundation/file_image_analyser.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_image_analyser.h"
 
 namespace kolm0 {
 

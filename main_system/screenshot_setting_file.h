@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 
 // The two screenshot settings files share one layout: a NUL-ended tag, the
 // version 0, then the value.

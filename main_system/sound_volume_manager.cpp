@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "foundation/file_functions.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "foundation/contracts/kolm0_ini_interface.h"
 #include "foundation/contracts/kolmx_path_interface.h"
 #include "platform/file/host_path.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "foundation/contracts/graph_engine_interface.h"
 #include "main_system/bicubic_shader.h"
 #include "main_system/dx_system.h"

@@ -1,7 +1,7 @@
 #include "main_system/surface_updater.h"
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "foundation/contracts/graph_engine_interface.h"
 #include "main_system/jpeg_saver.h"
 #include "main_system/write_bmp.h"

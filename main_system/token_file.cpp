@@ -1,8 +1,8 @@
 #include "main_system/token_file.h"
 
-#include "foundation/file_functions.h"
-#include "foundation/path_functions.h"
-#include "foundation/string_functions.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/string_functions.h"
 
 namespace startup {
 

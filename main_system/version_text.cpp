@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/file_functions.h"
-#include "foundation/string_functions.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/string_functions.h"
 
 namespace kolm0 {
 

@@ -1,7 +1,7 @@
 #include "main_system/vm.h"
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "script_vm/jaffa_vm.h"
 #include "script_vm/vm_interface.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/file_functions.h"
+#include "foundation/files/file_functions.h"
 
 namespace kolm0 {
 

@@ -1,9 +1,9 @@
 #include "parts/3d_layer_sprite.h"
 
 #include "foundation/debug_printf.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/text/sjis_literal.h"
 #include "parts/3d_plugin_host.h"
 
 namespace partsengine {

@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/activity_part_store.h"
 #include "parts/gui_component.h"
 #include "parts/gui_view.h"

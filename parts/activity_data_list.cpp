@@ -1,7 +1,7 @@
 #include "parts/activity_data_list.h"
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/activity_engine.h"
 #include "parts/script_array_image.h"
 

@@ -5,12 +5,12 @@
 #include "foundation/app.h"
 #include "foundation/contracts/debug_mode_interface.h"
 #include "foundation/debug_printf.h"
-#include "foundation/file_functions.h"
-#include "foundation/file_path.h"
-#include "foundation/i_memory.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_path.h"
+#include "foundation/memory/i_memory.h"
 #include "foundation/contracts/kolm0_ini_interface.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace partsengine {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <map>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/change_count.h"
 
 namespace partsengine {

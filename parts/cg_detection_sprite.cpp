@@ -1,7 +1,7 @@
 #include "parts/cg_detection_sprite.h"
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "foundation/contracts/surface_interface.h"
 #include "parts/ll_sprite.h"
 #include "parts/origin_pos_mode.h"

@@ -1,7 +1,7 @@
 #include "parts/char_sprite_property.h"
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/text_sprite_property.h"
 

@@ -1,7 +1,7 @@
 #include "parts/clipboard_wrapper.h"
 
-#include "foundation/clipboard.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/system/clipboard.h"
+#include "foundation/text/string_wrapper.h"
 #include "system_libraries/clipboard_library.h"
 
 namespace partsengine {

@@ -1,7 +1,7 @@
 #include "parts/engine_state_image.h"
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/gui_component.h"
 #include "parts/gui_engine.h"
 #include "parts/script_array_image.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/string_functions.h"
+#include "foundation/text/string_functions.h"
 
 namespace partsengine {
 

@@ -3,10 +3,10 @@
 #include "data_files/qpk/qpk_interface.h"
 #include "foundation/app.h"
 #include "foundation/contracts/debug_mode_interface.h"
-#include "foundation/file_functions.h"
-#include "foundation/file_path.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_path.h"
 #include "foundation/contracts/kolm0_ini_interface.h"
-#include "foundation/path_functions.h"
+#include "foundation/text/path_functions.h"
 #include "foundation/contracts/main_system_interfaces.h"
 
 namespace partsengine {

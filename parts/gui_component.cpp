@@ -10,9 +10,9 @@
 #include <set>
 #include <type_traits>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
-#include "foundation/vector_math.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
+#include "foundation/maths/vector_math.h"
 #include "graphics/cgmanager/cg_manager.h"
 #include "parts/alpha_clipper_manager.h"
 #include "parts/cg_sprite.h"

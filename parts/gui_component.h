@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/component_state.h"
 #include "parts/event_subject.h"
 #include "parts/gui_component_list.h"

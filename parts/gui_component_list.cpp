@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "foundation/app.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "parts/change_count.h"
 #include "parts/gui_component.h"
 #include "parts/ll_parts.h"

@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/event_observer.h"
 
 namespace partsengine {

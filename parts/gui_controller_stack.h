@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/alpha_clipper_manager.h"
 #include "parts/event_observer.h"
 

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "foundation/app.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
-#include "foundation/m_rand.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/maths/m_rand.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "foundation/contracts/graph_engine_interface.h"
 #include "graphics/graph_interface.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "foundation/m_rand.h"
+#include "foundation/maths/m_rand.h"
 #include "parts/format_int_pattern.h"
 #include "parts/host_input.h"
 #include "parts/motion_walk.h"

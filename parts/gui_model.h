@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/change_count.h"
 #include "parts/motion_data_float_list.h"
 #include "parts/motion_data_int_list.h"

@@ -1,6 +1,6 @@
 #include "parts/input_string_wrapper.h"
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "system_libraries/inputstring/app.h"
 
 namespace partsengine {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/cg_sprite.h"
 #include "parts/change_count.h"
 #include "parts/component_state.h"

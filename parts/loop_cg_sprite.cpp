@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "graphics/chipmunk/sprite.h"
 #include "parts/cg_sprite.h"
 #include "parts/format_int_pattern.h"

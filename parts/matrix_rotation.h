@@ -1,4 +1,4 @@
 #pragma once
 
 // The rotations live with the foundation's math; the parts keep this name.
-#include "foundation/matrix_rotation.h"
+#include "foundation/maths/matrix_rotation.h"

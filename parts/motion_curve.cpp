@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "data_files/exstore/main_ex_file.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 
 namespace partsengine {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/motion_data_int.h"
 
 namespace partsengine {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 
 // The save image shared by the two motion lists: records, then the stack of
 // saved record lists. Counts are bounded by the bytes left before anything is

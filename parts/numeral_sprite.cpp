@@ -1,8 +1,8 @@
 #include "parts/numeral_sprite.h"
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/chipmunk/sprite.h"
 #include "parts/format_int_pattern.h"
 #include "parts/origin_pos_mode.h"

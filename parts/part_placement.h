@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 // The placement of a rotatable part picture: whether it is drawn (or tested)
 // axis-aligned, and the model matrix that scales and turns it otherwise.

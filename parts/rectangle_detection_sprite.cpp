@@ -1,7 +1,7 @@
 #include "parts/rectangle_detection_sprite.h"
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/origin_pos_mode.h"
 #include "parts/part_placement.h"
 #include "parts/sprite_geometry.h"

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "foundation/zlib_objects.h"
+#include "foundation/compression/zlib_objects.h"
 #include "script_vm/vm_interface.h"
 
 namespace partsengine {

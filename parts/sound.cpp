@@ -1,6 +1,6 @@
 #include "parts/sound.h"
 
-#include "foundation/clock.h"
+#include "foundation/threads/clock.h"
 #include "sound/kiwi_sound_engine.h"
 
 namespace partsengine {

@@ -1,6 +1,6 @@
 #include "parts/sprite_engine_wrapper.h"
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "graphics/cgmanager/cg_manager.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/chipmunk/sprite_list.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 #include "parts/rect.h"
 
 #include <cstdint>

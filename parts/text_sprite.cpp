@@ -1,7 +1,7 @@
 #include "parts/text_sprite.h"
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/change_count.h"
 #include "parts/origin_pos_mode.h"
 #include "parts/sprite_geometry.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 #include "script_vm/jaffa_vm.h"
 
 namespace kolm3vm {

@@ -1,6 +1,6 @@
 #include "script_vm/array_variable.h"
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "script_vm/jaffa_vm.h"
 #include "script_vm/page.h"
 #include "script_vm/page_manager.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "foundation/user_notice.h"
+#include "foundation/gui/user_notice.h"
 #include "script_vm/script_types.h"
 
 namespace kolm3vm {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "foundation/debug_printf.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "script_vm/jab_file.h"
 
 namespace kolm3vm {

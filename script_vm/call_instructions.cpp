@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "script_vm/jaffa_vm.h"
 
 namespace kolm3vm {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/file_functions.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/find_file.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/find_file.h"
 
 namespace kolm3vm {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "script_vm/jaffa_vm.h"
 #include "script_vm/page.h"
 #include "script_vm/page_manager.h"

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "foundation/path_functions.h"
+#include "foundation/text/path_functions.h"
 #include "script_vm/script_types.h"
 
 namespace kolm3vm {

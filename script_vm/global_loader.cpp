@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "script_vm/jab_file.h"
 #include "script_vm/memory_file_compress.h"
 #include "script_vm/page_manager.h"

@@ -1,6 +1,6 @@
 #include "script_vm/hll_instructions.h"
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "script_vm/call_dll.h"
 #include "script_vm/jaffa_vm.h"
 #include "script_vm/page_views.h"

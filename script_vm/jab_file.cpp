@@ -8,10 +8,10 @@
 #include <new>
 #include <string_view>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
-#include "foundation/zlib_objects.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
+#include "foundation/compression/zlib_objects.h"
 #include "script_vm/hll_binder.h"
 #include "script_vm/memory_file.h"
 #include "script_vm/memory_file_compress.h"

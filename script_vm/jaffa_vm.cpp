@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <new>
 
-#include "foundation/find_file.h"
+#include "foundation/files/find_file.h"
 #include "foundation/contracts/main_system_interface.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
-#include "foundation/vm_error_dialog.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
+#include "foundation/gui/vm_error_dialog.h"
 #include "platform/file/host_path.h"
 #include "script_vm/opcode_table.h"
 #include "script_vm/script_types.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "foundation/path_functions.h"
+#include "foundation/text/path_functions.h"
 #include "script_vm/jaffa_vm.h"
 
 namespace kolm3vm {

@@ -1,7 +1,7 @@
 #include "script_vm/memory_file.h"
 
-#include "foundation/file.h"
-#include "foundation/file_functions.h"
+#include "foundation/files/file.h"
+#include "foundation/files/file_functions.h"
 
 namespace kolm3vm {
 

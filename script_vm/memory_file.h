@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/fast_memory.h"
+#include "foundation/memory/fast_memory.h"
 
 namespace kolm3vm {
 

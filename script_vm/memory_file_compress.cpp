@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/zlib_objects.h"
+#include "foundation/compression/zlib_objects.h"
 #include "script_vm/memory_file.h"
 
 namespace kolm3vm {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/file_image_analyser.h"
+#include "foundation/files/file_image_analyser.h"
 
 namespace kolm3vm {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "script_vm/jaffa_vm.h"
 
 namespace kolm3vm {

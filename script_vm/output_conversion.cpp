@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/path_functions.h"
+#include "foundation/text/path_functions.h"
 
 namespace kolm3vm {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "script_vm/jab_file.h"
 #include "script_vm/jaffa_vm.h"
 #include "script_vm/script_types.h"

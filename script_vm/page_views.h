@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "foundation/i_memory.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/memory/i_memory.h"
+#include "foundation/text/string_wrapper.h"
 #include "script_vm/vm_interface.h"
 
 namespace kolm3vm {

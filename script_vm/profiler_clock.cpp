@@ -1,6 +1,6 @@
 #include "script_vm/profiler_clock.h"
 
-#include "foundation/high_resolution_timer.h"
+#include "foundation/threads/high_resolution_timer.h"
 
 namespace kolm3vm {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/i_memory.h"
+#include "foundation/memory/i_memory.h"
 
 namespace kolm3vm {
 

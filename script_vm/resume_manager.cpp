@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/file_functions.h"
-#include "foundation/find_file.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/find_file.h"
 #include "platform/file/host_path.h"
 #include "script_vm/memory_file_compress.h"
 #include "script_vm/read_file.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
+#include "foundation/gui/user_notice.h"
 #include "script_vm/jaffa_vm.h"
 #include "script_vm/read_file.h"
 #include "script_vm/resume.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
 #include "script_vm/jaffa_vm.h"
 #include "script_vm/variable_instructions.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/path_functions.h"
+#include "foundation/text/path_functions.h"
 #include "script_vm/page.h"
 
 namespace kolm3vm {

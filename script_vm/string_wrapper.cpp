@@ -1,7 +1,7 @@
 #include "script_vm/string_wrapper.h"
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "script_vm/page.h"
 
 namespace kolm3vm {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 
 namespace kolm3vm {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "foundation/debug_printf.h"
-#include "foundation/file_functions.h"
-#include "foundation/find_file.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
-#include "foundation/vm_error_dialog.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/find_file.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
+#include "foundation/gui/vm_error_dialog.h"
 #include "script_vm/global_loader.h"
 #include "script_vm/global_saver.h"
 #include "script_vm/jaffa_vm.h"

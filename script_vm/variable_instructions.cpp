@@ -1,6 +1,6 @@
 #include "script_vm/variable_instructions.h"
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "script_vm/jaffa_vm.h"
 
 namespace kolm3vm {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "script_vm/jab_file.h"
 #include "script_vm/page.h"
 #include "script_vm/page_manager.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "script_vm/page.h"
 #include "script_vm/page_manager.h"
 #include "script_vm/page_views.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "foundation/file_functions.h"
+#include "foundation/files/file_functions.h"
 
 namespace kolm3vm {
 

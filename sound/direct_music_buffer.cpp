@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "foundation/debug_printf.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "sound/music_decoder.h"
 
 namespace kiwi {

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <string>
 
-#include "foundation/critical_section.h"
-#include "foundation/event.h"
-#include "foundation/thread.h"
+#include "foundation/threads/critical_section.h"
+#include "foundation/threads/event.h"
+#include "foundation/threads/thread.h"
 #include "platform/audio/audio_buffer.h"
 #include "platform/audio/audio_device.h"
 #include "foundation/contracts/main_system_services.h"

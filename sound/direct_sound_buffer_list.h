@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <map>
 
-#include "foundation/critical_section.h"
+#include "foundation/threads/critical_section.h"
 #include "platform/audio/audio_device.h"
 #include "foundation/contracts/main_system_services.h"
 

@@ -1,6 +1,6 @@
 #include "sound/ex_file_wrapper.h"
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 
 namespace kiwi {
 

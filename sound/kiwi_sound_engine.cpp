@@ -4,7 +4,7 @@
 
 #include "data_files/exstore/main_ex_file.h"
 #include "foundation/app.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/main_system_interfaces.h"
 #include "main_system/volume_valancer_interface.h"
 #include "foundation/contracts/main_system_services.h"

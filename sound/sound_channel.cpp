@@ -1,6 +1,6 @@
 #include "sound/sound_channel.h"
 
-#include "foundation/string_functions.h"
+#include "foundation/text/string_functions.h"
 
 namespace kiwi {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "foundation/file.h"
+#include "foundation/files/file.h"
 
 namespace decodeogg {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/file.h"
+#include "foundation/files/file.h"
 #include "sound/sound_data_interface.h"
 #include "sound/wave_format.h"
 

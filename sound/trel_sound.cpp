@@ -4,12 +4,12 @@
 
 #include "data_files/qpk/qpk_factory.h"
 #include "foundation/app.h"
-#include "foundation/file_functions.h"
-#include "foundation/file_path.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_path.h"
 #include "foundation/contracts/kolm0_ini_interface.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "sound/music_decoder.h"
 #include "sound/wave_format.h"
 

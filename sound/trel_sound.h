@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "data_files/qpk/qpk_interface.h"
-#include "foundation/critical_section.h"
+#include "foundation/threads/critical_section.h"
 #include "main_system/volume_valancer_interface.h"
 #include "sound/direct_sound.h"
 #include "sound/ex_file_wrapper.h"

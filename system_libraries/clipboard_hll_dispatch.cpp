@@ -1,4 +1,4 @@
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "system_libraries/clipboard_library.h"
 
 namespace clipboard {

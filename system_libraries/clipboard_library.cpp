@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "foundation/clipboard.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/system/clipboard.h"
+#include "foundation/text/string_wrapper.h"
 
 namespace clipboard {
 

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 
 namespace systemlibrary {
 

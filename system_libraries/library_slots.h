@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "script_vm/hll_cell.h"
 
 // Reads of the argument slots and writes of references and the result cell

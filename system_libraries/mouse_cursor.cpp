@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/file_functions.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "platform/window/window.h"
 #include "foundation/contracts/main_system_services.h"
 #include "platform/file/host_path.h"

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "foundation/contracts/compression_interface.h"
-#include "foundation/file_functions.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
-#include "foundation/zlib_objects.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/compression/zlib_objects.h"
 
 namespace savedata {
 

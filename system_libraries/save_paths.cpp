@@ -1,7 +1,7 @@
 #include "system_libraries/save_paths.h"
 
 #include "foundation/app.h"
-#include "foundation/file_functions.h"
+#include "foundation/files/file_functions.h"
 #include "foundation/contracts/kolmx_path_interface.h"
 #include "foundation/contracts/main_system_interface.h"
 

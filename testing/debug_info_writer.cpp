@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/file_image_maker.h"
-#include "foundation/i_memory.h"
-#include "foundation/zlib_objects.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/memory/i_memory.h"
+#include "foundation/compression/zlib_objects.h"
 
 namespace testsupport {
 namespace {

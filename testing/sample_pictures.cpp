@@ -1,6 +1,6 @@
 #include "testing/sample_pictures.h"
 
-#include "foundation/i_memory.h"
+#include "foundation/memory/i_memory.h"
 #include "graphics/encodecg/app.h"
 #include "testing/qpk_writer.h"
 #include "testing/test_surface.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_maker.h"
 #include "script_vm/message_text_list.h"
 
 namespace testsupport {

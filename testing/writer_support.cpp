@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "foundation/contracts/compression_interface.h"
-#include "foundation/zlib_objects.h"
+#include "foundation/compression/zlib_objects.h"
 
 namespace testsupport {
 

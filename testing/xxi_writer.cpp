@@ -1,6 +1,6 @@
 #include "testing/xxi_writer.h"
 
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_maker.h"
 
 namespace testsupport {
 

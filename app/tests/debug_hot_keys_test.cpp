@@ -8,8 +8,8 @@
 
 #include "app/component_registration.h"
 #include "foundation/debug_printf.h"
-#include "foundation/file_path.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_path.h"
+#include "foundation/text/sjis_literal.h"
 #include "main_system/component_table.h"
 #include "main_system/main_system.h"
 #include "platform/dialog/box_recorder.h"

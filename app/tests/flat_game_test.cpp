@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/tests/game_files.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "testing/flat_writer.h"
 #include "testing/image_writers.h"
 #include "testing/qpk_writer.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/i_memory.h"
+#include "foundation/memory/i_memory.h"
 #include "graphics/encodecg/app.h"
 #include "testing/font_pack_writer.h"
 #include "testing/qpk_writer.h"

@@ -19,8 +19,8 @@
 
 #include "engine3d/resources/tests/model_fixture.h"
 #include "engine3d/scene/light_param_list.h"
-#include "foundation/file_image_maker.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/text/sjis_literal.h"
 #include "testing/golden_image.h"
 #include "testing/image_writers.h"
 #include "testing/recorded_output.h"

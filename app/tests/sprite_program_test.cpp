@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/component_registration.h"
-#include "foundation/file_path.h"
+#include "foundation/files/file_path.h"
 #include "graphics/cgmanager/cg_manager.h"
 #include "graphics/chipmunk/d3d_view.h"
 #include "graphics/chipmunk/sprite_engine.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/component_registration.h"
-#include "foundation/m_rand.h"
+#include "foundation/maths/m_rand.h"
 #include "main_system/component_table.h"
 #include "platform/system/registry_store.h"
 #include "system_libraries/marmot/marmot_model_engine.h"

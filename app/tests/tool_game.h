@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/registry.h"
+#include "foundation/system/registry.h"
 #include "testing/recorded_output.h"
 #include "testing/test_game.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/tests/tool_game.h"
-#include "foundation/registry.h"
+#include "foundation/system/registry.h"
 #include "testing/debug_groups_writer.h"
 #include "testing/debug_info_writer.h"
 #include "testing/vxb_writer.h"

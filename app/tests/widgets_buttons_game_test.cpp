@@ -21,7 +21,7 @@
 
 #include "app/tests/frame_pictures.h"
 #include "app/tests/game_files.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "testing/recorded_output.h"
 #include "testing/test_game.h"
 #include "testing/test_surface.h"

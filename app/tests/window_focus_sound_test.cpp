@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/component_registration.h"
-#include "foundation/file_path.h"
+#include "foundation/files/file_path.h"
 #include "main_system/component_table.h"
 #include "main_system/main_system.h"
 #include "platform/dialog/box_recorder.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "data_files/qpk/qpk_factory.h"
-#include "foundation/file_functions.h"
-#include "foundation/file_path.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_path.h"
 #include "platform/file/host_path.h"
 #include "testing/qpk_writer.h"
 

@@ -39,7 +39,7 @@
 #include "engine3d/scene/detect_polygon_list.h"
 #include "engine3d/scene/detect_polygon_map.h"
 #include "engine3d/scene/instance.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 #include "platform/file/host_path.h"
 #include "testing/pol_writer.h"
 #include "testing/qdr_writer.h"

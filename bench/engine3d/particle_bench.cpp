@@ -31,7 +31,7 @@
 #include "engine3d/scene/light_param_list.h"
 #include "engine3d/scene/renderer.h"
 #include "engine3d/scene/shader_manager.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/graph.h"
 #include "graphics/graph_engine.h"
 #include "graphics/surface_factory.h"

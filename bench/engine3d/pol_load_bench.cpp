@@ -18,7 +18,7 @@
 #include "engine3d/resources/game_texture_manager.h"
 #include "engine3d/resources/poly_data.h"
 #include "engine3d/resources/resource_manager.h"
-#include "foundation/file.h"
+#include "foundation/files/file.h"
 #include "graphics/decodecg/decode_cg.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"

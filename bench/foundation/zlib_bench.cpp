@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "foundation/zlib_objects.h"
+#include "foundation/compression/zlib_objects.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "data_files/qpk/qpk_factory.h"
 #include "foundation/app.h"
-#include "foundation/file_path.h"
+#include "foundation/files/file_path.h"
 #include "graphics/cgmanager/cg_manager.h"
 #include "graphics/decodecg/decode_cg.h"
 #include "graphics/encodecg/app.h"

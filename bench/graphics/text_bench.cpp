@@ -14,7 +14,7 @@
 #include <map>
 #include <string>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "graphics/text_sprite_creater.h"

@@ -11,8 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/gui_engine.h"
 #include "parts/script_array_image.h"
 #include "parts/tests/gui_fixture.h"

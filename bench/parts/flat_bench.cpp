@@ -34,7 +34,7 @@
 #include "data_files/qpk/qpk_factory.h"
 #include "data_files/qpk/qpk_interface.h"
 #include "foundation/app.h"
-#include "foundation/file_path.h"
+#include "foundation/files/file_path.h"
 #include "graphics/cgmanager/cg_manager.h"
 #include "graphics/chipmunk/scene_renderer_d3d9.h"
 #include "graphics/chipmunk/sprite_engine.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/zlib_objects.h"
+#include "foundation/compression/zlib_objects.h"
 #include "script_vm/jab_file.h"
 #include "script_vm/opcode_table.h"
 #include "vm_bench_support.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "foundation/file_path.h"
+#include "foundation/files/file_path.h"
 #include "main_system/component_table.h"
 #include "main_system/main_system.h"
 #include "platform/dialog/box_recorder.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "system_libraries/httpdownloader/http_downloader.h"
 #include "testing/http_server/http_test_server.h"
 

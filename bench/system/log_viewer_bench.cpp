@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/dib_surface.h"
-#include "foundation/font.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/gui/dib_surface.h"
+#include "foundation/gui/font.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
 #include "system_libraries/crayfish/crayfish_log_viewer.h"

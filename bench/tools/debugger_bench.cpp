@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "foundation/file_path.h"
+#include "foundation/files/file_path.h"
 #include "main_system/component_table.h"
 #include "main_system/main_system.h"
 #include "platform/dialog/box_recorder.h"

@@ -5,8 +5,8 @@
 #include "data_files/ex/numeral_text.h"
 #include "data_files/ex/reverse_polish_notation.h"
 #include "data_files/ex/token_list.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace exfile {
 

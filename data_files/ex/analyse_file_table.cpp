@@ -6,8 +6,8 @@
 #include "data_files/ex/nested_formats.h"
 #include "data_files/ex/numeral_text.h"
 #include "data_files/ex/token_list.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 
 namespace exfile {
 

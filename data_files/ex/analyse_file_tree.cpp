@@ -4,7 +4,7 @@
 #include "data_files/ex/analyse_file.h"
 #include "data_files/ex/define_data_factory.h"
 #include "data_files/ex/token_list.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace exfile {
 

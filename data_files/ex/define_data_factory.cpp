@@ -5,7 +5,7 @@
 
 #include "data_files/ex/scramble.h"
 #include "foundation/debug_printf.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace exfile {
 

@@ -2,7 +2,7 @@
 
 #include "data_files/ex/token.h"
 #include "foundation/debug_printf.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace exfile {
 

@@ -1,6 +1,6 @@
 #include "data_files/ex/numeral_text.h"
 
-#include "foundation/string_functions.h"
+#include "foundation/text/string_functions.h"
 
 namespace exfile {
 

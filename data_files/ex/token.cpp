@@ -1,7 +1,7 @@
 #include "data_files/ex/token.h"
 
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 
 namespace exfile {
 

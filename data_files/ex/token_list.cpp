@@ -5,10 +5,10 @@
 
 #include "data_files/ex/error_report.h"
 #include "data_files/ex/numeral_text.h"
-#include "foundation/file_functions.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 
 namespace exfile {
 

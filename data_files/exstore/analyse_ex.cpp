@@ -6,9 +6,9 @@
 #include "data_files/ex/define_data_factory.h"
 #include "data_files/ex/nested_formats.h"
 #include "data_files/exstore/zlib_decompressor.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 
 namespace exfile {
 

@@ -6,8 +6,8 @@
 #include "data_files/ex/define_data_factory.h"
 #include "data_files/ex/token_list.h"
 #include "foundation/debug_printf.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace exfile {
 

@@ -5,11 +5,11 @@
 
 #include "data_files/exstore/analyse_ex.h"
 #include "data_files/exstore/ex_compiler.h"
-#include "foundation/file_functions.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
-#include "foundation/user_notice.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
+#include "foundation/gui/user_notice.h"
 
 namespace exfile {
 

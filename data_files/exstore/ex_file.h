@@ -5,7 +5,7 @@
 
 #include "data_files/ex/define_data_list.h"
 #include "data_files/exstore/ex_file_interface.h"
-#include "foundation/ref_counter.h"
+#include "foundation/threads/ref_counter.h"
 
 namespace exfile {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/contracts/interface.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 
 // The query interface of one EX store. Every value has a handle, its 1-based
 // position in the store (0 names no value). Type codes: 0 none, 1 int,

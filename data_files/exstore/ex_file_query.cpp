@@ -1,7 +1,7 @@
 // The store's queries: by handle, by array index, by table cell and by tree path.
 #include "data_files/ex/define_data_factory.h"
 #include "data_files/exstore/ex_file.h"
-#include "foundation/path_functions.h"
+#include "foundation/text/path_functions.h"
 
 namespace exfile {
 

@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "foundation/file_path.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/files/file_path.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "foundation/contracts/main_system_services.h"
 
 namespace mainex {

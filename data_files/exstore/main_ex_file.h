@@ -5,7 +5,7 @@
 #include "data_files/exstore/ex_file.h"
 #include "foundation/contracts/guid.h"
 #include "foundation/contracts/main_system_interface.h"
-#include "foundation/ref_counter.h"
+#include "foundation/threads/ref_counter.h"
 #include "script_vm/hll_cell.h"
 #include "script_vm/library_table.h"
 

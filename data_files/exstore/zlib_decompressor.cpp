@@ -1,6 +1,6 @@
 #include "data_files/exstore/zlib_decompressor.h"
 
-#include "foundation/zlib_objects.h"
+#include "foundation/compression/zlib_objects.h"
 
 namespace exfile {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "data_files/qpk/qpk_names.h"
-#include "foundation/file_functions.h"
+#include "foundation/files/file_functions.h"
 
 namespace qpkfactory {
 

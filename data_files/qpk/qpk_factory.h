@@ -5,7 +5,7 @@
 #include "data_files/qpk/qpk_file.h"
 #include "data_files/qpk/qpk_interface.h"
 #include "foundation/contracts/guid.h"
-#include "foundation/ref_counter.h"
+#include "foundation/threads/ref_counter.h"
 #include "script_vm/hll_cell.h"
 #include "script_vm/library_table.h"
 

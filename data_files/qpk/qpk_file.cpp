@@ -6,10 +6,10 @@
 
 #include "data_files/qpk/qpk_names.h"
 #include "foundation/debug_printf.h"
-#include "foundation/file.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
-#include "foundation/zlib_objects.h"
+#include "foundation/files/file.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
+#include "foundation/compression/zlib_objects.h"
 
 namespace qpkfactory {
 

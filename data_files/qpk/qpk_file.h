@@ -7,7 +7,7 @@
 
 #include "data_files/qpk/file_info.h"
 #include "data_files/qpk/qpk_interface.h"
-#include "foundation/ref_counter.h"
+#include "foundation/threads/ref_counter.h"
 
 namespace filesystem {
 class CFile;

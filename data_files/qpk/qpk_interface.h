@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/contracts/guid.h"
-#include "foundation/i_memory.h"
+#include "foundation/memory/i_memory.h"
 #include "foundation/contracts/interface.h"
 
 // One archive object: the entries of every archive file opened under one id.

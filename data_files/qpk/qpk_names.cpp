@@ -1,8 +1,8 @@
 #include "data_files/qpk/qpk_names.h"
 
-#include "foundation/file_functions.h"
-#include "foundation/file_path.h"
-#include "foundation/path_functions.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_path.h"
+#include "foundation/text/path_functions.h"
 
 namespace qpkfactory {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "data_files/ex/token_list.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/text/sjis.h"
 #include "testing/temp_folder.h"

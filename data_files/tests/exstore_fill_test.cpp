@@ -9,7 +9,7 @@
 #include "data_files/exstore/analyse_ex.h"
 #include "data_files/exstore/ex_compiler.h"
 #include "data_files/exstore/ex_file.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/text/sjis.h"
 #include "testing/ex_compiled_writer.h"

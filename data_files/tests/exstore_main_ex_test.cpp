@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "data_files/exstore/main_ex_file.h"
-#include "foundation/file_path.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/files/file_path.h"
+#include "foundation/text/string_wrapper.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/text/sjis.h"
 #include "foundation/contracts/main_system_services.h"

@@ -9,7 +9,7 @@
 #include "data_files/qpk/qpk_factory.h"
 #include "data_files/qpk/qpk_file.h"
 #include "data_files/qpk/qpk_names.h"
-#include "foundation/file_path.h"
+#include "foundation/files/file_path.h"
 #include "platform/dialog/box_recorder.h"
 #include "testing/qpk_writer.h"
 #include "testing/temp_folder.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "data_files/qpk/qpk_factory.h"
-#include "foundation/file_path.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/files/file_path.h"
+#include "foundation/text/string_wrapper.h"
 #include "platform/dialog/box_recorder.h"
 #include "script_vm/hll_cell.h"
 #include "testing/qpk_writer.h"

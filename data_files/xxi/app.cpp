@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/debug_printf.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace xxi {
 

@@ -7,9 +7,9 @@
 
 #include "data_files/xxi/app.h"
 #include "foundation/debug_printf.h"
-#include "foundation/file_functions.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace xxi {
 

@@ -1,6 +1,6 @@
 #include "data_files/xxi/memory_file.h"
 
-#include "foundation/file_functions.h"
+#include "foundation/files/file_functions.h"
 
 namespace xxi {
 

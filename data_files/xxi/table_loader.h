@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data_files/xxi/xxi_loader_interface.h"
-#include "foundation/ref_counter.h"
+#include "foundation/threads/ref_counter.h"
 
 namespace xxi {
 

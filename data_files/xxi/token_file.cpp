@@ -1,7 +1,7 @@
 #include "data_files/xxi/token_file.h"
 
-#include "foundation/path_functions.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/string_functions.h"
 
 namespace xxi {
 

@@ -14,7 +14,7 @@
 #include "engine3d/resources/resource_surface.h"
 #include "engine3d/scene/instance.h"
 #include "engine3d/scene/seal_engine_module.h"
-#include "foundation/file_functions.h"
+#include "foundation/files/file_functions.h"
 
 namespace sealengine {
 

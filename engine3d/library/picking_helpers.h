@@ -5,7 +5,7 @@
 
 #include "engine3d/library/library_families.h"
 #include "engine3d/scene/s3d.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 #include "script_vm/vm_interface.h"
 
 // Small writers shared by the picking and engine-state functions: script

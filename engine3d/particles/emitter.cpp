@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/file_functions.h"
-#include "foundation/path_functions.h"
-#include "foundation/string_functions.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/string_functions.h"
 
 namespace sealengine {
 

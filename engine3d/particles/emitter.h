@@ -8,7 +8,7 @@
 #include "engine3d/particles/emitter_size.h"
 #include "engine3d/particles/param_with_rand_range.h"
 #include "engine3d/resources/keyframe.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 namespace sealengine {
 

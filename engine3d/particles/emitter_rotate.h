@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine3d/resources/keyframe.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 namespace sealengine {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine3d/particles/emitter.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 namespace sealengine {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/m_rand.h"
+#include "foundation/maths/m_rand.h"
 
 namespace sealengine {
 

@@ -10,8 +10,8 @@
 #include "engine3d/scene/draw_param.h"
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/renderer.h"
-#include "foundation/matrix_rotation.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/maths/matrix_rotation.h"
+#include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {

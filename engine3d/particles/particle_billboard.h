@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine3d/scene/line.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 class IGraphEngine;
 class ITexture;

@@ -4,8 +4,8 @@
 #include <cstdarg>
 
 #include "engine3d/scene/engine_error.h"
-#include "foundation/file_functions.h"
-#include "foundation/string_functions.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/string_functions.h"
 
 namespace sealengine {
 

@@ -8,7 +8,7 @@
 
 #include "engine3d/particles/emitter.h"
 #include "engine3d/scene/shared_object.h"
-#include "foundation/i_memory.h"
+#include "foundation/memory/i_memory.h"
 
 namespace sealengine {
 

@@ -12,7 +12,7 @@
 #include "engine3d/resources/poly_object.h"
 #include "engine3d/resources/sqt.h"
 #include "engine3d/scene/instance.h"
-#include "foundation/i_memory.h"
+#include "foundation/memory/i_memory.h"
 #include "foundation/contracts/graph_engine_interface.h"
 #include "sound/wave_bank_interface.h"
 

@@ -8,7 +8,7 @@
 #include "engine3d/particles/particle_object_view.h"
 #include "engine3d/scene/draw_instance.h"
 #include "engine3d/scene/line.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 namespace sealengine {
 

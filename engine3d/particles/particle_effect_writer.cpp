@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine3d/particles/particle_effect.h"
-#include "foundation/file_image_maker.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace sealengine {
 

@@ -10,7 +10,7 @@
 #include "engine3d/resources/resource_manager.h"
 #include "engine3d/resources/sqt.h"
 #include "engine3d/scene/instance.h"
-#include "foundation/matrix_rotation.h"
+#include "foundation/maths/matrix_rotation.h"
 
 namespace sealengine {
 

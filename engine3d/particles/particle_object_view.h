@@ -4,8 +4,8 @@
 
 #include "engine3d/particles/emitter.h"
 #include "engine3d/particles/particle_billboard.h"
-#include "foundation/m_rand.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/m_rand.h"
+#include "foundation/maths/vector_math.h"
 
 namespace sealengine {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "foundation/critical_section.h"
+#include "foundation/threads/critical_section.h"
 
 class ITimer;
 

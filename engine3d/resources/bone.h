@@ -4,7 +4,7 @@
 
 #include "engine3d/resources/dual_quaternion.h"
 #include "engine3d/resources/sqt.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 namespace sealengine {
 

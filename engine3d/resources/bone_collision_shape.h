@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine3d/scene/collision_shape.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 namespace sealengine {
 

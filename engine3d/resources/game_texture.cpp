@@ -5,8 +5,8 @@
 #include "engine3d/resources/crc.h"
 #include "engine3d/resources/resource_manager.h"
 #include "engine3d/scene/engine_error.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 
 namespace sealengine {
 

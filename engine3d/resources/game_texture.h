@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine3d/resources/resource_surface.h"
-#include "foundation/ref_counter.h"
+#include "foundation/threads/ref_counter.h"
 
 namespace sealengine {
 

@@ -4,8 +4,8 @@
 #include "engine3d/resources/game_texture_manager.h"
 #include "engine3d/resources/resource_manager.h"
 #include "engine3d/scene/engine_error.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace sealengine {
 

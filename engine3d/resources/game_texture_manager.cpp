@@ -1,7 +1,7 @@
 #include "engine3d/resources/game_texture_manager.h"
 
 #include "engine3d/resources/game_texture.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/string_functions.h"
 
 namespace sealengine {
 

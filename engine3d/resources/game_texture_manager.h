@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "foundation/critical_section.h"
+#include "foundation/threads/critical_section.h"
 
 namespace sealengine {
 

@@ -7,7 +7,7 @@
 #include "engine3d/resources/face_pack.h"
 #include "engine3d/scene/clip_box.h"
 #include "engine3d/scene/draw_instance.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 class IIndexBuffer;
 class IVertexBuffer;

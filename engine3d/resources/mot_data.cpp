@@ -4,8 +4,8 @@
 
 #include "engine3d/scene/engine_error.h"
 #include "foundation/debug_printf.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace sealengine {
 

@@ -9,7 +9,7 @@
 #include "engine3d/resources/keyframe.h"
 #include "engine3d/resources/sqt.h"
 #include "engine3d/scene/shared_object.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 namespace sealengine {
 

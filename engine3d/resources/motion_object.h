@@ -8,7 +8,7 @@
 #include "engine3d/scene/debug_normal.h"
 #include "engine3d/scene/draw_instance.h"
 #include "engine3d/scene/sphere_volume.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 class IIndexBuffer;
 class IVertexBuffer;

@@ -8,7 +8,7 @@
 
 #include "engine3d/scene/engine_error.h"
 #include "foundation/debug_printf.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace sealengine {
 

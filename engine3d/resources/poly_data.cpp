@@ -15,9 +15,9 @@
 #include "engine3d/resources/prp_model_keys.h"
 #include "engine3d/resources/resource_surface.h"
 #include "engine3d/scene/engine_error.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 #include "foundation/contracts/surface_interface.h"
 
 namespace sealengine {

@@ -12,7 +12,7 @@
 #include "engine3d/resources/resource_cache_manager.h"
 #include "engine3d/resources/sqt.h"
 #include "engine3d/scene/height_detection.h"
-#include "foundation/critical_section.h"
+#include "foundation/threads/critical_section.h"
 
 class IGraph;
 class ISurfaceFactory;

@@ -3,9 +3,9 @@
 #include "engine3d/resources/game_texture.h"
 #include "engine3d/resources/game_texture_manager.h"
 #include "engine3d/scene/engine_error.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 
 namespace sealengine {
 

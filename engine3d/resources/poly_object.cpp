@@ -7,7 +7,7 @@
 #include "engine3d/scene/draw_instance_list.h"
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/shadow_map.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/device_object_interfaces.h"
 #include "foundation/contracts/graph_engine_interface.h"
 

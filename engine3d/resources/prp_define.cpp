@@ -2,7 +2,7 @@
 
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/token_file.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace sealengine {
 

@@ -5,7 +5,7 @@
 #include "engine3d/resources/poly_mesh.h"
 #include "engine3d/resources/prp_data.h"
 #include "engine3d/scene/engine_error.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace sealengine {
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "foundation/debug_printf.h"
-#include "foundation/file.h"
-#include "foundation/path_functions.h"
-#include "foundation/zlib_decompressor.h"
+#include "foundation/files/file.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/compression/zlib_decompressor.h"
 
 namespace sealengine {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine3d/resources/qdr_data.h"
-#include "foundation/critical_section.h"
-#include "foundation/i_memory.h"
+#include "foundation/threads/critical_section.h"
+#include "foundation/memory/i_memory.h"
 
 class IDecompressor;
 

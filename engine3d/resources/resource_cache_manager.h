@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "foundation/critical_section.h"
+#include "foundation/threads/critical_section.h"
 
 namespace sealengine {
 

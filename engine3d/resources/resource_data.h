@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/i_memory.h"
+#include "foundation/memory/i_memory.h"
 
 namespace sealengine {
 

@@ -7,7 +7,7 @@
 #include "engine3d/resources/resource_cache_manager.h"
 #include "engine3d/resources/resource_data.h"
 #include "engine3d/resources/resource_surface.h"
-#include "foundation/critical_section.h"
+#include "foundation/threads/critical_section.h"
 
 class IDebugMode;
 class IDecodeCG;

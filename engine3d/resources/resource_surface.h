@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine3d/resources/resource_cache_manager.h"
-#include "foundation/ref_counter.h"
+#include "foundation/threads/ref_counter.h"
 #include "foundation/contracts/surface_interface.h"
 
 namespace sealengine {

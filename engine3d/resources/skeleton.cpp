@@ -6,9 +6,9 @@
 #include "engine3d/resources/poly_data.h"
 #include "engine3d/resources/resource_data.h"
 #include "engine3d/resources/resource_manager.h"
-#include "foundation/file_functions.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 
 namespace sealengine {
 

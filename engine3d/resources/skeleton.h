@@ -8,7 +8,7 @@
 #include "engine3d/resources/bone_collision_shape_list.h"
 #include "engine3d/resources/bone_list.h"
 #include "engine3d/resources/sqt.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 namespace sealengine {
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "foundation/critical_section.h"
+#include "foundation/threads/critical_section.h"
 
 class IGraphEngine;
 class ISurface;

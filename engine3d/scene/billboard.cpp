@@ -7,7 +7,7 @@
 #include "engine3d/scene/draw_param.h"
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/renderer.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/graph_engine_interface.h"
 #include "foundation/contracts/surface_interface.h"
 

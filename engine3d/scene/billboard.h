@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine3d/scene/draw_instance.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 class IGraphEngine;
 class ITexture;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/critical_section.h"
+#include "foundation/threads/critical_section.h"
 
 namespace thread {
 

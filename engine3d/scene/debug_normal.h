@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 class IGraphEngine;
 class IVertexBuffer;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine3d/scene/ground_grid.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 namespace sealengine {
 

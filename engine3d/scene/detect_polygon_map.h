@@ -6,7 +6,7 @@
 #include "engine3d/scene/ground_grid.h"
 #include "engine3d/scene/line.h"
 #include "engine3d/scene/s3d.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 namespace sealengine {
 

@@ -2,9 +2,9 @@
 
 #include <cstdarg>
 
-#include "foundation/processor_features.h"
-#include "foundation/string_functions.h"
-#include "foundation/user_notice.h"
+#include "foundation/system/processor_features.h"
+#include "foundation/text/string_functions.h"
+#include "foundation/gui/user_notice.h"
 
 namespace sealengine {
 

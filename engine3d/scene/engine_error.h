@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/critical_section.h"
+#include "foundation/threads/critical_section.h"
 
 // The 3D engine's one way of reporting a failure. On the window thread, while
 // a box may open, the text is shown at once; raised on the worker thread, or

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 // Geometry shared by the scene's ground map and a model's height grid: the
 // x-z grid over the extent of the triangles, the edge lines and planes of

@@ -14,11 +14,11 @@
 #include "engine3d/scene/instance_list.h"
 #include "engine3d/scene/light_param_list.h"
 #include "engine3d/scene/worker_thread.h"
-#include "foundation/file_functions.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
 #include "foundation/worker_thread_manager.h"
 
 namespace sealengine {

@@ -11,8 +11,8 @@
 #include "engine3d/scene/line.h"
 #include "engine3d/scene/s3d.h"
 #include "engine3d/scene/shared_object.h"
-#include "foundation/critical_section.h"
-#include "foundation/vector_math.h"
+#include "foundation/threads/critical_section.h"
+#include "foundation/maths/vector_math.h"
 
 namespace fileimage {
 class CFileImageAnalyser;

@@ -1,8 +1,8 @@
 #include "engine3d/scene/instance_list.h"
 
 #include "engine3d/scene/instance.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 
 namespace sealengine {
 

@@ -21,7 +21,7 @@
 #include "engine3d/scene/instance.h"
 #include "engine3d/scene/sphere_volume_list.h"
 #include "engine3d/scene/worker_thread.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "foundation/worker_thread_manager.h"
 
 namespace sealengine {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 class IGraphEngine;
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine3d/scene/shared_object.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 
 namespace sealengine {
 

@@ -8,7 +8,7 @@
 #include "engine3d/scene/projection.h"
 #include "engine3d/scene/shader_manager.h"
 #include "engine3d/scene/shader_number.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {

@@ -1,7 +1,7 @@
 #include "engine3d/scene/render_target.h"
 
 #include "engine3d/scene/engine_error.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {

@@ -7,7 +7,7 @@
 #include "engine3d/scene/shader_manager.h"
 #include "foundation/contracts/debug_mode_interface.h"
 #include "foundation/contracts/kolmx_path_interface.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/decode_cg_interface.h"
 #include "graphics/graph_interface.h"
 #include "graphics/surface_factory.h"

@@ -8,8 +8,8 @@
 #include "engine3d/scene/instance.h"
 #include "engine3d/scene/light_param_list.h"
 #include "engine3d/scene/view_pyramid.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "foundation/worker_thread_manager.h"
 
 namespace sealengine {

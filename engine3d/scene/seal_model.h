@@ -10,7 +10,7 @@
 #include "engine3d/scene/debug_mode.h"
 #include "engine3d/scene/instance_list.h"
 #include "engine3d/scene/projection.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 namespace fileimage {
 class CFileImageAnalyser;

@@ -12,7 +12,7 @@
 #include "engine3d/scene/line.h"
 #include "engine3d/scene/seal_model.h"
 #include "engine3d/scene/shader.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/surface_interface.h"
 #include "foundation/contracts/graph_engine_interface.h"
 #include "foundation/contracts/surface_size.h"

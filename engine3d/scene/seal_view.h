@@ -12,7 +12,7 @@
 #include "engine3d/scene/renderer.h"
 #include "engine3d/scene/shadow_map.h"
 #include "engine3d/scene/sphere_volume_list.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 class IGraphEngine;
 class IViewport;

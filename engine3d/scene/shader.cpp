@@ -5,7 +5,7 @@
 
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/shader_manager.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {

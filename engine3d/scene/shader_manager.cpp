@@ -6,8 +6,8 @@
 
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/shader_param.h"
-#include "foundation/file_functions.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/graph_engine_interface.h"
 
 namespace sealengine {

@@ -6,7 +6,7 @@
 #include "engine3d/scene/post_effect.h"
 #include "engine3d/scene/projection.h"
 #include "engine3d/scene/screen_quad.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 class IGraphEngine;
 class IIndexBuffer;

@@ -5,7 +5,7 @@
 
 #include "engine3d/scene/draw_instance.h"
 #include "engine3d/scene/sphere_volume.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 class IIndexBuffer;
 class IVertexBuffer;

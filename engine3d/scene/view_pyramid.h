@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 namespace sealengine {
 

@@ -18,11 +18,11 @@
 
 #include "foundation/app.h"
 #include "foundation/debug_printf.h"
-#include "foundation/file_mapping.h"
+#include "foundation/system/file_mapping.h"
 #include "foundation/contracts/ide_wnd_interface.h"
 #include "foundation/log_wnd.h"
 #include "foundation/output_log.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/system/outside_window.h"
 #include "platform/system/shared_memory.h"

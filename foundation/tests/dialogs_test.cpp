@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/open_web_dlg.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/vm_error_dialog.h"
+#include "foundation/gui/open_web_dlg.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/vm_error_dialog.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/system/clipboard.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/display_setting.h"
+#include "foundation/gui/display_setting.h"
 #include "platform/dialog/box_recorder.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/fast_int_vector.h"
-#include "foundation/fast_memory.h"
-#include "foundation/i_memory.h"
+#include "foundation/memory/fast_int_vector.h"
+#include "foundation/memory/fast_memory.h"
+#include "foundation/memory/i_memory.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 
 using fileimage::CFileImageAnalyser;
 using fileimage::CFileImageMaker;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "foundation/file.h"
-#include "foundation/file_functions.h"
-#include "foundation/file_path.h"
-#include "foundation/find_file.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_path.h"
+#include "foundation/files/find_file.h"
+#include "foundation/text/sjis_literal.h"
 #include "testing/scoped_file_size_limit.h"
 #include "testing/temp_folder.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "foundation/dib_surface.h"
-#include "foundation/font.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/gui/dib_surface.h"
+#include "foundation/gui/font.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "foundation/critical_section.h"
+#include "foundation/threads/critical_section.h"
 #include "foundation/contracts/guid.h"
-#include "foundation/i_memory.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/memory/i_memory.h"
+#include "foundation/text/string_wrapper.h"
 
 namespace {
 

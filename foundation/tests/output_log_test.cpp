@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/output_log.h"
-#include "foundation/path_functions.h"
+#include "foundation/text/path_functions.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "foundation/path_functions.h"
+#include "foundation/text/path_functions.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 using common::SJ;
 

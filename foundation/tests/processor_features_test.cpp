@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/processor_features.h"
+#include "foundation/system/processor_features.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/clock.h"
-#include "foundation/m_rand.h"
+#include "foundation/threads/clock.h"
+#include "foundation/maths/m_rand.h"
 
 namespace {
 

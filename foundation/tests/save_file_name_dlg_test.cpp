@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/save_file_name_dlg.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/gui/save_file_name_dlg.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 
 namespace {

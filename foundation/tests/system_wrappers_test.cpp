@@ -7,12 +7,12 @@
 #include <iterator>
 #include <string>
 
-#include "foundation/clipboard.h"
-#include "foundation/file_path.h"
-#include "foundation/high_resolution_timer.h"
-#include "foundation/registry.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/velto_run_patch.h"
+#include "foundation/system/clipboard.h"
+#include "foundation/files/file_path.h"
+#include "foundation/threads/high_resolution_timer.h"
+#include "foundation/system/registry.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/system/velto_run_patch.h"
 #include "platform/file/host_path.h"
 #include "platform/system/shared_library.h"
 

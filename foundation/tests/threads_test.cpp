@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/clock.h"
-#include "foundation/event.h"
-#include "foundation/i_memory.h"
-#include "foundation/thread.h"
+#include "foundation/threads/clock.h"
+#include "foundation/threads/event.h"
+#include "foundation/memory/i_memory.h"
+#include "foundation/threads/thread.h"
 #include "foundation/worker_thread_manager.h"
 #include "platform/dialog/box_recorder.h"
 

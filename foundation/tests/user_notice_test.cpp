@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/text/sjis.h"
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/accelerator.h"
-#include "foundation/dib_surface.h"
-#include "foundation/menu.h"
-#include "foundation/timer.h"
-#include "foundation/window.h"
+#include "foundation/gui/accelerator.h"
+#include "foundation/gui/dib_surface.h"
+#include "foundation/gui/menu.h"
+#include "foundation/gui/timer.h"
+#include "foundation/gui/window.h"
 
 namespace {
 

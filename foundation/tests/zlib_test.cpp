@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "foundation/contracts/main_system_interface.h"
-#include "foundation/zlib_compressor.h"
-#include "foundation/zlib_decompressor.h"
-#include "foundation/zlib_objects.h"
+#include "foundation/compression/zlib_compressor.h"
+#include "foundation/compression/zlib_decompressor.h"
+#include "foundation/compression/zlib_objects.h"
 
 namespace {
 

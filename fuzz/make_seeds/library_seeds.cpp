@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "script_vm/vm_interface.h"
 #include "system_libraries/anteater/anteater_adv_engine.h"
 

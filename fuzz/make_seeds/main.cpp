@@ -13,7 +13,7 @@
 
 #include "engine3d/particles/particle_effect.h"
 #include "engine3d/scene/light_param_list.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_maker.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/kept_data_fixture.h"
 #include "fuzz/save_script.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "foundation/debug_printf.h"
-#include "foundation/file_functions.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/surface_interface.h"
 #include "graphics/decode_cg_interface.h"
 

@@ -2,8 +2,8 @@
 
 #include "foundation/app.h"
 #include "foundation/contracts/main_system_interface.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "graphics/chipmunk/scene_renderer_d3d9.h"
 #include "graphics/chipmunk/trel_engine.h"
 

@@ -5,8 +5,8 @@
 #include <bit>
 #include <new>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "graphics/chipmunk/draw_d3d_plugin_interface.h"
 #include "graphics/chipmunk/sprite_list.h"
 #include "foundation/contracts/device_object_interfaces.h"

@@ -1,6 +1,6 @@
 #include "graphics/chipmunk/fps.h"
 
-#include "foundation/clock.h"
+#include "foundation/threads/clock.h"
 #include "foundation/contracts/main_system_interfaces.h"
 
 namespace chipmunk {

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/clock.h"
+#include "foundation/threads/clock.h"
 #include "foundation/contracts/debug_mode_interface.h"
-#include "foundation/file_functions.h"
+#include "foundation/files/file_functions.h"
 #include "foundation/contracts/kolm0_ini_interface.h"
 #include "foundation/contracts/kolmx_path_interface.h"
-#include "foundation/path_functions.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/string_wrapper.h"
 #include "foundation/contracts/surface_interface.h"
 #include "graphics/cgmanager/cg_manager.h"
 #include "graphics/chipmunk/draw_d3d_plugin_interface.h"

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "foundation/clock.h"
-#include "foundation/processor_features.h"
+#include "foundation/threads/clock.h"
+#include "foundation/system/processor_features.h"
 #include "graphics/chipmunk/d3d_view.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "foundation/contracts/main_system_interfaces.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/ref_counter.h"
+#include "foundation/threads/ref_counter.h"
 #include "graphics/decode_cg_interface.h"
 
 namespace decodecg {

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "foundation/app.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "foundation/contracts/main_system_interfaces.h"
 #include "platform/system/shared_library.h"
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "foundation/zlib_compressor.h"
+#include "foundation/compression/zlib_compressor.h"
 #include "graphics/encodecg/bmp_info.h"
 
 namespace encodecg {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/critical_section.h"
+#include "foundation/threads/critical_section.h"
 #include "graphics/encode_cg_interface.h"
 
 namespace encodecg {

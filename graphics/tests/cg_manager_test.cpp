@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_wrapper.h"
 #include "graphics/tests/cg_test_support.h"
 #include "testing/image_writers.h"
 

@@ -8,7 +8,7 @@
 
 #include "data_files/qpk/qpk_factory.h"
 #include "foundation/app.h"
-#include "foundation/file_path.h"
+#include "foundation/files/file_path.h"
 #include "graphics/cgmanager/cg_manager.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/decodecg/decode_cg.h"

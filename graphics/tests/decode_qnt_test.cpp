@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/zlib_compressor.h"
+#include "foundation/compression/zlib_compressor.h"
 #include "graphics/encodecg/app.h"
 #include "graphics/tests/decode_test_support.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "graphics/tests/cg_test_support.h"
 #include "platform/system/shared_library.h"
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "foundation/processor_features.h"
+#include "foundation/system/processor_features.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 

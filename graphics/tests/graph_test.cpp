@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "foundation/processor_features.h"
+#include "foundation/system/processor_features.h"
 #include "graphics/surface_factory.h"
 #include "graphics/tests/graph_reference.h"
 #include "graphics/tests/guarded_surface.h"

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "graphics/chipmunk/sprite_engine_library.h"
 #include "graphics/tests/cg_test_support.h"
 #include "graphics/tests/sprite_renderer_support.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "graphics/chipmunk/draw_d3d_plugin_interface.h"
 #include "graphics/chipmunk/get_surface.h"
 #include "graphics/tests/cg_test_support.h"

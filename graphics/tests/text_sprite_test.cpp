@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/dash_text_sprite_creater.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/surface_interface.h"
-#include "foundation/zlib_objects.h"
+#include "foundation/compression/zlib_objects.h"
 #include "main_system/component_manager.h"
 #include "main_system/component_supplier.h"
 #include "main_system/load_dll.h"

@@ -11,8 +11,8 @@
 
 #include "foundation/contracts/debug_mode_interface.h"
 #include "foundation/debug_printf.h"
-#include "foundation/file_path.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_path.h"
+#include "foundation/text/sjis_literal.h"
 #include "main_system/debug_plugin.h"
 #include "main_system/jaffa_debug_plugin_interface.h"
 #include "main_system/main_system.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 #include "testing/temp_folder.h"
 

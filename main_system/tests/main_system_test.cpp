@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data_files/exstore/main_ex_file.h"
-#include "foundation/file_path.h"
+#include "foundation/files/file_path.h"
 #include "foundation/contracts/interface.h"
 #include "main_system/main_system.h"
 #include "foundation/contracts/main_system_interfaces.h"

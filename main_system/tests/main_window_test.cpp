@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/clock.h"
-#include "foundation/file_path.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/threads/clock.h"
+#include "foundation/files/file_path.h"
+#include "foundation/text/sjis_literal.h"
 #include "main_system/main_system.h"
 #include "main_system/screenshot_folder_path.h"
 #include "main_system/screenshot_save_type.h"

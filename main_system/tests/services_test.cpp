@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/clock.h"
-#include "foundation/open_web_dlg.h"
+#include "foundation/threads/clock.h"
+#include "foundation/gui/open_web_dlg.h"
 #include "main_system/disable_screensaver.h"
 #include "main_system/dual_boot.h"
 #include "main_system/l_open_web.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/file_path.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_path.h"
+#include "foundation/text/sjis_literal.h"
 #include "main_system/game_version.h"
 #include "main_system/kolmx_path.h"
 #include "main_system/save_folder_setting.h"

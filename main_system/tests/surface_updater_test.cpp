@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "main_system/surface_updater.h"
 #include "main_system/tests/recording_graph_engine.h"
 #include "platform/dialog/box_recorder.h"

@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "foundation/app.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/i_memory.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/memory/i_memory.h"
 #include "foundation/contracts/main_system_interface.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/surface_interface.h"
-#include "foundation/zlib_objects.h"
+#include "foundation/compression/zlib_objects.h"
 #include "graphics/decode_cg_interface.h"
 #include "parts/flat/flat_emitter_data.h"
 #include "parts/flat/flat_layer_data.h"

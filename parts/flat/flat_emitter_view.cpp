@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "foundation/m_rand.h"
+#include "foundation/maths/m_rand.h"
 #include "foundation/contracts/surface_interface.h"
 #include "parts/flat/flat_data.h"
 #include "parts/flat/flat_emitter_data.h"

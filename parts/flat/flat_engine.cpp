@@ -2,10 +2,10 @@
 
 #include "data_files/qpk/qpk_interface.h"
 #include "foundation/debug_printf.h"
-#include "foundation/file_functions.h"
-#include "foundation/i_memory.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/memory/i_memory.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
 #include "parts/flat/flat_data.h"
 #include "parts/game_archive.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/file_image_analyser.h"
+#include "foundation/files/file_image_analyser.h"
 
 namespace partsengine {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 namespace partsengine {
 

@@ -1,6 +1,6 @@
 #include "parts/flat/flat_layer_data.h"
 
-#include "foundation/file_image_analyser.h"
+#include "foundation/files/file_image_analyser.h"
 #include "parts/flat/flat_key_data_graphic.h"
 #include "parts/flat/flat_key_data_script.h"
 #include "parts/flat/flat_key_data_sound.h"

@@ -1,6 +1,6 @@
 #include "parts/flat/flat_layer_sound_view.h"
 
-#include "foundation/i_memory.h"
+#include "foundation/memory/i_memory.h"
 #include "parts/flat/flat_data.h"
 #include "parts/flat/flat_key_data_sound.h"
 #include "parts/flat/flat_layer_data.h"

@@ -3,7 +3,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "foundation/m_rand.h"
+#include "foundation/maths/m_rand.h"
 #include "parts/flat/flat_emitter_data.h"
 #include "parts/flat/flat_particle_math.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/m_rand.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/m_rand.h"
+#include "foundation/maths/vector_math.h"
 
 namespace partsengine {
 

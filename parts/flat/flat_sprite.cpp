@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/flat/flat_data.h"
 #include "parts/flat/flat_engine.h"
 #include "parts/flat/flat_layer_graphic_view.h"

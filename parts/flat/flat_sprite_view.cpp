@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "foundation/path_functions.h"
+#include "foundation/text/path_functions.h"
 #include "foundation/contracts/surface_interface.h"
 #include "graphics/chipmunk/sprite.h"
 #include "parts/flat/flat_data.h"

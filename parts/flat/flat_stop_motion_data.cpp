@@ -1,6 +1,6 @@
 #include "parts/flat/flat_stop_motion_data.h"
 
-#include "foundation/file_image_analyser.h"
+#include "foundation/files/file_image_analyser.h"
 #include "parts/flat/flat_text.h"
 
 namespace partsengine {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/file_image_analyser.h"
+#include "foundation/files/file_image_analyser.h"
 
 namespace partsengine {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/text/sjis_literal.h"
 #include "parts/flat/flat_data.h"
 #include "parts/flat/flat_key_data_sound.h"
 #include "parts/flat/flat_layer_data.h"

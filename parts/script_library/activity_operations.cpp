@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "parts/activity_data.h"
 #include "parts/gui_engine.h"
 #include "parts/script_library/part_operation.h"

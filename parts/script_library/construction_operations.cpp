@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 
 #include "parts/3d_layer_sprite.h"
 #include "parts/construction_sprite.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 
 #include "parts/gui_component.h"
 #include "parts/gui_controller.h"

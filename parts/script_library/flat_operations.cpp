@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "parts/flat/flat_data.h"
 #include "parts/flat/flat_engine.h"
 #include "parts/flat/flat_layer_view.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "parts/cg_detection_sprite.h"
 #include "parts/cg_sprite.h"
 #include "parts/char_sprite_property.h"

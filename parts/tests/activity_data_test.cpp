@@ -1,8 +1,8 @@
 // Activities: parts and their relations by name, the named values, two loads
 // of one image, release with user values, damaged images.
 #include "parts/activity_data.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/activity_data_list.h"
 #include "parts/activity_part_store.h"
 #include "parts/tests/gui_fixture.h"

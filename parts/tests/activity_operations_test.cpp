@@ -11,7 +11,7 @@
 
 #include "data_files/qpk/qpk_factory.h"
 #include "foundation/app.h"
-#include "foundation/file_path.h"
+#include "foundation/files/file_path.h"
 #include "foundation/contracts/main_system_interfaces.h"
 #include "parts/gui_component.h"
 #include "parts/gui_engine.h"

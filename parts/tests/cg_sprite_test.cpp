@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/chipmunk/sprite.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "parts/cg_sprite.h"

@@ -2,7 +2,7 @@
 // build, against a small CPU model of each step.
 #include "parts/construction_sprite.h"
 #include "foundation/debug_printf.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/chipmunk/sprite.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "parts/ll_parts.h"

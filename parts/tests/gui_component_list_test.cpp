@@ -4,7 +4,7 @@
 #include <set>
 
 #include "foundation/app.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "parts/clipboard_wrapper.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/tests/recording_sprite.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "parts/tests/gui_fixture.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/text/sjis.h"

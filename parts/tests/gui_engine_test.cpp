@@ -7,8 +7,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "foundation/m_rand.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/maths/m_rand.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/tests/sprite_gl_support.h"
 #include "foundation/contracts/main_system_interfaces.h"
 #include "parts/gui_controller.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data_files/exstore/main_ex_file.h"
-#include "foundation/file_path.h"
+#include "foundation/files/file_path.h"
 #include "parts/motion_data_float_list.h"
 #include "parts/motion_data_int_list.h"
 #include "platform/text/sjis.h"

@@ -1,7 +1,7 @@
 // Movie sprites (a filled engine sprite) and 3D layers (an engine sprite with
 // a 3D draw plug-in bound) against a fake 3D engine that records its calls.
 #include "foundation/debug_printf.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/chipmunk/sprite.h"
 #include "parts/3d_layer_sprite.h"
 #include "parts/3d_plugin_host.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/m_rand.h"
+#include "foundation/maths/m_rand.h"
 #include "parts/gui_model.h"
 
 namespace {

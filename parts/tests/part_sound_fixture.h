@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/clock.h"
+#include "foundation/threads/clock.h"
 #include "parts/sound_manager.h"
 #include "sound/tests/engine_fixture.h"
 

@@ -8,8 +8,8 @@
 //                     blue of cell c = 20 x c + 5;
 //   "hgauge":         200 x 20, "vgauge": 20 x 200, opaque;
 //   "half32":         32 x 16, columns 0..15 opaque, 16..31 transparent.
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/projection.h"
 #include "parts/tests/sprite_fixture.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_wrapper.h"
 #include "parts/gui_controller_stack.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/tests/gui_fixture.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 #include "parts/ll_sprite.h"
 #include "parts/matrix_rotation.h"
 #include "parts/projection.h"

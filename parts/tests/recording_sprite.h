@@ -2,8 +2,8 @@
 
 // A part sprite that records what its holder asks of it, for tests of the
 // state slots and of the part record.
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/sprite.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include <climits>
 #include <gtest/gtest.h>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 
 #include "parts/projection.h"
 #include "parts/rectangle_detection_sprite.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <set>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "parts/gui_controller_stack.h"
 #include "parts/ll_parts.h"
 #include "parts/numeral_sprite.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/chipmunk/sprite.h"
 #include "parts/cg_sprite.h"
 #include "parts/projection.h"

@@ -1,6 +1,6 @@
 #include "parts/widgets/gui_button_model.h"
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace partsengine {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/change_count.h"
 #include "parts/char_sprite_property.h"
 #include "parts/widgets/gui_widget_model.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/char_sprite_property.h"
 #include "parts/widgets/gui_widget_model.h"
 

@@ -1,7 +1,7 @@
 #include "parts/widgets/gui_layout_box_model.h"
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 
 namespace partsengine {
 

@@ -1,8 +1,8 @@
 #include "parts/widgets/gui_multi_text_box_model.h"
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/text/sjis_literal.h"
 #include "parts/widgets/sjis_chars.h"
 
 namespace partsengine {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "parts/clipboard_wrapper.h"
 #include "parts/construction_sprite.h"

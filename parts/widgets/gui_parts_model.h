@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/change_count.h"
 #include "parts/widgets/gui_widget_model.h"
 

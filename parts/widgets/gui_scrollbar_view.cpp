@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/cgmanager/cg_manager.h"
 #include "parts/construction_sprite.h"
 #include "parts/gui_component.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "main_system/input_string.h"
 #include "parts/clipboard_wrapper.h"

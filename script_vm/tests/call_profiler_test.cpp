@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/debug_printf.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "hll_test_support.h"
 #include "script_vm/call_func_profiler.h"
 #include "script_vm/profiler_hot_key_input.h"

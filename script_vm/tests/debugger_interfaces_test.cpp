@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "vm_test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "script_vm/delegate_instructions.h"
 #include "script_vm/page_manager.h"
 #include "vm_test_support.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "foundation/file_functions.h"
+#include "foundation/files/file_functions.h"
 #include "saves_test_support.h"
 #include "script_vm/global_loader.h"
 #include "script_vm/global_saver.h"

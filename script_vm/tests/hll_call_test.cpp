@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "hll_test_support.h"
 #include "script_vm/hll_binder.h"
 #include "script_vm/library_table.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "script_vm/library_table.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "foundation/vm_error_dialog.h"
+#include "foundation/gui/vm_error_dialog.h"
 #include "saves_test_support.h"
 #include "script_vm/read_file.h"
 #include "script_vm/resume.h"

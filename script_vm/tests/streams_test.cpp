@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "foundation/fast_memory.h"
-#include "foundation/zlib_objects.h"
+#include "foundation/memory/fast_memory.h"
+#include "foundation/compression/zlib_objects.h"
 #include "script_vm/int_stack.h"
 #include "script_vm/memory_file_compress.h"
 #include "script_vm/memory_image_analyser.h"

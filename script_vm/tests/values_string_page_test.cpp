@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/text/sjis.h"
 #include "script_vm/page_manager.h"
 

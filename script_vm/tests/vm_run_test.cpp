@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "foundation/vm_error_dialog.h"
+#include "foundation/gui/vm_error_dialog.h"
 #include "script_vm/hll_binder.h"
 #include "script_vm/instruction_table.h"
 #include "script_vm/opcode_table.h"

@@ -10,7 +10,7 @@
 #include "data_files/exstore/main_ex_file.h"
 #include "data_files/qpk/qpk_factory.h"
 #include "foundation/app.h"
-#include "foundation/file_path.h"
+#include "foundation/files/file_path.h"
 #include "main_system/sound_volume_manager.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/text/sjis.h"

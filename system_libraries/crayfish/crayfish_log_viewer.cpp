@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/file_functions.h"
+#include "foundation/files/file_functions.h"
 #include "foundation/contracts/kolmx_path_interface.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/main_system_interfaces.h"
 #include "system_libraries/crayfish/window_pos_file.h"
 

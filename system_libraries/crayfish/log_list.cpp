@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/path_functions.h"
+#include "foundation/text/path_functions.h"
 
 namespace crayfish {
 

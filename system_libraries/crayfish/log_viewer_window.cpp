@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "foundation/file_functions.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/headless.h"
 #include "platform/dialog/message_box.h"
 #include "platform/window/scroll_bar.h"

@@ -3,9 +3,9 @@
 #include <ctime>
 #include <string>
 
-#include "foundation/menu.h"
-#include "foundation/window.h"
-#include "foundation/window_callback.h"
+#include "foundation/gui/menu.h"
+#include "foundation/gui/window.h"
+#include "foundation/gui/window_callback.h"
 #include "system_libraries/crayfish/text_view.h"
 #include "system_libraries/crayfish/window_h_scroll.h"
 #include "system_libraries/crayfish/window_v_scroll.h"

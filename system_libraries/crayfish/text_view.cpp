@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
 #include "system_libraries/crayfish/log_list.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/dib_surface.h"
-#include "foundation/font.h"
+#include "foundation/gui/dib_surface.h"
+#include "foundation/gui/font.h"
 #include "platform/handles.h"
 
 namespace crayfish {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "foundation/app.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "foundation/contracts/main_system_interfaces.h"
 #include "script_vm/vm_interface.h"
 #include "system_libraries/filedialog/open_file_dlg.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "foundation/path_functions.h"
+#include "foundation/text/path_functions.h"
 #include "platform/file/host_entry.h"
 
 namespace fileoperation {

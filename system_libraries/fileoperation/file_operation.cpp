@@ -3,10 +3,10 @@
 #include <climits>
 #include <cstdint>
 
-#include "foundation/file_functions.h"
-#include "foundation/find_file.h"
-#include "foundation/path_functions.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/find_file.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/string_wrapper.h"
 #include "platform/file/host_entry.h"
 #include "script_vm/vm_interface.h"
 #include "system_libraries/fileoperation/delete_folder.h"

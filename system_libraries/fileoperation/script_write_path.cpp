@@ -2,7 +2,7 @@
 
 #include "foundation/app.h"
 #include "foundation/debug_printf.h"
-#include "foundation/file_functions.h"
+#include "foundation/files/file_functions.h"
 #include "foundation/contracts/kolmx_path_interface.h"
 #include "foundation/contracts/main_system_interface.h"
 

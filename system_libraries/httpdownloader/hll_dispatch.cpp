@@ -1,5 +1,5 @@
 // The "HTTPDownloader" dispatcher and its text helpers.
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "platform/text/sjis.h"
 #include "system_libraries/httpdownloader/http_downloader.h"
 

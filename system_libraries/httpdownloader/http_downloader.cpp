@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/debug_printf.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "platform/net/http_transfer.h"
 
 namespace httpdownloader {

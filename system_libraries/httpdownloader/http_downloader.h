@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "foundation/event.h"
-#include "foundation/thread.h"
+#include "foundation/threads/event.h"
+#include "foundation/threads/thread.h"
 #include "script_vm/hll_cell.h"
 #include "script_vm/library_table.h"
 

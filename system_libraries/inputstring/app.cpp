@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "foundation/app.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "main_system/input_string.h"
 #include "foundation/contracts/main_system_interfaces.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "foundation/registry.h"
+#include "foundation/system/registry.h"
 #include "platform/text/sjis.h"
 
 namespace installinfo {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/m_rand.h"
+#include "foundation/maths/m_rand.h"
 #include "script_vm/vm_interface.h"
 
 namespace math {

@@ -8,7 +8,7 @@
 class IVMArray;
 
 // The "Math" script library: trigonometry in degrees, powers, logarithms,
-// min, max, swaps, the process-wide random generator (foundation/m_rand.h)
+// min, max, swaps, the process-wide random generator (foundation/maths/m_rand.h)
 // and a point on a Bézier curve. It has no object: the program entry
 // registers the dispatcher beside the generator.
 namespace math {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "foundation/file_functions.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "system_libraries/packed_save_file.h"
 #include "platform/file/host_path.h"
 

@@ -1,7 +1,7 @@
 #include "system_libraries/passregister/manager.h"
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 
 namespace passregister {
 

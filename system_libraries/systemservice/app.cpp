@@ -7,8 +7,8 @@
 
 #include "foundation/app.h"
 #include "foundation/contracts/dx_option_interface.h"
-#include "foundation/file_functions.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/string_wrapper.h"
 #include "foundation/contracts/surface_interface.h"
 #include "foundation/contracts/graph_engine_interface.h"
 #include "graphics/graph_interface.h"

@@ -4,8 +4,8 @@
 
 #include "foundation/app.h"
 #include "foundation/contracts/dx_option_interface.h"
-#include "foundation/file_functions.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/string_wrapper.h"
 #include "foundation/contracts/graph_engine_interface.h"
 #include "foundation/contracts/main_system_interfaces.h"
 #include "main_system/volume_valancer_interface.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "script_vm/tests/vm_test_support.h"
 #include "system_libraries/anteater/anteater_adv_engine.h"
 #include "testing/script_int_array.h"

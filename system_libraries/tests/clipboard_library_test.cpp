@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_wrapper.h"
 #include "system_libraries/clipboard_library.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "foundation/file_image_maker.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/text/sjis_literal.h"
 #include "system_libraries/commonsystemdata/common_system_data.h"
 #include "system_libraries/tests/kept_data_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_wrapper.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/dialog/message_box.h"
 #include "platform/dialog/save_file_dialog.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "platform/dialog/box_recorder.h"
 #include "system_libraries/tests/script_folders.h"
 #include "system_libraries/tests/string_array.h"

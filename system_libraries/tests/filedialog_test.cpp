@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "foundation/contracts/main_system_interfaces.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/dialog/save_file_dialog.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/clock.h"
+#include "foundation/threads/clock.h"
 #include "system_libraries/ibis_input_engine.h"
 #include "system_libraries/joystick.h"
 #include "system_libraries/tests/fake_game_controllers.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_wrapper.h"
 #include "main_system/input_method.h"
 #include "main_system/input_string.h"
 #include "system_libraries/inputstring/app.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_wrapper.h"
 #include "platform/system/registry_store.h"
 #include "system_libraries/installinfo/install_info.h"
 #include "testing/temp_folder.h"

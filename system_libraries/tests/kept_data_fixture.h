@@ -15,9 +15,9 @@
 
 #include "foundation/app.h"
 #include "foundation/contracts/compression_interface.h"
-#include "foundation/file_image_maker.h"
-#include "foundation/string_wrapper.h"
-#include "foundation/zlib_objects.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/text/string_wrapper.h"
+#include "foundation/compression/zlib_objects.h"
 #include "platform/dialog/box_recorder.h"
 #include "script_vm/hll_cell.h"
 #include "testing/temp_folder.h"

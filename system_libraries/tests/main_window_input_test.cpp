@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "foundation/clock.h"
-#include "foundation/file_functions.h"
-#include "foundation/path_functions.h"
+#include "foundation/threads/clock.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/path_functions.h"
 #include "main_system/main_system.h"
 #include "platform/window/window.h"
 #include "system_libraries/ibis_input_engine.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "foundation/m_rand.h"
+#include "foundation/maths/m_rand.h"
 #include "system_libraries/math/math_library.h"
 #include "testing/script_int_array.h"
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_maker.h"
 #include "system_libraries/msgskip/msg_skip.h"
 #include "system_libraries/tests/kept_data_fixture.h"
 

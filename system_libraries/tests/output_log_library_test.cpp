@@ -8,7 +8,7 @@
 
 #include "foundation/app.h"
 #include "foundation/output_log.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "system_libraries/outputlog/output_log_library.h"
 #include "testing/temp_folder.h"
 #include "testing/test_main_system.h"

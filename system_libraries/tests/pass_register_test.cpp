@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <set>
 
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_maker.h"
 #include "system_libraries/passregister/manager.h"
 #include "system_libraries/tests/kept_data_fixture.h"
 

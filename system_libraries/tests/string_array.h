@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "script_vm/vm_interface.h"
 
 namespace systemlibrariestest {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "graphics/tests/sprite_gl_support.h"

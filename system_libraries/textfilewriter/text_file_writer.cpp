@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/path_functions.h"
+#include "foundation/text/path_functions.h"
 #include "system_libraries/fileoperation/script_write_path.h"
 
 namespace textfilewriter {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/file.h"
+#include "foundation/files/file.h"
 #include "script_vm/hll_cell.h"
 #include "script_vm/library_table.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/file_functions.h"
+#include "foundation/files/file_functions.h"
 #include "system_libraries/save_paths.h"
 
 namespace vsfile {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "script_vm/hll_cell.h"
 #include "script_vm/library_table.h"
 

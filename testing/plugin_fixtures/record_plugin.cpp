@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "foundation/zlib_objects.h"
+#include "foundation/compression/zlib_objects.h"
 #include "foundation/contracts/main_system_interfaces.h"
 
 extern "C" __attribute__((visibility("default"))) void SetComponentSupplier(IComponentSupplier* supplier) {

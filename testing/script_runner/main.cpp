@@ -15,9 +15,9 @@
 #include <string>
 #include <system_error>
 
-#include "foundation/file_path.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/files/file_path.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "platform/file/host_path.h"
 #include "platform/text/sjis.h"
 #include "script_vm/jaffa_vm.h"

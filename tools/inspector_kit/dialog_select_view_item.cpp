@@ -1,6 +1,6 @@
 #include "tools/inspector_kit/dialog_select_view_item.h"
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace inspectorkit {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/string_functions.h"
+#include "foundation/text/string_functions.h"
 
 namespace inspectorkit {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/message_box.h"
 #include "platform/window/tool_window.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace dplogviewer {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/dib_surface.h"
-#include "foundation/font.h"
+#include "foundation/gui/dib_surface.h"
+#include "foundation/gui/font.h"
 #include "foundation/contracts/surface_interface.h"
 
 namespace dplogviewer {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "foundation/clipboard.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/system/clipboard.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/window.h"
 

@@ -1,7 +1,7 @@
 #include "tools/log_viewer/log_viewer.h"
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
 #include "system_libraries/filedialog/save_file_dlg.h"

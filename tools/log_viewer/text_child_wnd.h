@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/dib_surface.h"
+#include "foundation/gui/dib_surface.h"
 #include "platform/handles.h"
 #include "platform/window/scroll_bar.h"
 #include "tools/log_viewer/char_surface_manager.h"

@@ -1,6 +1,6 @@
 #include "tools/parts_inspector/dp_parts.h"
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace dpparts {
 

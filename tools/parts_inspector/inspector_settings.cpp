@@ -1,6 +1,6 @@
 #include "tools/parts_inspector/inspector_settings.h"
 
-#include "foundation/registry.h"
+#include "foundation/system/registry.h"
 
 namespace dpparts {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 
 namespace dpparts {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/dib_surface.h"
-#include "foundation/font.h"
+#include "foundation/gui/dib_surface.h"
+#include "foundation/gui/font.h"
 #include "platform/handles.h"
 
 namespace dpparts {

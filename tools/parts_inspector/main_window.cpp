@@ -1,6 +1,6 @@
 #include "tools/parts_inspector/main_window.h"
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/colour_dialog.h"
 #include "platform/dialog/message_box.h"
 #include "platform/window/status_bar.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/registry.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/system/registry.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 #include "parts/gui_component.h"
 #include "parts/gui_model.h"
 #include "parts/gui_view.h"

@@ -1,7 +1,7 @@
 #include "tools/parts_inspector/parts_page_counts.h"
 
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 #include "parts/gui_engine.h"
 #include "tools/parts_inspector/parts_list.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "parts/gui_engine.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/tool_window.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/dib_surface.h"
+#include "foundation/gui/dib_surface.h"
 #include "foundation/contracts/surface_interface.h"
 
 namespace dpparts {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 #include "foundation/contracts/surface_interface.h"
 #include "graphics/chipmunk/sprite.h"
 #include "platform/window/tool_window.h"

@@ -1,6 +1,6 @@
 #include "tools/parts_inspector/sprite_page.h"
 
-#include "foundation/registry.h"
+#include "foundation/system/registry.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/window.h"
 #include "tools/parts_inspector/inspector_settings.h"

@@ -1,7 +1,7 @@
 #include "tools/parts_inspector/tab_window.h"
 
-#include "foundation/registry.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/system/registry.h"
+#include "foundation/text/sjis_literal.h"
 #include "parts/gui_engine.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"

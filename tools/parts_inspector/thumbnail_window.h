@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/dib_surface.h"
+#include "foundation/gui/dib_surface.h"
 #include "tools/inspector_kit/window.h"
 #include "tools/parts_inspector/pixel_controller.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 #include "graphics/chipmunk/sprite.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/tool_bar.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/dib_surface.h"
-#include "foundation/font.h"
+#include "foundation/gui/dib_surface.h"
+#include "foundation/gui/font.h"
 #include "tools/inspector_kit/brush.h"
 #include "tools/inspector_kit/gui_scroll_bar.h"
 #include "tools/inspector_kit/gui_toolbar.h"

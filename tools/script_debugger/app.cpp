@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "foundation/file_functions.h"
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 
 namespace dpanalysis {
 

@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstring>
 
-#include "foundation/file_image_analyser.h"
+#include "foundation/files/file_image_analyser.h"
 #include "tools/script_debugger/shared_state.h"
 
 namespace dpanalysis {

@@ -1,8 +1,8 @@
 #include "tools/script_debugger/file_list_rows.h"
 
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 #include "tools/script_debugger/shared_state.h"
 
 namespace dpanalysis {

@@ -1,6 +1,6 @@
 #include "tools/script_debugger/func_stack_info.h"
 
-#include "foundation/function_display_name.h"
+#include "foundation/text/function_display_name.h"
 #include "tools/script_debugger/debug_vm.h"
 
 namespace dpanalysis {

@@ -2,7 +2,7 @@
 
 #include "foundation/contracts/kolm0_ini_interface.h"
 #include "foundation/app.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/window/window.h"
 
 namespace dpanalysis {

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "foundation/file_functions.h"
-#include "foundation/file_mapping.h"
-#include "foundation/path_functions.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/system/file_mapping.h"
+#include "foundation/text/path_functions.h"
 #include "platform/dialog/debug_output.h"
 #include "platform/system/outside_window.h"
 #include "tools/script_debugger/shared_state.h"

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/status_bar.h"
 #include "platform/window/window.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <optional>
 
-#include "foundation/i_memory.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/memory/i_memory.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
+#include "foundation/text/string_wrapper.h"
 
 namespace dpanalysis {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "foundation/font.h"
-#include "foundation/registry.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/gui/font.h"
+#include "foundation/system/registry.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "platform/dialog/message_box.h"
 #include "platform/window/status_bar.h"
 #include "platform/window/tool_bar.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "foundation/path_functions.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/window/window.h"
 #include "tools/script_debugger/shared_state.h"
 #include "tools/script_debugger/source_wnd.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/window/window.h"
 
 namespace dpanalysis {

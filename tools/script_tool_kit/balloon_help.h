@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/dib_surface.h"
-#include "foundation/font.h"
+#include "foundation/gui/dib_surface.h"
+#include "foundation/gui/font.h"
 #include "tools/script_tool_kit/kit_drawing.h"
 #include "tools/script_tool_kit/window.h"
 

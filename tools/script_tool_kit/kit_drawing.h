@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/dib_surface.h"
+#include "foundation/gui/dib_surface.h"
 #include "platform/handles.h"
 
 // Drawing helpers the kit's panes share. Their back buffers are 32-bit

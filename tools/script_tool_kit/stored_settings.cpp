@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/registry.h"
+#include "foundation/system/registry.h"
 #include "platform/window/window.h"
 
 namespace dpanalysis {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/window/window.h"
 #include "tools/script_tool_kit/stored_settings.h"
 

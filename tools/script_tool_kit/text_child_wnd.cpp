@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/window.h"
 

@@ -1,6 +1,6 @@
 #include "tools/sound_inspector/dialog_select_view_item.h"
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace dpsound {
 

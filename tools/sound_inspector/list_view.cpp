@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "foundation/path_functions.h"
+#include "foundation/text/path_functions.h"
 
 namespace dpsound {
 

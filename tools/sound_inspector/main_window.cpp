@@ -1,6 +1,6 @@
 #include "tools/sound_inspector/main_window.h"
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/window/tool_window.h"
 #include "tools/sound_inspector/dialog_select_view_item.h"
 #include "tools/sound_inspector/pane_drawing.h"

@@ -1,6 +1,6 @@
 #include "tools/sound_inspector/option_window.h"
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "tools/sound_inspector/pane_drawing.h"
 
 namespace dpsound {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/user_notice.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/user_notice.h"
 #include "platform/window/tool_window.h"
 
 namespace dpsound {

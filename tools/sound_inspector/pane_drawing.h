@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "foundation/dib_surface.h"
-#include "foundation/font.h"
+#include "foundation/gui/dib_surface.h"
+#include "foundation/gui/font.h"
 #include "platform/handles.h"
 
 // What the sound inspector's panes share: their font, a test switch that

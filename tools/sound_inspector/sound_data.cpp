@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 #include "sound/kiwi_sound_engine.h"
 
 namespace dpsound {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/window/tool_window.h"
 #include "tools/sound_inspector/pane_drawing.h"
 #include "tools/sound_inspector/sound_settings.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "foundation/app.h"
-#include "foundation/font.h"
+#include "foundation/gui/font.h"
 #include "foundation/contracts/kolm0_ini_interface.h"
 #include "foundation/contracts/main_system_interface.h"
-#include "foundation/path_functions.h"
-#include "foundation/registry.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/path_functions.h"
+#include "foundation/system/registry.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/message_box.h"
 #include "platform/window/status_bar.h"
 #include "platform/window/tool_bar.h"

@@ -1,6 +1,6 @@
 #include "tools/variable_viewer/check_box_window.h"
 
-#include "foundation/registry.h"
+#include "foundation/system/registry.h"
 #include "platform/window/window.h"
 #include "tools/script_tool_kit/kit_drawing.h"
 #include "tools/variable_viewer/check_box.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "foundation/dib_surface.h"
+#include "foundation/gui/dib_surface.h"
 #include "tools/script_tool_kit/window.h"
 
 namespace dpvariable {

@@ -1,6 +1,6 @@
 #include "tools/variable_viewer/inc_search_wnd.h"
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/window/window.h"
 #include "tools/variable_viewer/var_document.h"
 

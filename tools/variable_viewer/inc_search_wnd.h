@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "foundation/font.h"
+#include "foundation/gui/font.h"
 #include "platform/handles.h"
 #include "platform/window/messages.h"
 #include "tools/variable_viewer/search_edit.h"

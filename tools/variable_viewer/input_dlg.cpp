@@ -1,6 +1,6 @@
 #include "tools/variable_viewer/input_dlg.h"
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace dpvariable {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "foundation/registry.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/system/registry.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/message_box.h"
 #include "platform/window/window.h"
 #include "tools/variable_viewer/tab_window.h"

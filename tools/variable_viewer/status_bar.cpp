@@ -1,6 +1,6 @@
 #include "tools/variable_viewer/status_bar.h"
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/window/status_bar.h"
 #include "platform/window/window.h"
 

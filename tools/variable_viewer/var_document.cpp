@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "foundation/app.h"
-#include "foundation/file_functions.h"
-#include "foundation/function_display_name.h"
-#include "foundation/i_memory.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/text/function_display_name.h"
+#include "foundation/memory/i_memory.h"
 #include "foundation/contracts/main_system_interface.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace dpvariable {
 

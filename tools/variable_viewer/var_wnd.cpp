@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/i_memory.h"
-#include "foundation/string_functions.h"
+#include "foundation/memory/i_memory.h"
+#include "foundation/text/string_functions.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/window.h"
 #include "tools/variable_viewer/input_dlg.h"

@@ -24,7 +24,7 @@
 
 #include "app/tests/tool_game.h"
 #include "app/tests/x11/x11_shell.h"
-#include "foundation/registry.h"
+#include "foundation/system/registry.h"
 #include "testing/debug_groups_writer.h"
 #include "testing/debug_info_writer.h"
 #include "testing/recorded_output.h"

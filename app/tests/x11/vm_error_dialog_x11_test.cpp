@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/tests/x11/x11_shell.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/vm_error_dialog.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/gui/vm_error_dialog.h"
 #include "testing/golden_image.h"
 #include "testing/test_game.h"
 

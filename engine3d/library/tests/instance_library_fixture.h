@@ -16,7 +16,7 @@
 #include "engine3d/scene/seal_engine.h"
 #include "engine3d/scene/seal_model.h"
 #include "engine3d/scene/tests/module_fixture.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "foundation/contracts/main_system_interfaces.h"
 
 // The "SealEngine" library over the program's module and the scene fixture's

@@ -7,9 +7,9 @@
 #include "engine3d/library/tests/picking_test_support.h"
 #include "engine3d/resources/resource_manager.h"
 #include "engine3d/scene/instance.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/text/sjis_literal.h"
 #include "testing/script_int_array.h"
 
 namespace pickingtest {

@@ -6,7 +6,7 @@
 #include "engine3d/library/tests/motion_model_data_fixture.h"
 #include "engine3d/resources/motion.h"
 #include "engine3d/scene/seal_engine_module.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace motionmodeltest {
 namespace {

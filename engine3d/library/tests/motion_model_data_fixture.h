@@ -11,8 +11,8 @@
 #include "engine3d/library/seal_engine_library.h"
 #include "engine3d/scene/instance.h"
 #include "engine3d/scene/tests/module_fixture.h"
-#include "foundation/file_image_maker.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/text/string_wrapper.h"
 #include "foundation/contracts/main_system_interfaces.h"
 
 // The program's "SealEngine" module over the module fixture's fakes, in debug

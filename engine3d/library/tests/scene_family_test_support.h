@@ -10,7 +10,7 @@
 #include "engine3d/library/seal_engine_library.h"
 #include "engine3d/scene/seal_engine_module.h"
 #include "engine3d/scene/tests/module_fixture.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 
 // The program's module over the scene fixtures' fakes, with plug-in 0 live
 // and 1 released, and calls through the library's dispatcher built from

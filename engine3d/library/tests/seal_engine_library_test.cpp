@@ -7,7 +7,7 @@
 
 #include "engine3d/library/seal_engine_library.h"
 #include "engine3d/scene/tests/module_fixture.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "testing/library_listing.h"
 
 namespace {

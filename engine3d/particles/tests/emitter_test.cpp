@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine3d/particles/emitter.h"
-#include "foundation/m_rand.h"
+#include "foundation/maths/m_rand.h"
 #include "testing/image_writers.h"
 #include "testing/temp_folder.h"
 

@@ -18,7 +18,7 @@
 #include "engine3d/resources/tests/test_images.h"
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/instance.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "sound/wave_bank_interface.h"

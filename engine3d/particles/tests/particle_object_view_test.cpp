@@ -8,7 +8,7 @@
 #include "engine3d/particles/particle_effect.h"
 #include "engine3d/particles/particle_object_view.h"
 #include "engine3d/scene/instance.h"
-#include "foundation/m_rand.h"
+#include "foundation/maths/m_rand.h"
 
 namespace {
 

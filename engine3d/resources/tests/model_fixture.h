@@ -17,7 +17,7 @@
 #include "engine3d/resources/surface_texture_manager.h"
 #include "engine3d/resources/tests/test_images.h"
 #include "engine3d/scene/engine_error.h"
-#include "foundation/critical_section.h"
+#include "foundation/threads/critical_section.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "testing/mot_writer.h"

@@ -13,7 +13,7 @@
 #include "engine3d/resources/poly_object.h"
 #include "engine3d/resources/tests/model_fixture.h"
 #include "engine3d/scene/write_vertex_list.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 
 namespace modeltest {

@@ -12,7 +12,7 @@
 #include "engine3d/resources/resource_manager.h"
 #include "engine3d/resources/tests/test_images.h"
 #include "engine3d/scene/engine_error.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 #include "testing/mot_writer.h"
 #include "testing/temp_folder.h"

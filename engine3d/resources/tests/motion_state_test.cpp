@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 
 namespace {
 

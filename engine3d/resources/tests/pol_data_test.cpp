@@ -6,7 +6,7 @@
 
 #include "engine3d/resources/pol_data.h"
 #include "engine3d/scene/engine_error.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 #include "testing/pol_writer.h"
 

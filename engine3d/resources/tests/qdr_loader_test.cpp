@@ -5,7 +5,7 @@
 
 #include "engine3d/resources/qdr_loader.h"
 #include "engine3d/resources/tests/test_images.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 #include "testing/qdr_writer.h"
 #include "testing/temp_folder.h"

@@ -11,7 +11,7 @@
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/light_param_list.h"
 #include "foundation/contracts/debug_mode_interface.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/decode_cg_interface.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"

@@ -12,7 +12,7 @@
 #include "engine3d/resources/skeleton.h"
 #include "engine3d/resources/tests/test_images.h"
 #include "engine3d/scene/engine_error.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_maker.h"
 #include "platform/dialog/box_recorder.h"
 #include "testing/pol_writer.h"
 #include "testing/temp_folder.h"

@@ -17,7 +17,7 @@
 #include "engine3d/scene/renderer.h"
 #include "engine3d/scene/shader_manager.h"
 #include "engine3d/scene/tests/error_queue.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/surface_factory.h"
 #include "graphics/tests/engine_test_support.h"
 #include "platform/dialog/box_recorder.h"

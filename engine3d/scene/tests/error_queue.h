@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine3d/scene/engine_error.h"
-#include "foundation/critical_section.h"
+#include "foundation/threads/critical_section.h"
 
 namespace scenetest {
 

@@ -5,7 +5,7 @@
 #include "engine3d/particles/particle_effect.h"
 #include "engine3d/resources/motion.h"
 #include "engine3d/scene/tests/scene_fixture.h"
-#include "foundation/file_image_analyser.h"
+#include "foundation/files/file_image_analyser.h"
 
 namespace {
 

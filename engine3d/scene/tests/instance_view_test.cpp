@@ -16,7 +16,7 @@
 #include "engine3d/scene/instance_view_list.h"
 #include "engine3d/scene/sphere_volume_list.h"
 #include "engine3d/scene/tests/scene_view_fixture.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine3d/scene/shared_object.h"
 #include "engine3d/scene/worker_thread.h"
-#include "foundation/event.h"
+#include "foundation/threads/event.h"
 
 namespace {
 

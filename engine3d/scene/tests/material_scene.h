@@ -10,7 +10,7 @@
 
 #include "engine3d/scene/light_param_list.h"
 #include "engine3d/scene/renderer.h"
-#include "foundation/vector_math.h"
+#include "foundation/maths/vector_math.h"
 
 namespace scenetest {
 

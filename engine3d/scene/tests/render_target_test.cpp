@@ -7,7 +7,7 @@
 #include "engine3d/scene/engine_error.h"
 #include "engine3d/scene/render_target.h"
 #include "engine3d/scene/renderer.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/tests/engine_test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "engine3d/resources/motion_object.h"
 #include "engine3d/scene/instance.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "engine3d/scene/seal_view.h"
 #include "engine3d/scene/tests/scene_gl_fixture.h"
 #include "graphics/graph_engine.h"

@@ -12,7 +12,7 @@
 #include "engine3d/scene/tests/module_fixture.h"
 #include "engine3d/scene/tests/scene_view_fixture.h"
 #include "foundation/contracts/kolmx_path_interface.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "system_libraries/marmot/marmot_model_engine_interface.h"

@@ -9,10 +9,10 @@
 #include "engine3d/scene/seal_view.h"
 #include "engine3d/scene/tests/engine_fakes.h"
 #include "engine3d/scene/tests/scene_view_fixture.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
-#include "foundation/processor_features.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/system/processor_features.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace {
 

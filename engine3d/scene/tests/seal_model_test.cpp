@@ -8,7 +8,7 @@
 #include "engine3d/scene/light_param_list.h"
 #include "engine3d/scene/seal_model.h"
 #include "engine3d/scene/tests/scene_fixture.h"
-#include "foundation/file_image_analyser.h"
+#include "foundation/files/file_image_analyser.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine3d/scene/instance.h"
 #include "engine3d/scene/seal_view.h"
 #include "engine3d/scene/tests/scene_view_fixture.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine3d/scene/shader.h"
 #include "engine3d/scene/shader_manager.h"
 #include "engine3d/scene/tests/error_queue.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/surface_factory.h"
 #include "graphics/tests/engine_test_support.h"
 #include "testing/slk_writer.h"

@@ -12,7 +12,7 @@
 #include "engine3d/scene/shadow_map.h"
 #include "engine3d/scene/sphere_volume_list.h"
 #include "engine3d/scene/tests/error_queue.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/tests/engine_test_support.h"
 #include "testing/temp_folder.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine3d/scene/token_file.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <functional>
 
-#include "foundation/i_memory.h"
+#include "foundation/memory/i_memory.h"
 #include "foundation/contracts/surface_interface.h"
 #include "parts/flat/flat_emitter_data.h"
 #include "parts/flat/flat_key_data_graphic.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/engine_state_image.h"
 #include "parts/flat/flat_layer_view.h"
 #include "parts/flat/flat_sprite.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "foundation/i_memory.h"
+#include "foundation/memory/i_memory.h"
 #include "parts/flat/flat_engine.h"
 #include "parts/flat/tests/flat_cases.h"
 #include "parts/flat/tests/flat_fixture.h"

@@ -11,7 +11,7 @@
 
 #include "data_files/qpk/qpk_factory.h"
 #include "foundation/app.h"
-#include "foundation/file_path.h"
+#include "foundation/files/file_path.h"
 #include "graphics/decodecg/decode_cg.h"
 #include "graphics/surface_factory.h"
 #include "parts/flat/flat_data.h"

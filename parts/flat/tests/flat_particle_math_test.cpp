@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/m_rand.h"
+#include "foundation/maths/m_rand.h"
 #include "parts/flat/flat_emitter_data.h"
 #include "parts/flat/flat_particle_math.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "script_vm/hll_cell.h"
 #include "script_vm/vm_interface.h"
 

@@ -2,7 +2,7 @@
 // the library's dispatcher.
 #include <gtest/gtest.h>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "parts/gui_component.h"
 #include "parts/gui_controller_stack.h"
 #include "parts/gui_message_list.h"

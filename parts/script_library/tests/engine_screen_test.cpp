@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "parts/gui_engine.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/script_library/tests/cell_array.h"

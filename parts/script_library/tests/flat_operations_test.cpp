@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/debug_printf.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "foundation/contracts/surface_interface.h"
 #include "parts/flat/flat_engine.h"
 #include "parts/flat/flat_layer_graphic_view.h"

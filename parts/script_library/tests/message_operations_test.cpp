@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "parts/gui_engine.h"
 #include "parts/gui_message_list.h"
 #include "parts/gui_view_factory.h"

@@ -5,7 +5,7 @@
 
 #include <bit>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "parts/gui_controller_stack.h"
 #include "parts/gui_message_list.h"
 #include "parts/script_library/parts_engine_library.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "parts/gui_message_list.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/script_library/sub_operation.h"

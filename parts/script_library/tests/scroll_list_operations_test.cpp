@@ -5,7 +5,7 @@
 #include <bit>
 #include <memory>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "parts/gui_component.h"
 #include "parts/gui_controller_stack.h"
 #include "parts/gui_message_list.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "foundation/debug_printf.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_wrapper.h"
 #include "graphics/chipmunk/sprite.h"
 #include "parts/3d_plugin_host.h"
 #include "parts/construction_sprite.h"

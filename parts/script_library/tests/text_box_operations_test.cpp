@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_wrapper.h"
 #include "main_system/input_method.h"
 #include "main_system/input_string.h"
 #include "parts/gui_controller_stack.h"

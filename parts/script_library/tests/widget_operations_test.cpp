@@ -5,8 +5,8 @@
 #include <bit>
 #include <memory>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/string_wrapper.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_wrapper.h"
 #include "parts/gui_component.h"
 #include "parts/gui_controller_stack.h"
 #include "parts/gui_message_list.h"

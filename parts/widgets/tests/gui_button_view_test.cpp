@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 
 #include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_caption.h"

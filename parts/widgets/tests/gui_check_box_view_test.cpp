@@ -6,7 +6,7 @@
 #include <climits>
 #include <functional>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "parts/widgets/gui_check_box_view.h"
 #include "parts/widgets/gui_scrollbar_view.h"
 #include "parts/widgets/tests/widget_test_support.h"

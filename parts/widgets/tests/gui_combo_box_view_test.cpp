@@ -2,8 +2,8 @@
 // the focus tint, the save image and bad inputs.
 #include <gtest/gtest.h>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/ll_parts.h"
 #include "parts/text_sprite.h"
 #include "parts/widgets/gui_button_view.h"

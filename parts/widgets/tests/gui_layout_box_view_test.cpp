@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/widgets/gui_layout_box_view.h"
 

@@ -5,8 +5,8 @@
 #include <climits>
 #include <functional>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/ll_parts.h"
 #include "parts/text_sprite.h"
 #include "parts/widgets/gui_list_box_view.h"

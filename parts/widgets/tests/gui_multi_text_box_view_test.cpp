@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/clipboard.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/system/clipboard.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "graphics/tests/cg_test_support.h"
 #include "parts/construction_sprite.h"
 #include "parts/tests/gui_fixture.h"

@@ -9,9 +9,9 @@
 #include <functional>
 #include <limits>
 
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
+#include "foundation/text/sjis_literal.h"
 #include "parts/construction_sprite.h"
 #include "parts/ll_parts.h"
 #include "parts/widgets/gui_button_view.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/clipboard.h"
-#include "foundation/file_image_analyser.h"
-#include "foundation/file_image_maker.h"
+#include "foundation/system/clipboard.h"
+#include "foundation/files/file_image_analyser.h"
+#include "foundation/files/file_image_maker.h"
 #include "parts/char_sprite_property.h"
 #include "parts/clipboard_wrapper.h"
 #include "parts/construction_sprite.h"

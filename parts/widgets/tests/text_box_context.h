@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"

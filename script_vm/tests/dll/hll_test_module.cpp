@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 
 using Cell = std::uintptr_t;
 

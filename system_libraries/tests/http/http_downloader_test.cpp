@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "foundation/string_wrapper.h"
+#include "foundation/text/string_wrapper.h"
 #include "platform/text/sjis.h"
 #include "testing/http_server/http_test_server.h"
 #include "testing/time_scale.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 #include "tools/inspector_kit/dialog_select_view_item.h"
 #include "tools/inspector_kit/gui_scroll_bar.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 #include "tools/inspector_kit/kit_names.h"
 #include "tools/inspector_kit/tests/kit_fixture.h"

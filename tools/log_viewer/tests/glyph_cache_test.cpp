@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/dib_surface.h"
-#include "foundation/font.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/gui/dib_surface.h"
+#include "foundation/gui/font.h"
+#include "foundation/text/sjis_literal.h"
 #include "tools/log_viewer/char_surface_manager.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "foundation/debug_printf.h"
 #include "foundation/output_log.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/system/clipboard.h"
 #include "platform/window/scroll_bar.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "main_system/debug_plugin.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/window/tool_bar.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "tools/parts_inspector/list_view.h"
 
 namespace {

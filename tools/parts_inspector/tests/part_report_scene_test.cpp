@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "parts/3d_layer_sprite.h"
 #include "parts/3d_plugin_host.h"
 #include "parts/cg_sprite.h"

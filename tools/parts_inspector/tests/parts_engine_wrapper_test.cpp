@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "main_system/main_system.h"
 #include "parts/construction_sprite.h"
 #include "parts/construction_sprite_data.h"

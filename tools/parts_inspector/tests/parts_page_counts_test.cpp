@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 #include "parts/gui_component.h"
 #include "parts/gui_engine.h"
 #include "parts/gui_view_factory.h"

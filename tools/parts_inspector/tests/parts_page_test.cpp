@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "parts/gui_component.h"
 #include "parts/gui_engine.h"
 #include "parts/gui_view_factory.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "parts/gui_component.h"
 #include "parts/gui_engine.h"
 #include "parts/gui_view_factory.h"

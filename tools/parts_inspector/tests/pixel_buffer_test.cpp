@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/dib_surface.h"
+#include "foundation/gui/dib_surface.h"
 #include "testing/test_surface.h"
 #include "tools/parts_inspector/pixel_controller.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/status_bar.h"
 #include "tools/parts_inspector/dp_parts.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/function_display_name.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/function_display_name.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 #include "testing/debug_info_writer.h"
 #include "tools/script_debugger/address_map.h"
 #include "tools/script_debugger/breakpoint_list.h"

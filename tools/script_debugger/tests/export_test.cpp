@@ -9,7 +9,7 @@
 #include <iterator>
 #include <thread>
 
-#include "foundation/file_mapping.h"
+#include "foundation/system/file_mapping.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/system/outside_window.h"
 #include "platform/system/shared_memory.h"

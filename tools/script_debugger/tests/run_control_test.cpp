@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "debugger_fixture.h"
-#include "foundation/sjis_literal.h"
-#include "foundation/string_functions.h"
+#include "foundation/text/sjis_literal.h"
+#include "foundation/text/string_functions.h"
 #include "tools/script_debugger/breakpoint_list.h"
 
 namespace dpanalysis::test {

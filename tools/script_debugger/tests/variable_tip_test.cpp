@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "debugger_fixture.h"
-#include "foundation/i_memory.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/memory/i_memory.h"
+#include "foundation/text/sjis_literal.h"
 #include "tools/script_debugger/variable_tip.h"
 
 namespace dpanalysis::test {

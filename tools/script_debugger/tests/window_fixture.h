@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/registry.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/system/registry.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/window/host_event.h"
 #include "platform/window/messages.h"
 #include "platform/window/tool_window.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "foundation/string_functions.h"
+#include "foundation/text/string_functions.h"
 #include "platform/window/status_bar.h"
 #include "platform/window/tool_bar.h"
 #include "tools/script_debugger/run_commands.h"

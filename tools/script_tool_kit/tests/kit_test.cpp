@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 #include "tools/script_tool_kit/balloon_help.h"
 #include "tools/script_tool_kit/browse_folder_dlg.h"

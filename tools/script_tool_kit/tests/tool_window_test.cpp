@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/window/status_bar.h"
 #include "platform/window/tool_bar.h"
 #include "platform/window/tool_window.h"

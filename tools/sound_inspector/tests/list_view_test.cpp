@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "tools/sound_inspector/list_view.h"
 #include "tools/sound_inspector/pane_drawing.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "main_system/debug_plugin.h"
 #include "platform/audio/audio_buffer.h"
 #include "platform/dialog/box_recorder.h"

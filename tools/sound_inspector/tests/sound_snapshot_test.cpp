@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data_files/exstore/main_ex_file.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "sound/direct_sound.h"
 #include "sound/kiwi_sound_engine.h"
 #include "sound/tests/engine_fixture.h"

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "foundation/app.h"
-#include "foundation/file_functions.h"
-#include "foundation/i_memory.h"
+#include "foundation/files/file_functions.h"
+#include "foundation/memory/i_memory.h"
 #include "foundation/contracts/main_system_interface.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 #include "script_vm/delegate_instructions.h"
 #include "script_vm/page_manager.h"

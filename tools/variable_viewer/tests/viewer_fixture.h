@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/registry.h"
-#include "foundation/sjis_literal.h"
+#include "foundation/system/registry.h"
+#include "foundation/text/sjis_literal.h"
 #include "platform/dialog/box_recorder.h"
 #include "platform/window/window.h"
 #include "script_vm/page_manager.h"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "foundation/contracts/compression_interface.h"
+#include "foundation/threads/ref_counter.h"
+
+namespace nutria {
+
+// Deflate at a fixed level (-1 zlib's default, 0 stored ... 9 smallest) with a
+// 15-bit window, memory level 8 and the default strategy.
+class CZlibCompressor : public ICompressor {
+public:
+    explicit CZlibCompressor(int level) : m_level(level) {}
+
+    int AddRef() override;
+    int Release() override;
+    IMemory* Compress(const void* source, std::size_t size) override;
+
+    int GetLevel() const { return m_level; }
+
+protected:
+    ~CZlibCompressor() override = default;
+
+private:
+    thread::CRefCounter m_refs;
+    int m_level;
+};
+
+}  // namespace nutria

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "foundation/contracts/compression_interface.h"
+#include "foundation/threads/ref_counter.h"
+
+namespace nutria {
+
+// Inflates a zlib stream (header and Adler-32 check) in one finishing call.
+class CZlibDecompressor : public IDecompressor {
+public:
+    CZlibDecompressor() = default;
+
+    int AddRef() override;
+    int Release() override;
+    bool Decompress(void* destination, std::size_t destinationSize, const void* source,
+                    std::size_t sourceSize) override;
+
+protected:
+    ~CZlibDecompressor() override = default;
+
+private:
+    thread::CRefCounter m_refs;
+};
+
+}  // namespace nutria
