@@ -18,13 +18,13 @@
 #include "main_system/services/l_timer.h"
 #include "main_system/startup/load_dll.h"
 #include "main_system/window/main_window.h"
-#include "main_system/window/main_window_host.h"
 #include "main_system/window/mouse_cursor_pos.h"
 #include "main_system/debug/profiler_hot_keys.h"
 #include "main_system/services/set_callback.h"
 #include "main_system/settings/sound_volume_manager.h"
 #include "main_system/startup/vm.h"
 #include "foundation/contracts/main_system_services.h"
+#include "main_system/window/main_window_host.h"
 
 namespace kolm0 {
 

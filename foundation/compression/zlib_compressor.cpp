@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "foundation/memory/i_memory.h"
+
 namespace nutria {
 
 int CZlibCompressor::AddRef() {

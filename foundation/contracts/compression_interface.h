@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "foundation/memory/i_memory.h"
 #include "foundation/contracts/interface.h"
+#include "foundation/contracts/memory_interface.h"
 
 // Turns a byte range into a new block holding one zlib stream.
 class ICompressor : public IInterface {

@@ -17,7 +17,6 @@
 #include "main_system/input/hide_mouse_cursor_by_game_proxy.h"
 #include "main_system/window/input_device.h"
 #include "main_system/input/input_string.h"
-#include "main_system/window/main_window_host.h"
 #include "main_system/window/main_window_proxy.h"
 #include "main_system/input/mouse_cursor_config_proxy.h"
 #include "main_system/input/mouse_wheel.h"
@@ -30,6 +29,7 @@
 #include "main_system/settings/window_setting.h"
 #include "main_system/settings/window_setting_proxy.h"
 #include "foundation/contracts/main_system_services.h"
+#include "main_system/window/main_window_host.h"
 
 namespace kolm0 {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "main_system/window/main_window_host.h"
 #include "foundation/contracts/main_system_services.h"
+#include "main_system/window/main_window_host.h"
 
 namespace kolm0 {
 
