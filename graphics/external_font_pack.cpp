@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/compression/zlib_stream.h"
+
 namespace chipmunk {
 namespace {
 
@@ -58,7 +60,6 @@ CExternalFontPack::~CExternalFontPack() {
 }
 
 void CExternalFontPack::Close() {
-    m_inflater.Release();
     m_fonts.clear();
     if (m_file.IsOpen())
         m_file.Close();
@@ -66,7 +67,7 @@ void CExternalFontPack::Close() {
 
 bool CExternalFontPack::Open(const std::string& path) {
     Close();
-    if (!m_file.Open(path) || !m_inflater.Init())
+    if (!m_file.Open(path))
         return false;
     std::uint8_t header[kHeaderBytes];
     if (!m_file.Read(header, kHeaderBytes))
@@ -175,7 +176,7 @@ bool CExternalFontPack::ReadGlyph(int font, std::uint32_t key, int code, int& wi
     if (outBytes > std::uint64_t{glyph->m_length} * 1032 + 64)
         return false;
     bitmap.assign(outBytes, 0);
-    if (!m_inflater.Decompress(bitmap.data(), bitmap.size(), packed.data(), packed.size()))
+    if (!nutria::InflateZlibStreamExactly(bitmap.data(), bitmap.size(), packed.data(), packed.size()))
         return false;
     width = glyph->m_width;
     return true;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "foundation/files/file.h"
-#include "graphics/zlib_decompressor.h"
 
 namespace chipmunk {
 
@@ -67,7 +66,6 @@ private:
 
     filesystem::CFile m_file;
     std::vector<CExternalFont> m_fonts;
-    CZlibDecompressor m_inflater;
 };
 
 }  // namespace chipmunk

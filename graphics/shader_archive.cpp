@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "foundation/contracts/compression_interface.h"
 #include "foundation/files/file.h"
-#include "foundation/compression/zlib_objects.h"
+#include "foundation/compression/zlib_stream.h"
 
 namespace graphengine {
 
@@ -34,10 +33,6 @@ void CShaderArchive::Forget() {
     m_bytes.clear();
     m_bytes.shrink_to_fit();
     m_index.clear();
-    if (m_decompressor) {
-        m_decompressor->Release();
-        m_decompressor = nullptr;
-    }
 }
 
 bool CShaderArchive::ParseIndex(const std::uint8_t* index, std::size_t length) {
@@ -63,11 +58,6 @@ bool CShaderArchive::ParseIndex(const std::uint8_t* index, std::size_t length) {
     return true;
 }
 
-bool CShaderArchive::MakeDecompressor() {
-    m_decompressor = nutria::CreateZlibDecompressor();
-    return m_decompressor != nullptr;
-}
-
 bool CShaderArchive::LoadFile(const std::string& path) {
     Forget();
     filesystem::CFile file;
@@ -87,7 +77,7 @@ bool CShaderArchive::LoadFile(const std::string& path) {
     std::vector<std::uint8_t> index(static_cast<std::size_t>(indexLength));
     if (!file.Read(index.data(), static_cast<std::uint32_t>(index.size())))
         return false;
-    if (!ParseIndex(index.data(), index.size()) || !MakeDecompressor()) {
+    if (!ParseIndex(index.data(), index.size())) {
         Forget();
         return false;
     }
@@ -110,8 +100,7 @@ bool CShaderArchive::LoadMemory(const void* bytes, std::size_t size) {
         return true;
     if (static_cast<std::uint64_t>(indexLength) > size - kShaderArchiveHeaderSize)
         return false;
-    if (!ParseIndex(data + kShaderArchiveHeaderSize, static_cast<std::size_t>(indexLength)) ||
-        !MakeDecompressor()) {
+    if (!ParseIndex(data + kShaderArchiveHeaderSize, static_cast<std::size_t>(indexLength))) {
         Forget();
         return false;
     }
@@ -159,7 +148,7 @@ bool CShaderArchive::Read(std::uint32_t key, std::vector<std::uint8_t>& out) {
     }
     if (entry.kind != kShaderEntryZlib)
         return false;
-    if (entry.unpackedSize < 1 || !m_decompressor)
+    if (entry.unpackedSize < 1)
         return false;
     if (static_cast<std::uint64_t>(entry.unpackedSize) >
         kShaderMaxInflateRatio * static_cast<std::uint64_t>(entry.storedSize))
@@ -168,9 +157,8 @@ bool CShaderArchive::Read(std::uint32_t key, std::vector<std::uint8_t>& out) {
     if (!ReadStored(entry, stored))
         return false;
     std::vector<std::uint8_t> unpacked(static_cast<std::size_t>(entry.unpackedSize));
-    // The decompressor answers true only when the stream ends exactly at the
-    // unpacked size.
-    if (!m_decompressor->Decompress(unpacked.data(), unpacked.size(), stored.data(), stored.size()))
+    // The stream must end exactly at the unpacked size.
+    if (!nutria::InflateZlibStreamExactly(unpacked.data(), unpacked.size(), stored.data(), stored.size()))
         return false;
     out = std::move(unpacked);
     return true;

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-class IDecompressor;
-
 namespace graphengine {
 
 // "SLK" shader archives: a 12-byte header (magic "SLK\0", version, index
@@ -62,7 +60,6 @@ private:
     void Forget();
     // Fills the index from `length` bytes; false when the entries do not fit.
     bool ParseIndex(const std::uint8_t* index, std::size_t length);
-    bool MakeDecompressor();
     // The entry's stored bytes from the file or the memory copy, after the
     // entry was checked to lie inside the archive.
     bool ReadStored(const Entry& entry, std::vector<std::uint8_t>& stored) const;
@@ -71,7 +68,6 @@ private:
     std::string m_path;
     std::vector<std::uint8_t> m_bytes;
     std::map<std::uint32_t, Entry> m_index;
-    IDecompressor* m_decompressor = nullptr;
 };
 
 }  // namespace graphengine

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "foundation/compression/zlib_objects.h"
+#include "foundation/compression/zlib_stream.h"
 #include "script_vm/vm_interface.h"
 
 namespace partsengine {
@@ -32,13 +32,7 @@ bool PackImage(const std::vector<std::uint8_t>& image, std::vector<std::uint8_t>
     if (static_cast<std::int64_t>(image.size()) > kMaxUnpackedImageSize) {
         return false;  // it could never be read back
     }
-    auto* compressor =
-        static_cast<ICompressor*>(nutria::CreateZlibObject(nutria::kIID_ZlibCompressorDefault));
-    if (!compressor) {
-        return false;
-    }
-    IMemory* stream = compressor->Compress(image.data(), image.size());
-    compressor->Release();
+    IMemory* stream = nutria::DeflateZlibStream(nutria::kZlibDefaultLevel, image.data(), image.size());
     if (!stream) {
         return false;
     }
@@ -62,17 +56,11 @@ bool UnpackImage(const std::uint8_t* packed, std::size_t size, std::vector<std::
     if (declared < 0 || declared > kMaxUnpackedImageSize || declared > kMaxInflateRatio * streamSize) {
         return false;
     }
-    IDecompressor* decompressor = nutria::CreateZlibDecompressor();
-    if (!decompressor) {
-        return false;
-    }
     std::vector<std::uint8_t> out(static_cast<std::size_t>(declared));
-    // The decompressor answers true only for a whole stream that fills the
-    // buffer exactly: a short stream fails.
-    const bool ok =
-        decompressor->Decompress(out.data(), out.size(), packed + 4, static_cast<std::size_t>(streamSize));
-    decompressor->Release();
-    if (!ok) {
+    // Only a whole stream that fills the buffer exactly is taken: a short
+    // stream fails.
+    if (!nutria::InflateZlibStreamExactly(out.data(), out.size(), packed + 4,
+                                          static_cast<std::size_t>(streamSize))) {
         return false;
     }
     image.swap(out);

@@ -2,11 +2,10 @@
 
 #include <cstring>
 
-#include "foundation/contracts/compression_interface.h"
 #include "foundation/files/file_functions.h"
 #include "foundation/files/file_image_analyser.h"
 #include "foundation/files/file_image_maker.h"
-#include "foundation/compression/zlib_objects.h"
+#include "foundation/compression/zlib_stream.h"
 
 namespace savedata {
 
@@ -27,14 +26,9 @@ UnpackResult UnpackSaveFile(const std::vector<std::uint8_t>& file, const char* m
     if (imageSize > kMaxImageSize || imageSize > kMaxInflateRatio * streamSize ||
         reader.GetRemaining() < static_cast<std::size_t>(streamSize))
         return UnpackResult::Bad;
-    IDecompressor* decompressor = nutria::CreateZlibDecompressor();
-    if (!decompressor)
-        return UnpackResult::Bad;
     std::vector<std::uint8_t> inflated(static_cast<std::size_t>(imageSize));
-    const bool ok = decompressor->Decompress(inflated.data(), inflated.size(), reader.GetCursor(),
-                                             static_cast<std::size_t>(streamSize));
-    decompressor->Release();
-    if (!ok)
+    if (!nutria::InflateZlibStreamExactly(inflated.data(), inflated.size(), reader.GetCursor(),
+                                          static_cast<std::size_t>(streamSize)))
         return UnpackResult::Bad;
     image.swap(inflated);
     return UnpackResult::Image;
@@ -42,12 +36,7 @@ UnpackResult UnpackSaveFile(const std::vector<std::uint8_t>& file, const char* m
 
 bool PackSaveFile(const std::vector<std::uint8_t>& image, const char* magic,
                   std::vector<std::uint8_t>& file) {
-    auto* compressor =
-        static_cast<ICompressor*>(nutria::CreateZlibObject(nutria::kIID_ZlibCompressorSmallest));
-    if (!compressor)
-        return false;
-    IMemory* stream = compressor->Compress(image.data(), image.size());
-    compressor->Release();
+    IMemory* stream = nutria::DeflateZlibStream(nutria::kZlibSmallestLevel, image.data(), image.size());
     if (!stream)
         return false;
     fileimage::CFileImageMaker writer;

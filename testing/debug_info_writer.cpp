@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "foundation/files/file_image_maker.h"
-#include "foundation/memory/i_memory.h"
-#include "foundation/compression/zlib_objects.h"
+#include "testing/writer_support.h"
 
 namespace testsupport {
 namespace {
@@ -32,21 +31,6 @@ void WriteFunction(fileimage::CFileImageMaker& out, const DebugFunction& functio
     }
     out.WriteString(function.file);
     out.WriteInt(function.line);
-}
-
-std::vector<std::uint8_t> Pack(const std::vector<std::uint8_t>& body) {
-    ICompressor* compressor =
-        static_cast<ICompressor*>(nutria::CreateZlibObject(nutria::kIID_ZlibCompressorDefault));
-    IMemory* packed = compressor ? compressor->Compress(body.data(), body.size()) : nullptr;
-    std::vector<std::uint8_t> bytes;
-    if (packed) {
-        const auto* data = static_cast<const std::uint8_t*>(packed->GetBuffer());
-        bytes.assign(data, data + packed->GetSize());
-        packed->Release();
-    }
-    if (compressor)
-        compressor->Release();
-    return bytes;
 }
 
 }  // namespace
@@ -114,7 +98,7 @@ std::vector<std::uint8_t> BuildDebugBody(const DebugInfoDescription& d) {
 
 std::vector<std::uint8_t> BuildDebugInfo(const DebugInfoDescription& d) {
     const std::vector<std::uint8_t> body = BuildDebugBody(d);
-    std::vector<std::uint8_t> packed = Pack(body);
+    std::vector<std::uint8_t> packed = ZlibCompress(body);
     if (d.damageStream && packed.size() > 6) {
         for (std::size_t i = 2; i < packed.size() - 4; i += 3)
             packed[i] ^= 0x5A;

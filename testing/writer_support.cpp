@@ -2,8 +2,7 @@
 
 #include <fstream>
 
-#include "foundation/contracts/compression_interface.h"
-#include "foundation/compression/zlib_objects.h"
+#include "foundation/compression/zlib_stream.h"
 
 namespace testsupport {
 
@@ -16,12 +15,7 @@ bool WriteHostFile(const std::string& hostPath, const std::vector<std::uint8_t>&
 }
 
 std::vector<std::uint8_t> ZlibCompress(const std::vector<std::uint8_t>& bytes) {
-    auto* compressor =
-        static_cast<ICompressor*>(nutria::CreateZlibObject(nutria::kIID_ZlibCompressorDefault));
-    if (!compressor)
-        return {};
-    IMemory* block = compressor->Compress(bytes.data(), bytes.size());
-    compressor->Release();
+    IMemory* block = nutria::DeflateZlibStream(nutria::kZlibDefaultLevel, bytes.data(), bytes.size());
     if (!block)
         return {};
     std::vector<std::uint8_t> result(block->GetBuffer(), block->GetBuffer() + block->GetSize());

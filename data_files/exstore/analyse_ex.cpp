@@ -5,10 +5,10 @@
 
 #include "data_files/ex/define_data_factory.h"
 #include "data_files/ex/nested_formats.h"
-#include "data_files/exstore/zlib_decompressor.h"
 #include "foundation/files/file_image_analyser.h"
 #include "foundation/text/sjis_literal.h"
 #include "foundation/gui/user_notice.h"
+#include "foundation/compression/zlib_stream.h"
 
 namespace exfile {
 
@@ -115,7 +115,7 @@ bool CAnalyseEX::Analyse(const std::uint8_t* image, std::size_t size, CDefineDat
     } catch (const std::bad_alloc&) {
         return ShowDataFailure();
     }
-    if (!CZlibDecompressor().Decompress(records.data(), records.size(), packed.data(), packed.size()))
+    if (!nutria::InflateZlibStreamExactly(records.data(), records.size(), packed.data(), packed.size()))
         return ShowDataFailure();
 
     Reader body(records);

@@ -9,7 +9,7 @@
 #include "foundation/files/file.h"
 #include "foundation/text/sjis_literal.h"
 #include "foundation/text/string_functions.h"
-#include "foundation/compression/zlib_objects.h"
+#include "foundation/compression/zlib_stream.h"
 
 namespace qpkfactory {
 
@@ -143,12 +143,7 @@ bool CQPKFile::ParseHeader(filesystem::CFile& file, std::vector<std::uint8_t>& t
 
     // A stream that fails or inflates to less than the announced size is a
     // damaged table: parsing the zero filler instead would invent entries.
-    IDecompressor* decompressor = nutria::CreateZlibDecompressor();
-    if (decompressor == nullptr)
-        return false;
-    const bool inflated = decompressor->Decompress(table.data(), table.size(), packed.data(), packed.size());
-    decompressor->Release();
-    return inflated;
+    return nutria::InflateZlibStreamExactly(table.data(), table.size(), packed.data(), packed.size());
 }
 
 bool CQPKFile::ParseEntry(const std::vector<std::uint8_t>& table, std::int64_t& position,

@@ -7,7 +7,7 @@
 #include "foundation/debug_printf.h"
 #include "foundation/files/file.h"
 #include "foundation/text/path_functions.h"
-#include "foundation/compression/zlib_decompressor.h"
+#include "foundation/compression/zlib_stream.h"
 
 namespace sealengine {
 
@@ -64,15 +64,10 @@ std::string CQDRLoader::DecodeName(const std::string& stored) {
 void CQDRLoader::Clear() {
     m_entries.clear();
     m_path.clear();
-    if (m_decompressor) {
-        m_decompressor->Release();
-        m_decompressor = nullptr;
-    }
 }
 
 bool CQDRLoader::Open(const std::string& path) {
     Clear();
-    m_decompressor = new nutria::CZlibDecompressor();
     filesystem::CFile file;
     if (!file.Open(path)) {
         Refuse(path, "cannot be opened");
@@ -156,7 +151,7 @@ IMemory* CQDRLoader::Get(const std::string& name) {
 }
 
 IMemory* CQDRLoader::ReadCompressed(const std::string& name, const CQDRData& entry) {
-    if (!m_decompressor || m_path.empty())
+    if (m_path.empty())
         return nullptr;
     filesystem::CFile file;
     if (!file.Open(m_path)) {
@@ -196,7 +191,7 @@ IMemory* CQDRLoader::ReadCompressed(const std::string& name, const CQDRData& ent
         return nullptr;
     }
     // The stream must fill the block exactly.
-    if (!m_decompressor->Decompress(block->GetBuffer(), unpacked, source.data(), source.size())) {
+    if (!nutria::InflateZlibStreamExactly(block->GetBuffer(), unpacked, source.data(), source.size())) {
         RefuseEntry(m_path, name, "the packed body does not inflate to its unpacked size");
         block->Release();
         return nullptr;

@@ -7,8 +7,6 @@
 #include "foundation/threads/critical_section.h"
 #include "foundation/memory/i_memory.h"
 
-class IDecompressor;
-
 namespace sealengine {
 
 // Reads the entry table of the 3D data archive ("Data\3DData.red") once and
@@ -50,7 +48,6 @@ private:
     IMemory* ReadStored(const std::string& name, const CQDRData& entry);
 
     thread::CCriticalSection m_section;
-    IDecompressor* m_decompressor = nullptr;
     std::string m_path;
     std::map<std::string, CQDRData> m_entries;
 };

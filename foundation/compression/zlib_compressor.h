@@ -5,8 +5,8 @@
 
 namespace nutria {
 
-// Deflate at a fixed level (-1 zlib's default, 0 stored ... 9 smallest) with a
-// 15-bit window, memory level 8 and the default strategy.
+// The compressor object handed out by id: deflates at a fixed level (-1 zlib's
+// default, 0 stored ... 9 smallest) through DeflateZlibStream (zlib_stream.h).
 class CZlibCompressor : public ICompressor {
 public:
     explicit CZlibCompressor(int level) : m_level(level) {}

@@ -5,7 +5,8 @@
 
 namespace nutria {
 
-// Inflates a zlib stream (header and Adler-32 check) in one finishing call.
+// The decompressor object handed out by id: inflates through
+// InflateZlibStreamExactly (zlib_stream.h).
 class CZlibDecompressor : public IDecompressor {
 public:
     CZlibDecompressor() = default;

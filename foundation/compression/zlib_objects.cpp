@@ -4,6 +4,7 @@
 
 #include "foundation/compression/zlib_compressor.h"
 #include "foundation/compression/zlib_decompressor.h"
+#include "foundation/compression/zlib_stream.h"
 
 namespace nutria {
 
@@ -15,10 +16,10 @@ struct CompressorLevel {
 };
 
 constexpr CompressorLevel kCompressorLevels[] = {
-    {kIID_ZlibCompressorDefault, -1},
-    {kIID_ZlibCompressorFastest, 1},
-    {kIID_ZlibCompressorSmallest, 9},
-    {kIID_ZlibCompressorStored, 0},
+    {kIID_ZlibCompressorDefault, kZlibDefaultLevel},
+    {kIID_ZlibCompressorFastest, kZlibFastestLevel},
+    {kIID_ZlibCompressorSmallest, kZlibSmallestLevel},
+    {kIID_ZlibCompressorStored, kZlibStoredLevel},
 };
 
 }  // namespace

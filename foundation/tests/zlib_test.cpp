@@ -4,12 +4,14 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "foundation/contracts/main_system_interface.h"
 #include "foundation/compression/zlib_compressor.h"
 #include "foundation/compression/zlib_decompressor.h"
 #include "foundation/compression/zlib_objects.h"
+#include "foundation/compression/zlib_stream.h"
 
 namespace {
 
@@ -233,6 +235,22 @@ TEST_F(ZlibDamage, OutputMustFillTheDestinationExactly) {
     }
     EXPECT_TRUE(Inflate(m_stream, m_data.size()));
     EXPECT_TRUE(GuardIntact(m_data.size()));
+}
+
+// Without the exact rule a stream that ends early is taken and its length
+// answered (the debug information reader relies on it); one with more to give
+// than the destination holds still fails.
+TEST_F(ZlibDamage, InflateAnswersTheLengthOfAStreamThatEndsEarly) {
+    const std::size_t roomy = m_data.size() + 4096;
+    m_out.assign(roomy + kGuard, 0xCD);
+    const std::optional<std::size_t> produced =
+        nutria::InflateZlibStream(m_out.data(), roomy, m_stream.data(), m_stream.size());
+    ASSERT_TRUE(produced.has_value());
+    EXPECT_EQ(*produced, m_data.size());
+    EXPECT_TRUE(std::equal(m_data.begin(), m_data.end(), m_out.begin()));
+    EXPECT_FALSE(
+        nutria::InflateZlibStream(m_out.data(), m_data.size() - 1, m_stream.data(), m_stream.size()));
+    EXPECT_TRUE(GuardIntact(roomy));
 }
 
 TEST(Zlib, DecompressRefusesBadArguments) {

@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "foundation/compression/zlib_compressor.h"
+#include "foundation/compression/zlib_stream.h"
 #include "graphics/encodecg/bmp_info.h"
 
 namespace encodecg {
@@ -27,11 +27,7 @@ inline std::uint8_t Stored(const std::uint8_t* p, int x, int y, std::int64_t pit
 
 // Deflates at level 9, window 15, memory level 8, default strategy.
 bool Deflate(const std::vector<std::uint8_t>& plane, std::vector<std::uint8_t>& out) {
-    auto* compressor = new (std::nothrow) nutria::CZlibCompressor(9);
-    if (!compressor)
-        return false;
-    IMemory* block = compressor->Compress(plane.data(), plane.size());
-    compressor->Release();
+    IMemory* block = nutria::DeflateZlibStream(nutria::kZlibSmallestLevel, plane.data(), plane.size());
     if (!block)
         return false;
     out.assign(block->GetBuffer(), block->GetBuffer() + block->GetSize());

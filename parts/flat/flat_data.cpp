@@ -12,7 +12,7 @@
 #include "foundation/contracts/main_system_interface.h"
 #include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/surface_interface.h"
-#include "foundation/compression/zlib_objects.h"
+#include "foundation/compression/zlib_stream.h"
 #include "graphics/decode_cg_interface.h"
 #include "parts/flat/flat_emitter_data.h"
 #include "parts/flat/flat_layer_data.h"
@@ -284,11 +284,7 @@ CFlatTimeLineData* CFlatData::ReadTimeLine(const std::uint8_t* bytes, std::size_
             return nullptr;
         }
         inflated.reset(new std::uint8_t[unpacked]);
-        IDecompressor* decompressor = nutria::CreateZlibDecompressor();
-        const bool ok = decompressor && decompressor->Decompress(inflated.get(), unpacked, bytes + 4, stream);
-        if (decompressor)
-            decompressor->Release();
-        if (!ok) {
+        if (!nutria::InflateZlibStreamExactly(inflated.get(), unpacked, bytes + 4, stream)) {
             m_timeLineError = "packed body does not inflate";
             return nullptr;
         }

@@ -11,7 +11,7 @@
 #include "foundation/files/file_image_analyser.h"
 #include "foundation/text/sjis_literal.h"
 #include "foundation/gui/user_notice.h"
-#include "foundation/compression/zlib_objects.h"
+#include "foundation/compression/zlib_stream.h"
 #include "script_vm/script/hll_binder.h"
 #include "script_vm/storage/memory_file.h"
 #include "script_vm/storage/memory_file_compress.h"
@@ -177,11 +177,8 @@ bool CJabFile::LoadImage(const std::string& path, const std::uint8_t* bytes, std
     bool inflated = packedSize <= size - kHeaderSize && bodySize <= MaxInflatedSize(packedSize);
     if (inflated) {
         body.reset(new (std::nothrow) std::uint8_t[bodySize ? bodySize : 1]);
-        IDecompressor* decompressor = body ? nutria::CreateZlibDecompressor() : nullptr;
         inflated =
-            decompressor && decompressor->Decompress(body.get(), bodySize, bytes + kHeaderSize, packedSize);
-        if (decompressor)
-            decompressor->Release();
+            body && nutria::InflateZlibStreamExactly(body.get(), bodySize, bytes + kHeaderSize, packedSize);
     }
     if (!inflated) {
         return usernotice::ErrorBox(common::SJ("Ｊａｂファイル【 %s 】\nの展開に失敗しました").c_str(),

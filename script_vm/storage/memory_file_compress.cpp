@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/compression/zlib_objects.h"
+#include "foundation/compression/zlib_stream.h"
 #include "script_vm/storage/memory_file.h"
 
 namespace kolm3vm {
@@ -12,19 +12,14 @@ std::uint64_t MaxInflatedSize(std::uint64_t compressedSize) {
 }
 
 bool CMemoryFileCompress::Init() {
-    m_decompressor.Reset();
-    m_compressor.Reset();
-    m_decompressor.Reset(nutria::CreateZlibDecompressor());
-    m_compressor.Reset(
-        static_cast<ICompressor*>(nutria::CreateZlibObject(nutria::kIID_ZlibCompressorFastest)));
-    return m_decompressor.Get() && m_compressor.Get();
+    m_ready = true;
+    return true;
 }
 
 bool CMemoryFileCompress::Save(const std::string& path, const void* data, std::uint32_t size) {
-    ICompressor* compressor = m_compressor.Get();
-    if (!compressor)
+    if (!m_ready)
         return false;
-    IMemory* packed = compressor->Compress(data, size);
+    IMemory* packed = nutria::DeflateZlibStream(nutria::kZlibFastestLevel, data, size);
     if (!packed)
         return false;
     const auto packedSize = static_cast<std::uint32_t>(packed->GetSize());
@@ -67,12 +62,11 @@ bool CMemoryFileCompress::LoadFromBytes(memory::CFastMemory& destination, const 
     const std::uint32_t packedSize = size - kHeaderSize;
     if (payload > MaxInflatedSize(packedSize))
         return false;
-    IDecompressor* decompressor = m_decompressor.Get();
-    if (!decompressor)
+    if (!m_ready)
         return false;
     if (!destination.Resize(payload))
         return false;
-    return decompressor->Decompress(destination.GetData(), payload, bytes + kHeaderSize, packedSize);
+    return nutria::InflateZlibStreamExactly(destination.GetData(), payload, bytes + kHeaderSize, packedSize);
 }
 
 }  // namespace kolm3vm

@@ -4,8 +4,6 @@
 #include <string>
 
 #include "foundation/memory/fast_memory.h"
-#include "script_vm/storage/zlib_compressor.h"
-#include "script_vm/storage/zlib_decompressor.h"
 
 namespace kolm3vm {
 
@@ -18,7 +16,7 @@ public:
     CMemoryFileCompress() = default;
     virtual ~CMemoryFileCompress() = default;
 
-    // Makes a fresh decompressor and a level-1 compressor.
+    // Readies the container for saves and loads; until then both fail.
     bool Init();
     // Compresses the bytes and writes the container, whole or not at all.
     bool Save(const std::string& path, const void* data, std::uint32_t size);
@@ -30,8 +28,7 @@ public:
 private:
     std::uint8_t m_format1 = 1;
     std::uint8_t m_format2 = 1;
-    CZlibDecompressor m_decompressor;
-    CZlibCompressor m_compressor;
+    bool m_ready = false;
 };
 
 // The largest size a zlib stream of compressedSize bytes can inflate to

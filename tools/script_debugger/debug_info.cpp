@@ -1,13 +1,11 @@
 #include "tools/script_debugger/debug_info.h"
 
 #include <algorithm>
-
-#include <zlib.h>
-
 #include <climits>
 #include <cstring>
 
 #include "foundation/files/file_image_analyser.h"
+#include "foundation/compression/zlib_stream.h"
 #include "tools/script_debugger/shared_state.h"
 
 namespace dpanalysis {
@@ -28,16 +26,7 @@ bool Count(fileimage::CFileImageAnalyser& in, std::size_t entryBytes, std::int32
 // The stream inflated into exactly `size` bytes; a stream that ends early
 // leaves zero bytes behind it, one that does not end within them fails.
 bool Inflate(const std::uint8_t* packed, std::size_t packedSize, std::vector<std::uint8_t>& body) {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        return false;
-    stream.next_in = const_cast<Bytef*>(packed);
-    stream.avail_in = static_cast<uInt>(packedSize);
-    stream.next_out = body.data();
-    stream.avail_out = static_cast<uInt>(body.size());
-    const int result = inflate(&stream, Z_FINISH);
-    inflateEnd(&stream);
-    return result == Z_STREAM_END;
+    return nutria::InflateZlibStream(body.data(), body.size(), packed, packedSize).has_value();
 }
 
 bool ReadFunctionInfo(fileimage::CFileImageAnalyser& in, SFunctionInfo& info) {
