@@ -59,7 +59,6 @@ public:
 
     const std::string& GetGameName() const { return m_gameName; }
     std::string GetVersionText();
-    bool IsInitialised() const { return m_initialised; }
 
     // Used by the main window.
     bool IsResetRequested() const { return m_resetRequested; }
@@ -71,7 +70,6 @@ public:
     CMainWindow& GetMainWindow() { return m_mainWindow; }
     CKolmxPath& GetPath() { return m_path; }
     LOpenWeb& GetOpenWeb() { return m_openWeb; }
-    CLoadDLL& GetLoadDLL() { return m_loadDLL; }
     startup::CIniFile& GetIni() { return m_ini; }
     CComponentManager& GetComponentManager() { return m_components; }
     CDebugPlugin& GetDebugPlugin() { return m_debugPlugin; }
