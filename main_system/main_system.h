@@ -60,7 +60,6 @@ public:
 
     const std::string& GetGameName() const override { return m_gameName; }
     std::string GetVersionText() override;
-    bool IsInitialised() const { return m_initialised; }
 
     // IMainWindowHost: what the main window works with.
     bool IsResetRequested() const override { return m_resetRequested; }
@@ -76,7 +75,6 @@ public:
     CDebugPlugin& GetDebugPlugin() override { return m_debugPlugin; }
 
     CMainWindow& GetMainWindow() { return m_mainWindow; }
-    CLoadDLL& GetLoadDLL() { return m_loadDLL; }
 
     // Free bytes for the caller on the file system of a host folder; a
     // failed query answers 0. Tests put a query of their own in place.

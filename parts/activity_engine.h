@@ -35,12 +35,9 @@ public:
     // Development mode only; the file is replaced whole or not at all.
     bool WriteFile(const std::string& fileName, const std::vector<std::uint8_t>& bytes);
 
-    IQPKFactory* GetArchive() const { return m_archive; }
     bool IsDevelopment() const { return m_development; }
     // The game folder's "Data\Activity"; empty before Init.
     const std::string& GetLooseFolder() const { return m_looseFolder; }
-    const std::string& GetArchiveSuffix() const { return m_archiveSuffix; }
-    const std::string& GetExtension() const { return m_extension; }
 
 private:
     // The loose path of the file's title, false when the name would leave the folder.

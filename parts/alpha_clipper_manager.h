@@ -27,10 +27,6 @@ public:
     void RemoveUse(std::int32_t number);
     std::int32_t GetCount(std::int32_t number) const;
     const std::map<std::int32_t, std::int32_t>& GetCounts() const { return m_counts; }
-    void Clear() {
-        m_counts.clear();
-        NoteChange();
-    }
 
     // Count, then number and count of each entry in ascending number order.
     void Save(fileimage::CFileImageMaker& writer) const;

@@ -19,10 +19,8 @@ public:
     void RemoveObserver(IEventObserver* observer);
     bool HasObserver(IEventObserver* observer) const;
     void Clear() { m_observers.clear(); }
-    const std::vector<IEventObserver*>& GetObservers() const { return m_observers; }
 
     void SetSender(IEventSender* sender) { m_sender = sender; }
-    IEventSender* GetSender() const { return m_sender; }
 
     // Calls `event` (a member of IEventObserver) on every observer in
     // registration order with the sender first. The list is copied first,

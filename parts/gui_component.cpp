@@ -579,10 +579,6 @@ std::int32_t CGUIComponent::CombineOwnAlpha(std::int32_t above) {
     return CombineRate(above, ownAlpha);
 }
 
-void CGUIComponent::FoldParentTotals(CTotalsRun& run) {
-    FoldParentTotals(GetParent(), run);
-}
-
 void CGUIComponent::FoldParentTotals(CGUIComponent* parent, CTotalsRun& run) {
     if (!parent)
         return;

@@ -96,7 +96,6 @@ public:
     IEventSender* GetSender() { return &m_sender; }
     // The read-only view the state slots read the part through.
     const IComponentState& GetComponentState() const { return m_state; }
-    CEventSubject& GetSubject() { return m_subject; }
     void AddObserver(IEventObserver* observer) { m_subject.AddObserver(observer); }
     void RemoveObserver(IEventObserver* observer) { m_subject.RemoveObserver(observer); }
 
@@ -139,7 +138,6 @@ public:
     void SetCheckLink(std::int32_t number);
     std::int32_t GetCheckLink() const { return m_model.m_checkLink; }
     void SetAlpha(int alpha);
-    void SetFadeTime(std::int32_t time) { m_fadeTime = time; }
 
     // Asks the memory for the fields a frame reads of the part (a hint only):
     // the lines from the start of the part to the model's last frame field.
@@ -391,7 +389,6 @@ private:
     public:
         CHeldStack() : m_size(0), m_capacity(0) {}
         std::size_t size() const { return m_size; }
-        const CHeld& operator[](std::size_t index) const { return m_records[index]; }
         CHeld& operator[](std::size_t index) { return m_records[index]; }
         // The record on top, to be written whole; moves the others when
         // the array grows.
@@ -448,10 +445,6 @@ private:
     // The totals of `parent` (the part's parent as GetParent answers it;
     // none: left as they are).
     void FoldParentTotals(CGUIComponent* parent, CTotalsRun& run);
-    // The same, for the parent GetParent answers. Past the quick answers of
-    // the totals' getters, which stay small: the walks up the tree (these
-    // and the two below) are calls of their own.
-    [[gnu::noinline]] void FoldParentTotals(CTotalsRun& run);
     // IsTotalShown past the quick answers: asks the parent GetParent
     // answers (if any), then IsOwnShown.
     [[gnu::noinline]] bool IsShownUnderParent(bool conditionSwitch);

@@ -33,7 +33,6 @@ public:
 
     void SetRemovalListener(IMakeGUIComponent* listener) { m_removalListener = listener; }
     void SetController(CGUIController* controller) { m_controller = controller; }
-    CGUIController* GetController() const { return m_controller; }
     CAlphaClipperManager* GetClipperManager() const { return m_clippers; }
 
     // False for a number below 1.
@@ -81,7 +80,6 @@ public:
     // Changes whenever a part is added or removed: a part's cached parent
     // found under an unchanged generation is still the list's part.
     std::uint64_t GetGeneration() const { return m_generation; }
-    const std::uint64_t* GetGenerationAddress() const { return &m_generation; }
     // Told by each part as its update starts (a hint only). The whole step
     // updates each tree depth first, its parts found through their parents
     // and scattered in memory: while it runs, the parts the last such walk

@@ -47,7 +47,6 @@ public:
     CGUIComponentList& GetList() { return m_list; }
     CGUIComponent* GetBackground() const { return m_background; }
     CPartsController* GetBackgroundSource() const { return m_backgroundSource; }
-    CGUIControllerStack* GetStack() const { return m_stack; }
     const std::vector<CPartsController*>& GetInputSources() const { return m_sources; }
     bool IsLatched() const { return m_latched; }
 

@@ -88,7 +88,6 @@ public:
 
     std::int32_t GetBackgroundClickSound() const { return m_backgroundClickSound; }
     void SetBackgroundClickSound(std::int32_t number) { m_backgroundClickSound = number; }
-    CAlphaClipperManager& GetClipperManager() { return m_clippers; }
 
     bool Save(fileimage::CFileImageMaker& writer);
     bool SaveShown(fileimage::CFileImageMaker& writer);

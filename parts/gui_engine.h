@@ -68,7 +68,6 @@ public:
 
     // Input and controllers.
     void LatchInputState();
-    void SelectCurrentController(std::int32_t number) { m_stack.SelectCurrent(number); }
     void GetAllPartNumbers(std::vector<std::int32_t>& out) const { m_stack.CollectAllNumbers(out); }
 
     // Readers of the front message.
@@ -123,7 +122,6 @@ public:
     bool LoadActivityFromArray(IVMArray* array, const std::string& name);
     bool LoadActivityFile(const std::string& name, const std::string& fileName);
     bool SaveActivityFile(const std::string& name, const std::string& fileName);
-    IActivityPartStore& GetActivityPartStore() { return m_activityParts; }
     CFlatEngine& GetFlatEngine() { return m_flatEngine; }
 
 private:

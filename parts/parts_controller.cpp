@@ -46,10 +46,6 @@ CPartsController::~CPartsController() {
     m_subject.Clear();
 }
 
-std::span<const std::int32_t, CPartsController::kWatchedKeys> CPartsController::GetWatchedKeys() {
-    return kKeys;
-}
-
 bool CPartsController::HitTest(bool showOverride, int x, int y) {
     CGUIComponent* part = m_view ? m_view->GetComponent() : nullptr;
     if (!part || !part->IsTotalShown(showOverride) || part->GetTotalAlpha() <= 0)

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 
 #include "parts/event_subject.h"
 
@@ -28,7 +27,6 @@ public:
     // The keys every source watches: the mouse buttons, the control keys,
     // the cursor block, digits, letters, the keypad and the function keys.
     static constexpr std::size_t kWatchedKeys = 80;
-    static std::span<const std::int32_t, kWatchedKeys> GetWatchedKeys();
 
     bool HitTest(bool showOverride, int x, int y);
     void MouseOver();
@@ -47,13 +45,10 @@ public:
     // The controller adds the frame time to both timers every frame.
     void AddHoverTime(std::int32_t time) { m_hoverTime += time; }
     void AddRepeatTime(std::int32_t time) { m_repeatElapsed += time; }
-    std::int32_t GetHoverTime() const { return m_hoverTime; }
     bool IsInside() const { return m_inside; }
     bool IsFocused() const { return m_focused; }
     void SetFocused(bool focused) { m_focused = focused; }
     bool IsDragging() const { return m_dragging; }
-    bool IsDraggedOver() const { return m_draggedOver; }
-    bool IsPressed() const { return m_pressed != 0; }
 
 private:
     // The number of the dragged source's part (the outermost owner for an

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <algorithm>
-
 #include "parts/rect.h"
 #include "parts/sprite.h"
 
@@ -22,8 +20,6 @@ public:
     void SetQuad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3);
     // x0, y0, x1, y1, x2, y2, x3, y3.
     const float* GetCorners() const { return m_corners; }
-    void GetCorners(float corners[8]) const { std::copy(m_corners, m_corners + 8, corners); }
-    bool IsRectangleMode() const { return m_rectangleMode; }
     // Stored as given.
     void SetClipRect(int x, int y, int width, int height) { m_clipRect = CRect(x, y, width, height); }
     const CRect& GetClipRect() const { return m_clipRect; }

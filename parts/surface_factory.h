@@ -16,7 +16,6 @@ public:
 
     // Takes over the caller's reference, releasing the one held before.
     void SetFactory(ISurfaceFactory* factory);
-    ISurfaceFactory* GetFactory() const { return m_factory; }
 
     // New surfaces with one reference for the caller, or null.
     ISurface* CreateColourAlpha(int width, int height, int bitsPerPixel);

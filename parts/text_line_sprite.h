@@ -48,7 +48,6 @@ public:
     std::size_t GetGlyphCount() const { return m_glyphs.size(); }
     CLLSprite& GetGlyph(std::size_t index) const { return *m_glyphs[index]; }
     CLLSprite& GetHighlightPicture() { return m_highlight; }
-    const CLLSprite& GetHighlightPicture() const { return m_highlight; }
 
     // The per-picture settings of the text sprite, into every glyph picture
     // and the highlight picture that have an engine sprite.

@@ -45,7 +45,6 @@ public:
     ITimer* GetTimer() { return m_timer; }
     CDirectSoundBufferList<CDirectSoundBuffer>& GetSoundBufferList() { return m_soundBuffers; }
     CDirectSoundBufferList<CDirectMusicBuffer>& GetMusicBufferList() { return m_musicBuffers; }
-    const CNoizeStepBuf& GetSilentBuffer() const { return m_silentBuffer; }
 
 private:
     bool CreateDevice();

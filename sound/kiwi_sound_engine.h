@@ -26,10 +26,8 @@ public:
     // The finalizer's release: the engine's resources go and a later Init fails.
     void Finalize();
 
-    bool IsInitialized() const { return m_initialized; }
     bool IsFinalized() const { return m_finalized; }
     bool GetPlayInBackground() const { return m_playInBackground; }
-    bool GetWindowActive() const { return m_windowActive; }
     void SetPlayInBackground(bool on);
     void SetWindowActive(bool active);
 

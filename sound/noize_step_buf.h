@@ -23,7 +23,6 @@ public:
     // Plays it looping; false without a buffer.
     bool PlayLooping();
     void ReleaseBuffer();
-    const platform::audio::CAudioBuffer* GetBuffer() const { return m_buffer.get(); }
 
 private:
     platform::audio::CAudioDevice* m_device = nullptr;

@@ -23,7 +23,6 @@ public:
     bool Open(std::vector<char> image);
     void Close();
     bool IsOpened() const { return m_opened; }
-    bool HasHandle() const { return m_file != nullptr; }
 
     // Hands out up to `count` bytes. A stream that stops decoding before its
     // declared end hands out zeros for the rest (the count stays).

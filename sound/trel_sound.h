@@ -74,7 +74,6 @@ public:
 
     void SetPlayInBackground(bool on) { m_playInBackground = on; }
     void SetWindowActive(bool active) { m_windowActive = active; }
-    bool IsOpened() const { return m_opened; }
     const CTrelWAI* GetInfo() const { return m_info; }
 
 private:

@@ -31,7 +31,6 @@ public:
     int GetLoopCount(int number) const;
     int GetGroup(int number) const;
     int GetVolume(int number) const;
-    std::size_t GetCount() const { return m_records.size(); }
 
 protected:
     ~CTrelWAI() override = default;

@@ -38,7 +38,6 @@ public:
     IWindowActiveState* GetWindowActiveState() const { return m_windowActive; }
     // The main window's joystick, a reference held; null when it has none.
     IJoystick* GetJoystick() const { return m_joystick; }
-    bool IsJoystickPolled() const { return m_joystickPolled; }
     // The next joystick read polls the controllers again.
     void NewJoystickFrame() { m_joystickPolled = false; }
     // The joystick, polled once a frame: the first read after binding or

@@ -29,7 +29,6 @@ public:
     float GetAxis(int controller, int axis) override;
 
     void SetEnabled(bool enabled) override { m_enabled = enabled; }
-    bool IsEnabled() const { return m_enabled; }
     // The old controllers are closed first; while disabled nothing is opened.
     bool CreateDevices(platform::WindowHandle window) override;
     void Acquire(bool acquire) override;

@@ -52,8 +52,6 @@ public:
     bool IsIdleHidden() const { return m_idleHidden; }
     bool IsInputHidden() const { return m_inputHidden; }
     bool IsRequestHidden() const { return m_requestHidden; }
-    bool IsShown() const { return m_shown; }
-    const std::string& GetFileName() const { return m_fileName; }
 
 private:
     std::uint32_t Now() const;

@@ -27,7 +27,6 @@ public:
     CDefineData& operator=(const CDefineData&) = delete;
     virtual ~CDefineData() = default;
 
-    CDefineDataFactory* Owner() const { return m_owner; }
     int Handle() const { return m_handle; }
     bool IsTopLevel() const { return m_topLevel; }
     void SetTopLevel(bool topLevel) { m_topLevel = topLevel; }

@@ -50,7 +50,6 @@ public:
     CToken* Next();
 
     void ReportError(const CToken* token, const std::string& message);
-    std::string* CompileLog() const { return m_compileLog; }
 
     // Inserts the tokens of every "#include"d file after its directive.
     bool ExpandIncludes(std::vector<std::string>& includedFiles);

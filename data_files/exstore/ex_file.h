@@ -72,9 +72,6 @@ public:
     bool GetTreeBranchName(IString* path, int index, IString* out) override;
     bool GetTreeLeafName(IString* path, int index, IString* out) override;
 
-    // The definitions, for readers inside the data-file subsystem.
-    const CDefineDataList& GetList() const { return m_list; }
-
     // The name with every double quote removed that no backslash escapes; a
     // backslash and the byte after it stay as they are.
     static std::string RemoveQuotes(const std::string& text);

@@ -11,8 +11,6 @@ public:
     CMemory() = default;
     virtual ~CMemory() = default;
 
-    std::vector<std::uint8_t>& GetBytes() { return m_bytes; }
-    const std::vector<std::uint8_t>& GetBytes() const { return m_bytes; }
     void Free();
 
 protected:

@@ -71,7 +71,6 @@ public:
     int GetFrameIndex() const { return m_frameIndex; }
     void SetFrameIndex(int index) { m_frameIndex = index; }
     int GetTextureCount() const { return static_cast<int>(m_gameTextures.size()); }
-    int GetDeviceTextureCount() const { return static_cast<int>(m_deviceTextures.size()); }
 
     float m_textureAnimeFrames = 0.0f;
     int m_blendType = 0;

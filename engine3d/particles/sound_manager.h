@@ -40,7 +40,6 @@ public:
     void RecordStart(const std::string& name, int offset);
 
     void SetTimer(ITimer* timer) { m_timer = timer; }
-    ITimer* GetTimer() const { return m_timer; }
     void SetWaveBank(kiwi::IWaveBank* bank) { m_waveBank = bank; }
     kiwi::IWaveBank* GetWaveBank() const { return m_waveBank; }
     bool IsChannelInUse(int number);

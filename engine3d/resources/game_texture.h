@@ -56,7 +56,6 @@ public:
     // shift is 1 or more.
     ISurface* GetSurface() const;
     CResourceSurface* GetSourceSurface() const { return m_sourceSurface; }
-    ISurface* GetReducedSurface() const { return m_reducedSurface; }
     const std::string& GetName() const { return m_name; }
     std::uint32_t GetNameCrc() const { return m_nameCrc; }
 

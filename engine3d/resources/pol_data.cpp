@@ -72,7 +72,6 @@ public:
             return Fail("a count larger than the data left");
         return true;
     }
-    std::size_t Offset() const { return m_offset; }
     std::size_t Left() const { return m_size - m_offset; }
     const char* Reason() const { return m_reason; }
     std::size_t FailOffset() const { return m_failOffset; }

@@ -66,7 +66,6 @@ public:
     bool Read(const std::uint8_t* data, std::size_t size);
 
     void SetScale(float scale) { m_scale = scale; }
-    float GetScale() const { return m_scale; }
     int GetVersion() const { return m_version; }
 
     const std::vector<std::unique_ptr<CPOLMaterial>>& GetMaterials() const { return m_materials; }

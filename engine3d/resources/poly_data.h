@@ -96,7 +96,6 @@ public:
     const CPolyMaterialList& GetMaterials() const { return m_materials; }
     int GetPolygonCount() const { return m_polygonCount; }
     const CHeightDetection& GetHeightDetection() const { return m_heightDetection; }
-    CGameTextureManager* GetTextureManager() const { return m_textureManager; }
 
     // Build steps, public for the tests that feed them data no file gives.
     bool BuildMaterials(const CPOLData& pol);

@@ -93,10 +93,8 @@ public:
     // The manager takes ownership and deletes it after emptying its caches.
     void SetGameTextureManager(CGameTextureManager* manager);
     CGameTextureManager* GetGameTextureManager() const { return m_textureManager.get(); }
-    IGraph* GetGraph() const { return m_graph; }
     ISurfaceFactory* GetSurfaceFactory() const { return m_factory; }
     CQDRLoader& GetLoader() { return m_loader; }
-    bool IsDebug() const { return m_debug; }
 
 private:
     // False when the name would leave the game folder.

@@ -37,7 +37,6 @@ public:
     // reports nothing.
     void ClearCache() { m_cache = nullptr; }
     const std::string& GetName() const { return m_name; }
-    ISurface* GetSurface() const { return m_surface; }
 
 protected:
     ~CResourceSurface() override;

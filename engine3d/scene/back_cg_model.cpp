@@ -27,11 +27,6 @@ std::string CBackCGModel::GetName(int n) const {
     return entry ? entry->m_name : std::string();
 }
 
-S3D CBackCGModel::GetPosition(int n) const {
-    const CBackCGEntry* entry = GetEntry(n);
-    return entry ? S3D{entry->m_x, entry->m_y, entry->m_z} : S3D{};
-}
-
 bool CBackCGModel::SetName(int n, const std::string& name) {
     CBackCGEntry* entry = GetEntry(n);
     if (!entry)

@@ -35,9 +35,8 @@ public:
     CBackCGModel() : m_entries(kDefaultCount) {}
     virtual ~CBackCGModel() = default;
 
-    // Empty / (0, 0, 0) for an entry outside the list.
+    // Empty for an entry outside the list.
     std::string GetName(int n) const;
-    S3D GetPosition(int n) const;
     // A name clears the number, a number empties the name; false outside
     // the list.
     bool SetName(int n, const std::string& name);

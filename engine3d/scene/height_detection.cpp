@@ -21,11 +21,6 @@ void CHeightDetection::Clear() {
     m_built = 0;
 }
 
-void CHeightDetection::SetGridSize(int columns, int rows) {
-    m_grid.m_columns = std::max(columns, 1);
-    m_grid.m_rows = std::max(rows, 1);
-}
-
 bool CHeightDetection::AddFaces(const CPolyData& data) {
     const auto& vertices = data.GetVertices();
     const int count = static_cast<int>(vertices.size());

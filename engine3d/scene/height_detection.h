@@ -40,11 +40,9 @@ public:
               math::Vector3& point) const;
     static bool ContainsPoint(const math::Vector3& point, const Triangle& triangle);
 
-    void SetGridSize(int columns, int rows);
     bool IsBuilt() const { return m_built != 0; }
     void SetBuilt() { m_built = 1; }
     const std::vector<Triangle>& GetTriangles() const { return m_triangles; }
-    const groundgrid::Grid& GetGrid() const { return m_grid; }
 
 private:
     int m_built = 0;

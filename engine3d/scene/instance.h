@@ -149,7 +149,6 @@ public:
     const CSkeleton& GetSkeleton() const { return m_skeleton; }
     const std::vector<math::Matrix>& GetBoneMatrices() const { return m_boneMatrices; }
     std::vector<CLine>& GetLines() { return m_lines; }
-    const std::vector<CLine>& GetLines() const { return m_lines; }
     int GetBillboardFrameCount() const { return m_billboardFrameCount; }
 
     bool GetBackground() const { return m_background; }
@@ -157,7 +156,6 @@ public:
     void SetOwner(CInstanceList* owner) { m_owner = owner; }
     void SetResourceManager(CResourceManager* manager) { m_resourceManager = manager; }
     void SetTextureManager(CGameTextureManager* manager) { m_textureManager = manager; }
-    CGameTextureManager* GetTextureManager() const { return m_textureManager; }
 
     // What the script sets and the views read (window thread).
     float m_userVector[3] = {1.0f, 0.0f, 0.0f};

@@ -71,7 +71,6 @@ public:
     CSealView* GetView() const { return m_view.get(); }
     CTimer& GetTimer() { return m_timer; }
     bool IsSuspended() const { return m_suspended; }
-    bool IsDrawEnabled() const { return m_drawEnabled; }
     bool GetThreadLoading() const { return m_threadLoading; }
     void SetTimeScale(int scale) { m_timeScale = scale; }
     int GetTimeScale() const { return m_timeScale; }

@@ -71,7 +71,6 @@ public:
     void SetResourceManager(CResourceManager* manager) { m_resourceManager = manager; }
     void SetTextureManager(CGameTextureManager* manager) { m_textureManager = manager; }
     CResourceManager* GetResourceManager() const { return m_resourceManager; }
-    CGameTextureManager* GetTextureManager() const { return m_textureManager; }
     CLightParamList* GetLightParams() const { return m_lightParams; }
     thread::CWorkerThreadManager* GetWorkerThreads() const { return m_workers; }
 

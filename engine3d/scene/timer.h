@@ -14,7 +14,6 @@ public:
     virtual ~CTimer() = default;
 
     void SetTimer(ITimer* timer) { m_timer = timer; }
-    ITimer* GetTimer() const { return m_timer; }
     // The next step is 1.
     void Reset() { m_lastTime = 0; }
 

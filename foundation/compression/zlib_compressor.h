@@ -15,8 +15,6 @@ public:
     int Release() override;
     IMemory* Compress(const void* source, std::size_t size) override;
 
-    int GetLevel() const { return m_level; }
-
 protected:
     ~CZlibCompressor() override = default;
 

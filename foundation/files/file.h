@@ -47,7 +47,6 @@ public:
     bool WriteString(const std::string& text, bool withTerminator);
 
     bool IsOpen() const { return m_handle >= 0; }
-    int GetHandle() const { return m_handle; }
     std::uint32_t GetPosition() const { return m_position; }
     std::uint32_t GetSize() const { return m_size; }
 

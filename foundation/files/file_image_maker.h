@@ -22,7 +22,6 @@ public:
     void WriteStringBody(std::string_view text);
 
     std::vector<std::uint8_t>& GetVector() { return m_vector; }
-    const std::vector<std::uint8_t>& GetVector() const { return m_vector; }
 
 private:
     std::vector<std::uint8_t> m_vector;

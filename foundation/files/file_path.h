@@ -17,7 +17,6 @@ public:
     explicit CFilePath(const std::string& path) : m_path(path) {}
     virtual ~CFilePath() = default;
 
-    void Set(const std::string& path) { m_path = path; }
     const std::string& GetPath() const { return m_path; }
 
     // These replace the path, then drop a trailing backslash.

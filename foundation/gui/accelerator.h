@@ -18,7 +18,6 @@ public:
     bool Load(const std::vector<platform::window::Accelerator>& entries);
     // See platform::window::TranslateAccelerator; false without a table.
     bool Translate(platform::WindowHandle window, const platform::window::Message& message) const;
-    platform::window::AccelHandle GetHandle() const { return m_table; }
 
 private:
     platform::window::AccelHandle m_table = 0;

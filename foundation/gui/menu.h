@@ -34,7 +34,6 @@ public:
     bool TrackPopupMenu(platform::WindowHandle window, int x, int y);
 
     platform::window::MenuHandle GetHandle() const { return m_menu; }
-    bool IsOwned() const { return m_owned; }
 
 private:
     platform::window::MenuHandle m_menu = 0;

@@ -18,7 +18,6 @@ public:
     // Stops a running timer and starts timer 1 on `window`.
     bool Start(platform::WindowHandle window, std::uint32_t milliseconds);
     void Stop();
-    bool IsRunning() const { return m_id != 0; }
 
     platform::WindowHandle m_window = platform::kNoWindow;
     std::uintptr_t m_id = 0;

@@ -26,7 +26,6 @@ public:
 
     // Null while nothing was allocated.
     std::int32_t* GetData() { return m_data; }
-    const std::int32_t* GetData() const { return m_data; }
     int GetCount() const { return m_count; }
     int GetCapacity() const { return m_capacity; }
 

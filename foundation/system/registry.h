@@ -26,7 +26,6 @@ public:
     // reading and writing.
     bool Create(const char* subKey, std::uintptr_t root);
     void Close();
-    bool IsOpen() const { return m_open; }
 
     // At most 4 bytes of the value, of any type, into `value` (a shorter value
     // fills its first bytes); false when no key is open, the value is missing

@@ -10,7 +10,6 @@ class CHighResolutionTimer {
 public:
     // Takes a reading now.
     void Query();
-    std::int64_t GetCount() const { return m_count; }
     // Counts from `earlier`'s reading to this one's.
     std::int64_t CountsSince(const CHighResolutionTimer& earlier) const { return m_count - earlier.m_count; }
     static std::int64_t GetFrequency();

@@ -21,12 +21,10 @@ public:
 
     // Empties the map; when enabled scans folder (the "CG" folder's path).
     void Init(bool enabled, const std::string& folder);
-    bool IsEnabled() const { return m_enabled; }
     bool Knows(const std::string& name) const;
     // The decoded picture (merged with its alpha plane when one is there), one
     // reference for the caller, or null.
     ISurface* Load(const std::string& name, IDecodeCG2* decoder, ISurfaceFactory* factory) const;
-    const std::map<std::string, std::string>& GetMap() const { return m_files; }
 
 private:
     void Scan(const std::string& folder);

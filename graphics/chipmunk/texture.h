@@ -14,7 +14,6 @@ public:
     CTexture(const CTexture&) = delete;
     CTexture& operator=(const CTexture&) = delete;
 
-    int AddRef() { return ++m_refCount; }
     // Deletes the object at 0; answers the count.
     int Release();
 

@@ -14,7 +14,6 @@ public:
     CTrelScene& operator=(const CTrelScene&) = delete;
 
     CSpriteList& GetSpriteList() { return m_sprites; }
-    const CSpriteList& GetSpriteList() const { return m_sprites; }
 
 private:
     CSpriteList m_sprites;

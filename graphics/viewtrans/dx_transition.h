@@ -34,7 +34,6 @@ public:
 
     bool IsPrepared() const { return m_prepared; }
     IRenderTexture* GetNewScreen() const { return m_a; }
-    IRenderTexture* GetOldScreen() const { return m_b; }
     CDXTransitionType* GetEffect() const { return m_effect.get(); }
 
 private:

@@ -25,8 +25,6 @@ public:
         m_width = width;
         m_height = height;
     }
-    int GetWidth() const { return m_width; }
-    int GetHeight() const { return m_height; }
 
     // The whole screen as a 4-vertex strip.
     static std::vector<PlainVertex> FullScreen(int width, int height);

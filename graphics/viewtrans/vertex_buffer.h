@@ -34,8 +34,6 @@ public:
     IVertexBuffer* Get() const { return m_buffer; }
     int GetCount() const { return m_count; }
     int GetTriangleCount() const { return m_count / 3; }
-    int GetStripTriangleCount() const { return m_count - 2; }
-    int GetQuadCount() const { return m_count / 2; }
     bool HasColour() const { return m_layout == Layout::kColour; }
     // What is added to every screen-space x and y as they are written: -0.5
     // when the engine reports the half-pixel offset, so that each screen

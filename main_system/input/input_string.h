@@ -28,7 +28,6 @@ public:
     void SetWindow(platform::WindowHandle window);
     // Tests put a recording input method in place; null gives the window's back.
     void SetInputMethod(IInputMethod* method) { m_method = method ? method : &m_windowMethod; }
-    IInputMethod& GetInputMethod() { return *m_method; }
 
     // One byte of a character message: kept while accepting, when it is no
     // control byte and not 0x7F (a double-byte character comes as two).

@@ -22,9 +22,6 @@ public:
     bool GetCandidates(std::vector<std::string>& candidates) override;
     void SetOpenStatus(bool open) override { m_open = open; }
 
-    const CompositionFont& GetFont() const { return m_font; }
-    bool IsOpen() const { return m_open; }
-
 private:
     platform::WindowHandle m_window = platform::kNoWindow;
     CompositionFont m_font;

@@ -19,7 +19,6 @@ public:
 
     const std::string& GetFolder() const { return m_folder; }
     void SetFolder(const std::string& folder) { m_folder = folder; }
-    const std::string& GetFileName() const { return m_fileName; }
 
 private:
     std::string m_folder;

@@ -17,8 +17,6 @@ public:
     // Replaces the file whole or not at all.
     bool Save(const std::string& saveDataFolder, int type) const;
 
-    const std::string& GetFileName() const { return m_fileName; }
-
 private:
     std::string m_fileName = "ScreenshotSaveType.sav";
 };

@@ -50,8 +50,6 @@ public:
     int GetSavedHeight() const { return m_savedHeight; }
     void SetSavedPlacement(int left, int top, int width, int height);
 
-    const std::string& GetFileName() const { return m_fileName; }
-
 private:
     bool Parse(const std::vector<std::uint8_t>& bytes);
     std::string GetPath(const std::string& saveDataFolder) const { return saveDataFolder + m_fileName; }

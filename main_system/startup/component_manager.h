@@ -24,7 +24,6 @@ public:
     // Takes over one reference of the supplier (null clears it), releasing
     // the one held before.
     void SetSupplier(IComponentSupplier* supplier);
-    IComponentSupplier* GetSupplier() const { return m_supplier; }
     void ReleaseSupplier() { SetSupplier(nullptr); }
 
     const CComponentTable& GetTable() const { return m_table; }

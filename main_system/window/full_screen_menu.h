@@ -36,7 +36,6 @@ public:
     bool IsShown() const { return m_shown; }
     int GetY() const { return m_y; }
     int GetHeight() const { return m_height; }
-    int GetWidth() const { return m_width; }
 
 private:
     void Place(int y);

@@ -154,9 +154,7 @@ public:
     CInputString& GetInputString() { return m_inputString; }
     CFullScreen& GetFullScreenObject() { return m_fullScreenObject; }
     CFullScreenMenu& GetFullScreenMenu() { return m_fullScreenMenu; }
-    win32only::CDisplaySetting& GetDisplaySetting() { return m_displaySetting; }
     bool IsStable() const { return m_stable; }
-    IWindowMouseCursor* GetMouseCursor() const { return m_cursor; }
     // The window's joystick, no reference added; null before Create, after
     // the window is gone, or when the program has none.
     IWindowJoystick* GetJoystick() const { return m_joystick; }

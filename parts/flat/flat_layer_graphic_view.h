@@ -56,9 +56,6 @@ public:
     void CollectSpriteNumbers(std::vector<int>& numbers) const;
     bool HitTest(int x, int y, bool pixelTest) const;
 
-    bool IsImage() const { return m_isImage; }
-    bool IsNested() const { return m_isNested; }
-    bool IsEmitter() const { return m_isEmitter; }
     CFlatSpriteView* GetSpriteView() const { return m_spriteView; }
     CFlatLayerView* GetNestedView() const { return m_nestedView; }
     CFlatEmitterView* GetEmitterView() const { return m_emitterView; }

@@ -31,7 +31,6 @@ public:
     // new sound of the animation's bytes; silent when the resource is no sound.
     void ApplyProxy();
     const std::string& GetResourceName() const;
-    CSound* GetSound() const { return m_sound; }
 
 private:
     ~CFlatLayerSoundView() override;

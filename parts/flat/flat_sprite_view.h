@@ -54,10 +54,7 @@ public:
     void SetDepth(int depth);
 
     int GetSpriteCount() const { return static_cast<int>(m_sprites.size()); }
-    const std::vector<std::string>& GetNames() const { return m_names; }
     int GetLastFrame() const { return m_lastFrame; }
-    int GetPlayMode() const { return m_playMode; }
-    int GetFramesPerImage() const { return m_framesPerImage; }
 
 private:
     ~CFlatSpriteView() override;

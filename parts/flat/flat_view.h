@@ -61,7 +61,6 @@ public:
 
     CFlatData* GetData() const { return m_data; }
     CFlatLayerView* GetRootLayerView() const { return m_root; }
-    const CProjection& GetProjection() const { return m_projection; }
 
     float m_x = 0.0f;
     float m_y = 0.0f;

@@ -167,10 +167,6 @@ void SetTargets(const CPartsEngineTargets& targets) {
     g_targets = targets;
 }
 
-const CPartsEngineTargets& GetTargets() {
-    return g_targets;
-}
-
 CGUIComponent* GetPart(std::int32_t number) {
     CGUIControllerStack* stack = GetLibraryStack();
     return stack ? stack->Get(number) : nullptr;

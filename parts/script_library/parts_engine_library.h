@@ -25,7 +25,6 @@ struct CPartsEngineTargets {
 void SetTargets(const CPartsEngineTargets& targets);
 // The stack the operations work on: the engine's, else the targets'.
 CGUIControllerStack* GetLibraryStack();
-const CPartsEngineTargets& GetTargets();
 
 // The library's start-up (the main system's component creation, again at
 // every reset): the view kinds built so far join the view factory and the

@@ -28,7 +28,6 @@ public:
     static void SetTextWidthFunction(TextWidthFunction widthOf);
 
     CGUIButtonModel& GetModel() { return m_buttonModel; }
-    bool IsHovered() const { return m_hover; }
 
     void Update(int elapsed, bool fast, bool conditionSwitch) override;
     // The update copies only the model onto the inner part: an idle button

@@ -39,7 +39,6 @@ public:
     // The box size as drawn: the unchecked normal CG's, else the model's.
     int GetBoxWidth() const { return m_boxWidth; }
     int GetBoxHeight() const { return m_boxHeight; }
-    int GetHoverTime() const { return m_hoverTime; }
 
     bool GetCheckState() override { return m_checkBoxModel.IsChecked(); }
     void Update(int elapsed, bool fast, bool conditionSwitch) override;

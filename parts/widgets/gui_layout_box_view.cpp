@@ -177,14 +177,6 @@ double CGUILayoutBoxView::MeasureCollected(bool width) const {
     return static_cast<double>(finishedAcross + across) + margins;
 }
 
-double CGUILayoutBoxView::MeasureWidth() {
-    return Measure(true);
-}
-
-double CGUILayoutBoxView::MeasureHeight() {
-    return Measure(false);
-}
-
 int CGUILayoutBoxView::GetWidth(int) {
     return RoundUp(Measure(true));
 }

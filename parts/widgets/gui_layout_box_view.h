@@ -36,9 +36,6 @@ public:
     static void Register();
 
     CGUILayoutBoxModel& GetModel() { return m_layoutModel; }
-    // The measured size before rounding up.
-    double MeasureWidth();
-    double MeasureHeight();
 
     // CGUIView.
     void AddRef() override { ++m_refs; }

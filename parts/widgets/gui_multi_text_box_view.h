@@ -53,7 +53,6 @@ public:
     const std::string& GetTextAfterCaret() const { return m_after; }
     int GetCaretPos() const;
     int GetAnchor() const { return m_anchor; }
-    int GetBlinkTime() const { return m_blinkTime; }
     bool IsFocused() const { return m_focused; }
 
     // Text functions: the caret's point from the start of the text, and the

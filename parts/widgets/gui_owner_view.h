@@ -69,7 +69,6 @@ protected:
     bool UpdateHover();
     void UpdateFocus(bool focused);
     void SendFirstUpdate();
-    std::int64_t GetAccumulatedHover() const { return m_accumulated; }
 
     std::vector<std::int32_t> m_hover;
 

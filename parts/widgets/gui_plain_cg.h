@@ -57,13 +57,6 @@ public:
     void AddProcess(CLLParts* sprites, int width, int height, int state) override;
     bool NeedsRebuild() override { return m_needsRebuild; }
 
-    Builder GetBuilder() const { return m_builder; }
-    void SetBuilder(Builder builder) { m_builder = builder; m_needsRebuild = true; }
-    void SetColor(int r, int g, int b) { m_r = r, m_g = g, m_b = b, m_needsRebuild = true; }
-    int GetR() const { return m_r; }
-    int GetG() const { return m_g; }
-    int GetB() const { return m_b; }
-
 private:
     bool m_needsRebuild = true;
     Builder m_builder;

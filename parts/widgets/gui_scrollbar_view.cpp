@@ -95,10 +95,6 @@ int CGUIScrollbarView::Length() const {
     return m_vertical ? m_scrollbarModel.GetHeight() : m_scrollbarModel.GetWidth();
 }
 
-int CGUIScrollbarView::Thickness() const {
-    return m_vertical ? m_scrollbarModel.GetWidth() : m_scrollbarModel.GetHeight();
-}
-
 std::int64_t CGUIScrollbarView::TrackLength() const {
     const CGUIScrollbarModel& m = m_scrollbarModel;
     return std::int64_t{Length()} - m.GetFirstButtonLength() - m.GetSecondButtonLength();

@@ -34,7 +34,6 @@ public:
     static void RegisterBoth();
 
     CGUIScrollbarModel& GetModel() { return m_scrollbarModel; }
-    bool IsVertical() const { return m_vertical; }
     // The bar length measured at the last refresh (0 when nothing scrolls).
     int GetBarLength() const { return m_barLength; }
 
@@ -67,9 +66,8 @@ protected:
     bool LoadModel(fileimage::CFileImageAnalyser& reader) override;
 
 private:
-    // Length along the bar and thickness across it.
+    // Length along the bar.
     int Length() const;
-    int Thickness() const;
     // Widens (heightens) the model to the arrows plus the bar.
     void KeepMinimumSize();
     // Length of the track: the length less both arrows, never below 0.

@@ -26,7 +26,6 @@ public:
     CAudioBuffer(const CAudioBuffer&) = delete;
     CAudioBuffer& operator=(const CAudioBuffer&) = delete;
 
-    const PcmFormat& GetFormat() const { return m_format; }
     std::uint32_t GetSize() const { return static_cast<std::uint32_t>(m_data.size()); }
 
     // Hands out `bytes` bytes from `offset` to write (0 bytes: the whole

@@ -32,8 +32,6 @@ public:
     CAudioDevice& operator=(const CAudioDevice&) = delete;
 
     int GetSamplesPerSec() const;
-    int GetChannels() const { return 2; }
-    int GetBitsPerSample() const { return 16; }
 
     // A stopped buffer of `bytes` bytes of silence in the format, cursor 0,
     // level 0; null for an unsupported format or 0 bytes. The buffer may

@@ -28,8 +28,6 @@ public:
     // Null when the handle names no running dialog.
     static CDialogWindow* FromHandle(WindowHandle handle);
 
-    WindowHandle Handle() const { return m_handle; }
-    WindowHandle Owner() const { return m_owner; }
     const DialogTemplate& Template() const override { return m_template; }
     const std::vector<Control>& Controls() const override { return m_controls; }
     Control* Find(int id);

@@ -256,19 +256,4 @@ bool MoveItem(WindowHandle dialog, int id, const PixelRect& rect) {
     return true;
 }
 
-bool GetDialogRect(WindowHandle dialog, PixelRect& rect) {
-    return GetItemRect(dialog, 0, rect);
-}
-
-bool GetItemRect(WindowHandle dialog, int id, PixelRect& rect) {
-    CDialogWindow* w = CDialogWindow::FromHandle(dialog);
-    if (!w)
-        return false;
-    auto found = w->m_pixelRects.find(id);
-    if (found == w->m_pixelRects.end())
-        return false;
-    rect = found->second;
-    return true;
-}
-
 }  // namespace platform::dialog

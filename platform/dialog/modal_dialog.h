@@ -79,8 +79,5 @@ bool ComboGetItemText(WindowHandle dialog, int id, int index, std::string& sjisT
 // Places in pixels (PixelRect) in place of the template's dialog units.
 bool MoveDialog(WindowHandle dialog, const PixelRect& rect);
 bool MoveItem(WindowHandle dialog, int id, const PixelRect& rect);
-// The place last given; false when none was (or the handle or id names nothing).
-bool GetDialogRect(WindowHandle dialog, PixelRect& rect);
-bool GetItemRect(WindowHandle dialog, int id, PixelRect& rect);
 
 }  // namespace platform::dialog

@@ -1805,14 +1805,6 @@ bool AppendMenuItem(MenuHandle menu, std::uint32_t flags, std::uintptr_t idOrPop
     return InsertMenuItem(menu, -1, flags, idOrPopup, text);
 }
 
-bool RemoveMenuItem(MenuHandle menu, int position) {
-    MenuData* data = FindMenu(menu);
-    if (!data || position < 0 || static_cast<std::size_t>(position) >= data->items.size())
-        return false;
-    data->items.erase(data->items.begin() + position);
-    return true;
-}
-
 int GetMenuItemCount(MenuHandle menu) {
     MenuData* data = FindMenu(menu);
     return data ? static_cast<int>(data->items.size()) : -1;
@@ -1843,17 +1835,6 @@ bool SetMenuItemType(MenuHandle menu, int id, std::uint32_t type) {
     if (!item)
         return false;
     item->flags = (item->flags & ~menuflag::kRadioCheck) | (type & menuflag::kRadioCheck);
-    return true;
-}
-
-bool SetMenuItemText(MenuHandle menu, int id, std::string_view text) {
-    MenuItem* item = FindItem(menu, id);
-    if (!item)
-        return false;
-    if (item->text != text) {
-        item->text = std::string(text);
-        MenuChanged(menu);
-    }
     return true;
 }
 

@@ -306,15 +306,13 @@ bool IsMenu(MenuHandle menu);
 bool InsertMenuItem(MenuHandle menu, int position, std::uint32_t flags, std::uintptr_t idOrPopup,
                     std::string_view text);
 bool AppendMenuItem(MenuHandle menu, std::uint32_t flags, std::uintptr_t idOrPopup, std::string_view text);
-bool RemoveMenuItem(MenuHandle menu, int position);  // a sub-menu there is kept, not destroyed
-int GetMenuItemCount(MenuHandle menu);               // -1 for an unknown menu
+int GetMenuItemCount(MenuHandle menu);  // -1 for an unknown menu
 // The item with command `id` in the menu or its sub-menus: its state flags
 // (kGrayed, kDisabled, kChecked) or -1 when there is none.
 int GetMenuItemState(MenuHandle menu, int id);
 bool SetMenuItemState(MenuHandle menu, int id, std::uint32_t state);
 bool SetMenuItemType(MenuHandle menu, int id, std::uint32_t type);  // kString or kRadioCheck
-bool SetMenuItemText(MenuHandle menu, int id, std::string_view text);
-MenuHandle GetSubMenu(MenuHandle menu, int position);  // 0 when that item is no pop-up
+MenuHandle GetSubMenu(MenuHandle menu, int position);               // 0 when that item is no pop-up
 // The text of the item at a position (Shift-JIS); empty when there is none.
 std::string GetMenuItemText(MenuHandle menu, int position);
 // The window's bar. SetMenu(window, 0) removes it (the menu is not destroyed).

@@ -13,7 +13,7 @@ class CPageManager;
 
 // Released page objects waiting for reuse; the page released last comes back
 // first. It holds at most kCapacity pages (the page manager keeps it to its
-// pool limit); a page put into a full pool is deleted.
+// pool limit).
 class CPageCache {
 public:
     static constexpr std::size_t kCapacity = 32;
@@ -26,12 +26,6 @@ public:
     // A page of the kind with count 1 and no number, from the pool when it
     // holds one, else new; null when a string page cannot hold its empty text.
     std::unique_ptr<CPage> Take(std::int32_t kind);
-    std::unique_ptr<CPage> TakeGlobalPage() { return Take(PAGE_GLOBAL); }
-    std::unique_ptr<CPage> TakeLocalPage() { return Take(PAGE_LOCAL); }
-    std::unique_ptr<CPage> TakeStringPage() { return Take(PAGE_STRING); }
-    std::unique_ptr<CPage> TakeArrayPage() { return Take(PAGE_ARRAY); }
-    std::unique_ptr<CPage> TakeStructPage() { return Take(PAGE_STRUCT); }
-    std::unique_ptr<CPage> TakeDelegatePage() { return Take(PAGE_DELEGATE); }
 
     // The page TakePooled would give, left in the pool; null when it is empty.
     CPage* PeekPooled() const { return m_count ? m_pages[m_count - 1] : nullptr; }
@@ -40,16 +34,8 @@ public:
         return m_count ? std::unique_ptr<CPage>(m_pages[--m_count]) : nullptr;
     }
 
-    void Put(std::unique_ptr<CPage> page) { PutOwned(page.release()); }
-    // Put for a page object the caller owns and gives up.
-    void PutOwned(CPage* page) {
-        if (m_count == kCapacity) {
-            delete page;
-            return;
-        }
-        m_pages[m_count++] = page;
-    }
-    // PutOwned for a caller that has seen the pool below its capacity.
+    // Takes a page object the caller owns and gives up; the caller has seen
+    // the pool below its capacity.
     void PutOwnedWithRoom(CPage* page) { m_pages[m_count++] = page; }
     std::size_t GetCount() const { return m_count; }
     void Clear() {

@@ -200,26 +200,21 @@ public:
     void ForgetPage(const CPage* page) { m_current.Forget(page); }
     // IPageOwner: the current pages, which the page manager clears itself.
     CCurrentPages& GetCurrentPages() override { return m_current; }
-    CDebugFile& GetDebugFile() { return m_debugFile; }
     CResumeManager& GetResumeManager() { return m_resumeManager; }
     CMemoryFileCompress& GetCompressor() { return m_compress; }
-    CVMSetTraceCallBack& GetTraceHolder() { return m_traceHolder; }
 
     std::int32_t GetRunState() const { return m_runState; }
     void SetRunState(std::int32_t state) { m_runState = state; }
     bool GetRunFlag() const { return m_runFlag; }
-    void SetRunFlag(bool flag) { m_runFlag = flag; }
     bool IsHalted() const { return m_halted; }
     bool GetDebuggerRunning() const { return m_debuggerRunning; }
     void SetDebuggerRunning(bool running) { m_debuggerRunning = running; }
-    bool GetSingleStep() const { return m_singleStep; }
     void SetSingleStep(bool singleStep) { m_singleStep = singleStep; }
     bool IsProfilerActive() const { return m_profilerActive; }
     CCallFuncProfiler& GetProfiler() { return m_profiler; }
     platform::WindowHandle GetOwnerWindow() const { return m_ownerWindow; }
 
     // The main-system services taken at Init (null before).
-    IMainSystem* GetMainSystem() const { return m_mainSystem; }
     IWinMsg* GetWinMsg() const { return m_winMsg; }
     IShutdown* GetShutdown() const { return m_shutdown; }
     IReset* GetReset() const { return m_reset; }

@@ -73,7 +73,6 @@ public:
 
     std::size_t GetDepth() const { return static_cast<std::size_t>(m_top - m_base); }
     bool IsEmpty() const { return m_top == m_base; }
-    void Clear() { m_top = m_base; }
 
     // Pushes values[n-1], ..., values[0], so values[0] ends on top.
     bool PushValues(std::size_t n, const std::int32_t* values);

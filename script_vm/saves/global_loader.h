@@ -34,8 +34,6 @@ public:
               CPageManager& pages);
     void Clear();
 
-    const std::string& GetFileGroupName() const { return m_fileGroupName; }
-
 private:
     bool ReadImage(const std::string& key, const std::string& path);
     bool ReadTables(CReadFile& in, const std::int32_t* header);

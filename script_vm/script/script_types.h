@@ -79,17 +79,8 @@ constexpr SlotClass GetSlotClass(std::int32_t type) {
     }
 }
 
-constexpr bool IsValidType(std::int32_t type) {
-    return GetSlotClass(type) != SlotClass::Invalid;
-}
 constexpr bool IsReferenceType(std::int32_t type) {
     return GetSlotClass(type) == SlotClass::Reference;
-}
-
-// A reference to a scalar takes two slots: the page number, then the slot index.
-constexpr bool IsScalarReference(std::int32_t type) {
-    return type == TYPE_REF_INT || type == TYPE_REF_FLOAT || type == TYPE_REF_FUNCTYPE ||
-           type == TYPE_REF_BOOL;
 }
 
 // Array codes whose variable holds an array page of its own.

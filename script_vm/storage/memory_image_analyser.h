@@ -20,9 +20,6 @@ public:
     // The next n bytes, whatever they hold (0 bytes included), as the text.
     bool ReadString(std::string& text, std::size_t n);
 
-    const std::uint8_t* GetCursor() const { return m_reader.GetCursor(); }
-    std::size_t GetRemaining() const { return m_reader.GetRemaining(); }
-
 private:
     fileimage::CFileImageAnalyser m_reader;
 };

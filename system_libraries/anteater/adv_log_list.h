@@ -29,7 +29,6 @@ public:
     void AddValue(std::int32_t value);
     void SetRecording(bool on) { m_recording = on; }
     bool IsRecording() const { return m_recording; }
-    std::int32_t LastKey() const { return m_lastKey; }
 
     // Entries, less a current entry that holds only an empty line.
     std::int32_t GetCount() const;

@@ -20,7 +20,6 @@ public:
     virtual ~CCommonSystemData() = default;
 
     void SetFileName(const std::string& path) { m_fileName = path; }
-    const std::string& GetFileName() const { return m_fileName; }
 
     // True when there is no name or no file; false (with a box when the file
     // cannot be read) for a file that does not load, which is kept as

@@ -47,8 +47,6 @@ public:
     void PaintIfNeeded();
 
     platform::WindowHandle GetHandle() const { return m_window.GetHandle(); }
-    const CWindowHScroll& HScroll() const { return m_hScroll; }
-    const CWindowVScroll& VScroll() const { return m_vScroll; }
 
     platform::window::LResult OnMessage(platform::WindowHandle window, std::uint32_t message,
                                         platform::window::WParam first,

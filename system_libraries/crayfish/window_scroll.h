@@ -14,7 +14,6 @@ public:
 
     void SetCount(int count) { m_count = count; }
     void SetPage(int page) { m_page = page; }
-    int GetCount() const { return m_count; }
     int GetPage() const { return m_page; }
     int RangeMax() const { return m_count > 0 ? m_count - 1 : 0; }
 

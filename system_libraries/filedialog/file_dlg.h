@@ -32,13 +32,9 @@ public:
     // the chosen path. A chosen path that does not fit the buffer gives false.
     bool Show();
 
-    bool IsSave() const { return m_save; }
     const std::string& GetFileName() const { return m_fileName; }
-    const std::string& GetFolder() const { return m_folder; }
-    const std::string& GetTitle() const { return m_title; }
     // The filter buffer in use: pairs of zero-terminated texts.
     const std::string& GetFilter() const { return m_filter; }
-    platform::WindowHandle GetOwner() const { return m_owner; }
 
 private:
     bool m_save;

@@ -42,7 +42,6 @@ public:
     // any one missing (or no main system) leaves the object unbound, and the
     // next call tries again. The interfaces are borrowed, never released.
     bool Bind();
-    bool IsBound() const { return m_bound; }
 
     // The current screen size; 0 while unbound.
     int GetScreenWidth() const;

@@ -26,8 +26,6 @@ public:
     // when not every byte was written.
     bool Write(const std::string& text);
 
-    bool IsOpen() const { return m_file.IsOpen(); }
-
     // The text with every LF that does not follow a CR preceded by one;
     // `afterCR` carries over between calls. Shift-JIS pairs pass unchanged.
     static std::string Convert(const std::string& text, bool& afterCR);

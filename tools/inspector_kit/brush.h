@@ -13,9 +13,6 @@ public:
     bool IsCreated() const { return m_created; }
     // The colour as one 32-bit pixel of a back buffer (blue, green, red, 255).
     std::uint32_t Pixel() const;
-    int GetRed() const { return m_red; }
-    int GetGreen() const { return m_green; }
-    int GetBlue() const { return m_blue; }
 
 private:
     bool m_created = false;

@@ -28,7 +28,6 @@ public:
 
     bool IsGrabbed() const { return m_grabbed; }
     void SetGrabbed(bool grabbed) { m_grabbed = grabbed; }
-    bool IsButtonDown() const { return m_buttonDown; }
     // Sound flavour: the back buffer could not be made at the last size.
     bool IsBroken() const { return m_broken; }
     // What the bar last painted (its client size).

@@ -67,7 +67,6 @@ public:
     WindowHandle GetHandle() const { return m_window; }
     const std::string& GetClassName() const { return m_className; }
     bool IsClassRegistered() const { return m_registered; }
-    const WindowClass& GetWindowClass() const { return m_class; }
 
     // The left and top of a window's normal rectangle (a child's in its
     // parent's client coordinates); 0 for an unknown window.

@@ -52,8 +52,6 @@ public:
     LResult OnCommand(WindowHandle window, WParam first, LParam second) override;
     LResult OnDestroy(WindowHandle window, WParam first, LParam second) override;
 
-    CLogWnd& Log() { return m_log; }
-
     // The selection: anchor and current point in client pixels.
     int m_anchorX = 0;
     int m_anchorY = 0;

@@ -35,7 +35,6 @@ public:
     const std::vector<SFunctionInfo>& GetFunctions() const { return m_functions; }
     const std::vector<SClassInfo>& GetClasses() const { return m_classes; }
     const CVarSourceManager& GetVarSources() const { return m_varSources; }
-    std::int32_t GetVarSourceVersion() const { return m_varSourceVersion; }
 
 private:
     std::vector<CAddressMap> m_addressMaps;

@@ -65,7 +65,6 @@ struct SVarSourceList {
 class CVarSourceManager {
 public:
     void Reset(std::size_t count) { m_lists.assign(count, {}); }
-    std::size_t GetCount() const { return m_lists.size(); }
     SVarSourceList& At(std::size_t source) { return m_lists[source]; }
     // Null outside the lists.
     const SVarSourceList* Find(std::int32_t source) const {

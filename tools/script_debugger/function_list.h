@@ -16,8 +16,6 @@ public:
     const SFunctionInfo* Find(const std::string& name) const;
     // The record of the name, added empty when missing.
     SFunctionInfo& GetOrAdd(const std::string& name) { return m_functions[name]; }
-    void Clear() { m_functions.clear(); }
-    std::size_t GetCount() const { return m_functions.size(); }
 
 private:
     std::map<std::string, SFunctionInfo> m_functions;

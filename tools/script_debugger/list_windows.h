@@ -58,7 +58,6 @@ public:
     static constexpr Rgb kMenuText{255, 255, 255};
     static constexpr Rgb kFolderBackground{255, 224, 224};
 
-    void Attach(WindowHandle* mainWindow) { m_mainWindow = mainWindow; }
     bool Create(WindowHandle parent);
     void SelectFile(std::int32_t source);
     const std::vector<SFileListRow>& GetRows() const { return m_rows; }

@@ -21,9 +21,7 @@ public:
     // Always true.
     bool SplitLines();
 
-    const std::string& GetName() const { return m_name; }
     void SetName(const std::string& name) { m_name = name; }
-    bool HasText() const { return !m_text.empty(); }
     std::int32_t GetLineCount() const { return static_cast<std::int32_t>(m_lineStarts.size()); }
     // The line's bytes up to its NUL; null outside the lines.
     const char* GetLine(std::int32_t line) const;

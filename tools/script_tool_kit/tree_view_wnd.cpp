@@ -85,22 +85,6 @@ TreeItem CTreeView::InsertItem(TreeItem parent, const std::string& text, int ima
     return item;
 }
 
-bool CTreeView::DeleteItem(TreeItem item) {
-    Node* node = Find(item);
-    if (!node || item == 0)
-        return false;
-    const std::vector<TreeItem> children = node->children;
-    for (TreeItem child : children)
-        DeleteItem(child);
-    Node& parent = m_nodes[m_nodes[item].parent];
-    parent.children.erase(std::remove(parent.children.begin(), parent.children.end(), item), parent.children.end());
-    m_nodes[item] = Node{};
-    if (m_caret == item)
-        m_caret = 0;
-    Changed();
-    return true;
-}
-
 void CTreeView::DeleteAll() {
     m_nodes.resize(1);
     m_nodes[0].children.clear();

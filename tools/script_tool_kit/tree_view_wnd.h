@@ -50,8 +50,6 @@ public:
 
     // Appends an item under `parent`; 0 when the parent is unknown.
     TreeItem InsertItem(TreeItem parent, const std::string& text, int image, std::uintptr_t param);
-    // Removes the item and everything below it.
-    bool DeleteItem(TreeItem item);
     void DeleteAll();
     // Orders the children of `parent`: `less` on the items' parameters.
     void SortChildren(TreeItem parent, const std::function<bool(std::uintptr_t, std::uintptr_t)>& less);

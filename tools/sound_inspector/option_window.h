@@ -34,8 +34,6 @@ public:
     int GetVerticalRange() const { return m_vScroll.m_count; }
     int GetHorizontalRange() const { return m_hScroll.m_count; }
     int GetVerticalPos() const { return m_vScroll.GetPos(); }
-    bool IsBroken() const { return m_broken; }
-    win32only::CDIBSurface& GetViewSurface() { return m_view.m_surface; }
 
 private:
     void OnSize(int width, int height);

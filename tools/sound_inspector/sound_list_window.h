@@ -50,11 +50,9 @@ public:
     int GetSelectedLine() const { return m_view.m_selected; }
     int GetSortMode() const { return m_sortMode; }
     int GetSnapshotCount() const { return m_snapshots; }
-    bool IsBroken() const { return m_broken; }
     const CListItem& GetShownKinds() const { return m_filter; }
     void SetShownKinds(const CListItem& filter) { m_filter = filter; }
     const CListHeader& GetHeader() const { return m_header; }
-    win32only::CDIBSurface& GetViewSurface() { return m_view.m_surface; }
 
 private:
     void OnCreate(WindowHandle window);

@@ -70,13 +70,6 @@ void CSearchEdit::SetFont(win32only::CFont* font) {
     Paint();
 }
 
-void CSearchEdit::SetText(const std::string& sjisText) {
-    m_text = sjisText;
-    m_caret = static_cast<int>(m_text.size());
-    m_pendingLead = -1;
-    Changed();
-}
-
 pw::LResult CSearchEdit::WindowProc(platform::WindowHandle window, std::uint32_t message, pw::WParam first,
                                     pw::LParam second) {
     if (message == msg::kNcCreate) {

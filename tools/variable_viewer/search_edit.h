@@ -33,8 +33,6 @@ public:
     // Draws the text in this font from now on (not owned).
     void SetFont(win32only::CFont* font);
     const std::string& GetText() const { return m_text; }
-    // Replaces the text (caret at its end) and notifies, as typing does.
-    void SetText(const std::string& sjisText);
     int GetCaret() const { return m_caret; }
 
     static platform::window::LResult WindowProc(platform::WindowHandle window, std::uint32_t message,
