@@ -9,7 +9,7 @@
 
 #include "engine3d/resources/poly_data.h"
 #include "engine3d/resources/skeleton.h"
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/groundwork/engine_error.h"
 #include "testing/pol_writer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine3d/scene/light_param_list.h"
+#include "engine3d/groundwork/light_param_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::uint8_t> bytes(data, data + size);

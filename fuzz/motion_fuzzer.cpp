@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine3d/resources/motion_data.h"
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/groundwork/engine_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)

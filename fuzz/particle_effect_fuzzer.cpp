@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine3d/particles/particle_effect.h"
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/resources/effects/particle_effect.h"
+#include "engine3d/groundwork/engine_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The effect's folder exists nowhere, so no texture sequence is found.

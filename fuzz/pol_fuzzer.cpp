@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine3d/resources/pol_data.h"
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/groundwork/engine_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     sealengine::CPOLData pol;

@@ -13,11 +13,11 @@
 
 #include "engine3d/resources/game_texture_manager.h"
 #include "engine3d/resources/poly_data.h"
-#include "engine3d/scene/camera.h"
-#include "engine3d/scene/detect_polygon_list.h"
-#include "engine3d/scene/detect_polygon_map.h"
-#include "engine3d/scene/engine_error.h"
-#include "engine3d/scene/projection.h"
+#include "engine3d/groundwork/camera.h"
+#include "engine3d/scene/model/detect_polygon_list.h"
+#include "engine3d/scene/model/detect_polygon_map.h"
+#include "engine3d/groundwork/engine_error.h"
+#include "engine3d/groundwork/projection.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

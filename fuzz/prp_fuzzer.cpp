@@ -8,7 +8,7 @@
 #include "engine3d/resources/poly_mesh.h"
 #include "engine3d/resources/prp_data.h"
 #include "engine3d/resources/prp_model_keys.h"
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/groundwork/engine_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const char* text = reinterpret_cast<const char*>(data);

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "engine3d/resources/resource_manager.h"
-#include "engine3d/scene/2d_detection.h"
-#include "engine3d/scene/instance.h"
-#include "engine3d/scene/instance_list.h"
-#include "engine3d/scene/light_param_list.h"
+#include "engine3d/scene/model/2d_detection.h"
+#include "engine3d/scene/model/instance.h"
+#include "engine3d/scene/model/instance_list.h"
+#include "engine3d/groundwork/light_param_list.h"
 #include "engine3d/scene/seal_engine.h"
-#include "engine3d/scene/seal_model.h"
+#include "engine3d/scene/model/seal_model.h"
 #include "foundation/files/file_image_maker.h"
 #include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/main_system_interfaces.h"

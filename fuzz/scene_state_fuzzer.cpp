@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine3d/scene/back_cg_model.h"
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/scene/model/back_cg_model.h"
+#include "engine3d/groundwork/engine_error.h"
 #include "engine3d/scene/seal_engine.h"
-#include "engine3d/scene/seal_model.h"
+#include "engine3d/scene/model/seal_model.h"
 #include "foundation/files/file_image_analyser.h"
 #include "fuzz/scene_state_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/scene/token_file.h"
+#include "engine3d/groundwork/token_file.h"
 
 namespace {
 

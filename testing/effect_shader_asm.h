@@ -8,7 +8,7 @@
 // 0x4002, 0x6), the material keys of a lit draw with and without the shadow
 // test (0x83/0x87, 0x100083/0x100087), and the blurs "ps_shadeoff5g.fx"
 // (0xF5, the shadow map's) and "ps_shadeoff3w.fx" (0xB5). Each computes what
-// our own GLSL (engine3d/shaders/) computes for that key, from the same
+// our own GLSL (engine3d/drawing/shaders/) computes for that key, from the same
 // registers and samplers. Tests assemble the text and pack it into a game's
 // "Data\Shader.slk".
 namespace testsupport {

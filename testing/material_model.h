@@ -1,6 +1,6 @@
 #pragma once
 
-// CPU models of what the material programs (engine3d/shaders/) compute, for
+// CPU models of what the material programs (engine3d/drawing/shaders/) compute, for
 // tests that compare rendered pixels with them.
 namespace testsupport {
 

@@ -6,7 +6,7 @@
 
 // Material shaders written by hand in Direct3D 9 shader assembly, as a game's
 // "Data\Shader.slk" holds them compiled: each computes what our own material
-// program (engine3d/shaders/material_*.glsl) computes for its key's options,
+// program (engine3d/drawing/shaders/material_*.glsl) computes for its key's options,
 // from the same constant registers and sampler stages. Tests assemble them
 // (testing/shader_assembler.h) and pack them into an archive
 // (testing/slk_writer.h) to draw a scene through the byte-code path.

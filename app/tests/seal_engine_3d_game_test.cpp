@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine3d/resources/tests/model_fixture.h"
-#include "engine3d/scene/light_param_list.h"
+#include "engine3d/groundwork/light_param_list.h"
 #include "foundation/files/file_image_maker.h"
 #include "foundation/text/sjis_literal.h"
 #include "testing/golden_image.h"

@@ -21,16 +21,16 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/particles/particle_effect_view.h"
-#include "engine3d/particles/sound_manager.h"
+#include "engine3d/scene/particles/particle_effect_view.h"
+#include "engine3d/scene/particles/sound_manager.h"
 #include "engine3d/resources/game_texture_manager.h"
 #include "engine3d/resources/resource_manager.h"
-#include "engine3d/resources/surface_texture_manager.h"
+#include "engine3d/drawing/drawables/surface_texture_manager.h"
 #include "engine3d/resources/tests/test_images.h"
-#include "engine3d/scene/instance.h"
-#include "engine3d/scene/light_param_list.h"
-#include "engine3d/scene/renderer.h"
-#include "engine3d/scene/shader_manager.h"
+#include "engine3d/scene/model/instance.h"
+#include "engine3d/groundwork/light_param_list.h"
+#include "engine3d/drawing/renderer.h"
+#include "engine3d/drawing/shader_manager.h"
 #include "foundation/text/sjis_literal.h"
 #include "graphics/graph.h"
 #include "graphics/graph_engine.h"

@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/scene/post_effect.h"
-#include "engine3d/scene/projection.h"
-#include "engine3d/scene/shader_manager.h"
-#include "engine3d/scene/shader_number.h"
-#include "engine3d/scene/shadow_map.h"
-#include "engine3d/scene/sphere_volume_list.h"
-#include "engine3d/shaders/shader_source.h"
+#include "engine3d/drawing/post_effect.h"
+#include "engine3d/groundwork/projection.h"
+#include "engine3d/drawing/shader_manager.h"
+#include "engine3d/drawing/shaders/shader_number.h"
+#include "engine3d/drawing/shadow_map.h"
+#include "engine3d/groundwork/sphere_volume_list.h"
+#include "engine3d/drawing/shaders/shader_source.h"
 #include "graphics/graph_engine.h"
 #include "graphics/graph_engine_impl.h"
 #include "platform/file/host_path.h"

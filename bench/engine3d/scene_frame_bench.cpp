@@ -18,10 +18,10 @@
 #include <memory>
 
 #include "engine3d/resources/tests/model_fixture.h"
-#include "engine3d/scene/instance.h"
-#include "engine3d/scene/seal_model.h"
+#include "engine3d/scene/model/instance.h"
+#include "engine3d/scene/model/seal_model.h"
 #include "engine3d/scene/seal_view.h"
-#include "engine3d/scene/shader_manager.h"
+#include "engine3d/drawing/shader_manager.h"
 #include "foundation/worker_thread_manager.h"
 #include "graphics/graph_engine.h"
 #include "platform/gpu/gl_gpu.h"

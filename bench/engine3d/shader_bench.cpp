@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "engine3d/resources/resource_manager.h"
-#include "engine3d/scene/draw_param.h"
-#include "engine3d/scene/light_param_list.h"
-#include "engine3d/scene/renderer.h"
-#include "engine3d/scene/shader.h"
-#include "engine3d/scene/shader_manager.h"
+#include "engine3d/drawing/draw_param.h"
+#include "engine3d/groundwork/light_param_list.h"
+#include "engine3d/drawing/renderer.h"
+#include "engine3d/drawing/shader.h"
+#include "engine3d/drawing/shader_manager.h"
 #include "graphics/graph_engine.h"
 #include "graphics/surface_factory.h"
 #include "graphics/tests/engine_test_support.h"

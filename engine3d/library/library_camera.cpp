@@ -2,7 +2,7 @@
 
 #include "engine3d/library/library_families.h"
 #include "engine3d/library/library_scene_helpers.h"
-#include "engine3d/scene/camera.h"
+#include "engine3d/groundwork/camera.h"
 
 namespace sealengine {
 

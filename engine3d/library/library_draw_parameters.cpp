@@ -3,7 +3,7 @@
 
 #include "engine3d/library/library_families.h"
 #include "engine3d/library/library_instance_helpers.h"
-#include "engine3d/scene/instance.h"
+#include "engine3d/scene/model/instance.h"
 
 namespace sealengine {
 

@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "engine3d/library/library_families.h"
-#include "engine3d/scene/instance.h"
+#include "engine3d/scene/model/instance.h"
 
 // Small pieces the instance, drawing-parameter, motion and model-data
 // families share: the instance a call names, and the shapes of their

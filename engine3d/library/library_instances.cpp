@@ -1,10 +1,10 @@
 #include "engine3d/library/library_families.h"
 #include "engine3d/library/library_instance_helpers.h"
-#include "engine3d/scene/instance.h"
-#include "engine3d/scene/instance_list.h"
+#include "engine3d/scene/model/instance.h"
+#include "engine3d/scene/model/instance_list.h"
 #include "engine3d/scene/seal_engine.h"
 #include "engine3d/scene/seal_engine_module.h"
-#include "engine3d/scene/seal_model.h"
+#include "engine3d/scene/model/seal_model.h"
 
 namespace sealengine {
 

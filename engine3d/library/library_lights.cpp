@@ -2,8 +2,8 @@
 
 #include "engine3d/library/library_families.h"
 #include "engine3d/library/library_scene_helpers.h"
-#include "engine3d/scene/instance.h"
-#include "engine3d/scene/light_param_list.h"
+#include "engine3d/scene/model/instance.h"
+#include "engine3d/groundwork/light_param_list.h"
 
 namespace sealengine {
 

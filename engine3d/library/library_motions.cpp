@@ -6,7 +6,7 @@
 #include "engine3d/resources/motion.h"
 #include "engine3d/resources/motion_data.h"
 #include "engine3d/resources/resource_manager.h"
-#include "engine3d/scene/instance.h"
+#include "engine3d/scene/model/instance.h"
 #include "engine3d/scene/seal_engine_module.h"
 
 namespace sealengine {

@@ -3,7 +3,7 @@
 #include "engine3d/library/library_families.h"
 #include "engine3d/library/library_scene_helpers.h"
 #include "engine3d/library/picking_helpers.h"
-#include "engine3d/scene/camera.h"
+#include "engine3d/groundwork/camera.h"
 #include "engine3d/scene/seal_engine.h"
 
 namespace sealengine {

@@ -9,7 +9,7 @@
 
 #include "engine3d/library/library_families.h"
 #include "engine3d/scene/seal_engine.h"
-#include "engine3d/scene/seal_model.h"
+#include "engine3d/scene/model/seal_model.h"
 
 // Small pieces shared by the families of a scene as a whole (camera, scene
 // settings, background CGs, light parameters, picking): the scene a call

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine3d/library/library_families.h"
-#include "engine3d/scene/s3d.h"
+#include "engine3d/groundwork/s3d.h"
 #include "foundation/maths/vector_math.h"
 #include "script_vm/vm_interface.h"
 

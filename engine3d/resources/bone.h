@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "engine3d/resources/dual_quaternion.h"
-#include "engine3d/resources/sqt.h"
+#include "engine3d/groundwork/dual_quaternion.h"
+#include "engine3d/groundwork/sqt.h"
 #include "foundation/maths/vector_math.h"
 
 namespace sealengine {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine3d/scene/collision_shape.h"
+#include "engine3d/groundwork/collision_shape.h"
 #include "foundation/maths/vector_math.h"
 
 namespace sealengine {

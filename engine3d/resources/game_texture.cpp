@@ -4,7 +4,7 @@
 
 #include "engine3d/resources/crc.h"
 #include "engine3d/resources/resource_manager.h"
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/groundwork/engine_error.h"
 #include "foundation/text/sjis_literal.h"
 #include "foundation/text/string_functions.h"
 

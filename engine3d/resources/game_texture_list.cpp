@@ -3,7 +3,7 @@
 #include "engine3d/resources/game_texture.h"
 #include "engine3d/resources/game_texture_manager.h"
 #include "engine3d/resources/resource_manager.h"
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/groundwork/engine_error.h"
 #include "foundation/text/path_functions.h"
 #include "foundation/text/sjis_literal.h"
 

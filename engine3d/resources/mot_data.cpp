@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/groundwork/engine_error.h"
 #include "foundation/debug_printf.h"
 #include "foundation/files/file_image_analyser.h"
 #include "foundation/text/sjis_literal.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/resources/sqt.h"
+#include "engine3d/groundwork/sqt.h"
 
 namespace fileimage {
 class CFileImageAnalyser;

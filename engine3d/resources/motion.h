@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine3d/scene/shared_object.h"
+#include "engine3d/groundwork/shared_object.h"
 
 namespace sealengine {
 

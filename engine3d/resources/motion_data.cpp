@@ -4,7 +4,7 @@
 
 #include "engine3d/resources/mot_data.h"
 #include "engine3d/resources/prp_data.h"
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/groundwork/engine_error.h"
 #include "foundation/text/sjis_literal.h"
 
 namespace sealengine {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/resources/keyframe.h"
-#include "engine3d/resources/sqt.h"
-#include "engine3d/scene/shared_object.h"
+#include "engine3d/groundwork/keyframe.h"
+#include "engine3d/groundwork/sqt.h"
+#include "engine3d/groundwork/shared_object.h"
 #include "foundation/maths/vector_math.h"
 
 namespace sealengine {

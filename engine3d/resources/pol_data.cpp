@@ -6,7 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/groundwork/engine_error.h"
 #include "foundation/debug_printf.h"
 #include "foundation/text/sjis_literal.h"
 

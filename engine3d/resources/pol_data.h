@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine3d/resources/pol_material.h"
-#include "engine3d/resources/sqt.h"
+#include "engine3d/groundwork/sqt.h"
 
 namespace sealengine {
 

@@ -14,7 +14,7 @@
 #include "engine3d/resources/pol_data.h"
 #include "engine3d/resources/prp_model_keys.h"
 #include "engine3d/resources/resource_surface.h"
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/groundwork/engine_error.h"
 #include "foundation/text/path_functions.h"
 #include "foundation/text/sjis_literal.h"
 #include "foundation/text/string_functions.h"

@@ -10,8 +10,8 @@
 #include "engine3d/resources/poly_material_list.h"
 #include "engine3d/resources/poly_mesh.h"
 #include "engine3d/resources/resource_cache_manager.h"
-#include "engine3d/resources/sqt.h"
-#include "engine3d/scene/height_detection.h"
+#include "engine3d/groundwork/sqt.h"
+#include "engine3d/resources/height_detection.h"
 #include "foundation/threads/critical_section.h"
 
 class IGraph;

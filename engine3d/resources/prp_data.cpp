@@ -1,7 +1,7 @@
 #include "engine3d/resources/prp_data.h"
 
-#include "engine3d/scene/engine_error.h"
-#include "engine3d/scene/token_file.h"
+#include "engine3d/groundwork/engine_error.h"
+#include "engine3d/groundwork/token_file.h"
 #include "foundation/text/sjis_literal.h"
 
 namespace sealengine {

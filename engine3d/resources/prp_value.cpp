@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine3d/scene/token_file.h"
+#include "engine3d/groundwork/token_file.h"
 
 namespace sealengine {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine3d/particles/particle_effect.h"
+#include "engine3d/resources/effects/particle_effect.h"
 #include "engine3d/resources/game_texture_manager.h"
 #include "engine3d/resources/motion_data.h"
 #include "engine3d/resources/poly_data.h"
-#include "engine3d/scene/engine_error.h"
-#include "engine3d/scene/light_param_list.h"
+#include "engine3d/groundwork/engine_error.h"
+#include "engine3d/groundwork/light_param_list.h"
 #include "foundation/contracts/debug_mode_interface.h"
 #include "foundation/debug_printf.h"
 #include "foundation/files/file_functions.h"

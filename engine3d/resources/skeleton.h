@@ -7,7 +7,7 @@
 
 #include "engine3d/resources/bone_collision_shape_list.h"
 #include "engine3d/resources/bone_list.h"
-#include "engine3d/resources/sqt.h"
+#include "engine3d/groundwork/sqt.h"
 #include "foundation/maths/vector_math.h"
 
 namespace sealengine {

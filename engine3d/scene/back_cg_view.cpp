@@ -5,7 +5,7 @@
 
 #include "engine3d/resources/game_texture.h"
 #include "engine3d/resources/game_texture_manager.h"
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/groundwork/engine_error.h"
 #include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/graph_engine_interface.h"
 #include "foundation/contracts/surface_interface.h"

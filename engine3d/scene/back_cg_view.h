@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/scene/back_cg_model.h"
-#include "engine3d/scene/screen_quad.h"
+#include "engine3d/scene/model/back_cg_model.h"
+#include "engine3d/drawing/screen_quad.h"
 
 class IGraphEngine;
 class ITexture;

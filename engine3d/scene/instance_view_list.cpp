@@ -1,8 +1,8 @@
 #include "engine3d/scene/instance_view_list.h"
 
-#include "engine3d/scene/draw_instance_list.h"
-#include "engine3d/scene/instance.h"
-#include "engine3d/scene/instance_list.h"
+#include "engine3d/drawing/draw_instance_list.h"
+#include "engine3d/scene/model/instance.h"
+#include "engine3d/scene/model/instance_list.h"
 
 namespace sealengine {
 

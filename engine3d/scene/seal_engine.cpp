@@ -5,8 +5,8 @@
 
 #include "engine3d/resources/game_texture_manager.h"
 #include "engine3d/resources/resource_manager.h"
-#include "engine3d/scene/engine_error.h"
-#include "engine3d/scene/instance.h"
+#include "engine3d/groundwork/engine_error.h"
+#include "engine3d/scene/model/instance.h"
 #include "engine3d/scene/seal_view.h"
 #include "foundation/files/file_image_analyser.h"
 #include "foundation/files/file_image_maker.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine3d/scene/seal_model.h"
-#include "engine3d/scene/timer.h"
+#include "engine3d/scene/model/seal_model.h"
+#include "engine3d/groundwork/timer.h"
 
 class IComponentSupplier;
 class IGraphEngine;

@@ -2,9 +2,9 @@
 
 #include "engine3d/resources/poly_data.h"
 #include "engine3d/resources/resource_manager.h"
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/groundwork/engine_error.h"
 #include "engine3d/scene/seal_view.h"
-#include "engine3d/scene/shader_manager.h"
+#include "engine3d/drawing/shader_manager.h"
 #include "foundation/contracts/debug_mode_interface.h"
 #include "foundation/contracts/kolmx_path_interface.h"
 #include "foundation/text/sjis_literal.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/particles/sound_manager.h"
+#include "engine3d/scene/particles/sound_manager.h"
 #include "engine3d/scene/seal_engine.h"
 #include "foundation/worker_thread_manager.h"
 #include "graphics/chipmunk/draw_d3d_plugin_interface.h"

@@ -2,16 +2,16 @@
 
 #include <cstdint>
 
-#include "engine3d/resources/line_list_view.h"
-#include "engine3d/resources/surface_texture_manager.h"
+#include "engine3d/drawing/drawables/line_list_view.h"
+#include "engine3d/drawing/drawables/surface_texture_manager.h"
 #include "engine3d/scene/back_cg_view.h"
-#include "engine3d/scene/draw_instance_list.h"
+#include "engine3d/drawing/draw_instance_list.h"
 #include "engine3d/scene/instance_view_list.h"
-#include "engine3d/scene/post_effect.h"
-#include "engine3d/scene/render_target.h"
-#include "engine3d/scene/renderer.h"
-#include "engine3d/scene/shadow_map.h"
-#include "engine3d/scene/sphere_volume_list.h"
+#include "engine3d/drawing/post_effect.h"
+#include "engine3d/drawing/render_target.h"
+#include "engine3d/drawing/renderer.h"
+#include "engine3d/drawing/shadow_map.h"
+#include "engine3d/groundwork/sphere_volume_list.h"
 #include "foundation/maths/vector_math.h"
 
 class IGraphEngine;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/particles/particle_effect.h"
-#include "engine3d/scene/light_param_list.h"
+#include "engine3d/resources/effects/particle_effect.h"
+#include "engine3d/groundwork/light_param_list.h"
 #include "foundation/files/file_image_maker.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/kept_data_fixture.h"

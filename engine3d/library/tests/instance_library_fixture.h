@@ -11,10 +11,10 @@
 
 #include "engine3d/library/library_families.h"
 #include "engine3d/library/seal_engine_library.h"
-#include "engine3d/scene/instance.h"
-#include "engine3d/scene/instance_list.h"
+#include "engine3d/scene/model/instance.h"
+#include "engine3d/scene/model/instance_list.h"
 #include "engine3d/scene/seal_engine.h"
-#include "engine3d/scene/seal_model.h"
+#include "engine3d/scene/model/seal_model.h"
 #include "engine3d/scene/tests/module_fixture.h"
 #include "foundation/text/string_wrapper.h"
 #include "foundation/contracts/main_system_interfaces.h"

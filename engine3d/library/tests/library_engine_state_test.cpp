@@ -6,7 +6,7 @@
 #include "engine3d/library/library_engine_state.h"
 #include "engine3d/library/tests/picking_test_support.h"
 #include "engine3d/resources/resource_manager.h"
-#include "engine3d/scene/instance.h"
+#include "engine3d/scene/model/instance.h"
 #include "foundation/files/file_image_analyser.h"
 #include "foundation/files/file_image_maker.h"
 #include "foundation/text/sjis_literal.h"

@@ -12,8 +12,8 @@
 
 #include "engine3d/library/tests/instance_library_fixture.h"
 #include "engine3d/resources/poly_data.h"
-#include "engine3d/scene/engine_error.h"
-#include "engine3d/scene/light_param_list.h"
+#include "engine3d/groundwork/engine_error.h"
+#include "engine3d/groundwork/light_param_list.h"
 #include "foundation/files/file_image_maker.h"
 #include "foundation/text/sjis_literal.h"
 #include "testing/scoped_file_size_limit.h"

@@ -1,6 +1,6 @@
 #include "engine3d/library/tests/scene_family_test_support.h"
-#include "engine3d/scene/instance.h"
-#include "engine3d/scene/light_param_list.h"
+#include "engine3d/scene/model/instance.h"
+#include "engine3d/groundwork/light_param_list.h"
 #include "foundation/worker_thread_manager.h"
 
 namespace scenelibtest {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine3d/library/tests/picking_test_support.h"
-#include "engine3d/scene/instance.h"
+#include "engine3d/scene/model/instance.h"
 
 namespace pickingtest {
 namespace {

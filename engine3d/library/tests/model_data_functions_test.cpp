@@ -8,7 +8,7 @@
 
 #include "engine3d/library/motion_model_data_helpers.h"
 #include "engine3d/library/tests/motion_model_data_fixture.h"
-#include "engine3d/particles/particle_effect.h"
+#include "engine3d/resources/effects/particle_effect.h"
 #include "engine3d/scene/seal_engine_module.h"
 #include "testing/scoped_file_size_limit.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine3d/library/library_families.h"
 #include "engine3d/library/seal_engine_library.h"
-#include "engine3d/scene/instance.h"
+#include "engine3d/scene/model/instance.h"
 #include "engine3d/scene/tests/module_fixture.h"
 #include "foundation/files/file_image_maker.h"
 #include "foundation/text/string_wrapper.h"

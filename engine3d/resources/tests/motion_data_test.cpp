@@ -11,7 +11,7 @@
 #include "engine3d/resources/motion_data.h"
 #include "engine3d/resources/resource_manager.h"
 #include "engine3d/resources/tests/test_images.h"
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/groundwork/engine_error.h"
 #include "foundation/text/sjis_literal.h"
 #include "platform/headless/box_recorder.h"
 #include "testing/mot_writer.h"

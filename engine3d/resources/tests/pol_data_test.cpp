@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine3d/resources/pol_data.h"
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/groundwork/engine_error.h"
 #include "foundation/text/sjis_literal.h"
 #include "platform/headless/box_recorder.h"
 #include "testing/pol_writer.h"

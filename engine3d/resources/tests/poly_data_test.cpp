@@ -15,7 +15,7 @@
 #include "engine3d/resources/poly_data.h"
 #include "engine3d/resources/resource_manager.h"
 #include "engine3d/resources/tests/test_images.h"
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/groundwork/engine_error.h"
 #include "foundation/text/sjis_literal.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"

@@ -7,7 +7,7 @@
 #include "engine3d/resources/poly_mesh.h"
 #include "engine3d/resources/prp_data.h"
 #include "engine3d/resources/prp_model_keys.h"
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/groundwork/engine_error.h"
 #include "foundation/text/sjis_literal.h"
 
 namespace {

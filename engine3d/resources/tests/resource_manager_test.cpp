@@ -8,8 +8,8 @@
 
 #include "engine3d/resources/resource_manager.h"
 #include "engine3d/resources/tests/test_images.h"
-#include "engine3d/scene/engine_error.h"
-#include "engine3d/scene/light_param_list.h"
+#include "engine3d/groundwork/engine_error.h"
+#include "engine3d/groundwork/light_param_list.h"
 #include "foundation/contracts/debug_mode_interface.h"
 #include "foundation/text/sjis_literal.h"
 #include "graphics/decode_cg_interface.h"

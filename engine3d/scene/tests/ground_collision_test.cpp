@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine3d/resources/poly_data.h"
-#include "engine3d/scene/camera.h"
-#include "engine3d/scene/detect_polygon_list.h"
-#include "engine3d/scene/detect_polygon_map.h"
-#include "engine3d/scene/projection.h"
+#include "engine3d/groundwork/camera.h"
+#include "engine3d/scene/model/detect_polygon_list.h"
+#include "engine3d/scene/model/detect_polygon_map.h"
+#include "engine3d/groundwork/projection.h"
 #include "testing/pol_writer.h"
 
 namespace {

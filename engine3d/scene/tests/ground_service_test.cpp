@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "engine3d/scene/tests/scene_fixture.h"
-#include "engine3d/scene/worker_thread.h"
+#include "engine3d/groundwork/worker_thread.h"
 #include "testing/time_scale.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine3d/particles/particle_effect.h"
+#include "engine3d/resources/effects/particle_effect.h"
 #include "engine3d/resources/motion.h"
 #include "engine3d/scene/tests/scene_fixture.h"
 #include "foundation/files/file_image_analyser.h"

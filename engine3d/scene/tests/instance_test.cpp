@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine3d/particles/particle_effect.h"
+#include "engine3d/resources/effects/particle_effect.h"
 #include "engine3d/resources/motion.h"
 #include "engine3d/resources/motion_data.h"
 #include "engine3d/resources/poly_data.h"

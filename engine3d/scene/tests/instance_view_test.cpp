@@ -4,17 +4,17 @@
 #include <cmath>
 #include <functional>
 
-#include "engine3d/particles/particle_effect_view.h"
-#include "engine3d/resources/line_list_view.h"
-#include "engine3d/resources/motion_object.h"
-#include "engine3d/resources/poly_object.h"
-#include "engine3d/resources/surface_texture_manager.h"
-#include "engine3d/scene/billboard.h"
-#include "engine3d/scene/debug_mode.h"
-#include "engine3d/scene/draw_instance_list.h"
-#include "engine3d/scene/instance.h"
+#include "engine3d/scene/particles/particle_effect_view.h"
+#include "engine3d/drawing/drawables/line_list_view.h"
+#include "engine3d/drawing/drawables/motion_object.h"
+#include "engine3d/drawing/drawables/poly_object.h"
+#include "engine3d/drawing/drawables/surface_texture_manager.h"
+#include "engine3d/drawing/drawables/billboard.h"
+#include "engine3d/groundwork/debug_mode.h"
+#include "engine3d/drawing/draw_instance_list.h"
+#include "engine3d/scene/model/instance.h"
 #include "engine3d/scene/instance_view_list.h"
-#include "engine3d/scene/sphere_volume_list.h"
+#include "engine3d/groundwork/sphere_volume_list.h"
 #include "engine3d/scene/tests/scene_view_fixture.h"
 #include "foundation/text/sjis_literal.h"
 

@@ -8,8 +8,8 @@
 #include <numbers>
 #include <vector>
 
-#include "engine3d/scene/light_param_list.h"
-#include "engine3d/scene/renderer.h"
+#include "engine3d/groundwork/light_param_list.h"
+#include "engine3d/drawing/renderer.h"
 #include "foundation/maths/vector_math.h"
 
 namespace scenetest {

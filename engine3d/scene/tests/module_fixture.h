@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine3d/scene/engine_error.h"
+#include "engine3d/groundwork/engine_error.h"
 #include "engine3d/scene/seal_engine_module.h"
 #include "engine3d/scene/tests/engine_fakes.h"
 #include "engine3d/scene/tests/scene_view_fixture.h"

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine3d/resources/motion_object.h"
-#include "engine3d/scene/instance.h"
+#include "engine3d/drawing/drawables/motion_object.h"
+#include "engine3d/scene/model/instance.h"
 #include "foundation/text/sjis_literal.h"
 #include "engine3d/scene/seal_view.h"
 #include "engine3d/scene/tests/scene_gl_fixture.h"
@@ -140,7 +140,7 @@ TEST_F(ScenePictureGlTest, AmbientOcclusion) {
     ExpectPicture("engine3d_scene_ao");
 }
 
-// The skinning formula of the material program (engine3d/shaders/README.md)
+// The skinning formula of the material program (engine3d/drawing/shaders/README.md)
 // on the CPU: the bones' skin matrices as dual quaternions, blended by the
 // vertex's weights (each turned to the first one's side), normalised, and
 // applied to the model point.

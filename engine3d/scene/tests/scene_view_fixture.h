@@ -8,8 +8,8 @@
 
 #include "engine3d/resources/game_texture_manager.h"
 #include "engine3d/resources/tests/model_fixture.h"
-#include "engine3d/scene/seal_model.h"
-#include "engine3d/scene/shader_manager.h"
+#include "engine3d/scene/model/seal_model.h"
+#include "engine3d/drawing/shader_manager.h"
 #include "engine3d/scene/tests/scene_fixture.h"
 #include "graphics/decodecg/decode_cg.h"
 #include "graphics/surface_factory.h"

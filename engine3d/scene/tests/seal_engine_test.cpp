@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine3d/scene/engine_error.h"
-#include "engine3d/scene/instance.h"
+#include "engine3d/groundwork/engine_error.h"
+#include "engine3d/scene/model/instance.h"
 #include "engine3d/scene/seal_engine.h"
 #include "engine3d/scene/seal_view.h"
 #include "engine3d/scene/tests/engine_fakes.h"

@@ -5,8 +5,8 @@
 #include <functional>
 #include <map>
 
-#include "engine3d/scene/light_param_list.h"
-#include "engine3d/scene/seal_model.h"
+#include "engine3d/groundwork/light_param_list.h"
+#include "engine3d/scene/model/seal_model.h"
 #include "engine3d/scene/tests/scene_fixture.h"
 #include "foundation/files/file_image_analyser.h"
 

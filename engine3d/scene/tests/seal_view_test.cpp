@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "engine3d/resources/game_texture.h"
-#include "engine3d/scene/instance.h"
+#include "engine3d/scene/model/instance.h"
 #include "engine3d/scene/seal_view.h"
 #include "engine3d/scene/tests/scene_view_fixture.h"
 #include "foundation/text/sjis_literal.h"

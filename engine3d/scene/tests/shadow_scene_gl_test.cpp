@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "engine3d/scene/instance.h"
+#include "engine3d/scene/model/instance.h"
 #include "engine3d/scene/seal_view.h"
-#include "engine3d/scene/shadow_map.h"
+#include "engine3d/drawing/shadow_map.h"
 #include "engine3d/scene/tests/scene_gl_fixture.h"
 #include "graphics/graph_engine.h"
 #include "platform/gpu/gl_gpu.h"
