@@ -3,13 +3,9 @@
 #include <cstring>
 
 #include "engine3d/resources/game_texture.h"
-#include "engine3d/resources/game_texture_manager.h"
 #include "engine3d/drawing/draw_param.h"
-#include "engine3d/groundwork/engine_error.h"
 #include "engine3d/drawing/renderer.h"
-#include "foundation/text/sjis_literal.h"
 #include "foundation/contracts/graph_engine_interface.h"
-#include "foundation/contracts/surface_interface.h"
 
 namespace sealengine {
 
@@ -30,24 +26,8 @@ CBillboard::CBillboard()
     : m_corners(4, {0.0f, 0.0f, 0.0f}), m_textureCoordinates{{0, 0}, {1, 0}, {0, 1}, {1, 1}} {}
 
 CBillboard::~CBillboard() {
-    ReleaseFrames();
-    ReleaseDeviceTextures();
     if (m_vertexBuffer)
         m_vertexBuffer->Release();
-}
-
-void CBillboard::ReleaseFrames() {
-    for (CGameTexture* frame : m_frames)
-        if (frame)
-            frame->Release();
-    m_frames.clear();
-}
-
-void CBillboard::ReleaseDeviceTextures() {
-    for (ITexture* texture : m_deviceTextures)
-        if (texture)
-            texture->Release();
-    m_deviceTextures.clear();
 }
 
 std::string CBillboard::FrameFileName(const std::string& name, int frame) {
@@ -72,12 +52,9 @@ bool CBillboard::Load(const std::string& name, int frameCount) {
     m_built = false;
     if (!m_textureManager)
         return false;
-    for (int i = 0; i < frameCount; ++i) {
-        CGameTexture* frame = m_textureManager->GetTexture(FrameFileName(name, i), "", true);
-        if (!frame)
+    for (int i = 0; i < frameCount; ++i)
+        if (!AddTexture(FrameFileName(name, i)))
             return false;
-        m_frames.push_back(frame);
-    }
     m_name = name;
     m_frameCount = frameCount;
     return true;
@@ -88,22 +65,8 @@ bool CBillboard::IsSame(const std::string& name, int frameCount) const {
 }
 
 bool CBillboard::CreateDeviceObjects(IGraphEngine* engine) {
-    ReleaseDeviceTextures();
-    for (CGameTexture* frame : m_frames) {
-        ISurface* surface = frame ? frame->GetSurface() : nullptr;
-        int width = 0, height = 0;
-        ITexture* texture = surface ? engine->GetCachedTexture(surface, false, false, width, height) : nullptr;
-        if (!texture) {
-            const int w = surface ? surface->GetWidth() : 0, h = surface ? surface->GetHeight() : 0;
-            return ReportEngineError(
-                common::SJ("テクスチャの生成に失敗しました\nピクセルサイズ = (%d x %d)\n"
-                           "ビデオカードメモリが足りないか、ビデオカードがこのサイズのテクスチャに\n"
-                           "対応していない可能性があります")
-                    .c_str(),
-                w, h);
-        }
-        m_deviceTextures.push_back(texture);
-    }
+    if (!MakeDeviceTextures(engine, false))
+        return false;
     if (!m_vertexBuffer)
         m_vertexBuffer = engine->CreateVertexBuffer();
     if (!m_vertexBuffer)

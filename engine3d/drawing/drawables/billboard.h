@@ -6,21 +6,18 @@
 #include <vector>
 
 #include "engine3d/drawing/draw_instance.h"
+#include "engine3d/drawing/drawables/billboard_frames.h"
 #include "foundation/maths/vector_math.h"
 
 class IGraphEngine;
-class ITexture;
 class IVertexBuffer;
 
 namespace sealengine {
 
-class CGameTexture;
-class CGameTextureManager;
-
 // A billboard instance's drawable: a quad whose corners are offsets along
 // the camera's right and up directions, showing one frame of an animation.
 // Drawn in the translucent pass only.
-class CBillboard : public CDrawInstance {
+class CBillboard : public CDrawInstance, public CBillboardFrames {
 public:
     // Position, normal, colour, texture coordinates, the corner's third
     // value and 0: 44 bytes.
@@ -35,8 +32,6 @@ public:
     bool Load(const std::string& name, int frameCount);
     bool IsSame(const std::string& name, int frameCount) const;
     bool CreateDeviceObjects(IGraphEngine* engine);
-    void ReleaseFrames();
-    void ReleaseDeviceTextures();
     void SetCorners(const std::array<std::array<float, 3>, 4>& corners);
     void SetTextureCoordinates(const std::array<std::array<float, 2>, 4>& uv);
     bool Update(const math::Matrix& viewProjection, int frame, const math::Vector3& up, const math::Vector3& right);
@@ -54,15 +49,12 @@ public:
     std::vector<std::array<float, 3>> m_corners;
     std::vector<std::array<float, 2>> m_textureCoordinates;
     IVertexBuffer* m_vertexBuffer = nullptr;
-    std::vector<CGameTexture*> m_frames;
-    std::vector<ITexture*> m_deviceTextures;
     std::string m_name;
     int m_frameCount = 0;
     int m_currentFrame = -1;
     float m_alpha = 1.0f;
     float m_grayscale = 0.0f;
     float m_depth = 0.0f;
-    CGameTextureManager* m_textureManager = nullptr;
 };
 
 }  // namespace sealengine

@@ -17,25 +17,13 @@ CMotionObject::~CMotionObject() {
 
 void CMotionObject::Clear() {
     m_debugNormal.Release();
-    if (m_indexBuffer)
-        m_indexBuffer->Release();
-    if (m_vertexBuffer)
-        m_vertexBuffer->Release();
-    m_indexBuffer = nullptr;
-    m_vertexBuffer = nullptr;
-    m_usesUV2 = false;
+    ReleaseModel();
     m_skinMatrices.clear();
     m_inverseBindMatrices.clear();
-    m_meshes.Clear();
-    m_materials.Clear();
     m_shadowSphere = CSphereVolume();
     m_debugNormals = false;
     m_debugVertices.clear();
     m_debugNormalRecords.clear();
-    if (m_model)
-        m_model->Release();
-    m_model = nullptr;
-    m_buffersBuilt = false;
 }
 
 bool CMotionObject::Create(CPolyData* model, bool debugNormals, CSurfaceTextureManager* manager) {
@@ -46,48 +34,22 @@ bool CMotionObject::Create(CPolyData* model, bool debugNormals, CSurfaceTextureM
     m_normalMaps = m_materials.HasNormalMap();
     m_rootBone = model->GetRootBone();
     m_skinMatrices.assign(static_cast<std::size_t>(model->GetBoneCount()), IdentityMatrix());
-    m_model = model;
-    m_model->AddRef();
+    HoldModel(model);
     m_debugNormals = debugNormals;
     return true;
 }
 
-bool CMotionObject::WriteVertexData() {
-    if (m_vertexBuffer == nullptr || m_model == nullptr)
-        return false;
-    auto* out = static_cast<std::uint8_t*>(m_vertexBuffer->Lock());
-    if (out == nullptr)
-        return false;
-    WriteVertices(m_meshes.m_vertexList, out, *m_model, m_usesUV2, m_normalMaps, false, true);
-    return m_vertexBuffer->Unlock();
-}
-
-bool CMotionObject::WriteIndexData() {
-    return m_meshes.WriteIndexBuffer(m_indexBuffer);
-}
-
 bool CMotionObject::BuildBuffers(IGraphEngine* engine) {
-    const int vertexCount = m_meshes.m_vertexList.GetCount();
-    if (vertexCount > 0) {
-        if (m_vertexBuffer)
-            m_vertexBuffer->Release();
-        m_vertexBuffer = engine->CreateVertexBuffer();
-        std::vector<std::uint32_t> kinds = {1, 2};
-        if (m_normalMaps)
-            kinds.push_back(3);
-        kinds.push_back(4);
-        kinds.push_back(6);
-        if (m_usesUV2)
-            kinds.push_back(7);
-        kinds.push_back(9);
-        kinds.push_back(10);
-        if (m_vertexBuffer == nullptr ||
-            !m_vertexBuffer->Create(vertexCount, kinds.data(), static_cast<int>(kinds.size()), false))
-            return false;
-    }
-    if (!m_meshes.RemakeIndexBuffer(engine, vertexCount, m_indexBuffer))
-        return false;
-    if (!WriteVertexData() || !WriteIndexData())
+    std::vector<std::uint32_t> kinds = {1, 2};
+    if (m_normalMaps)
+        kinds.push_back(3);
+    kinds.push_back(4);
+    kinds.push_back(6);
+    if (m_usesUV2)
+        kinds.push_back(7);
+    kinds.push_back(9);
+    kinds.push_back(10);
+    if (!CreateBuffers(engine, kinds))
         return false;
     if (m_debugNormals && m_model != nullptr) {
         m_debugVertices.clear();
@@ -118,19 +80,14 @@ bool CMotionObject::Skin(const std::vector<math::Matrix>& pose, const math::Matr
                 math::MatrixMultiply(m_inverseBindMatrices[i], pose[i], &m_skinMatrices[i]);
         }
     }
-    if (!m_vertexBuffer->IsFilled() && !WriteVertexData())
-        return false;
-    if (m_indexBuffer != nullptr && !m_indexBuffer->IsFilled() && !WriteIndexData())
+    if (!RefillLostBuffers())
         return false;
 
     const math::Matrix scale{{{m_scale[0], 0, 0, 0}, {0, m_scale[1], 0, 0}, {0, 0, m_scale[2], 0}, {0, 0, 0, 1}}};
     math::MatrixMultiply(scale, RotationY(DegreesToRadians(m_yaw)), &m_world);
     math::MatrixMultiplyInPlace(&m_world, RotationX(DegreesToRadians(m_pitch)));
     math::MatrixMultiplyInPlace(&m_world, RotationZ(DegreesToRadians(m_roll)));
-    math::MatrixMultiplyInPlace(&m_world, math::MatrixTranslation({m_position[0], m_position[1], m_position[2]}));
-    math::MatrixMultiply(m_world, view, &m_worldViewProjection);
-    math::MatrixMultiplyInPlace(&m_worldViewProjection, projection);
-    m_depth = math::Vec3TransformCoord(view, {m_position[0], m_position[1], m_position[2]}).z;
+    FinishPlacement(view, projection);
 
     if (m_rootBone >= 0 && static_cast<std::size_t>(m_rootBone) < pose.size()) {
         const math::Vector3 root = math::Vec3TransformCoord(pose[static_cast<std::size_t>(m_rootBone)], {0, 0, 0});
@@ -175,11 +132,6 @@ void CMotionObject::SetMeshDrawParams() {
                            &m_worldViewProjection, &m_skinMatrices, m_indexBuffer);
 }
 
-bool CMotionObject::CanDraw() {
-    return m_buffersBuilt && m_materials.IsReady() && m_vertexBuffer != nullptr && m_vertexBuffer->IsCreated() &&
-           m_vertexBuffer->IsFilled();
-}
-
 bool CMotionObject::Draw(int pass, CRenderer* renderer, IGraphEngine* engine) {
     if (pass < kPassOpaque || pass > kPassAdditive || !CanDraw() || !m_meshes.AnyInPass(pass))
         return true;
@@ -188,7 +140,7 @@ bool CMotionObject::Draw(int pass, CRenderer* renderer, IGraphEngine* engine) {
             return false;
     if (!engine->SetBlendType(0) || !engine->SetAlphaOp(0, 1))
         return false;
-    if (m_indexBuffer == nullptr || !m_indexBuffer->SetIndices() || !m_vertexBuffer->SetStream())
+    if (!SetBuffers())
         return false;
     if (!m_meshes.AsDrawList().Draw(pass, renderer, engine))
         return false;
@@ -204,7 +156,7 @@ bool CMotionObject::DrawShadow(CShadowMap* shadowMap, IGraphEngine* engine, int 
         !engine->SetAlphaOp(0, 1))
         return false;
     if (shadowMode > 2) {
-        if (m_indexBuffer == nullptr || !m_indexBuffer->SetIndices() || !m_vertexBuffer->SetStream())
+        if (!SetBuffers())
             return false;
         return m_meshes.DrawShadowCasters(&m_skinMatrices, shadowMap, m_world, m_vertexBuffer);
     }
@@ -214,20 +166,6 @@ bool CMotionObject::DrawShadow(CShadowMap* shadowMap, IGraphEngine* engine, int 
     math::MatrixMultiply(scale, math::MatrixTranslation({m_rootPosition[0], m_discSize, m_rootPosition[2]}), &disc);
     math::MatrixMultiplyInPlace(&disc, m_world);
     return shadowMap->DrawDisc(disc);
-}
-
-bool CMotionObject::IsTranslucent() {
-    for (CMesh* mesh : m_meshes.m_meshes)
-        if (mesh->IsTranslucent())
-            return true;
-    return false;
-}
-
-std::uintptr_t CMotionObject::GetSortKey(int stage) {
-    for (CMesh* mesh : m_meshes.m_meshes)
-        if (const std::uintptr_t key = mesh->GetSortKey(stage))
-            return key;
-    return 0;
 }
 
 }  // namespace sealengine

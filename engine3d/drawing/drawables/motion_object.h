@@ -3,15 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine3d/drawing/drawables/material_list.h"
-#include "engine3d/drawing/drawables/mesh_list.h"
 #include "engine3d/drawing/drawables/debug_normal.h"
-#include "engine3d/drawing/draw_instance.h"
+#include "engine3d/drawing/drawables/model_object.h"
 #include "engine3d/groundwork/sphere_volume.h"
 #include "foundation/maths/vector_math.h"
-
-class IIndexBuffer;
-class IVertexBuffer;
 
 namespace sealengine {
 
@@ -24,9 +19,9 @@ class CSurfaceTextureManager;
 // the bone pose becomes skin matrices (inverse bind x pose) that each mesh's
 // palette hands to the shader. Also keeps the root bone's position and the
 // shadow sphere, and casts a disc or a fully skinned shadow.
-class CMotionObject : public CDrawInstance {
+class CMotionObject : public CModelObject {
 public:
-    CMotionObject() = default;
+    CMotionObject() : CModelObject(true) {}
     ~CMotionObject() override;
 
     // Materials and skinned meshes of the model (a mesh whose bones cannot
@@ -48,43 +43,20 @@ public:
     bool DrawShadow(CShadowMap* shadowMap, IGraphEngine* engine, int shadowMode);
 
     bool Draw(int pass, CRenderer* renderer, IGraphEngine* engine) override;
-    bool IsTranslucent() override;
-    float GetDepth() override { return m_depth; }
-    std::uintptr_t GetSortKey(int stage) override;
 
-    bool m_buffersBuilt = false;
-    CPolyData* m_model = nullptr;
-    CMaterialList m_materials;
-    CMeshList m_meshes;
-    float m_position[3] = {0.0f, 0.0f, 0.0f};
     float m_yaw = 0.0f;
     float m_pitch = 0.0f;
     float m_roll = 0.0f;
-    float m_scale[3] = {1.0f, 1.0f, 1.0f};
-    float m_depth = 0.0f;
-    IVertexBuffer* m_vertexBuffer = nullptr;
-    IIndexBuffer* m_indexBuffer = nullptr;
-    math::Matrix m_world{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-    math::Matrix m_worldViewProjection{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     int m_rootBone = -1;
     float m_rootPosition[3] = {0.0f, 0.0f, 0.0f};
     std::vector<math::Matrix> m_inverseBindMatrices;
     std::vector<math::Matrix> m_skinMatrices;
-    bool m_usesUV2 = false;
-    bool m_normalMaps = false;
-    bool m_shadowOn = false;
-    bool m_castShadow = false;
-    bool m_flag3 = false;
-    bool m_edgeOn = false;
     float m_discSize = 0.5f;
     bool m_debugNormals = false;
     CDebugNormal m_debugNormal;
     CSphereVolume m_shadowSphere;
 
 private:
-    bool WriteVertexData();
-    bool WriteIndexData();
-    bool CanDraw();
     // The model as the debug normal view reads it, made with the buffers.
     std::vector<SkinnedVertex> m_debugVertices;
     std::vector<SkinnedNormal> m_debugNormalRecords;

@@ -16,40 +16,11 @@
 
 namespace sealengine {
 
-CParticleBillboard::~CParticleBillboard() {
-    ReleaseGameTextures();
-    ReleaseDeviceTextures();
-}
-
-void CParticleBillboard::ReleaseGameTextures() {
-    for (CGameTexture* texture : m_gameTextures)
-        if (texture)
-            texture->Release();
-    m_gameTextures.clear();
-}
-
-void CParticleBillboard::ReleaseDeviceTextures() {
-    for (ITexture* texture : m_deviceTextures)
-        if (texture)
-            texture->Release();
-    m_deviceTextures.clear();
-}
-
-bool CParticleBillboard::AddTexture(const std::string& fileName) {
-    if (!m_textureManager)
-        return false;
-    CGameTexture* texture = m_textureManager->GetTexture(fileName, std::string(), true);
-    if (!texture)
-        return false;
-    m_gameTextures.push_back(texture);
-    return true;
-}
-
 bool CParticleBillboard::LoadTextures(int emitterIndex, const CParticleEffect& effect) {
     const CEmitter* emitter = effect.GetEmitter(emitterIndex);
     if (!emitter)
         return false;
-    ReleaseGameTextures();
+    ReleaseFrames();
     ReleaseDeviceTextures();
     m_frameIndex = -1;
     m_textureAnimeFrames = emitter->m_textureAnimeFrames;
@@ -75,42 +46,26 @@ bool CParticleBillboard::LoadTextures(int emitterIndex, const CParticleEffect& e
 }
 
 bool CParticleBillboard::CreateDeviceTextures(IGraphEngine* engine) {
-    if (m_deviceTextures.size() == m_gameTextures.size())
+    if (m_deviceTextures.size() == m_frames.size())
         return true;
-    ReleaseDeviceTextures();
-    for (CGameTexture* game : m_gameTextures) {
-        ISurface* surface = game ? game->GetSourceSurface() : nullptr;
-        int width = 0, height = 0;
-        ITexture* texture = surface ? engine->GetCachedTexture(surface, true, false, width, height) : nullptr;
-        if (!texture) {
-            const int w = surface ? surface->GetWidth() : 0, h = surface ? surface->GetHeight() : 0;
-            return ReportEngineError(
-                common::SJ("テクスチャの生成に失敗しました\nピクセルサイズ = (%d x %d)\n"
-                           "ビデオカードメモリが足りないか、ビデオカードがこのサイズのテクスチャに\n"
-                           "対応していない可能性があります")
-                    .c_str(),
-                w, h);
-        }
-        m_deviceTextures.push_back(texture);
-    }
-    return true;
+    return MakeDeviceTextures(engine, true);
 }
 
 int CParticleBillboard::FrameForTime(float time) const {
-    if (m_gameTextures.empty() || !(m_textureAnimeFrames > 0.0f))
+    if (m_frames.empty() || !(m_textureAnimeFrames > 0.0f))
         return -1;
     // A frame time from the file may be tiny or huge: an index that is not a
     // finite int is no frame at all rather than a wild one.
     const double quotient = static_cast<double>(std::max(time, 0.0f)) / m_textureAnimeFrames;
     if (!std::isfinite(quotient) || quotient > static_cast<double>(INT_MAX))
         return -1;
-    return static_cast<int>(quotient) % static_cast<int>(m_gameTextures.size());
+    return static_cast<int>(quotient) % static_cast<int>(m_frames.size());
 }
 
 CGameTexture* CParticleBillboard::GetCurrentTexture() const {
-    if (m_frameIndex < 0 || m_frameIndex >= static_cast<int>(m_gameTextures.size()))
+    if (m_frameIndex < 0 || m_frameIndex >= static_cast<int>(m_frames.size()))
         return nullptr;
-    return m_gameTextures[static_cast<std::size_t>(m_frameIndex)];
+    return m_frames[static_cast<std::size_t>(m_frameIndex)];
 }
 
 std::uint32_t CParticleBillboard::GetCurrentNameCrc() const {

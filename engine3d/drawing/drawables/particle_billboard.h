@@ -4,17 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "engine3d/drawing/drawables/billboard_frames.h"
 #include "engine3d/groundwork/line.h"
 #include "foundation/maths/vector_math.h"
 
 class IGraphEngine;
-class ITexture;
 class IVertexBuffer;
 
 namespace sealengine {
 
 class CGameTexture;
-class CGameTextureManager;
 class CParticleEffect;
 class CRenderer;
 
@@ -30,21 +29,16 @@ static_assert(sizeof(ParticleVertex) == 36);
 
 // The quad of one billboard particle: its texture frames, the frame shown
 // and the six vertices written each frame it is shown.
-class CParticleBillboard {
+class CParticleBillboard : public CBillboardFrames {
 public:
     static constexpr int kVerticesPerQuad = 6;
 
     CParticleBillboard() = default;
-    virtual ~CParticleBillboard();
-    CParticleBillboard(const CParticleBillboard&) = delete;
-    CParticleBillboard& operator=(const CParticleBillboard&) = delete;
+    virtual ~CParticleBillboard() = default;
 
     // False when the index names no emitter; true otherwise, also when some
     // texture slots could not be loaded (each reported).
     bool LoadTextures(int emitterIndex, const CParticleEffect& effect);
-    bool AddTexture(const std::string& fileName);
-    void ReleaseGameTextures();
-    void ReleaseDeviceTextures();
     bool CreateDeviceTextures(IGraphEngine* engine);
 
     // Picks the frame for the age (frames), registers with the drawer's list
@@ -70,7 +64,7 @@ public:
     const ParticleVertex* GetVertices() const { return m_vertices; }
     int GetFrameIndex() const { return m_frameIndex; }
     void SetFrameIndex(int index) { m_frameIndex = index; }
-    int GetTextureCount() const { return static_cast<int>(m_gameTextures.size()); }
+    int GetTextureCount() const { return static_cast<int>(m_frames.size()); }
 
     float m_textureAnimeFrames = 0.0f;
     int m_blendType = 0;
@@ -85,10 +79,7 @@ private:
                    float alpha, bool textureHasAlpha);
 
     ParticleVertex m_vertices[kVerticesPerQuad] = {};
-    std::vector<CGameTexture*> m_gameTextures;
-    std::vector<ITexture*> m_deviceTextures;
     int m_frameIndex = -1;
-    CGameTextureManager* m_textureManager = nullptr;
 };
 
 }  // namespace sealengine

@@ -18,21 +18,8 @@ CPolyObject::~CPolyObject() {
 }
 
 void CPolyObject::Clear() {
-    if (m_vertexBuffer)
-        m_vertexBuffer->Release();
-    if (m_indexBuffer)
-        m_indexBuffer->Release();
-    m_vertexBuffer = nullptr;
-    m_indexBuffer = nullptr;
-    m_usesUV2 = false;
-    // The meshes point into the model: they go before its reference.
-    m_meshes.Clear();
+    ReleaseModel();
     m_meshBoxes.clear();
-    m_materials.Clear();
-    if (m_model)
-        m_model->Release();
-    m_model = nullptr;
-    m_buffersBuilt = false;
 }
 
 bool CPolyObject::Create(CPolyData* model, bool withBounds, CSurfaceTextureManager* manager) {
@@ -52,49 +39,23 @@ bool CPolyObject::Create(CPolyData* model, bool withBounds, CSurfaceTextureManag
         mesh->m_facePack.ExtendBounds(box, *model);
         m_meshBoxes.push_back(box);
     }
-    m_model = model;
-    m_model->AddRef();
+    HoldModel(model);
     return true;
 }
 
-bool CPolyObject::WriteVertexData() {
-    if (m_vertexBuffer == nullptr || m_model == nullptr)
-        return false;
-    auto* out = static_cast<std::uint8_t*>(m_vertexBuffer->Lock());
-    if (out == nullptr)
-        return false;
-    WriteVertices(m_meshes.m_vertexList, out, *m_model, m_usesUV2, m_normalMaps, m_usesUV3, false);
-    return m_vertexBuffer->Unlock();
-}
-
-bool CPolyObject::WriteIndexData() {
-    return m_meshes.WriteIndexBuffer(m_indexBuffer);
-}
-
 bool CPolyObject::BuildBuffers(IGraphEngine* engine) {
-    const int vertexCount = m_meshes.m_vertexList.GetCount();
-    if (vertexCount > 0) {
-        if (m_vertexBuffer)
-            m_vertexBuffer->Release();
-        m_vertexBuffer = engine->CreateVertexBuffer();
-        std::vector<std::uint32_t> kinds = {1, 2};
-        if (m_normalMaps)
-            kinds.push_back(3);
-        kinds.push_back(4);
-        if (m_usesUV3)
-            kinds.push_back(5);
-        kinds.push_back(6);
-        if (m_usesUV2)
-            kinds.push_back(7);
-        if (m_usesUV3)
-            kinds.push_back(8);
-        if (m_vertexBuffer == nullptr ||
-            !m_vertexBuffer->Create(vertexCount, kinds.data(), static_cast<int>(kinds.size()), false))
-            return false;
-    }
-    if (!m_meshes.RemakeIndexBuffer(engine, vertexCount, m_indexBuffer))
-        return false;
-    if (!WriteVertexData() || !WriteIndexData())
+    std::vector<std::uint32_t> kinds = {1, 2};
+    if (m_normalMaps)
+        kinds.push_back(3);
+    kinds.push_back(4);
+    if (m_usesUV3)
+        kinds.push_back(5);
+    kinds.push_back(6);
+    if (m_usesUV2)
+        kinds.push_back(7);
+    if (m_usesUV3)
+        kinds.push_back(8);
+    if (!CreateBuffers(engine, kinds))
         return false;
     m_buffersBuilt = true;
     return true;
@@ -104,17 +65,11 @@ bool CPolyObject::Update(const math::Matrix& view, const math::Matrix& projectio
     if (!m_buffersBuilt || m_vertexBuffer == nullptr || !m_vertexBuffer->IsCreated())
         return true;
     m_meshes.UpdateUVScroll(milliseconds);
-    // A device loss empties the buffers; they are written again here.
-    if (!m_vertexBuffer->IsFilled() && !WriteVertexData())
-        return false;
-    if (m_indexBuffer != nullptr && !m_indexBuffer->IsFilled() && !WriteIndexData())
+    if (!RefillLostBuffers())
         return false;
     const math::Matrix scale{{{m_scale[0], 0, 0, 0}, {0, m_scale[1], 0, 0}, {0, 0, m_scale[2], 0}, {0, 0, 0, 1}}};
     math::MatrixMultiply(scale, m_rotation, &m_world);
-    math::MatrixMultiplyInPlace(&m_world, math::MatrixTranslation({m_position[0], m_position[1], m_position[2]}));
-    math::MatrixMultiply(m_world, view, &m_worldViewProjection);
-    math::MatrixMultiplyInPlace(&m_worldViewProjection, projection);
-    m_depth = math::Vec3TransformCoord(view, {m_position[0], m_position[1], m_position[2]}).z;
+    FinishPlacement(view, projection);
     m_meshes.ComputeDepths(view);
     return true;
 }
@@ -132,11 +87,6 @@ void CPolyObject::SetMeshDrawParams(bool translucentDepthPass) {
                            &m_worldViewProjection, nullptr, m_indexBuffer);
 }
 
-bool CPolyObject::CanDraw() {
-    return m_buffersBuilt && m_materials.IsReady() && m_vertexBuffer != nullptr && m_vertexBuffer->IsCreated() &&
-           m_vertexBuffer->IsFilled();
-}
-
 void CPolyObject::AddToDrawList(CDrawInstanceList& list) {
     if (CanDraw())
         m_meshes.AddToDrawList(list);
@@ -145,7 +95,7 @@ void CPolyObject::AddToDrawList(CDrawInstanceList& list) {
 bool CPolyObject::Draw(int pass, CRenderer* renderer, IGraphEngine* engine) {
     if (pass < kPassOpaque || pass > kPassAdditive || !CanDraw() || !m_meshes.AnyInPass(pass))
         return true;
-    if (m_indexBuffer == nullptr || !m_indexBuffer->SetIndices() || !m_vertexBuffer->SetStream())
+    if (!SetBuffers())
         return false;
     CDrawInstanceList list = m_meshes.AsDrawList();
     if (pass == kPassTranslucent || pass == kPassAdditive) {
@@ -165,7 +115,7 @@ bool CPolyObject::DrawShadow(CShadowMap* shadowMap, IGraphEngine* engine) {
     if (!engine->SetDepthTest(true) || !engine->SetDepthWrite(true) || !engine->SetBlendType(0) ||
         !engine->SetAlphaOp(0, 1))
         return false;
-    if (m_indexBuffer == nullptr || !m_indexBuffer->SetIndices() || !m_vertexBuffer->SetStream())
+    if (!SetBuffers())
         return false;
     return m_meshes.DrawShadowCasters(nullptr, shadowMap, m_world, m_vertexBuffer);
 }
@@ -198,20 +148,6 @@ bool CPolyObject::GetCasterSphere(CSphereVolume& sphere) const {
     }
     sphere = CSphereVolume(centre.x, centre.y, centre.z, radius);
     return true;
-}
-
-bool CPolyObject::IsTranslucent() {
-    for (CMesh* mesh : m_meshes.m_meshes)
-        if (mesh->IsTranslucent())
-            return true;
-    return false;
-}
-
-std::uintptr_t CPolyObject::GetSortKey(int stage) {
-    for (CMesh* mesh : m_meshes.m_meshes)
-        if (const std::uintptr_t key = mesh->GetSortKey(stage))
-            return key;
-    return 0;
 }
 
 }  // namespace sealengine

@@ -3,15 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine3d/drawing/drawables/material_list.h"
-#include "engine3d/drawing/drawables/mesh_list.h"
+#include "engine3d/drawing/drawables/model_object.h"
 #include "engine3d/groundwork/clip_box.h"
-#include "engine3d/drawing/draw_instance.h"
 #include "engine3d/groundwork/sphere_volume.h"
 #include "foundation/maths/vector_math.h"
-
-class IIndexBuffer;
-class IVertexBuffer;
 
 namespace sealengine {
 
@@ -23,9 +18,9 @@ class CSurfaceTextureManager;
 // A polygon model drawn without skinning: its own materials and meshes over
 // one vertex and one index buffer, placed by scale, rotation and position.
 // Its meshes usually go to the view's draw list one by one.
-class CPolyObject : public CDrawInstance {
+class CPolyObject : public CModelObject {
 public:
-    CPolyObject() = default;
+    CPolyObject() : CModelObject(false) {}
     ~CPolyObject() override;
 
     // Materials and meshes from the model (reported on failure); keeps one
@@ -48,39 +43,13 @@ public:
     bool GetCasterSphere(CSphereVolume& sphere) const;
 
     bool Draw(int pass, CRenderer* renderer, IGraphEngine* engine) override;
-    bool IsTranslucent() override;
-    float GetDepth() override { return m_depth; }
-    std::uintptr_t GetSortKey(int stage) override;
 
-    bool m_buffersBuilt = false;
-    CPolyData* m_model = nullptr;
-    CMaterialList m_materials;
-    CMeshList m_meshes;
-    float m_position[3] = {0.0f, 0.0f, 0.0f};
     math::Matrix m_rotation{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-    float m_scale[3] = {1.0f, 1.0f, 1.0f};
     float m_mulColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float m_addColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float m_alpha = 1.0f;
-    float m_depth = 0.0f;
-    IVertexBuffer* m_vertexBuffer = nullptr;
-    IIndexBuffer* m_indexBuffer = nullptr;
-    math::Matrix m_world{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-    math::Matrix m_worldViewProjection{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-    bool m_usesUV2 = false;
-    bool m_normalMaps = false;
-    bool m_usesUV3 = false;
-    bool m_shadowOn = false;
-    bool m_castShadow = false;
-    bool m_flag3 = false;
-    bool m_edgeOn = false;
     // Each mesh's box in model space, in the order of the mesh list.
     std::vector<CClipBox> m_meshBoxes;
-
-private:
-    bool WriteVertexData();
-    bool WriteIndexData();
-    bool CanDraw();
 };
 
 }  // namespace sealengine

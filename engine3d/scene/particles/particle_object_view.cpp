@@ -99,7 +99,7 @@ CParticleObjectView::~CParticleObjectView() {
 }
 
 void CParticleObjectView::Clear() {
-    m_billboard.ReleaseGameTextures();
+    m_billboard.ReleaseFrames();
     m_billboard.ReleaseDeviceTextures();
     m_billboard.SetFrameIndex(-1);
     delete m_polyObject;
