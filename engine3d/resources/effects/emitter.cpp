@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine3d/resources/effects/bezier_track.h"
 #include "foundation/files/file_functions.h"
 #include "foundation/text/path_functions.h"
 #include "foundation/text/string_functions.h"
@@ -58,83 +59,9 @@ CEmitterPos CEmitter::GetPosition(float frame) const {
 }
 
 CEmitterPos CEmitter::GetBezierPosition(float x) const {
-    const std::vector<EmitterPosKey>& k = m_positionKeys;
-    const std::size_t n = k.size();
-    if (n == 0)
+    if (m_positionKeys.empty())
         return CEmitterPos();
-    std::size_t i = 0;
-    for (;;) {
-        if (static_cast<float>(k[i].frame) > x)
-            return k[0].value;
-        if (i + 1 == n)
-            return k[i].value;
-        if (k[i].interpolation == InterpolationType::None) {
-            if (x < static_cast<float>(k[i + 1].frame))
-                return k[i].value;
-            ++i;
-            continue;
-        }
-        const std::size_t remaining = n - i;
-        if (remaining == 2) {
-            if (x >= static_cast<float>(k[i + 1].frame))
-                return k[i + 1].value;
-            const double width = static_cast<double>(k[i + 1].frame) - k[i].frame;
-            const float t = static_cast<float>((static_cast<double>(x) - k[i].frame) / width);
-            return Add(k[i].value, Scale(Subtract(k[i].value, k[i + 1].value), t));
-        }
-        if (remaining == 3) {
-            if (x >= static_cast<float>(k[i + 2].frame))
-                return k[i + 2].value;
-            return SolveBezierAtFrame(i, 3, x);
-        }
-        if (x < static_cast<float>(k[i + 3].frame))
-            return SolveBezierAtFrame(i, 4, x);
-        i += 3;
-    }
-}
-
-void CEmitter::EvaluateBezier(std::size_t first, int count, float t, CEmitterPos& point, float& frame) const {
-    static constexpr int kFactorial[4] = {1, 1, 2, 6};
-    const int n = count - 1;
-    point = CEmitterPos();
-    frame = 0.0f;
-    for (int j = 0; j <= n; ++j) {
-        const float weight = static_cast<float>(kFactorial[n] / (kFactorial[j] * kFactorial[n - j])) *
-                             std::pow(t, static_cast<float>(j)) *
-                             std::pow(1.0f - t, static_cast<float>(n - j));
-        const EmitterPosKey& key = m_positionKeys[first + j];
-        point = Add(point, Scale(key.value, weight));
-        frame += weight * static_cast<float>(key.frame);
-    }
-}
-
-CEmitterPos CEmitter::SolveBezierAtFrame(std::size_t first, int count, float x) const {
-    float lo = 0.0f;
-    float hi = 1.0f;
-    CEmitterPos loPoint;
-    CEmitterPos hiPoint;
-    float loFrame = 0.0f;
-    float hiFrame = 0.0f;
-    EvaluateBezier(first, count, lo, loPoint, loFrame);
-    EvaluateBezier(first, count, hi, hiPoint, hiFrame);
-    for (int step = 0; step < 8; ++step) {
-        const float mid = (lo + hi) * 0.5f;
-        CEmitterPos midPoint;
-        float midFrame = 0.0f;
-        EvaluateBezier(first, count, mid, midPoint, midFrame);
-        if (midFrame > x) {
-            hi = mid;
-            hiPoint = midPoint;
-            hiFrame = midFrame;
-        } else {
-            lo = mid;
-            loPoint = midPoint;
-            loFrame = midFrame;
-        }
-    }
-    if (hiFrame != loFrame)
-        return Add(loPoint, Scale(Subtract(loPoint, hiPoint), (x - loFrame) / (hiFrame - loFrame)));
-    return loPoint;
+    return BezierTrackValue(m_positionKeys, x);
 }
 
 math::Vector3 CEmitter::GetMoveDirection(float frame) const {

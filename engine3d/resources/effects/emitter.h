@@ -104,10 +104,6 @@ public:
 
 private:
     CEmitterPos GetBezierPosition(float frame) const;
-    // The point of the group of count keys from first at the frame: the
-    // curve's parameter found by eight bisection steps on its frame.
-    CEmitterPos SolveBezierAtFrame(std::size_t first, int count, float frame) const;
-    void EvaluateBezier(std::size_t first, int count, float t, CEmitterPos& point, float& frame) const;
 };
 
 }  // namespace sealengine
