@@ -3,52 +3,10 @@
 #include "foundation/files/file_image_analyser.h"
 #include "foundation/files/file_image_maker.h"
 #include "foundation/text/sjis_literal.h"
-#include "parts/widgets/sjis_chars.h"
 
 namespace partsengine {
 
-CGUIMultiTextBoxModel::CGUIMultiTextBoxModel() : m_style(0, 16, 0, 0, 0, 0.0f, 0.0f, 0, 0, 0) {}
-
-void CGUIMultiTextBoxModel::SetSize(int width, int height) {
-    if (width == m_width && height == m_height)
-        return;
-    m_width = width;
-    m_height = height;
-    Notify();
-}
-
-void CGUIMultiTextBoxModel::SetTextProperty(const CCharSpriteProperty& style) {
-    if (style.Equals(m_style))
-        return;
-    m_style = style;
-    Notify();
-}
-
-void CGUIMultiTextBoxModel::SetText(const std::string& text) {
-    std::string cut = text;
-    TruncateSJISText(m_maxLength, cut);
-    if (cut == m_text)
-        return;
-    m_text = std::move(cut);
-    Notify();
-}
-
-void CGUIMultiTextBoxModel::SetMaxLength(int characters) {
-    if (characters == m_maxLength)
-        return;
-    m_maxLength = characters;
-    TruncateSJISText(m_maxLength, m_text);
-    Notify();
-}
-
-void CGUIMultiTextBoxModel::SetSelectionColor(int r, int g, int b) {
-    if (r == m_selectionR && g == m_selectionG && b == m_selectionB)
-        return;
-    m_selectionR = r;
-    m_selectionG = g;
-    m_selectionB = b;
-    Notify();
-}
+CGUIMultiTextBoxModel::CGUIMultiTextBoxModel() : CGUITextEditModel(256, 256, TextCompare::kAsCut) {}
 
 void CGUIMultiTextBoxModel::DeriveNames() {
     m_hBarName = m_cgName + common::SJ("／横スクロール");
@@ -64,29 +22,9 @@ void CGUIMultiTextBoxModel::SetCGName(const std::string& name) {
     Notify();
 }
 
-void CGUIMultiTextBoxModel::SetSpareValueA(int value) {
-    if (value == m_spareA)
-        return;
-    m_spareA = value;
-    Notify();
-}
-
-void CGUIMultiTextBoxModel::SetSpareValueB(int value) {
-    if (value == m_spareB)
-        return;
-    m_spareB = value;
-    Notify();
-}
-
 void CGUIMultiTextBoxModel::Save(fileimage::CFileImageMaker& writer) const {
-    writer.WriteInt(m_width);
-    writer.WriteInt(m_height);
-    m_style.Save(writer);
-    writer.WriteString(m_text);
-    writer.WriteInt(m_maxLength);
-    writer.WriteInt(m_selectionR);
-    writer.WriteInt(m_selectionG);
-    writer.WriteInt(m_selectionB);
+    SaveSizeAndStyle(writer);
+    SaveTextAndSelection(writer);
     writer.WriteInt(m_vScroll);
     writer.WriteInt(m_hScroll);
     writer.WriteString(m_cgName);
@@ -95,13 +33,7 @@ void CGUIMultiTextBoxModel::Save(fileimage::CFileImageMaker& writer) const {
 }
 
 bool CGUIMultiTextBoxModel::Load(fileimage::CFileImageAnalyser& reader) {
-    std::int32_t width = 0, height = 0;
-    if (!reader.ReadInt(width) || !reader.ReadInt(height))
-        return false;
-    m_width = width;
-    m_height = height;
-    if (!m_style.Load(reader) || !reader.ReadCString(m_text) || !reader.ReadInt(m_maxLength) ||
-        !reader.ReadInt(m_selectionR) || !reader.ReadInt(m_selectionG) || !reader.ReadInt(m_selectionB) ||
+    if (!LoadSize(reader) || !m_style.Load(reader) || !LoadTextAndSelection(reader) ||
         !reader.ReadInt(m_vScroll) || !reader.ReadInt(m_hScroll))
         return false;
     std::string name;

@@ -1,15 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-#include "parts/char_sprite_property.h"
-#include "parts/widgets/gui_widget_model.h"
-
-namespace fileimage {
-class CFileImageAnalyser;
-class CFileImageMaker;
-}  // namespace fileimage
+#include "parts/widgets/gui_text_edit_model.h"
 
 namespace partsengine {
 
@@ -19,18 +12,10 @@ namespace partsengine {
 // scroll positions the view mirrors from its bars, the base CG name with the
 // three names derived from it, and two spare values. Every setter stores
 // only a value that differs and then tells the view.
-class CGUIMultiTextBoxModel : public CGUIWidgetModel {
+class CGUIMultiTextBoxModel : public CGUITextEditModel {
 public:
     CGUIMultiTextBoxModel();
 
-    int GetWidth() const { return m_width; }
-    int GetHeight() const { return m_height; }
-    const CCharSpriteProperty& GetTextProperty() const { return m_style; }
-    const std::string& GetText() const { return m_text; }
-    int GetMaxLength() const { return m_maxLength; }
-    int GetSelectionR() const { return m_selectionR; }
-    int GetSelectionG() const { return m_selectionG; }
-    int GetSelectionB() const { return m_selectionB; }
     int GetVScrollPos() const { return m_vScroll; }
     int GetHScrollPos() const { return m_hScroll; }
     const std::string& GetCGName() const { return m_cgName; }
@@ -40,18 +25,10 @@ public:
     int GetSpareValueA() const { return m_spareA; }
     int GetSpareValueB() const { return m_spareB; }
 
-    void SetSize(int width, int height);
-    void SetTextProperty(const CCharSpriteProperty& style);
-    // Kept to the maximum length in characters.
-    void SetText(const std::string& text);
-    // Cuts the current text to the new limit.
-    void SetMaxLength(int characters);
-    // Stored as given, not clamped.
-    void SetSelectionColor(int r, int g, int b);
     // The base name and the three names derived from it.
     void SetCGName(const std::string& name);
-    void SetSpareValueA(int value);
-    void SetSpareValueB(int value);
+    void SetSpareValueA(int value) { Store(m_spareA, value); }
+    void SetSpareValueB(int value) { Store(m_spareB, value); }
     // The bars' positions, copied every frame without a notice.
     void MirrorScrollPos(int vertical, int horizontal) {
         m_vScroll = vertical;
@@ -66,14 +43,6 @@ public:
 private:
     void DeriveNames();
 
-    int m_width = 256;
-    int m_height = 256;
-    CCharSpriteProperty m_style;
-    std::string m_text;
-    int m_maxLength = 2000;
-    int m_selectionR = 200;
-    int m_selectionG = 200;
-    int m_selectionB = 200;
     int m_vScroll = 0;
     int m_hScroll = 0;
     std::string m_cgName;

@@ -5,42 +5,31 @@
 #include <climits>
 #include <cmath>
 
-#include "foundation/text/sjis_literal.h"
-#include "graphics/chipmunk/sprite_engine.h"
-#include "parts/clipboard_wrapper.h"
 #include "parts/construction_sprite.h"
 #include "parts/gui_component.h"
 #include "parts/gui_view_factory.h"
-#include "parts/host_input.h"
-#include "parts/input_string_wrapper.h"
 #include "parts/ll_parts.h"
 #include "parts/sjis_text.h"
 #include "parts/sprite_engine_wrapper.h"
 #include "parts/text_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
-#include "parts/widgets/gui_plain_cg.h"
 #include "parts/widgets/gui_scrollbar_view.h"
 #include "parts/widgets/sjis_chars.h"
-#include "system_libraries/inputstring/app.h"
 
 namespace partsengine {
 
 namespace {
 
-constexpr int kKeyLeftButton = 1;
-constexpr int kKeyBackspace = 8;
-constexpr int kKeyEnter = 13;
-constexpr int kKeyShift = 16;
-constexpr int kKeyCtrl = 17;
-constexpr int kKeyLeft = 37;
-constexpr int kKeyUp = 38;
-constexpr int kKeyRight = 39;
-constexpr int kKeyDown = 40;
-constexpr int kKeyDelete = 46;
-constexpr int kKeyA = 65;
-constexpr int kKeyC = 67;
-constexpr int kKeyV = 86;
-constexpr int kKeyX = 88;
+// What sets the multi-line box apart from the one-line box's editing.
+CGUITextEditor::SRules MultiLineRules() {
+    CGUITextEditor::SRules rules;
+    rules.m_lines = true;
+    rules.m_rightKeepsLoneLead = true;
+    rules.m_countSidesApart = true;
+    rules.m_blinkNonNegative = true;
+    rules.m_checkedSurfaces = true;
+    return rules;
+}
 
 // A lone lead byte as the last byte.
 bool IsLoneLead(std::string_view text, std::size_t i, std::size_t length) {
@@ -63,15 +52,11 @@ CGUIPartsView* PartsView(CGUIComponent* part) {
     return part ? dynamic_cast<CGUIPartsView*>(part->MakePartsView()) : nullptr;
 }
 
-bool Buildable(std::int64_t width, std::int64_t height) {
-    return width > 0 && height > 0 && width <= CGUIPlainCG::kMaxSide && height <= CGUIPlainCG::kMaxSide;
-}
-
 }  // namespace
 
 CGUIMultiTextBoxView::CGUIMultiTextBoxView(CGUIComponent* part, CGUIComponentList* list, CGUIController* controller)
-    : CGUIOwnerView(kViewMultiTextBox, part, list, controller, m_multiTextBoxModel) {
-    m_singleWidths.fill(-1);
+    : CGUIOwnerView(kViewMultiTextBox, part, list, controller, m_multiTextBoxModel),
+      CGUITextEditor(m_multiTextBoxModel, MultiLineRules()) {
     ResizeHoverSlots(5);
     Construct(5);
 }
@@ -95,15 +80,6 @@ CGUIScrollbarView* CGUIMultiTextBoxView::GetHScrollbar() {
     return GetHScrollbarView(GetSubPart(kHScrollbar));
 }
 
-int CGUIMultiTextBoxView::GetCaretPos() const {
-    return CountSJISChars(m_before);
-}
-
-bool CGUIMultiTextBoxView::EditEquals(const std::string& text) const {
-    return text.size() == m_before.size() + m_after.size() && text.compare(0, m_before.size(), m_before) == 0 &&
-           text.compare(m_before.size(), m_after.size(), m_after) == 0;
-}
-
 int CGUIMultiTextBoxView::BarWidth() {
     CGUIComponent* sub = GetSubPart(kVScrollbar);
     return sub && sub->GetView() ? sub->GetView()->GetWidth(1) : 0;
@@ -124,11 +100,6 @@ void CGUIMultiTextBoxView::TextArea(std::int64_t& left, std::int64_t& top, std::
     bottom = y + m_multiTextBoxModel.GetHeight() - kInset - BarHeight();
 }
 
-void CGUIMultiTextBoxView::MousePos(int& x, int& y) const {
-    if (!GetHostInput().GetCursorPos(x, y))
-        x = y = 0;
-}
-
 bool CGUIMultiTextBoxView::FromScrollbar(IEventSender* sender) const {
     const int sub = FindSubPart(sender);
     return sub == kVScrollbar || sub == kHScrollbar;
@@ -137,35 +108,8 @@ bool CGUIMultiTextBoxView::FromScrollbar(IEventSender* sender) const {
 // ---- Measuring -----------------------------------------------------------------
 
 void CGUIMultiTextBoxView::CheckWidthCache() {
-    chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
-    const CCharSpriteProperty& style = m_multiTextBoxModel.GetTextProperty();
-    if (m_widthsChecked && engine == m_widthEngine && style.Equals(m_widthStyle))
-        return;
-    m_widthsChecked = true;
-    m_widthEngine = engine;
-    m_widthStyle = style;
-    m_singleWidths.fill(-1);
-    m_doubleWidths.clear();
-    m_caretValid = false;
-}
-
-int CGUIMultiTextBoxView::CharWidth(std::string_view character) {
-    if (!m_widthEngine || character.empty())
-        return 0;
-    const auto first = static_cast<unsigned char>(character[0]);
-    int* slot = nullptr;
-    if (character.size() == 1) {
-        slot = &m_singleWidths[first];
-    } else {
-        const int code = first * 256 + static_cast<unsigned char>(character[1]);
-        slot = &m_doubleWidths.try_emplace(code, -1).first->second;
-    }
-    if (*slot < 0) {
-        // The engine measures in its current text property: the box's style.
-        m_widthStyle.ApplyToSpriteEngine();
-        *slot = std::max(0, CSpriteEngineWrapper().GetTextWidth(std::string(character)));
-    }
-    return *slot;
+    if (CheckWidths())
+        m_caretValid = false;
 }
 
 void CGUIMultiTextBoxView::MeasureCaret(const std::string& before, std::int64_t& x, std::int64_t& y) {
@@ -256,76 +200,16 @@ std::string CGUIMultiTextBoxView::FromClipboardText(std::string_view text) {
 
 // ---- Editing -------------------------------------------------------------------
 
-void CGUIMultiTextBoxView::StoreEdit() {
-    if (!EditEquals(m_multiTextBoxModel.GetText())) {
-        std::string text = Edited();
-        TruncateSJISText(m_multiTextBoxModel.GetMaxLength(), text);
-        m_multiTextBoxModel.SetText(text);
-    }
-    m_anchor = -1;
-    m_highlightedCaret = -1;
-}
-
-void CGUIMultiTextBoxView::DeleteRange(int a, int b) {
-    const std::string full = Edited();
-    const int n = CountSJISChars(full);
-    // Both ends inside the text: Backspace at the start asks for -1 and
-    // deletes nothing.
-    if (a != b && a >= 0 && b >= 0 && a <= n && b <= n) {
-        const std::size_t from = SJISCharOffset(full, std::min(a, b));
-        const std::size_t to = SJISCharOffset(full, std::max(a, b));
-        m_before = full.substr(0, from);
-        m_after = full.substr(to);
-    }
-    StoreEdit();
-}
-
-void CGUIMultiTextBoxView::InsertText(const std::string& text) {
-    if (m_anchor != -1) {
-        const int caret = GetCaretPos();
-        DeleteRange(std::min(m_anchor, caret), std::max(m_anchor, caret));
-    }
-    std::string piece = text;
-    const std::int64_t have = CountSJISChars(m_before) + std::int64_t{CountSJISChars(m_after)};
-    const std::int64_t limit = m_multiTextBoxModel.GetMaxLength();
-    if (have + CountSJISChars(piece) > limit)
-        TruncateSJISText(ClampToInt(limit - have), piece);
-    m_before += piece;
-    StoreEdit();
-}
-
-void CGUIMultiTextBoxView::Copy() {
-    if (m_anchor == -1)
-        return;
-    const std::string full = Edited();
-    const int caret = GetCaretPos();
-    const int n = CountSJISChars(full);
-    const int lo = std::min(m_anchor, caret);
-    const int hi = std::max(m_anchor, caret);
-    if (lo == hi || lo < 0 || hi > n)
-        return;
-    const std::size_t from = SJISCharOffset(full, lo);
-    const std::size_t to = SJISCharOffset(full, hi);
-    CClipboardWrapper().SetText(ToClipboardText(std::string_view(full).substr(from, to - from)));
-}
-
-void CGUIMultiTextBoxView::Cut() {
-    if (m_anchor == -1)
-        return;
-    Copy();
-    DeleteRange(m_anchor, GetCaretPos());
-}
-
-void CGUIMultiTextBoxView::Paste() {
-    InsertText(FromClipboardText(CClipboardWrapper().GetText()));
+void CGUIMultiTextBoxView::SendTextChanged() {
+    GetSubject().NotifyTextChanged();
 }
 
 void CGUIMultiTextBoxView::SetCaretByte(std::size_t to) {
     std::string full = Edited();
     to = std::min(to, full.size());
-    m_after = full.substr(to);
+    EditAfter() = full.substr(to);
     full.resize(to);
-    m_before = std::move(full);
+    EditBefore() = std::move(full);
 }
 
 void CGUIMultiTextBoxView::MoveCaretUp() {
@@ -369,22 +253,22 @@ void CGUIMultiTextBoxView::PlaceCaretAtXY(const std::string& text, int mouseX, i
         hpos = bar->GetModel().GetPos();
     if (CGUIScrollbarView* bar = GetVScrollbar())
         vpos = bar->GetModel().GetPos();
-    m_before.clear();
-    m_after.clear();
+    EditBefore().clear();
+    EditAfter().clear();
     std::int64_t edge = -hpos;
     std::int64_t lineLimit = cell - vpos + quarter;
     for (std::size_t i = 0; i < text.size();) {
         if (x <= edge + quarter && y <= lineLimit) {
-            m_after = text.substr(i);
+            EditAfter() = text.substr(i);
             return;
         }
         const std::size_t length = SJISCharLength(text, i);
         const bool lineFeed = length == 1 && text[i] == '\n';
         if (lineFeed && y <= lineLimit) {
-            m_after = text.substr(i);
+            EditAfter() = text.substr(i);
             return;
         }
-        m_before.append(text, i, length);
+        EditBefore().append(text, i, length);
         if (lineFeed) {
             lineLimit += cell;
             edge = -hpos;
@@ -421,20 +305,7 @@ void CGUIMultiTextBoxView::ScrollToCaret() {
         shift(v, y + cell - static_cast<double>(bottom));
 }
 
-// ---- Input method --------------------------------------------------------------
-
-bool CGUIMultiTextBoxView::IMEBusy() const {
-    return m_focused && (inputstring::HasCandidates() || inputstring::GetInputState());
-}
-
 // ---- The frame -----------------------------------------------------------------
-
-CTextSprite* CGUIMultiTextBoxView::GetTextSprite() {
-    CGUIComponent* sub = GetSubPart(kText);
-    CGUIView* view = sub ? sub->GetView() : nullptr;
-    CLLParts* slots = view ? view->GetLLParts() : nullptr;
-    return slots ? slots->GetTextSprite(1) : nullptr;
-}
 
 bool CGUIMultiTextBoxView::HasFocus() {
     for (int index = 0; index < GetSubPartCount(); ++index) {
@@ -454,11 +325,7 @@ void CGUIMultiTextBoxView::SetFocus() {
 void CGUIMultiTextBoxView::Update(int elapsed, bool fast, bool conditionSwitch) {
     if (!m_part)
         return;
-    // Only the time within the second counts; an elapsed time from the
-    // script may be anything.
-    m_blinkTime = static_cast<int>((std::int64_t{m_blinkTime} + elapsed) % 1000000000);
-    if (m_blinkTime < 0)
-        m_blinkTime += 1000000000;
+    AdvanceBlink(elapsed);
     Sync(conditionSwitch);
     for (int index : {kVScrollbar, kHScrollbar, kBackground, kCaret, kText})
         if (CGUIComponent* sub = GetSubPart(index))
@@ -473,16 +340,11 @@ void CGUIMultiTextBoxView::UpdateFocusState() {
     if (!m_focused && now) {
         m_focused = true;
         GetSubject().Notify(&IEventObserver::OnFocusIn);
-        m_blinkTime = 0;
-        inputstring::Begin();
-        inputstring::OpenIME();
+        StartInput();
     } else if (m_focused && !now) {
         m_focused = false;
         GetSubject().Notify(&IEventObserver::OnFocusOut);
-        m_anchor = m_highlightedCaret = -1;
-        m_shiftHeld = m_ctrlHeld = false;
-        inputstring::CloseIME();
-        inputstring::End();
+        EndInput();
     }
 }
 
@@ -493,18 +355,12 @@ void CGUIMultiTextBoxView::Sync(bool conditionSwitch) {
     if (!attributes.m_shown) {
         for (int index = 0; index < GetSubPartCount(); ++index)
             HideSubPart(GetSubPart(index));
-        if (!EditEquals(m_reported)) {
-            m_reported = Edited();
-            GetSubject().NotifyTextChanged();
-        }
+        ReportEditChange();
         return;
     }
     CGUIMultiTextBoxModel& m = m_multiTextBoxModel;
     // A text the script set: the caret goes to the start.
-    if (!EditEquals(m.GetText())) {
-        m_before.clear();
-        m_after = m.GetText();
-    }
+    TakeModelText();
     const std::int64_t left = GetLeft(1);
     const std::int64_t top = GetTop(1);
     PlaceSubPart(GetSubPart(kBackground), true, static_cast<float>(left), static_cast<float>(top), attributes, 1);
@@ -536,7 +392,7 @@ void CGUIMultiTextBoxView::Sync(bool conditionSwitch) {
         std::int64_t areaLeft = 0, areaTop = 0, areaRight = 0, areaBottom = 0;
         TextArea(areaLeft, areaTop, areaRight, areaBottom);
         const bool outside = x >= areaRight || x + 1 <= areaLeft || y >= areaBottom || y + cell <= areaTop;
-        caretShown = !outside && m_blinkTime % 1000 < 500;
+        caretShown = !outside && CaretBlinkOn();
         if (caret) {
             PlaceSubPart(caret, caretShown, static_cast<float>(x), static_cast<float>(y), attributes, 0);
             // The place is kept also while hidden: the next key scrolls to it.
@@ -548,25 +404,11 @@ void CGUIMultiTextBoxView::Sync(bool conditionSwitch) {
                 model.m_changed = true;
             }
         }
-        if (inputstring::GetInputString()) {
-            // The composition window stays on the field, above the bars.
-            const std::int64_t right = left + m.GetWidth() - barWidth;
-            const std::int64_t bottom = top + m.GetHeight() - barHeight - cell;
-            const std::int64_t pointX = std::max(left, std::min(x, right));
-            const std::int64_t pointY = std::max(top, std::min(y, bottom));
-            inputstring::SetPos(ClampToInt(pointX), ClampToInt(pointY));
-            const CCharSpriteProperty& style = m.GetTextProperty();
-            const char* face = "ＭＳ ゴシック";
-            if (style.m_fontType == 1)
-                face = "ＭＳ 明朝";
-            else if (style.m_fontType == 256)
-                face = "外部フォント";
-            CInputStringWrapper().SetFont(style.GetCellSize(), common::SJ(face));
-            const std::string typed = CInputStringWrapper().GetText();
-            if (!typed.empty())
-                InsertText(typed);
-            inputstring::ClearResultText();
-        }
+        // The composition window stays on the field, above the bars.
+        const std::int64_t right = left + m.GetWidth() - barWidth;
+        const std::int64_t bottom = top + m.GetHeight() - barHeight - cell;
+        FeedIME(ClampToInt(std::max(left, std::min(x, right))),
+                ClampToInt(std::max(top, std::min(y, bottom))));
         if (m_scrollRequest) {
             m_scrollRequest = false;
             ScrollToCaret();
@@ -576,9 +418,9 @@ void CGUIMultiTextBoxView::Sync(bool conditionSwitch) {
     }
 
     if (sprite) {
-        if (!EditEquals(sprite->GetText()))
+        if (!EditMatchesSprite(*sprite))
             sprite->SetText(Edited());
-        UpdateHighlight(sprite);
+        UpdateHighlight(sprite, HasFocus());
         std::int64_t h = hbar ? hbar->GetModel().GetPos() : 0;
         std::int64_t v = vbar ? vbar->GetModel().GetPos() : 0;
         // The sprite adds the clip's corner to its screen place as floats
@@ -594,40 +436,9 @@ void CGUIMultiTextBoxView::Sync(bool conditionSwitch) {
             sprite->SetClipRect(static_cast<int>(h), static_cast<int>(v), static_cast<int>(clipWidth),
                                 static_cast<int>(clipHeight));
     }
-    if (!EditEquals(m.GetText())) {
-        std::string text = Edited();
-        TruncateSJISText(m.GetMaxLength(), text);
-        m.SetText(text);
-    }
+    StoreToModel();
     m.MirrorScrollPos(vbar ? vbar->GetModel().GetPos() : 0, hbar ? hbar->GetModel().GetPos() : 0);
-    if (!EditEquals(m_reported)) {
-        m_reported = Edited();
-        GetSubject().NotifyTextChanged();
-    }
-}
-
-void CGUIMultiTextBoxView::UpdateHighlight(CTextSprite* sprite) {
-    if (m_anchor == -1 || !HasFocus()) {
-        if (m_highlightSet) {
-            sprite->ClearHighlights();
-            m_highlightSet = false;
-        }
-        return;
-    }
-    const int caret = GetCaretPos();
-    if (caret == m_highlightedCaret)
-        return;
-    const int lo = std::min(m_anchor, caret);
-    const int hi = std::max(m_anchor, caret);
-    const CGUIMultiTextBoxModel& m = m_multiTextBoxModel;
-    if (lo != hi) {
-        sprite->SetHighlight(lo, hi - lo, m.GetSelectionR(), m.GetSelectionG(), m.GetSelectionB());
-        m_highlightSet = true;
-    } else {
-        sprite->ClearHighlights();
-        m_highlightSet = false;
-    }
-    m_highlightedCaret = caret;
+    ReportEditChange();
 }
 
 // ---- Pictures ------------------------------------------------------------------
@@ -646,42 +457,11 @@ void CGUIMultiTextBoxView::Rebuild() {
             view->GetModel().SetPassThrough(true);
     if (width > 0 && height > 0) {
         CLLParts* slots = field ? field->GetLLParts() : nullptr;
-        if (CConstructionSprite* sprite = slots ? slots->GetConstructionSprite(1) : nullptr) {
-            sprite->ClearSteps();
-            const std::string& name = m.GetBackgroundCGName();
-            if (name.empty()) {
-                // Sides no surface can have get no steps.
-                if (Buildable(width, height)) {
-                    sprite->AddCreateStep(width, height);
-                    sprite->AddFillWithAlphaStep(0, 0, width, height, 255, 255, 255, 255);
-                    sprite->AddRectangleStep(1, 1, width - 2, height - 2, 150, 150, 150);
-                    sprite->AddRectangleStep(0, 0, width, height, 100, 100, 100);
-                }
-            } else {
-                CSpriteEngineWrapper engine;
-                const int cgWidth = engine.GetCGWidth(name);
-                const int cgHeight = engine.GetCGHeight(name);
-                const int surfaceWidth = std::max(width, cgWidth);
-                const int surfaceHeight = std::max(height, cgHeight);
-                if (Buildable(surfaceWidth, surfaceHeight)) {
-                    sprite->AddCreateStep(surfaceWidth, surfaceHeight);
-                    // The field stays transparent when the CG cannot be loaded.
-                    if (cgWidth > 0 && cgHeight > 0)
-                        sprite->AddCGPartCopyStep(name, 0, 0, cgWidth, cgHeight, 0, 0, cgWidth, cgHeight, 1);
-                }
-            }
-            sprite->Build();
-        }
+        if (CConstructionSprite* sprite = slots ? slots->GetConstructionSprite(1) : nullptr)
+            DrawField(*sprite, m.GetBackgroundCGName(), width, height, 255);
         CLLParts* caretSlots = caretView ? caretView->GetLLParts() : nullptr;
-        if (CConstructionSprite* sprite = caretSlots ? caretSlots->GetConstructionSprite(1) : nullptr) {
-            sprite->ClearSteps();
-            const int cell = Cell();
-            if (Buildable(1, cell)) {
-                sprite->AddCreateStep(1, cell);
-                sprite->AddFillWithAlphaStep(0, 0, 1, cell, 0, 0, 0, 255);
-            }
-            sprite->Build();
-        }
+        if (CConstructionSprite* sprite = caretSlots ? caretSlots->GetConstructionSprite(1) : nullptr)
+            DrawCaretBar(*sprite, 1, Cell());
     }
 
     std::int64_t textWidth = 0, textHeight = 0;
@@ -788,7 +568,7 @@ void CGUIMultiTextBoxView::OnKeyDown(IEventSender* sender, int key) {
         return;
     if (key == kKeyLeftButton && !m_shiftHeld && !FromScrollbar(sender)) {
         int x = 0, y = 0;
-        MousePos(x, y);
+        CursorPos(x, y);
         PlaceCaretAtXY(Edited(), x, y);
         m_anchor = GetCaretPos();
     }
@@ -798,36 +578,17 @@ void CGUIMultiTextBoxView::OnKeyPressing(IEventSender* sender, int key) {
     CGUIOwnerView::OnKeyPressing(sender, key);
     if (IMEBusy())
         return;
-    switch (key) {
-        case kKeyLeftButton:
-            if (!FromScrollbar(sender)) {
-                int x = 0, y = 0;
-                MousePos(x, y);
-                PlaceCaretAtXY(Edited(), x, y);
-                m_scrollRequest = true;
-            }
-            break;
-        case kKeyShift:
-            if (m_anchor == -1)
-                m_anchor = GetCaretPos();
-            m_shiftHeld = true;
-            break;
-        case kKeyCtrl:
-            m_ctrlHeld = true;
-            break;
-        case kKeyBackspace:
-        case kKeyEnter:
-        case kKeyLeft:
-        case kKeyUp:
-        case kKeyRight:
-        case kKeyDown:
-        case kKeyDelete:
-            m_blinkTime = 0;
+    if (key == kKeyLeftButton) {
+        if (!FromScrollbar(sender)) {
+            int x = 0, y = 0;
+            CursorPos(x, y);
+            PlaceCaretAtXY(Edited(), x, y);
             m_scrollRequest = true;
-            break;
-        default:
-            break;
+        }
+        return;
     }
+    if (HoldKey(key))
+        m_scrollRequest = true;
 }
 
 void CGUIMultiTextBoxView::OnKeyRepeat(IEventSender* sender, int key) {
@@ -839,83 +600,26 @@ void CGUIMultiTextBoxView::OnKeyRepeat(IEventSender* sender, int key) {
             m_blinkTime = 0;
         return;
     }
-    auto endSelection = [this] {
-        if (!m_shiftHeld)
-            m_anchor = m_highlightedCaret = -1;
-    };
     switch (key) {
-        case kKeyLeft:
-            if (!m_before.empty()) {
-                const std::string moved = PopLastSJISChar(m_before);
-                // A lone lead byte before the caret does not move.
-                if (moved.empty())
-                    break;
-                m_after.insert(0, moved);
-                endSelection();
-            }
-            break;
-        case kKeyRight:
-            if (!m_after.empty()) {
-                // A lone lead byte at the end moves as one character.
-                const std::size_t length = SJISCharLength(m_after, 0);
-                m_before.append(m_after, 0, length);
-                m_after.erase(0, length);
-                endSelection();
-            }
-            break;
         case kKeyUp:
             if (!m_before.empty()) {
                 MoveCaretUp();
-                endSelection();
+                if (!m_shiftHeld)
+                    m_anchor = m_highlightedCaret = -1;
             }
             break;
         case kKeyDown:
             if (!m_after.empty()) {
                 MoveCaretDown();
-                endSelection();
-            }
-            break;
-        case kKeyBackspace:
-            if (m_anchor != -1) {
-                DeleteRange(m_anchor, GetCaretPos());
-            } else if (!EndsInLoneSJISLead(m_before)) {
-                const int caret = GetCaretPos();
-                DeleteRange(caret, caret - 1);
-            }
-            break;
-        case kKeyDelete:
-            if (m_anchor != -1) {
-                DeleteRange(m_anchor, GetCaretPos());
-            } else {
-                const int caret = GetCaretPos();
-                DeleteRange(caret, caret + 1);
+                if (!m_shiftHeld)
+                    m_anchor = m_highlightedCaret = -1;
             }
             break;
         case kKeyEnter:
             InsertText("\n");
             break;
-        case kKeyC:
-            if (m_ctrlHeld)
-                Copy();
-            break;
-        case kKeyX:
-            if (m_ctrlHeld)
-                Cut();
-            break;
-        case kKeyV:
-            if (m_ctrlHeld)
-                Paste();
-            break;
-        case kKeyA:
-            if (m_ctrlHeld) {
-                m_anchor = 0;
-                m_before += m_after;
-                m_after.clear();
-                m_highlightedCaret = -1;
-                m_multiTextBoxModel.SetText(m_before);
-            }
-            break;
         default:
+            RepeatEditKey(key);
             break;
     }
     // Every repeated key scrolls to where the caret stood at the last frame.
@@ -924,27 +628,7 @@ void CGUIMultiTextBoxView::OnKeyRepeat(IEventSender* sender, int key) {
 
 void CGUIMultiTextBoxView::OnKeyUp(IEventSender* sender, int key) {
     CGUIOwnerView::OnKeyUp(sender, key);
-    if (IMEBusy()) {
-        if (key == kKeyShift)
-            m_shiftHeld = false;
-        return;
-    }
-    switch (key) {
-        case kKeyLeftButton:
-            if (!FromScrollbar(sender) && GetCaretPos() == m_anchor)
-                m_anchor = m_highlightedCaret = -1;
-            break;
-        case kKeyShift:
-            if (GetCaretPos() == m_anchor)
-                m_anchor = m_highlightedCaret = -1;
-            m_shiftHeld = false;
-            break;
-        case kKeyCtrl:
-            m_ctrlHeld = false;
-            break;
-        default:
-            break;
-    }
+    ReleaseKey(key, IMEBusy(), !FromScrollbar(sender));
 }
 
 }  // namespace partsengine

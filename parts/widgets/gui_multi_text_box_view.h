@@ -1,18 +1,13 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "parts/widgets/gui_multi_text_box_model.h"
 #include "parts/widgets/gui_owner_view.h"
-
-namespace chipmunk {
-class CTrelEngine;
-}
+#include "parts/widgets/gui_text_editor.h"
 
 namespace partsengine {
 
@@ -30,11 +25,11 @@ struct CGUIMultiTextBoxModelHolder {
 // keys, Up and Down, the wheel and two scroll bars. Inner parts: 1 the field
 // (frame or background CG; it takes the focus, the keys and the mouse), 2
 // the caret, 3 the text, 4 the vertical and 5 the horizontal scroll bar.
-// The edit buffer is the text before and after the caret; positions count
-// characters, the Up and Down keys keep the column in bytes. The focus is
+// The edit buffer (CGUITextEditor) is the text before and after the caret;
+// positions count characters, the Up and Down keys keep the column in bytes. The focus is
 // polled every frame; each frame the edited text goes back to the model and
 // a change is told once with OnTextChanged.
-class CGUIMultiTextBoxView : public CGUIMultiTextBoxModelHolder, public CGUIOwnerView {
+class CGUIMultiTextBoxView : public CGUIMultiTextBoxModelHolder, public CGUIOwnerView, public CGUITextEditor {
 public:
     enum SubPart : int { kBackground = 0, kCaret = 1, kText = 2, kVScrollbar = 3, kHScrollbar = 4 };
     static constexpr int kInset = 3;
@@ -48,11 +43,7 @@ public:
     CGUIScrollbarView* GetVScrollbar();
     CGUIScrollbarView* GetHScrollbar();
 
-    // The edit state.
-    const std::string& GetTextBeforeCaret() const { return m_before; }
-    const std::string& GetTextAfterCaret() const { return m_after; }
-    int GetCaretPos() const;
-    int GetAnchor() const { return m_anchor; }
+    // The edit state besides the editor's.
     bool IsFocused() const { return m_focused; }
 
     // Text functions: the caret's point from the start of the text, and the
@@ -64,12 +55,7 @@ public:
     static std::string ToClipboardText(std::string_view text);
     static std::string FromClipboardText(std::string_view text);
 
-    // Editing (also what the keys do).
-    void DeleteRange(int a, int b);
-    void InsertText(const std::string& text);
-    void Copy();
-    void Cut();
-    void Paste();
+    // Editing besides the editor's (also what the keys do).
     void MoveCaretUp();
     void MoveCaretDown();
     // Caret from a mouse point in game-screen pixels.
@@ -100,18 +86,18 @@ protected:
     bool SaveModel(fileimage::CFileImageMaker& writer) override;
     bool LoadModel(fileimage::CFileImageAnalyser& reader) override;
 
+    // CGUITextEditor.
+    void SendTextChanged() override;
+    std::string ToClipboard(std::string_view text) const override { return ToClipboardText(text); }
+    std::string FromClipboard(std::string_view text) const override { return FromClipboardText(text); }
+
 private:
     void Sync(bool conditionSwitch);
     void PlaceInnerParts(const SAttributes& attributes);
-    CTextSprite* GetTextSprite();
-    void UpdateHighlight(CTextSprite* sprite);
+    CTextSprite* GetTextSprite() { return TextSpriteOf(GetSubPart(kText)); }
     void UpdateFocusState();
-    void StoreEdit();
-    bool IMEBusy() const;
+    bool IMEBusy() const { return m_focused && IMEComposing(); }
     bool FromScrollbar(IEventSender* sender) const;
-    bool EditEquals(const std::string& text) const;
-    std::string Edited() const { return m_before + m_after; }
-    void MousePos(int& x, int& y) const;
     int Cell() const { return m_multiTextBoxModel.GetTextProperty().GetCellSize(); }
     int BarWidth();
     int BarHeight();
@@ -119,27 +105,10 @@ private:
     void TextArea(std::int64_t& left, std::int64_t& top, std::int64_t& right, std::int64_t& bottom);
     // Moves the caret to byte `to` of the whole text.
     void SetCaretByte(std::size_t to);
-    // Width of one character, cached per style.
-    int CharWidth(std::string_view character);
     void CheckWidthCache();
 
-    std::string m_before;
-    std::string m_after;
-    std::string m_reported;
-    int m_anchor = -1;
-    int m_highlightedCaret = -1;
-    int m_blinkTime = 0;
-    bool m_shiftHeld = false;
-    bool m_ctrlHeld = false;
     bool m_scrollRequest = false;
     bool m_focused = false;
-    bool m_highlightSet = true;
-
-    CCharSpriteProperty m_widthStyle;
-    chipmunk::CTrelEngine* m_widthEngine = nullptr;
-    bool m_widthsChecked = false;
-    std::array<int, 256> m_singleWidths{};
-    std::unordered_map<int, int> m_doubleWidths;
     // The caret point measured last: the text before the caret, the bytes
     // walked (whole characters) and the point there. A frame whose text
     // before the caret is unchanged, or only longer, walks no further back.

@@ -3,15 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "parts/widgets/gui_composite_view.h"
 #include "parts/widgets/gui_text_box_model.h"
-
-namespace chipmunk {
-class CTrelEngine;
-}
+#include "parts/widgets/gui_text_editor.h"
 
 namespace partsengine {
 
@@ -27,10 +23,10 @@ struct CGUITextBoxModelHolder {
 // made with the mouse or Shift, the editing and clipboard keys and typing
 // through the input method. Inner parts: 1 the field (frame or background
 // CG; it takes the focus, the keys and the mouse), 2 the caret, 3 the text.
-// The edit buffer is the text before and after the caret; positions count
-// characters. Each frame the edited text goes back to the model and, when it
+// The edit buffer (CGUITextEditor) is the text before and after the caret;
+// positions count characters. Each frame the edited text goes back to the model and, when it
 // differs from what was last announced, `OnTextChanged` goes to the script.
-class CGUITextBoxView : public CGUITextBoxModelHolder, public CGUICompositeView {
+class CGUITextBoxView : public CGUITextBoxModelHolder, public CGUICompositeView, public CGUITextEditor {
 public:
     enum SubPart : int { kBackground = 0, kCaret = 1, kText = 2 };
 
@@ -41,23 +37,9 @@ public:
 
     CGUITextBoxModel& GetModel() { return m_textBoxModel; }
 
-    // The edit state.
-    const std::string& GetTextBeforeCaret() const { return m_before; }
-    const std::string& GetTextAfterCaret() const { return m_after; }
-    int GetCaretPos() const;
-    int GetAnchor() const { return m_anchor; }
+    // The edit state besides the editor's: the text's scroll in pixels.
     int GetScroll() const { return m_scroll; }
-    int GetBlinkTime() const { return m_blinkTime; }
-    bool IsShiftHeld() const { return m_shiftHeld; }
-    bool IsCtrlHeld() const { return m_ctrlHeld; }
 
-    // Editing (also what the keys do).
-    void DeleteRange(int a, int b);
-    void InsertText(const std::string& text);
-    std::string GetRangeText(int a, int b) const;
-    void Copy();
-    void Cut();
-    void Paste();
     // Pixels of the text in the box's style, summed character by character.
     int MeasureText(const std::string& text);
     // Caret from a mouse x in game-screen pixels.
@@ -88,6 +70,12 @@ protected:
     bool SaveModel(fileimage::CFileImageMaker& writer) override;
     bool LoadModel(fileimage::CFileImageAnalyser& reader) override;
 
+    // CGUITextEditor.
+    void SendTextChanged() override;
+    bool IsReadOnly() const override { return m_textBoxModel.IsReadOnly(); }
+    // The text scrolls right by the width deleted.
+    void OnRangeDeleted(const std::string& removed) override;
+
 private:
     // Steps of the frame between the blink clock and the inner parts' update.
     void Sync(bool conditionSwitch);
@@ -100,62 +88,16 @@ private:
     // Hands the widget part's attributes to an inner part; null hides it.
     // The caret takes its own place and show flag when given.
     void CopyAttributes(int index, const SAttributes* attributes, const SCaretPlace* caret = nullptr);
-    CTextSprite* GetTextSprite();
+    CTextSprite* GetTextSprite() { return TextSpriteOf(m_inner[kText]); }
     void ClampScroll(int caretX);
-    void UpdateIME(int caretX, int caretY);
-    void SetIMEFont();
-    void TakeTypedText();
-    void UpdateHighlight(CTextSprite* sprite, bool focused);
-    // The edited text back into the model, kept to its limit; the selection ends.
-    void StoreEdit();
-    void SendTextChanged();
-    // Tells of the edit when it differs from the text told last.
-    void ReportEditChange();
-    bool IMEBusy() const;
-    // Text before + after the caret equals `text` (without joining them).
-    bool EditEquals(const std::string& text) const;
-    std::string Edited() const { return m_before + m_after; }
+    void UpdateIME(int caretX, int caretY) { FeedIME(caretX, caretY); }
+    bool IMEBusy() const { return IMEComposing(); }
     int MouseX() const;
-    // Width of one character, cached per style.
-    int CharWidth(std::string_view character);
     void CheckWidthCache();
 
     // The inner parts by index, fixed from construction on.
     std::array<CGUIComponent*, 3> m_inner{};
 
-    // The edit buffer: read through m_before and m_after, written only
-    // through EditBefore and EditAfter, which count the change. An idle frame
-    // then tells from counts alone that the model, the text sprite and the
-    // text last reported still hold the edited text, and where the caret is.
-    std::string m_beforeText;
-    std::string m_afterText;
-    const std::string& m_before = m_beforeText;
-    const std::string& m_after = m_afterText;
-    std::uint64_t m_editRevision = 1;
-    std::string& EditBefore() {
-        ++m_editRevision;
-        return m_beforeText;
-    }
-    std::string& EditAfter() {
-        ++m_editRevision;
-        return m_afterText;
-    }
-    // Whether the edited text equals the model's, and the text sprite's;
-    // compared only when a count changed since they last matched.
-    bool EditMatchesModel();
-    bool EditMatchesSprite(const CTextSprite& sprite);
-    // The counts at which the edit last matched a text: the edit's and the
-    // text's (the model's revision, the text sprite's stamp).
-    struct SMatch {
-        std::uint64_t m_edit = 0;
-        std::uint64_t m_text = 0;
-    };
-    bool EditMatches(const std::string& text, std::uint64_t textCount, SMatch& last) const;
-    SMatch m_modelMatch;
-    SMatch m_spriteMatch;
-    // The edit count at which m_reported matched.
-    std::uint64_t m_reportedMatch = 0;
-    std::string m_reported;
     // The width of the text before the caret, measured at edit count
     // m_caretRevision in width tables m_widthGeneration.
     int CaretX();
@@ -163,29 +105,16 @@ private:
     std::uint64_t m_caretRevision = 0;
     std::uint64_t m_caretGeneration = 0;
     std::uint64_t m_widthGeneration = 0;
-    int m_anchor = -1;
-    int m_highlightedCaret = -1;
     int m_scroll = 0;
-    int m_blinkTime = 0;
-    bool m_shiftHeld = false;
-    bool m_ctrlHeld = false;
     bool m_hovered = false;
     // The model's style stamp and the text sprite's text stamp after the
     // style was last given to the sprite.
     std::uint64_t m_givenStyleStamp = 0;
     std::uint64_t m_givenSpriteStamp = 0;
-    // The text sprite may hold a highlight (cleared once, then only after one was set).
-    bool m_highlightSet = true;
     bool m_firstUpdateDone = false;
 
-    // Character widths in the style they were measured in, and the widths of
-    // the prefixes of the text measured last (widths[k]: first k characters,
-    // ending at byte ends[k]).
-    CCharSpriteProperty m_widthStyle;
-    std::uint64_t m_widthStyleStamp = 0;
-    chipmunk::CTrelEngine* m_widthEngine = nullptr;
-    std::array<int, 256> m_singleWidths{};
-    std::unordered_map<int, int> m_doubleWidths;
+    // The widths of the prefixes of the text measured last (widths[k]: first
+    // k characters, ending at byte ends[k]), in the editor's widths.
     std::string m_measured;
     std::vector<int> m_prefixWidths;
     std::vector<std::size_t> m_prefixEnds;

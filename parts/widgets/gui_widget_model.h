@@ -29,6 +29,14 @@ protected:
         if (m_observer)
             m_observer->OnUpdate();
     }
+    // A setter's usual body: a value that differs is stored and told.
+    template <typename T>
+    void Store(T& field, const T& value) {
+        if (field == value)
+            return;
+        field = value;
+        Notify();
+    }
 
 private:
     IUpdateEvent* m_observer = nullptr;
