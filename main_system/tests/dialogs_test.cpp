@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/gui/open_web_dlg.h"
+#include "main_system/services/open_web_dlg.h"
 #include "foundation/text/sjis_literal.h"
-#include "foundation/gui/vm_error_dialog.h"
+#include "script_vm/dialogs/vm_error_dialog.h"
 #include "platform/headless/box_recorder.h"
 #include "platform/system/clipboard.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/gui/dialog.h"
+#include "platform/dialog/dialog.h"
 
 namespace usernotice {
 

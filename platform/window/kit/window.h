@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/gui/window_callback.h"
+#include "platform/window/kit/window_callback.h"
 #include "platform/handles.h"
 #include "platform/window/window.h"
 

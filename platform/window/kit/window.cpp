@@ -1,4 +1,4 @@
-#include "foundation/gui/window.h"
+#include "platform/window/kit/window.h"
 
 #include <map>
 
