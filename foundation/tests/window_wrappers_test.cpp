@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/gui/accelerator.h"
+#include "platform/window/kit/accelerator.h"
 #include "foundation/gui/dib_surface.h"
-#include "foundation/gui/menu.h"
-#include "foundation/gui/timer.h"
-#include "foundation/gui/window.h"
+#include "platform/window/kit/menu.h"
+#include "platform/window/kit/timer.h"
+#include "platform/window/kit/window.h"
 
 namespace {
 

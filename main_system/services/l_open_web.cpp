@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "foundation/debug_printf.h"
-#include "foundation/gui/open_web_dlg.h"
+#include "main_system/services/open_web_dlg.h"
 #include "foundation/text/path_functions.h"
 #include "foundation/text/sjis_literal.h"
 #include "platform/headless/headless.h"

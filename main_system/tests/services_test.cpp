@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/threads/clock.h"
-#include "foundation/gui/open_web_dlg.h"
+#include "main_system/services/open_web_dlg.h"
 #include "main_system/window/disable_screensaver.h"
 #include "main_system/startup/dual_boot.h"
 #include "main_system/services/l_open_web.h"

@@ -7,7 +7,7 @@
 #include "foundation/threads/clock.h"
 #include "foundation/files/file_functions.h"
 #include "foundation/text/path_functions.h"
-#include "foundation/gui/save_file_name_dlg.h"
+#include "main_system/window/save_file_name_dlg.h"
 #include "foundation/text/sjis_literal.h"
 #include "foundation/gui/user_notice.h"
 #include "foundation/contracts/graph_engine_interface.h"

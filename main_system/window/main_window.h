@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
-#include "foundation/gui/accelerator.h"
+#include "platform/window/kit/accelerator.h"
 #include "foundation/gui/display_setting.h"
-#include "foundation/gui/menu.h"
-#include "foundation/gui/timer.h"
-#include "foundation/gui/window.h"
-#include "foundation/gui/window_callback.h"
+#include "platform/window/kit/menu.h"
+#include "platform/window/kit/timer.h"
+#include "platform/window/kit/window.h"
+#include "platform/window/kit/window_callback.h"
 #include "main_system/window/disable_screensaver.h"
 #include "main_system/window/full_screen.h"
 #include "main_system/window/full_screen_menu.h"

@@ -10,7 +10,7 @@
 #include "foundation/files/find_file.h"
 #include "foundation/text/sjis_literal.h"
 #include "foundation/gui/user_notice.h"
-#include "foundation/gui/vm_error_dialog.h"
+#include "script_vm/dialogs/vm_error_dialog.h"
 #include "script_vm/saves/global_loader.h"
 #include "script_vm/saves/global_saver.h"
 #include "script_vm/machine/jaffa_vm.h"

@@ -10,7 +10,7 @@
 #include "foundation/text/path_functions.h"
 #include "foundation/text/sjis_literal.h"
 #include "foundation/gui/user_notice.h"
-#include "foundation/gui/vm_error_dialog.h"
+#include "script_vm/dialogs/vm_error_dialog.h"
 #include "platform/file/host_path.h"
 #include "script_vm/script/kolm3vm_library.h"
 #include "script_vm/script/opcode_table.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "foundation/gui/vm_error_dialog.h"
+#include "script_vm/dialogs/vm_error_dialog.h"
 #include "saves_test_support.h"
 #include "script_vm/storage/read_file.h"
 #include "script_vm/saves/resume.h"

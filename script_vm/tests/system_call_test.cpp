@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "foundation/gui/vm_error_dialog.h"
+#include "script_vm/dialogs/vm_error_dialog.h"
 #include "saves_test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "foundation/gui/vm_error_dialog.h"
+#include "script_vm/dialogs/vm_error_dialog.h"
 #include "script_vm/script/hll_binder.h"
 #include "script_vm/instructions/instruction_table.h"
 #include "script_vm/script/opcode_table.h"

@@ -3,9 +3,9 @@
 #include <ctime>
 #include <string>
 
-#include "foundation/gui/menu.h"
-#include "foundation/gui/window.h"
-#include "foundation/gui/window_callback.h"
+#include "platform/window/kit/menu.h"
+#include "platform/window/kit/window.h"
+#include "platform/window/kit/window_callback.h"
 #include "system_libraries/crayfish/text_view.h"
 #include "system_libraries/crayfish/window_h_scroll.h"
 #include "system_libraries/crayfish/window_v_scroll.h"

@@ -2,24 +2,28 @@
 
 #include <cstdint>
 
+#include "platform/dialog/dialog_object.h"
 #include "platform/dialog/modal_dialog.h"
 #include "tools/inspector_kit/window.h"
 
 namespace inspectorkit {
 
-// Base of the inspectors' modal dialogs: RunModal hands StaticDialogProc the
-// dialog object as its parameter; every message then reaches DialogProc.
-class CDialog {
+// Base of the inspectors' modal dialogs: every message of the dialog reaches
+// DialogProc.
+class CDialog : public platform::dialog::CDialogObject {
 public:
-    virtual ~CDialog() = default;
     virtual std::intptr_t DialogProc(WindowHandle dialog, platform::dialog::DialogMessage message,
                                      std::uintptr_t first, std::intptr_t second) = 0;
     // Runs the dialog modally with this object and returns EndDialog's value.
-    std::intptr_t RunModal(const platform::dialog::DialogTemplate& dialogTemplate, WindowHandle owner);
-    static std::intptr_t StaticDialogProc(WindowHandle dialog, platform::dialog::DialogMessage message,
-                                          std::uintptr_t first, std::intptr_t second);
+    using platform::dialog::CDialogObject::RunModal;
 
     bool m_initialised = false;
+
+protected:
+    std::intptr_t OnDialogMessage(WindowHandle dialog, platform::dialog::DialogMessage message,
+                                  std::uintptr_t first, std::intptr_t second) override {
+        return DialogProc(dialog, message, first, second);
+    }
 };
 
 }  // namespace inspectorkit

@@ -1,7 +1,5 @@
 #include "tools/inspector_kit/window.h"
 
-#include <map>
-
 #include "foundation/text/sjis_literal.h"
 #include "platform/dialog/message_box.h"
 #include "platform/window/tool_window.h"
@@ -11,12 +9,6 @@ namespace {
 
 namespace pw = platform::window;
 namespace msg = pw::msg;
-
-// Handle to object. Window thread only, as every window procedure.
-std::map<WindowHandle, CWindow*>& HandleMap() {
-    static std::map<WindowHandle, CWindow*> map;
-    return map;
-}
 
 void ErrorBox(const char* utf8Text, const std::string& className, const char* caption) {
     platform::dialog::MessageBoxRequest request;
@@ -28,21 +20,15 @@ void ErrorBox(const char* utf8Text, const std::string& className, const char* ca
 }  // namespace
 
 CWindow::CWindow(std::string className, const WindowClass& windowClass)
-    : m_class(windowClass), m_className(std::move(className)) {}
+    : m_class(windowClass), m_className(std::move(className)) {
+    m_record.m_callback = &m_router;
+}
 
 CWindow::~CWindow() {
     Destroy();
     // A window that destroyed itself may have left its class registered.
     if (m_registered && pw::UnregisterWindowClass(m_className))
         m_registered = false;
-    // A window of ours that still exists (its class could not be dropped)
-    // must not reach a deleted object.
-    for (auto it = HandleMap().begin(); it != HandleMap().end();) {
-        if (it->second == this)
-            it = HandleMap().erase(it);
-        else
-            ++it;
-    }
 }
 
 LResult CWindow::WindowProc(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
@@ -54,9 +40,9 @@ bool CWindow::AddWindowClass() {
         return true;
     bool registered = false;
     if (m_class.background == kNoBackground)
-        registered = pw::RegisterWindowClass(m_className, &CWindow::StaticWindowProc, m_class.style);
+        registered = pw::RegisterWindowClass(m_className, &win32only::CWindow::WindowProc, m_class.style);
     else
-        registered = pw::RegisterWindowClassWithBackground(m_className, &CWindow::StaticWindowProc,
+        registered = pw::RegisterWindowClassWithBackground(m_className, &win32only::CWindow::WindowProc,
                                                            m_class.style, m_class.background);
     if (!registered) {
         ErrorBox("ウィンドウクラス登録失敗\n", m_className, "CWindow/addWindowClass/error");
@@ -70,34 +56,30 @@ bool CWindow::Create(int width, int height, std::string_view title, std::uint32_
                      WindowHandle parent, pw::MenuHandle menu, InstanceHandle) {
     if (!AddWindowClass())
         return false;
-    pw::CreateWindowParams params;
-    params.className = m_className;
-    params.title = std::string(title);
-    params.style = style;
-    params.x = x;
-    params.y = y;
-    params.width = width;
-    params.height = height;
-    params.parent = parent;
-    params.menu = menu;
-    params.createParam = this;
-    params.visible = false;
-    const WindowHandle window = pw::CreateWindow(params);
+    m_record.m_className = m_className;
+    m_record.m_title = std::string(title);
+    m_record.m_style = style;
+    m_record.m_x = x;
+    m_record.m_y = y;
+    m_record.m_width = width;
+    m_record.m_height = height;
+    m_record.m_parent = parent;
+    m_record.m_menu = menu;
+    const WindowHandle window = m_record.MakeWindow(false);
     if (window == platform::kNoWindow) {
-        m_window = platform::kNoWindow;
+        m_record.m_window = platform::kNoWindow;
         ErrorBox("ウィンドウ生成失敗\n", m_className, "CWindow/cleateWindow/error\n");
         return false;
     }
-    m_window = window;
     pw::ShowWindow(window, pw::kShow);
     pw::InvalidateWindow(window);
     return true;
 }
 
 void CWindow::Destroy() {
-    if (m_window != platform::kNoWindow) {
-        const WindowHandle window = m_window;
-        m_window = platform::kNoWindow;
+    if (m_record.m_window != platform::kNoWindow) {
+        const WindowHandle window = m_record.m_window;
+        m_record.m_window = platform::kNoWindow;
         pw::DestroyWindow(window);
     }
     if (m_registered && pw::UnregisterWindowClass(m_className))
@@ -127,29 +109,13 @@ int CWindow::GetNormalTop(WindowHandle window) {
 }
 
 CWindow* CWindow::FromHandle(WindowHandle window) {
-    const auto it = HandleMap().find(window);
-    return it == HandleMap().end() ? nullptr : it->second;
+    win32only::CWindow* record = win32only::CWindow::FromHandle(window);
+    auto* router = record ? dynamic_cast<CRouter*>(record->m_callback) : nullptr;
+    return router ? &router->m_owner : nullptr;
 }
 
 LResult CWindow::StaticWindowProc(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
-    if (message == msg::kNcCreate) {
-        auto* object = static_cast<CWindow*>(pw::CreateParamOf(second));
-        if (!object)
-            return pw::DefWindowProc(window, message, first, second);
-        HandleMap()[window] = object;
-        object->m_window = window;
-    }
-    const auto it = HandleMap().find(window);
-    if (it == HandleMap().end())
-        return pw::DefWindowProc(window, message, first, second);
-    CWindow* object = it->second;
-    if (message == msg::kDestroy) {
-        HandleMap().erase(it);
-        // The handle is gone for the object from here on.
-        if (object->m_window == window)
-            object->m_window = platform::kNoWindow;
-    }
-    return object->WindowProc(window, message, first, second);
+    return win32only::CWindow::WindowProc(window, message, first, second);
 }
 
 }  // namespace inspectorkit

@@ -5,18 +5,20 @@
 #include <string_view>
 
 #include "platform/handles.h"
+#include "platform/window/kit/window.h"
+#include "platform/window/kit/window_callback.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 
 // The inspectors' window kit (parts inspector and sound inspector share it).
 //
-// CWindow is the base of every inspector window: it owns its class record,
-// registers the class under its own name on first creation, creates the
-// window with itself as creation parameter and routes the window's messages
-// to its WindowProc through one shared procedure and a process-wide map from
-// handle to object. One class per object: two live objects must not share a
-// class name. The class is unregistered once the window is gone, at the
-// latest by the destructor, so a closed inspector can open again.
+// CWindow is the base of every inspector window: it registers its class
+// under its own name on first creation and makes its window through a
+// window record of the program's window kit (platform/window/kit), whose
+// procedure and handle map route the window's messages to WindowProc. One
+// class per object: two live objects must not share a class name. The class
+// is unregistered once the window is gone, at the latest by the destructor,
+// so a closed inspector can open again.
 namespace inspectorkit {
 
 using platform::InstanceHandle;
@@ -64,7 +66,7 @@ public:
     // window's own kDestroy the class stays registered until the destructor).
     void Destroy();
 
-    WindowHandle GetHandle() const { return m_window; }
+    WindowHandle GetHandle() const { return m_record.m_window; }
     const std::string& GetClassName() const { return m_className; }
     bool IsClassRegistered() const { return m_registered; }
 
@@ -84,10 +86,21 @@ public:
     static CWindow* FromHandle(WindowHandle window);
 
 private:
+    // Hands the record's messages to the object's WindowProc.
+    class CRouter : public win32only::CWindowCallback {
+    public:
+        explicit CRouter(CWindow& owner) : m_owner(owner) {}
+        LResult OnMessage(WindowHandle window, std::uint32_t message, WParam first, LParam second) override {
+            return m_owner.WindowProc(window, message, first, second);
+        }
+        CWindow& m_owner;
+    };
+
     WindowClass m_class;
-    WindowHandle m_window = platform::kNoWindow;
     bool m_registered = false;
     std::string m_className;
+    CRouter m_router{*this};
+    win32only::CWindow m_record;
 };
 
 }  // namespace inspectorkit

@@ -159,33 +159,7 @@ LResult CTextChildWnd::OnPaint(WindowHandle window, WParam, LParam) {
 
 LResult CTextChildWnd::Scroll(WindowHandle window, int bar, WParam first) {
     FlushScrollState();
-    pw::ScrollInfo info;
-    info.mask = pw::scrollmask::kAll;
-    pw::GetScrollInfo(window, bar, info);
-    int position = info.pos;
-    switch (pw::LowWord(first)) {
-        case pw::scroll::kLineUp:
-            position -= 1;
-            break;
-        case pw::scroll::kLineDown:
-            position += 1;
-            break;
-        case pw::scroll::kPageUp:
-            position -= static_cast<int>(info.page);
-            break;
-        case pw::scroll::kPageDown:
-            position += static_cast<int>(info.page);
-            break;
-        case pw::scroll::kThumbTrack:
-            position = info.trackPos;
-            break;
-        default:
-            break;
-    }
-    position = std::max(position, info.min);
-    if (position >= info.max)
-        position = info.max - 1;
-    pw::SetScrollPos(window, bar, position);
+    dpanalysis::StepScrollBar(window, bar, first);
     Redraw();
     return 0;
 }

@@ -6,11 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/inspector_kit/gui_scroll_bar.h"
 #include "tools/inspector_kit/list_item.h"
-#include "tools/inspector_kit/mouse.h"
-#include "tools/inspector_kit/window.h"
-#include "tools/parts_inspector/list_view.h"
+#include "tools/parts_inspector/header_pane.h"
 #include "tools/parts_inspector/parts_page_counts.h"
 
 namespace dpparts {
@@ -84,7 +81,7 @@ std::int32_t NextSortState(std::int32_t state, int caption);
 // all parts, sorted by a click on a caption; a click on a row selects its
 // part. Rows are rebuilt on the ticks where the part numbers were re-read,
 // and sorted and drawn on every tick.
-class CDPPartsListWindow : public inspectorkit::CWindow {
+class CDPPartsListWindow : public CHeaderPane {
 public:
     static constexpr int kHeaderHeight = 24;
     static constexpr int kMargin = 8;
@@ -93,8 +90,6 @@ public:
     explicit CDPPartsListWindow(std::string className = "DPPartsListWindow");
     ~CDPPartsListWindow() override;
 
-    inspectorkit::LResult WindowProc(platform::WindowHandle window, std::uint32_t message,
-                                     inspectorkit::WParam first, inspectorkit::LParam second) override;
     // The refresh: rebuild on a changed source, sort, draw header and rows.
     void Update();
     // The selected part (0 for none).
@@ -136,28 +131,24 @@ public:
     CListItem m_listItem;
 
     // Set by the parts page before the window is made.
-    inspectorkit::CWindow** m_activeChild = nullptr;
     const CPartNumberRefresh* m_source = nullptr;
 
-    inspectorkit::CMouse m_mouse;
-    inspectorkit::CGuiVScrollBar m_vBar;
-    inspectorkit::CGuiHScrollBar m_hBar;
     std::vector<std::string> m_visibleTexts;
     // The part numbers of the visible rows: rows are known by these, so
     // that selection works whichever columns are shown.
     std::vector<std::int32_t> m_visibleNumbers;
-    CListHeader m_header;
-    CListToView m_view;
     std::int32_t m_sortState = 1;
     // The sort state the rows were last sorted by since the last rebuild.
     std::int32_t m_sortedState = 0;
     bool m_sortedValid = false;
 
-private:
-    void OnCreate(platform::WindowHandle window);
-    void OnSize(int width, int height);
-    void OnPaint(platform::WindowHandle window);
-    void OnLButtonDown(platform::WindowHandle window, inspectorkit::LParam second);
+protected:
+    void OnCreate(platform::WindowHandle window) override;
+    void OnSize(int width, int height) override;
+    void OnPaint(platform::WindowHandle window) override;
+    void OnLButtonDown(platform::WindowHandle window, inspectorkit::LParam second) override;
+    void OnScrolled() override;
+    void OnDestroying() override;
 };
 
 }  // namespace dpparts

@@ -8,7 +8,7 @@ namespace pw = platform::window;
 namespace msg = pw::msg;
 
 CDPPartsListWindow::CDPPartsListWindow(std::string className)
-    : inspectorkit::CWindow(std::move(className), inspectorkit::WindowClass{0, pw::cursor::kArrow, 0xC0C0C0, 0}) {}
+    : CHeaderPane(std::move(className), 0) {}
 
 CDPPartsListWindow::~CDPPartsListWindow() { Destroy(); }
 
@@ -20,55 +20,8 @@ void CDPPartsListWindow::SetListItem(const CListItem& columns) {
     }
 }
 
-inspectorkit::LResult CDPPartsListWindow::WindowProc(platform::WindowHandle window, std::uint32_t message,
-                                                     inspectorkit::WParam first, inspectorkit::LParam second) {
-    switch (message) {
-        case msg::kCreate:
-            OnCreate(window);
-            return 0;
-        case msg::kDestroy:
-            SaveSettings();
-            Destroy();
-            return 0;
-        case msg::kSize:
-            OnSize(pw::LowWord(static_cast<std::uintptr_t>(second)), pw::HighWord(static_cast<std::uintptr_t>(second)));
-            return 0;
-        case msg::kPaint:
-            OnPaint(window);
-            return 0;
-        case msg::kHScroll:
-            m_hBar.OnScroll(pw::LowWord(first));
-            Update();
-            return 0;
-        case msg::kVScroll:
-            m_vBar.OnScroll(pw::LowWord(first));
-            Update();
-            return 0;
-        case msg::kMouseMove:
-        case msg::kLButtonUp:
-        case msg::kMouseLeave:
-            m_mouse.On(window, message, second);
-            return 0;
-        case msg::kLButtonDown:
-            OnLButtonDown(window, second);
-            return 0;
-        default:
-            return inspectorkit::CWindow::WindowProc(window, message, first, second);
-    }
-}
-
 void CDPPartsListWindow::OnCreate(platform::WindowHandle window) {
-    m_vBar.m_window = window;
-    m_hBar.m_window = window;
-    m_view.m_margin = kMargin;
-    m_view.m_font.m_size = kFontSize;
-    m_view.m_font.Create();
-    m_header.m_leftMargin = kMargin;
-    m_header.m_textHeight = kFontSize;
-    m_header.m_font.m_size = kFontSize;
-    m_header.m_font.Create();
-    m_header.m_background = 0xB4B4B4;
-    m_header.m_items.clear();
+    CreatePane(window, kMargin, kFontSize);
     for (int caption = 0; caption < kCaptionCount; ++caption)
         m_header.AddItem(GetCaption(caption));
     SetListItem(m_listItem);
@@ -85,14 +38,15 @@ void CDPPartsListWindow::OnSize(int width, int height) {
 }
 
 void CDPPartsListWindow::OnPaint(platform::WindowHandle window) {
-    auto copy = [window](win32only::CDIBSurface& buffer, int y) {
-        if (!buffer.IsCreated())
-            return;
-        pw::CopyToWindowCanvas(window, buffer.GetPixelAddress(0, 0), buffer.GetPitch(), buffer.GetWidth(),
-                               buffer.GetHeight(), 0, y);
-    };
-    copy(m_header.m_buffer, 0);
-    copy(m_view.m_buffer, kHeaderHeight);
+    PaintPane(window, kHeaderHeight);
+}
+
+void CDPPartsListWindow::OnScrolled() {
+    Update();
+}
+
+void CDPPartsListWindow::OnDestroying() {
+    SaveSettings();
 }
 
 void CDPPartsListWindow::OnLButtonDown(platform::WindowHandle window, inspectorkit::LParam second) {

@@ -17,62 +17,15 @@ namespace pw = platform::window;
 namespace msg = pw::msg;
 
 CPartsWindow::CPartsWindow(std::string className)
-    : inspectorkit::CWindow(std::move(className),
-                            inspectorkit::WindowClass{pw::classstyle::kDoubleClicks, pw::cursor::kArrow, 0xC0C0C0, 0}) {}
+    : CHeaderPane(std::move(className), pw::classstyle::kDoubleClicks) {}
 
 CPartsWindow::~CPartsWindow() { Destroy(); }
 
-inspectorkit::LResult CPartsWindow::WindowProc(platform::WindowHandle window, std::uint32_t message,
-                                               inspectorkit::WParam first, inspectorkit::LParam second) {
-    switch (message) {
-        case msg::kCreate:
-            OnCreate(window);
-            return 0;
-        case msg::kDestroy:
-            Destroy();
-            return 0;
-        case msg::kSize:
-            OnSize(pw::LowWord(static_cast<std::uintptr_t>(second)), pw::HighWord(static_cast<std::uintptr_t>(second)));
-            return 0;
-        case msg::kPaint:
-            OnPaint(window);
-            return 0;
-        case msg::kHScroll:
-            m_hBar.OnScroll(pw::LowWord(first));
-            Refresh(m_shownPart);
-            return 0;
-        case msg::kVScroll:
-            m_vBar.OnScroll(pw::LowWord(first));
-            Refresh(m_shownPart);
-            return 0;
-        case msg::kMouseMove:
-        case msg::kLButtonUp:
-        case msg::kMouseLeave:
-            m_mouse.On(window, message, second);
-            return 0;
-        case msg::kLButtonDown:
-            OnLButtonDown(window, second);
-            return 0;
-        default:
-            return inspectorkit::CWindow::WindowProc(window, message, first, second);
-    }
-}
-
 void CPartsWindow::OnCreate(platform::WindowHandle window) {
-    m_vBar.m_window = window;
-    m_hBar.m_window = window;
+    CreatePane(window, kTopMargin, kLineHeight);
     m_vBar.m_keepVisible = true;
     m_hBar.m_keepVisible = true;
-    m_view.m_margin = kTopMargin;
-    m_view.m_font.m_size = kLineHeight;
-    m_view.m_font.Create();
     m_view.m_selectedColour = 0xFFFFFF;  // no line shows a selection
-    m_header.m_leftMargin = kTopMargin;
-    m_header.m_textHeight = kLineHeight;
-    m_header.m_font.m_size = kLineHeight;
-    m_header.m_font.Create();
-    m_header.m_background = 0xB4B4B4;
-    m_header.m_items.clear();
     m_header.AddItem(common::SJ(" 通常 "));
     m_header.AddItem(common::SJ(" ｵﾝｶｰｿﾙ "));
     m_header.AddItem(common::SJ(" ｷｰﾀﾞｳﾝ "));
@@ -89,14 +42,11 @@ void CPartsWindow::OnSize(int width, int height) {
 }
 
 void CPartsWindow::OnPaint(platform::WindowHandle window) {
-    auto copy = [window](win32only::CDIBSurface& buffer, int y) {
-        if (buffer.IsCreated()) {
-            pw::CopyToWindowCanvas(window, buffer.GetPixelAddress(0, 0), buffer.GetPitch(), buffer.GetWidth(),
-                                   buffer.GetHeight(), 0, y);
-        }
-    };
-    copy(m_header.m_buffer, 0);
-    copy(m_view.m_buffer, kHeaderHeight);
+    PaintPane(window, kHeaderHeight);
+}
+
+void CPartsWindow::OnScrolled() {
+    Refresh(m_shownPart);
 }
 
 void CPartsWindow::OnLButtonDown(platform::WindowHandle window, inspectorkit::LParam second) {

@@ -4,10 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/inspector_kit/gui_scroll_bar.h"
-#include "tools/inspector_kit/mouse.h"
-#include "tools/inspector_kit/window.h"
-#include "tools/parts_inspector/list_view.h"
+#include "tools/parts_inspector/header_pane.h"
 #include "tools/parts_inspector/sprite_engine.h"
 
 namespace dpparts {
@@ -41,7 +38,7 @@ std::uint32_t RoundUpToPowerOfTwo(std::uint32_t v);
 // columns, sorted by a click on a caption; the sprites of the part selected
 // in the parts list are marked. Rows are rebuilt on the page's pulse (its
 // first tick, then every 31st), sorted and drawn every tick.
-class CDPSpriteListWindow : public inspectorkit::CWindow {
+class CDPSpriteListWindow : public CHeaderPane {
 public:
     static constexpr int kHeaderHeight = 24;
     static constexpr int kMargin = 8;
@@ -53,8 +50,6 @@ public:
     explicit CDPSpriteListWindow(std::string className = "DPSpriteListWindow");
     ~CDPSpriteListWindow() override;
 
-    inspectorkit::LResult WindowProc(platform::WindowHandle window, std::uint32_t message,
-                                     inspectorkit::WParam first, inspectorkit::LParam second) override;
 
     static const std::string& GetCaption(int caption);
 
@@ -82,24 +77,20 @@ public:
     std::vector<CSpriteListRow> m_rows;
     bool m_hideHidden = false;
     // Set by the sprite page before the window is made.
-    inspectorkit::CWindow** m_activeChild = nullptr;
     CSpriteEngine* m_sprites = nullptr;
     const bool* m_pulse = nullptr;
 
-    inspectorkit::CMouse m_mouse;
-    inspectorkit::CGuiVScrollBar m_vBar;
-    inspectorkit::CGuiHScrollBar m_hBar;
     std::vector<std::string> m_visibleTexts;
     std::vector<std::int32_t> m_visibleNumbers;
-    CListHeader m_header;
-    CListToView m_view;
     std::int32_t m_sortState = 1;
 
-private:
-    void OnCreate(platform::WindowHandle window);
-    void OnSize(int width, int height);
-    void OnPaint(platform::WindowHandle window);
-    void OnLButtonDown(platform::WindowHandle window, inspectorkit::LParam second);
+protected:
+    void OnCreate(platform::WindowHandle window) override;
+    void OnSize(int width, int height) override;
+    void OnPaint(platform::WindowHandle window) override;
+    void OnLButtonDown(platform::WindowHandle window, inspectorkit::LParam second) override;
+    void OnScrolled() override;
+    void OnDestroying() override;
 };
 
 }  // namespace dpparts

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/window/scroll_bar.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
 
@@ -43,6 +44,37 @@ void PaintSurface(platform::WindowHandle window, win32only::CDIBSurface& surface
         return;
     platform::window::CopyToWindowCanvas(window, surface.GetPixelAddress(0, 0), surface.GetPitch(),
                                          surface.GetWidth(), surface.GetHeight(), x, y);
+}
+
+void StepScrollBar(platform::WindowHandle window, int bar, std::uintptr_t first) {
+    namespace pw = platform::window;
+    pw::ScrollInfo info;
+    info.mask = pw::scrollmask::kAll;
+    pw::GetScrollInfo(window, bar, info);
+    int position = info.pos;
+    switch (pw::LowWord(first)) {
+        case pw::scroll::kLineUp:
+            position -= 1;
+            break;
+        case pw::scroll::kLineDown:
+            position += 1;
+            break;
+        case pw::scroll::kPageUp:
+            position -= static_cast<int>(info.page);
+            break;
+        case pw::scroll::kPageDown:
+            position += static_cast<int>(info.page);
+            break;
+        case pw::scroll::kThumbTrack:
+            position = info.trackPos;
+            break;
+        default:
+            break;
+    }
+    position = std::max(position, info.min);
+    if (position >= info.max)
+        position = info.max - 1;
+    pw::SetScrollPos(window, bar, position);
 }
 
 }  // namespace dpanalysis

@@ -5,7 +5,7 @@
 #include "foundation/gui/dib_surface.h"
 #include "platform/handles.h"
 
-// Drawing helpers the kit's panes share. Their back buffers are 32-bit
+// Drawing and scrolling helpers the kit's panes share. Their back buffers are 32-bit
 // surfaces (blue, green, red, 255) in the colours the panes were designed in.
 namespace dpanalysis {
 
@@ -29,5 +29,10 @@ Rgb PixelAt(win32only::CDIBSurface& surface, int x, int y);
 // Copies the surface (its width x height) to (x, y) of the window's client
 // area in the tool window's canvas. Nothing for a surface without pixels.
 void PaintSurface(platform::WindowHandle window, win32only::CDIBSurface& surface, int x = 0, int y = 0);
+// Moves the window's bar (vertical or horizontal) by the scroll code in the
+// low word of `first`: one unit for a line, the bar's page for a page, the
+// tracked place for a thumb track; kept from the minimum up to, not
+// reaching, the maximum. The caller redraws.
+void StepScrollBar(platform::WindowHandle window, int bar, std::uintptr_t first);
 
 }  // namespace dpanalysis

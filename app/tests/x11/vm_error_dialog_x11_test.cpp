@@ -17,7 +17,7 @@
 
 #include "app/tests/x11/x11_shell.h"
 #include "foundation/text/sjis_literal.h"
-#include "foundation/gui/vm_error_dialog.h"
+#include "script_vm/dialogs/vm_error_dialog.h"
 #include "testing/golden_image.h"
 #include "testing/test_game.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/gui/window_callback.h"
+#include "platform/window/kit/window_callback.h"
 #include "platform/handles.h"
 #include "platform/window/window.h"
 
@@ -11,7 +11,9 @@ namespace win32only {
 
 // One window: registers its class and routes every message of the window to
 // the callback. The owner fills the members it needs, then calls Create.
-// Window thread only.
+// This is the plumbing every window of the program and of its developer
+// tools stands on: the tools' window classes keep a record of their own and
+// route its callback to their handlers. Window thread only.
 class CWindow {
 public:
     CWindow() = default;
@@ -27,6 +29,10 @@ public:
     // Registers m_className with m_windowProc; false when this object's
     // earlier class is still registered or the name is taken.
     bool RegisterClass();
+    // Makes the window of the record's class, title, styles, place, parent
+    // and menu with this object as its creation parameter, shown or hidden;
+    // the class is the caller's. The window, or kNoWindow.
+    platform::WindowHandle MakeWindow(bool visible);
     // The procedure every CWindow's class uses: keeps the window map from
     // kNcCreate to kDestroy and hands each message of a mapped window to its
     // object's callback; the rest get the default handling.

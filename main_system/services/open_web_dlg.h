@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/gui/dialog.h"
+#include "platform/dialog/dialog.h"
 
 namespace usernotice {
 

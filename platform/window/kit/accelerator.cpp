@@ -1,4 +1,4 @@
-#include "foundation/gui/accelerator.h"
+#include "platform/window/kit/accelerator.h"
 
 namespace win32only {
 

@@ -1,4 +1,4 @@
-#include "foundation/gui/timer.h"
+#include "platform/window/kit/timer.h"
 
 #include "platform/window/window.h"
 

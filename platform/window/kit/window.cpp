@@ -1,4 +1,4 @@
-#include "foundation/gui/window.h"
+#include "platform/window/kit/window.h"
 
 #include <map>
 
@@ -41,6 +41,15 @@ bool CWindow::Create() {
     m_classNameInUse = &m_className;
     if (!RegisterClass())
         return false;
+    if (MakeWindow((m_style & 0x10000000u) != 0) == platform::kNoWindow) {
+        if (pw::UnregisterWindowClass(m_className))
+            m_registered = false;
+        return false;
+    }
+    return true;
+}
+
+platform::WindowHandle CWindow::MakeWindow(bool visible) {
     pw::CreateWindowParams params;
     params.className = m_className;
     params.title = m_title;
@@ -53,15 +62,11 @@ bool CWindow::Create() {
     params.parent = m_parent;
     params.menu = m_menu;
     params.createParam = m_withoutCreateParam ? nullptr : this;
-    params.visible = (m_style & 0x10000000u) != 0;
+    params.visible = visible;
     const platform::WindowHandle window = pw::CreateWindow(params);
-    if (window == platform::kNoWindow) {
-        if (pw::UnregisterWindowClass(m_className))
-            m_registered = false;
-        return false;
-    }
-    m_window = window;
-    return true;
+    if (window != platform::kNoWindow)
+        m_window = window;
+    return window;
 }
 
 pw::LResult CWindow::WindowProc(platform::WindowHandle window, std::uint32_t message, pw::WParam first,
@@ -80,7 +85,9 @@ pw::LResult CWindow::WindowProc(platform::WindowHandle window, std::uint32_t mes
         CWindow* object = it->second;
         if (message == pw::msg::kDestroy) {
             map.erase(it);
-            object->m_window = platform::kNoWindow;
+            // A record that made another window since keeps that one.
+            if (object->m_window == window)
+                object->m_window = platform::kNoWindow;
         }
         if (object->m_callback)
             return object->m_callback->OnMessage(window, message, first, second);

@@ -1,4 +1,4 @@
-#include "foundation/gui/menu.h"
+#include "platform/window/kit/menu.h"
 
 namespace win32only {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/gui/save_file_name_dlg.h"
+#include "main_system/window/save_file_name_dlg.h"
 #include "foundation/text/sjis_literal.h"
 #include "platform/headless/box_recorder.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/gui/dialog.h"
+#include "platform/dialog/dialog.h"
 
 namespace usernotice {
 

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/gui/open_web_dlg.h"
+#include "main_system/services/open_web_dlg.h"
 #include "foundation/text/sjis_literal.h"
-#include "foundation/gui/vm_error_dialog.h"
+#include "script_vm/dialogs/vm_error_dialog.h"
 #include "platform/headless/box_recorder.h"
 #include "platform/system/clipboard.h"
 
@@ -161,7 +161,7 @@ TEST_F(Dialogs, MessagesWithoutADialogObjectAnswerZero) {
 // Shows the real error dialog on a display and saves a screenshot, then
 // drives it with real clicks. By hand only, on an X display with xdotool and
 // ImageMagick's import:
-//   VELTORUN_HEADLESS= VELTORUN_DIALOG_SHOT=/tmp/shot.png xvfb-run -a build/bin/foundation_tests
+//   VELTORUN_HEADLESS= VELTORUN_DIALOG_SHOT=/tmp/shot.png xvfb-run -a build/bin/main_system_tests
 //     --gtest_also_run_disabled_tests --gtest_filter='*RealWindow*'
 TEST(DialogsByHand, DISABLED_RealWindowScreenshotAndClicks) {
     const char* shot = std::getenv("VELTORUN_DIALOG_SHOT");

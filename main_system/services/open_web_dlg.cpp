@@ -1,4 +1,4 @@
-#include "foundation/gui/open_web_dlg.h"
+#include "main_system/services/open_web_dlg.h"
 
 #include "foundation/system/clipboard.h"
 #include "foundation/text/sjis_literal.h"

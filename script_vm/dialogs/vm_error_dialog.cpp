@@ -1,4 +1,4 @@
-#include "foundation/gui/vm_error_dialog.h"
+#include "script_vm/dialogs/vm_error_dialog.h"
 
 #include "foundation/system/clipboard.h"
 #include "foundation/text/path_functions.h"

@@ -1,4 +1,4 @@
-#include "foundation/gui/save_file_name_dlg.h"
+#include "main_system/window/save_file_name_dlg.h"
 
 #include <cstring>
 
