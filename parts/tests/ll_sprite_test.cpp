@@ -4,7 +4,7 @@
 #include "parts/pixel_area.h"
 #include "parts/projection.h"
 #include "parts/sprite_geometry.h"
-#include "sprite_fixture.h"
+#include "parts/tests/sprite_fixture.h"
 
 #include <cmath>
 #include <set>
