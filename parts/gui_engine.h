@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "parts/activity_data_list.h"
-#include "parts/activity_engine.h"
-#include "parts/activity_part_store.h"
+#include "parts/activities/activity_data_list.h"
+#include "parts/activities/activity_engine.h"
+#include "parts/activities/activity_part_store.h"
 #include "parts/flat/flat_engine.h"
-#include "parts/graph.h"
-#include "parts/gui_controller_stack.h"
-#include "parts/gui_message_list.h"
-#include "parts/motion_data_int_list.h"
-#include "parts/motion_sound_list.h"
-#include "parts/sound_manager.h"
-#include "parts/sprite_engine_wrapper.h"
-#include "parts/surface_factory.h"
+#include "parts/drawing/pixel_library.h"
+#include "parts/part_tree/gui_controller_stack.h"
+#include "parts/part_tree/gui_message_list.h"
+#include "parts/motions/motion_data_int_list.h"
+#include "parts/motions/motion_sound_list.h"
+#include "parts/sounds/sound_manager.h"
+#include "parts/drawing/sprite_engine_wrapper.h"
+#include "parts/drawing/surface_source.h"
 
 class IVMArray;
 

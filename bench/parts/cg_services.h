@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "parts/sound_manager.h"
+#include "parts/sounds/sound_manager.h"
 #include "parts/tests/sprite_engine_start.h"
 #include "parts/tests/sprite_fixture.h"
 

@@ -18,11 +18,11 @@
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
-#include "parts/graph.h"
-#include "parts/projection.h"
-#include "parts/sjis_text.h"
-#include "parts/sprite_engine_wrapper.h"
-#include "parts/text_sprite.h"
+#include "parts/drawing/pixel_library.h"
+#include "parts/drawing/part_camera.h"
+#include "parts/sprites/sjis_text.h"
+#include "parts/drawing/sprite_engine_wrapper.h"
+#include "parts/sprites/text_sprite.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "parts/cg_sprite.h"
-#include "parts/gui_component.h"
-#include "parts/gui_controller_stack.h"
-#include "parts/gui_message_list.h"
-#include "parts/gui_view_factory.h"
-#include "parts/ll_parts.h"
-#include "parts/sound_manager.h"
+#include "parts/sprites/cg_sprite.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_controller_stack.h"
+#include "parts/part_tree/gui_message_list.h"
+#include "parts/part_tree/gui_view_factory.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/sounds/sound_manager.h"
 #include "parts/tests/sprite_engine_start.h"
 #include "parts/tests/sprite_fixture.h"
 #include "parts/widgets/gui_button_view.h"

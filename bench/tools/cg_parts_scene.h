@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "bench/parts/cg_services.h"
-#include "parts/cg_sprite.h"
-#include "parts/gui_component.h"
+#include "parts/sprites/cg_sprite.h"
+#include "parts/part_tree/gui_component.h"
 #include "parts/gui_engine.h"
-#include "parts/ll_parts.h"
-#include "parts/sound_manager.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/sounds/sound_manager.h"
 #include "parts/tests/sprite_fixture.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "platform/window/window.h"

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "parts/flat/flat_key_data_graphic.h"
-#include "parts/projection.h"
+#include "parts/drawing/part_camera.h"
 
 namespace partsengine {
 

@@ -11,8 +11,8 @@
 #include "parts/flat/flat_key_data_graphic_matrix.h"
 #include "parts/flat/flat_prefetch.h"
 #include "parts/flat/flat_proxy_data.h"
-#include "parts/ll_sprite.h"
-#include "parts/projection.h"
+#include "parts/drawing/ll_sprite.h"
+#include "parts/drawing/part_camera.h"
 
 namespace partsengine {
 

@@ -6,7 +6,7 @@
 #include "parts/flat/flat_graphic_layer.h"
 #include "parts/flat/flat_key_data_graphic.h"
 #include "parts/flat/flat_view_services.h"
-#include "parts/projection.h"
+#include "parts/drawing/part_camera.h"
 
 namespace partsengine {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "graphics/chipmunk/sprite_engine.h"
-#include "parts/movie_sprite.h"
-#include "parts/projection.h"
+#include "parts/sprites/movie_sprite.h"
+#include "parts/drawing/part_camera.h"
 #include "parts/tests/readback_fixture.h"
 #include "testing/sprite_scene_reference.h"
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "foundation/maths/vector_math.h"
-#include "parts/ll_sprite.h"
-#include "parts/matrix_rotation.h"
-#include "parts/projection.h"
-#include "parts/sprite_geometry.h"
+#include "parts/drawing/ll_sprite.h"
+#include "parts/drawing/matrix_rotation.h"
+#include "parts/drawing/part_camera.h"
+#include "parts/drawing/sprite_geometry.h"
 #include "parts/tests/readback_fixture.h"
 
 namespace partsengine::testsupport_parts {

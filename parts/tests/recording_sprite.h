@@ -4,7 +4,7 @@
 // state slots and of the part record.
 #include "foundation/files/file_image_analyser.h"
 #include "foundation/files/file_image_maker.h"
-#include "parts/sprite.h"
+#include "parts/sprites/sprite.h"
 
 #include <cstdint>
 #include <cstdio>

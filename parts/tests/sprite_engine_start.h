@@ -7,8 +7,8 @@
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
-#include "parts/graph.h"
-#include "parts/surface_factory.h"
+#include "parts/drawing/pixel_library.h"
+#include "parts/drawing/surface_source.h"
 
 namespace partstest {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "graphics/chipmunk/sprite_engine.h"
-#include "parts/projection.h"
+#include "parts/drawing/part_camera.h"
 #include "parts/tests/readback_fixture.h"
-#include "parts/text_sprite.h"
+#include "parts/sprites/text_sprite.h"
 #include "testing/sprite_scene_reference.h"
 
 namespace partsengine::testsupport_parts {

@@ -7,8 +7,8 @@
 
 #include "foundation/text/sjis_literal.h"
 #include "graphics/chipmunk/sprite.h"
-#include "parts/cg_sprite.h"
-#include "parts/projection.h"
+#include "parts/sprites/cg_sprite.h"
+#include "parts/drawing/part_camera.h"
 #include "parts/tests/readback_fixture.h"
 #include "testing/qpk_writer.h"
 

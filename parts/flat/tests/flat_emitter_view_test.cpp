@@ -17,7 +17,7 @@
 #include "parts/flat/flat_proxy_data.h"
 #include "parts/flat/flat_time_line_data.h"
 #include "parts/flat/tests/flat_fixture.h"
-#include "parts/projection.h"
+#include "parts/drawing/part_camera.h"
 #include "parts/tests/sprite_fixture.h"
 #include "testing/flat_writer.h"
 #include "testing/image_writers.h"

@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "parts/alpha_clipper_manager.h"
-#include "parts/cg_sprite.h"
-#include "parts/gui_component.h"
-#include "parts/gui_component_list.h"
-#include "parts/gui_message_list.h"
-#include "parts/gui_view_factory.h"
-#include "parts/ll_parts.h"
-#include "parts/numeral_sprite.h"
-#include "parts/parts_controller.h"
-#include "parts/rectangle_detection_sprite.h"
+#include "parts/part_tree/alpha_clipper_manager.h"
+#include "parts/sprites/cg_sprite.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_component_list.h"
+#include "parts/part_tree/gui_message_list.h"
+#include "parts/part_tree/gui_view_factory.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/sprites/numeral_sprite.h"
+#include "parts/part_tree/parts_controller.h"
+#include "parts/sprites/rectangle_detection_sprite.h"
 #include "parts/tests/recording_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 
