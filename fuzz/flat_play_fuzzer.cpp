@@ -64,8 +64,8 @@ volatile std::int64_t g_sink = 0;
 
 struct Services {
     partsengine::CSpriteEngineWrapper engine;
-    partsengine::CSurfaceFactory factory;
-    partsengine::CGraph graph;
+    partsengine::CSurfaceSource factory;
+    partsengine::CPixelLibrary graph;
     partstest::CRecordingSoundManager sounds;
 };
 
@@ -124,7 +124,7 @@ bool FitSpriteBudget(partsengine::CFlatData& data) {
 }
 
 void Play(partsengine::CFlatSprite& sprite) {
-    const partsengine::CProjection projection(640, 480);
+    const partsengine::CPartCamera projection(640, 480);
     partsengine::CFlatView* view = sprite.GetView();
     std::int64_t steps = 0;
     for (int i = 0; i < 300; ++i) {

@@ -94,8 +94,8 @@ public:
     CGUIControllerStack& GetStack() { return m_stack; }
     CSoundManager& GetSoundManager() { return m_soundManager; }
     CSpriteEngineWrapper& GetSpriteEngine() { return m_spriteEngine; }
-    CSurfaceFactory& GetSurfaceFactory() { return m_surfaceFactory; }
-    CGraph& GetGraph() { return m_graph; }
+    CSurfaceSource& GetSurfaceFactory() { return m_surfaceFactory; }
+    CPixelLibrary& GetGraph() { return m_graph; }
     CActivityEngine& GetActivityEngine() { return m_activityEngine; }
 
     // ---- Whole-state image (engine_state_image.h packs it into script arrays) ----
@@ -159,8 +159,8 @@ private:
     CSpriteEngineWrapper m_spriteEngine;
     CFlatEngine m_flatEngine;
     CActivityEngine m_activityEngine;
-    CSurfaceFactory m_surfaceFactory;
-    CGraph m_graph;
+    CSurfaceSource m_surfaceFactory;
+    CPixelLibrary m_graph;
     CSoundManager m_soundManager;
     // Named activities; the whole-state image keeps their names only.
     CActivityDataList m_activityList;

@@ -18,7 +18,7 @@ inline constexpr const char* kCGName = "part16";
 
 // True when the archive was written and opened and the CG manager started.
 inline bool MakeCGServices(::testsupport::TempFolder& folder, const std::string& archive, IMainSystem* system,
-                           partsengine::CSurfaceFactory& factoryWrapper, partsengine::CGraph& graphWrapper) {
+                           partsengine::CSurfaceSource& factoryWrapper, partsengine::CPixelLibrary& graphWrapper) {
     mainsystem::Create();
     mainsystem::Register(system);
     graph::Create();

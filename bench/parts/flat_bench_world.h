@@ -131,11 +131,11 @@ struct World {
     Engines engines;
     std::string folder;
     partsengine::CSpriteEngineWrapper engine;
-    partsengine::CSurfaceFactory factory;
-    partsengine::CGraph graphs;
+    partsengine::CSurfaceSource factory;
+    partsengine::CPixelLibrary graphs;
     partstest::CRecordingSoundManager sounds;
     partsengine::CFlatEngine flat;
-    partsengine::CProjection projection{1280, 720};
+    partsengine::CPartCamera projection{1280, 720};
     int depth = 10;
 };
 

@@ -265,7 +265,7 @@ void Particles(benchmark::State& state, bool curved) {
                 at = {p.start.x + p.velocity.x * static_cast<float>(age),
                       p.start.y + p.velocity.y * static_cast<float>(age), 0.0f};
             }
-            const math::Matrix placed = partsengine::CProjection::MakeWorldMatrix(
+            const math::Matrix placed = partsengine::CPartCamera::MakeWorldMatrix(
                 &world.projection, at.x, at.y, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
             math::Vector4 clip[4];
             partsengine::ProjectQuadToClip(placed, corners, 0.0f, 0.0f, world.projection, clip);

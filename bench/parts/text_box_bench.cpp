@@ -93,8 +93,8 @@ struct CScene {
 
     CGUIMessageList m_messages;
     CSoundManager m_sounds;
-    partsengine::CSurfaceFactory m_factory;
-    partsengine::CGraph m_graph;
+    partsengine::CSurfaceSource m_factory;
+    partsengine::CPixelLibrary m_graph;
     CSpriteEngineWrapper m_wrapper;
     std::unique_ptr<CGUIControllerStack> m_stack;
 };

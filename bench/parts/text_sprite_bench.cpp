@@ -48,11 +48,11 @@ struct CEngine {
         graph::Destroy();
     }
     partsengine::CSpriteEngineWrapper m_wrapper;
-    partsengine::CGraph m_graph;
+    partsengine::CPixelLibrary m_graph;
 };
 
 CEngine* g_engine = nullptr;
-partsengine::CProjection g_projection(640, 480);
+partsengine::CPartCamera g_projection(640, 480);
 
 std::string Message() {
     std::string text;

@@ -104,8 +104,8 @@ public:
     ::testsupport::TempFolder m_folder{"veltorun-widget-bench"};
     testsupport_parts::CPartsMainSystem m_system;
     CSpriteEngineWrapper m_engine;
-    CSurfaceFactory m_factory;
-    CGraph m_graph;
+    CSurfaceSource m_factory;
+    CPixelLibrary m_graph;
 
 private:
     bool m_ready = false;

@@ -67,8 +67,8 @@ public:
     ::testsupport::TempFolder m_folder;
     partsengine::testsupport_parts::CPartsMainSystem m_system;
     partsengine::CSpriteEngineWrapper m_engine;
-    partsengine::CSurfaceFactory m_factory;
-    partsengine::CGraph m_graph;
+    partsengine::CSurfaceSource m_factory;
+    partsengine::CPixelLibrary m_graph;
     partsengine::CSoundManager m_sounds;
 
 private:

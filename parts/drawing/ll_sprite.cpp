@@ -44,7 +44,7 @@ bool ApplyLoadTransform(CLLSprite& sprite, int transform, bool stretches) {
 
 }  // namespace
 
-CLLSprite::CLLSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph)
+CLLSprite::CLLSprite(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph)
     : m_engine(engine), m_factory(factory), m_graph(graph) {}
 
 CLLSprite::~CLLSprite() {
@@ -300,7 +300,7 @@ bool CLLSprite::StretchBilinear(int width, int height) {
     return Stretch(width, height, true);
 }
 
-ISurface* CLLSprite::PrepareArea(int x, int y, int width, int height, CRect* area) const {
+ISurface* CLLSprite::PrepareArea(int x, int y, int width, int height, CPixelRect* area) const {
     if (!m_graph || !m_graph->GetGraph() || !m_sprite) {
         return nullptr;
     }
@@ -312,7 +312,7 @@ ISurface* CLLSprite::PrepareArea(int x, int y, int width, int height, CRect* are
 }
 
 bool CLLSprite::FillColor(int x, int y, int width, int height, int r, int g, int b) {
-    CRect a;
+    CPixelRect a;
     ISurface* s = PrepareArea(x, y, width, height, &a);
     if (!s) {
         return false;
@@ -323,7 +323,7 @@ bool CLLSprite::FillColor(int x, int y, int width, int height, int r, int g, int
 }
 
 bool CLLSprite::FillAlpha(int x, int y, int width, int height, int alpha) {
-    CRect a;
+    CPixelRect a;
     ISurface* s = PrepareArea(x, y, width, height, &a);
     if (!s) {
         return false;
@@ -336,7 +336,7 @@ bool CLLSprite::BlendFill(int x, int y, int width, int height, int r, int g, int
     if (rate < 0 || rate > 255) {
         return false;
     }
-    CRect a;
+    CPixelRect a;
     ISurface* s = PrepareArea(x, y, width, height, &a);
     if (!s) {
         return false;
@@ -347,7 +347,7 @@ bool CLLSprite::BlendFill(int x, int y, int width, int height, int r, int g, int
 }
 
 bool CLLSprite::FillWithAlpha(int x, int y, int width, int height, int r, int g, int b, int alpha) {
-    CRect a;
+    CPixelRect a;
     ISurface* s = PrepareArea(x, y, width, height, &a);
     if (!s) {
         return false;
@@ -361,7 +361,7 @@ bool CLLSprite::CombineArea(int x, int y, int width, int height, ISurface* sourc
     if (!source) {
         return false;
     }
-    CRect a;
+    CPixelRect a;
     ISurface* s = PrepareArea(x, y, width, height, &a);
     if (!s) {
         return false;
@@ -400,7 +400,7 @@ bool CLLSprite::CopySurfaceColor(int x, int y, ISurface* source, int width, int 
 }
 
 bool CLLSprite::Grayscale(int x, int y, int width, int height) {
-    CRect a;
+    CPixelRect a;
     ISurface* s = PrepareArea(x, y, width, height, &a);
     if (!s) {
         return false;
@@ -410,7 +410,7 @@ bool CLLSprite::Grayscale(int x, int y, int width, int height) {
 }
 
 bool CLLSprite::FilterArea(int x, int y, int width, int height, int r, int g, int b, bool add) {
-    CRect a;
+    CPixelRect a;
     ISurface* s = PrepareArea(x, y, width, height, &a);
     if (!s) {
         return false;
@@ -500,7 +500,7 @@ bool CLLSprite::SetAddColor(int r, int g, int b) {
     return true;
 }
 
-bool CLLSprite::SetClipRect(const CRect& rect) {
+bool CLLSprite::SetClipRect(const CPixelRect& rect) {
     if (!m_sprite) {
         return false;
     }
@@ -509,7 +509,7 @@ bool CLLSprite::SetClipRect(const CRect& rect) {
 }
 
 bool CLLSprite::SetQuad(const math::Vector3 corners[4], const CTexCoord texCoords[4], float x, float y,
-                        const math::Matrix& model, const CProjection& projection) {
+                        const math::Matrix& model, const CPartCamera& projection) {
     if (!m_sprite) {
         return false;
     }

@@ -15,10 +15,10 @@ class CSprite;
 
 namespace partsengine {
 
-class CGraph;
-class CProjection;
+class CPixelLibrary;
+class CPartCamera;
 class CSpriteEngineWrapper;
-class CSurfaceFactory;
+class CSurfaceSource;
 
 // One engine sprite as a part sprite draws it. The handle owns its engine
 // sprite's number: emptying or destroying the handle, or switching it to
@@ -30,7 +30,7 @@ class CSurfaceFactory;
 class CLLSprite {
 public:
     // The three services are borrowed; any may be null.
-    CLLSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph);
+    CLLSprite(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph);
     // Not virtual: no kind derives from the handle, and a part sprite keeps
     // it (its record pointer first) within its own first cache line.
     ~CLLSprite();
@@ -94,11 +94,11 @@ public:
         colour[2] = std::clamp(b, 0, 255);
         colour[3] = fourth;
     }
-    bool SetClipRect(const CRect& rect);
+    bool SetClipRect(const CPixelRect& rect);
     // Corners in pixels from the origin point (x, y), ordered left-top,
     // right-top, left-bottom, right-bottom; texture coordinates in pixels.
     bool SetQuad(const math::Vector3 corners[4], const CTexCoord texCoords[4], float x, float y,
-                 const math::Matrix& model, const CProjection& projection);
+                 const math::Matrix& model, const CPartCamera& projection);
     bool HitTest(int px, int py, bool pixelTest) const;
 
 private:
@@ -113,14 +113,14 @@ private:
     bool Flip(bool horizontal);
     bool Stretch(int width, int height, bool bilinear);
     // The writable surface and the normalised area, when there is something to draw.
-    ISurface* PrepareArea(int x, int y, int width, int height, CRect* area) const;
+    ISurface* PrepareArea(int x, int y, int width, int height, CPixelRect* area) const;
     bool CombineArea(int x, int y, int width, int height, ISurface* source, int op);
     bool FilterArea(int x, int y, int width, int height, int r, int g, int b, bool add);
 
     chipmunk::CSprite* m_sprite = nullptr;
     CSpriteEngineWrapper* m_engine;
-    CSurfaceFactory* m_factory;
-    CGraph* m_graph;
+    CSurfaceSource* m_factory;
+    CPixelLibrary* m_graph;
 };
 
 }  // namespace partsengine

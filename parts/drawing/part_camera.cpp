@@ -18,11 +18,11 @@ math::Matrix Identity() {
 
 }  // namespace
 
-CProjection::CProjection(int screenWidth, int screenHeight) : m_matrix(Identity()), m_inverse(Identity()) {
+CPartCamera::CPartCamera(int screenWidth, int screenHeight) : m_matrix(Identity()), m_inverse(Identity()) {
     Set(screenWidth, screenHeight, 30.0f);
 }
 
-void CProjection::Set(int screenWidth, int screenHeight, float fieldOfView) {
+void CPartCamera::Set(int screenWidth, int screenHeight, float fieldOfView) {
     const double t = std::tan(double{fieldOfView} * 0.5 * 3.14159265358979323846 / 180.0);
     const float w = static_cast<float>(screenWidth);
     const float h = static_cast<float>(screenHeight);
@@ -67,7 +67,7 @@ void CProjection::Set(int screenWidth, int screenHeight, float fieldOfView) {
     math::MatrixInverse(m_matrix, &m_inverse);
 }
 
-math::Matrix CProjection::MakeWorldMatrix(const CProjection* projection, float screenX, float screenY,
+math::Matrix CPartCamera::MakeWorldMatrix(const CPartCamera* projection, float screenX, float screenY,
                                           float scaleX, float scaleY, float rotationX, float rotationY,
                                           float rotationZ) {
     if (!projection) {

@@ -8,20 +8,20 @@ namespace partsengine {
 // orthographic (field of view <= 0, scale -fov) projection whose picture
 // plane lies at distance 20, between near 10 and far 30. Every part model
 // owns one; the quad geometry (sprite_geometry.h) reads its fields.
-class CProjection {
+class CPartCamera {
 public:
     // Identity matrices, then Set(width, height, 30).
-    CProjection(int screenWidth, int screenHeight);
-    virtual ~CProjection() = default;
-    CProjection(const CProjection&) = default;
-    CProjection& operator=(const CProjection&) = default;
+    CPartCamera(int screenWidth, int screenHeight);
+    virtual ~CPartCamera() = default;
+    CPartCamera(const CPartCamera&) = default;
+    CPartCamera& operator=(const CPartCamera&) = default;
 
     // Recomputes every field for a screen size and a field of view in degrees.
     void Set(int screenWidth, int screenHeight, float fieldOfView);
 
     // The matrix that places a Flat view at a screen point with scale and
     // rotations (degrees). Without a projection: the identity.
-    static math::Matrix MakeWorldMatrix(const CProjection* projection, float screenX, float screenY,
+    static math::Matrix MakeWorldMatrix(const CPartCamera* projection, float screenX, float screenY,
                                         float scaleX, float scaleY, float rotationX, float rotationY,
                                         float rotationZ);
 

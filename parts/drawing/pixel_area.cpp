@@ -6,7 +6,7 @@
 
 namespace partsengine {
 
-bool NormaliseArea(int surfaceWidth, int surfaceHeight, int x, int y, int width, int height, CRect* area) {
+bool NormaliseArea(int surfaceWidth, int surfaceHeight, int x, int y, int width, int height, CPixelRect* area) {
     // 64-bit edges: a script's x + width may pass the int range.
     const std::int64_t x2 = std::int64_t{x} + width;
     const std::int64_t y2 = std::int64_t{y} + height;
@@ -17,11 +17,11 @@ bool NormaliseArea(int surfaceWidth, int surfaceHeight, int x, int y, int width,
     const int right = clampTo(std::max<std::int64_t>(x, x2), surfaceWidth);
     const int top = clampTo(std::min<std::int64_t>(y, y2), surfaceHeight);
     const int bottom = clampTo(std::max<std::int64_t>(y, y2), surfaceHeight);
-    *area = CRect(left, top, right - left, bottom - top);
+    *area = CPixelRect(left, top, right - left, bottom - top);
     return area->m_width > 0 && area->m_height > 0;
 }
 
-void GrayscaleArea(ISurface* surface, const CRect& area) {
+void GrayscaleArea(ISurface* surface, const CPixelRect& area) {
     for (int y = area.m_y; y < area.m_y + area.m_height; ++y) {
         std::uint8_t* p = surface->GetPixelAddress(area.m_x, y);
         for (int x = 0; x < area.m_width; ++x, p += 4) {

@@ -13,7 +13,7 @@ namespace partsengine {
 // The area (x, y, width, height) with its edges ordered (a negative size
 // grows to the left or up) and clamped to a width x height surface. False when
 // nothing of it is left.
-bool NormaliseArea(int surfaceWidth, int surfaceHeight, int x, int y, int width, int height, CRect* area);
+bool NormaliseArea(int surfaceWidth, int surfaceHeight, int x, int y, int width, int height, CPixelRect* area);
 
 // Calls plot(x, y) for every pixel of the line (x1, y1)-(x2, y2) on a
 // width x height surface: the ends are clamped to the surface size, the line
@@ -85,6 +85,6 @@ bool StepLine(int width, int height, int x1, int y1, int x2, int y2, Plot plot) 
 }
 
 // Each pixel's colour of the area becomes its gray (117 B + 601 G + 306 R) >> 10; alpha stays.
-void GrayscaleArea(ISurface* surface, const CRect& area);
+void GrayscaleArea(ISurface* surface, const CPixelRect& area);
 
 }  // namespace partsengine

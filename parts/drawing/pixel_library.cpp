@@ -4,13 +4,13 @@
 
 namespace partsengine {
 
-CGraph::CGraph(IGraph* graph) : m_graph(graph) {}
+CPixelLibrary::CPixelLibrary(IGraph* graph) : m_graph(graph) {}
 
-CGraph::~CGraph() {
+CPixelLibrary::~CPixelLibrary() {
     SetGraph(nullptr);
 }
 
-void CGraph::SetGraph(IGraph* graph) {
+void CPixelLibrary::SetGraph(IGraph* graph) {
     if (m_graph == graph) {
         return;
     }
@@ -20,7 +20,7 @@ void CGraph::SetGraph(IGraph* graph) {
     m_graph = graph;
 }
 
-void CGraph::CopyMirrorX(ISurface* dst, ISurface* src, int width, int height) {
+void CPixelLibrary::CopyMirrorX(ISurface* dst, ISurface* src, int width, int height) {
     if (!m_graph) {
         return;
     }
@@ -28,7 +28,7 @@ void CGraph::CopyMirrorX(ISurface* dst, ISurface* src, int width, int height) {
     m_graph->CopyAlphaMirrorX(dst, 0, 0, src, 0, 0, width, height);
 }
 
-void CGraph::CopyMirrorY(ISurface* dst, ISurface* src, int width, int height) {
+void CPixelLibrary::CopyMirrorY(ISurface* dst, ISurface* src, int width, int height) {
     if (!m_graph) {
         return;
     }

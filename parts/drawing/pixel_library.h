@@ -7,13 +7,13 @@ namespace partsengine {
 
 // The pixel library as the parts engine hands it to its sprites: the
 // engine object owns one (and its IGraph reference); sprites only borrow it.
-class CGraph {
+class CPixelLibrary {
 public:
     // Takes over the caller's reference (may be null).
-    explicit CGraph(IGraph* graph = nullptr);
-    virtual ~CGraph();
-    CGraph(const CGraph&) = delete;
-    CGraph& operator=(const CGraph&) = delete;
+    explicit CPixelLibrary(IGraph* graph = nullptr);
+    virtual ~CPixelLibrary();
+    CPixelLibrary(const CPixelLibrary&) = delete;
+    CPixelLibrary& operator=(const CPixelLibrary&) = delete;
 
     // Takes over the caller's reference, releasing the one held before.
     void SetGraph(IGraph* graph);

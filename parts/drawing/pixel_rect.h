@@ -4,15 +4,15 @@ namespace partsengine {
 
 // The parts engine's integer rectangle: clip rectangles of sprites and the
 // bounding boxes of hit tests.
-class CRect {
+class CPixelRect {
 public:
-    CRect() = default;
-    CRect(int x, int y, int width, int height) : m_x(x), m_y(y), m_width(width), m_height(height) {}
-    virtual ~CRect() = default;
-    CRect(const CRect&) = default;
-    CRect& operator=(const CRect&) = default;
+    CPixelRect() = default;
+    CPixelRect(int x, int y, int width, int height) : m_x(x), m_y(y), m_width(width), m_height(height) {}
+    virtual ~CPixelRect() = default;
+    CPixelRect(const CPixelRect&) = default;
+    CPixelRect& operator=(const CPixelRect&) = default;
 
-    bool Equals(const CRect& other) const;
+    bool Equals(const CPixelRect& other) const;
     // The right and bottom edges lie outside.
     bool Contains(int px, int py) const;
 

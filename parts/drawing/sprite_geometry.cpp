@@ -9,7 +9,7 @@ namespace partsengine {
 
 namespace {
 
-bool ClipIsSet(const CRect& clip) {
+bool ClipIsSet(const CPixelRect& clip) {
     return clip.m_width > 0 || clip.m_height > 0;
 }
 
@@ -24,7 +24,7 @@ math::Vector4 Transform(const math::Vector4& v, const math::Matrix& m) {
 
 // A corner in pixels from the origin point, through the picture plane, the
 // model matrix and the camera: homogeneous clip coordinates.
-math::Vector4 ProjectLocal(const CProjection& p, const math::Matrix& model, float cx, float cy) {
+math::Vector4 ProjectLocal(const CPartCamera& p, const math::Matrix& model, float cx, float cy) {
     // Back from the screen onto the picture plane at distance 20.
     math::Vector4 v =
         Transform({cx * p.m_invHalfWidth, -(cy * p.m_invHalfHeight), p.m_viewPlaneDepth, 1.0f}, p.m_inverse);
@@ -49,20 +49,20 @@ math::Vector4 ProjectLocal(const CProjection& p, const math::Matrix& model, floa
 
 }  // namespace
 
-CRect GetVisibleRect(const CRect& clip, int width, int height) {
+CPixelRect GetVisibleRect(const CPixelRect& clip, int width, int height) {
     if (!ClipIsSet(clip)) {
-        return CRect(0, 0, width, height);
+        return CPixelRect(0, 0, width, height);
     }
     const int x = std::max(clip.m_x, 0);
     const int y = std::max(clip.m_y, 0);
     // 64-bit sums: clip sizes come from scripts and may be near the int range.
     const std::int64_t w = width < std::int64_t{clip.m_width} + x ? std::int64_t{width} - x : clip.m_width;
     const std::int64_t h = height < std::int64_t{clip.m_height} + y ? std::int64_t{height} - y : clip.m_height;
-    return CRect(x, y, static_cast<int>(std::clamp<std::int64_t>(w, INT32_MIN, INT32_MAX)),
+    return CPixelRect(x, y, static_cast<int>(std::clamp<std::int64_t>(w, INT32_MIN, INT32_MAX)),
                  static_cast<int>(std::clamp<std::int64_t>(h, INT32_MIN, INT32_MAX)));
 }
 
-CVisibleSize GetVisibleSize(const CRect& clip, float width, float height) {
+CVisibleSize GetVisibleSize(const CPixelRect& clip, float width, float height) {
     if (!ClipIsSet(clip)) {
         return {width, height};
     }
@@ -77,7 +77,7 @@ CVisibleSize GetVisibleSize(const CRect& clip, float width, float height) {
     return {w, h};
 }
 
-math::Vector4 ProjectPoint(const CProjection* projection, const math::Matrix& model, float cx, float cy) {
+math::Vector4 ProjectPoint(const CPartCamera* projection, const math::Matrix& model, float cx, float cy) {
     if (!projection) {
         return {0.0f, 0.0f, 0.0f, 0.0f};
     }
@@ -89,7 +89,7 @@ math::Vector4 ProjectPoint(const CProjection* projection, const math::Matrix& mo
 }
 
 void ProjectQuadToClip(const math::Matrix& model, const math::Vector3 corners[4], float x, float y,
-                       const CProjection& projection, math::Vector4 out[4]) {
+                       const CPartCamera& projection, math::Vector4 out[4]) {
     for (int i = 0; i < 4; ++i) {
         const math::Vector4 c = ProjectLocal(projection, model, corners[i].x, corners[i].y);
         out[i] = {c.x + c.w * x * projection.m_invHalfWidth, c.y - c.w * y * projection.m_invHalfHeight, c.z,
@@ -98,7 +98,7 @@ void ProjectQuadToClip(const math::Matrix& model, const math::Vector3 corners[4]
 }
 
 void ProjectQuadCorners(const math::Matrix& model, math::Vector3 corners[4], float x, float y,
-                        const CProjection& projection) {
+                        const CPartCamera& projection) {
     for (int i = 0; i < 4; ++i) {
         const math::Vector4 c = ProjectLocal(projection, model, corners[i].x, corners[i].y);
         corners[i].x = c.x / c.w * projection.m_halfWidth + x;

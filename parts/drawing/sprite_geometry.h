@@ -10,7 +10,7 @@
 // left-top, right-top, left-bottom, right-bottom.
 namespace partsengine {
 
-class CProjection;
+class CPartCamera;
 
 struct CVisibleSize {
     float width;
@@ -19,21 +19,21 @@ struct CVisibleSize {
 
 // A clip rectangle counts as set when its width or its height is positive;
 // unset, the whole width x height picture is visible.
-CRect GetVisibleRect(const CRect& clip, int width, int height);
-CVisibleSize GetVisibleSize(const CRect& clip, float width, float height);
+CPixelRect GetVisibleRect(const CPixelRect& clip, int width, int height);
+CVisibleSize GetVisibleSize(const CPixelRect& clip, float width, float height);
 
 // A corner (cx, cy), in pixels from the part's origin point, through the
 // model matrix and the projection: the offset (x, y) from the part's screen
 // position with z / w and w. Without a projection: all zero.
-math::Vector4 ProjectPoint(const CProjection* projection, const math::Matrix& model, float cx, float cy);
+math::Vector4 ProjectPoint(const CPartCamera* projection, const math::Matrix& model, float cx, float cy);
 
 // Clip-space corners for the renderer: dividing by w puts each corner at the
 // screen position (x, y) plus its projected offset.
 void ProjectQuadToClip(const math::Matrix& model, const math::Vector3 corners[4], float x, float y,
-                       const CProjection& projection, math::Vector4 out[4]);
+                       const CPartCamera& projection, math::Vector4 out[4]);
 // Screen positions of the corners, written back into x and y of corners.
 void ProjectQuadCorners(const math::Matrix& model, math::Vector3 corners[4], float x, float y,
-                        const CProjection& projection);
+                        const CPartCamera& projection);
 
 // True unless the angle is a whole number of turns.
 bool IsAngleRotated(std::int32_t degrees);

@@ -4,11 +4,11 @@
 
 namespace partsengine {
 
-CSurfaceFactory::~CSurfaceFactory() {
+CSurfaceSource::~CSurfaceSource() {
     SetFactory(nullptr);
 }
 
-void CSurfaceFactory::SetFactory(ISurfaceFactory* factory) {
+void CSurfaceSource::SetFactory(ISurfaceFactory* factory) {
     if (m_factory == factory) {
         // The caller's reference is one too many when the same factory comes again.
         if (factory) {
@@ -22,15 +22,15 @@ void CSurfaceFactory::SetFactory(ISurfaceFactory* factory) {
     m_factory = factory;
 }
 
-ISurface* CSurfaceFactory::CreateColourAlpha(int width, int height, int bitsPerPixel) {
+ISurface* CSurfaceSource::CreateColourAlpha(int width, int height, int bitsPerPixel) {
     return m_factory ? m_factory->CreateColourAlpha(width, height, bitsPerPixel) : nullptr;
 }
 
-ISurface* CSurfaceFactory::CreateColour(int width, int height, int bitsPerPixel) {
+ISurface* CSurfaceSource::CreateColour(int width, int height, int bitsPerPixel) {
     return m_factory ? m_factory->CreateColour(width, height, bitsPerPixel) : nullptr;
 }
 
-ISurface* CSurfaceFactory::CreateAlpha(int width, int height) {
+ISurface* CSurfaceSource::CreateAlpha(int width, int height) {
     return m_factory ? m_factory->CreateAlpha(width, height) : nullptr;
 }
 

@@ -7,12 +7,12 @@ namespace partsengine {
 
 // The surface factory as part sprites reach it: a held reference, or none
 // before the engine object's start-up, when every request answers null.
-class CSurfaceFactory {
+class CSurfaceSource {
 public:
-    CSurfaceFactory() = default;
-    virtual ~CSurfaceFactory();
-    CSurfaceFactory(const CSurfaceFactory&) = delete;
-    CSurfaceFactory& operator=(const CSurfaceFactory&) = delete;
+    CSurfaceSource() = default;
+    virtual ~CSurfaceSource();
+    CSurfaceSource(const CSurfaceSource&) = delete;
+    CSurfaceSource& operator=(const CSurfaceSource&) = delete;
 
     // Takes over the caller's reference, releasing the one held before.
     void SetFactory(ISurfaceFactory* factory);

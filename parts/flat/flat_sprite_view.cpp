@@ -16,8 +16,8 @@
 
 namespace partsengine {
 
-CFlatSpriteView::CFlatSpriteView(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph,
-                                 const CProjection* projection, CFlatProxyData* proxy)
+CFlatSpriteView::CFlatSpriteView(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph,
+                                 const CPartCamera* projection, CFlatProxyData* proxy)
     : m_engine(engine), m_factory(factory), m_graph(graph), m_projection(projection), m_proxy(proxy) {}
 
 CFlatSpriteView::~CFlatSpriteView() {

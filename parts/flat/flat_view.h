@@ -105,7 +105,7 @@ private:
     std::string m_name;
     CFlatData* m_data = nullptr;
     CFlatViewServices m_services;
-    CProjection m_projection{1024, 768};
+    CPartCamera m_projection{1024, 768};
     CFlatLayerView* m_root = nullptr;
     CFlatKeyDataGraphic* m_rootKey;
 };

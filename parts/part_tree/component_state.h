@@ -2,7 +2,7 @@
 
 namespace partsengine {
 
-class CProjection;
+class CPartCamera;
 
 // What the state slots of a parts view read of their owning part each frame:
 // its totals through the part tree and its own settings. The part record
@@ -22,7 +22,7 @@ public:
     virtual float GetTotalRotationX() const = 0;
     virtual float GetTotalRotationY() const = 0;
     virtual float GetTotalRotationZ() const = 0;
-    virtual const CProjection& GetProjection() const = 0;
+    virtual const CPartCamera& GetProjection() const = 0;
 
     virtual int GetTotalAlpha() const = 0;
     virtual int GetDrawFilter() const = 0;
@@ -67,7 +67,7 @@ public:
     // Every field is set. Without padding, so that two compare whole.
     struct CSpriteValues {
         CTotals m_totals;
-        const CProjection* m_projection;
+        const CPartCamera* m_projection;
         int m_originMode;
         int m_drawFilter;
         int m_linearFilter;
@@ -92,7 +92,7 @@ public:
 // totals themselves (and for tests).
 class CComponentStateValues : public IComponentState {
 public:
-    explicit CComponentStateValues(const CProjection& projection) : m_projection(&projection) {}
+    explicit CComponentStateValues(const CPartCamera& projection) : m_projection(&projection) {}
 
     float GetTotalX() const override { return m_x; }
     float GetTotalY() const override { return m_y; }
@@ -102,7 +102,7 @@ public:
     float GetTotalRotationX() const override { return m_rotationX; }
     float GetTotalRotationY() const override { return m_rotationY; }
     float GetTotalRotationZ() const override { return m_rotationZ; }
-    const CProjection& GetProjection() const override { return *m_projection; }
+    const CPartCamera& GetProjection() const override { return *m_projection; }
     int GetTotalAlpha() const override { return m_alpha; }
     int GetDrawFilter() const override { return m_drawFilter; }
     void GetAddColor(int rgb[3]) const override { Copy(m_addColor, rgb); }
@@ -114,7 +114,7 @@ public:
     bool IsTotalShown(bool showFlag) const override { return m_shown && (!m_conditional || showFlag); }
     bool IsChangedInTree() const override { return m_changedInTree; }
 
-    const CProjection* m_projection;
+    const CPartCamera* m_projection;
     float m_x = 0;
     float m_y = 0;
     int m_originMode = 1;

@@ -1336,7 +1336,7 @@ float CGUIComponentState::GetTotalRotationY() const {
 float CGUIComponentState::GetTotalRotationZ() const {
     return m_part->GetTotalRotateZ();
 }
-const CProjection& CGUIComponentState::GetProjection() const {
+const CPartCamera& CGUIComponentState::GetProjection() const {
     return m_part->GetModel().m_projection;
 }
 int CGUIComponentState::GetTotalAlpha() const {

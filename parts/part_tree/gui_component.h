@@ -44,7 +44,7 @@ public:
     float GetTotalRotationX() const override;
     float GetTotalRotationY() const override;
     float GetTotalRotationZ() const override;
-    const CProjection& GetProjection() const override;
+    const CPartCamera& GetProjection() const override;
     int GetTotalAlpha() const override;
     int GetDrawFilter() const override;
     void GetAddColor(int rgb[3]) const override;

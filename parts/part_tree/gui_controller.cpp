@@ -17,7 +17,7 @@ namespace partsengine {
 namespace vk = platform::window::vk;
 
 CGUIController::CGUIController(std::int32_t number, IEventObserver* observer, CGUIControllerStack* stack,
-                               CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph,
+                               CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph,
                                CSoundManager* soundManager, CFlatEngine* flatEngine,
                                CAlphaClipperManager* clippers)
     : m_number(number),

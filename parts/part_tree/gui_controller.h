@@ -14,13 +14,13 @@ namespace partsengine {
 
 class CAlphaClipperManager;
 class CFlatEngine;
-class CGraph;
+class CPixelLibrary;
 class CGUIComponent;
 class CGUIControllerStack;
 class CGUIView;
 class CPartsController;
 class CSoundManager;
-class CSurfaceFactory;
+class CSurfaceSource;
 
 // One layer of parts: its part list, a full-screen background part that
 // stands for "no part", and the input sources of its parts views. Once a
@@ -34,7 +34,7 @@ public:
     static constexpr std::int32_t kHoverDelay = 300;
 
     CGUIController(std::int32_t number, IEventObserver* observer, CGUIControllerStack* stack,
-                   CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph,
+                   CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph,
                    CSoundManager* soundManager, CFlatEngine* flatEngine, CAlphaClipperManager* clippers);
     ~CGUIController() override;
     CGUIController(const CGUIController&) = delete;
@@ -52,8 +52,8 @@ public:
 
     // Services the parts views of the layer draw with.
     CSpriteEngineWrapper* GetSpriteEngine() const { return m_engine; }
-    CSurfaceFactory* GetSurfaceFactory() const { return m_factory; }
-    CGraph* GetGraph() const { return m_graph; }
+    CSurfaceSource* GetSurfaceFactory() const { return m_factory; }
+    CPixelLibrary* GetGraph() const { return m_graph; }
     CSoundManager* GetSoundManager() const { return m_soundManager; }
     CFlatEngine* GetFlatEngine() const { return m_flatEngine; }
 
@@ -127,8 +127,8 @@ private:
     std::vector<CPartsController*> m_sources;
     CGUIControllerStack* m_stack;
     CSpriteEngineWrapper* m_engine;
-    CSurfaceFactory* m_factory;
-    CGraph* m_graph;
+    CSurfaceSource* m_factory;
+    CPixelLibrary* m_graph;
     CSoundManager* m_soundManager;
     CFlatEngine* m_flatEngine;
 };

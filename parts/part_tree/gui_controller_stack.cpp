@@ -14,8 +14,8 @@ CGUIControllerStack::~CGUIControllerStack() {
     Clear();
 }
 
-void CGUIControllerStack::Init(CFlatEngine* flatEngine, CSurfaceFactory* factory,
-                               CSpriteEngineWrapper* engine, CGraph* graph, CSoundManager* soundManager) {
+void CGUIControllerStack::Init(CFlatEngine* flatEngine, CSurfaceSource* factory,
+                               CSpriteEngineWrapper* engine, CPixelLibrary* graph, CSoundManager* soundManager) {
     m_flatEngine = flatEngine;
     m_factory = factory;
     m_engine = engine;

@@ -12,12 +12,12 @@
 namespace partsengine {
 
 class CFlatEngine;
-class CGraph;
+class CPixelLibrary;
 class CGUIComponent;
 class CGUIController;
 class CSoundManager;
 class CSpriteEngineWrapper;
-class CSurfaceFactory;
+class CSurfaceSource;
 
 // Every controller of the parts engine: the base controller, always there,
 // and the stack of pushed ones, one of which is current and takes input.
@@ -35,7 +35,7 @@ public:
     CGUIControllerStack(const CGUIControllerStack&) = delete;
     CGUIControllerStack& operator=(const CGUIControllerStack&) = delete;
 
-    void Init(CFlatEngine* flatEngine, CSurfaceFactory* factory, CSpriteEngineWrapper* engine, CGraph* graph,
+    void Init(CFlatEngine* flatEngine, CSurfaceSource* factory, CSpriteEngineWrapper* engine, CPixelLibrary* graph,
               CSoundManager* soundManager);
     void Clear();
 
@@ -125,8 +125,8 @@ private:
     std::int32_t m_latchCount = 0;
     CSpriteEngineWrapper* m_engine = nullptr;
     CFlatEngine* m_flatEngine = nullptr;
-    CSurfaceFactory* m_factory = nullptr;
-    CGraph* m_graph = nullptr;
+    CSurfaceSource* m_factory = nullptr;
+    CPixelLibrary* m_graph = nullptr;
     CSoundManager* m_soundManager = nullptr;
     CAlphaClipperManager m_clippers;
 };

@@ -123,7 +123,7 @@ public:
     CMotionDataFloatList m_yList;
     CMotionDataIntList m_alphaList;
 
-    CProjection m_projection;
+    CPartCamera m_projection;
 
 private:
     explicit CGUIModel(std::pair<int, int> screenSize);

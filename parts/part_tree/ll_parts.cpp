@@ -47,7 +47,7 @@ struct CPlacement {
     float x, y;
     int originMode;
     float scaleX, scaleY, rotationX, rotationY, rotationZ;
-    const CProjection* projection;
+    const CPartCamera* projection;
 };
 
 CPlacement PlacementOf(const IComponentState& part) {
@@ -78,7 +78,7 @@ bool SameBytes(const T& a, const T& b) {
 
 }  // namespace
 
-CLLParts::CLLParts(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph,
+CLLParts::CLLParts(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph,
                    CSoundManager* soundManager, CFlatEngine* flatEngine)
     : m_services{engine, factory, graph, soundManager, flatEngine} {
     // Empty CG sprites, with nothing to push: blank from the start, so that
@@ -309,7 +309,7 @@ void CLLParts::Read(const CSprite& sprite, const IComponentState& part, SApplied
         "SApplied is compared whole: no padding");
     values.m_sprite = &sprite;
     part.GetSpriteValues(values.m_values);
-    const CProjection& projection = *values.m_values.m_projection;
+    const CPartCamera& projection = *values.m_values.m_projection;
     values.m_fieldOfView = compared ? projection.m_fieldOfView : 0.0f;
     values.m_screenWidth = compared ? projection.m_screenWidth : 0;
     values.m_screenHeight = compared ? projection.m_screenHeight : 0;

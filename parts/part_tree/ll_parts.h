@@ -45,7 +45,7 @@ public:
     static constexpr int kStateCount = 4;
 
     // The services are borrowed; the slots start with CG sprites.
-    CLLParts(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph,
+    CLLParts(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph,
              CSoundManager* soundManager, CFlatEngine* flatEngine);
     CLLParts(const CLLParts&) = delete;
     CLLParts& operator=(const CLLParts&) = delete;

@@ -314,7 +314,7 @@ constexpr std::array<SSubOperation, 7> kSubOperations = {{
     {161, "GetPartsConstructionClipRect", 6, 0, 0,
      [](CSubOperationArrays& e) {
          if (CConstructionSprite* c = Construction(PartOf(e), IntAt(e, 5))) {
-             const CRect& r = c->GetClipRect();
+             const CPixelRect& r = c->GetClipRect();
              IntAt(e, 1) = r.m_x;
              IntAt(e, 2) = r.m_y;
              IntAt(e, 3) = r.m_width;

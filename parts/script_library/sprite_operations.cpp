@@ -68,7 +68,7 @@ void StyleToElements(const CCharSpriteProperty& style, Arrays& e) {
     *e.m_floats[1] = style.m_edgeWidth;
 }
 
-void RectToElements(const CRect& rect, Arrays& e) {
+void RectToElements(const CPixelRect& rect, Arrays& e) {
     *e.m_ints[1] = rect.m_x;
     *e.m_ints[2] = rect.m_y;
     *e.m_ints[3] = rect.m_width;

@@ -16,7 +16,7 @@ void Report(const char* message) {
 
 }  // namespace
 
-C3DLayerSprite::C3DLayerSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph)
+C3DLayerSprite::C3DLayerSprite(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph)
     : CTargetSprite(engine, factory, graph) {}
 
 C3DLayerSprite::~C3DLayerSprite() {

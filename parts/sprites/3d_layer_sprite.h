@@ -11,7 +11,7 @@ class I3DPluginHost;
 class C3DLayerSprite : public CTargetSprite {
 public:
     // The 3D engine is reached through Get3DPluginHost() at each call.
-    C3DLayerSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph);
+    C3DLayerSprite(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph);
 
     // Releases any plug-in, makes the 1 x 1 picture, makes a plug-in and binds it.
     bool CreatePlugin();

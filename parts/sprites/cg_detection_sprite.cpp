@@ -11,7 +11,7 @@
 
 namespace partsengine {
 
-CCGDetectionSprite::CCGDetectionSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph)
+CCGDetectionSprite::CCGDetectionSprite(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph)
     : m_engine(engine), m_factory(factory), m_graph(graph) {}
 
 int CCGDetectionSprite::Release() {
@@ -52,7 +52,7 @@ bool CCGDetectionSprite::SetCG(const std::string& name) {
 }
 
 void CCGDetectionSprite::SetClipRect(int x, int y, int width, int height) {
-    const CRect clip(x, y, width, height);
+    const CPixelRect clip(x, y, width, height);
     if (!clip.Equals(m_clipRect)) {
         m_clipRect = clip;
         m_changed = true;
@@ -64,8 +64,8 @@ bool CCGDetectionSprite::MaskHit(std::int64_t index) const {
 }
 
 bool CCGDetectionSprite::HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY,
-                                 float rotX, float rotY, float rotZ, const CProjection& projection, bool) {
-    const CRect visible = GetVisibleRect(m_clipRect, m_maskWidth, m_maskHeight);
+                                 float rotX, float rotY, float rotZ, const CPartCamera& projection, bool) {
+    const CPixelRect visible = GetVisibleRect(m_clipRect, m_maskWidth, m_maskHeight);
     const int w = visible.m_width;
     const int h = visible.m_height;
     const COriginPosMode origin(originMode);
@@ -102,14 +102,14 @@ bool CCGDetectionSprite::HitTest(int px, int py, float x, float y, int originMod
 }
 
 int CCGDetectionSprite::GetLeft(float x, float, int originMode, float, float, float, float, float,
-                                const CProjection&) const {
-    const CRect visible = GetVisibleRect(m_clipRect, m_maskWidth, m_maskHeight);
+                                const CPartCamera&) const {
+    const CPixelRect visible = GetVisibleRect(m_clipRect, m_maskWidth, m_maskHeight);
     return static_cast<int>(x + static_cast<float>(COriginPosMode(originMode).GetXOffset(visible.m_width)));
 }
 
 int CCGDetectionSprite::GetTop(float, float y, int originMode, float, float, float, float, float,
-                               const CProjection&) const {
-    const CRect visible = GetVisibleRect(m_clipRect, m_maskWidth, m_maskHeight);
+                               const CPartCamera&) const {
+    const CPixelRect visible = GetVisibleRect(m_clipRect, m_maskWidth, m_maskHeight);
     return static_cast<int>(y + static_cast<float>(COriginPosMode(originMode).GetYOffset(visible.m_height)));
 }
 

@@ -9,15 +9,15 @@
 
 namespace partsengine {
 
-class CGraph;
+class CPixelLibrary;
 class CSpriteEngineWrapper;
-class CSurfaceFactory;
+class CSurfaceSource;
 
 // Kind 19: an invisible hit area made of the opaque pixels of a CG, kept as
 // an alpha mask. A CG without alpha is never hit. Owns no engine sprite.
 class CCGDetectionSprite : public CSprite {
 public:
-    CCGDetectionSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph);
+    CCGDetectionSprite(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph);
     ~CCGDetectionSprite() override = default;
     CCGDetectionSprite(const CCGDetectionSprite&) = delete;
     CCGDetectionSprite& operator=(const CCGDetectionSprite&) = delete;
@@ -28,7 +28,7 @@ public:
     bool SetCG(const std::string& name);
     const std::string& GetCGName() const { return m_cgName; }
     void SetClipRect(int x, int y, int width, int height);
-    const CRect& GetClipRect() const { return m_clipRect; }
+    const CPixelRect& GetClipRect() const { return m_clipRect; }
     const std::vector<std::uint8_t>& GetMask() const { return m_mask; }
 
     int AddRef() override { return ++m_refCount; }
@@ -37,7 +37,7 @@ public:
     int GetSpriteCount() const override { return 1; }
     bool IsDirty() const override { return m_changed; }
     void ClearDirty() override { m_changed = false; }
-    void UpdateTransform(float, float, int, float, float, float, float, float, const CProjection&) override {}
+    void UpdateTransform(float, float, int, float, float, float, float, float, const CPartCamera&) override {}
     void SetZ(int) override {}
     void SetShow(bool) override {}
     void SetAlpha(int) override {}
@@ -51,11 +51,11 @@ public:
     void GetSpriteNumbers(std::vector<int>&) const override {}
     // The pixel-test flag is not used: the mask is always consulted.
     bool HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY, float rotX,
-                 float rotY, float rotZ, const CProjection& projection, bool pixelTest) override;
+                 float rotY, float rotZ, const CPartCamera& projection, bool pixelTest) override;
     int GetLeft(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                float rotZ, const CProjection& projection) const override;
+                float rotZ, const CPartCamera& projection) const override;
     int GetTop(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-               float rotZ, const CProjection& projection) const override;
+               float rotZ, const CPartCamera& projection) const override;
     int GetWidth() const override { return m_maskWidth; }
     int GetHeight() const override { return m_maskHeight; }
     void Update(int) override {}
@@ -74,9 +74,9 @@ private:
     int m_maskWidth = 0;
     int m_maskHeight = 0;
     CSpriteEngineWrapper* m_engine;
-    CSurfaceFactory* m_factory;
-    CGraph* m_graph;
-    CRect m_clipRect;
+    CSurfaceSource* m_factory;
+    CPixelLibrary* m_graph;
+    CPixelRect m_clipRect;
     bool m_changed = true;
 };
 

@@ -35,16 +35,16 @@ int EdgeOf(float origin, int offset) {
     return motionwalk::Trunc(origin + static_cast<float>(offset));
 }
 
-CRect GetCGVisibleRect(const CRect& clip, int width, int height) {
+CPixelRect GetCGVisibleRect(const CPixelRect& clip, int width, int height) {
     if (clip.m_width <= 0 || clip.m_height <= 0) {
-        return CRect(0, 0, width, height);
+        return CPixelRect(0, 0, width, height);
     }
     return GetVisibleRect(clip, width, height);
 }
 
-void PlacePicture(CLLSprite& handle, const CRect& clip, const CRect& visible, float x, float y,
+void PlacePicture(CLLSprite& handle, const CPixelRect& clip, const CPixelRect& visible, float x, float y,
                   int originMode, float scaleX, float scaleY, float rotationX, float rotationY,
-                  float rotationZ, const CProjection& projection) {
+                  float rotationZ, const CPartCamera& projection) {
     chipmunk::CSprite* sprite = handle.GetSprite();
     if (!sprite) {
         return;
@@ -76,7 +76,7 @@ void PlacePicture(CLLSprite& handle, const CRect& clip, const CRect& visible, fl
     handle.SetQuad(corners, tex, x, y, model, projection);
 }
 
-CCGSprite::CCGSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph)
+CCGSprite::CCGSprite(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph)
     : m_handle(engine, factory, graph),
       m_engine(engine),
       m_savePrefix("<save>"),
@@ -94,7 +94,7 @@ bool CCGSprite::LoadPicture(const std::string& name, int transform) {
         // A save-folder name comes from a script or a save image: it must
         // stay inside the save folder.
         const std::string folder =
-            CKolmxPath().GetSaveRootFolder() + common::AppendBackslash(CKolm0Ini().GetSaveFolderName());
+            CSaveRoot().GetSaveRootFolder() + common::AppendBackslash(CSaveFolderSetting().GetSaveFolderName());
         std::string path;
         if (!filesystem::JoinInsideFolder(folder, name.substr(m_savePrefix.size()), path) ||
             !filesystem::FileExists(path)) {
@@ -129,7 +129,7 @@ void CCGSprite::SetClipRect(int x, int y, int width, int height) {
     if (x < 0 || y < 0 || width < 0 || height < 0) {
         return;
     }
-    m_clip = CRect(x, y, width, height);
+    m_clip = CPixelRect(x, y, width, height);
     m_clipValues[0] = x;
     m_clipValues[1] = y;
     m_clipValues[2] = width;
@@ -138,12 +138,12 @@ void CCGSprite::SetClipRect(int x, int y, int width, int height) {
     MarkDirty();
 }
 
-CRect CCGSprite::VisibleRect() const {
+CPixelRect CCGSprite::VisibleRect() const {
     return GetCGVisibleRect(m_clip, GetWidth(), GetHeight());
 }
 
 void CCGSprite::UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY, float rotationX,
-                                float rotationY, float rotationZ, const CProjection& projection) {
+                                float rotationY, float rotationZ, const CPartCamera& projection) {
     chipmunk::CSprite* sprite = m_handle.GetSprite();
     if (!sprite) {
         return;
@@ -157,7 +157,7 @@ void CCGSprite::UpdateTransform(float x, float y, int originMode, float scaleX, 
         CPlacedOffsets& placed = m_placed;
         if (placed.m_originMode != originMode || placed.m_width != sprite->m_width ||
             placed.m_height != sprite->m_height) {
-            const CRect visible = VisibleRect();
+            const CPixelRect visible = VisibleRect();
             const COriginPosMode origin(originMode);
             placed.m_originMode = originMode;
             placed.m_width = sprite->m_width;
@@ -186,7 +186,7 @@ void CCGSprite::UpdateTransform(float x, float y, int originMode, float scaleX, 
         return;
     }
     const COriginPosMode origin(originMode);
-    m_handle.SetClipRect(CRect());
+    m_handle.SetClipRect(CPixelRect());
     // Snapped toward zero onto the reduction grid, so the enlarged blocks
     // fall on the same pixels as the full picture's.
     // In 64 bits: a position at the int range's edge plus the offset stays defined.
@@ -251,19 +251,19 @@ int CCGSprite::GetSpriteNumber() const {
 }
 
 bool CCGSprite::HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY,
-                        float rotationX, float rotationY, float rotationZ, const CProjection& projection,
+                        float rotationX, float rotationY, float rotationZ, const CPartCamera& projection,
                         bool pixelTest) {
     UpdateTransform(x, y, originMode, scaleX, scaleY, rotationX, rotationY, rotationZ, projection);
     return m_handle.GetSprite() && m_handle.HitTest(px, py, pixelTest);
 }
 
 int CCGSprite::GetLeft(float x, float, int originMode, float, float, float, float, float,
-                       const CProjection&) const {
+                       const CPartCamera&) const {
     return EdgeOf(x, COriginPosMode(originMode).GetXOffset(VisibleRect().m_width));
 }
 
 int CCGSprite::GetTop(float, float y, int originMode, float, float, float, float, float,
-                      const CProjection&) const {
+                      const CPartCamera&) const {
     return EdgeOf(y, COriginPosMode(originMode).GetYOffset(VisibleRect().m_height));
 }
 

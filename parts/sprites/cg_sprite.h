@@ -12,7 +12,7 @@ namespace partsengine {
 
 // What a CG sprite shows of a width x height picture: the whole picture when
 // the clip width or height is 0 or less, else the clip rectangle cut to it.
-CRect GetCGVisibleRect(const CRect& clip, int width, int height);
+CPixelRect GetCGVisibleRect(const CPixelRect& clip, int width, int height);
 
 // The screen edge of a picture whose origin point lies at origin and whose
 // origin offset is offset, truncated toward zero and held within the int range.
@@ -22,9 +22,9 @@ int EdgeOf(float origin, int offset);
 // clip rectangle goes to the engine sprite; untransformed (scale 1, whole
 // turns) the picture moves to the origin point plus the origin offsets of
 // the visible size, otherwise a non-empty visible area becomes a quad.
-void PlacePicture(CLLSprite& handle, const CRect& clip, const CRect& visible, float x, float y,
+void PlacePicture(CLLSprite& handle, const CPixelRect& clip, const CPixelRect& visible, float x, float y,
                   int originMode, float scaleX, float scaleY, float rotationX, float rotationY,
-                  float rotationZ, const CProjection& projection);
+                  float rotationZ, const CPartCamera& projection);
 
 // Kind 11: one CG by name, or an image file of the save folder named with the
 // save prefix; optionally mirrored, clipped, or shown as its thumbnail
@@ -32,7 +32,7 @@ void PlacePicture(CLLSprite& handle, const CRect& clip, const CRect& visible, fl
 // reads the first two lines only, the depth numbering the first.
 class alignas(64) CCGSprite : public CSprite {
 public:
-    CCGSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph);
+    CCGSprite(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph);
     CCGSprite(const CCGSprite&) = delete;
     CCGSprite& operator=(const CCGSprite&) = delete;
 
@@ -44,7 +44,7 @@ public:
     int GetTransform() const { return m_transform; }
     // Ignored when any value is negative.
     void SetClipRect(int x, int y, int width, int height);
-    const CRect& GetClipRect() const { return m_clip; }
+    const CPixelRect& GetClipRect() const { return m_clip; }
     CLLSprite& GetHandle() { return m_handle; }
     // Clean, without an engine record and held once: every change of the
     // sprite (what makes it dirty, loading a picture among them) clears the
@@ -81,7 +81,7 @@ public:
         return changed | (WatchBlank(flags, bit) ? kSettleBlank : 0u);
     }
     void UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY, float rotationX,
-                         float rotationY, float rotationZ, const CProjection& projection) override;
+                         float rotationY, float rotationZ, const CPartCamera& projection) override;
     void SetZ(int z) override;
     void SetShow(bool shown) override;
     void SetAlpha(int alpha) override;
@@ -94,12 +94,12 @@ public:
     int GetSpriteNumber() const override;
     void GetSpriteNumbers(std::vector<int>& numbers) const override { numbers.push_back(GetSpriteNumber()); }
     bool HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY,
-                 float rotationX, float rotationY, float rotationZ, const CProjection& projection,
+                 float rotationX, float rotationY, float rotationZ, const CPartCamera& projection,
                  bool pixelTest) override;
     int GetLeft(float x, float y, int originMode, float scaleX, float scaleY, float rotationX,
-                float rotationY, float rotationZ, const CProjection& projection) const override;
+                float rotationY, float rotationZ, const CPartCamera& projection) const override;
     int GetTop(float x, float y, int originMode, float scaleX, float scaleY, float rotationX, float rotationY,
-               float rotationZ, const CProjection& projection) const override;
+               float rotationZ, const CPartCamera& projection) const override;
     int GetWidth() const override;
     int GetHeight() const override;
     void Update(int) override {}
@@ -126,7 +126,7 @@ public:
 
 private:
     ~CCGSprite() override = default;
-    CRect VisibleRect() const;
+    CPixelRect VisibleRect() const;
     // Loads name with the transform into the handle: a save-folder file or a
     // CG. Missing pictures are reported on the debug output.
     bool LoadPicture(const std::string& name, int transform);
@@ -159,7 +159,7 @@ private:
     CPlacedOffsets m_placed;
     CLLSprite m_handle;
     std::uint8_t* m_blankFlags = nullptr;
-    CRect m_clip;
+    CPixelRect m_clip;
     int m_transform = 0;
     int m_reductionSize = 0;
     CSpriteEngineWrapper* m_engine;

@@ -64,8 +64,8 @@ bool CGExists(CSpriteEngineWrapper* engine, const std::string& name) {
 
 }  // namespace
 
-CConstructionSprite::CConstructionSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory,
-                                         CGraph* graph)
+CConstructionSprite::CConstructionSprite(CSpriteEngineWrapper* engine, CSurfaceSource* factory,
+                                         CPixelLibrary* graph)
     : m_engine(engine), m_factory(factory), m_graph(graph), m_picture(engine, factory, graph) {}
 
 CConstructionSprite::~CConstructionSprite() {
@@ -258,7 +258,7 @@ void CConstructionSprite::SetClipRect(int x, int y, int width, int height) {
     if (x < 0 || y < 0 || width < 0 || height < 0) {
         return;
     }
-    m_clipRect = CRect(x, y, width, height);
+    m_clipRect = CPixelRect(x, y, width, height);
     m_changed = true;
 }
 
@@ -582,13 +582,13 @@ bool CConstructionSprite::RunText(const CConstructionSpriteData& s) {
 // ---- the part sprite operations
 
 void CConstructionSprite::UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY,
-                                          float rotX, float rotY, float rotZ, const CProjection& projection) {
+                                          float rotX, float rotY, float rotZ, const CPartCamera& projection) {
     chipmunk::CSprite* sprite = Picture().GetSprite();
     if (!sprite) {
         return;
     }
     Picture().SetClipRect(m_clipRect);
-    const CRect v = GetVisibleRect(m_clipRect, sprite->m_width, sprite->m_height);
+    const CPixelRect v = GetVisibleRect(m_clipRect, sprite->m_width, sprite->m_height);
     const COriginPosMode origin(originMode);
     const int ox = origin.GetXOffset(v.m_width);
     const int oy = origin.GetYOffset(v.m_height);
@@ -650,20 +650,20 @@ void CConstructionSprite::SetRenderFlags(int linearFilter, bool mipmap) {
 
 bool CConstructionSprite::HitTest(int px, int py, float x, float y, int originMode, float scaleX,
                                   float scaleY, float rotX, float rotY, float rotZ,
-                                  const CProjection& projection, bool pixelTest) {
+                                  const CPartCamera& projection, bool pixelTest) {
     UpdateTransform(x, y, originMode, scaleX, scaleY, rotX, rotY, rotZ, projection);
     return HasContent() && Picture().HitTest(px, py, pixelTest);
 }
 
 int CConstructionSprite::GetLeft(float x, float, int originMode, float, float, float, float, float,
-                                 const CProjection&) const {
-    const CRect v = GetVisibleRect(m_clipRect, GetWidth(), GetHeight());
+                                 const CPartCamera&) const {
+    const CPixelRect v = GetVisibleRect(m_clipRect, GetWidth(), GetHeight());
     return static_cast<int>(x + static_cast<float>(COriginPosMode(originMode).GetXOffset(v.m_width)));
 }
 
 int CConstructionSprite::GetTop(float, float y, int originMode, float, float, float, float, float,
-                                const CProjection&) const {
-    const CRect v = GetVisibleRect(m_clipRect, GetWidth(), GetHeight());
+                                const CPartCamera&) const {
+    const CPixelRect v = GetVisibleRect(m_clipRect, GetWidth(), GetHeight());
     return static_cast<int>(y + static_cast<float>(COriginPosMode(originMode).GetYOffset(v.m_height)));
 }
 
@@ -850,7 +850,7 @@ bool CConstructionSprite::Load(fileimage::CFileImageAnalyser& reader) {
         m_changed = true;
     }
     if (clip[0] >= 0 && clip[1] >= 0 && clip[2] >= 0 && clip[3] >= 0) {
-        m_clipRect = CRect(clip[0], clip[1], clip[2], clip[3]);
+        m_clipRect = CPixelRect(clip[0], clip[1], clip[2], clip[3]);
         m_changed = true;
     }
     return true;

@@ -11,9 +11,9 @@
 
 namespace partsengine {
 
-class CGraph;
+class CPixelLibrary;
 class CSpriteEngineWrapper;
-class CSurfaceFactory;
+class CSurfaceSource;
 
 // Kind 18: a picture built by a list of drawing steps. Step types:
 //   0 create colour + alpha, opaque black   1 create colour only
@@ -27,7 +27,7 @@ class CSurfaceFactory;
 // Steps only change the picture when Build runs them.
 class CConstructionSprite : public CSprite {
 public:
-    CConstructionSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph);
+    CConstructionSprite(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph);
     ~CConstructionSprite() override;
     CConstructionSprite(const CConstructionSprite&) = delete;
     CConstructionSprite& operator=(const CConstructionSprite&) = delete;
@@ -74,7 +74,7 @@ public:
 
     // Ignored when any value is negative.
     void SetClipRect(int x, int y, int width, int height);
-    const CRect& GetClipRect() const { return m_clipRect; }
+    const CPixelRect& GetClipRect() const { return m_clipRect; }
     const CLLSprite& GetPicture() const { return Picture(); }
     // True after a Load until the loaded steps have run.
     bool IsBuildPending() const { return m_buildPending; }
@@ -86,7 +86,7 @@ public:
     bool IsDirty() const override { return m_changed; }
     void ClearDirty() override { m_changed = false; }
     void UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                         float rotZ, const CProjection& projection) override;
+                         float rotZ, const CPartCamera& projection) override;
     void SetZ(int z) override;
     void SetShow(bool shown) override;
     void SetAlpha(int alpha) override;
@@ -99,11 +99,11 @@ public:
     int GetSpriteNumber() const override { return HasContent() ? m_picture.GetNumber() : -1; }
     void GetSpriteNumbers(std::vector<int>& numbers) const override { numbers.push_back(GetSpriteNumber()); }
     bool HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY, float rotX,
-                 float rotY, float rotZ, const CProjection& projection, bool pixelTest) override;
+                 float rotY, float rotZ, const CPartCamera& projection, bool pixelTest) override;
     int GetLeft(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                float rotZ, const CProjection& projection) const override;
+                float rotZ, const CPartCamera& projection) const override;
     int GetTop(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-               float rotZ, const CProjection& projection) const override;
+               float rotZ, const CPartCamera& projection) const override;
     int GetWidth() const override;
     int GetHeight() const override;
     void Update(int) override {}
@@ -131,12 +131,12 @@ private:
     bool Paste(int x, int y, ISurface* source, int width, int height, bool blend);
 
     CSpriteEngineWrapper* m_engine;
-    CSurfaceFactory* m_factory;
-    CGraph* m_graph;
+    CSurfaceSource* m_factory;
+    CPixelLibrary* m_graph;
     int m_refCount = 1;
     CLLSprite m_picture;
     std::vector<CConstructionSpriteData> m_steps;
-    CRect m_clipRect;
+    CPixelRect m_clipRect;
     // Setting it also tells the frame step that a settled part changed.
     CChangedFlag m_changed = true;
     // Load reads the steps; the picture is built when first needed.

@@ -49,8 +49,8 @@ int VerticalPivot(int originMode, int height) {
 
 }  // namespace
 
-CFlatSprite::CFlatSprite(CSoundManager* soundManager, CSpriteEngineWrapper* engine, CSurfaceFactory* factory,
-                         CGraph* graph, CFlatEngine* flatEngine)
+CFlatSprite::CFlatSprite(CSoundManager* soundManager, CSpriteEngineWrapper* engine, CSurfaceSource* factory,
+                         CPixelLibrary* graph, CFlatEngine* flatEngine)
     : m_proxy(soundManager), m_flatEngine(flatEngine) {
     CFlatViewServices services;
     services.m_engine = engine;
@@ -99,7 +99,7 @@ bool CFlatSprite::SetFlatName(const std::string& name) {
 void CFlatSprite::SetClipRect(int x, int y, int width, int height) {
     if (x < 0 || y < 0 || width < 0 || height < 0)
         return;
-    m_clip = CRect(x, y, width, height);
+    m_clip = CPixelRect(x, y, width, height);
     m_view->m_clipX = x;
     m_view->m_clipY = y;
     m_view->m_clipWidth = width;
@@ -162,7 +162,7 @@ void CFlatSprite::ClearDirty() {
 }
 
 void CFlatSprite::UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY,
-                                  float rotationX, float rotationY, float rotationZ, const CProjection&) {
+                                  float rotationX, float rotationY, float rotationZ, const CPartCamera&) {
     m_view->m_x = x;
     m_view->m_y = y;
     m_view->m_scaleX = scaleX;
@@ -220,19 +220,19 @@ void CFlatSprite::GetSpriteNumbers(std::vector<int>& numbers) const {
 }
 
 bool CFlatSprite::HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY,
-                          float rotationX, float rotationY, float rotationZ, const CProjection& projection,
+                          float rotationX, float rotationY, float rotationZ, const CPartCamera& projection,
                           bool pixelTest) {
     UpdateTransform(x, y, originMode, scaleX, scaleY, rotationX, rotationY, rotationZ, projection);
     return m_view->HitTest(px, py, pixelTest);
 }
 
 int CFlatSprite::GetLeft(float x, float, int originMode, float, float, float, float, float,
-                         const CProjection&) const {
+                         const CPartCamera&) const {
     return static_cast<int>(x) - HorizontalPivot(originMode, GetWidth());
 }
 
 int CFlatSprite::GetTop(float, float y, int originMode, float, float, float, float, float,
-                        const CProjection&) const {
+                        const CPartCamera&) const {
     return static_cast<int>(y) - VerticalPivot(originMode, GetHeight());
 }
 

@@ -11,17 +11,17 @@ namespace partsengine {
 
 class CFlatEngine;
 class CFlatView;
-class CGraph;
+class CPixelLibrary;
 class CSoundManager;
 class CSpriteEngineWrapper;
-class CSurfaceFactory;
+class CSurfaceSource;
 
 // Kind 20: a part state that plays a Flat animation through a Flat view,
 // with the part's image and sound substitutes and its playback speed.
 class CFlatSprite : public CSprite {
 public:
-    CFlatSprite(CSoundManager* soundManager, CSpriteEngineWrapper* engine, CSurfaceFactory* factory,
-                CGraph* graph, CFlatEngine* flatEngine);
+    CFlatSprite(CSoundManager* soundManager, CSpriteEngineWrapper* engine, CSurfaceSource* factory,
+                CPixelLibrary* graph, CFlatEngine* flatEngine);
     CFlatSprite(const CFlatSprite&) = delete;
     CFlatSprite& operator=(const CFlatSprite&) = delete;
 
@@ -32,7 +32,7 @@ public:
     const std::string& GetFlatName() const { return m_name; }
     // Ignored when any value is negative.
     void SetClipRect(int x, int y, int width, int height);
-    const CRect& GetClipRect() const { return m_clip; }
+    const CPixelRect& GetClipRect() const { return m_clip; }
     float GetSpeed() const { return m_proxy.m_speed; }
     void SetSpeed(float speed) { m_proxy.m_speed = speed; }
     // Elapsed animation time, scaled by the speed.
@@ -55,7 +55,7 @@ public:
     // Advances and draws the animation.
     void ClearDirty() override;
     void UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY, float rotationX,
-                         float rotationY, float rotationZ, const CProjection& projection) override;
+                         float rotationY, float rotationZ, const CPartCamera& projection) override;
     void SetZ(int z) override;
     void SetShow(bool shown) override;
     void SetAlpha(int alpha) override;
@@ -68,12 +68,12 @@ public:
     int GetSpriteNumber() const override { return -1; }
     void GetSpriteNumbers(std::vector<int>& numbers) const override;
     bool HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY,
-                 float rotationX, float rotationY, float rotationZ, const CProjection& projection,
+                 float rotationX, float rotationY, float rotationZ, const CPartCamera& projection,
                  bool pixelTest) override;
     int GetLeft(float x, float y, int originMode, float scaleX, float scaleY, float rotationX,
-                float rotationY, float rotationZ, const CProjection& projection) const override;
+                float rotationY, float rotationZ, const CPartCamera& projection) const override;
     int GetTop(float x, float y, int originMode, float scaleX, float scaleY, float rotationX, float rotationY,
-               float rotationZ, const CProjection& projection) const override;
+               float rotationZ, const CPartCamera& projection) const override;
     int GetWidth() const override;
     int GetHeight() const override;
     void Update(int elapsed) override;
@@ -89,7 +89,7 @@ private:
     int m_refs = 1;
     std::string m_name;
     bool m_dirty = true;
-    CRect m_clip;
+    CPixelRect m_clip;
     CFlatProxyData m_proxy;
     CFlatEngine* m_flatEngine;
     CFlatView* m_view;

@@ -47,7 +47,7 @@ bool CGaugeSprite::SetCG(const std::string& name) {
 }
 
 void CGaugeSprite::SetClipRect(int x, int y, int width, int height) {
-    const CRect clip(x, y, width, height);
+    const CPixelRect clip(x, y, width, height);
     if (!clip.Equals(m_clipRect)) {
         m_clipRect = clip;
         m_dirty = true;
@@ -69,15 +69,15 @@ void CGaugeSprite::SetDenominator(float value) {
 }
 
 void CGaugeSprite::UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY, float rotX,
-                                   float rotY, float rotZ, const CProjection& projection) {
+                                   float rotY, float rotZ, const CPartCamera& projection) {
     chipmunk::CSprite* sprite = m_sprite.GetSprite();
     if (!sprite) {
         return;
     }
-    const CRect v = GetVisibleRect(m_clipRect, sprite->m_width, sprite->m_height);
+    const CPixelRect v = GetVisibleRect(m_clipRect, sprite->m_width, sprite->m_height);
     // shown: the part of the picture the placement covers; clip: what is drawn of it.
-    CRect shown = v;
-    CRect clip;
+    CPixelRect shown = v;
+    CPixelRect clip;
     if (v.m_width > 0 && v.m_height > 0 && m_denominator > 0.0f) {
         const float filled = std::clamp(m_numerator, 0.0f, m_denominator);
         int filledWidth = 0, filledHeight = 0;
@@ -152,21 +152,21 @@ void CGaugeSprite::SetRenderFlags(int linearFilter, bool mipmap) {
 }
 
 bool CGaugeSprite::HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY,
-                           float rotX, float rotY, float rotZ, const CProjection& projection,
+                           float rotX, float rotY, float rotZ, const CPartCamera& projection,
                            bool pixelTest) {
     UpdateTransform(x, y, originMode, scaleX, scaleY, rotX, rotY, rotZ, projection);
     return HasContent() && m_sprite.HitTest(px, py, pixelTest);
 }
 
 int CGaugeSprite::GetLeft(float x, float, int originMode, float, float, float, float, float,
-                          const CProjection&) const {
-    const CRect v = GetVisibleRect(m_clipRect, GetWidth(), GetHeight());
+                          const CPartCamera&) const {
+    const CPixelRect v = GetVisibleRect(m_clipRect, GetWidth(), GetHeight());
     return static_cast<int>(x + static_cast<float>(COriginPosMode(originMode).GetXOffset(v.m_width)));
 }
 
 int CGaugeSprite::GetTop(float, float y, int originMode, float, float, float, float, float,
-                         const CProjection&) const {
-    const CRect v = GetVisibleRect(m_clipRect, GetWidth(), GetHeight());
+                         const CPartCamera&) const {
+    const CPixelRect v = GetVisibleRect(m_clipRect, GetWidth(), GetHeight());
     return static_cast<int>(y + static_cast<float>(COriginPosMode(originMode).GetYOffset(v.m_height)));
 }
 

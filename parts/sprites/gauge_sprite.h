@@ -14,7 +14,7 @@ class CFileImageMaker;
 
 namespace partsengine {
 
-class CProjection;
+class CPartCamera;
 class CSpriteEngineWrapper;
 
 // What the horizontal and vertical gauges share: one CG of which only the
@@ -35,7 +35,7 @@ public:
     bool SetCG(const std::string& name);
     std::string GetCGName() const { return m_cgName; }
     void SetClipRect(int x, int y, int width, int height);
-    const CRect& GetClipRect() const { return m_clipRect; }
+    const CPixelRect& GetClipRect() const { return m_clipRect; }
     void SetNumerator(float value);
     void SetDenominator(float value);
     float GetNumerator() const { return m_numerator; }
@@ -46,7 +46,7 @@ public:
     bool IsDirty() const override { return m_dirty; }
     void ClearDirty() override { m_dirty = false; }
     void UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                         float rotZ, const CProjection& projection) override;
+                         float rotZ, const CPartCamera& projection) override;
     void SetZ(int z) override;
     void SetShow(bool shown) override;
     void SetAlpha(int alpha) override;
@@ -59,11 +59,11 @@ public:
     int GetSpriteNumber() const override { return HasContent() ? m_sprite.GetNumber() : -1; }
     void GetSpriteNumbers(std::vector<int>& numbers) const override { numbers.push_back(GetSpriteNumber()); }
     bool HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY, float rotX,
-                 float rotY, float rotZ, const CProjection& projection, bool pixelTest) override;
+                 float rotY, float rotZ, const CPartCamera& projection, bool pixelTest) override;
     int GetLeft(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                float rotZ, const CProjection& projection) const override;
+                float rotZ, const CPartCamera& projection) const override;
     int GetTop(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-               float rotZ, const CProjection& projection) const override;
+               float rotZ, const CPartCamera& projection) const override;
     int GetWidth() const override;
     int GetHeight() const override;
     void Update(int) override {}
@@ -79,10 +79,10 @@ protected:
     // The filled part of the visible rectangle (vw, vh > 0, denominator > 0,
     // filled in 0..denominator, the whole rectangle when it equals it):
     // its clip rectangle within the picture and its filled width and height.
-    virtual CRect GetFilledRect(const CRect& visible, float filled, float denominator, int* filledWidth,
+    virtual CPixelRect GetFilledRect(const CPixelRect& visible, float filled, float denominator, int* filledWidth,
                                 int* filledHeight) const = 0;
     // The clip rectangle that shows nothing.
-    virtual CRect GetEmptyRect(const CRect& visible) const = 0;
+    virtual CPixelRect GetEmptyRect(const CPixelRect& visible) const = 0;
 
 private:
     int m_refCount = 1;
@@ -90,7 +90,7 @@ private:
     float m_numerator = 100.0f;
     float m_denominator = 100.0f;
     CLLSprite m_sprite;
-    CRect m_clipRect;
+    CPixelRect m_clipRect;
     bool m_dirty = true;
 };
 

@@ -13,9 +13,9 @@ public:
     int GetKind() const override { return kSpriteKindHGauge; }
 
 protected:
-    CRect GetFilledRect(const CRect& visible, float filled, float denominator, int* filledWidth,
+    CPixelRect GetFilledRect(const CPixelRect& visible, float filled, float denominator, int* filledWidth,
                         int* filledHeight) const override;
-    CRect GetEmptyRect(const CRect& visible) const override;
+    CPixelRect GetEmptyRect(const CPixelRect& visible) const override;
 };
 
 }  // namespace partsengine

@@ -35,7 +35,7 @@ CLLSprite* CLoopCGSprite::Current() const {
     return m_frames[m_current].get();
 }
 
-CRect CLoopCGSprite::VisibleRect(const CLLSprite& frame) const {
+CPixelRect CLoopCGSprite::VisibleRect(const CLLSprite& frame) const {
     const chipmunk::CSprite* sprite = frame.GetSprite();
     return GetVisibleRect(m_clip, sprite ? sprite->m_width : 0, sprite ? sprite->m_height : 0);
 }
@@ -68,7 +68,7 @@ bool CLoopCGSprite::SetLoopCG(const std::string& pattern, int first, int count, 
 }
 
 void CLoopCGSprite::SetClipRect(int x, int y, int width, int height) {
-    const CRect clip(x, y, width, height);
+    const CPixelRect clip(x, y, width, height);
     if (clip.Equals(m_clip))
         return;
     m_clip = clip;
@@ -85,7 +85,7 @@ void CLoopCGSprite::GetCGNames(std::vector<std::string>& names) const {
 
 void CLoopCGSprite::UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY,
                                     float rotationX, float rotationY, float rotationZ,
-                                    const CProjection& projection) {
+                                    const CPartCamera& projection) {
     for (const auto& frame : m_frames)
         PlacePicture(*frame, m_clip, VisibleRect(*frame), x, y, originMode, scaleX, scaleY, rotationX,
                      rotationY, rotationZ, projection);
@@ -147,7 +147,7 @@ void CLoopCGSprite::GetSpriteNumbers(std::vector<int>& numbers) const {
 }
 
 bool CLoopCGSprite::HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY,
-                            float rotationX, float rotationY, float rotationZ, const CProjection& projection,
+                            float rotationX, float rotationY, float rotationZ, const CPartCamera& projection,
                             bool pixelTest) {
     CLLSprite* current = Current();
     if (!current)
@@ -157,7 +157,7 @@ bool CLoopCGSprite::HitTest(int px, int py, float x, float y, int originMode, fl
 }
 
 int CLoopCGSprite::GetLeft(float x, float, int originMode, float, float, float, float, float,
-                           const CProjection&) const {
+                           const CPartCamera&) const {
     const CLLSprite* current = Current();
     if (!current)
         return 0;
@@ -165,7 +165,7 @@ int CLoopCGSprite::GetLeft(float x, float, int originMode, float, float, float, 
 }
 
 int CLoopCGSprite::GetTop(float, float y, int originMode, float, float, float, float, float,
-                          const CProjection&) const {
+                          const CPartCamera&) const {
     const CLLSprite* current = Current();
     if (!current)
         return 0;

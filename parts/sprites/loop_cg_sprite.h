@@ -32,7 +32,7 @@ public:
     int GetFirst() const { return m_first; }
     int GetCount() const { return m_count; }
     int GetTimePerFrame() const { return m_timePerFrame; }
-    const CRect& GetClipRect() const { return m_clip; }
+    const CPixelRect& GetClipRect() const { return m_clip; }
     int GetCurrentFrame() const { return m_current; }
     int GetTimeInFrame() const { return m_timeInFrame; }
     int GetFrameCount() const { return static_cast<int>(m_frames.size()); }
@@ -44,7 +44,7 @@ public:
     bool IsDirty() const override { return m_dirty; }
     void ClearDirty() override { m_dirty = false; }
     void UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY, float rotationX,
-                         float rotationY, float rotationZ, const CProjection& projection) override;
+                         float rotationY, float rotationZ, const CPartCamera& projection) override;
     void SetZ(int z) override;
     void SetShow(bool shown) override;
     void SetAlpha(int alpha) override;
@@ -57,12 +57,12 @@ public:
     int GetSpriteNumber() const override;
     void GetSpriteNumbers(std::vector<int>& numbers) const override;
     bool HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY,
-                 float rotationX, float rotationY, float rotationZ, const CProjection& projection,
+                 float rotationX, float rotationY, float rotationZ, const CPartCamera& projection,
                  bool pixelTest) override;
     int GetLeft(float x, float y, int originMode, float scaleX, float scaleY, float rotationX,
-                float rotationY, float rotationZ, const CProjection& projection) const override;
+                float rotationY, float rotationZ, const CPartCamera& projection) const override;
     int GetTop(float x, float y, int originMode, float scaleX, float scaleY, float rotationX, float rotationY,
-               float rotationZ, const CProjection& projection) const override;
+               float rotationZ, const CPartCamera& projection) const override;
     int GetWidth() const override;
     int GetHeight() const override;
     void Update(int elapsed) override;
@@ -76,7 +76,7 @@ private:
     ~CLoopCGSprite() override = default;
     // The current frame's handle, null when the index is outside the list.
     CLLSprite* Current() const;
-    CRect VisibleRect(const CLLSprite& frame) const;
+    CPixelRect VisibleRect(const CLLSprite& frame) const;
     template <typename Apply>
     void ForEachSprite(Apply apply);
 
@@ -90,7 +90,7 @@ private:
     int m_timeInFrame = 0;
     int m_current = 0;
     CSpriteEngineWrapper* m_engine;
-    CRect m_clip;
+    CPixelRect m_clip;
     bool m_dirty = true;
 };
 

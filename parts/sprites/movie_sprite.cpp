@@ -7,7 +7,7 @@
 
 namespace partsengine {
 
-CMovieSprite::CMovieSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph)
+CMovieSprite::CMovieSprite(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph)
     : CTargetSprite(engine, factory, graph) {}
 
 void CMovieSprite::Forget() {

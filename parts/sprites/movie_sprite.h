@@ -8,7 +8,7 @@ namespace partsengine {
 // number the script hands to whatever plays a movie into it.
 class CMovieSprite : public CTargetSprite {
 public:
-    CMovieSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph);
+    CMovieSprite(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph);
 
     // A new size drops the picture first; the same size only refills it.
     bool Create(int width, int height, int r, int g, int b);

@@ -98,7 +98,7 @@ bool CNumeralSprite::SetDigitCount(int count) {
 }
 
 void CNumeralSprite::SetClipRect(int x, int y, int width, int height) {
-    const CRect clip(x, y, width, height);
+    const CPixelRect clip(x, y, width, height);
     if (!clip.Equals(m_clipRect)) {
         m_clipRect = clip;
         m_dirty = true;
@@ -189,8 +189,8 @@ void CNumeralSprite::Rebuild() {
 }
 
 void CNumeralSprite::UpdateTransform(float x, float y, int originMode, float, float, float, float, float,
-                                     const CProjection&) {
-    const CRect v = GetVisibleRect(m_clipRect, m_totalWidth, m_totalHeight);
+                                     const CPartCamera&) {
+    const CPixelRect v = GetVisibleRect(m_clipRect, m_totalWidth, m_totalHeight);
     const COriginPosMode origin(originMode);
     const float ox = static_cast<float>(origin.GetXOffset(v.m_width));
     const float oy = static_cast<float>(origin.GetYOffset(v.m_height));
@@ -212,7 +212,7 @@ void CNumeralSprite::UpdateTransform(float x, float y, int originMode, float, fl
         const std::int64_t top = v.m_y >= 1 ? v.m_y : 0;
         const std::int64_t cw = std::min<std::int64_t>(WidthOf(handle), v.m_width - left);
         const std::int64_t ch = std::min<std::int64_t>(HeightOf(handle), v.m_height - top);
-        handle.SetClipRect(CRect(ToInt(left - off), ToInt(top), ToInt(cw), ToInt(ch)));
+        handle.SetClipRect(CPixelRect(ToInt(left - off), ToInt(top), ToInt(cw), ToInt(ch)));
         p += static_cast<float>(cw) + static_cast<float>(m_spacing);
     }
 }
@@ -275,7 +275,7 @@ void CNumeralSprite::GetSpriteNumbers(std::vector<int>& numbers) const {
 }
 
 bool CNumeralSprite::HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY,
-                             float rotX, float rotY, float rotZ, const CProjection& projection,
+                             float rotX, float rotY, float rotZ, const CPartCamera& projection,
                              bool pixelTest) {
     UpdateTransform(x, y, originMode, scaleX, scaleY, rotX, rotY, rotZ, projection);
     for (std::size_t i = 0; i < m_characters.GetCount(); ++i) {
@@ -288,14 +288,14 @@ bool CNumeralSprite::HitTest(int px, int py, float x, float y, int originMode, f
 }
 
 int CNumeralSprite::GetLeft(float x, float, int originMode, float, float, float, float, float,
-                            const CProjection&) const {
-    const CRect v = GetVisibleRect(m_clipRect, m_totalWidth, m_totalHeight);
+                            const CPartCamera&) const {
+    const CPixelRect v = GetVisibleRect(m_clipRect, m_totalWidth, m_totalHeight);
     return static_cast<int>(x + static_cast<float>(COriginPosMode(originMode).GetXOffset(v.m_width)));
 }
 
 int CNumeralSprite::GetTop(float, float y, int originMode, float, float, float, float, float,
-                           const CProjection&) const {
-    const CRect v = GetVisibleRect(m_clipRect, m_totalWidth, m_totalHeight);
+                           const CPartCamera&) const {
+    const CPixelRect v = GetVisibleRect(m_clipRect, m_totalWidth, m_totalHeight);
     return static_cast<int>(y + static_cast<float>(COriginPosMode(originMode).GetYOffset(v.m_height)));
 }
 

@@ -16,7 +16,7 @@ class CFileImageMaker;
 
 namespace partsengine {
 
-class CProjection;
+class CPartCamera;
 class CSpriteEngineWrapper;
 
 // Kind 16: an integer drawn as a row of character pictures, from one CG per
@@ -47,7 +47,7 @@ public:
     // Modes 0 (CG per character), 1 (cut CG), 2 (font); others are refused.
     void SetMode(int mode);
     const std::array<int, kCellCount>& GetCellWidths() const { return m_cellWidths; }
-    const CRect& GetClipRect() const { return m_clipRect; }
+    const CPixelRect& GetClipRect() const { return m_clipRect; }
     // False, with nothing changed, for a count above kMaxDigitCount; a count
     // below 1 pads nothing.
     bool SetDigitCount(int count);
@@ -77,7 +77,7 @@ public:
     bool IsDirty() const override { return m_dirty; }
     void ClearDirty() override { m_dirty = false; }
     void UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                         float rotZ, const CProjection& projection) override;
+                         float rotZ, const CPartCamera& projection) override;
     void SetZ(int z) override;
     void SetShow(bool shown) override;
     void SetAlpha(int alpha) override;
@@ -90,11 +90,11 @@ public:
     int GetSpriteNumber() const override { return -1; }
     void GetSpriteNumbers(std::vector<int>& numbers) const override;
     bool HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY, float rotX,
-                 float rotY, float rotZ, const CProjection& projection, bool pixelTest) override;
+                 float rotY, float rotZ, const CPartCamera& projection, bool pixelTest) override;
     int GetLeft(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                float rotZ, const CProjection& projection) const override;
+                float rotZ, const CPartCamera& projection) const override;
     int GetTop(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-               float rotZ, const CProjection& projection) const override;
+               float rotZ, const CPartCamera& projection) const override;
     int GetWidth() const override { return m_totalWidth; }
     int GetHeight() const override { return m_totalHeight; }
     void Update(int) override {}
@@ -130,7 +130,7 @@ private:
     int m_totalWidth = 0;
     int m_totalHeight = 0;
     CSpriteEngineWrapper* m_engine;
-    CRect m_clipRect;
+    CPixelRect m_clipRect;
     bool m_dirty = true;
 };
 

@@ -45,7 +45,7 @@ bool InQuad(const CPoint p[4], const CPoint& q) {
 
 // A width (or height) cut like a visible size by the clip rectangle's start
 // and length, when the clip rectangle is set.
-int CutByClip(int size, const CRect& clip, int start, int length) {
+int CutByClip(int size, const CPixelRect& clip, int start, int length) {
     if (clip.m_width <= 0 && clip.m_height <= 0) {
         return size;
     }
@@ -85,7 +85,7 @@ void CRectangleDetectionSprite::SetQuad(float x0, float y0, float x1, float y1, 
 
 bool CRectangleDetectionSprite::HitTest(int px, int py, float x, float y, int originMode, float scaleX,
                                         float scaleY, float rotX, float rotY, float rotZ,
-                                        const CProjection& projection, bool) {
+                                        const CPartCamera& projection, bool) {
     const CPoint q{static_cast<float>(px), static_cast<float>(py)};
     if (!m_rectangleMode) {
         const CPoint local{static_cast<float>(std::int64_t{px} - PlacedEdge(x, 0)),
@@ -101,7 +101,7 @@ bool CRectangleDetectionSprite::HitTest(int px, int py, float x, float y, int or
     const int h = static_cast<int>(size.height);
     const COriginPosMode origin(originMode);
     if (IsAxisAlignedPlacement(scaleX, scaleY, rotX, rotY, rotZ)) {
-        const CRect area(PlacedEdge(x, origin.GetXOffset(w)), PlacedEdge(y, origin.GetYOffset(h)), w, h);
+        const CPixelRect area(PlacedEdge(x, origin.GetXOffset(w)), PlacedEdge(y, origin.GetYOffset(h)), w, h);
         return area.Contains(px, py);
     }
     if (w < 1 || h < 1) {
@@ -137,13 +137,13 @@ int CRectangleDetectionSprite::GetHeight() const {
 }
 
 int CRectangleDetectionSprite::GetLeft(float x, float, int originMode, float, float, float, float, float,
-                                       const CProjection&) const {
+                                       const CPartCamera&) const {
     const int a = CutByClip(GetWidth(), m_clipRect, m_clipRect.m_x, m_clipRect.m_width);
     return static_cast<int>(x + static_cast<float>(COriginPosMode(originMode).GetXOffset(a)));
 }
 
 int CRectangleDetectionSprite::GetTop(float, float y, int originMode, float, float, float, float, float,
-                                      const CProjection&) const {
+                                      const CPartCamera&) const {
     const int a = CutByClip(GetHeight(), m_clipRect, m_clipRect.m_y, m_clipRect.m_height);
     return static_cast<int>(y + static_cast<float>(COriginPosMode(originMode).GetYOffset(a)));
 }

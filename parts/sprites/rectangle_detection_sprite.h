@@ -21,8 +21,8 @@ public:
     // x0, y0, x1, y1, x2, y2, x3, y3.
     const float* GetCorners() const { return m_corners; }
     // Stored as given.
-    void SetClipRect(int x, int y, int width, int height) { m_clipRect = CRect(x, y, width, height); }
-    const CRect& GetClipRect() const { return m_clipRect; }
+    void SetClipRect(int x, int y, int width, int height) { m_clipRect = CPixelRect(x, y, width, height); }
+    const CPixelRect& GetClipRect() const { return m_clipRect; }
 
     int AddRef() override { return ++m_refCount; }
     int Release() override;
@@ -30,7 +30,7 @@ public:
     int GetSpriteCount() const override { return 1; }
     bool IsDirty() const override { return false; }
     void ClearDirty() override {}
-    void UpdateTransform(float, float, int, float, float, float, float, float, const CProjection&) override {}
+    void UpdateTransform(float, float, int, float, float, float, float, float, const CPartCamera&) override {}
     void SetZ(int) override {}
     void SetShow(bool) override {}
     void SetAlpha(int) override {}
@@ -43,11 +43,11 @@ public:
     int GetSpriteNumber() const override { return -1; }
     void GetSpriteNumbers(std::vector<int>&) const override {}
     bool HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY, float rotX,
-                 float rotY, float rotZ, const CProjection& projection, bool pixelTest) override;
+                 float rotY, float rotZ, const CPartCamera& projection, bool pixelTest) override;
     int GetLeft(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                float rotZ, const CProjection& projection) const override;
+                float rotZ, const CPartCamera& projection) const override;
     int GetTop(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-               float rotZ, const CProjection& projection) const override;
+               float rotZ, const CPartCamera& projection) const override;
     int GetWidth() const override;
     int GetHeight() const override;
     void Update(int) override {}
@@ -60,7 +60,7 @@ public:
 private:
     int m_refCount = 1;
     float m_corners[8] = {};
-    CRect m_clipRect;
+    CPixelRect m_clipRect;
     bool m_rectangleMode = true;
 };
 

@@ -6,7 +6,7 @@
 
 namespace partsengine {
 
-std::string CKolm0Ini::GetSaveFolderName() const {
+std::string CSaveFolderSetting::GetSaveFolderName() const {
     IMainSystem* mainSystem = mainsystem::GetMainSystem();
     if (!mainSystem) {
         return {};

@@ -6,9 +6,9 @@ namespace partsengine {
 
 // The start-up settings the part sprites read, asked of the main system on
 // every call.
-class CKolm0Ini {
+class CSaveFolderSetting {
 public:
-    virtual ~CKolm0Ini() = default;
+    virtual ~CSaveFolderSetting() = default;
 
     // The save-folder setting (Shift-JIS); empty without a main system or
     // without the settings interface.

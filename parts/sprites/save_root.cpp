@@ -6,7 +6,7 @@
 
 namespace partsengine {
 
-std::string CKolmxPath::GetSaveRootFolder() const {
+std::string CSaveRoot::GetSaveRootFolder() const {
     IMainSystem* mainSystem = mainsystem::GetMainSystem();
     if (!mainSystem) {
         return {};

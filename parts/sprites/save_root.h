@@ -5,9 +5,9 @@
 namespace partsengine {
 
 // The main system's folders the part sprites read, asked on every call.
-class CKolmxPath {
+class CSaveRoot {
 public:
-    virtual ~CKolmxPath() = default;
+    virtual ~CSaveRoot() = default;
 
     // The save root (Shift-JIS, ending with a backslash once set); empty
     // without a main system or without the path interface.

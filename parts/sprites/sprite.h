@@ -10,7 +10,7 @@ class CFileImageMaker;
 
 namespace partsengine {
 
-class CProjection;
+class CPartCamera;
 
 // Kind numbers of the part sprites; written into save images, so fixed.
 enum ESpriteKind : int {
@@ -35,7 +35,7 @@ struct CSpriteState {
     float m_x, m_y;
     int m_originMode;
     float m_scaleX, m_scaleY, m_rotationX, m_rotationY, m_rotationZ;
-    const CProjection* m_projection;
+    const CPartCamera* m_projection;
     int m_alpha;
     int m_drawFilter;
     int m_add[3];
@@ -61,7 +61,7 @@ public:
     virtual void ClearDirty() = 0;
     virtual void UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY,
                                  float rotationX, float rotationY, float rotationZ,
-                                 const CProjection& projection) = 0;
+                                 const CPartCamera& projection) = 0;
     virtual void SetZ(int z) = 0;
     virtual void SetShow(bool shown) = 0;
     virtual void SetAlpha(int alpha) = 0;
@@ -79,13 +79,13 @@ public:
     // Places the sprite as UpdateTransform does, then tests the screen point;
     // with pixelTest a transparent pixel is a miss.
     virtual bool HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY,
-                         float rotationX, float rotationY, float rotationZ, const CProjection& projection,
+                         float rotationX, float rotationY, float rotationZ, const CPartCamera& projection,
                          bool pixelTest) = 0;
     // Screen position of the picture's left (top) edge.
     virtual int GetLeft(float x, float y, int originMode, float scaleX, float scaleY, float rotationX,
-                        float rotationY, float rotationZ, const CProjection& projection) const = 0;
+                        float rotationY, float rotationZ, const CPartCamera& projection) const = 0;
     virtual int GetTop(float x, float y, int originMode, float scaleX, float scaleY, float rotationX,
-                       float rotationY, float rotationZ, const CProjection& projection) const = 0;
+                       float rotationY, float rotationZ, const CPartCamera& projection) const = 0;
     virtual int GetWidth() const = 0;
     virtual int GetHeight() const = 0;
     // Time-driven content (looped CGs, Flat animations); nothing for others.

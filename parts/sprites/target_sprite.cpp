@@ -4,7 +4,7 @@
 
 namespace partsengine {
 
-CTargetSprite::CTargetSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph)
+CTargetSprite::CTargetSprite(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph)
     : m_picture(engine, factory, graph) {}
 
 int CTargetSprite::Release() {
@@ -17,7 +17,7 @@ int CTargetSprite::Release() {
 }
 
 void CTargetSprite::UpdateTransform(float x, float y, int, float, float, float, float, float,
-                                    const CProjection&) {
+                                    const CPartCamera&) {
     if (chipmunk::CSprite* s = m_picture.GetSprite()) {
         s->m_x = x;
         s->m_y = y;

@@ -10,7 +10,7 @@ namespace partsengine {
 // scale, rotations and projection do not apply, and it never hits.
 class CTargetSprite : public CSprite {
 public:
-    CTargetSprite(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph);
+    CTargetSprite(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph);
     CTargetSprite(const CTargetSprite&) = delete;
     CTargetSprite& operator=(const CTargetSprite&) = delete;
 
@@ -20,7 +20,7 @@ public:
     bool IsDirty() const override { return m_dirty; }
     void ClearDirty() override { m_dirty = false; }
     void UpdateTransform(float x, float y, int, float, float, float, float, float,
-                         const CProjection&) override;
+                         const CPartCamera&) override;
     void SetZ(int z) override;
     void SetShow(bool shown) override;
     void SetAlpha(int alpha) override;
@@ -32,14 +32,14 @@ public:
     bool HasContent() const override { return m_picture.GetSprite() != nullptr; }
     int GetSpriteNumber() const override;
     void GetSpriteNumbers(std::vector<int>& numbers) const override { numbers.push_back(GetSpriteNumber()); }
-    bool HitTest(int, int, float, float, int, float, float, float, float, float, const CProjection&,
+    bool HitTest(int, int, float, float, int, float, float, float, float, float, const CPartCamera&,
                  bool) override {
         return false;
     }
-    int GetLeft(float x, float, int, float, float, float, float, float, const CProjection&) const override {
+    int GetLeft(float x, float, int, float, float, float, float, float, const CPartCamera&) const override {
         return static_cast<int>(x);
     }
-    int GetTop(float, float y, int, float, float, float, float, float, const CProjection&) const override {
+    int GetTop(float, float y, int, float, float, float, float, float, const CPartCamera&) const override {
         return static_cast<int>(y);
     }
     void Update(int) override {}

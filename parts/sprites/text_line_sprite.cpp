@@ -58,7 +58,7 @@ std::vector<CUnit> SplitUnits(const std::string& text) {
 
 }  // namespace
 
-CTextLineSprite::CTextLineSprite(CSpriteEngineWrapper* engine, CGraph* graph)
+CTextLineSprite::CTextLineSprite(CSpriteEngineWrapper* engine, CPixelLibrary* graph)
     : m_engine(engine), m_highlight(engine, nullptr, graph) {}
 
 void CTextLineSprite::SetStyle(const CCharSpriteProperty& style, int characterSpacing) {
@@ -180,7 +180,7 @@ void CTextLineSprite::BuildHighlight(float x, float y, int spacing, int width, i
     }
 }
 
-void CTextLineSprite::ClipToWindow(const CRect& window, float sx, float sy) {
+void CTextLineSprite::ClipToWindow(const CPixelRect& window, float sx, float sy) {
     const float left = static_cast<float>(window.m_x);
     const float top = static_cast<float>(window.m_y);
     const float right = left + static_cast<float>(window.m_width);
@@ -191,7 +191,7 @@ void CTextLineSprite::ClipToWindow(const CRect& window, float sx, float sy) {
         const float gy = s->m_y;
         const float gw = static_cast<float>(s->m_width);
         const float gh = static_cast<float>(s->m_height);
-        picture.SetClipRect(CRect());
+        picture.SetClipRect(CPixelRect());
         if (gx < right && gy < bottom && gx + gw > left && gy + gh > top) {
             const bool inside = gx > left && gy > top && gx + gw < right && gy + gh < bottom;
             if (!inside) {
@@ -203,14 +203,14 @@ void CTextLineSprite::ClipToWindow(const CRect& window, float sx, float sy) {
                 if (gy > top && gy + gh < bottom) {
                     c = static_cast<float>(window.m_height);
                 }
-                picture.SetClipRect(CRect(std::max(static_cast<int>(left - gx), 0),
+                picture.SetClipRect(CPixelRect(std::max(static_cast<int>(left - gx), 0),
                                           std::max(static_cast<int>(top - gy), 0), static_cast<int>(a),
                                           static_cast<int>(c)));
             }
             PlaceAt(picture, gx < left ? sx : gx - (left - sx), gy < top ? sy : gy - (top - sy));
         } else {
             // A 1 x 1 clip beyond the picture hides it without moving it.
-            picture.SetClipRect(CRect(static_cast<int>(std::ceil(gx + gw)) + 1,
+            picture.SetClipRect(CPixelRect(static_cast<int>(std::ceil(gx + gw)) + 1,
                                       static_cast<int>(std::ceil(gy + gh)) + 1, 1, 1));
         }
     });

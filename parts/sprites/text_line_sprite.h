@@ -11,7 +11,7 @@
 
 namespace partsengine {
 
-class CGraph;
+class CPixelLibrary;
 class CSpriteEngineWrapper;
 
 // One segment of a text sprite: a single line feed, or text without line
@@ -19,7 +19,7 @@ class CSpriteEngineWrapper;
 // is one unit) with one highlight picture behind them.
 class CTextLineSprite {
 public:
-    CTextLineSprite(CSpriteEngineWrapper* engine, CGraph* graph);
+    CTextLineSprite(CSpriteEngineWrapper* engine, CPixelLibrary* graph);
     virtual ~CTextLineSprite() = default;
     CTextLineSprite(const CTextLineSprite&) = delete;
     CTextLineSprite& operator=(const CTextLineSprite&) = delete;
@@ -40,7 +40,7 @@ public:
     void Layout(float x, float y, int spacing, int* width, int* height);
     void BuildHighlight(float x, float y, int spacing, int width, int height);
     // Shows only what lies in the window, moved to the start point.
-    void ClipToWindow(const CRect& window, float sx, float sy);
+    void ClipToWindow(const CPixelRect& window, float sx, float sy);
 
     void SetHighlights(std::vector<CTextHighlightModel> highlights) { m_highlights = std::move(highlights); }
     const std::vector<CTextHighlightModel>& GetHighlights() const { return m_highlights; }

@@ -23,7 +23,7 @@ std::uint64_t NewTextStamp() {
 
 }  // namespace
 
-CTextSprite::CTextSprite(CSpriteEngineWrapper* engine, CGraph* graph)
+CTextSprite::CTextSprite(CSpriteEngineWrapper* engine, CPixelLibrary* graph)
     : m_engine(engine), m_graph(graph), m_textStamp(NewTextStamp()) {}
 
 CTextSprite::~CTextSprite() = default;
@@ -219,7 +219,7 @@ void CTextSprite::SetClipRect(int x, int y, int width, int height) {
     if (x < 0 || y < 0 || width < 0 || height < 0) {
         return;
     }
-    const CRect clip(x, y, width, height);
+    const CPixelRect clip(x, y, width, height);
     if (clip.Equals(m_clipRect)) {
         return;
     }
@@ -281,7 +281,7 @@ void CTextSprite::MeasureBox(int* width, int* height) const {
 }
 
 void CTextSprite::UpdateTransform(float x, float y, int originMode, float, float, float, float, float,
-                                  const CProjection&) {
+                                  const CPartCamera&) {
     const std::uint32_t xBits = std::bit_cast<std::uint32_t>(x);
     const std::uint32_t yBits = std::bit_cast<std::uint32_t>(y);
     if (m_laidOut && xBits == m_laidX && yBits == m_laidY && originMode == m_laidOrigin) {
@@ -318,7 +318,7 @@ void CTextSprite::UpdateTransform(float x, float y, int originMode, float, float
         c += n;
     }
 
-    const CRect visible = GetVisibleRect(m_clipRect, maxW, totalH);
+    const CPixelRect visible = GetVisibleRect(m_clipRect, maxW, totalH);
     const COriginPosMode origin(originMode);
     const int ox = origin.GetXOffset(visible.m_width);
     const int oy = origin.GetYOffset(visible.m_height);
@@ -343,7 +343,7 @@ void CTextSprite::UpdateTransform(float x, float y, int originMode, float, float
     }
 
     if (ClipIsSet()) {
-        const CRect window(static_cast<int>(static_cast<float>(m_clipRect.m_x) + sx),
+        const CPixelRect window(static_cast<int>(static_cast<float>(m_clipRect.m_x) + sx),
                            static_cast<int>(static_cast<float>(m_clipRect.m_y) + sy), m_clipRect.m_width,
                            m_clipRect.m_height);
         for (const auto& segment : m_segments) {
@@ -353,7 +353,7 @@ void CTextSprite::UpdateTransform(float x, float y, int originMode, float, float
 
     int boxWidth = 0, boxHeight = 0;
     MeasureBox(&boxWidth, &boxHeight);
-    m_box = CRect(static_cast<int>(sx), static_cast<int>(sy), boxWidth, boxHeight);
+    m_box = CPixelRect(static_cast<int>(sx), static_cast<int>(sy), boxWidth, boxHeight);
     m_laidOut = true;
     m_laidX = xBits;
     m_laidY = yBits;
@@ -460,7 +460,7 @@ void CTextSprite::GetSpriteNumbers(std::vector<int>& numbers) const {
 }
 
 bool CTextSprite::HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY,
-                          float rotX, float rotY, float rotZ, const CProjection& projection, bool pixelTest) {
+                          float rotX, float rotY, float rotZ, const CPartCamera& projection, bool pixelTest) {
     UpdateTransform(x, y, originMode, scaleX, scaleY, rotX, rotY, rotZ, projection);
     if (pixelTest) {
         for (const auto& segment : m_segments) {
@@ -474,14 +474,14 @@ bool CTextSprite::HitTest(int px, int py, float x, float y, int originMode, floa
 }
 
 int CTextSprite::GetLeft(float x, float, int originMode, float, float, float, float, float,
-                         const CProjection&) const {
+                         const CPartCamera&) const {
     int width = 0, height = 0;
     MeasureBox(&width, &height);
     return static_cast<int>(x + static_cast<float>(COriginPosMode(originMode).GetXOffset(width)));
 }
 
 int CTextSprite::GetTop(float, float y, int originMode, float, float, float, float, float,
-                        const CProjection&) const {
+                        const CPartCamera&) const {
     int width = 0, height = 0;
     MeasureBox(&width, &height);
     return static_cast<int>(y + static_cast<float>(COriginPosMode(originMode).GetYOffset(height)));

@@ -19,8 +19,8 @@ class CFileImageMaker;
 
 namespace partsengine {
 
-class CGraph;
-class CProjection;
+class CPixelLibrary;
+class CPartCamera;
 class CSpriteEngineWrapper;
 
 // Kind 13: Shift-JIS text appended piece by piece (messages, logs, labels),
@@ -29,7 +29,7 @@ class CSpriteEngineWrapper;
 // with); runs are cut at line feeds into segments that own the pictures.
 class CTextSprite : public CSprite {
 public:
-    CTextSprite(CSpriteEngineWrapper* engine, CGraph* graph);
+    CTextSprite(CSpriteEngineWrapper* engine, CPixelLibrary* graph);
     ~CTextSprite() override;
     CTextSprite(const CTextSprite&) = delete;
     CTextSprite& operator=(const CTextSprite&) = delete;
@@ -66,7 +66,7 @@ public:
     void SetSpaceAtLineBreak(bool on);
     bool GetSpaceAtLineBreak() const { return m_spaceAtLineBreak; }
     void SetClipRect(int x, int y, int width, int height);
-    const CRect& GetClipRect() const { return m_clipRect; }
+    const CPixelRect& GetClipRect() const { return m_clipRect; }
     void SetHighlight(int start, int length, int r, int g, int b);
     void AddHighlight(int start, int length, int r, int g, int b);
     void ClearHighlights();
@@ -77,7 +77,7 @@ public:
     bool IsDirty() const override { return m_changed; }
     void ClearDirty() override { m_changed = false; }
     void UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                         float rotZ, const CProjection& projection) override;
+                         float rotZ, const CPartCamera& projection) override;
     void SetZ(int z) override;
     void SetShow(bool shown) override;
     void SetAlpha(int alpha) override;
@@ -90,11 +90,11 @@ public:
     int GetSpriteNumber() const override { return -1; }
     void GetSpriteNumbers(std::vector<int>& numbers) const override;
     bool HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY, float rotX,
-                 float rotY, float rotZ, const CProjection& projection, bool pixelTest) override;
+                 float rotY, float rotZ, const CPartCamera& projection, bool pixelTest) override;
     int GetLeft(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-                float rotZ, const CProjection& projection) const override;
+                float rotZ, const CPartCamera& projection) const override;
     int GetTop(float x, float y, int originMode, float scaleX, float scaleY, float rotX, float rotY,
-               float rotZ, const CProjection& projection) const override;
+               float rotZ, const CPartCamera& projection) const override;
     int GetWidth() const override;
     int GetHeight() const override;
     void Update(int) override {}
@@ -107,7 +107,7 @@ public:
     bool Load(fileimage::CFileImageAnalyser& reader) override;
 
     // Screen box of the shown text after the last UpdateTransform.
-    const CRect& GetBox() const { return m_box; }
+    const CPixelRect& GetBox() const { return m_box; }
     const std::vector<std::unique_ptr<CTextLineSprite>>& GetSegments() const { return m_segments; }
     const std::vector<std::unique_ptr<CDecoratedText>>& GetRuns() const { return m_runs; }
 
@@ -159,11 +159,11 @@ private:
     CTextDecoration m_decoration;
     std::vector<std::unique_ptr<CDecoratedText>> m_runs;
     std::vector<CTextHighlightModel> m_highlights;
-    CRect m_box;
+    CPixelRect m_box;
     std::vector<std::unique_ptr<CTextLineSprite>> m_segments;
     CSpriteEngineWrapper* m_engine;
-    CGraph* m_graph;
-    CRect m_clipRect;
+    CPixelLibrary* m_graph;
+    CPixelRect m_clipRect;
     bool m_spaceAtLineBreak = false;
     bool m_changed = true;
     std::string m_wholeText;

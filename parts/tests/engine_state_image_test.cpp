@@ -187,7 +187,7 @@ TEST_F(EngineStateImageTest, SaveLoadSaveIsByteIdentical) {
     ASSERT_NE(flatSlot, nullptr);
     ASSERT_EQ(flatSlot->GetKind(), kSpriteKindFlat);
     const auto* flat = static_cast<const CFlatSprite*>(flatSlot);
-    EXPECT_TRUE(flat->GetClipRect().Equals(CRect(2, 3, 40, 30)));
+    EXPECT_TRUE(flat->GetClipRect().Equals(CPixelRect(2, 3, 40, 30)));
     EXPECT_EQ(flat->GetSpeed(), 0.75f);
 }
 

@@ -81,7 +81,7 @@ protected:
         copy->Release();
     }
 
-    CProjection m_projection{640, 480};
+    CPartCamera m_projection{640, 480};
 
 private:
     ISurface* Solid(int width, int height, int blue) {

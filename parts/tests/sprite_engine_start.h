@@ -12,8 +12,8 @@
 
 namespace partstest {
 
-inline chipmunk::CTrelEngine* StartSpriteEngine(partsengine::CSurfaceFactory& factoryWrapper,
-                                                partsengine::CGraph& graphWrapper) {
+inline chipmunk::CTrelEngine* StartSpriteEngine(partsengine::CSurfaceSource& factoryWrapper,
+                                                partsengine::CPixelLibrary& graphWrapper) {
     chipmunk::Create();
     chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
     if (!engine)

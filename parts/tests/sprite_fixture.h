@@ -140,8 +140,8 @@ protected:
     ::partstest::CInstalledHostInput m_hostInput;
     CPartsMainSystem m_system;
     CSpriteEngineWrapper m_engine;
-    CSurfaceFactory m_factory;
-    CGraph m_graph;
+    CSurfaceSource m_factory;
+    CPixelLibrary m_graph;
     std::vector<std::unique_ptr<CLLSprite>> m_handles;
     std::vector<std::unique_ptr<ISurface, void (*)(ISurface*)>> m_owned;
 

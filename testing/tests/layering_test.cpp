@@ -188,12 +188,12 @@ TEST(LayeringTest, ATreeWithoutAFolderOrderFails) {
     EXPECT_EQ(violations[0].kind, LayeringViolation::kNoOrder);
 }
 
-// The source tree itself. engine3d/ and parts/ are still being put in rooms;
+// The source tree itself. engine3d/ is still being put in rooms;
 // fuzz/ holds one harness program per source.
 TEST(LayeringTest, SourceTreeKeepsItsLayers) {
     const char* root = std::getenv("VELTORUN_SOURCE_DIR");
     std::vector<LayeringViolation> violations =
-        CheckLayering(root && *root ? root : ".", {"engine3d", "parts"}, {"fuzz"});
+        CheckLayering(root && *root ? root : ".", {"engine3d"}, {"fuzz"});
     std::string listing;
     for (const LayeringViolation& violation : violations)
         listing += testsupport::Describe(violation) + "\n";

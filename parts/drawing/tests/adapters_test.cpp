@@ -15,7 +15,7 @@ namespace partsengine {
 namespace {
 
 TEST(SurfaceFactoryAdapterTest, NullBeforeAFactoryIsHeld) {
-    CSurfaceFactory factory;
+    CSurfaceSource factory;
     EXPECT_EQ(factory.CreateAlpha(4, 4), nullptr);
     EXPECT_EQ(factory.CreateColour(4, 4, 32), nullptr);
     EXPECT_EQ(factory.CreateColourAlpha(4, 4, 32), nullptr);
@@ -27,7 +27,7 @@ TEST(SurfaceFactoryAdapterTest, ForwardsAndOwnsItsReference) {
     ASSERT_NE(global, nullptr);
     global->AddRef();  // a reference to look at the count with
     {
-        CSurfaceFactory factory;
+        CSurfaceSource factory;
         factory.SetFactory(surfacefactory::GetSurfaceFactory());
         factory.SetFactory(surfacefactory::GetSurfaceFactory());  // a repeated start-up
         struct Case {
@@ -58,23 +58,23 @@ TEST(SurfaceFactoryAdapterTest, ForwardsAndOwnsItsReference) {
 
 TEST(SettingsAdapterTest, SaveFolderAndRootFromTheMainSystem) {
     mainsystem::Destroy();
-    EXPECT_EQ(CKolm0Ini().GetSaveFolderName(), "");
-    EXPECT_EQ(CKolmxPath().GetSaveRootFolder(), "");
+    EXPECT_EQ(CSaveFolderSetting().GetSaveFolderName(), "");
+    EXPECT_EQ(CSaveRoot().GetSaveRootFolder(), "");
 
     testsupport::CTestMainSystem system;
     system.m_saveFolder = "MySaves";
     system.m_saveRoot = "C:\\Game\\";
     ASSERT_TRUE(mainsystem::Create());
     ASSERT_TRUE(mainsystem::Register(&system));
-    EXPECT_EQ(CKolm0Ini().GetSaveFolderName(), "MySaves");
-    EXPECT_EQ(CKolmxPath().GetSaveRootFolder(), "C:\\Game\\");
+    EXPECT_EQ(CSaveFolderSetting().GetSaveFolderName(), "MySaves");
+    EXPECT_EQ(CSaveRoot().GetSaveRootFolder(), "C:\\Game\\");
     // Asked on every call: a changed setting shows at once.
     system.m_saveFolder = "Other";
-    EXPECT_EQ(CKolm0Ini().GetSaveFolderName(), "Other");
+    EXPECT_EQ(CSaveFolderSetting().GetSaveFolderName(), "Other");
 
     system.m_missing = {mainsystem::kIID_IKolm0Ini2, mainsystem::kIID_IKolmxPath};
-    EXPECT_EQ(CKolm0Ini().GetSaveFolderName(), "");
-    EXPECT_EQ(CKolmxPath().GetSaveRootFolder(), "");
+    EXPECT_EQ(CSaveFolderSetting().GetSaveFolderName(), "");
+    EXPECT_EQ(CSaveRoot().GetSaveRootFolder(), "");
     mainsystem::Destroy();
 }
 

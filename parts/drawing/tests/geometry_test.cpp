@@ -31,7 +31,7 @@ math::Matrix Identity() {
 }
 
 TEST(ProjectionTest, PerspectiveFor800x600) {
-    const CProjection p(800, 600);
+    const CPartCamera p(800, 600);
     EXPECT_NEAR(p.m_matrix.m[0][0], 1.0 / kTan15, 1e-5);
     EXPECT_NEAR(p.m_matrix.m[1][1], 800.0 / (600.0 * kTan15), 1e-5);
     EXPECT_FLOAT_EQ(p.m_matrix.m[2][2], 1.5f);
@@ -60,7 +60,7 @@ TEST(ProjectionTest, PerspectiveFor800x600) {
 }
 
 TEST(ProjectionTest, OrthographicLeavesAnUnrotatedPartInPlace) {
-    CProjection p(800, 600);
+    CPartCamera p(800, 600);
     p.Set(800, 600, -1.0f);
     EXPECT_FLOAT_EQ(p.m_matrix.m[0][0], 1.0f);
     EXPECT_FLOAT_EQ(p.m_matrix.m[1][1], 800.0f / 600.0f);
@@ -77,7 +77,7 @@ TEST(ProjectionTest, OrthographicLeavesAnUnrotatedPartInPlace) {
 }
 
 TEST(ProjectionTest, IdentityModelPutsCornersAtPositionPlusOffset) {
-    const CProjection p(800, 600);
+    const CPartCamera p(800, 600);
     math::Vector3 corners[4] = {{-8, -4, 0}, {8, -4, 0}, {-8, 4, 0}, {8, 4, 0}};
     ProjectQuadCorners(Identity(), corners, 400, 300, p);
     EXPECT_NEAR(corners[0].x, 392, 1e-3);
@@ -98,7 +98,7 @@ TEST(ProjectionTest, IdentityModelPutsCornersAtPositionPlusOffset) {
 }
 
 TEST(ProjectionTest, RotationAboutYShortensTheNearSideAndWidensTheFar) {
-    const CProjection p(800, 600);
+    const CPartCamera p(800, 600);
     math::Vector3 corners[4] = {{-100, -50, 0}, {100, -50, 0}, {-100, 50, 0}, {100, 50, 0}};
     ProjectQuadCorners(math::MatrixRotationY(-30.0f), corners, 400, 300, p);
     const math::Vector4 right = ProjectPoint(&p, math::MatrixRotationY(-30.0f), 100, 50);
@@ -122,16 +122,16 @@ TEST(ProjectionTest, ProjectPointWithoutProjectionIsZero) {
 }
 
 TEST(ProjectionTest, WorldMatrix) {
-    const math::Matrix none = CProjection::MakeWorldMatrix(nullptr, 10, 20, 3, 4, 30, 40, 50);
+    const math::Matrix none = CPartCamera::MakeWorldMatrix(nullptr, 10, 20, 3, 4, 30, 40, 50);
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
             EXPECT_EQ(none.m[r][c], r == c ? 1.0f : 0.0f);
         }
     }
-    const CProjection p(800, 600);
+    const CPartCamera p(800, 600);
     // A screen point maps to the view-space point whose projection lands on
     // it again.
-    const math::Matrix m = CProjection::MakeWorldMatrix(&p, 200, -150, 2, 3, 0, 0, 0);
+    const math::Matrix m = CPartCamera::MakeWorldMatrix(&p, 200, -150, 2, 3, 0, 0, 0);
     EXPECT_FLOAT_EQ(m.m[0][0], 2.0f);
     EXPECT_FLOAT_EQ(m.m[1][1], 3.0f);
     EXPECT_FLOAT_EQ(m.m[3][2], 0.0f);
@@ -142,7 +142,7 @@ TEST(ProjectionTest, WorldMatrix) {
     EXPECT_NEAR(screen.x * 400, 200, 1e-2);
     EXPECT_NEAR(-screen.y * 300, -150, 1e-2);
     // Rotations are applied negated, Y then X then Z.
-    const math::Matrix r = CProjection::MakeWorldMatrix(&p, 0, 0, 1, 1, 10, 20, 30);
+    const math::Matrix r = CPartCamera::MakeWorldMatrix(&p, 0, 0, 1, 1, 10, 20, 30);
     math::Matrix want = math::MatrixRotationY(-20);
     math::MatrixMultiplyInPlace(&want, math::MatrixRotationX(-10));
     math::MatrixMultiplyInPlace(&want, math::MatrixRotationZ(-30));
@@ -154,17 +154,17 @@ TEST(ProjectionTest, WorldMatrix) {
 }
 
 TEST(RectTest, EqualsAndContains) {
-    const CRect r(0, 0, 10, 10);
+    const CPixelRect r(0, 0, 10, 10);
     EXPECT_TRUE(r.Contains(9, 9));
     EXPECT_TRUE(r.Contains(0, 0));
     EXPECT_FALSE(r.Contains(10, 5));
     EXPECT_FALSE(r.Contains(5, 10));
     EXPECT_FALSE(r.Contains(-1, 5));
-    EXPECT_FALSE(CRect().Contains(0, 0));
-    EXPECT_TRUE(r.Equals(CRect(0, 0, 10, 10)));
-    EXPECT_FALSE(r.Equals(CRect(0, 0, 10, 11)));
+    EXPECT_FALSE(CPixelRect().Contains(0, 0));
+    EXPECT_TRUE(r.Equals(CPixelRect(0, 0, 10, 10)));
+    EXPECT_FALSE(r.Equals(CPixelRect(0, 0, 10, 11)));
     // Near the int range the right edge does not wrap.
-    EXPECT_TRUE(CRect(2147483600, 0, 100, 1).Contains(2147483647, 0));
+    EXPECT_TRUE(CPixelRect(2147483600, 0, 100, 1).Contains(2147483647, 0));
 }
 
 struct OriginCase {
@@ -206,25 +206,25 @@ TEST(OriginPosModeTest, PlacedEdgeSaturates) {
 }
 
 struct VisibleCase {
-    CRect clip;
+    CPixelRect clip;
     int width, height;
-    CRect want;
+    CPixelRect want;
 };
 
 TEST(VisibleRectTest, Table) {
     const std::vector<VisibleCase> cases = {
-        {CRect(0, 0, 0, 0), 64, 32, CRect(0, 0, 64, 32)},
-        {CRect(5, 5, -3, -3), 64, 32, CRect(0, 0, 64, 32)},  // not set
-        {CRect(10, 5, 100, 100), 64, 32, CRect(10, 5, 54, 27)},
-        {CRect(-8, 0, 20, 20), 64, 32, CRect(0, 0, 20, 20)},
-        {CRect(0, 0, 16, 0), 64, 32, CRect(0, 0, 16, 0)},
-        {CRect(0, 0, 0, 16), 64, 32, CRect(0, 0, 0, 16)},
-        {CRect(4, 4, 8, 8), 64, 32, CRect(4, 4, 8, 8)},
-        {CRect(70, 0, 8, 8), 64, 32, CRect(70, 0, -6, 8)},  // past the right edge: nothing to show
-        {CRect(1, 1, 2147483647, 2147483647), 64, 32, CRect(1, 1, 63, 31)},
+        {CPixelRect(0, 0, 0, 0), 64, 32, CPixelRect(0, 0, 64, 32)},
+        {CPixelRect(5, 5, -3, -3), 64, 32, CPixelRect(0, 0, 64, 32)},  // not set
+        {CPixelRect(10, 5, 100, 100), 64, 32, CPixelRect(10, 5, 54, 27)},
+        {CPixelRect(-8, 0, 20, 20), 64, 32, CPixelRect(0, 0, 20, 20)},
+        {CPixelRect(0, 0, 16, 0), 64, 32, CPixelRect(0, 0, 16, 0)},
+        {CPixelRect(0, 0, 0, 16), 64, 32, CPixelRect(0, 0, 0, 16)},
+        {CPixelRect(4, 4, 8, 8), 64, 32, CPixelRect(4, 4, 8, 8)},
+        {CPixelRect(70, 0, 8, 8), 64, 32, CPixelRect(70, 0, -6, 8)},  // past the right edge: nothing to show
+        {CPixelRect(1, 1, 2147483647, 2147483647), 64, 32, CPixelRect(1, 1, 63, 31)},
     };
     for (const auto& c : cases) {
-        const CRect got = GetVisibleRect(c.clip, c.width, c.height);
+        const CPixelRect got = GetVisibleRect(c.clip, c.width, c.height);
         EXPECT_TRUE(got.Equals(c.want))
             << c.clip.m_x << "," << c.clip.m_y << "," << c.clip.m_width << "," << c.clip.m_height << " -> "
             << got.m_x << "," << got.m_y << "," << got.m_width << "," << got.m_height;
@@ -232,13 +232,13 @@ TEST(VisibleRectTest, Table) {
 }
 
 TEST(VisibleRectTest, SizeFollowsTheSameRule) {
-    const CVisibleSize unset = GetVisibleSize(CRect(), 64.5f, 32.25f);
+    const CVisibleSize unset = GetVisibleSize(CPixelRect(), 64.5f, 32.25f);
     EXPECT_EQ(unset.width, 64.5f);
     EXPECT_EQ(unset.height, 32.25f);
-    const CVisibleSize clipped = GetVisibleSize(CRect(10, 5, 100, 100), 64.7f, 32.2f);
+    const CVisibleSize clipped = GetVisibleSize(CPixelRect(10, 5, 100, 100), 64.7f, 32.2f);
     EXPECT_EQ(clipped.width, 54.0f);  // truncated before the start is taken off
     EXPECT_EQ(clipped.height, 27.0f);
-    const CVisibleSize inside = GetVisibleSize(CRect(-8, 0, 20, 20), 64, 32);
+    const CVisibleSize inside = GetVisibleSize(CPixelRect(-8, 0, 20, 20), 64, 32);
     EXPECT_EQ(inside.width, 20.0f);
     EXPECT_EQ(inside.height, 20.0f);
 }
@@ -301,7 +301,7 @@ TEST(PartsGraphTest, MirrorsColourAndAlpha) {
         }
     }
     {
-        CGraph graph(&library);
+        CPixelLibrary graph(&library);
         graph.CopyMirrorX(dstX, src, 3, 2);
         graph.CopyMirrorY(dstY, src, 3, 2);
         EXPECT_EQ(library.m_releases, 0);
@@ -317,7 +317,7 @@ TEST(PartsGraphTest, MirrorsColourAndAlpha) {
     }
     // Without a library nothing is touched.
     ISurface* untouched = factory->CreateColourAlpha(3, 2, 32);
-    CGraph empty;
+    CPixelLibrary empty;
     empty.CopyMirrorX(untouched, src, 3, 2);
     EXPECT_EQ(untouched->GetPixelAddress(0, 0)[0], 0);
     for (ISurface* s : {src, dstX, dstY, untouched}) {
@@ -330,7 +330,7 @@ TEST(PartsGraphTest, MirrorsColourAndAlpha) {
 TEST(PartsGraphTest, SetGraphReleasesTheOldOne) {
     CountingGraph a;
     CountingGraph b;
-    CGraph graph(&a);
+    CPixelLibrary graph(&a);
     graph.SetGraph(&b);
     EXPECT_EQ(a.m_releases, 1);
     EXPECT_EQ(b.m_releases, 0);

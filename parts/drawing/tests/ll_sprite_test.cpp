@@ -377,15 +377,15 @@ TEST_F(LLSpriteTest, AxisAlignedHitTest) {
     EXPECT_TRUE(h.HitTest(17, 32, true));
 
     // A clip rectangle limits the size and moves the sample.
-    ASSERT_TRUE(h.SetClipRect(CRect(8, 0, 4, 16)));
+    ASSERT_TRUE(h.SetClipRect(CPixelRect(8, 0, 4, 16)));
     EXPECT_TRUE(h.HitTest(13, 20, false));
     EXPECT_FALSE(h.HitTest(14, 20, false));
     EXPECT_FALSE(h.HitTest(10, 30, true));  // samples column 8, row 10: transparent
     // A clip origin near the width puts the sample off the picture: a miss.
-    ASSERT_TRUE(h.SetClipRect(CRect(14, 0, 4, 16)));
+    ASSERT_TRUE(h.SetClipRect(CPixelRect(14, 0, 4, 16)));
     EXPECT_TRUE(h.HitTest(11, 20, true));
     EXPECT_FALSE(h.HitTest(12, 20, true));
-    ASSERT_TRUE(h.SetClipRect(CRect(-3, 0, 4, 16)));
+    ASSERT_TRUE(h.SetClipRect(CPixelRect(-3, 0, 4, 16)));
     EXPECT_FALSE(h.HitTest(10, 20, true));
     EXPECT_TRUE(h.HitTest(13, 20, true));
 }
@@ -428,7 +428,7 @@ Homography Inverse(const Homography& a) {
 TEST_F(LLSpriteTest, QuadHitTestAgreesWithAPlainReference) {
     CLLSprite& h = Handle();
     ASSERT_TRUE(h.SetCG("cg16"));
-    const CProjection projection(800, 600);
+    const CPartCamera projection(800, 600);
     const math::Vector3 corners[4] = {{-16, -16, 0}, {16, -16, 0}, {-16, 16, 0}, {16, 16, 0}};
     const CTexCoord tex[4] = {{0, 0}, {16, 0}, {0, 16}, {16, 16}};
     const math::Matrix model = math::MatrixRotationY(-30.0f);
@@ -472,7 +472,7 @@ TEST_F(LLSpriteTest, QuadHitTestAgreesWithAPlainReference) {
 TEST_F(LLSpriteTest, MirroredAndDegenerateQuadsNeverHit) {
     CLLSprite& h = Handle();
     ASSERT_TRUE(h.SetCG("cg16"));
-    const CProjection projection(800, 600);
+    const CPartCamera projection(800, 600);
     const math::Vector3 corners[4] = {{-16, -16, 0}, {16, -16, 0}, {-16, 16, 0}, {16, 16, 0}};
     const CTexCoord tex[4] = {{0, 0}, {16, 0}, {0, 16}, {16, 16}};
     ASSERT_TRUE(h.SetQuad(corners, tex, 400, 300, math::MatrixRotationY(180.0f), projection));

@@ -149,7 +149,7 @@ protected:
         return out;
     }
 
-    CProjection m_projection{640, 480};
+    CPartCamera m_projection{640, 480};
     CFlatProxyData m_proxy;
     DataPtr m_data;
 };

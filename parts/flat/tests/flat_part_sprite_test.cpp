@@ -96,7 +96,7 @@ protected:
 
     partstest::CRecordingSoundManager m_sounds;
     CFlatEngine m_flat;
-    CProjection m_partProjection{640, 480};
+    CPartCamera m_partProjection{640, 480};
 };
 
 TEST_F(FlatPartSpriteTest, NamesBindAnimationsAndTheSpriteAnswersForThem) {

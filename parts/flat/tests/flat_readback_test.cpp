@@ -76,7 +76,7 @@ protected:
     partstest::CRecordingSoundManager m_sounds;
     CFlatEngine m_flat;
     std::unique_ptr<CFlatSprite, SpriteReleaser> m_sprite;
-    CProjection m_partProjection{kWidth, kHeight};
+    CPartCamera m_partProjection{kWidth, kHeight};
 };
 
 TEST_F(FlatReadbackTest, ThreeLayersMatchThePicturePaintedFromTheirKeys) {

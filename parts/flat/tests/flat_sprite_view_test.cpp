@@ -54,7 +54,7 @@ protected:
         return sprite && sprite->GetSurface() ? sprite->GetSurface()->GetWidth() - 2 : -1;
     }
 
-    CProjection m_projection{640, 480};
+    CPartCamera m_projection{640, 480};
     CFlatProxyData m_proxy;
     std::unique_ptr<CFlatData, Releaser<CFlatData>> m_data;
 };

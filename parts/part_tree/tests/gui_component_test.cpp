@@ -453,7 +453,7 @@ TEST_F(GUIComponentTest, PlainCornersFollowTheOriginMode) {
 TEST_F(GUIComponentTest, TransformedCornersOnlyForRotatableSprites) {
     UseFakePartsView();
     CGUIComponent* part = Part(1);
-    part->GetModel().m_projection = CProjection(640, 480);
+    part->GetModel().m_projection = CPartCamera(640, 480);
     part->GetModel().m_x = 100;
     part->GetModel().m_y = 50;
     Fake(part)->m_width = 40;

@@ -52,7 +52,7 @@ protected:
 
     CSoundManager m_sounds;
     CLLParts* m_parts = new CLLParts(nullptr, nullptr, nullptr, &m_sounds, nullptr);
-    CProjection m_projection{640, 480};
+    CPartCamera m_projection{640, 480};
     CComponentStateValues m_part{m_projection};
 };
 
@@ -262,7 +262,7 @@ public:
 
 struct RepushCase {
     const char* name;
-    void (*change)(CComponentStateValues& part, CProjection& projection);
+    void (*change)(CComponentStateValues& part, CPartCamera& projection);
 };
 
 class LLPartsRepush : public LLPartsTest, public ::testing::WithParamInterface<RepushCase> {};
@@ -292,22 +292,22 @@ TEST_P(LLPartsRepush, SamePushWritesNothingAndAnyChangeWritesAll) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LLPartsRepush,
     ::testing::Values(
-        RepushCase{"Moved", [](CComponentStateValues& p, CProjection&) { p.m_x = 1; }},
-        RepushCase{"MovedDown", [](CComponentStateValues& p, CProjection&) { p.m_y = 2; }},
-        RepushCase{"Origin", [](CComponentStateValues& p, CProjection&) { p.m_originMode = 5; }},
-        RepushCase{"Scaled", [](CComponentStateValues& p, CProjection&) { p.m_scaleY = 2; }},
-        RepushCase{"Turned", [](CComponentStateValues& p, CProjection&) { p.m_rotationX = 10; }},
-        RepushCase{"Alpha", [](CComponentStateValues& p, CProjection&) { p.m_alpha = 254; }},
-        RepushCase{"Filter", [](CComponentStateValues& p, CProjection&) { p.m_drawFilter = 1; }},
-        RepushCase{"AddColor", [](CComponentStateValues& p, CProjection&) { p.m_addColor[2] = 1; }},
-        RepushCase{"ParentAdd", [](CComponentStateValues& p, CProjection&) { p.m_parentAddColor[0] = 9; }},
-        RepushCase{"Multiply", [](CComponentStateValues& p, CProjection&) { p.m_multiplyColor[1] = 0; }},
+        RepushCase{"Moved", [](CComponentStateValues& p, CPartCamera&) { p.m_x = 1; }},
+        RepushCase{"MovedDown", [](CComponentStateValues& p, CPartCamera&) { p.m_y = 2; }},
+        RepushCase{"Origin", [](CComponentStateValues& p, CPartCamera&) { p.m_originMode = 5; }},
+        RepushCase{"Scaled", [](CComponentStateValues& p, CPartCamera&) { p.m_scaleY = 2; }},
+        RepushCase{"Turned", [](CComponentStateValues& p, CPartCamera&) { p.m_rotationX = 10; }},
+        RepushCase{"Alpha", [](CComponentStateValues& p, CPartCamera&) { p.m_alpha = 254; }},
+        RepushCase{"Filter", [](CComponentStateValues& p, CPartCamera&) { p.m_drawFilter = 1; }},
+        RepushCase{"AddColor", [](CComponentStateValues& p, CPartCamera&) { p.m_addColor[2] = 1; }},
+        RepushCase{"ParentAdd", [](CComponentStateValues& p, CPartCamera&) { p.m_parentAddColor[0] = 9; }},
+        RepushCase{"Multiply", [](CComponentStateValues& p, CPartCamera&) { p.m_multiplyColor[1] = 0; }},
         RepushCase{"ParentMultiply",
-                   [](CComponentStateValues& p, CProjection&) { p.m_parentMultiplyColor[2] = 3; }},
-        RepushCase{"Linear", [](CComponentStateValues& p, CProjection&) { p.m_linearFilter = 0; }},
-        RepushCase{"Mipmap", [](CComponentStateValues& p, CProjection&) { p.m_mipmap = true; }},
-        RepushCase{"FieldOfView", [](CComponentStateValues&, CProjection& c) { c.Set(640, 480, 45); }},
-        RepushCase{"Screen", [](CComponentStateValues&, CProjection& c) { c.Set(800, 600, 30); }}),
+                   [](CComponentStateValues& p, CPartCamera&) { p.m_parentMultiplyColor[2] = 3; }},
+        RepushCase{"Linear", [](CComponentStateValues& p, CPartCamera&) { p.m_linearFilter = 0; }},
+        RepushCase{"Mipmap", [](CComponentStateValues& p, CPartCamera&) { p.m_mipmap = true; }},
+        RepushCase{"FieldOfView", [](CComponentStateValues&, CPartCamera& c) { c.Set(640, 480, 45); }},
+        RepushCase{"Screen", [](CComponentStateValues&, CPartCamera& c) { c.Set(800, 600, 30); }}),
     [](const ::testing::TestParamInfo<RepushCase>& info) { return std::string(info.param.name); });
 
 // What happened on the sprite's side is pushed again even when the part's
@@ -576,7 +576,7 @@ TEST_F(LLPartsTest, LoadMakesACGSpriteForAKindOutsideTheTable) {
     fileimage::CFileImageAnalyser reader(image);
     ASSERT_TRUE(m_parts->Load(reader));
     ASSERT_EQ(m_parts->GetSprite(0)->GetKind(), kSpriteKindCG);
-    const CRect& clip = static_cast<CCGSprite*>(m_parts->GetSprite(0))->GetClipRect();
+    const CPixelRect& clip = static_cast<CCGSprite*>(m_parts->GetSprite(0))->GetClipRect();
     EXPECT_EQ(clip.m_x, 1);
     EXPECT_EQ(clip.m_height, 4);
 }

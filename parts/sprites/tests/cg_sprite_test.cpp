@@ -87,7 +87,7 @@ protected:
         SpriteFixture::TearDown();
     }
 
-    CProjection m_projection{640, 480};
+    CPartCamera m_projection{640, 480};
     std::vector<std::unique_ptr<CSprite, void (*)(CSprite*)>> m_sprites;
 };
 
@@ -150,11 +150,11 @@ TEST_F(CGSpriteTest, MissingAndEscapingNamesFailAndKeepThePicture) {
 
 TEST_F(CGSpriteTest, VisibleAreaAndEdgesFollowTheClipRectangle) {
     // One side 0: the whole picture for a CG sprite, nothing for a loop frame.
-    const CRect whole = GetCGVisibleRect(CRect(10, 10, 200, 0), 100, 50);
-    EXPECT_TRUE(whole.Equals(CRect(0, 0, 100, 50)));
-    EXPECT_EQ(GetVisibleRect(CRect(10, 10, 200, 0), 100, 50).m_height, 0);
-    const CRect right = GetCGVisibleRect(CRect(90, 0, 40, 50), 100, 50);
-    EXPECT_TRUE(right.Equals(CRect(90, 0, 10, 50)));
+    const CPixelRect whole = GetCGVisibleRect(CPixelRect(10, 10, 200, 0), 100, 50);
+    EXPECT_TRUE(whole.Equals(CPixelRect(0, 0, 100, 50)));
+    EXPECT_EQ(GetVisibleRect(CPixelRect(10, 10, 200, 0), 100, 50).m_height, 0);
+    const CPixelRect right = GetCGVisibleRect(CPixelRect(90, 0, 40, 50), 100, 50);
+    EXPECT_TRUE(right.Equals(CPixelRect(90, 0, 10, 50)));
 
     CCGSprite* cg = NewCG();
     ASSERT_TRUE(cg->SetCG("c100", 0));
@@ -207,18 +207,18 @@ TEST_F(CGSpriteTest, ASpritePlacedAgainAfterAChangeStandsAsAFreshOne) {
         std::string name;
         std::string cg;
         int mode;
-        CRect clip;
+        CPixelRect clip;
         float scale, rotationZ, x;
     };
-    const CRect none;
+    const CPixelRect none;
     const std::vector<Step> steps = {
         {"first", "c100", 5, none, 1, 0, 300},
         {"moved", "c100", 5, none, 1, 0, 301},
         {"another mode", "c100", 9, none, 1, 0, 301},
-        {"clipped", "c100", 9, CRect(10, 5, 40, 20), 1, 0, 302},
-        {"another picture", "c101", 9, CRect(10, 5, 40, 20), 1, 0, 302},
-        {"turned", "c101", 9, CRect(10, 5, 40, 20), 1, 0.5f, 303},
-        {"turned back", "c101", 9, CRect(10, 5, 40, 20), 1, 0, 303},
+        {"clipped", "c100", 9, CPixelRect(10, 5, 40, 20), 1, 0, 302},
+        {"another picture", "c101", 9, CPixelRect(10, 5, 40, 20), 1, 0, 302},
+        {"turned", "c101", 9, CPixelRect(10, 5, 40, 20), 1, 0.5f, 303},
+        {"turned back", "c101", 9, CPixelRect(10, 5, 40, 20), 1, 0, 303},
         {"scaled", "c101", 2, none, 2, 0, 304},
         {"unscaled", "c101", 2, none, 1, 0, 305},
     };
@@ -332,7 +332,7 @@ TEST_F(CGSpriteTest, OnePushWritesWhatTheSeparateSettersWrite) {
     struct Case {
         const char* name;
         CSpriteState state;
-        CRect clip;
+        CPixelRect clip;
     };
     // At (300, 200), centred, unscaled and unturned; alpha 128, filter 2,
     // add (1, 2, 3), multiply (255, 128, 0), no linear filter, mipmapped.
@@ -342,8 +342,8 @@ TEST_F(CGSpriteTest, OnePushWritesWhatTheSeparateSettersWrite) {
     plain.m_add[2] = 3;
     plain.m_multiply[0] = 255;
     plain.m_multiply[1] = 128;
-    std::vector<Case> cases = {{"plain", plain, CRect()}, {"clipped", plain, CRect(10, 5, 40, 20)}};
-    Case wild{"colours out of range", plain, CRect()};
+    std::vector<Case> cases = {{"plain", plain, CPixelRect()}, {"clipped", plain, CPixelRect(10, 5, 40, 20)}};
+    Case wild{"colours out of range", plain, CPixelRect()};
     wild.state.m_add[0] = -5;
     wild.state.m_add[1] = 300;
     wild.state.m_multiply[0] = -1;
@@ -351,7 +351,7 @@ TEST_F(CGSpriteTest, OnePushWritesWhatTheSeparateSettersWrite) {
     wild.state.m_mipmap = false;
     wild.state.m_linearFilter = 1;
     cases.push_back(wild);
-    Case turned{"scaled and turned", plain, CRect(10, 5, 40, 20)};
+    Case turned{"scaled and turned", plain, CPixelRect(10, 5, 40, 20)};
     turned.state.m_scaleX = 2;
     turned.state.m_rotationZ = 30;
     cases.push_back(turned);

@@ -156,7 +156,7 @@ TEST_F(ConstructionTest, LoadRules) {
     // The loaded steps build the picture when it is first asked for; a
     // negative clip value is not restored.
     EXPECT_TRUE(sprite->HasContent());
-    EXPECT_TRUE(sprite->GetClipRect().Equals(CRect(7, 7, 7, 7)));
+    EXPECT_TRUE(sprite->GetClipRect().Equals(CPixelRect(7, 7, 7, 7)));
     fileimage::CFileImageMaker saved;
     sprite->Save(saved);
     fileimage::CFileImageAnalyser again(saved.GetVector());
@@ -173,7 +173,7 @@ TEST_F(ConstructionTest, LoadRules) {
     sprite->ClearDirty();
     fileimage::CFileImageAnalyser zeros(image.GetVector());
     ASSERT_TRUE(sprite->Load(zeros));
-    EXPECT_TRUE(sprite->GetClipRect().Equals(CRect()));
+    EXPECT_TRUE(sprite->GetClipRect().Equals(CPixelRect()));
     EXPECT_TRUE(sprite->IsDirty());
     sprite->Release();
 }

@@ -60,7 +60,7 @@ Bytes Piece(const std::string& name, std::vector<std::pair<std::string, std::str
 TEST(FlatSpriteWithoutAnimation, AnswersWithSizeZeroAndKeepsClipAndSpeed) {
     CFlatEngine engine;
     FlatSpritePtr flat = NewFlat(&engine);
-    const CProjection projection(640, 480);
+    const CPartCamera projection(640, 480);
     EXPECT_EQ(flat->GetKind(), kSpriteKindFlat);
     EXPECT_EQ(flat->GetSpriteCount(), 0);
     EXPECT_FALSE(flat->HasContent());
@@ -81,7 +81,7 @@ TEST(FlatSpriteWithoutAnimation, AnswersWithSizeZeroAndKeepsClipAndSpeed) {
     flat->SetClipRect(1, 1, -1, 1);
     EXPECT_FALSE(flat->IsDirty());
     flat->SetClipRect(1, 2, 3, 4);
-    EXPECT_TRUE(flat->GetClipRect().Equals(CRect(1, 2, 3, 4)));
+    EXPECT_TRUE(flat->GetClipRect().Equals(CPixelRect(1, 2, 3, 4)));
 }
 
 TEST(FlatSpriteWithoutAnimation, AnAnimationThatCannotLoadLeavesTheNameAlone) {

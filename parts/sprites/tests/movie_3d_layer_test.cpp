@@ -191,7 +191,7 @@ TEST_F(TargetSpriteTest, BothKindsSitAtThePartPositionOnlyAndNeverHit) {
     ASSERT_TRUE(movie->Create(20, 10, 1, 1, 1));
     C3DLayerSprite* layer = MakeLayer();
     ASSERT_TRUE(layer->CreatePlugin());
-    const CProjection projection(640, 480);
+    const CPartCamera projection(640, 480);
     for (CSprite* s : std::vector<CSprite*>{movie, layer}) {
         s->UpdateTransform(100.5f, 20.0f, 5, 2.0f, 2.0f, 10.0f, 20.0f, 30.0f, projection);
         chipmunk::CSprite* sprite = EngineSprite(s);

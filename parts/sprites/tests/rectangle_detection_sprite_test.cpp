@@ -14,7 +14,7 @@ using namespace partsengine;
 
 struct HitCase {
     int originMode;
-    CRect clip;
+    CPixelRect clip;
     int px, py;
     bool hit;
 };
@@ -28,7 +28,7 @@ TEST_P(RectangleAreaTest, AlignedHit) {
     ASSERT_NE(sprite, nullptr);
     ASSERT_EQ(sprite->GetKind(), kSpriteKindRectangleDetection);
     auto* area = static_cast<CRectangleDetectionSprite*>(sprite);
-    CProjection projection(640, 480);
+    CPartCamera projection(640, 480);
     EXPECT_FALSE(area->HitTest(10, 20, 10, 20, 1, 1, 1, 0, 0, 0, projection, false));  // 0 x 0 when new
     area->SetRectangle(100, 50);
     area->SetClipRect(c.clip.m_x, c.clip.m_y, c.clip.m_width, c.clip.m_height);
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RectangleAreaTest,
 TEST(RectangleAreaTest, PositionBeyondTheIntRangeSaturates) {
     CSprite* sprite = CreateSprite(kSpriteKindRectangleDetection, CSpriteServices{});
     auto* area = static_cast<CRectangleDetectionSprite*>(sprite);
-    CProjection projection(640, 480);
+    CPartCamera projection(640, 480);
     area->SetRectangle(100, 50);
     EXPECT_TRUE(area->HitTest(INT_MAX, 0, 3.0e9f, 0, 1, 1, 1, 0, 0, 0, projection, true));
     EXPECT_FALSE(area->HitTest(INT_MIN, 0, 3.0e9f, 0, 1, 1, 1, 0, 0, 0, projection, true));

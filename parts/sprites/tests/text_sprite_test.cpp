@@ -81,7 +81,7 @@ TEST_F(TextSpriteTest, NewSpriteIsEmpty) {
     EXPECT_TRUE(text.IsDirty());
     EXPECT_FALSE(text.HasContent());
     Place(text, 12.7f, 30.2f);
-    EXPECT_TRUE(text.GetBox().Equals(CRect(12, 30, 0, 0)));
+    EXPECT_TRUE(text.GetBox().Equals(CPixelRect(12, 30, 0, 0)));
     EXPECT_EQ(text.GetWidth(), 0);
     EXPECT_EQ(text.GetHeight(), 0);
     EXPECT_FALSE(text.IsRotatable());
@@ -144,7 +144,7 @@ TEST_F(TextSpriteTest, LayoutRowsFromTheRecords) {
     EXPECT_EQ(Glyph(text, 2, 1).m_x, 27.5f);
     EXPECT_EQ(text.GetWidth(), 25);
     EXPECT_EQ(text.GetHeight(), 36);
-    EXPECT_TRUE(text.GetBox().Equals(CRect(10, 20, 25, 36)));
+    EXPECT_TRUE(text.GetBox().Equals(CPixelRect(10, 20, 25, 36)));
     // Origin mode 9 puts the right-bottom corner at the point.
     Place(text, 100.0f, 100.0f, 9);
     EXPECT_EQ(Glyph(text, 0, 0).m_x, 75.0f);
@@ -230,7 +230,7 @@ TEST_F(TextSpriteTest, ClipWindowShowsTheSecondRowAtThePosition) {
     EXPECT_EQ(c.m_y, 90.0f);
     EXPECT_EQ(c.m_clipRect.m_y, 107);
     EXPECT_EQ(c.m_clipRect.m_width, 1);
-    EXPECT_TRUE(text.GetBox().Equals(CRect(100, 50, 16, 20)));
+    EXPECT_TRUE(text.GetBox().Equals(CPixelRect(100, 50, 16, 20)));
     EXPECT_EQ(text.GetWidth(), 16);
     EXPECT_EQ(text.GetHeight(), 20);
     // Negative values are refused; the same rectangle changes nothing.
@@ -238,7 +238,7 @@ TEST_F(TextSpriteTest, ClipWindowShowsTheSecondRowAtThePosition) {
     text.SetClipRect(0, -1, 10, 10);
     text.SetClipRect(0, 20, 100, 20);
     EXPECT_FALSE(text.IsDirty());
-    EXPECT_TRUE(text.GetClipRect().Equals(CRect(0, 20, 100, 20)));
+    EXPECT_TRUE(text.GetClipRect().Equals(CPixelRect(0, 20, 100, 20)));
 }
 
 TEST_F(TextSpriteTest, ClipWindowCutsAGlyphAcrossItsEdge) {

@@ -25,7 +25,7 @@ using partsengine::testsupport_parts::CRecordingSprite;
 class CHitSprite : public CRecordingSprite {
 public:
     CHitSprite(bool content, bool hit) : CRecordingSprite(kSpriteKindCG, content), m_hit(hit) {}
-    bool HitTest(int, int, float, float, int, float, float, float, float, float, const CProjection&,
+    bool HitTest(int, int, float, float, int, float, float, float, float, float, const CPartCamera&,
                  bool) override {
         return m_hit;
     }
@@ -268,7 +268,7 @@ TEST_F(PartsViewTest, SlotAccessorsMakeTheirKindAndKeepToStatesZeroToThree) {
     EXPECT_EQ(numeral->GetMode(), 0);
     EXPECT_EQ(view->GetNumeralCGName(1), "num%02d");
     EXPECT_TRUE(view->SetNumeralRect(1, 1, 2, 3, 4));
-    EXPECT_TRUE(numeral->GetClipRect().Equals(CRect(1, 2, 3, 4)));
+    EXPECT_TRUE(numeral->GetClipRect().Equals(CPixelRect(1, 2, 3, 4)));
     EXPECT_EQ(slots->GetSprite(1), numeral);
 
     // The hit-area CG name turns the slot into a CG hit area.

@@ -389,8 +389,8 @@ protected:
     partstest::CScriptedHostInput m_host;
     CGUIMessageList m_messages;
     CSoundManager m_sounds;
-    partsengine::CSurfaceFactory m_factory;
-    partsengine::CGraph m_graph;
+    partsengine::CSurfaceSource m_factory;
+    partsengine::CPixelLibrary m_graph;
     CSpriteEngineWrapper m_engine;
     std::unique_ptr<CGUIControllerStack> m_stack;
 };

@@ -179,8 +179,8 @@ public:
     CRecordingMethod m_method;
     CGUIMessageList m_messages;
     CSoundManager m_sounds;
-    partsengine::CSurfaceFactory m_factory;
-    partsengine::CGraph m_graph;
+    partsengine::CSurfaceSource m_factory;
+    partsengine::CPixelLibrary m_graph;
     CSpriteEngineWrapper m_engine;
     std::unique_ptr<CGUIControllerStack> m_stack;
     CGUITextBoxView* m_box = nullptr;
