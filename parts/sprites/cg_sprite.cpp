@@ -9,7 +9,7 @@
 #include "foundation/gui/user_notice.h"
 #include "graphics/cgmanager/cg_manager.h"
 #include "graphics/chipmunk/sprite.h"
-#include "parts/sprites/save_folder_setting.h"
+#include "parts/sprites/save_folder_name.h"
 #include "parts/sprites/save_root.h"
 #include "parts/motions/motion_walk.h"
 #include "parts/drawing/origin_pos_mode.h"

@@ -4,7 +4,7 @@
 #include "foundation/contracts/kolmx_path_interface.h"
 #include "foundation/contracts/surface_interface.h"
 #include "graphics/surface_factory.h"
-#include "parts/sprites/save_folder_setting.h"
+#include "parts/sprites/save_folder_name.h"
 #include "parts/sprites/save_root.h"
 #include "parts/drawing/surface_source.h"
 #include "testing/test_main_system.h"

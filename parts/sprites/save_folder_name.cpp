@@ -1,4 +1,4 @@
-#include "parts/sprites/save_folder_setting.h"
+#include "parts/sprites/save_folder_name.h"
 
 #include "foundation/app.h"
 #include "foundation/contracts/kolm0_ini_interface.h"
