@@ -94,7 +94,7 @@ bool CCGSprite::LoadPicture(const std::string& name, int transform) {
         // A save-folder name comes from a script or a save image: it must
         // stay inside the save folder.
         const std::string folder =
-            CSaveRoot().GetSaveRootFolder() + common::AppendBackslash(CSaveFolderSetting().GetSaveFolderName());
+            CSaveRoot().GetSaveRootFolder() + common::AppendBackslash(CSaveFolderName().GetSaveFolderName());
         std::string path;
         if (!filesystem::JoinInsideFolder(folder, name.substr(m_savePrefix.size()), path) ||
             !filesystem::FileExists(path)) {

@@ -6,7 +6,7 @@
 
 namespace partsengine {
 
-std::string CSaveFolderSetting::GetSaveFolderName() const {
+std::string CSaveFolderName::GetSaveFolderName() const {
     IMainSystem* mainSystem = mainsystem::GetMainSystem();
     if (!mainSystem) {
         return {};

@@ -6,9 +6,9 @@ namespace partsengine {
 
 // The start-up settings the part sprites read, asked of the main system on
 // every call.
-class CSaveFolderSetting {
+class CSaveFolderName {
 public:
-    virtual ~CSaveFolderSetting() = default;
+    virtual ~CSaveFolderName() = default;
 
     // The save-folder setting (Shift-JIS); empty without a main system or
     // without the settings interface.

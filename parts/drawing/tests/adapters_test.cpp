@@ -58,7 +58,7 @@ TEST(SurfaceFactoryAdapterTest, ForwardsAndOwnsItsReference) {
 
 TEST(SettingsAdapterTest, SaveFolderAndRootFromTheMainSystem) {
     mainsystem::Destroy();
-    EXPECT_EQ(CSaveFolderSetting().GetSaveFolderName(), "");
+    EXPECT_EQ(CSaveFolderName().GetSaveFolderName(), "");
     EXPECT_EQ(CSaveRoot().GetSaveRootFolder(), "");
 
     testsupport::CTestMainSystem system;
@@ -66,14 +66,14 @@ TEST(SettingsAdapterTest, SaveFolderAndRootFromTheMainSystem) {
     system.m_saveRoot = "C:\\Game\\";
     ASSERT_TRUE(mainsystem::Create());
     ASSERT_TRUE(mainsystem::Register(&system));
-    EXPECT_EQ(CSaveFolderSetting().GetSaveFolderName(), "MySaves");
+    EXPECT_EQ(CSaveFolderName().GetSaveFolderName(), "MySaves");
     EXPECT_EQ(CSaveRoot().GetSaveRootFolder(), "C:\\Game\\");
     // Asked on every call: a changed setting shows at once.
     system.m_saveFolder = "Other";
-    EXPECT_EQ(CSaveFolderSetting().GetSaveFolderName(), "Other");
+    EXPECT_EQ(CSaveFolderName().GetSaveFolderName(), "Other");
 
     system.m_missing = {mainsystem::kIID_IKolm0Ini2, mainsystem::kIID_IKolmxPath};
-    EXPECT_EQ(CSaveFolderSetting().GetSaveFolderName(), "");
+    EXPECT_EQ(CSaveFolderName().GetSaveFolderName(), "");
     EXPECT_EQ(CSaveRoot().GetSaveRootFolder(), "");
     mainsystem::Destroy();
 }
