@@ -6,8 +6,8 @@
 #include "app/seal_engine_host.h"
 #include "engine3d/library/seal_engine_library.h"
 #include "engine3d/scene/seal_engine_module.h"
-#include "parts/3d_plugin_host.h"
-#include "parts/main_system_input.h"
+#include "parts/sprites/3d_plugin_host.h"
+#include "parts/part_tree/main_system_input.h"
 #include "sound/trel_sound_wave_bank.h"
 
 #include "data_files/exstore/main_ex_file.h"

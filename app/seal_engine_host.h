@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parts/3d_plugin_host.h"
+#include "parts/sprites/3d_plugin_host.h"
 
 namespace app {
 

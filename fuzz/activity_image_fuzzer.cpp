@@ -9,8 +9,8 @@
 #include "foundation/files/file_image_analyser.h"
 #include "foundation/files/file_image_maker.h"
 #include "fuzz/fuzz_support.h"
-#include "parts/activity_data_list.h"
-#include "parts/activity_part_store.h"
+#include "parts/activities/activity_data_list.h"
+#include "parts/activities/activity_part_store.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/tests/list_part_store.h"
 

@@ -9,7 +9,7 @@
 #include "fuzz/fuzz_support.h"
 #include "parts/engine_state_image.h"
 #include "parts/gui_engine.h"
-#include "parts/script_array_image.h"
+#include "parts/storage/script_array_image.h"
 #include "parts/tests/gui_fixture.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

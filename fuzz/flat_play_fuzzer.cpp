@@ -34,13 +34,13 @@
 #include "parts/flat/flat_engine.h"
 #include "parts/flat/flat_layer_data.h"
 #include "parts/flat/flat_layer_view.h"
-#include "parts/flat/flat_sprite.h"
+#include "parts/sprites/flat_sprite.h"
 #include "parts/flat/flat_time_line_data.h"
 #include "parts/flat/flat_view.h"
-#include "parts/graph.h"
-#include "parts/projection.h"
-#include "parts/sprite_engine_wrapper.h"
-#include "parts/surface_factory.h"
+#include "parts/drawing/pixel_library.h"
+#include "parts/drawing/part_camera.h"
+#include "parts/drawing/sprite_engine_wrapper.h"
+#include "parts/drawing/surface_source.h"
 #include "parts/tests/recording_sound_manager.h"
 #include "parts/tests/sprite_engine_start.h"
 #include "testing/test_main_system.h"
@@ -64,8 +64,8 @@ volatile std::int64_t g_sink = 0;
 
 struct Services {
     partsengine::CSpriteEngineWrapper engine;
-    partsengine::CSurfaceFactory factory;
-    partsengine::CGraph graph;
+    partsengine::CSurfaceSource factory;
+    partsengine::CPixelLibrary graph;
     partstest::CRecordingSoundManager sounds;
 };
 
@@ -124,7 +124,7 @@ bool FitSpriteBudget(partsengine::CFlatData& data) {
 }
 
 void Play(partsengine::CFlatSprite& sprite) {
-    const partsengine::CProjection projection(640, 480);
+    const partsengine::CPartCamera projection(640, 480);
     partsengine::CFlatView* view = sprite.GetView();
     std::int64_t steps = 0;
     for (int i = 0; i < 300; ++i) {

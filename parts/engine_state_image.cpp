@@ -2,9 +2,9 @@
 
 #include "foundation/files/file_image_analyser.h"
 #include "foundation/files/file_image_maker.h"
-#include "parts/gui_component.h"
+#include "parts/part_tree/gui_component.h"
 #include "parts/gui_engine.h"
-#include "parts/script_array_image.h"
+#include "parts/storage/script_array_image.h"
 
 namespace partsengine {
 

@@ -14,12 +14,12 @@
 #include "graphics/graph_interface.h"
 #include "graphics/surface_factory.h"
 #include "foundation/contracts/main_system_interfaces.h"
-#include "parts/gui_component.h"
-#include "parts/gui_controller.h"
-#include "parts/gui_view.h"
-#include "parts/host_input.h"
-#include "parts/ll_sprite.h"
-#include "parts/script_library/message_operations.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_controller.h"
+#include "parts/part_tree/gui_view.h"
+#include "parts/part_tree/host_input.h"
+#include "parts/drawing/ll_sprite.h"
+#include "parts/part_tree/gui_message_readers.h"
 
 namespace partsengine {
 

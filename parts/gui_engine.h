@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "parts/activity_data_list.h"
-#include "parts/activity_engine.h"
-#include "parts/activity_part_store.h"
+#include "parts/activities/activity_data_list.h"
+#include "parts/activities/activity_engine.h"
+#include "parts/activities/activity_part_store.h"
 #include "parts/flat/flat_engine.h"
-#include "parts/graph.h"
-#include "parts/gui_controller_stack.h"
-#include "parts/gui_message_list.h"
-#include "parts/motion_data_int_list.h"
-#include "parts/motion_sound_list.h"
-#include "parts/sound_manager.h"
-#include "parts/sprite_engine_wrapper.h"
-#include "parts/surface_factory.h"
+#include "parts/drawing/pixel_library.h"
+#include "parts/part_tree/gui_controller_stack.h"
+#include "parts/part_tree/gui_message_list.h"
+#include "parts/motions/motion_data_int_list.h"
+#include "parts/motions/motion_sound_list.h"
+#include "parts/sounds/sound_manager.h"
+#include "parts/drawing/sprite_engine_wrapper.h"
+#include "parts/drawing/surface_source.h"
 
 class IVMArray;
 
@@ -94,8 +94,8 @@ public:
     CGUIControllerStack& GetStack() { return m_stack; }
     CSoundManager& GetSoundManager() { return m_soundManager; }
     CSpriteEngineWrapper& GetSpriteEngine() { return m_spriteEngine; }
-    CSurfaceFactory& GetSurfaceFactory() { return m_surfaceFactory; }
-    CGraph& GetGraph() { return m_graph; }
+    CSurfaceSource& GetSurfaceFactory() { return m_surfaceFactory; }
+    CPixelLibrary& GetGraph() { return m_graph; }
     CActivityEngine& GetActivityEngine() { return m_activityEngine; }
 
     // ---- Whole-state image (engine_state_image.h packs it into script arrays) ----
@@ -159,8 +159,8 @@ private:
     CSpriteEngineWrapper m_spriteEngine;
     CFlatEngine m_flatEngine;
     CActivityEngine m_activityEngine;
-    CSurfaceFactory m_surfaceFactory;
-    CGraph m_graph;
+    CSurfaceSource m_surfaceFactory;
+    CPixelLibrary m_graph;
     CSoundManager m_soundManager;
     // Named activities; the whole-state image keeps their names only.
     CActivityDataList m_activityList;

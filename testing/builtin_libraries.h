@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/contracts/main_system_interface.h"
-#include "parts/main_system_input.h"
+#include "parts/part_tree/main_system_input.h"
 
 // The built-in script libraries that exist so far ("MainEXFile",
 // "QPKFactory", "DrawPluginManager", "CGManager", "ChipmunkSpriteEngine"; "KiwiSoundEngine" binds without

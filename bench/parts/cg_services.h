@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "parts/sound_manager.h"
+#include "parts/sounds/sound_manager.h"
 #include "parts/tests/sprite_engine_start.h"
 #include "parts/tests/sprite_fixture.h"
 
@@ -18,7 +18,7 @@ inline constexpr const char* kCGName = "part16";
 
 // True when the archive was written and opened and the CG manager started.
 inline bool MakeCGServices(::testsupport::TempFolder& folder, const std::string& archive, IMainSystem* system,
-                           partsengine::CSurfaceFactory& factoryWrapper, partsengine::CGraph& graphWrapper) {
+                           partsengine::CSurfaceSource& factoryWrapper, partsengine::CPixelLibrary& graphWrapper) {
     mainsystem::Create();
     mainsystem::Register(system);
     graph::Create();

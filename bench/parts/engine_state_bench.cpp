@@ -14,7 +14,7 @@
 #include "foundation/files/file_image_analyser.h"
 #include "foundation/files/file_image_maker.h"
 #include "parts/gui_engine.h"
-#include "parts/script_array_image.h"
+#include "parts/storage/script_array_image.h"
 #include "parts/tests/gui_fixture.h"
 
 namespace {

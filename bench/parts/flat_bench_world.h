@@ -23,11 +23,11 @@
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "parts/flat/flat_engine.h"
-#include "parts/flat/flat_sprite.h"
-#include "parts/graph.h"
-#include "parts/projection.h"
-#include "parts/sprite_engine_wrapper.h"
-#include "parts/surface_factory.h"
+#include "parts/sprites/flat_sprite.h"
+#include "parts/drawing/pixel_library.h"
+#include "parts/drawing/part_camera.h"
+#include "parts/drawing/sprite_engine_wrapper.h"
+#include "parts/drawing/surface_source.h"
 #include "parts/tests/recording_sound_manager.h"
 #include "parts/tests/sprite_engine_start.h"
 #include "platform/file/host_path.h"
@@ -131,11 +131,11 @@ struct World {
     Engines engines;
     std::string folder;
     partsengine::CSpriteEngineWrapper engine;
-    partsengine::CSurfaceFactory factory;
-    partsengine::CGraph graphs;
+    partsengine::CSurfaceSource factory;
+    partsengine::CPixelLibrary graphs;
     partstest::CRecordingSoundManager sounds;
     partsengine::CFlatEngine flat;
-    partsengine::CProjection projection{1280, 720};
+    partsengine::CPartCamera projection{1280, 720};
     int depth = 10;
 };
 

@@ -48,13 +48,13 @@
 #include "parts/flat/flat_engine.h"
 #include "parts/flat/flat_layer_view.h"
 #include "parts/flat/flat_particle_math.h"
-#include "parts/flat/flat_sprite.h"
+#include "parts/sprites/flat_sprite.h"
 #include "parts/flat/flat_view.h"
-#include "parts/graph.h"
-#include "parts/projection.h"
-#include "parts/sprite_engine_wrapper.h"
-#include "parts/sprite_geometry.h"
-#include "parts/surface_factory.h"
+#include "parts/drawing/pixel_library.h"
+#include "parts/drawing/part_camera.h"
+#include "parts/drawing/sprite_engine_wrapper.h"
+#include "parts/drawing/sprite_geometry.h"
+#include "parts/drawing/surface_source.h"
 #include "parts/tests/recording_sound_manager.h"
 #include "platform/file/host_path.h"
 #include "bench/parts/flat_bench_world.h"
@@ -265,7 +265,7 @@ void Particles(benchmark::State& state, bool curved) {
                 at = {p.start.x + p.velocity.x * static_cast<float>(age),
                       p.start.y + p.velocity.y * static_cast<float>(age), 0.0f};
             }
-            const math::Matrix placed = partsengine::CProjection::MakeWorldMatrix(
+            const math::Matrix placed = partsengine::CPartCamera::MakeWorldMatrix(
                 &world.projection, at.x, at.y, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
             math::Vector4 clip[4];
             partsengine::ProjectQuadToClip(placed, corners, 0.0f, 0.0f, world.projection, clip);

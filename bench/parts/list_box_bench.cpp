@@ -20,18 +20,18 @@
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
-#include "parts/graph.h"
-#include "parts/gui_component.h"
-#include "parts/gui_controller_stack.h"
-#include "parts/gui_message_list.h"
-#include "parts/gui_view_factory.h"
-#include "parts/ll_parts.h"
+#include "parts/drawing/pixel_library.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_controller_stack.h"
+#include "parts/part_tree/gui_message_list.h"
+#include "parts/part_tree/gui_view_factory.h"
+#include "parts/part_tree/ll_parts.h"
 #include "parts/script_library/parts_engine_library.h"
-#include "parts/sound_manager.h"
-#include "parts/sprite_engine_wrapper.h"
-#include "parts/surface_factory.h"
+#include "parts/sounds/sound_manager.h"
+#include "parts/drawing/sprite_engine_wrapper.h"
+#include "parts/drawing/surface_source.h"
 #include "parts/tests/sprite_engine_start.h"
-#include "parts/text_sprite.h"
+#include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_list_box_view.h"
 #include "parts/widgets/gui_parts_view.h"
@@ -92,8 +92,8 @@ struct CScene {
 
     CGUIMessageList m_messages;
     CSoundManager m_sounds;
-    partsengine::CSurfaceFactory m_factory;
-    partsengine::CGraph m_graph;
+    partsengine::CSurfaceSource m_factory;
+    partsengine::CPixelLibrary m_graph;
     CSpriteEngineWrapper m_wrapper;
     std::unique_ptr<CGUIControllerStack> m_stack;
 };

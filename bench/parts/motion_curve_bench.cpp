@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "data_files/exstore/main_ex_file.h"
-#include "parts/motion_data_float_list.h"
+#include "parts/motions/motion_data_float_list.h"
 #include "platform/file/host_path.h"
 #include "testing/ex_compiled_writer.h"
 

@@ -14,13 +14,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "parts/gui_component.h"
-#include "parts/gui_controller.h"
-#include "parts/gui_controller_stack.h"
-#include "parts/gui_message_list.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_controller.h"
+#include "parts/part_tree/gui_controller_stack.h"
+#include "parts/part_tree/gui_message_list.h"
 #include "parts/script_library/part_state_operations.h"
 #include "parts/script_library/parts_engine_library.h"
-#include "parts/sound_manager.h"
+#include "parts/sounds/sound_manager.h"
 #include "parts/widgets/gui_parts_view.h"
 
 namespace {

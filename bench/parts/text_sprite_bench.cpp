@@ -18,11 +18,11 @@
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
-#include "parts/graph.h"
-#include "parts/projection.h"
-#include "parts/sjis_text.h"
-#include "parts/sprite_engine_wrapper.h"
-#include "parts/text_sprite.h"
+#include "parts/drawing/pixel_library.h"
+#include "parts/drawing/part_camera.h"
+#include "parts/sprites/sjis_text.h"
+#include "parts/drawing/sprite_engine_wrapper.h"
+#include "parts/sprites/text_sprite.h"
 
 namespace {
 
@@ -48,11 +48,11 @@ struct CEngine {
         graph::Destroy();
     }
     partsengine::CSpriteEngineWrapper m_wrapper;
-    partsengine::CGraph m_graph;
+    partsengine::CPixelLibrary m_graph;
 };
 
 CEngine* g_engine = nullptr;
-partsengine::CProjection g_projection(640, 480);
+partsengine::CPartCamera g_projection(640, 480);
 
 std::string Message() {
     std::string text;

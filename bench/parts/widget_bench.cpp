@@ -18,13 +18,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "parts/cg_sprite.h"
-#include "parts/gui_component.h"
-#include "parts/gui_controller_stack.h"
-#include "parts/gui_message_list.h"
-#include "parts/gui_view_factory.h"
-#include "parts/ll_parts.h"
-#include "parts/sound_manager.h"
+#include "parts/sprites/cg_sprite.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_controller_stack.h"
+#include "parts/part_tree/gui_message_list.h"
+#include "parts/part_tree/gui_view_factory.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/sounds/sound_manager.h"
 #include "parts/tests/sprite_engine_start.h"
 #include "parts/tests/sprite_fixture.h"
 #include "parts/widgets/gui_button_view.h"
@@ -104,8 +104,8 @@ public:
     ::testsupport::TempFolder m_folder{"veltorun-widget-bench"};
     testsupport_parts::CPartsMainSystem m_system;
     CSpriteEngineWrapper m_engine;
-    CSurfaceFactory m_factory;
-    CGraph m_graph;
+    CSurfaceSource m_factory;
+    CPixelLibrary m_graph;
 
 private:
     bool m_ready = false;

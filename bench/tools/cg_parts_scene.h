@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "bench/parts/cg_services.h"
-#include "parts/cg_sprite.h"
-#include "parts/gui_component.h"
+#include "parts/sprites/cg_sprite.h"
+#include "parts/part_tree/gui_component.h"
 #include "parts/gui_engine.h"
-#include "parts/ll_parts.h"
-#include "parts/sound_manager.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/sounds/sound_manager.h"
 #include "parts/tests/sprite_fixture.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "platform/window/window.h"
@@ -67,8 +67,8 @@ public:
     ::testsupport::TempFolder m_folder;
     partsengine::testsupport_parts::CPartsMainSystem m_system;
     partsengine::CSpriteEngineWrapper m_engine;
-    partsengine::CSurfaceFactory m_factory;
-    partsengine::CGraph m_graph;
+    partsengine::CSurfaceSource m_factory;
+    partsengine::CPixelLibrary m_graph;
     partsengine::CSoundManager m_sounds;
 
 private:

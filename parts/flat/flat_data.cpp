@@ -19,7 +19,7 @@
 #include "parts/flat/flat_stop_motion_data.h"
 #include "parts/flat/flat_text.h"
 #include "parts/flat/flat_time_line_data.h"
-#include "parts/script_array_image.h"
+#include "parts/storage/script_array_image.h"
 
 namespace partsengine {
 

@@ -7,7 +7,7 @@
 #include "foundation/text/path_functions.h"
 #include "foundation/text/sjis_literal.h"
 #include "parts/flat/flat_data.h"
-#include "parts/game_archive.h"
+#include "parts/storage/game_archive.h"
 
 namespace partsengine {
 

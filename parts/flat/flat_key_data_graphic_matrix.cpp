@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "parts/flat/flat_key_data_graphic.h"
-#include "parts/projection.h"
+#include "parts/drawing/part_camera.h"
 
 namespace partsengine {
 
@@ -40,7 +40,7 @@ math::Matrix Identity() {
 
 }  // namespace
 
-CFlatKeyDataGraphicMatrix::CFlatKeyDataGraphicMatrix(const CProjection* projection)
+CFlatKeyDataGraphicMatrix::CFlatKeyDataGraphicMatrix(const CPartCamera* projection)
     : m_projection(projection), m_transform(Identity()) {}
 
 void CFlatKeyDataGraphicMatrix::Combine(CFlatKeyDataGraphicMatrix& s, const CFlatKeyDataGraphic& k) {
@@ -66,11 +66,11 @@ void CFlatKeyDataGraphicMatrix::Combine(CFlatKeyDataGraphicMatrix& s, const CFla
     if (k.m_originX != 0 || k.m_originY != 0) {
         math::MatrixMultiplyInPlace(
             &local,
-            CProjection::MakeWorldMatrix(s.m_projection, -static_cast<float>(k.m_originX),
+            CPartCamera::MakeWorldMatrix(s.m_projection, -static_cast<float>(k.m_originX),
                                          -static_cast<float>(k.m_originY), 1.0f, 1.0f, 0.0f, 0.0f, 0.0f));
     }
     math::MatrixMultiplyInPlace(
-        &local, CProjection::MakeWorldMatrix(s.m_projection, k.m_x, k.m_y, k.m_scaleX, k.m_scaleY,
+        &local, CPartCamera::MakeWorldMatrix(s.m_projection, k.m_x, k.m_y, k.m_scaleX, k.m_scaleY,
                                              k.m_rotationX, k.m_rotationY, k.m_rotationZ));
     math::MatrixMultiply(local, s.m_transform, &s.m_transform);
 

@@ -7,14 +7,14 @@
 namespace partsengine {
 
 class CFlatKeyDataGraphic;
-class CProjection;
+class CPartCamera;
 
 // The render state a Flat layer view hands down the layer tree: every
 // level's key folded into one transform, colour, alpha, filter, clip and
 // flip parity. Copied whole from parent to child.
 class CFlatKeyDataGraphicMatrix {
 public:
-    explicit CFlatKeyDataGraphicMatrix(const CProjection* projection);
+    explicit CFlatKeyDataGraphicMatrix(const CPartCamera* projection);
     virtual ~CFlatKeyDataGraphicMatrix() = default;
     CFlatKeyDataGraphicMatrix(const CFlatKeyDataGraphicMatrix&) = default;
     CFlatKeyDataGraphicMatrix& operator=(const CFlatKeyDataGraphicMatrix&) = default;
@@ -27,7 +27,7 @@ public:
     // sums are taken in 64 bits and saturate.
     static void Combine(CFlatKeyDataGraphicMatrix& state, const CFlatKeyDataGraphic& key);
 
-    const CProjection* m_projection;
+    const CPartCamera* m_projection;
     math::Matrix m_transform{};
     int m_clipX = 0;
     int m_clipY = 0;

@@ -10,7 +10,7 @@
 #include "parts/flat/flat_sprite_view.h"
 #include "parts/flat/flat_stop_motion_data.h"
 #include "parts/flat/flat_time_line_data.h"
-#include "parts/ll_sprite.h"
+#include "parts/drawing/ll_sprite.h"
 
 namespace partsengine {
 

@@ -5,8 +5,8 @@
 #include "parts/flat/flat_key_data_sound.h"
 #include "parts/flat/flat_layer_data.h"
 #include "parts/flat/flat_proxy_data.h"
-#include "parts/sound.h"
-#include "parts/sound_manager.h"
+#include "parts/sounds/sound.h"
+#include "parts/sounds/sound_manager.h"
 
 namespace partsengine {
 

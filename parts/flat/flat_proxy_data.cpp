@@ -3,8 +3,8 @@
 #include "foundation/contracts/surface_interface.h"
 #include "graphics/cgmanager/cg_manager.h"
 #include "parts/flat/flat_text.h"
-#include "parts/sound.h"
-#include "parts/sound_manager.h"
+#include "parts/sounds/sound.h"
+#include "parts/sounds/sound_manager.h"
 
 namespace partsengine {
 

@@ -11,13 +11,13 @@
 #include "parts/flat/flat_key_data_graphic_matrix.h"
 #include "parts/flat/flat_prefetch.h"
 #include "parts/flat/flat_proxy_data.h"
-#include "parts/ll_sprite.h"
-#include "parts/projection.h"
+#include "parts/drawing/ll_sprite.h"
+#include "parts/drawing/part_camera.h"
 
 namespace partsengine {
 
-CFlatSpriteView::CFlatSpriteView(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph,
-                                 const CProjection* projection, CFlatProxyData* proxy)
+CFlatSpriteView::CFlatSpriteView(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph,
+                                 const CPartCamera* projection, CFlatProxyData* proxy)
     : m_engine(engine), m_factory(factory), m_graph(graph), m_projection(projection), m_proxy(proxy) {}
 
 CFlatSpriteView::~CFlatSpriteView() {

@@ -11,11 +11,11 @@ namespace partsengine {
 class CFlatData;
 class CFlatKeyDataGraphicMatrix;
 class CFlatProxyData;
-class CGraph;
+class CPixelLibrary;
 class CLLSprite;
-class CProjection;
+class CPartCamera;
 class CSpriteEngineWrapper;
-class CSurfaceFactory;
+class CSurfaceSource;
 
 // The low-level sprites of one image, or of the images of one stop-motion
 // sequence, and the choice of the one a frame shows.
@@ -28,8 +28,8 @@ public:
 
     // The services and the projection are borrowed; so is the proxy data,
     // which may be null.
-    CFlatSpriteView(CSpriteEngineWrapper* engine, CSurfaceFactory* factory, CGraph* graph,
-                    const CProjection* projection, CFlatProxyData* proxy);
+    CFlatSpriteView(CSpriteEngineWrapper* engine, CSurfaceSource* factory, CPixelLibrary* graph,
+                    const CPartCamera* projection, CFlatProxyData* proxy);
 
     // Mode 3: one sprite of the named image. Other modes: the named image,
     // then "<base>_01.<ext>", "<base>_02.<ext>", ... up to the first missing
@@ -67,9 +67,9 @@ private:
     std::size_t GetIndexForFrame(int frame) const;
 
     CSpriteEngineWrapper* m_engine;
-    CSurfaceFactory* m_factory;
-    CGraph* m_graph;
-    const CProjection* m_projection;
+    CSurfaceSource* m_factory;
+    CPixelLibrary* m_graph;
+    const CPartCamera* m_projection;
     CFlatData* m_data = nullptr;
     CFlatProxyData* m_proxy;
     std::vector<std::unique_ptr<CLLSprite>> m_sprites;

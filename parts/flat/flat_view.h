@@ -6,7 +6,7 @@
 #include "parts/flat/flat_graphic_layer.h"
 #include "parts/flat/flat_key_data_graphic.h"
 #include "parts/flat/flat_view_services.h"
-#include "parts/projection.h"
+#include "parts/drawing/part_camera.h"
 
 namespace partsengine {
 
@@ -105,7 +105,7 @@ private:
     std::string m_name;
     CFlatData* m_data = nullptr;
     CFlatViewServices m_services;
-    CProjection m_projection{1024, 768};
+    CPartCamera m_projection{1024, 768};
     CFlatLayerView* m_root = nullptr;
     CFlatKeyDataGraphic* m_rootKey;
 };

@@ -3,20 +3,20 @@
 namespace partsengine {
 
 class CFlatProxyData;
-class CGraph;
-class CProjection;
+class CPixelLibrary;
+class CPartCamera;
 class CSoundManager;
 class CSpriteEngineWrapper;
-class CSurfaceFactory;
+class CSurfaceSource;
 
 // The borrowed services a Flat view hands down to every layer view: the
 // three engine services, the view's projection, the part sound manager and
 // the sprite's substitutes. Any may be null.
 struct CFlatViewServices {
     CSpriteEngineWrapper* m_engine = nullptr;
-    CSurfaceFactory* m_factory = nullptr;
-    CGraph* m_graph = nullptr;
-    const CProjection* m_projection = nullptr;
+    CSurfaceSource* m_factory = nullptr;
+    CPixelLibrary* m_graph = nullptr;
+    const CPartCamera* m_projection = nullptr;
     CSoundManager* m_soundManager = nullptr;
     CFlatProxyData* m_proxy = nullptr;
 };

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/text/string_wrapper.h"
-#include "parts/activity_data.h"
+#include "parts/activities/activity_data.h"
 #include "parts/gui_engine.h"
 #include "parts/script_library/part_operation.h"
 

@@ -4,12 +4,12 @@
 
 #include "foundation/text/string_wrapper.h"
 
-#include "parts/3d_layer_sprite.h"
-#include "parts/construction_sprite.h"
-#include "parts/gui_component.h"
-#include "parts/gui_view.h"
-#include "parts/ll_parts.h"
-#include "parts/movie_sprite.h"
+#include "parts/sprites/3d_layer_sprite.h"
+#include "parts/sprites/construction_sprite.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_view.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/sprites/movie_sprite.h"
 #include "parts/script_library/part_operation.h"
 #include "parts/script_library/sprite_operations.h"
 #include "parts/script_library/text_style_slots.h"
@@ -314,7 +314,7 @@ constexpr std::array<SSubOperation, 7> kSubOperations = {{
     {161, "GetPartsConstructionClipRect", 6, 0, 0,
      [](CSubOperationArrays& e) {
          if (CConstructionSprite* c = Construction(PartOf(e), IntAt(e, 5))) {
-             const CRect& r = c->GetClipRect();
+             const CPixelRect& r = c->GetClipRect();
              IntAt(e, 1) = r.m_x;
              IntAt(e, 2) = r.m_y;
              IntAt(e, 3) = r.m_width;

@@ -5,11 +5,11 @@
 
 #include "foundation/text/string_wrapper.h"
 
-#include "parts/gui_component.h"
-#include "parts/gui_controller.h"
-#include "parts/gui_controller_stack.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_controller.h"
+#include "parts/part_tree/gui_controller_stack.h"
 #include "parts/gui_engine.h"
-#include "parts/script_array_image.h"
+#include "parts/storage/script_array_image.h"
 #include "parts/script_library/part_operation.h"
 #include "script_vm/vm_interface.h"
 

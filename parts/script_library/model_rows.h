@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "parts/char_sprite_property.h"
+#include "parts/sprites/char_sprite_property.h"
 #include "parts/script_library/part_operation.h"
 #include "parts/script_library/text_style_slots.h"
 

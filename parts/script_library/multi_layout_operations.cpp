@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "parts/char_sprite_property.h"
+#include "parts/sprites/char_sprite_property.h"
 #include "parts/script_library/model_rows.h"
 #include "parts/widgets/gui_layout_box_view.h"
 #include "parts/widgets/gui_multi_text_box_view.h"

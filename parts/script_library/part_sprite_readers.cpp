@@ -1,16 +1,16 @@
 #include "parts/script_library/part_sprite_readers.h"
 
-#include "parts/cg_detection_sprite.h"
-#include "parts/cg_sprite.h"
-#include "parts/construction_sprite.h"
-#include "parts/gui_component.h"
-#include "parts/gui_view.h"
-#include "parts/h_gauge_sprite.h"
-#include "parts/ll_parts.h"
-#include "parts/numeral_sprite.h"
-#include "parts/sprite.h"
-#include "parts/text_sprite.h"
-#include "parts/v_gauge_sprite.h"
+#include "parts/sprites/cg_detection_sprite.h"
+#include "parts/sprites/cg_sprite.h"
+#include "parts/sprites/construction_sprite.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_view.h"
+#include "parts/sprites/h_gauge_sprite.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/sprites/numeral_sprite.h"
+#include "parts/sprites/sprite.h"
+#include "parts/sprites/text_sprite.h"
+#include "parts/sprites/v_gauge_sprite.h"
 
 namespace partsengine {
 

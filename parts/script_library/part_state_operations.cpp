@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "graphics/cgmanager/cg_manager.h"
-#include "parts/format_int_pattern.h"
-#include "parts/gui_component.h"
-#include "parts/gui_component_list.h"
-#include "parts/gui_view.h"
+#include "parts/sprites/format_int_pattern.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_component_list.h"
+#include "parts/part_tree/gui_view.h"
 #include "parts/script_library/part_operation.h"
 
 namespace partsengine {

@@ -2,15 +2,15 @@
 
 #include <array>
 
-#include "parts/gui_component.h"
-#include "parts/gui_controller_stack.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_controller_stack.h"
 #include "parts/gui_engine.h"
-#include "parts/gui_message_list.h"
+#include "parts/part_tree/gui_message_list.h"
 #include "parts/script_library/activity_operations.h"
 #include "parts/script_library/construction_operations.h"
 #include "parts/script_library/engine_operations.h"
 #include "parts/script_library/flat_operations.h"
-#include "parts/script_library/message_operations.h"
+#include "parts/part_tree/gui_message_readers.h"
 #include "parts/script_library/multi_layout_operations.h"
 #include "parts/script_library/part_state_operations.h"
 #include "parts/script_library/scroll_list_operations.h"

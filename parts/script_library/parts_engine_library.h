@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "parts/script_array_image.h"
+#include "parts/storage/script_array_image.h"
 #include "parts/script_library/sub_operation.h"
 #include "script_vm/hll_cell.h"
 #include "script_vm/library_table.h"

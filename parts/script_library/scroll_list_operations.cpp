@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "parts/gui_component.h"
+#include "parts/part_tree/gui_component.h"
 #include "parts/script_library/model_rows.h"
 #include "parts/widgets/gui_combo_box_view.h"
 #include "parts/widgets/gui_list_box_view.h"

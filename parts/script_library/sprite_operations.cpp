@@ -6,20 +6,20 @@
 #include <vector>
 
 #include "foundation/text/string_wrapper.h"
-#include "parts/cg_detection_sprite.h"
-#include "parts/cg_sprite.h"
-#include "parts/char_sprite_property.h"
-#include "parts/gui_component.h"
-#include "parts/gui_view.h"
-#include "parts/h_gauge_sprite.h"
-#include "parts/ll_parts.h"
-#include "parts/loop_cg_sprite.h"
-#include "parts/numeral_sprite.h"
-#include "parts/rectangle_detection_sprite.h"
+#include "parts/sprites/cg_detection_sprite.h"
+#include "parts/sprites/cg_sprite.h"
+#include "parts/sprites/char_sprite_property.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_view.h"
+#include "parts/sprites/h_gauge_sprite.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/sprites/loop_cg_sprite.h"
+#include "parts/sprites/numeral_sprite.h"
+#include "parts/sprites/rectangle_detection_sprite.h"
 #include "parts/script_library/part_operation.h"
 #include "parts/script_library/text_style_slots.h"
-#include "parts/text_sprite.h"
-#include "parts/v_gauge_sprite.h"
+#include "parts/sprites/text_sprite.h"
+#include "parts/sprites/v_gauge_sprite.h"
 
 namespace partsengine {
 
@@ -68,7 +68,7 @@ void StyleToElements(const CCharSpriteProperty& style, Arrays& e) {
     *e.m_floats[1] = style.m_edgeWidth;
 }
 
-void RectToElements(const CRect& rect, Arrays& e) {
+void RectToElements(const CPixelRect& rect, Arrays& e) {
     *e.m_ints[1] = rect.m_x;
     *e.m_ints[2] = rect.m_y;
     *e.m_ints[3] = rect.m_width;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "parts/char_sprite_property.h"
+#include "parts/sprites/char_sprite_property.h"
 #include "parts/script_library/model_rows.h"
 #include "parts/widgets/gui_text_box_view.h"
 #include "system_libraries/inputstring/app.h"

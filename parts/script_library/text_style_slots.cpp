@@ -1,6 +1,6 @@
 #include "parts/script_library/text_style_slots.h"
 
-#include "parts/char_sprite_property.h"
+#include "parts/sprites/char_sprite_property.h"
 
 namespace partsengine {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "parts/gui_component.h"
+#include "parts/part_tree/gui_component.h"
 #include "parts/script_library/model_rows.h"
 #include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_check_box_view.h"

@@ -13,7 +13,7 @@
 #include "foundation/app.h"
 #include "foundation/files/file_path.h"
 #include "foundation/contracts/main_system_interfaces.h"
-#include "parts/gui_component.h"
+#include "parts/part_tree/gui_component.h"
 #include "parts/gui_engine.h"
 #include "parts/tests/gui_fixture.h"
 #include "testing/script_int_array.h"

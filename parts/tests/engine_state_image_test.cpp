@@ -3,23 +3,23 @@
 #include <memory>
 #include <random>
 
-#include "parts/3d_layer_sprite.h"
-#include "parts/cg_detection_sprite.h"
-#include "parts/cg_sprite.h"
-#include "parts/construction_sprite.h"
+#include "parts/sprites/3d_layer_sprite.h"
+#include "parts/sprites/cg_detection_sprite.h"
+#include "parts/sprites/cg_sprite.h"
+#include "parts/sprites/construction_sprite.h"
 #include "parts/engine_state_image.h"
-#include "parts/flat/flat_sprite.h"
+#include "parts/sprites/flat_sprite.h"
 #include "parts/gui_engine.h"
-#include "parts/h_gauge_sprite.h"
-#include "parts/ll_parts.h"
-#include "parts/loop_cg_sprite.h"
-#include "parts/movie_sprite.h"
-#include "parts/numeral_sprite.h"
-#include "parts/rectangle_detection_sprite.h"
+#include "parts/sprites/h_gauge_sprite.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/sprites/loop_cg_sprite.h"
+#include "parts/sprites/movie_sprite.h"
+#include "parts/sprites/numeral_sprite.h"
+#include "parts/sprites/rectangle_detection_sprite.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/tests/part_sprite_fixture.h"
-#include "parts/text_sprite.h"
-#include "parts/v_gauge_sprite.h"
+#include "parts/sprites/text_sprite.h"
+#include "parts/sprites/v_gauge_sprite.h"
 #include "testing/script_int_array.h"
 
 namespace partsengine::testsupport_parts {
@@ -187,7 +187,7 @@ TEST_F(EngineStateImageTest, SaveLoadSaveIsByteIdentical) {
     ASSERT_NE(flatSlot, nullptr);
     ASSERT_EQ(flatSlot->GetKind(), kSpriteKindFlat);
     const auto* flat = static_cast<const CFlatSprite*>(flatSlot);
-    EXPECT_TRUE(flat->GetClipRect().Equals(CRect(2, 3, 40, 30)));
+    EXPECT_TRUE(flat->GetClipRect().Equals(CPixelRect(2, 3, 40, 30)));
     EXPECT_EQ(flat->GetSpeed(), 0.75f);
 }
 

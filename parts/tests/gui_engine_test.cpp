@@ -11,7 +11,7 @@
 #include "foundation/text/sjis_literal.h"
 #include "graphics/tests/sprite_gl_support.h"
 #include "foundation/contracts/main_system_interfaces.h"
-#include "parts/gui_controller.h"
+#include "parts/part_tree/gui_controller.h"
 #include "parts/gui_engine.h"
 #include "parts/tests/decoded_colours.h"
 #include "parts/tests/gui_fixture.h"

@@ -5,8 +5,8 @@
 // path of a game window made in process) and one the test sets by hand.
 #include <set>
 
-#include "parts/host_input.h"
-#include "parts/main_system_input.h"
+#include "parts/part_tree/host_input.h"
+#include "parts/part_tree/main_system_input.h"
 
 namespace partstest {
 

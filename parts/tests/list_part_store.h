@@ -4,8 +4,8 @@
 // engine numbers handed out from the engine's base.
 #include <cstdint>
 
-#include "parts/activity_part_store.h"
-#include "parts/gui_component_list.h"
+#include "parts/activities/activity_part_store.h"
+#include "parts/part_tree/gui_component_list.h"
 
 namespace partstest {
 

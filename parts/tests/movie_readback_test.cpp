@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "graphics/chipmunk/sprite_engine.h"
-#include "parts/movie_sprite.h"
-#include "parts/projection.h"
+#include "parts/sprites/movie_sprite.h"
+#include "parts/drawing/part_camera.h"
 #include "parts/tests/readback_fixture.h"
 #include "testing/sprite_scene_reference.h"
 
@@ -25,7 +25,7 @@ TEST_F(MovieReadbackTest, AHeadlessFrameShowsTheFillColourAtThePartsPlace) {
                                                                  [](CMovieSprite* s) { s->Release(); });
     ASSERT_TRUE(movie->Create(40, 24, 16, 32, 48));
     movie->SetShow(true);
-    const CProjection projection(96, 64);
+    const CPartCamera projection(96, 64);
     // Origin mode 5 (centre), scale 2 and a rotation: a movie ignores them.
     movie->UpdateTransform(30, 20, 5, 2.0f, 2.0f, 0, 0, 30, projection);
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/threads/clock.h"
-#include "parts/sound_manager.h"
+#include "parts/sounds/sound_manager.h"
 #include "sound/tests/engine_fixture.h"
 
 namespace testsupport {

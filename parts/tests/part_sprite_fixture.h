@@ -10,7 +10,7 @@
 //   "half32":         32 x 16, columns 0..15 opaque, 16..31 transparent.
 #include "foundation/files/file_image_analyser.h"
 #include "foundation/files/file_image_maker.h"
-#include "parts/projection.h"
+#include "parts/drawing/part_camera.h"
 #include "parts/tests/sprite_fixture.h"
 
 #include <cstdio>
@@ -81,7 +81,7 @@ protected:
         copy->Release();
     }
 
-    CProjection m_projection{640, 480};
+    CPartCamera m_projection{640, 480};
 
 private:
     ISurface* Solid(int width, int height, int blue) {

@@ -7,7 +7,7 @@
 
 #include "foundation/text/sjis_literal.h"
 #include "foundation/text/string_wrapper.h"
-#include "parts/gui_controller_stack.h"
+#include "parts/part_tree/gui_controller_stack.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/tests/gui_fixture.h"
 #include "platform/headless/box_recorder.h"

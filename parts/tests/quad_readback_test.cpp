@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "foundation/maths/vector_math.h"
-#include "parts/ll_sprite.h"
-#include "parts/matrix_rotation.h"
-#include "parts/projection.h"
-#include "parts/sprite_geometry.h"
+#include "parts/drawing/ll_sprite.h"
+#include "parts/drawing/matrix_rotation.h"
+#include "parts/drawing/part_camera.h"
+#include "parts/drawing/sprite_geometry.h"
 #include "parts/tests/readback_fixture.h"
 
 namespace partsengine::testsupport_parts {
@@ -21,7 +21,7 @@ struct Box {
 
 // Screen bounding box of texture points of the 16 x 16 quad centred on (x, y).
 Box ProjectedBox(const math::Matrix& model, const std::vector<math::Vector3>& points, float x, float y,
-                 const CProjection& projection) {
+                 const CPartCamera& projection) {
     Box box{1e9f, 1e9f, -1e9f, -1e9f};
     for (std::size_t i = 0; i < points.size(); i += 4) {
         math::Vector3 corners[4];
@@ -50,7 +50,7 @@ TEST_F(QuadReadbackTest, OpaquePixelsOfARotatedScaledQuadMatchTheProjectedCorner
     StartDevice(800, 600);
     if (IsSkipped())
         return;
-    const CProjection projection(800, 600);
+    const CPartCamera projection(800, 600);
     math::Matrix model{};
     for (int i = 0; i < 4; ++i)
         model.m[i][i] = 1.0f;

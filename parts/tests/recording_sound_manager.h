@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "parts/sound_manager.h"
+#include "parts/sounds/sound_manager.h"
 
 namespace partstest {
 

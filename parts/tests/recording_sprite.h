@@ -4,7 +4,7 @@
 // state slots and of the part record.
 #include "foundation/files/file_image_analyser.h"
 #include "foundation/files/file_image_maker.h"
-#include "parts/sprite.h"
+#include "parts/sprites/sprite.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -33,7 +33,7 @@ public:
         m_log.push_back("ClearDirty");
     }
     void UpdateTransform(float x, float y, int originMode, float scaleX, float scaleY, float rotationX,
-                         float rotationY, float rotationZ, const CProjection&) override {
+                         float rotationY, float rotationZ, const CPartCamera&) override {
         m_log.push_back("UpdateTransform " +
                         Placement(x, y, originMode, scaleX, scaleY, rotationX, rotationY, rotationZ));
     }
@@ -53,17 +53,17 @@ public:
     int GetSpriteNumber() const override { return m_number; }
     void GetSpriteNumbers(std::vector<int>& numbers) const override { numbers.push_back(m_number); }
     bool HitTest(int px, int py, float x, float y, int originMode, float scaleX, float scaleY,
-                 float rotationX, float rotationY, float rotationZ, const CProjection&,
+                 float rotationX, float rotationY, float rotationZ, const CPartCamera&,
                  bool pixelTest) override {
         m_log.push_back("HitTest " + std::to_string(px) + "," + std::to_string(py) + " " +
                         Placement(x, y, originMode, scaleX, scaleY, rotationX, rotationY, rotationZ) + " " +
                         std::to_string(pixelTest));
         return true;
     }
-    int GetLeft(float x, float, int, float, float, float, float, float, const CProjection&) const override {
+    int GetLeft(float x, float, int, float, float, float, float, float, const CPartCamera&) const override {
         return static_cast<int>(x) + 1000;
     }
-    int GetTop(float, float y, int, float, float, float, float, float, const CProjection&) const override {
+    int GetTop(float, float y, int, float, float, float, float, float, const CPartCamera&) const override {
         return static_cast<int>(y) + 1000;
     }
     int GetWidth() const override { return 0; }

@@ -7,13 +7,13 @@
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
-#include "parts/graph.h"
-#include "parts/surface_factory.h"
+#include "parts/drawing/pixel_library.h"
+#include "parts/drawing/surface_source.h"
 
 namespace partstest {
 
-inline chipmunk::CTrelEngine* StartSpriteEngine(partsengine::CSurfaceFactory& factoryWrapper,
-                                                partsengine::CGraph& graphWrapper) {
+inline chipmunk::CTrelEngine* StartSpriteEngine(partsengine::CSurfaceSource& factoryWrapper,
+                                                partsengine::CPixelLibrary& graphWrapper) {
     chipmunk::Create();
     chipmunk::CTrelEngine* engine = chipmunk::GetEngine();
     if (!engine)

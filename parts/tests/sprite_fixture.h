@@ -20,10 +20,10 @@
 #include "graphics/encodecg/app.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
-#include "parts/graph.h"
-#include "parts/ll_sprite.h"
-#include "parts/sprite_engine_wrapper.h"
-#include "parts/surface_factory.h"
+#include "parts/drawing/pixel_library.h"
+#include "parts/drawing/ll_sprite.h"
+#include "parts/drawing/sprite_engine_wrapper.h"
+#include "parts/drawing/surface_source.h"
 #include "parts/tests/host_input_fixture.h"
 #include "testing/qpk_writer.h"
 #include "testing/temp_folder.h"
@@ -140,8 +140,8 @@ protected:
     ::partstest::CInstalledHostInput m_hostInput;
     CPartsMainSystem m_system;
     CSpriteEngineWrapper m_engine;
-    CSurfaceFactory m_factory;
-    CGraph m_graph;
+    CSurfaceSource m_factory;
+    CPixelLibrary m_graph;
     std::vector<std::unique_ptr<CLLSprite>> m_handles;
     std::vector<std::unique_ptr<ISurface, void (*)(ISurface*)>> m_owned;
 

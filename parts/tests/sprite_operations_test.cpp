@@ -9,9 +9,9 @@
 #include <set>
 
 #include "foundation/text/string_wrapper.h"
-#include "parts/gui_controller_stack.h"
-#include "parts/ll_parts.h"
-#include "parts/numeral_sprite.h"
+#include "parts/part_tree/gui_controller_stack.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/sprites/numeral_sprite.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/tests/gui_fixture.h"
 #include "parts/tests/part_sprite_fixture.h"

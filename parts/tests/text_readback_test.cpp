@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "graphics/chipmunk/sprite_engine.h"
-#include "parts/projection.h"
+#include "parts/drawing/part_camera.h"
 #include "parts/tests/readback_fixture.h"
-#include "parts/text_sprite.h"
+#include "parts/sprites/text_sprite.h"
 #include "testing/sprite_scene_reference.h"
 
 namespace partsengine::testsupport_parts {
@@ -53,7 +53,7 @@ TEST_F(TextReadbackTest, HighlightedClippedTextMatchesTheModel) {
     text->AddText("ABCDE");
     text->SetHighlight(2, 3, 255, 0, 0);
     text->SetClipRect(4, 0, 30, 16);
-    const CProjection projection(96, 48);
+    const CPartCamera projection(96, 48);
     text->UpdateTransform(20, 10, 1, 1.0f, 1.0f, 0, 0, 0, projection);
 
     const std::vector<std::uint8_t> frame = Frame();
@@ -102,7 +102,7 @@ TEST_F(TextReadbackTest, MultiRowClipShowsOnlyTheSecondRow) {
     text->AddText("A\nBB\nC");
     text->SetHighlight(1, 2, 255, 0, 0);
     text->SetClipRect(0, 20, 100, 20);
-    const CProjection projection(96, 72);
+    const CPartCamera projection(96, 72);
     text->UpdateTransform(20, 10, 1, 1.0f, 1.0f, 0, 0, 0, projection);
     text->SetZ(1);  // glyphs above their highlight, as the parts view sets it
 

@@ -7,8 +7,8 @@
 
 #include "foundation/text/sjis_literal.h"
 #include "graphics/chipmunk/sprite.h"
-#include "parts/cg_sprite.h"
-#include "parts/projection.h"
+#include "parts/sprites/cg_sprite.h"
+#include "parts/drawing/part_camera.h"
 #include "parts/tests/readback_fixture.h"
 #include "testing/qpk_writer.h"
 
@@ -48,7 +48,7 @@ TEST_F(ThumbnailReadbackTest, ReducedFourDrawsTheThumbnailInFourPixelBlocksAtThe
     ASSERT_TRUE(cg->SetCG("big", 0));
     ASSERT_TRUE(cg->SetReductionSize(4));
     ASSERT_TRUE(cg->SetThumbnailMode(true));
-    const CProjection projection(200, 120);
+    const CPartCamera projection(200, 120);
     // Origin mode 1 at (45, 30.5) with scale and rotation, which thumbnails ignore.
     cg->UpdateTransform(45, 30.5f, 1, 2.0f, 2.0f, 0, 0, 30, projection);
     const chipmunk::CSprite* sprite = cg->GetHandle().GetSprite();

@@ -1,6 +1,6 @@
 #include "parts/widgets/gui_button_face_model.h"
 
-#include "parts/change_count.h"
+#include "parts/sprites/change_count.h"
 
 namespace partsengine {
 

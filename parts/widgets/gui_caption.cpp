@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "parts/char_sprite_property.h"
-#include "parts/sprite_engine_wrapper.h"
+#include "parts/sprites/char_sprite_property.h"
+#include "parts/drawing/sprite_engine_wrapper.h"
 
 namespace partsengine {
 

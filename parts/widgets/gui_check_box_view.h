@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parts/event_subject.h"
+#include "parts/part_tree/event_subject.h"
 #include "parts/widgets/gui_check_box_model.h"
 #include "parts/widgets/gui_composite_view.h"
 

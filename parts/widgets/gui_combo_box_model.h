@@ -4,7 +4,7 @@
 
 #include "foundation/files/file_image_analyser.h"
 #include "foundation/files/file_image_maker.h"
-#include "parts/char_sprite_property.h"
+#include "parts/sprites/char_sprite_property.h"
 #include "parts/widgets/gui_widget_model.h"
 
 namespace partsengine {

@@ -4,11 +4,11 @@
 #include <climits>
 
 #include "graphics/cgmanager/cg_manager.h"
-#include "parts/construction_sprite.h"
-#include "parts/gui_component.h"
-#include "parts/gui_view_factory.h"
-#include "parts/ll_parts.h"
-#include "parts/text_sprite.h"
+#include "parts/sprites/construction_sprite.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_view_factory.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_parts_view.h"
 

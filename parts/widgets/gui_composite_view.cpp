@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "parts/change_count.h"
-#include "parts/gui_component.h"
-#include "parts/origin_pos_mode.h"
+#include "parts/sprites/change_count.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/drawing/origin_pos_mode.h"
 #include "parts/widgets/gui_parts_view.h"
 
 namespace partsengine {

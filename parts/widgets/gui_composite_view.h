@@ -4,11 +4,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "parts/change_count.h"
-#include "parts/event_observer_base.h"
-#include "parts/event_subject.h"
-#include "parts/gui_component.h"
-#include "parts/gui_view.h"
+#include "parts/sprites/change_count.h"
+#include "parts/part_tree/event_observer_base.h"
+#include "parts/part_tree/event_subject.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_view.h"
 #include "parts/widgets/gui_widget_model.h"
 #include "parts/widgets/update_event.h"
 

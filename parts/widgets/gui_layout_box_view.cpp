@@ -1,14 +1,14 @@
-#include "parts/int_range.h"
+#include "parts/part_tree/int_range.h"
 #include "parts/widgets/gui_layout_box_view.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-#include "parts/gui_component.h"
-#include "parts/gui_component_list.h"
-#include "parts/gui_view_factory.h"
-#include "parts/origin_pos_mode.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_component_list.h"
+#include "parts/part_tree/gui_view_factory.h"
+#include "parts/drawing/origin_pos_mode.h"
 
 namespace partsengine {
 

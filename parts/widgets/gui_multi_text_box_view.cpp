@@ -1,17 +1,17 @@
-#include "parts/int_range.h"
+#include "parts/part_tree/int_range.h"
 #include "parts/widgets/gui_multi_text_box_view.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-#include "parts/construction_sprite.h"
-#include "parts/gui_component.h"
-#include "parts/gui_view_factory.h"
-#include "parts/ll_parts.h"
-#include "parts/sjis_text.h"
-#include "parts/sprite_engine_wrapper.h"
-#include "parts/text_sprite.h"
+#include "parts/sprites/construction_sprite.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_view_factory.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/sprites/sjis_text.h"
+#include "parts/drawing/sprite_engine_wrapper.h"
+#include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_scrollbar_view.h"
 #include "parts/widgets/sjis_chars.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "graphics/cgmanager/cg_manager.h"
-#include "parts/construction_sprite.h"
-#include "parts/gui_component.h"
-#include "parts/host_input.h"
-#include "parts/ll_parts.h"
+#include "parts/sprites/construction_sprite.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/host_input.h"
+#include "parts/part_tree/ll_parts.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/gui_plain_cg.h"
 

@@ -4,7 +4,7 @@
 
 #include "foundation/files/file_image_analyser.h"
 #include "foundation/files/file_image_maker.h"
-#include "parts/change_count.h"
+#include "parts/sprites/change_count.h"
 #include "parts/widgets/gui_widget_model.h"
 
 namespace partsengine {

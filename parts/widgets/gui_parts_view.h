@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "parts/event_observer_base.h"
-#include "parts/event_subject.h"
-#include "parts/gui_view.h"
+#include "parts/part_tree/event_observer_base.h"
+#include "parts/part_tree/event_subject.h"
+#include "parts/part_tree/gui_view.h"
 #include "parts/widgets/gui_parts_model.h"
 #include "parts/widgets/update_event.h"
 

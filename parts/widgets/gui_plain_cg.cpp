@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "foundation/contracts/surface_size.h"
-#include "parts/construction_sprite.h"
-#include "parts/ll_parts.h"
+#include "parts/sprites/construction_sprite.h"
+#include "parts/part_tree/ll_parts.h"
 
 namespace partsengine {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "parts/gui_component.h"
-#include "parts/gui_component_list.h"
-#include "parts/gui_view_factory.h"
-#include "parts/origin_pos_mode.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_component_list.h"
+#include "parts/part_tree/gui_view_factory.h"
+#include "parts/drawing/origin_pos_mode.h"
 #include "parts/widgets/gui_check_box_view.h"
 
 namespace partsengine {

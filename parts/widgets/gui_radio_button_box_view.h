@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "parts/event_observer_base.h"
-#include "parts/event_subject.h"
-#include "parts/gui_view.h"
+#include "parts/part_tree/event_observer_base.h"
+#include "parts/part_tree/event_subject.h"
+#include "parts/part_tree/gui_view.h"
 #include "parts/widgets/gui_widget_model.h"
 #include "parts/widgets/update_event.h"
 

@@ -7,12 +7,12 @@
 
 #include "foundation/text/sjis_literal.h"
 #include "graphics/cgmanager/cg_manager.h"
-#include "parts/construction_sprite.h"
-#include "parts/gui_component.h"
-#include "parts/gui_view_factory.h"
-#include "parts/host_input.h"
-#include "parts/ll_parts.h"
-#include "parts/sprite_engine_wrapper.h"
+#include "parts/sprites/construction_sprite.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_view_factory.h"
+#include "parts/part_tree/host_input.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/drawing/sprite_engine_wrapper.h"
 #include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_parts_view.h"
 

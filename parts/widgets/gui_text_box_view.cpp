@@ -1,5 +1,5 @@
 #include "parts/widgets/gui_text_box_view.h"
-#include "parts/int_range.h"
+#include "parts/part_tree/int_range.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "parts/construction_sprite.h"
-#include "parts/gui_component.h"
-#include "parts/gui_view_factory.h"
-#include "parts/ll_parts.h"
-#include "parts/sjis_text.h"
-#include "parts/text_sprite.h"
+#include "parts/sprites/construction_sprite.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_view_factory.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/sprites/sjis_text.h"
+#include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "parts/widgets/sjis_chars.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "parts/char_sprite_property.h"
+#include "parts/sprites/char_sprite_property.h"
 #include "parts/widgets/gui_widget_model.h"
 
 namespace fileimage {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "parts/char_sprite_property.h"
+#include "parts/sprites/char_sprite_property.h"
 #include "parts/widgets/gui_text_edit_model.h"
 
 namespace chipmunk {

@@ -1,6 +1,6 @@
 #include "parts/widgets/sjis_chars.h"
 
-#include "parts/sjis_text.h"
+#include "parts/sprites/sjis_text.h"
 
 namespace partsengine {
 

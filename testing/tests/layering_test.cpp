@@ -188,12 +188,11 @@ TEST(LayeringTest, ATreeWithoutAFolderOrderFails) {
     EXPECT_EQ(violations[0].kind, LayeringViolation::kNoOrder);
 }
 
-// The source tree itself. parts/ is still being put in rooms;
-// fuzz/ holds one harness program per source.
+// The source tree itself; fuzz/ holds one harness program per source.
 TEST(LayeringTest, SourceTreeKeepsItsLayers) {
     const char* root = std::getenv("VELTORUN_SOURCE_DIR");
     std::vector<LayeringViolation> violations =
-        CheckLayering(root && *root ? root : ".", {"parts"}, {"fuzz"});
+        CheckLayering(root && *root ? root : ".", {}, {"fuzz"});
     std::string listing;
     for (const LayeringViolation& violation : violations)
         listing += testsupport::Describe(violation) + "\n";

@@ -5,7 +5,7 @@
 
 #include "foundation/text/sjis_literal.h"
 #include "foundation/text/string_functions.h"
-#include "parts/construction_sprite_data.h"
+#include "parts/sprites/construction_sprite_data.h"
 
 namespace dpparts {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "parts/gui_component.h"
+#include "parts/part_tree/gui_component.h"
 #include "parts/gui_engine.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/tool_window.h"

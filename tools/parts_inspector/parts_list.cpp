@@ -8,9 +8,9 @@
 #include "foundation/system/registry.h"
 #include "foundation/text/sjis_literal.h"
 #include "foundation/text/string_functions.h"
-#include "parts/gui_component.h"
-#include "parts/gui_model.h"
-#include "parts/gui_view.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_model.h"
+#include "parts/part_tree/gui_view.h"
 #include "tools/parts_inspector/parts_engine_wrapper.h"
 
 namespace dpparts {

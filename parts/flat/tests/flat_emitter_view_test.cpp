@@ -17,7 +17,7 @@
 #include "parts/flat/flat_proxy_data.h"
 #include "parts/flat/flat_time_line_data.h"
 #include "parts/flat/tests/flat_fixture.h"
-#include "parts/projection.h"
+#include "parts/drawing/part_camera.h"
 #include "parts/tests/sprite_fixture.h"
 #include "testing/flat_writer.h"
 #include "testing/image_writers.h"
@@ -149,7 +149,7 @@ protected:
         return out;
     }
 
-    CProjection m_projection{640, 480};
+    CPartCamera m_projection{640, 480};
     CFlatProxyData m_proxy;
     DataPtr m_data;
 };

@@ -9,12 +9,12 @@
 #include "parts/flat/flat_engine.h"
 #include "parts/flat/flat_layer_graphic_view.h"
 #include "parts/flat/flat_layer_view.h"
-#include "parts/flat/flat_sprite.h"
+#include "parts/sprites/flat_sprite.h"
 #include "parts/flat/flat_sprite_view.h"
 #include "parts/flat/flat_view.h"
-#include "parts/ll_parts.h"
-#include "parts/ll_sprite.h"
-#include "parts/projection.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/drawing/ll_sprite.h"
+#include "parts/drawing/part_camera.h"
 #include "parts/tests/recording_sound_manager.h"
 #include "parts/tests/sprite_fixture.h"
 #include "testing/flat_writer.h"
@@ -96,7 +96,7 @@ protected:
 
     partstest::CRecordingSoundManager m_sounds;
     CFlatEngine m_flat;
-    CProjection m_partProjection{640, 480};
+    CPartCamera m_partProjection{640, 480};
 };
 
 TEST_F(FlatPartSpriteTest, NamesBindAnimationsAndTheSpriteAnswersForThem) {

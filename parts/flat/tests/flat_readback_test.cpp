@@ -10,9 +10,9 @@
 
 #include "parts/flat/flat_engine.h"
 #include "parts/flat/flat_layer_view.h"
-#include "parts/flat/flat_sprite.h"
+#include "parts/sprites/flat_sprite.h"
 #include "parts/flat/flat_view.h"
-#include "parts/projection.h"
+#include "parts/drawing/part_camera.h"
 #include "parts/tests/readback_fixture.h"
 #include "parts/tests/recording_sound_manager.h"
 #include "testing/flat_writer.h"
@@ -76,7 +76,7 @@ protected:
     partstest::CRecordingSoundManager m_sounds;
     CFlatEngine m_flat;
     std::unique_ptr<CFlatSprite, SpriteReleaser> m_sprite;
-    CProjection m_partProjection{kWidth, kHeight};
+    CPartCamera m_partProjection{kWidth, kHeight};
 };
 
 TEST_F(FlatReadbackTest, ThreeLayersMatchThePicturePaintedFromTheirKeys) {

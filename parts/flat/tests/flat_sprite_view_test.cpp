@@ -8,8 +8,8 @@
 #include "parts/flat/flat_proxy_data.h"
 #include "parts/flat/flat_sprite_view.h"
 #include "parts/flat/tests/flat_fixture.h"
-#include "parts/projection.h"
-#include "parts/sound.h"
+#include "parts/drawing/part_camera.h"
+#include "parts/sounds/sound.h"
 #include "parts/tests/recording_sound_manager.h"
 #include "parts/tests/sprite_fixture.h"
 #include "testing/flat_writer.h"
@@ -54,7 +54,7 @@ protected:
         return sprite && sprite->GetSurface() ? sprite->GetSurface()->GetWidth() - 2 : -1;
     }
 
-    CProjection m_projection{640, 480};
+    CPartCamera m_projection{640, 480};
     CFlatProxyData m_proxy;
     std::unique_ptr<CFlatData, Releaser<CFlatData>> m_data;
 };

@@ -14,7 +14,7 @@
 #include "parts/flat/flat_sprite_view.h"
 #include "parts/flat/flat_view.h"
 #include "parts/flat/tests/flat_fixture.h"
-#include "parts/ll_sprite.h"
+#include "parts/drawing/ll_sprite.h"
 #include "parts/tests/recording_sound_manager.h"
 #include "parts/tests/sprite_fixture.h"
 #include "testing/flat_writer.h"

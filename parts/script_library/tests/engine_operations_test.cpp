@@ -9,9 +9,9 @@
 
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/chipmunk/trel_engine.h"
-#include "parts/gui_component.h"
-#include "parts/gui_controller.h"
-#include "parts/gui_controller_stack.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_controller.h"
+#include "parts/part_tree/gui_controller_stack.h"
 #include "parts/gui_engine.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/script_library/tests/cell_array.h"

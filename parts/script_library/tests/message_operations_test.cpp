@@ -10,8 +10,8 @@
 
 #include "foundation/text/string_wrapper.h"
 #include "parts/gui_engine.h"
-#include "parts/gui_message_list.h"
-#include "parts/gui_view_factory.h"
+#include "parts/part_tree/gui_message_list.h"
+#include "parts/part_tree/gui_view_factory.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/tests/sprite_fixture.h"
 #include "parts/widgets/gui_parts_view.h"

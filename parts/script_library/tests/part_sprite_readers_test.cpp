@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "parts/char_sprite_property.h"
-#include "parts/construction_sprite.h"
-#include "parts/gui_component.h"
-#include "parts/gui_controller_stack.h"
-#include "parts/gui_message_list.h"
-#include "parts/gui_view_factory.h"
-#include "parts/ll_parts.h"
-#include "parts/numeral_sprite.h"
+#include "parts/sprites/char_sprite_property.h"
+#include "parts/sprites/construction_sprite.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_controller_stack.h"
+#include "parts/part_tree/gui_message_list.h"
+#include "parts/part_tree/gui_view_factory.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/sprites/numeral_sprite.h"
 #include "parts/script_library/part_sprite_readers.h"
-#include "parts/sound_manager.h"
+#include "parts/sounds/sound_manager.h"
 #include "parts/tests/gui_fixture.h"
-#include "parts/text_sprite.h"
+#include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/text/string_wrapper.h"
-#include "parts/gui_message_list.h"
+#include "parts/part_tree/gui_message_list.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/script_library/sub_operation.h"
 #include "script_vm/vm_interface.h"

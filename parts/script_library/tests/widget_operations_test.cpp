@@ -7,9 +7,9 @@
 
 #include "foundation/text/sjis_literal.h"
 #include "foundation/text/string_wrapper.h"
-#include "parts/gui_component.h"
-#include "parts/gui_controller_stack.h"
-#include "parts/gui_message_list.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_controller_stack.h"
+#include "parts/part_tree/gui_message_list.h"
 #include "parts/script_library/parts_engine_library.h"
 #include "parts/script_library/tests/cell_array.h"
 #include "parts/tests/gui_fixture.h"

@@ -4,15 +4,15 @@
 #include <cstdint>
 #include <limits>
 
-#include "parts/alpha_clipper_manager.h"
-#include "parts/gui_component.h"
-#include "parts/gui_component_list.h"
-#include "parts/gui_message_list.h"
-#include "parts/gui_view_factory.h"
-#include "parts/parts_controller.h"
+#include "parts/part_tree/alpha_clipper_manager.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_component_list.h"
+#include "parts/part_tree/gui_message_list.h"
+#include "parts/part_tree/gui_view_factory.h"
+#include "parts/part_tree/parts_controller.h"
 #include "parts/widgets/gui_composite_view.h"
 #include "parts/widgets/gui_parts_view.h"
-#include "parts/make_clamped_color.h"
+#include "parts/sprites/make_clamped_color.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "foundation/files/file_image_analyser.h"
 #include "foundation/files/file_image_maker.h"
-#include "parts/ll_parts.h"
-#include "parts/text_sprite.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_list_box_view.h"
 #include "parts/widgets/gui_scrollbar_view.h"
 #include "parts/widgets/tests/widget_input_context.h"

@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "parts/alpha_clipper_manager.h"
-#include "parts/cg_sprite.h"
-#include "parts/gui_component.h"
-#include "parts/gui_component_list.h"
-#include "parts/gui_message_list.h"
-#include "parts/gui_view_factory.h"
-#include "parts/ll_parts.h"
-#include "parts/numeral_sprite.h"
-#include "parts/parts_controller.h"
-#include "parts/rectangle_detection_sprite.h"
+#include "parts/part_tree/alpha_clipper_manager.h"
+#include "parts/sprites/cg_sprite.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_component_list.h"
+#include "parts/part_tree/gui_message_list.h"
+#include "parts/part_tree/gui_view_factory.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/sprites/numeral_sprite.h"
+#include "parts/part_tree/parts_controller.h"
+#include "parts/sprites/rectangle_detection_sprite.h"
 #include "parts/tests/recording_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 
@@ -25,7 +25,7 @@ using partsengine::testsupport_parts::CRecordingSprite;
 class CHitSprite : public CRecordingSprite {
 public:
     CHitSprite(bool content, bool hit) : CRecordingSprite(kSpriteKindCG, content), m_hit(hit) {}
-    bool HitTest(int, int, float, float, int, float, float, float, float, float, const CProjection&,
+    bool HitTest(int, int, float, float, int, float, float, float, float, float, const CPartCamera&,
                  bool) override {
         return m_hit;
     }
@@ -268,7 +268,7 @@ TEST_F(PartsViewTest, SlotAccessorsMakeTheirKindAndKeepToStatesZeroToThree) {
     EXPECT_EQ(numeral->GetMode(), 0);
     EXPECT_EQ(view->GetNumeralCGName(1), "num%02d");
     EXPECT_TRUE(view->SetNumeralRect(1, 1, 2, 3, 4));
-    EXPECT_TRUE(numeral->GetClipRect().Equals(CRect(1, 2, 3, 4)));
+    EXPECT_TRUE(numeral->GetClipRect().Equals(CPixelRect(1, 2, 3, 4)));
     EXPECT_EQ(slots->GetSprite(1), numeral);
 
     // The hit-area CG name turns the slot into a CG hit area.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "parts/construction_sprite.h"
-#include "parts/ll_parts.h"
+#include "parts/sprites/construction_sprite.h"
+#include "parts/part_tree/ll_parts.h"
 #include "parts/widgets/gui_plain_cg.h"
 #include "parts/widgets/tests/widget_test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "parts/activity_data.h"
+#include "parts/activities/activity_data.h"
 #include "parts/tests/list_part_store.h"
 #include "parts/widgets/gui_check_box_view.h"
 #include "parts/widgets/gui_radio_button_box_view.h"

@@ -12,8 +12,8 @@
 #include "foundation/files/file_image_analyser.h"
 #include "foundation/files/file_image_maker.h"
 #include "foundation/text/sjis_literal.h"
-#include "parts/construction_sprite.h"
-#include "parts/ll_parts.h"
+#include "parts/sprites/construction_sprite.h"
+#include "parts/part_tree/ll_parts.h"
 #include "parts/widgets/gui_button_view.h"
 #include "parts/widgets/gui_scrollbar_view.h"
 #include "parts/widgets/tests/widget_input_context.h"
@@ -389,8 +389,8 @@ protected:
     partstest::CScriptedHostInput m_host;
     CGUIMessageList m_messages;
     CSoundManager m_sounds;
-    partsengine::CSurfaceFactory m_factory;
-    partsengine::CGraph m_graph;
+    partsengine::CSurfaceSource m_factory;
+    partsengine::CPixelLibrary m_graph;
     CSpriteEngineWrapper m_engine;
     std::unique_ptr<CGUIControllerStack> m_stack;
 };

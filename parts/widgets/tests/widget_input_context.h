@@ -11,15 +11,15 @@
 #include "graphics/chipmunk/sprite_engine.h"
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
-#include "parts/gui_component.h"
-#include "parts/gui_controller.h"
-#include "parts/gui_controller_stack.h"
-#include "parts/gui_message_list.h"
-#include "parts/gui_view_factory.h"
-#include "parts/graph.h"
-#include "parts/sound_manager.h"
-#include "parts/sprite_engine_wrapper.h"
-#include "parts/surface_factory.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_controller.h"
+#include "parts/part_tree/gui_controller_stack.h"
+#include "parts/part_tree/gui_message_list.h"
+#include "parts/part_tree/gui_view_factory.h"
+#include "parts/drawing/pixel_library.h"
+#include "parts/sounds/sound_manager.h"
+#include "parts/drawing/sprite_engine_wrapper.h"
+#include "parts/drawing/surface_source.h"
 #include "parts/tests/host_input_fixture.h"
 #include "parts/tests/sprite_engine_start.h"
 #include "parts/widgets/gui_button_view.h"
@@ -131,8 +131,8 @@ public:
     partstest::CInstalledHostInput m_hostInput;
     CGUIMessageList m_messages;
     CSoundManager m_sounds;
-    partsengine::CSurfaceFactory m_factory;
-    partsengine::CGraph m_graph;
+    partsengine::CSurfaceSource m_factory;
+    partsengine::CPixelLibrary m_graph;
     CSpriteEngineWrapper m_engine;
     std::unique_ptr<CGUIControllerStack> m_stack;
 };

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "parts/construction_sprite.h"
-#include "parts/gui_message.h"
-#include "parts/ll_parts.h"
+#include "parts/sprites/construction_sprite.h"
+#include "parts/part_tree/gui_message.h"
+#include "parts/part_tree/ll_parts.h"
 #include "parts/tests/gui_fixture.h"
 
 namespace widgettest {

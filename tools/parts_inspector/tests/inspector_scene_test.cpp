@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "parts/cg_sprite.h"
+#include "parts/sprites/cg_sprite.h"
 #include "parts/engine_state_image.h"
-#include "parts/gui_component.h"
+#include "parts/part_tree/gui_component.h"
 #include "parts/gui_engine.h"
-#include "parts/ll_parts.h"
+#include "parts/part_tree/ll_parts.h"
 #include "parts/tests/part_sprite_fixture.h"
 #include "parts/tests/recording_sound_manager.h"
 #include "parts/widgets/gui_parts_view.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "parts/gui_component.h"
+#include "parts/part_tree/gui_component.h"
 #include "parts/gui_engine.h"
-#include "parts/gui_view_factory.h"
-#include "parts/sound_manager.h"
+#include "parts/part_tree/gui_view_factory.h"
+#include "parts/sounds/sound_manager.h"
 #include "parts/tests/gui_fixture.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/window.h"

@@ -5,10 +5,10 @@
 
 #include "foundation/text/sjis_literal.h"
 #include "foundation/text/string_functions.h"
-#include "parts/gui_component.h"
+#include "parts/part_tree/gui_component.h"
 #include "parts/gui_engine.h"
-#include "parts/gui_view_factory.h"
-#include "parts/sound_manager.h"
+#include "parts/part_tree/gui_view_factory.h"
+#include "parts/sounds/sound_manager.h"
 #include "parts/tests/gui_fixture.h"
 #include "tools/parts_inspector/parts_list.h"
 #include "tools/parts_inspector/parts_page_counts.h"

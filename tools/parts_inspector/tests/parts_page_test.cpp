@@ -6,13 +6,13 @@
 #include <string>
 
 #include "foundation/text/sjis_literal.h"
-#include "parts/gui_component.h"
+#include "parts/part_tree/gui_component.h"
 #include "parts/gui_engine.h"
-#include "parts/gui_view_factory.h"
-#include "parts/ll_parts.h"
-#include "parts/sound_manager.h"
+#include "parts/part_tree/gui_view_factory.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/sounds/sound_manager.h"
 #include "parts/tests/gui_fixture.h"
-#include "parts/text_sprite.h"
+#include "parts/sprites/text_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/window.h"
