@@ -28,6 +28,10 @@ public:
         m_environment = std::make_unique<CScopedEnvironment>(m_game.Environment());
         platform::window::SetBackend(platform::window::Backend::kInProcess);
         filesystem::SetBaseFolderPath(m_game.GameSystem());
+        // The program runs in its game folder; the test's own folder comes
+        // back when the window goes, before the game folder is deleted.
+        std::error_code error;
+        m_previousFolder = std::filesystem::current_path(error);
         if (!platform::file::SetCurrentFolder(m_game.GameSystem()))
             return;
         m_game.WriteSettings(extraSettings);
@@ -48,6 +52,10 @@ public:
         End();
         m_mainSystem.reset();
         platform::window::SetBackend(platform::window::Backend::kAuto);
+        if (!m_previousFolder.empty()) {
+            std::error_code error;
+            std::filesystem::current_path(m_previousFolder, error);
+        }
     }
     CInputTestWindow(const CInputTestWindow&) = delete;
     CInputTestWindow& operator=(const CInputTestWindow&) = delete;
@@ -122,6 +130,7 @@ private:
     }
 
     CTestGame m_game;
+    std::filesystem::path m_previousFolder;
     std::unique_ptr<CScopedEnvironment> m_environment;
     kolm0::CComponentTable m_table;
     std::unique_ptr<kolm0::CMainSystem> m_mainSystem;

@@ -172,6 +172,13 @@ TEST(GUIEngineTest, ReadersAndGettersGiveDefaults) {
 
 class GUIEngineInitTest : public partsengine::testsupport_parts::SpriteFixture {
 protected:
+    // The engine these tests make is the program's global one: it goes with
+    // the test, so that no later test finds it in place of its own stack.
+    void TearDown() override {
+        partsengine::Destroy();
+        SpriteFixture::TearDown();
+    }
+
     std::vector<std::string> Boxes() {
         std::vector<std::string> out;
         for (const std::string& text : m_boxes.RecordedTexts())
