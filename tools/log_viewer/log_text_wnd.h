@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/log_wnd.h"
+#include "main_system/debug/log_wnd.h"
 #include "tools/log_viewer/text_child_wnd.h"
 
 namespace dplogviewer {

@@ -1,4 +1,4 @@
-#include "foundation/output_log.h"
+#include "main_system/debug/output_log.h"
 
 #include "foundation/app.h"
 #include "foundation/debug_printf.h"

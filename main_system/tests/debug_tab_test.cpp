@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/debug_printf.h"
-#include "foundation/log_wnd.h"
-#include "foundation/output_log.h"
+#include "main_system/debug/log_wnd.h"
+#include "main_system/debug/output_log.h"
 #include "platform/headless/box_recorder.h"
 #include "platform/window/window.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/log_wnd.h"
+#include "main_system/debug/log_wnd.h"
 #include "platform/handles.h"
 
 namespace dplogviewer {
