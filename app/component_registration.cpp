@@ -14,7 +14,7 @@
 #include "data_files/qpk/qpk_factory.h"
 #include "foundation/app.h"
 #include "foundation/maths/m_rand.h"
-#include "foundation/output_log.h"
+#include "main_system/debug/output_log.h"
 #include "graphics/cgmanager/cg_manager.h"
 #include "graphics/chipmunk/draw_d3d_plugin_interface.h"
 #include "graphics/chipmunk/sprite_engine.h"

@@ -1,5 +1,6 @@
 #include "foundation/debug_printf.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
@@ -10,7 +11,6 @@
 #include "foundation/threads/critical_section.h"
 #include "foundation/system/file_mapping.h"
 #include "foundation/contracts/ide_wnd_interface.h"
-#include "foundation/output_log.h"
 #include "foundation/text/path_functions.h"
 #include "foundation/text/string_functions.h"
 #include "platform/headless/debug_output.h"
@@ -80,11 +80,14 @@ std::vector<std::string>& Pending() {
     return pending;
 }
 
+std::atomic<DebugTabWriter>& TabWriter() {
+    static std::atomic<DebugTabWriter> writer{nullptr};
+    return writer;
+}
+
 void AppendToDebugTab(const std::string& text) {
-    if (dplogviewer::COutputLog* log = dplogviewer::COutputLog::GetInstance()) {
-        if (dplogviewer::CLogWnd* tab = log->DebugTab())
-            tab->AddText(text.c_str());
-    }
+    if (const DebugTabWriter writer = TabWriter().load())
+        writer(text.c_str());
 }
 
 // Window thread: the other threads' texts, in the order they were written.
@@ -145,6 +148,10 @@ void DebugPrintf(const char* format, ...) {
 void SetDebugLogSink(DebugLogSink sink) {
     thread::CCriticalLock lock(&SinkSection());
     Sink() = std::move(sink);
+}
+
+void SetDebugTabWriter(DebugTabWriter writer) {
+    TabWriter().store(writer);
 }
 
 }  // namespace common

@@ -16,10 +16,10 @@ namespace common {
 //    line);
 // 2. writes the text to the host's debugger output, a "[debug] " line on
 //    standard error;
-// 3. hands the text to the log viewer's sink, when one is set, and appends
-//    it to the log viewer's debug tab (dplogviewer::COutputLog): at once on
-//    the window thread; from another thread it waits, in order, for the
-//    window thread's next message pump.
+// 3. hands the text to the log viewer's sink, when one is set, and to the
+//    debug tab's writer (the log model's debug tab): at once on the window
+//    thread; from another thread it waits, in order, for the window
+//    thread's next message pump, and goes to the writer set by then.
 // Any thread that may reach the main system.
 void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -29,5 +29,11 @@ void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // called after SetDebugLogSink has returned with another sink.
 using DebugLogSink = std::function<void(const char* text)>;
 void SetDebugLogSink(DebugLogSink sink);
+
+// Set by the owner of the log model while it has a debug tab; null removes
+// it. Called on the window thread only, with each NUL-terminated Shift-JIS
+// text, in the order the texts were written.
+using DebugTabWriter = void (*)(const char* text);
+void SetDebugTabWriter(DebugTabWriter writer);
 
 }  // namespace common

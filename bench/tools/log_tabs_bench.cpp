@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/output_log.h"
+#include "main_system/debug/output_log.h"
 #include "platform/headless/box_recorder.h"
 #include "platform/window/window.h"
 #include "tools/log_viewer/log_viewer.h"

@@ -76,6 +76,33 @@ TEST_F(WindowWrappers, WithoutCreationParameterEverythingIsDefault) {
     EXPECT_FALSE(pw::IsWindow(handle));
 }
 
+TEST_F(WindowWrappers, RecordThatLeavesItsWindowToItsOwner) {
+    CRecordingCallback callback;
+    WindowHandle handle = platform::kNoWindow;
+    {
+        win32only::CWindow window;
+        window.m_className = "WrapperOwned";
+        window.m_callback = &callback;
+        window.m_ownsWindow = false;
+        ASSERT_TRUE(window.Create());
+        handle = window.GetHandle();
+        // The handle stays after kDestroy; the owner asks the window.
+        ASSERT_TRUE(pw::DestroyWindow(handle));
+        EXPECT_EQ(window.GetHandle(), handle);
+        ASSERT_TRUE(window.Create());
+        handle = window.GetHandle();
+        callback.messages.clear();
+    }
+    // The record went, its window stays, cut off: default handling only.
+    EXPECT_TRUE(pw::IsWindow(handle));
+    EXPECT_EQ(win32only::CWindow::FromHandle(handle), nullptr);
+    pw::PostMessage(handle, pw::msg::kClose, 0, 0);
+    Pump();
+    EXPECT_TRUE(callback.messages.empty());
+    EXPECT_FALSE(pw::IsWindow(handle));
+    pw::UnregisterWindowClass("WrapperOwned");  // when the destructor could not
+}
+
 TEST_F(WindowWrappers, SecondWindowOfOneClassFails) {
     win32only::CWindow first;
     first.m_className = "WrapperTwice";

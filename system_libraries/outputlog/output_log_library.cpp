@@ -1,6 +1,6 @@
 #include "system_libraries/outputlog/output_log_library.h"
 
-#include "foundation/output_log.h"
+#include "main_system/debug/output_log.h"
 
 namespace outputlog {
 

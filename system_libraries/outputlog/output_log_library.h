@@ -4,7 +4,7 @@
 #include "script_vm/library_table.h"
 
 // The "OutputLog" script library: named log tabs of the log viewer
-// (foundation/output_log.h), written, cleared and saved by the script. With
+// (main_system/debug/output_log.h), written, cleared and saved by the script. With
 // no log viewer, or a tab number that names no tab, an operation does nothing
 // and gives its failure value (-1 or 0).
 namespace outputlog {

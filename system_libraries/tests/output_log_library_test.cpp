@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/app.h"
-#include "foundation/output_log.h"
+#include "main_system/debug/output_log.h"
 #include "foundation/text/string_wrapper.h"
 #include "system_libraries/outputlog/output_log_library.h"
 #include "testing/temp_folder.h"

@@ -250,7 +250,7 @@ void CLogTextWnd::DrawCharacter(const std::string& character, int cells, int x, 
     }
 }
 
-int CLogTextWnd::DrawLine(int line, int x0, int y) {
+int CLogTextWnd::DrawRow(int line, int x0, int y) {
     if (line < 0 || line >= GetLineCount())
         return 0;
     const std::string_view text = m_log.Lines()[static_cast<std::size_t>(line)];
@@ -284,7 +284,7 @@ void CLogTextWnd::DrawLines() {
     int k = 0;
     for (int i = first; i <= last; ++i, ++k) {
         const int y = kLinePitch * k;
-        const int n = DrawLine(i, x0, y);
+        const int n = DrawRow(i, x0, y);
         FillRow(0, y, kLeftMargin, kLinePitch);
         const int end = std::max(0, x0 + kCellWidth * n);
         FillRow(end, y, width - end, kLinePitch);

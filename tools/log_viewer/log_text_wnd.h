@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "foundation/log_wnd.h"
+#include "main_system/debug/log_wnd.h"
 #include "tools/log_viewer/text_child_wnd.h"
 
 namespace dplogviewer {
@@ -75,7 +75,7 @@ private:
     bool IsSelected(const Box& box) const;
     void DrawLines();
     // Draws line `line` with its left edge at x0; returns its width in cells.
-    int DrawLine(int line, int x0, int y);
+    int DrawRow(int line, int x0, int y);
     void DrawCharacter(const std::string& character, int cells, int x, int y);
     // Walks the visible lines as they are drawn, calling `visit` with each
     // character (the end-of-line mark as "\n") and its full box.

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/output_log.h"
+#include "main_system/debug/output_log.h"
 #include "main_system/debug/jaffa_debug_plugin_interface.h"
 #include "tools/log_viewer/log_text_wnd.h"
 #include "tools/log_viewer/tab_window.h"

@@ -9,19 +9,16 @@ namespace pw = platform::window;
 
 }  // namespace
 
+CTabWindow::CTabWindow() {
+    m_tabClassName = "DPLogViewerTabWindow";
+    m_defaultWidth = 600;
+    m_widthKey = nullptr;
+}
+
 bool CTabWindow::Create(platform::WindowHandle parent, platform::InstanceHandle instance) {
-    m_tabs.clear();
     m_selected = -1;
     m_hovered = -1;
-    m_className = "DPLogViewerTabWindow";
-    m_exStyle = 0;
-    m_style = pw::style::kChild | pw::style::kVisible | pw::style::kClipChildren;
-    m_x = 0;
-    m_y = 0;
-    m_width = 600;
-    m_height = 400;
-    m_parent = parent;
-    return dpanalysis::CWindow::Create(instance);
+    return dpanalysis::CTabWindow::Create(parent, instance);
 }
 
 dpanalysis::LResult CTabWindow::OnPaint(platform::WindowHandle window, dpanalysis::WParam first,
@@ -44,14 +41,6 @@ dpanalysis::LResult CTabWindow::OnTimer(platform::WindowHandle window, dpanalysi
     if (m_tabs.size() == 1)
         SelectTab(0);
     return dpanalysis::CTabWindow::OnTimer(window, first, second);
-}
-
-dpanalysis::LResult CTabWindow::OnDestroy(platform::WindowHandle window, dpanalysis::WParam,
-                                          dpanalysis::LParam) {
-    if (m_timer)
-        pw::KillTimer(window, m_timer);
-    m_timer = 0;
-    return 0;
 }
 
 }  // namespace dplogviewer

@@ -9,16 +9,17 @@ namespace dplogviewer {
 // hover timer.
 class CTabWindow : public dpanalysis::CTabWindow {
 public:
-    // Empties the tab records and makes the strip's window in `parent` at
-    // (0, 0), 600 x 400; the frame then sizes it to its client area.
+    CTabWindow();
+
+    // Empties the tab records and the selection and makes the strip's window
+    // in `parent` at (0, 0), 600 x 400; the frame then sizes it to its
+    // client area.
     bool Create(platform::WindowHandle parent, platform::InstanceHandle instance);
 
     dpanalysis::LResult OnPaint(platform::WindowHandle window, dpanalysis::WParam first,
                                 dpanalysis::LParam second) override;
     dpanalysis::LResult OnTimer(platform::WindowHandle window, dpanalysis::WParam first,
                                 dpanalysis::LParam second) override;
-    dpanalysis::LResult OnDestroy(platform::WindowHandle window, dpanalysis::WParam first,
-                                  dpanalysis::LParam second) override;
 };
 
 }  // namespace dplogviewer

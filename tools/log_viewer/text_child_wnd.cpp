@@ -17,6 +17,10 @@ int g_classCounter = 0;
 
 }  // namespace
 
+CTextChildWnd::CTextChildWnd() {
+    m_columnRangeEnd = 1;
+}
+
 CTextChildWnd::~CTextChildWnd() {
     DestroyWindowAndClass();
     m_glyphs.Clear();
@@ -80,24 +84,14 @@ void CTextChildWnd::SetVerticalPage(int n) {
     if (m_window == platform::kNoWindow)
         return;
     FlushScrollState();
-    pw::ScrollInfo info;
-    info.mask = pw::scrollmask::kRange | pw::scrollmask::kPage;
-    info.min = 0;
-    info.max = GetLineCount() - 1;
-    info.page = static_cast<unsigned>(std::max(0, n));
-    pw::SetScrollInfo(m_window, pw::kScrollBarVertical, info);
+    UpdateVScroll(m_window, n);
 }
 
 void CTextChildWnd::SetHorizontalPage(int n) {
     if (m_window == platform::kNoWindow)
         return;
     FlushScrollState();
-    pw::ScrollInfo info;
-    info.mask = pw::scrollmask::kRange | pw::scrollmask::kPage;
-    info.min = 0;
-    info.max = GetColumnCount() + 1;
-    info.page = static_cast<unsigned>(std::max(0, n));
-    pw::SetScrollInfo(m_window, pw::kScrollBarHorizontal, info);
+    UpdateHScroll(m_window, n);
 }
 
 void CTextChildWnd::ResetHorizontalScroll() {
@@ -107,7 +101,7 @@ void CTextChildWnd::ResetHorizontalScroll() {
     pw::ScrollInfo info;
     info.mask = pw::scrollmask::kRange | pw::scrollmask::kPage | pw::scrollmask::kPos;
     info.min = 0;
-    info.max = GetColumnCount() + 1;
+    info.max = GetColumnCount() + m_columnRangeEnd;
     info.page = static_cast<unsigned>(std::max(0, m_lastWidth / kCellWidth));
     info.pos = 0;
     pw::SetScrollInfo(m_window, pw::kScrollBarHorizontal, info);
@@ -164,28 +158,11 @@ LResult CTextChildWnd::Scroll(WindowHandle window, int bar, WParam first) {
     return 0;
 }
 
-LResult CTextChildWnd::OnVScroll(WindowHandle window, WParam first, LParam) {
-    return Scroll(window, pw::kScrollBarVertical, first);
-}
-
-LResult CTextChildWnd::OnHScroll(WindowHandle window, WParam first, LParam) {
-    return Scroll(window, pw::kScrollBarHorizontal, first);
-}
-
-LResult CTextChildWnd::OnMouseWheel(WindowHandle window, WParam first, LParam) {
-    const bool towardsUser = static_cast<std::int16_t>(pw::HighWord(first)) < 0;
-    for (int i = 0; i < 3; ++i)
-        pw::SendMessage(window, pw::msg::kVScroll, towardsUser ? pw::scroll::kLineDown : pw::scroll::kLineUp,
-                        0);
-    return 0;
-}
-
-LResult CTextChildWnd::OnDestroy(WindowHandle, WParam, LParam) {
+LResult CTextChildWnd::OnDestroy(WindowHandle window, WParam first, LParam second) {
     m_scrollHeld = false;
-    m_backBuffer.Destroy();
     m_lastWidth = 0;
     m_lastHeight = 0;
-    return 0;
+    return dpanalysis::CTextChildWnd::OnDestroy(window, first, second);
 }
 
 }  // namespace dplogviewer

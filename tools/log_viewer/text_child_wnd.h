@@ -6,7 +6,7 @@
 #include "platform/handles.h"
 #include "platform/window/scroll_bar.h"
 #include "tools/log_viewer/char_surface_manager.h"
-#include "tools/script_tool_kit/window.h"
+#include "tools/script_tool_kit/text_child_wnd.h"
 
 namespace dplogviewer {
 
@@ -15,11 +15,13 @@ using dpanalysis::LResult;
 using dpanalysis::WParam;
 using platform::WindowHandle;
 
-// The base of the log viewer's text windows: lines of 14-pixel glyphs in
-// cells of 7 pixels (14 for a double-byte character), 16 pixels a line,
-// rendered into a client-sized back buffer and copied to the window when
-// painted. Scrolled by the window's own bars, one line or one cell a step.
-class CTextChildWnd : public dpanalysis::CWindow {
+// The base of the log viewer's text windows: the kit's text pane, its lines
+// of 14-pixel glyphs in cells of 7 pixels (14 for a double-byte character),
+// 16 pixels a line, rendered by the subclass into the client-sized back
+// buffer and copied to the window when painted. Scrolled by the window's own
+// bars, one line or one cell a step (three lines a wheel message), the
+// horizontal range two columns past the kit's.
+class CTextChildWnd : public dpanalysis::CTextChildWnd {
 public:
     static constexpr int kCharHeight = 14;
     static constexpr int kCellWidth = 7;
@@ -27,7 +29,7 @@ public:
     static constexpr int kLinePitch = kCharHeight + kLineGap;
     static constexpr int kLeftMargin = 4;
 
-    CTextChildWnd() = default;
+    CTextChildWnd();
     ~CTextChildWnd() override;
 
     // Makes the (hidden) child window of `parent` under a class of its own;
@@ -46,16 +48,11 @@ public:
     int VerticalPosition();
     int HorizontalPosition();
 
-    virtual int GetLineCount() = 0;
-    virtual int GetColumnCount() { return 80; }
     // Renders the back buffer and shows it.
     virtual void Redraw() = 0;
 
     LResult OnPaint(WindowHandle window, WParam first, LParam second) override;
     LResult OnSize(WindowHandle window, WParam first, LParam second) override;
-    LResult OnVScroll(WindowHandle window, WParam first, LParam second) override;
-    LResult OnHScroll(WindowHandle window, WParam first, LParam second) override;
-    LResult OnMouseWheel(WindowHandle window, WParam first, LParam second) override;
     LResult OnDestroy(WindowHandle window, WParam first, LParam second) override;
 
     // Fills a rectangle of the back buffer white (clipped).
@@ -80,13 +77,13 @@ protected:
     // Brings the held state up to date with changes noted but not yet
     // worked out; called before it is read.
     virtual void UpdateHeldBars() {}
+    // Hands the held state over first, and renders again after the step.
+    LResult Scroll(WindowHandle window, int bar, WParam first) override;
     int m_lastWidth = 0;
     int m_lastHeight = 0;
-    win32only::CDIBSurface m_backBuffer;
     CCharSurfaceManager m_glyphs;
 
 private:
-    LResult Scroll(WindowHandle window, int bar, WParam first);
 
     bool m_scrollHeld = false;
     platform::window::ScrollInfo m_heldBars[2];

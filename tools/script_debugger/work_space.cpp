@@ -154,8 +154,8 @@ bool CWorkSpace::Build(CTreeView& functions, CTreeView& classes, const std::vect
     m_classTree = &classes;
     m_functions = functionRecords;
     m_classes = classRecords;
-    functions.m_callback = this;
-    classes.m_callback = this;
+    functions.m_treeCallback = this;
+    classes.m_treeCallback = this;
     for (const SFunctionInfo& record : m_functions) {
         if (FindAt(record.name) != std::string::npos || record.name == "NULL" || record.name == "0")
             continue;

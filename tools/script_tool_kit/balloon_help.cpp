@@ -23,13 +23,13 @@ CBalloonHelp::CBalloonHelp() {
     m_font.m_faceName = common::SJ("ＭＳ ゴシック");
     m_font.m_size = 16;
     m_font.m_weight = 400;
+    // The handle stays stored after a click closed the balloon: the owner
+    // tests it before updating. A balloon left behind forgets the object.
+    m_record.m_ownsWindow = false;
+    m_record.m_callback = this;
 }
 
-CBalloonHelp::~CBalloonHelp() {
-    // A balloon left behind forgets the object (see CWindow's destructor).
-    if (pw::GetWindowProc(m_balloon) == &CBalloonHelp::WindowProc)
-        pw::SetWindowUserData(m_balloon, 0);
-}
+CBalloonHelp::~CBalloonHelp() = default;
 
 bool CBalloonHelp::Show(WindowHandle owner, const std::string& text) {
     if (m_balloon != platform::kNoWindow) {
@@ -37,7 +37,7 @@ bool CBalloonHelp::Show(WindowHandle owner, const std::string& text) {
         m_balloon = platform::kNoWindow;
     }
     if (!g_classRegistered) {
-        pw::RegisterWindowClass(m_className, &CBalloonHelp::WindowProc);
+        pw::RegisterWindowClass(m_className, &win32only::CWindow::WindowProc);
         g_classRegistered = true;
     }
     if (!m_font.IsCreated()) {
@@ -55,17 +55,14 @@ bool CBalloonHelp::Show(WindowHandle owner, const std::string& text) {
     int width = 0;
     int height = 0;
     Measure(width, height);
-    pw::CreateWindowParams params;
-    params.className = m_className;
-    params.style = pw::style::kChild | pw::style::kVisible;
-    params.x = cursor.x + m_offsetX;
-    params.y = cursor.y + m_offsetY;
-    params.width = width;
-    params.height = height;
-    params.parent = owner;
-    params.createParam = this;
-    params.visible = true;
-    m_balloon = pw::CreateWindow(params);
+    m_record.m_className = m_className;
+    m_record.m_style = pw::style::kChild | pw::style::kVisible;
+    m_record.m_x = cursor.x + m_offsetX;
+    m_record.m_y = cursor.y + m_offsetY;
+    m_record.m_width = width;
+    m_record.m_height = height;
+    m_record.m_parent = owner;
+    m_balloon = m_record.MakeWindow(true);
     if (m_balloon == platform::kNoWindow)
         return false;
     Update(text);
@@ -131,20 +128,13 @@ void CBalloonHelp::Paint(WindowHandle window) {
     PaintSurface(window, m_surface);
 }
 
-LResult CBalloonHelp::WindowProc(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
-    if (message == msg::kNcCreate) {
-        pw::SetWindowUserData(window, reinterpret_cast<std::uintptr_t>(pw::CreateParamOf(second)));
-        return pw::DefWindowProc(window, message, first, second);
-    }
-    auto* self = reinterpret_cast<CBalloonHelp*>(pw::GetWindowUserData(window));
-    if (!self)
-        return pw::DefWindowProc(window, message, first, second);
+LResult CBalloonHelp::OnMessage(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
     switch (message) {
         case msg::kCreate:
         case msg::kDestroy:
             return 0;
         case msg::kPaint:
-            self->Paint(window);
+            Paint(window);
             return 0;
         case msg::kLButtonDown: {
             // The handle stays stored: the owner tests it before updating.

@@ -6,13 +6,16 @@
 #include "foundation/gui/dib_surface.h"
 #include "foundation/gui/font.h"
 #include "tools/script_tool_kit/kit_drawing.h"
+#include "platform/window/kit/window.h"
+#include "platform/window/kit/window_callback.h"
 #include "tools/script_tool_kit/window.h"
 
 namespace dpanalysis {
 
 // The small tip window shown next to the mouse: lines of text on one of
-// five pale colours, framed, closed by a click on it.
-class CBalloonHelp {
+// five pale colours, framed, closed by a click on it. Its window is made
+// through a window record that leaves it to this object.
+class CBalloonHelp : private win32only::CWindowCallback {
 public:
     static constexpr const char* kClassName = "DPAnalysis_BalloonHelpClass";
 
@@ -27,7 +30,6 @@ public:
     // Moves the balloon to the mouse with a new text; nothing without a
     // balloon window.
     void Update(const std::string& text);
-    static LResult WindowProc(WindowHandle window, std::uint32_t message, WParam first, LParam second);
 
     // Splits at line feeds (a lead byte and its trail byte stay together;
     // a last line is kept when it is not empty).
@@ -50,7 +52,10 @@ public:
     int m_margin = 2;
 
 private:
+    LResult OnMessage(WindowHandle window, std::uint32_t message, WParam first, LParam second) override;
+
     win32only::CDIBSurface m_surface;
+    win32only::CWindow m_record;
 };
 
 }  // namespace dpanalysis

@@ -32,21 +32,23 @@ CTabWindow::~CTabWindow() = default;
 
 bool CTabWindow::Create(WindowHandle parent, platform::InstanceHandle instance) {
     m_tabs.clear();
-    m_className = "DPAnalysis_TabWindow";
+    m_className = m_tabClassName;
     m_exStyle = 0;
     m_style = pw::style::kChild | pw::style::kVisible | pw::style::kClipChildren;
     m_parent = parent;
     m_x = 0;
     m_y = 0;
-    m_width = 160;
+    m_width = m_defaultWidth;
     m_height = 400;
-    // The splitter keeps its left pane between 4 and its width - 6; a parent
-    // not laid out yet bounds it by the screen.
-    pw::Rect client;
-    pw::GetClientRect(parent, client);
-    const int room =
-        client.Width() >= 10 ? client.Width() : pw::GetSystemMetrics(pw::metric::kVirtualScreenWidth);
-    m_width = ReadStoredWidth(kSettingsKey, kWidthValue, m_width, 4, room - 6);
+    if (m_widthKey) {
+        // The splitter keeps its left pane between 4 and its width - 6; a
+        // parent not laid out yet bounds it by the screen.
+        pw::Rect client;
+        pw::GetClientRect(parent, client);
+        const int room =
+            client.Width() >= 10 ? client.Width() : pw::GetSystemMetrics(pw::metric::kVirtualScreenWidth);
+        m_width = ReadStoredWidth(m_widthKey, kWidthValue, m_width, 4, room - 6);
+    }
     return CWindow::Create(instance);
 }
 
@@ -62,8 +64,8 @@ LResult CTabWindow::OnCreate(WindowHandle, WParam, LParam) {
 
 LResult CTabWindow::OnDestroy(WindowHandle window, WParam, LParam) {
     pw::Rect rect;
-    if (pw::GetWindowRect(window, rect))
-        WriteStoredValue(kSettingsKey, kWidthValue, static_cast<std::uint32_t>(rect.Width()));
+    if (m_widthKey && pw::GetWindowRect(window, rect))
+        WriteStoredValue(m_widthKey, kWidthValue, static_cast<std::uint32_t>(rect.Width()));
     if (m_timer)
         pw::KillTimer(window, m_timer);
     m_timer = 0;

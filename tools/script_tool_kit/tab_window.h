@@ -11,7 +11,10 @@
 namespace dpanalysis {
 
 // A tab window: a 23-pixel bar of labels drawn into a back buffer, and one
-// child window per tab below it, of which the selected one is shown.
+// child window per tab below it, of which the selected one is shown. The
+// tools' tab windows are this one: each sets its class name, its first
+// width and where it keeps the width (m_widthKey), and overrides what it
+// does of its own.
 class CTabWindow : public CWindow {
 public:
     struct Tab {
@@ -27,11 +30,13 @@ public:
     CTabWindow();
     ~CTabWindow() override;
 
-    // A child of `parent` at (0, 0), 160 x 400, or as wide as the stored
-    // width (clamped into what the parent splitter allows).
+    // A child of `parent` at (0, 0), m_defaultWidth x 400, or as wide as the
+    // width stored under m_widthKey (clamped into what the parent splitter
+    // allows).
     bool Create(WindowHandle parent, platform::InstanceHandle instance);
     void AddTab(const std::string& caption, WindowHandle child);
-    void SelectTab(int index);
+    // Shows the tab's child (and gives it the focus), hiding the others.
+    virtual void SelectTab(int index);
     // The tab under the point of the window's client area, or -1.
     int HitTest(int x, int y);
     int BarHeight() const { return m_topGap + m_bottomGap + m_labelHeight; }
@@ -61,6 +66,11 @@ public:
     Rgb m_light;
     Rgb m_highlight;
     std::uintptr_t m_timer = 0;
+    std::string m_tabClassName = "DPAnalysis_TabWindow";
+    int m_defaultWidth = 160;
+    // Where the width is read at creation and written when the window goes;
+    // null for a tab window that keeps no width.
+    const char* m_widthKey = kSettingsKey;
 
 protected:
     void CreateBackBuffer(int width);

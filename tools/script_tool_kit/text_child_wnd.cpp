@@ -75,7 +75,7 @@ void CTextChildWnd::UpdateHScroll(WindowHandle window, int page) {
     pw::ScrollInfo info;
     info.mask = pw::scrollmask::kRange | pw::scrollmask::kPage;
     info.min = 0;
-    info.max = GetColumnCount() - 1;
+    info.max = GetColumnCount() + m_columnRangeEnd;
     info.page = static_cast<unsigned>(std::max(0, page));
     pw::SetScrollInfo(window, pw::kScrollBarHorizontal, info);
 }

@@ -51,8 +51,9 @@ public:
     virtual void PreCreate();
     virtual int GetLineCount() = 0;
     virtual int GetColumnCount() { return 80; }
-    // Draws line `line` at (x, y); returns the columns drawn.
-    virtual int DrawLine(win32only::CDIBSurface& dc, int line, int x, int y) = 0;
+    // Draws line `line` at (x, y); returns the columns drawn. Nothing for a
+    // view that renders its back buffer itself (and paints it in OnPaint).
+    virtual int DrawLine(win32only::CDIBSurface&, int, int, int) { return 0; }
     virtual void DrawOverlay(win32only::CDIBSurface&) {}
     virtual void FillLineBackground(int line, win32only::CDIBSurface& dc, int left, int right, int top,
                                     int bottom);
@@ -70,9 +71,13 @@ public:
     int m_lineGap = 1;
     int m_leftMargin = 4;
     Variant m_variant = Variant::kDebugger;
+    // The horizontal bar's range ends at GetColumnCount() plus this.
+    int m_columnRangeEnd = -1;
 
-private:
-    LResult Scroll(WindowHandle window, int bar, WParam first);
+protected:
+    // One step of a bar (kVScroll, kHScroll): moves the bar, then paints
+    // the window again.
+    virtual LResult Scroll(WindowHandle window, int bar, WParam first);
 };
 
 }  // namespace dpanalysis

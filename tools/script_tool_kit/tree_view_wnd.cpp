@@ -316,7 +316,7 @@ LResult CTreeView::OnLButtonDblClk(WindowHandle window, WParam first, LParam sec
             parentLeft = parentLabel.left;
         counts = y >= label.top && y < label.bottom && x >= parentLeft && x < label.right;
     }
-    if (counts && m_caret != 0 && m_callback && m_callback->OnActivateItem(window, first, second))
+    if (counts && m_caret != 0 && m_treeCallback && m_treeCallback->OnActivateItem(window, first, second))
         return 0;
     // Otherwise a double click opens or closes the item under it.
     const TreeItem item = HitTest(x, y);
@@ -354,8 +354,8 @@ LResult CTreeView::OnKeyUp(WindowHandle window, WParam first, LParam) {
     if (first == pw::vk::kReturn) {
         // Only an Enter that went down on the control activates: one held
         // while the focus came here belongs to another window.
-        if (m_enterArmed && !m_enterHeldAtFocus && m_callback)
-            m_callback->OnActivateItem(window, 13, 0);
+        if (m_enterArmed && !m_enterHeldAtFocus && m_treeCallback)
+            m_treeCallback->OnActivateItem(window, 13, 0);
         m_enterArmed = false;
         m_enterHeldAtFocus = false;
     }
@@ -377,8 +377,8 @@ LResult CTreeView::OnKillFocus(WindowHandle window, WParam, LParam) {
 }
 
 LResult CTreeView::OnCommand(WindowHandle window, WParam first, LParam second) {
-    if (first < 0x10000 && m_callback)
-        m_callback->OnCommand(window, first, second);
+    if (first < 0x10000 && m_treeCallback)
+        m_treeCallback->OnCommand(window, first, second);
     return 0;
 }
 
@@ -409,8 +409,8 @@ LResult CTreeView::OnMouseWheel(WindowHandle window, WParam first, LParam) {
 }
 
 LResult CTreeView::OnDestroy(WindowHandle window, WParam first, LParam second) {
-    if (m_callback)
-        m_callback->OnDestroy(window, first, second);
+    if (m_treeCallback)
+        m_treeCallback->OnDestroy(window, first, second);
     m_backBuffer.Destroy();
     m_window = platform::kNoWindow;
     return 0;
@@ -446,8 +446,8 @@ LResult CTreeViewWnd::OnSize(WindowHandle, WParam, LParam second) {
 }
 
 LResult CTreeViewWnd::OnContextMenu(WindowHandle, WParam first, LParam second) {
-    if (m_tree.m_callback)
-        m_tree.m_callback->OnContextMenu(m_tree.GetHandle(), first, second);
+    if (m_tree.m_treeCallback)
+        m_tree.m_treeCallback->OnContextMenu(m_tree.GetHandle(), first, second);
     return 0;
 }
 

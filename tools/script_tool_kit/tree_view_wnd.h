@@ -70,7 +70,7 @@ public:
     // shows the background).
     void SetImages(std::vector<std::uint32_t> strip, int count);
 
-    CTreeViewCallback* m_callback = nullptr;
+    CTreeViewCallback* m_treeCallback = nullptr;
     bool m_enterArmed = false;
     bool m_enterHeldAtFocus = false;
     bool m_focused = false;

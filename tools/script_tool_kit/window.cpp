@@ -10,11 +10,12 @@ namespace msg = pw::msg;
 
 }  // namespace
 
-CWindow::~CWindow() {
-    if (pw::GetWindowProc(m_window) == &CWindow::WindowProc &&
-        pw::GetWindowUserData(m_window) == reinterpret_cast<std::uintptr_t>(this))
-        pw::SetWindowUserData(m_window, 0);
+CWindow::CWindow() {
+    m_callback = this;
+    m_ownsWindow = false;
 }
+
+CWindow::~CWindow() = default;
 
 bool CWindow::Create(platform::InstanceHandle instance) {
     if (m_classRegistered) {
@@ -23,25 +24,16 @@ bool CWindow::Create(platform::InstanceHandle instance) {
     }
     m_instance = instance;
     // A class that exists already is reused: the result does not matter.
-    pw::RegisterWindowClass(m_className, &CWindow::WindowProc, m_classStyle);
+    pw::RegisterWindowClass(m_className, &win32only::CWindow::WindowProc, m_classStyle);
     m_classRegistered = true;
-    pw::CreateWindowParams params;
-    params.className = m_className;
-    params.title = m_title;
-    params.style = m_style;
-    params.exStyle = m_exStyle;
-    params.x = m_x;
-    params.y = m_y;
-    params.width = m_width;
-    params.height = m_height;
-    params.parent = m_parent;
-    params.menu = (m_style & pw::style::kChild) ? 0 : m_menu;
-    params.createParam = this;
-    params.visible = (m_style & pw::style::kVisible) != 0;
-    const WindowHandle window = pw::CreateWindow(params);
+    // A child's menu field is no menu.
+    const platform::window::MenuHandle menu = m_menu;
+    if (m_style & pw::style::kChild)
+        m_menu = 0;
+    const WindowHandle window = MakeWindow((m_style & pw::style::kVisible) != 0);
+    m_menu = menu;
     if (window == platform::kNoWindow)
         return false;
-    m_window = window;
     // A new window hears its first place and size, as every window the
     // host makes does, so that its panes lay themselves out from the start.
     pw::Rect client;
@@ -59,105 +51,93 @@ bool CWindow::Create(platform::InstanceHandle instance) {
 }
 
 CWindow* CWindow::FromHandle(WindowHandle window) {
-    if (pw::GetWindowProc(window) != &CWindow::WindowProc)
-        return nullptr;
-    return reinterpret_cast<CWindow*>(pw::GetWindowUserData(window));
+    return dynamic_cast<CWindow*>(win32only::CWindow::FromHandle(window));
 }
 
-LResult CWindow::WindowProc(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
-    if (message == msg::kNcCreate) {
-        auto* created = static_cast<CWindow*>(pw::CreateParamOf(second));
-        if (created)
-            created->m_window = window;
-        pw::SetWindowUserData(window, reinterpret_cast<std::uintptr_t>(created));
-        return pw::DefWindowProc(window, message, first, second);
-    }
-    CWindow* self = reinterpret_cast<CWindow*>(pw::GetWindowUserData(window));
-    if (!self)
-        return pw::DefWindowProc(window, message, first, second);
-    if (self->m_wheelMessage != 0 && message == self->m_wheelMessage)
+LResult CWindow::OnMessage(WindowHandle window, std::uint32_t message, WParam first, LParam second) {
+    if (m_wheelMessage != 0 && message == m_wheelMessage)
         message = msg::kMouseWheel;
     switch (message) {
         case msg::kCreate:
-            return self->OnCreate(window, first, second);
+            return OnCreate(window, first, second);
         case msg::kPaint:
-            return self->OnPaint(window, first, second);
+            return OnPaint(window, first, second);
         case msg::kInitMenu:
-            return self->OnInitMenu(window, first, second);
+            return OnInitMenu(window, first, second);
         case msg::kActivate:
-            return self->OnActivate(window, first, second);
+            return OnActivate(window, first, second);
         case msg::kNcHitTest:
-            return self->OnNcHitTest(window, first, second);
+            return OnNcHitTest(window, first, second);
         case msg::kGetMinMaxInfo:
-            return self->OnGetMinMaxInfo(window, first, second);
+            return OnGetMinMaxInfo(window, first, second);
         case msg::kSysCommand:
-            return self->OnSysCommand(window, first, second);
+            return OnSysCommand(window, first, second);
         case msg::kKeyDown:
-            return self->OnKeyDown(window, first, second);
+            return OnKeyDown(window, first, second);
         case msg::kKeyUp:
-            return self->OnKeyUp(window, first, second);
+            return OnKeyUp(window, first, second);
         case msg::kLButtonDown:
-            return self->OnLButtonDown(window, first, second);
+            return OnLButtonDown(window, first, second);
         case msg::kLButtonUp:
-            return self->OnLButtonUp(window, first, second);
+            return OnLButtonUp(window, first, second);
         case msg::kRButtonDown:
-            return self->OnRButtonDown(window, first, second);
+            return OnRButtonDown(window, first, second);
         case msg::kRButtonUp:
-            return self->OnRButtonUp(window, first, second);
+            return OnRButtonUp(window, first, second);
         case msg::kMove:
-            return self->OnMove(window, first, second);
+            return OnMove(window, first, second);
         case msg::kMouseMove:
             // The class's cursor shows over the window unless the handler sets another.
-            pw::SetCursor(pw::LoadCursor(self->m_cursorId));
-            return self->OnMouseMove(window, first, second);
+            pw::SetCursor(pw::LoadCursor(m_cursorId));
+            return OnMouseMove(window, first, second);
         case msg::kNcMouseMove:
-            return self->OnNcMouseMove(window, first, second);
+            return OnNcMouseMove(window, first, second);
         case msg::kMouseWheel:
-            return self->OnMouseWheel(window, first, second);
+            return OnMouseWheel(window, first, second);
         case msg::kVScroll:
-            return self->OnVScroll(window, first, second);
+            return OnVScroll(window, first, second);
         case msg::kHScroll:
-            return self->OnHScroll(window, first, second);
+            return OnHScroll(window, first, second);
         case msg::kLButtonDblClk:
-            return self->OnLButtonDblClk(window, first, second);
+            return OnLButtonDblClk(window, first, second);
         case msg::kNotify:
-            return self->OnNotify(window, first, second);
+            return OnNotify(window, first, second);
         case msg::kSetFocus:
-            return self->OnSetFocus(window, first, second);
+            return OnSetFocus(window, first, second);
         case msg::kKillFocus:
-            return self->OnKillFocus(window, first, second);
+            return OnKillFocus(window, first, second);
         case msg::kSize: {
-            const LResult result = self->OnSize(window, first, second);
+            const LResult result = OnSize(window, first, second);
             // A class that redraws on size changes paints the whole window
             // again (there are no update regions to invalidate).
             constexpr std::uint32_t kRedraw = pw::classstyle::kHRedraw | pw::classstyle::kVRedraw;
-            if ((self->m_classStyle & kRedraw) && pw::IsWindowShown(window))
+            if ((m_classStyle & kRedraw) && pw::IsWindowShown(window))
                 pw::InvalidateWindow(window);
             return result;
         }
         case msg::kCommand:
-            return self->OnCommand(window, first, second);
+            return OnCommand(window, first, second);
         case msg::kDisplayChange:
-            return self->OnDisplayChange(window, first, second);
+            return OnDisplayChange(window, first, second);
         case msg::kTimer:
-            return self->OnTimer(window, first, second);
+            return OnTimer(window, first, second);
         case msg::kClose:
-            return self->OnClose(window, first, second);
+            return OnClose(window, first, second);
         case msg::kDestroy:
-            return self->OnDestroy(window, first, second);
+            return OnDestroy(window, first, second);
         case msg::kPrivateClose:
-            return self->OnMessage7FFF(window, first, second);
+            return OnMessage7FFF(window, first, second);
         case msg::kDropFiles:
-            return self->OnDropFiles(window, first, second);
+            return OnDropFiles(window, first, second);
         case msg::kContextMenu:
-            return self->OnContextMenu(window, first, second);
+            return OnContextMenu(window, first, second);
         case msg::kDrawItem:
-            return self->OnDrawItem(window, first, second);
+            return OnDrawItem(window, first, second);
         default:
             break;
     }
     if (message >= msg::kUser && message < msg::kPrivateClose)
-        return self->OnUserMessage(window, message, first, second);
+        return OnUserMessage(window, message, first, second);
     return pw::DefWindowProc(window, message, first, second);
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/handles.h"
+#include "platform/window/kit/window.h"
+#include "platform/window/kit/window_callback.h"
 #include "platform/window/window.h"
 
 // The window kit of the script debugging tools. The debugger's windows, and
@@ -17,28 +19,24 @@ using platform::window::LParam;
 using platform::window::LResult;
 using platform::window::WParam;
 
-// The window base: owns its class record and creation parameters, registers
-// its class, creates its window, and routes every message it knows to one
-// virtual handler.
-class CWindow {
+// The window base: a window record of the program's window kit
+// (platform/window/kit) that routes every message it knows to one virtual
+// handler. Its class record and creation parameters are the record's.
+class CWindow : public win32only::CWindow, private win32only::CWindowCallback {
 public:
-    CWindow() = default;
+    CWindow();
     // Neither destroys the window nor unregisters the class: the owner
     // destroys its windows first. A window left behind is cut off from the
     // object, so that its later messages get the default handling.
-    virtual ~CWindow();
-    CWindow(const CWindow&) = delete;
-    CWindow& operator=(const CWindow&) = delete;
+    ~CWindow() override;
 
     // Unregisters the class this object registered before, registers it
     // again (a class of that name that exists already is reused) and creates
     // the window with this object as its creation parameter. False when no
     // window was made.
     bool Create(platform::InstanceHandle instance);
-    static LResult WindowProc(WindowHandle window, std::uint32_t message, WParam first, LParam second);
     // The object of a window made by this kit; null for any other.
     static CWindow* FromHandle(WindowHandle window);
-    WindowHandle GetHandle() const { return m_window; }
 
     virtual LResult OnCreate(WindowHandle window, WParam first, LParam second);
     virtual LResult OnPaint(WindowHandle window, WParam first, LParam second);
@@ -77,26 +75,14 @@ public:
     virtual LResult OnUserMessage(WindowHandle window, std::uint32_t message, WParam first, LParam second);
     virtual LResult OnDrawItem(WindowHandle window, WParam first, LParam second);
 
-    // The class record.
-    std::uint32_t m_classStyle =
-        platform::window::classstyle::kHRedraw | platform::window::classstyle::kVRedraw;
+    // The cursor shown over the window unless a handler sets another.
     int m_cursorId = platform::window::cursor::kArrow;
-    // Creation parameters.
-    std::string m_className;
-    std::string m_title;  // Shift-JIS
-    std::uint32_t m_exStyle = 0;
-    std::uint32_t m_style = platform::window::style::kOverlappedWindow;
-    int m_x = platform::window::kUseDefault;
-    int m_y = platform::window::kUseDefault;
-    int m_width = platform::window::kUseDefault;
-    int m_height = platform::window::kUseDefault;
-    WindowHandle m_parent = platform::kNoWindow;
-    std::uintptr_t m_menu = 0;  // a menu, or a child window's id
-    platform::InstanceHandle m_instance = 0;
-    WindowHandle m_window = platform::kNoWindow;
     bool m_classRegistered = false;
     // A message number that also means the wheel; 0 for none.
     std::uint32_t m_wheelMessage = 0;
+
+private:
+    LResult OnMessage(WindowHandle window, std::uint32_t message, WParam first, LParam second) override;
 };
 
 }  // namespace dpanalysis

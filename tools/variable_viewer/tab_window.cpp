@@ -1,7 +1,6 @@
 #include "tools/variable_viewer/tab_window.h"
 
 #include "platform/window/window.h"
-#include "tools/script_tool_kit/stored_settings.h"
 #include "tools/variable_viewer/inc_search_wnd.h"
 #include "tools/variable_viewer/var_wnd.h"
 
@@ -11,29 +10,21 @@ namespace {
 namespace pw = platform::window;
 
 constexpr int kDefaultWidth = 600;
-constexpr int kDefaultHeight = 400;
 
 }  // namespace
 
+CTabWindow::CTabWindow() {
+    m_tabClassName = "DPVariable_TabWindow";
+    m_defaultWidth = kDefaultWidth;
+    m_widthKey = kViewerKey;
+}
+
 bool CTabWindow::Create(WindowHandle parent, platform::InstanceHandle instance) {
-    m_tabs.clear();
     m_pages.clear();
-    m_className = "DPVariable_TabWindow";
-    m_exStyle = 0;
-    m_style = pw::style::kChild | pw::style::kVisible | pw::style::kClipChildren;
-    m_parent = parent;
-    m_x = 0;
-    m_y = 0;
-    m_height = kDefaultHeight;
-    // A stored width is kept inside what the splitter allows.
-    pw::Rect client;
-    pw::GetClientRect(parent, client);
-    const int room =
-        client.Width() >= 10 ? client.Width() : pw::GetSystemMetrics(pw::metric::kVirtualScreenWidth);
-    m_width = dpanalysis::ReadStoredWidth(kViewerKey, kWidthValue, kDefaultWidth, 4, room - 6);
+    const bool made = dpanalysis::CTabWindow::Create(parent, instance);
     m_wantedWidth = m_width;
     m_wantedHeight = m_height;
-    return dpanalysis::CWindow::Create(instance);
+    return made;
 }
 
 void CTabWindow::AddTab(const std::string& caption, CVarWnd* page) {
@@ -92,13 +83,6 @@ LResult CTabWindow::OnPaint(WindowHandle window, WParam first, LParam second) {
     return 0;
 }
 
-LResult CTabWindow::OnLButtonUp(WindowHandle, WParam, LParam second) {
-    const int index = HitTest(pw::PointX(second), pw::PointY(second));
-    if (index != -1)
-        SelectTab(index);
-    return 0;
-}
-
 LResult CTabWindow::OnSize(WindowHandle window, WParam first, LParam second) {
     const int width = pw::PointX(second) & 0xFFFF;
     const int height = pw::PointY(second) & 0xFFFF;
@@ -129,15 +113,9 @@ LResult CTabWindow::OnCommand(WindowHandle, WParam first, LParam second) {
     return 0;
 }
 
-LResult CTabWindow::OnDestroy(WindowHandle window, WParam, LParam) {
-    pw::Rect rect;
-    if (pw::GetWindowRect(window, rect))
-        dpanalysis::WriteStoredValue(kViewerKey, kWidthValue, static_cast<std::uint32_t>(rect.Width()));
-    if (m_timer)
-        pw::KillTimer(window, m_timer);
-    m_timer = 0;
+LResult CTabWindow::OnDestroy(WindowHandle window, WParam first, LParam second) {
     m_searchBox = nullptr;
-    return 0;
+    return dpanalysis::CTabWindow::OnDestroy(window, first, second);
 }
 
 }  // namespace dpvariable

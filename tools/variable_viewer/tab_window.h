@@ -23,20 +23,20 @@ class CTabWindow : public dpanalysis::CTabWindow {
 public:
     static constexpr const char* kViewerKey = "Software\\Marovek\\Kolm2IDE\\DPVariable";
 
-    CTabWindow() = default;
+    CTabWindow();
     ~CTabWindow() override = default;
 
-    // A child of `parent` at (0, 0), 600 x 400 or as wide as the stored width.
+    // A child of `parent` at (0, 0), 600 x 400 or as wide as the width stored
+    // under the viewer's key.
     bool Create(WindowHandle parent, platform::InstanceHandle instance);
     void AddTab(const std::string& caption, CVarWnd* page);
     // Shows the tab's page without giving it the keyboard focus.
-    void SelectTab(int index);
+    void SelectTab(int index) override;
     void SelectTabByWindow(WindowHandle window);
     void SetSearchBox(CIncSearchWnd* searchBox) { m_searchBox = searchBox; }
     void PlaceSearchBox();
 
     LResult OnPaint(WindowHandle window, WParam first, LParam second) override;
-    LResult OnLButtonUp(WindowHandle window, WParam first, LParam second) override;
     LResult OnSize(WindowHandle window, WParam first, LParam second) override;
     LResult OnTimer(WindowHandle window, WParam first, LParam second) override;
     LResult OnCommand(WindowHandle window, WParam first, LParam second) override;

@@ -1,5 +1,6 @@
 #include "platform/window/kit/window.h"
 
+#include <iterator>
 #include <map>
 
 namespace win32only {
@@ -16,8 +17,12 @@ std::map<platform::WindowHandle, CWindow*>& WindowMap() {
 }  // namespace
 
 CWindow::~CWindow() {
-    if (m_window != platform::kNoWindow)
+    if (m_ownsWindow && m_window != platform::kNoWindow)
         pw::DestroyWindow(m_window);
+    // A window that outlives its record never reaches it again.
+    auto& map = WindowMap();
+    for (auto it = map.begin(); it != map.end();)
+        it = it->second == this ? map.erase(it) : std::next(it);
     if (m_registered && m_classNameInUse)
         pw::UnregisterWindowClass(*m_classNameInUse);
     m_registered = false;
@@ -86,7 +91,7 @@ pw::LResult CWindow::WindowProc(platform::WindowHandle window, std::uint32_t mes
         if (message == pw::msg::kDestroy) {
             map.erase(it);
             // A record that made another window since keeps that one.
-            if (object->m_window == window)
+            if (object->m_ownsWindow && object->m_window == window)
                 object->m_window = platform::kNoWindow;
         }
         if (object->m_callback)

@@ -17,6 +17,8 @@ namespace win32only {
 class CWindow {
 public:
     CWindow() = default;
+    // Destroys the window (see m_ownsWindow) and unregisters the class this
+    // object registered.
     virtual ~CWindow();
     CWindow(const CWindow&) = delete;
     CWindow& operator=(const CWindow&) = delete;
@@ -65,6 +67,12 @@ public:
     // For a test: create with a null creation parameter, as a window made
     // outside this class would be.
     bool m_withoutCreateParam = false;
+    // False for an owner that destroys its windows itself: the record then
+    // keeps the last handle it made after kDestroy (the owner asks the
+    // window whether it still exists), and its destructor leaves the window
+    // alone, only cutting it off so that its later messages get the default
+    // handling.
+    bool m_ownsWindow = true;
 };
 
 }  // namespace win32only

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/debug_printf.h"
-#include "foundation/output_log.h"
+#include "main_system/debug/output_log.h"
 #include "foundation/text/sjis_literal.h"
 #include "platform/headless/box_recorder.h"
 #include "platform/system/clipboard.h"

@@ -1,6 +1,7 @@
-#include "foundation/output_log.h"
+#include "main_system/debug/output_log.h"
 
 #include "foundation/app.h"
+#include "foundation/debug_printf.h"
 #include "foundation/files/file_functions.h"
 #include "foundation/contracts/kolmx_path_interface.h"
 #include "foundation/contracts/main_system_interface.h"
@@ -17,6 +18,14 @@ IKolmxPath* PathService() {
     IMainSystem* mainSystem = mainsystem::GetMainSystem();
     return mainSystem ? static_cast<IKolmxPath*>(mainSystem->QueryInterface(mainsystem::kIID_IKolmxPath))
                       : nullptr;
+}
+
+// The program's debug output goes to the instance's debug tab.
+void WriteDebugTab(const char* text) {
+    if (COutputLog* log = COutputLog::GetInstance()) {
+        if (CLogWnd* tab = log->DebugTab())
+            tab->AddText(text);
+    }
 }
 
 std::string Text(const char* text) {
@@ -55,7 +64,7 @@ COutputLog::~COutputLog() {
     m_windows.reset();
     m_tabs.clear();
     if (TheInstance() == this)
-        TheInstance() = nullptr;
+        SetInstance(nullptr);
 }
 
 int COutputLog::Release() {
@@ -71,6 +80,7 @@ COutputLog* COutputLog::GetInstance() {
 
 void COutputLog::SetInstance(COutputLog* log) {
     TheInstance() = log;
+    common::SetDebugTabWriter(log ? &WriteDebugTab : nullptr);
 }
 
 int COutputLog::CreateTab(const char* name) {

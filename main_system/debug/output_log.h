@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/log_wnd.h"
+#include "main_system/debug/log_wnd.h"
 #include "platform/handles.h"
 
 namespace dplogviewer {
@@ -39,7 +39,8 @@ public:
     // The tool's object, or null while there is none.
     static COutputLog* GetInstance();
     // Set by Create; the destructor clears it for an object that is still
-    // the instance.
+    // the instance. While there is one, the program's debug output goes to
+    // its debug tab (common::SetDebugTabWriter).
     static void SetInstance(COutputLog* log);
 
     // A new tab of that name (names need not be unique); its number, or -1

@@ -1,4 +1,4 @@
-#include "foundation/log_wnd.h"
+#include "main_system/debug/log_wnd.h"
 
 #include <algorithm>
 #include <bit>

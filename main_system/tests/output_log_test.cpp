@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/output_log.h"
+#include "main_system/debug/output_log.h"
 #include "foundation/text/path_functions.h"
 
 namespace {
