@@ -5,7 +5,6 @@
 
 #include "foundation/text/sjis_literal.h"
 #include "foundation/text/string_functions.h"
-#include "parts/sprites/construction_sprite_data.h"
 
 namespace dpparts {
 
@@ -318,7 +317,7 @@ void CPartReport::ReportConstruction(std::int32_t part, std::int32_t state) {
     for (std::int32_t i = 0; i < count; ++i) {
         Add("1");
         AddFormat("===== 工程：%d1", i + 1);
-        partsengine::CConstructionSpriteData step;
+        partsengine::CConstructionStepValues step;
         // A part that stopped showing the sprite ends the section.
         if (!W::GetConstructionStep(part, state, i, step))
             return;
@@ -326,27 +325,27 @@ void CPartReport::ReportConstruction(std::int32_t part, std::int32_t state) {
     }
 }
 
-void CPartReport::AddRegion(const partsengine::CConstructionSpriteData& s) {
+void CPartReport::AddRegion(const partsengine::CConstructionStepValues& s) {
     AddFormat("Ｘ        ：%d1", s.m_x);
     AddFormat("Ｙ        ：%d1", s.m_y);
     AddFormat("幅        ：%d1", s.m_width);
     AddFormat("高さ      ：%d1", s.m_height);
 }
 
-void CPartReport::AddColour(const partsengine::CConstructionSpriteData& s) {
+void CPartReport::AddColour(const partsengine::CConstructionStepValues& s) {
     AddFormat("赤        ：%d1", s.m_r);
     AddFormat("緑        ：%d1", s.m_g);
     AddFormat("青        ：%d1", s.m_b);
 }
 
-void CPartReport::AddFilterRegion(const partsengine::CConstructionSpriteData& s) {
+void CPartReport::AddFilterRegion(const partsengine::CConstructionStepValues& s) {
     AddFormat("Ｘ          ：%d1", s.m_x);
     AddFormat("Ｙ          ：%d1", s.m_y);
     AddFormat("幅          ：%d1", s.m_width);
     AddFormat("高さ        ：%d1", s.m_height);
 }
 
-void CPartReport::AddFilterColour(const partsengine::CConstructionSpriteData& s) {
+void CPartReport::AddFilterColour(const partsengine::CConstructionStepValues& s) {
     AddFormat("赤          ：%d1", s.m_r);
     AddFormat("緑          ：%d1", s.m_g);
     AddFormat("青          ：%d1", s.m_b);
@@ -354,7 +353,7 @@ void CPartReport::AddFilterColour(const partsengine::CConstructionSpriteData& s)
 
 // The CG steps keep the paste rectangle in x, y, width, height and the cut
 // rectangle in the cut fields.
-void CPartReport::AddScaledCGPart(const partsengine::CConstructionSpriteData& s) {
+void CPartReport::AddScaledCGPart(const partsengine::CConstructionStepValues& s) {
     AddFormat("貼り付け先Ｘ  ：%d1", s.m_x);
     AddFormat("貼り付け先Ｙ  ：%d1", s.m_y);
     AddFormat("貼り付け先幅  ：%d1", s.m_width);
@@ -365,7 +364,7 @@ void CPartReport::AddScaledCGPart(const partsengine::CConstructionSpriteData& s)
     AddFormat("切り取り元高さ：%d1", s.m_cutHeight);
 }
 
-void CPartReport::ReportConstructionStep(const partsengine::CConstructionSpriteData& s) {
+void CPartReport::ReportConstructionStep(const partsengine::CConstructionStepValues& s) {
     switch (s.m_type) {
         case 0:
             Add("工程名    ：作成1");
@@ -409,20 +408,7 @@ void CPartReport::ReportConstructionStep(const partsengine::CConstructionSpriteD
             AddFormat("Ｘ        ：%d1", s.m_x);
             AddFormat("Ｙ        ：%d1", s.m_y);
             AddFormat("テキスト  ：%s1", s.m_text.c_str());
-            CTextStyleValues v;
-            v.m_fontType = s.m_style.m_fontType;
-            v.m_size = s.m_style.m_fontSize;
-            v.m_colorR = s.m_style.m_color.r;
-            v.m_colorG = s.m_style.m_color.g;
-            v.m_colorB = s.m_style.m_color.b;
-            v.m_boldWeight = s.m_style.m_boldWeight;
-            v.m_edgeWidth = s.m_style.m_edgeWidth;
-            v.m_edgeR = s.m_style.m_edgeColor.r;
-            v.m_edgeG = s.m_style.m_edgeColor.g;
-            v.m_edgeB = s.m_style.m_edgeColor.b;
-            v.m_characterSpacing = s.m_characterSpacing;
-            v.m_lineSpacing = s.m_lineSpacing;
-            ReportTextStyle(v);
+            ReportTextStyle(s.m_style);
             break;
         }
         case 9:

@@ -6,10 +6,6 @@
 
 #include "tools/parts_inspector/parts_engine_wrapper.h"
 
-namespace partsengine {
-class CConstructionSpriteData;
-}
-
 namespace dpparts {
 
 // The property report of one part in one display state: lines in the
@@ -38,7 +34,7 @@ public:
     // sprite.
     void Report3DLayer(std::int32_t part, std::int32_t state);
     // One step's block by its type; a type outside 0..18 writes nothing.
-    void ReportConstructionStep(const partsengine::CConstructionSpriteData& step);
+    void ReportConstructionStep(const partsengine::CConstructionStepValues& step);
     void ReportTextStyle(const CTextStyleValues& values);
     static std::string GetFontTypeName(std::int32_t fontType);
 
@@ -51,11 +47,11 @@ private:
     void AddFormat(const char* utf8, ...);
     // "1", "----- %3d 枚目 -----1", "スプライト番号   : %d1" per number.
     void AddSpriteBlocks(const std::vector<int>& numbers);
-    void AddRegion(const partsengine::CConstructionSpriteData& step);
-    void AddColour(const partsengine::CConstructionSpriteData& step);
-    void AddFilterRegion(const partsengine::CConstructionSpriteData& step);
-    void AddFilterColour(const partsengine::CConstructionSpriteData& step);
-    void AddScaledCGPart(const partsengine::CConstructionSpriteData& step);
+    void AddRegion(const partsengine::CConstructionStepValues& step);
+    void AddColour(const partsengine::CConstructionStepValues& step);
+    void AddFilterRegion(const partsengine::CConstructionStepValues& step);
+    void AddFilterColour(const partsengine::CConstructionStepValues& step);
+    void AddScaledCGPart(const partsengine::CConstructionStepValues& step);
 };
 
 }  // namespace dpparts

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "parts/part_tree/gui_component.h"
-#include "parts/gui_engine.h"
+#include "parts/inspection/parts_inspection.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
@@ -12,17 +11,6 @@ namespace dpparts {
 
 namespace pw = platform::window;
 namespace msg = pw::msg;
-
-namespace {
-
-std::int32_t ParentOf(std::int32_t number) {
-    partsengine::CGUIEngine* engine = partsengine::GetEngine();
-    if (number < 1 || !engine || !engine->GetStack().Exists(number))
-        return 0;
-    return engine->GetStack().Get(number)->GetModel().m_parent;
-}
-
-}  // namespace
 
 CChildWindow::CChildWindow(std::string className)
     : inspectorkit::CWindow(std::move(className), inspectorkit::WindowClass{0, pw::cursor::kArrow, 0xC0C0C0, 0}) {}
@@ -86,7 +74,8 @@ inspectorkit::LResult CChildWindow::WindowProc(platform::WindowHandle window, st
 void CChildWindow::Update() {
     const platform::WindowHandle window = GetHandle();
     if (m_source && m_source->m_changed) {
-        m_rows = BuildTreeRows(m_source->m_partNumbers.m_partNumbers, ParentOf, &m_longest);
+        m_rows = BuildTreeRows(m_source->m_partNumbers.m_partNumbers,
+                               partsengine::CPartsInspection::GetParent, &m_longest);
         const int first = m_vBar.GetPos();
         pw::Rect normal{};
         inspectorkit::CWindow::GetNormalRect(window, normal);

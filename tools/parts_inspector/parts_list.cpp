@@ -8,16 +8,11 @@
 #include "foundation/system/registry.h"
 #include "foundation/text/sjis_literal.h"
 #include "foundation/text/string_functions.h"
-#include "parts/part_tree/gui_component.h"
-#include "parts/part_tree/gui_model.h"
-#include "parts/part_tree/gui_view.h"
 #include "tools/parts_inspector/parts_engine_wrapper.h"
 
 namespace dpparts {
 
 namespace {
-
-using namespace partsengine;
 
 constexpr const char* kSettingsKey = "Software\\Marovek\\DPParts";
 
@@ -256,9 +251,10 @@ void CDPPartsListWindow::Rebuild(const std::vector<std::int32_t>& numbers) {
 void CDPPartsListWindow::BuildRows(const std::vector<std::int32_t>& numbers) {
     m_rows.reserve(m_rows.size() + numbers.size());
     for (const std::int32_t number : numbers) {
-        CGUIComponent* part = CPartsEngineWrapper::FindPart(number);
-        const std::int32_t kind = CPartsEngineWrapper::GetKindOf(part);
-        const bool shown = part && part->GetModel().m_show;
+        // One look-up a part: thousands of rows.
+        const partsengine::CPartValues part = CPartsEngineWrapper::GetPartValues(number);
+        const std::int32_t kind = part.m_kind;
+        const bool shown = part.m_shown;
         ++(shown ? m_shownCounts : m_hiddenCounts)[kind];
         if (m_hideHidden && !shown)
             continue;
@@ -267,34 +263,28 @@ void CDPPartsListWindow::BuildRows(const std::vector<std::int32_t>& numbers) {
         row.m_number = number;
         row.m_kind = kind;
         row.m_shown = shown ? 1 : 0;
-        // No part record: origin 1 and alpha clipper -1, every other value 0.
-        row.m_origin = 1;
-        row.m_alphaClip = -1;
-        if (part) {
-            const CGUIModel& model = part->GetModel();
-            row.m_x = static_cast<std::int32_t>(model.m_x);
-            row.m_y = static_cast<std::int32_t>(model.m_y);
-            CPartsEngineWrapper::GetSizeOf(part, 1, row.m_width, row.m_height);
-            row.m_z = model.m_z;
-            row.m_alpha = model.m_alpha;
-            row.m_filter = model.m_drawFilter;
-            row.m_origin = model.m_originMode;
-            row.m_alphaClip = model.m_alphaClipper;
-            row.m_scaleX = model.m_scaleX;
-            row.m_scaleY = model.m_scaleY;
-            row.m_rotateX = model.m_rotationX;
-            row.m_rotateY = model.m_rotationY;
-            row.m_rotateZ = model.m_rotationZ;
-            row.m_skipRate = model.m_speedFactor;
-            row.m_addR = model.m_addColor[0];
-            row.m_addG = model.m_addColor[1];
-            row.m_addB = model.m_addColor[2];
-            row.m_mulR = model.m_multiplyColor[0];
-            row.m_mulG = model.m_multiplyColor[1];
-            row.m_mulB = model.m_multiplyColor[2];
-        }
-        // The part found once above: thousands of rows, one lookup each.
-        const CPartsEngineWrapper::CWidgetValues widget = CPartsEngineWrapper::GetWidgetValues(part, kind);
+        row.m_x = part.m_x;
+        row.m_y = part.m_y;
+        row.m_width = part.m_width;
+        row.m_height = part.m_height;
+        row.m_z = part.m_z;
+        row.m_alpha = part.m_alpha;
+        row.m_filter = part.m_filter;
+        row.m_origin = part.m_origin;
+        row.m_alphaClip = part.m_alphaClip;
+        row.m_scaleX = part.m_scaleX;
+        row.m_scaleY = part.m_scaleY;
+        row.m_rotateX = part.m_rotateX;
+        row.m_rotateY = part.m_rotateY;
+        row.m_rotateZ = part.m_rotateZ;
+        row.m_skipRate = part.m_speedFactor;
+        row.m_addR = part.m_addColor[0];
+        row.m_addG = part.m_addColor[1];
+        row.m_addB = part.m_addColor[2];
+        row.m_mulR = part.m_multiplyColor[0];
+        row.m_mulG = part.m_multiplyColor[1];
+        row.m_mulB = part.m_multiplyColor[2];
+        const partsengine::CWidgetValues& widget = part.m_widget;
         row.m_passCursor = widget.m_passCursor;
         row.m_click = widget.m_click;
         row.m_onCursorSound = widget.m_onCursorSound;

@@ -2,7 +2,6 @@
 
 #include "foundation/text/sjis_literal.h"
 #include "foundation/text/string_functions.h"
-#include "parts/gui_engine.h"
 #include "tools/parts_inspector/parts_list.h"
 
 namespace dpparts {
@@ -66,9 +65,7 @@ bool CPartNumberRefresh::Tick() {
         return false;
     }
     m_changed = true;
-    m_partNumbers.m_partNumbers.clear();
-    if (partsengine::CGUIEngine* engine = partsengine::GetEngine())
-        engine->GetAllPartNumbers(m_partNumbers.m_partNumbers);
+    CPartsEngineWrapper::GetPartNumbers(m_partNumbers.m_partNumbers);
     m_tickCounter = 0;
     return true;
 }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "foundation/text/sjis_literal.h"
-#include "parts/gui_engine.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
@@ -64,8 +63,7 @@ void CPartsWindow::Refresh(std::int32_t part) {
     m_lines.clear();
     m_usedColumn = m_selectedColumn;
     const std::int32_t state = m_selectedColumn + 1;
-    partsengine::CGUIEngine* engine = partsengine::GetEngine();
-    if (part >= 1 && engine && engine->GetStack().Exists(part)) {
+    if (CPartsEngineWrapper::Exists(part)) {
         if (part != m_shownPart)
             m_selectedSprite = 0;
         CPartReport report;

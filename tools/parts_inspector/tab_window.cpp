@@ -2,7 +2,7 @@
 
 #include "foundation/system/registry.h"
 #include "foundation/text/sjis_literal.h"
-#include "parts/gui_engine.h"
+#include "parts/inspection/parts_inspection.h"
 #include "platform/window/tool_window.h"
 #include "platform/window/window.h"
 #include "tools/parts_inspector/inspector_settings.h"
@@ -121,9 +121,7 @@ void CTabWindow::OnLButtonDown(platform::WindowHandle window, inspectorkit::LPar
         pw::ShowWindow(m_partsPage->GetHandle(), pw::kShow);
         pw::ShowWindow(m_spritePage->GetHandle(), pw::kShowHide);
         m_partsPage->m_refresh.m_changed = true;
-        m_partsPage->m_refresh.m_partNumbers.m_partNumbers.clear();
-        if (partsengine::CGUIEngine* engine = partsengine::GetEngine())
-            engine->GetAllPartNumbers(m_partsPage->m_refresh.m_partNumbers.m_partNumbers);
+        partsengine::CPartsInspection::GetPartNumbers(m_partsPage->m_refresh.m_partNumbers.m_partNumbers);
     } else if (m_page == 1) {
         pw::ShowWindow(m_spritePage->GetHandle(), pw::kShow);
         pw::ShowWindow(m_partsPage->GetHandle(), pw::kShowHide);

@@ -4,7 +4,7 @@
 
 #include "foundation/text/sjis_literal.h"
 #include "foundation/text/string_functions.h"
-#include "sound/kiwi_sound_engine.h"
+#include "sound/sound_inspection.h"
 
 namespace dpsound {
 
@@ -49,7 +49,7 @@ std::string TimeText(std::int32_t ms) {
 }  // namespace
 
 void CSoundData::BuildGroupChain() {
-    BuildGroupChain([](std::int32_t group) { return kiwi::GetParentGroup(group); });
+    BuildGroupChain([](std::int32_t group) { return kiwi::CSoundInspection::GetParentGroup(group); });
 }
 
 void CSoundData::BuildGroupChain(const std::function<std::int32_t(std::int32_t)>& parentOf) {

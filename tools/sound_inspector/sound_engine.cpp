@@ -1,30 +1,24 @@
 #include "tools/sound_inspector/sound_engine.h"
 
-#include "sound/kiwi_sound_engine.h"
-#include "sound/trel_sound.h"
+#include "sound/sound_inspection.h"
 
 namespace dpsound {
 
 namespace {
 
-void TakeNumbers(kiwi::CTrelSound* bank, std::vector<std::int32_t>& numbers) {
-    numbers.clear();
-    if (bank)
-        bank->GetChannelNumbers(numbers);
-}
-
 // Fills `row` over what it held (its chain keeps its storage). The
 // position is where the sound stands within its length: a looping effect's
 // buffer counts the time since it started, over every pass, where a stream
 // already wraps at its loop.
-void ReadRow(CSoundData& row, kiwi::CTrelSound* bank, std::int32_t bankIndex, std::int32_t channel) {
-    row.m_length = bank ? bank->GetLength(channel) : 0;
-    row.m_position = bank ? bank->GetPosition(channel) : 0;
+void ReadRow(CSoundData& row, std::int32_t bankIndex, std::int32_t channel) {
+    const kiwi::CChannelValues values = kiwi::CSoundInspection::GetChannelValues(bankIndex, channel);
+    row.m_length = values.m_length;
+    row.m_position = values.m_position;
     if (row.m_length > 0 && row.m_position >= row.m_length)
         row.m_position %= row.m_length;
-    row.m_volume = bank ? bank->GetVolume(channel) : 0;
-    row.m_playing = bank ? bank->IsPlaying(channel) : false;
-    row.m_dataNumber = bank ? bank->GetLoadedNumber(channel) : 0;
+    row.m_volume = values.m_volume;
+    row.m_playing = values.m_playing;
+    row.m_dataNumber = values.m_dataNumber;
     row.m_bank = bankIndex;
     row.m_channel = channel;
 }
@@ -32,8 +26,8 @@ void ReadRow(CSoundData& row, kiwi::CTrelSound* bank, std::int32_t bankIndex, st
 }  // namespace
 
 bool CSoundEngine::TakeChannelNumbers() {
-    TakeNumbers(kiwi::GetBGMBank(), m_bgmNumbers);
-    TakeNumbers(kiwi::GetWaveBank(), m_waveNumbers);
+    kiwi::CSoundInspection::GetChannelNumbers(kiwi::CSoundInspection::kMusicBank, m_bgmNumbers);
+    kiwi::CSoundInspection::GetChannelNumbers(kiwi::CSoundInspection::kWaveBank, m_waveNumbers);
     return true;
 }
 
@@ -43,7 +37,7 @@ void CSoundEngine::BuildRows(std::vector<CSoundData>& bgmRows, std::vector<CSoun
     bgmRows.resize(m_bgmNumbers.size());
     for (std::size_t i = 0; i < m_bgmNumbers.size(); ++i) {
         CSoundData& row = bgmRows[i];
-        ReadRow(row, kiwi::GetBGMBank(), 0, m_bgmNumbers[i]);
+        ReadRow(row, kiwi::CSoundInspection::kMusicBank, m_bgmNumbers[i]);
         row.m_group = 1;
         // Every BGM row has the same chain: walked once a snapshot.
         if (i > 0)
@@ -55,8 +49,8 @@ void CSoundEngine::BuildRows(std::vector<CSoundData>& bgmRows, std::vector<CSoun
     std::int32_t previousGroup = 0;
     for (std::size_t i = 0; i < m_waveNumbers.size(); ++i) {
         CSoundData& row = waveRows[i];
-        ReadRow(row, kiwi::GetWaveBank(), 1, m_waveNumbers[i]);
-        const std::int32_t group = kiwi::GetWaveEntryGroup(row.m_dataNumber);
+        ReadRow(row, kiwi::CSoundInspection::kWaveBank, m_waveNumbers[i]);
+        const std::int32_t group = kiwi::CSoundInspection::GetWaveEntryGroup(row.m_dataNumber);
         // A run of channels of one group shares the walk.
         if (i > 0 && group == previousGroup) {
             row.m_group = waveRows[i - 1].m_group;

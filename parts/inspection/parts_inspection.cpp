@@ -1,29 +1,42 @@
-#include "tools/parts_inspector/parts_engine_wrapper.h"
+#include "parts/inspection/parts_inspection.h"
 
+#include "parts/gui_engine.h"
+#include "parts/part_tree/gui_component.h"
+#include "parts/part_tree/gui_model.h"
+#include "parts/part_tree/gui_view.h"
+#include "parts/part_tree/ll_parts.h"
+#include "parts/script_library/flat_operations.h"
+#include "parts/script_library/part_sprite_readers.h"
 #include "parts/sprites/3d_layer_sprite.h"
 #include "parts/sprites/3d_plugin_host.h"
 #include "parts/sprites/cg_detection_sprite.h"
 #include "parts/sprites/cg_sprite.h"
 #include "parts/sprites/construction_sprite.h"
+#include "parts/sprites/construction_sprite_data.h"
 #include "parts/sprites/flat_sprite.h"
-#include "parts/part_tree/gui_component.h"
-#include "parts/gui_engine.h"
 #include "parts/sprites/h_gauge_sprite.h"
-#include "parts/part_tree/ll_parts.h"
 #include "parts/sprites/loop_cg_sprite.h"
 #include "parts/sprites/numeral_sprite.h"
-#include "parts/script_library/flat_operations.h"
-#include "parts/script_library/part_sprite_readers.h"
 #include "parts/sprites/sprite.h"
 #include "parts/sprites/text_sprite.h"
 #include "parts/sprites/v_gauge_sprite.h"
 #include "parts/widgets/gui_parts_view.h"
 
-namespace dpparts {
+namespace partsengine {
 
 namespace {
 
-using namespace partsengine;
+// The part, or null (no such part, or a number below 1); nothing is made.
+CGUIComponent* FindPart(std::int32_t part) {
+    // Numbers below 1 never reach the engine, and Get (which would not make
+    // a part anyway) is asked only for a number that exists.
+    if (part < 1)
+        return nullptr;
+    CGUIEngine* engine = GetEngine();
+    if (!engine || !engine->GetStack().Exists(part))
+        return nullptr;
+    return engine->GetStack().Get(part);
+}
 
 bool HasPart(std::int32_t part) {
     return part >= 1 && GetEngine() && GetEngine()->GetStack().Exists(part);
@@ -44,7 +57,7 @@ std::int32_t StateKindOf(const CGUIComponent& component, std::int32_t state) {
 
 // The parts view of the part, without making one.
 CGUIPartsView* FindPartsView(std::int32_t part) {
-    return PartsViewOf(CPartsEngineWrapper::FindPart(part));
+    return PartsViewOf(FindPart(part));
 }
 
 // The state's sprite of a part already looked up, when it is of the kind;
@@ -63,11 +76,11 @@ T* SpriteOf(CGUIComponent* component, std::int32_t state, int kind) {
 // The same of the part numbered `part`.
 template <typename T>
 T* FindSprite(std::int32_t part, std::int32_t state, int kind) {
-    return SpriteOf<T>(CPartsEngineWrapper::FindPart(part), state, kind);
+    return SpriteOf<T>(FindPart(part), state, kind);
 }
 
 bool IsKind(std::int32_t part, std::int32_t state, int kind) {
-    return HasPart(part) && CPartsEngineWrapper::GetStateKind(part, state) == kind;
+    return HasPart(part) && CPartsInspection::GetStateKind(part, state) == kind;
 }
 
 // The screen area of the 3D layer the state shows, asked of the 3D engine
@@ -101,77 +114,14 @@ void FillStyle(const CCharSpriteProperty& style, CTextStyleValues& out) {
     out.m_edgeB = style.m_edgeColor.b;
 }
 
-}  // namespace
-
-CGUIComponent* CPartsEngineWrapper::FindPart(std::int32_t part) {
-    // Numbers below 1 never reach the engine, and Get (which would not make
-    // a part anyway) is asked only for a number that exists.
-    if (part < 1)
-        return nullptr;
-    CGUIEngine* engine = GetEngine();
-    if (!engine || !engine->GetStack().Exists(part))
-        return nullptr;
-    return engine->GetStack().Get(part);
-}
-
-std::int32_t CPartsEngineWrapper::GetStateKind(std::int32_t part, std::int32_t state) {
-    if (!HasPart(part))
-        return 0;
-    CGUIComponent* component = FindPart(part);
-    if (!component)
-        return -1;
-    return StateKindOf(*component, state);
-}
-
-std::int32_t CPartsEngineWrapper::GetKind(std::int32_t part) {
-    return GetStateKind(part, 1);
-}
-
-std::int32_t CPartsEngineWrapper::GetKindOf(CGUIComponent* part) {
+// GetKind of a part already looked up (null: none, kind 0).
+std::int32_t GetKindOf(CGUIComponent* part) {
     return part ? StateKindOf(*part, 1) : 0;
 }
 
-void CPartsEngineWrapper::GetAddColor(std::int32_t part, std::int32_t& r, std::int32_t& g, std::int32_t& b) {
-    if (!HasPart(part))
-        return;
-    CGUIComponent* component = FindPart(part);
-    const std::int32_t* rgb = component ? component->GetModel().m_addColor : nullptr;
-    r = rgb ? rgb[0] : 0;
-    g = rgb ? rgb[1] : 0;
-    b = rgb ? rgb[2] : 0;
-}
-
-void CPartsEngineWrapper::GetMulColor(std::int32_t part, std::int32_t& r, std::int32_t& g, std::int32_t& b) {
-    if (!HasPart(part))
-        return;
-    CGUIComponent* component = FindPart(part);
-    const std::int32_t* rgb = component ? component->GetModel().m_multiplyColor : nullptr;
-    r = rgb ? rgb[0] : 0;
-    g = rgb ? rgb[1] : 0;
-    b = rgb ? rgb[2] : 0;
-}
-
-std::int32_t CPartsEngineWrapper::GetOnCursorSound(std::int32_t part) {
-    return GetWidgetValues(FindPart(part), GetKind(part)).m_onCursorSound;
-}
-
-std::int32_t CPartsEngineWrapper::GetClickSound(std::int32_t part) {
-    return GetWidgetValues(FindPart(part), GetKind(part)).m_clickSound;
-}
-
-bool CPartsEngineWrapper::IsHitPixel(std::int32_t part) {
-    return GetWidgetValues(FindPart(part), GetKind(part)).m_hitPixel;
-}
-
-bool CPartsEngineWrapper::IsPassCursor(std::int32_t part) {
-    return GetWidgetValues(FindPart(part), GetKind(part)).m_passCursor;
-}
-
-bool CPartsEngineWrapper::IsClick(std::int32_t part) {
-    return GetWidgetValues(FindPart(part), GetKind(part)).m_click;
-}
-
-CPartsEngineWrapper::CWidgetValues CPartsEngineWrapper::GetWidgetValues(CGUIComponent* part, std::int32_t kind) {
+// The widget answers of a part already looked up (null: none) whose kind
+// is `kind`.
+CWidgetValues GetWidgetValues(CGUIComponent* part, std::int32_t kind) {
     // A parts widget (kind above 10) has a parts view.
     CWidgetValues values;
     CGUIPartsView* view = kind > 10 ? PartsViewOf(part) : nullptr;
@@ -185,189 +135,8 @@ CPartsEngineWrapper::CWidgetValues CPartsEngineWrapper::GetWidgetValues(CGUIComp
     return values;
 }
 
-std::int32_t CPartsEngineWrapper::GetSpriteNumber(std::int32_t part, std::int32_t state) {
-    CGUIComponent* component = FindPart(part);
-    if (!component)
-        return 0;
-    std::vector<int> numbers;
-    component->GetSpriteNumbers(state, numbers);
-    return numbers.empty() ? 0 : numbers.front();
-}
-
-bool CPartsEngineWrapper::IsCGSprite(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindCG);
-}
-bool CPartsEngineWrapper::IsLoopCGSprite(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindLoopCG);
-}
-bool CPartsEngineWrapper::IsTextSprite(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindText);
-}
-bool CPartsEngineWrapper::IsHGaugeSprite(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindHGauge);
-}
-bool CPartsEngineWrapper::IsVGaugeSprite(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindVGauge);
-}
-bool CPartsEngineWrapper::IsNumeralSprite(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindNumeral);
-}
-bool CPartsEngineWrapper::IsRectangleDetectionSprite(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindRectangleDetection);
-}
-bool CPartsEngineWrapper::IsConstructionSprite(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindConstruction);
-}
-bool CPartsEngineWrapper::IsCGDetectionSprite(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindCGDetection);
-}
-bool CPartsEngineWrapper::IsFlatSprite(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindFlat);
-}
-
-std::string CPartsEngineWrapper::GetCGName(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindCG) ? GetPartsCGName(FindPart(part), state) : std::string();
-}
-
-void CPartsEngineWrapper::GetLoopCGNames(std::int32_t part, std::int32_t state,
-                                         std::vector<std::string>& names) {
-    if (const CLoopCGSprite* sprite = FindSprite<CLoopCGSprite>(part, state, kSpriteKindLoopCG))
-        sprite->GetCGNames(names);
-}
-
-std::int32_t CPartsEngineWrapper::GetLoopCGInterval(std::int32_t part, std::int32_t state) {
-    const CLoopCGSprite* sprite = FindSprite<CLoopCGSprite>(part, state, kSpriteKindLoopCG);
-    return sprite ? sprite->GetTimePerFrame() : 0;
-}
-
-bool CPartsEngineWrapper::GetTextProperty(std::int32_t part, std::int32_t state, CTextStyleValues& out) {
-    const CTextSprite* sprite = FindSprite<CTextSprite>(part, state, kSpriteKindText);
-    CCharSpriteProperty style;
-    if (!sprite || !GetPartsTextProperty(FindPart(part), state, style))
-        return false;
-    FillStyle(style, out);
-    out.m_characterSpacing = sprite->GetCharacterSpacing();
-    out.m_lineSpacing = sprite->GetLineSpacing();
-    return true;
-}
-
-bool CPartsEngineWrapper::GetTextRun(std::int32_t part, std::int32_t state, std::int32_t run,
-                                     CTextStyleValues& out, std::string& text) {
-    const CTextSprite* sprite = FindSprite<CTextSprite>(part, state, kSpriteKindText);
-    // A negative index is past the front of the runs, not a run.
-    if (!sprite || run < 0 || static_cast<std::size_t>(run) >= sprite->GetRuns().size())
-        return false;
-    const CDecoratedText& decorated = *sprite->GetRuns()[static_cast<std::size_t>(run)];
-    FillStyle(decorated.m_decoration.m_style, out);
-    out.m_characterSpacing = sprite->GetCharacterSpacing();
-    out.m_lineSpacing = sprite->GetLineSpacing();
-    text = decorated.m_text;
-    return true;
-}
-
-std::string CPartsEngineWrapper::GetHGaugeCGName(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindHGauge) ? GetPartsHGaugeCGName(FindPart(part), state)
-                                                  : std::string();
-}
-float CPartsEngineWrapper::GetHGaugeNumerator(std::int32_t part, std::int32_t state) {
-    const CHGaugeSprite* sprite = FindSprite<CHGaugeSprite>(part, state, kSpriteKindHGauge);
-    return sprite ? sprite->GetNumerator() : 0.0f;
-}
-float CPartsEngineWrapper::GetHGaugeDenominator(std::int32_t part, std::int32_t state) {
-    const CHGaugeSprite* sprite = FindSprite<CHGaugeSprite>(part, state, kSpriteKindHGauge);
-    return sprite ? sprite->GetDenominator() : 0.0f;
-}
-std::string CPartsEngineWrapper::GetVGaugeCGName(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindVGauge) ? GetPartsVGaugeCGName(FindPart(part), state)
-                                                  : std::string();
-}
-float CPartsEngineWrapper::GetVGaugeNumerator(std::int32_t part, std::int32_t state) {
-    const CVGaugeSprite* sprite = FindSprite<CVGaugeSprite>(part, state, kSpriteKindVGauge);
-    return sprite ? sprite->GetNumerator() : 0.0f;
-}
-float CPartsEngineWrapper::GetVGaugeDenominator(std::int32_t part, std::int32_t state) {
-    const CVGaugeSprite* sprite = FindSprite<CVGaugeSprite>(part, state, kSpriteKindVGauge);
-    return sprite ? sprite->GetDenominator() : 0.0f;
-}
-
-std::int32_t CPartsEngineWrapper::GetNumeralValue(std::int32_t part, std::int32_t state) {
-    const CNumeralSprite* sprite = FindSprite<CNumeralSprite>(part, state, kSpriteKindNumeral);
-    return sprite ? sprite->GetValue() : 0;
-}
-std::int32_t CPartsEngineWrapper::GetNumeralMode(std::int32_t part, std::int32_t state) {
-    const CNumeralSprite* sprite = FindSprite<CNumeralSprite>(part, state, kSpriteKindNumeral);
-    return sprite ? sprite->GetMode() : 0;
-}
-std::int32_t CPartsEngineWrapper::GetNumeralSpacing(std::int32_t part, std::int32_t state) {
-    const CNumeralSprite* sprite = FindSprite<CNumeralSprite>(part, state, kSpriteKindNumeral);
-    return sprite ? sprite->GetSpacing() : 0;
-}
-std::string CPartsEngineWrapper::GetNumeralCGName(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindNumeral) ? GetPartsNumeralCGName(FindPart(part), state)
-                                                   : std::string();
-}
-bool CPartsEngineWrapper::GetNumeralCGWidths(std::int32_t part, std::vector<std::int32_t>& widths,
-                                             std::int32_t state) {
-    return IsKind(part, state, kSpriteKindNumeral) && GetPartsNumeralCGWidths(FindPart(part), state, widths);
-}
-
-std::string CPartsEngineWrapper::GetFlatName(std::int32_t part, std::int32_t state) {
-    const CFlatSprite* sprite = FindSprite<CFlatSprite>(part, state, kSpriteKindFlat);
-    return sprite ? sprite->GetFlatName() : std::string();
-}
-
-bool CPartsEngineWrapper::IsFlatPlaybackEnd(std::int32_t part, std::int32_t state) {
-    // The view's own query makes the slot a Flat slot; the kind test keeps
-    // it from ever meeting another kind.
-    CGUIPartsView* view = IsKind(part, state, kSpriteKindFlat) ? FindPartsView(part) : nullptr;
-    return view && view->IsFlatPlaybackEnd(state);
-}
-
-bool CPartsEngineWrapper::IsFlatStopped(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindFlat) && IsPartsFlatStopped(FindPart(part), state);
-}
-
-std::int32_t CPartsEngineWrapper::GetFlatEndFrame(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindFlat) ? GetPartsFlatEndFrame(FindPart(part), state) : 0;
-}
-
-std::int32_t CPartsEngineWrapper::GetFlatCurrentFrame(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindFlat) ? GetPartsFlatCurrentFrame(FindPart(part), state) : 0;
-}
-
-std::string CPartsEngineWrapper::GetCGDetectionCGName(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindCGDetection) ? GetPartsCGDetectionCGName(FindPart(part), state)
-                                                       : std::string();
-}
-
-std::int32_t CPartsEngineWrapper::GetCGTransformType(std::int32_t part, std::int32_t state) {
-    return IsKind(part, state, kSpriteKindCG) ? GetPartsCGTransformType(FindPart(part), state) : 0;
-}
-
-std::int32_t CPartsEngineWrapper::GetX(std::int32_t part) {
-    CGUIComponent* component = FindPart(part);
-    return component ? static_cast<std::int32_t>(component->GetModel().m_x) : 0;
-}
-
-std::int32_t CPartsEngineWrapper::GetY(std::int32_t part) {
-    CGUIComponent* component = FindPart(part);
-    return component ? static_cast<std::int32_t>(component->GetModel().m_y) : 0;
-}
-
-std::int32_t CPartsEngineWrapper::GetWidth(std::int32_t part, std::int32_t state) {
-    std::int32_t width = 0, height = 0;
-    GetSizeOf(FindPart(part), state, width, height);
-    return width;
-}
-
-std::int32_t CPartsEngineWrapper::GetHeight(std::int32_t part, std::int32_t state) {
-    std::int32_t width = 0, height = 0;
-    GetSizeOf(FindPart(part), state, width, height);
-    return height;
-}
-
-void CPartsEngineWrapper::GetSizeOf(CGUIComponent* part, std::int32_t state, std::int32_t& width,
-                                    std::int32_t& height) {
+// The size of a part already looked up (null: none, 0 x 0).
+void GetSizeOf(CGUIComponent* part, std::int32_t state, std::int32_t& width, std::int32_t& height) {
     width = 0;
     height = 0;
     CGUIView* view = part ? part->GetView() : nullptr;
@@ -385,33 +154,342 @@ void CPartsEngineWrapper::GetSizeOf(CGUIComponent* part, std::int32_t state, std
     height = view->GetHeight(state);
 }
 
-std::int32_t CPartsEngineWrapper::GetLayerPluginNumber(std::int32_t part, std::int32_t state) {
+}  // namespace
+
+CConstructionStepValues::CConstructionStepValues(const CConstructionSpriteData& step) {
+    m_type = step.m_type;
+    m_cutX = step.m_cutX;
+    m_cutY = step.m_cutY;
+    m_cutWidth = step.m_cutWidth;
+    m_cutHeight = step.m_cutHeight;
+    m_x = step.m_x;
+    m_y = step.m_y;
+    m_x2 = step.m_x2;
+    m_y2 = step.m_y2;
+    m_width = step.m_width;
+    m_height = step.m_height;
+    m_r = step.m_r;
+    m_g = step.m_g;
+    m_b = step.m_b;
+    m_a = step.m_a;
+    m_endR = step.m_endR;
+    m_endG = step.m_endG;
+    m_endB = step.m_endB;
+    FillStyle(step.m_style, m_style);
+    m_style.m_characterSpacing = step.m_characterSpacing;
+    m_style.m_lineSpacing = step.m_lineSpacing;
+    m_text = step.m_text;
+    m_cgName = step.m_cgName;
+    m_wholePicture = step.m_wholePicture;
+}
+
+void CPartsInspection::GetPartNumbers(std::vector<std::int32_t>& numbers) {
+    numbers.clear();
+    if (CGUIEngine* engine = GetEngine())
+        engine->GetAllPartNumbers(numbers);
+}
+
+bool CPartsInspection::Exists(std::int32_t part) {
+    return HasPart(part);
+}
+
+std::int32_t CPartsInspection::GetParent(std::int32_t part) {
+    CGUIComponent* component = FindPart(part);
+    return component ? component->GetModel().m_parent : 0;
+}
+
+CPartValues CPartsInspection::GetPartValues(std::int32_t part) {
+    CPartValues values;
+    CGUIComponent* component = FindPart(part);
+    values.m_kind = GetKindOf(component);
+    values.m_widget = GetWidgetValues(component, values.m_kind);
+    if (!component)
+        return values;
+    const CGUIModel& model = component->GetModel();
+    values.m_found = true;
+    values.m_shown = model.m_show;
+    values.m_x = static_cast<std::int32_t>(model.m_x);
+    values.m_y = static_cast<std::int32_t>(model.m_y);
+    GetSizeOf(component, 1, values.m_width, values.m_height);
+    values.m_z = model.m_z;
+    values.m_alpha = model.m_alpha;
+    values.m_filter = model.m_drawFilter;
+    values.m_origin = model.m_originMode;
+    values.m_alphaClip = model.m_alphaClipper;
+    values.m_scaleX = model.m_scaleX;
+    values.m_scaleY = model.m_scaleY;
+    values.m_rotateX = model.m_rotationX;
+    values.m_rotateY = model.m_rotationY;
+    values.m_rotateZ = model.m_rotationZ;
+    values.m_speedFactor = model.m_speedFactor;
+    for (int i = 0; i < 3; ++i) {
+        values.m_addColor[i] = model.m_addColor[i];
+        values.m_multiplyColor[i] = model.m_multiplyColor[i];
+    }
+    return values;
+}
+
+std::int32_t CPartsInspection::GetStateKind(std::int32_t part, std::int32_t state) {
+    if (!HasPart(part))
+        return 0;
+    CGUIComponent* component = FindPart(part);
+    if (!component)
+        return -1;
+    return StateKindOf(*component, state);
+}
+
+std::int32_t CPartsInspection::GetKind(std::int32_t part) {
+    return GetStateKind(part, 1);
+}
+
+void CPartsInspection::GetAddColor(std::int32_t part, std::int32_t& r, std::int32_t& g, std::int32_t& b) {
+    if (!HasPart(part))
+        return;
+    CGUIComponent* component = FindPart(part);
+    const std::int32_t* rgb = component ? component->GetModel().m_addColor : nullptr;
+    r = rgb ? rgb[0] : 0;
+    g = rgb ? rgb[1] : 0;
+    b = rgb ? rgb[2] : 0;
+}
+
+void CPartsInspection::GetMulColor(std::int32_t part, std::int32_t& r, std::int32_t& g, std::int32_t& b) {
+    if (!HasPart(part))
+        return;
+    CGUIComponent* component = FindPart(part);
+    const std::int32_t* rgb = component ? component->GetModel().m_multiplyColor : nullptr;
+    r = rgb ? rgb[0] : 0;
+    g = rgb ? rgb[1] : 0;
+    b = rgb ? rgb[2] : 0;
+}
+
+std::int32_t CPartsInspection::GetOnCursorSound(std::int32_t part) {
+    return GetWidgetValues(FindPart(part), GetKind(part)).m_onCursorSound;
+}
+
+std::int32_t CPartsInspection::GetClickSound(std::int32_t part) {
+    return GetWidgetValues(FindPart(part), GetKind(part)).m_clickSound;
+}
+
+bool CPartsInspection::IsHitPixel(std::int32_t part) {
+    return GetWidgetValues(FindPart(part), GetKind(part)).m_hitPixel;
+}
+
+bool CPartsInspection::IsPassCursor(std::int32_t part) {
+    return GetWidgetValues(FindPart(part), GetKind(part)).m_passCursor;
+}
+
+bool CPartsInspection::IsClick(std::int32_t part) {
+    return GetWidgetValues(FindPart(part), GetKind(part)).m_click;
+}
+
+std::int32_t CPartsInspection::GetSpriteNumber(std::int32_t part, std::int32_t state) {
+    CGUIComponent* component = FindPart(part);
+    if (!component)
+        return 0;
+    std::vector<int> numbers;
+    component->GetSpriteNumbers(state, numbers);
+    return numbers.empty() ? 0 : numbers.front();
+}
+
+bool CPartsInspection::IsCGSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindCG);
+}
+bool CPartsInspection::IsLoopCGSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindLoopCG);
+}
+bool CPartsInspection::IsTextSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindText);
+}
+bool CPartsInspection::IsHGaugeSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindHGauge);
+}
+bool CPartsInspection::IsVGaugeSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindVGauge);
+}
+bool CPartsInspection::IsNumeralSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindNumeral);
+}
+bool CPartsInspection::IsRectangleDetectionSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindRectangleDetection);
+}
+bool CPartsInspection::IsConstructionSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindConstruction);
+}
+bool CPartsInspection::IsCGDetectionSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindCGDetection);
+}
+bool CPartsInspection::IsFlatSprite(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindFlat);
+}
+
+std::string CPartsInspection::GetCGName(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindCG) ? GetPartsCGName(FindPart(part), state) : std::string();
+}
+
+void CPartsInspection::GetLoopCGNames(std::int32_t part, std::int32_t state,
+                                      std::vector<std::string>& names) {
+    if (const CLoopCGSprite* sprite = FindSprite<CLoopCGSprite>(part, state, kSpriteKindLoopCG))
+        sprite->GetCGNames(names);
+}
+
+std::int32_t CPartsInspection::GetLoopCGInterval(std::int32_t part, std::int32_t state) {
+    const CLoopCGSprite* sprite = FindSprite<CLoopCGSprite>(part, state, kSpriteKindLoopCG);
+    return sprite ? sprite->GetTimePerFrame() : 0;
+}
+
+bool CPartsInspection::GetTextProperty(std::int32_t part, std::int32_t state, CTextStyleValues& out) {
+    const CTextSprite* sprite = FindSprite<CTextSprite>(part, state, kSpriteKindText);
+    CCharSpriteProperty style;
+    if (!sprite || !GetPartsTextProperty(FindPart(part), state, style))
+        return false;
+    FillStyle(style, out);
+    out.m_characterSpacing = sprite->GetCharacterSpacing();
+    out.m_lineSpacing = sprite->GetLineSpacing();
+    return true;
+}
+
+bool CPartsInspection::GetTextRun(std::int32_t part, std::int32_t state, std::int32_t run,
+                                  CTextStyleValues& out, std::string& text) {
+    const CTextSprite* sprite = FindSprite<CTextSprite>(part, state, kSpriteKindText);
+    // A negative index is past the front of the runs, not a run.
+    if (!sprite || run < 0 || static_cast<std::size_t>(run) >= sprite->GetRuns().size())
+        return false;
+    const CDecoratedText& decorated = *sprite->GetRuns()[static_cast<std::size_t>(run)];
+    FillStyle(decorated.m_decoration.m_style, out);
+    out.m_characterSpacing = sprite->GetCharacterSpacing();
+    out.m_lineSpacing = sprite->GetLineSpacing();
+    text = decorated.m_text;
+    return true;
+}
+
+std::string CPartsInspection::GetHGaugeCGName(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindHGauge) ? GetPartsHGaugeCGName(FindPart(part), state)
+                                                  : std::string();
+}
+float CPartsInspection::GetHGaugeNumerator(std::int32_t part, std::int32_t state) {
+    const CHGaugeSprite* sprite = FindSprite<CHGaugeSprite>(part, state, kSpriteKindHGauge);
+    return sprite ? sprite->GetNumerator() : 0.0f;
+}
+float CPartsInspection::GetHGaugeDenominator(std::int32_t part, std::int32_t state) {
+    const CHGaugeSprite* sprite = FindSprite<CHGaugeSprite>(part, state, kSpriteKindHGauge);
+    return sprite ? sprite->GetDenominator() : 0.0f;
+}
+std::string CPartsInspection::GetVGaugeCGName(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindVGauge) ? GetPartsVGaugeCGName(FindPart(part), state)
+                                                  : std::string();
+}
+float CPartsInspection::GetVGaugeNumerator(std::int32_t part, std::int32_t state) {
+    const CVGaugeSprite* sprite = FindSprite<CVGaugeSprite>(part, state, kSpriteKindVGauge);
+    return sprite ? sprite->GetNumerator() : 0.0f;
+}
+float CPartsInspection::GetVGaugeDenominator(std::int32_t part, std::int32_t state) {
+    const CVGaugeSprite* sprite = FindSprite<CVGaugeSprite>(part, state, kSpriteKindVGauge);
+    return sprite ? sprite->GetDenominator() : 0.0f;
+}
+
+std::int32_t CPartsInspection::GetNumeralValue(std::int32_t part, std::int32_t state) {
+    const CNumeralSprite* sprite = FindSprite<CNumeralSprite>(part, state, kSpriteKindNumeral);
+    return sprite ? sprite->GetValue() : 0;
+}
+std::int32_t CPartsInspection::GetNumeralMode(std::int32_t part, std::int32_t state) {
+    const CNumeralSprite* sprite = FindSprite<CNumeralSprite>(part, state, kSpriteKindNumeral);
+    return sprite ? sprite->GetMode() : 0;
+}
+std::int32_t CPartsInspection::GetNumeralSpacing(std::int32_t part, std::int32_t state) {
+    const CNumeralSprite* sprite = FindSprite<CNumeralSprite>(part, state, kSpriteKindNumeral);
+    return sprite ? sprite->GetSpacing() : 0;
+}
+std::string CPartsInspection::GetNumeralCGName(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindNumeral) ? GetPartsNumeralCGName(FindPart(part), state)
+                                                   : std::string();
+}
+bool CPartsInspection::GetNumeralCGWidths(std::int32_t part, std::vector<std::int32_t>& widths,
+                                          std::int32_t state) {
+    return IsKind(part, state, kSpriteKindNumeral) && GetPartsNumeralCGWidths(FindPart(part), state, widths);
+}
+
+std::string CPartsInspection::GetFlatName(std::int32_t part, std::int32_t state) {
+    const CFlatSprite* sprite = FindSprite<CFlatSprite>(part, state, kSpriteKindFlat);
+    return sprite ? sprite->GetFlatName() : std::string();
+}
+
+bool CPartsInspection::IsFlatPlaybackEnd(std::int32_t part, std::int32_t state) {
+    // The view's own query makes the slot a Flat slot; the kind test keeps
+    // it from ever meeting another kind.
+    CGUIPartsView* view = IsKind(part, state, kSpriteKindFlat) ? FindPartsView(part) : nullptr;
+    return view && view->IsFlatPlaybackEnd(state);
+}
+
+bool CPartsInspection::IsFlatStopped(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindFlat) && IsPartsFlatStopped(FindPart(part), state);
+}
+
+std::int32_t CPartsInspection::GetFlatEndFrame(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindFlat) ? GetPartsFlatEndFrame(FindPart(part), state) : 0;
+}
+
+std::int32_t CPartsInspection::GetFlatCurrentFrame(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindFlat) ? GetPartsFlatCurrentFrame(FindPart(part), state) : 0;
+}
+
+std::string CPartsInspection::GetCGDetectionCGName(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindCGDetection) ? GetPartsCGDetectionCGName(FindPart(part), state)
+                                                       : std::string();
+}
+
+std::int32_t CPartsInspection::GetCGTransformType(std::int32_t part, std::int32_t state) {
+    return IsKind(part, state, kSpriteKindCG) ? GetPartsCGTransformType(FindPart(part), state) : 0;
+}
+
+std::int32_t CPartsInspection::GetX(std::int32_t part) {
+    CGUIComponent* component = FindPart(part);
+    return component ? static_cast<std::int32_t>(component->GetModel().m_x) : 0;
+}
+
+std::int32_t CPartsInspection::GetY(std::int32_t part) {
+    CGUIComponent* component = FindPart(part);
+    return component ? static_cast<std::int32_t>(component->GetModel().m_y) : 0;
+}
+
+std::int32_t CPartsInspection::GetWidth(std::int32_t part, std::int32_t state) {
+    std::int32_t width = 0, height = 0;
+    GetSizeOf(FindPart(part), state, width, height);
+    return width;
+}
+
+std::int32_t CPartsInspection::GetHeight(std::int32_t part, std::int32_t state) {
+    std::int32_t width = 0, height = 0;
+    GetSizeOf(FindPart(part), state, width, height);
+    return height;
+}
+
+std::int32_t CPartsInspection::GetLayerPluginNumber(std::int32_t part, std::int32_t state) {
     const C3DLayerSprite* sprite = FindSprite<C3DLayerSprite>(part, state, kSpriteKind3DLayer);
     return sprite ? sprite->GetPluginNumber() : -1;
 }
 
-bool CPartsEngineWrapper::GetLayerViewport(std::int32_t part, std::int32_t state, std::int32_t viewport[4]) {
+bool CPartsInspection::GetLayerViewport(std::int32_t part, std::int32_t state, std::int32_t viewport[4]) {
     CGUIComponent* component = FindPart(part);
     return component && LayerViewportOf(*component, state, viewport);
 }
 
-std::int32_t CPartsEngineWrapper::GetConstructionStepCount(std::int32_t part, std::int32_t state) {
+std::int32_t CPartsInspection::GetConstructionStepCount(std::int32_t part, std::int32_t state) {
     return IsKind(part, state, kSpriteKindConstruction) ? GetPartsConstructionStepCount(FindPart(part), state)
                                                         : 0;
 }
 
-bool CPartsEngineWrapper::GetConstructionStep(std::int32_t part, std::int32_t state, std::int32_t index,
-                                              CConstructionSpriteData& step) {
+bool CPartsInspection::GetConstructionStep(std::int32_t part, std::int32_t state, std::int32_t index,
+                                           CConstructionStepValues& step) {
     const CConstructionSprite* sprite = FindSprite<CConstructionSprite>(part, state, kSpriteKindConstruction);
     if (!sprite || index < 0 || index >= sprite->GetStepCount())
         return false;
-    step = sprite->GetStep(index);
+    step = CConstructionStepValues(sprite->GetStep(index));
     return true;
 }
 
-void CPartsEngineWrapper::GetSpriteNumbers(std::int32_t part, std::int32_t state, std::vector<int>& numbers) {
+void CPartsInspection::GetSpriteNumbers(std::int32_t part, std::int32_t state, std::vector<int>& numbers) {
     if (CGUIComponent* component = FindPart(part))
         component->GetSpriteNumbers(state, numbers);
 }
 
-}  // namespace dpparts
+}  // namespace partsengine
