@@ -33,6 +33,9 @@ echo "Load average: $(cut -d" " -f1-3 /proc/loadavg)"
 echo "Second screen at 1280 x 720, median of $repetitions interleaved runs (wall ms a frame)"
 bench_print_pairs "SecondScreenFrame SecondScreenFrameNoWait" ms 1 3
 
+# Image decoding (QNT, PNG, JPEG, PMS) and the QNT encoder come from their own program.
+BUILD_DIR="$build" REPETITIONS="$repetitions" MIN_TIME="$min_time" "$root/bench/graphics/compare_decode.sh" "$filter"
+
 # The CG manager's cache hit and miss come from their own program.
 BUILD_DIR="$build" REPETITIONS="$repetitions" MIN_TIME="$min_time" "$root/bench/graphics/compare_cg.sh" "$filter"
 
