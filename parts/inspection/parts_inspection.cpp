@@ -26,20 +26,15 @@ namespace partsengine {
 
 namespace {
 
-// The part, or null (no such part, or a number below 1); nothing is made.
-CGUIComponent* FindPart(std::int32_t part) {
-    // Numbers below 1 never reach the engine, and Get (which would not make
-    // a part anyway) is asked only for a number that exists.
-    if (part < 1)
-        return nullptr;
-    CGUIEngine* engine = GetEngine();
-    if (!engine || !engine->GetStack().Exists(part))
-        return nullptr;
-    return engine->GetStack().Get(part);
-}
-
+// Numbers below 1 never reach the engine.
 bool HasPart(std::int32_t part) {
     return part >= 1 && GetEngine() && GetEngine()->GetStack().Exists(part);
+}
+
+// The part, or null (no such part, or a number below 1); nothing is made:
+// Get is asked only for a number that exists.
+CGUIComponent* FindPart(std::int32_t part) {
+    return HasPart(part) ? GetEngine()->GetStack().Get(part) : nullptr;
 }
 
 // The parts view of a part already looked up, without making one.
