@@ -21,7 +21,9 @@
 # heap is set up as the program sets it up (large pages; app/main.cpp). Runs
 # RUNS (else 7) repetitions of each case, interleaved, and prints the medians:
 # one line a case (ours, baseline, ratio=ours/baseline), then the growth from
-# 500 to 5,000 parts of each side (n log n predicts x13.7). The growth of the
+# 500 to 5,000 parts of each side (n log n predicts x13.7), the moving one
+# also as "gui_frame_growth/500-5000 ... ratio=G" with G our growth (the
+# line bench/check.sh holds against its target). The growth of the
 # moving step is also given for each side's fastest frame (the median over
 # the repetitions of each run's fastest): on a machine shared with other
 # work, the means at 5,000 parts also hold what the neighbours took from the
@@ -102,8 +104,15 @@
 # of a frame beside a bare pass asking each leaf's view its width and height
 # once and writing as many offsets (targets <= 4 and <= 25).
 #
+# Run time: gui_frame_bench and parts_list_bench run RUNS (else 7)
+# repetitions of MIN_TIME (else 0.3) seconds, interleaved; the other programs
+# repeat each case as they say (most 5 times) for MIN_TIME, else 0.2
+# seconds each: their cases are steady over that, and the whole area runs
+# in a few minutes.
+#
 # Usage: bench/parts/compare.sh [BENCHMARK FLAGS...]
-# Environment: BUILD_DIR (default build/ of the repository; configured when needed).
+# Environment: BUILD_DIR (default build/ of the repository; configured when needed), RUNS (or
+# REPETITIONS), MIN_TIME.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../lib.sh"
@@ -139,6 +148,10 @@ print_frame_step() {
         if (!(a in ours) || !(b in ours) || ours[a] <= 0 || bare[a] <= 0) continue
         printf "gui_frame_%-14s growth 500->5000: ours=x%.1f  baseline=x%.1f\n", kinds[k], ours[b] / ours[a],
                bare[b] / bare[a]
+        # The moving growth once more, as a line bench/check.sh reads: its ratio= is our growth.
+        if (kinds[k] == "moving")
+          printf "%-28s ours=x%.2f  baseline=x%.2f  ratio=%.2f\n", "gui_frame_growth/500-5000", ours[b] / ours[a],
+                 bare[b] / bare[a], ours[b] / ours[a]
       }
       a = "moving" SUBSEP 500; b = "moving" SUBSEP 5000
       if (oursFastest[a] > 0 && bareFastest[a] > 0)
@@ -154,15 +167,16 @@ for bench in "$here"/*_bench.cpp; do
     print_frame_step || exit 1
     continue
   fi
-  "$build/bin/$name" "$@" 2>"$log" | grep 'ratio=' || { cat "$log" >&2; exit 1; }
+  "$build/bin/$name" --benchmark_min_time="${MIN_TIME:-0.2}" "$@" 2>"$log" | grep 'ratio=' ||
+    { cat "$log" >&2; exit 1; }
 done
 # ---- The parts inspector's list (bench/tools/parts_list_bench.cpp), 10,000 CG parts ----
 # parts-list-cycle: the list's mean tick over a 31-tick cycle (one rebuild, 30 plain ticks: sort,
 # visible texts, header and rows drawn into their back buffers) against the engine's frame step with
 # every part moved (target <= 0.25); parts-list-rebuild: a rebuild tick alone against the same step
 # (target <= 1.5); parts-list-idle: the engine's idle step (every part settled, nothing touched)
-# against the moving one, for reference.
+# against the moving one, for reference. An iteration is 31 ticks: its time over 31 is printed.
 bench_build parts_list_bench
 bench_run_csv parts_list_bench
-bench_print_pairs "parts-list-cycle parts-list-rebuild parts-list-idle" us 1000 3
+bench_print_pairs "parts-list-cycle parts-list-rebuild parts-list-idle" us "$(awk 'BEGIN { print 1000 / 31 }')" 3
 # ---- end of the parts inspector's list ----

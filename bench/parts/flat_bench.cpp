@@ -94,6 +94,8 @@ constexpr int kLayers = 1000;
 constexpr int kFrames = 120;
 constexpr int kImages = 8;
 constexpr int kRounds = 41;
+// A drawn round takes some 20 times a step's: fewer of them, for a median as steady.
+constexpr int kDrawRounds = 21;
 constexpr int kFramesPerRound = 20;
 
 FlatGraphicKey KeyAt(int layer, int frame) {
@@ -344,7 +346,7 @@ void FlatDraw(benchmark::State& state) {
     };
     std::vector<double> ours, bare;
     for (auto _ : state) {
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < kDrawRounds; ++round) {
             rewind();
             ours.push_back(flatbench::WallMs([&] {
                                for (int i = 0; i < kFramesPerRound; ++i) {

@@ -8,8 +8,12 @@
 //   none: it takes a few nanoseconds, so it is no measure to hold a list of
 //   10,000 rows against; the idle step is printed as parts-list-idle.)
 // - parts-list-rebuild: a rebuild tick alone, against the same baseline.
-// The list is sorted by No, the default. Times are per tick or frame in
-// milliseconds (manual time), over 31 ticks an iteration.
+// The list is sorted by No, the default. An iteration is 31 ticks or frames
+// (31 rebuild ticks for parts-list-rebuild); its manual time is what those
+// ticks took together, so that the minimum time of a run is the time it
+// spends, and the compare script prints the mean tick or frame (the
+// iteration's time over 31). The idle steps take a few nanoseconds each: the
+// 31 are timed as one, where a clock read apiece would weigh more than they.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -105,18 +109,23 @@ void TickMs(benchmark::State& state, Case which) {
     }
     for (auto _ : state) {
         double spent = 0.0;
-        if (which == Case::kEngine || which == Case::kIdle) {
+        if (which == Case::kIdle) {
+            spent = Seconds([&] {
+                for (int i = 0; i < kCycle; ++i)
+                    game.EngineStep(false);
+            });
+        } else if (which == Case::kEngine) {
             for (int i = 0; i < kCycle; ++i)
-                spent += Seconds([&] { game.EngineStep(which == Case::kEngine); });
-            spent /= kCycle;
+                spent += Seconds([&] { game.EngineStep(true); });
         } else if (which == Case::kCycle) {
             game.ForceRebuild();
             for (int i = 0; i < kCycle; ++i)
                 spent += Seconds([&] { game.ListTick(); });
-            spent /= kCycle;
         } else {
-            game.ForceRebuild();
-            spent = Seconds([&] { game.ListTick(); });
+            for (int i = 0; i < kCycle; ++i) {
+                game.ForceRebuild();
+                spent += Seconds([&] { game.ListTick(); });
+            }
         }
         state.SetIterationTime(spent);
     }
