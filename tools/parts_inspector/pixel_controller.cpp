@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "foundation/gui/dib_surface.h"
 #include "foundation/contracts/surface_interface.h"
@@ -190,10 +192,15 @@ void FillPicture(win32only::CDIBSurface& picture, int left, int top, int right, 
     top = std::max(top, 0);
     right = std::min(right, picture.GetWidth());
     bottom = std::min(bottom, picture.GetHeight());
-    for (int y = top; y < bottom; ++y) {
-        auto* out = reinterpret_cast<std::uint32_t*>(picture.GetPixelAddress(0, y));
-        std::fill(out + left, out + std::max(left, right), pixel);
-    }
+    if (right <= left || bottom <= top)
+        return;
+    // The first row filled, the others copied from it (a copy moves many
+    // pixels a step where the fill writes one).
+    std::uint32_t* const first = reinterpret_cast<std::uint32_t*>(picture.GetPixelAddress(0, top)) + left;
+    std::fill(first, first + (right - left), pixel);
+    const std::size_t bytes = static_cast<std::size_t>(right - left) * sizeof(std::uint32_t);
+    for (int y = top + 1; y < bottom; ++y)
+        std::memcpy(reinterpret_cast<std::uint32_t*>(picture.GetPixelAddress(0, y)) + left, first, bytes);
 }
 
 }  // namespace dpparts

@@ -237,9 +237,13 @@ void CViewWindow::Update() {
     ReadToolbar();
     if (!m_backBuffer.IsCreated())
         return;
-    FillPicture(m_backBuffer, 0, 0, m_backBuffer.GetWidth(), m_backBuffer.GetHeight(), kGrey200);
+    // The screen, its margins and the readout band cover the whole picture:
+    // only a sprite shown alone (or none) leaves grey around it.
+    const bool onScreen = m_pixels.IsValid() && !m_spriteAlone && m_currentNumber >= 0;
+    if (!onScreen)
+        FillPicture(m_backBuffer, 0, 0, m_backBuffer.GetWidth(), m_backBuffer.GetHeight(), kGrey200);
     if (m_pixels.IsValid()) {
-        if (m_spriteAlone || m_currentNumber < 0)
+        if (!onScreen)
             DrawSprite();
         else
             DrawOnScreen();
