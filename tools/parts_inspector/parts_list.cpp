@@ -249,6 +249,7 @@ void CDPPartsListWindow::Rebuild(const std::vector<std::int32_t>& numbers) {
 }
 
 void CDPPartsListWindow::BuildRows(const std::vector<std::int32_t>& numbers) {
+    ++m_rowsVersion;
     m_rows.reserve(m_rows.size() + numbers.size());
     for (const std::int32_t number : numbers) {
         // One look-up a part: thousands of rows.
@@ -295,6 +296,7 @@ void CDPPartsListWindow::BuildRows(const std::vector<std::int32_t>& numbers) {
 }
 
 void CDPPartsListWindow::SortRows(std::int32_t sortState) {
+    ++m_rowsVersion;
     const std::uint32_t bits = static_cast<std::uint32_t>(sortState) & ~kSortDescending;
     if (bits == 0 || (bits & (bits - 1)) != 0)
         return;

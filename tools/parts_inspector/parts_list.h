@@ -137,6 +137,17 @@ public:
     // The part numbers of the visible rows: rows are known by these, so
     // that selection works whichever columns are shown.
     std::vector<std::int32_t> m_visibleNumbers;
+    // Counts every rebuild, BuildRows and sort: the visible texts are made
+    // again only when the rows, the first row, the height or the columns
+    // differ from those they were made of.
+    std::uint64_t m_rowsVersion = 0;
+    std::uint64_t m_visibleVersion = 0;
+    std::int32_t m_visibleFirst = -1;
+    std::int32_t m_visibleHeight = -1;
+    CListItem m_visibleColumns;
+    const CPartsListRow* m_visibleRowsData = nullptr;
+    std::size_t m_visibleRowCount = 0;
+    bool m_visibleKept = false;
     std::int32_t m_sortState = 1;
     // The sort state the rows were last sorted by since the last rebuild.
     std::int32_t m_sortedState = 0;

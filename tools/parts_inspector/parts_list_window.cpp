@@ -81,10 +81,24 @@ void CDPPartsListWindow::Update() {
     if (window == platform::kNoWindow || !pw::GetClientRect(window, client))
         return;
     const int first = m_vBar.GetPos();
-    m_visibleTexts = GetVisibleRowTexts(first, kFontSize, client.bottom - client.top);
-    m_visibleNumbers.clear();
-    for (std::size_t i = 0; i < m_visibleTexts.size(); ++i)
-        m_visibleNumbers.push_back(m_rows[static_cast<std::size_t>(first) + i].m_number);
+    const std::int32_t height = client.bottom - client.top;
+    // Rows change only at a rebuild or a sort: the texts made from the same
+    // rows in the same columns stand.
+    if (!m_visibleKept || m_visibleVersion != m_rowsVersion || m_visibleFirst != first ||
+        m_visibleHeight != height || !(m_visibleColumns == m_listItem) || m_visibleRowsData != m_rows.data() ||
+        m_visibleRowCount != m_rows.size()) {
+        m_visibleTexts = GetVisibleRowTexts(first, kFontSize, height);
+        m_visibleNumbers.clear();
+        for (std::size_t i = 0; i < m_visibleTexts.size(); ++i)
+            m_visibleNumbers.push_back(m_rows[static_cast<std::size_t>(first) + i].m_number);
+        m_visibleVersion = m_rowsVersion;
+        m_visibleFirst = first;
+        m_visibleHeight = height;
+        m_visibleColumns = m_listItem;
+        m_visibleRowsData = m_rows.data();
+        m_visibleRowCount = m_rows.size();
+        m_visibleKept = true;
+    }
     const int scrollX = m_hBar.GetPos();
     m_view.Draw(m_visibleTexts, scrollX, m_mouse.m_y - kHeaderHeight, m_mouse.TakeButtonDown(), &m_visibleNumbers);
     const bool header = m_header.Draw(scrollX, m_mouse.m_inside, m_mouse.m_x, m_mouse.m_y);
