@@ -106,9 +106,8 @@
 #
 # Run time: gui_frame_bench and parts_list_bench run RUNS (else 7)
 # repetitions of MIN_TIME (else 0.3) seconds, interleaved; the other programs
-# repeat each case as they say (most 5 times) for MIN_TIME, else 0.2
-# seconds each: their cases are steady over that, and the whole area runs
-# in a few minutes.
+# repeat each case as they say (most 5 times) for MIN_TIME (else 0.3)
+# seconds each, so that the whole area runs in a few minutes.
 #
 # Usage: bench/parts/compare.sh [BENCHMARK FLAGS...]
 # Environment: BUILD_DIR (default build/ of the repository; configured when needed), RUNS (or
@@ -167,7 +166,7 @@ for bench in "$here"/*_bench.cpp; do
     print_frame_step || exit 1
     continue
   fi
-  "$build/bin/$name" --benchmark_min_time="${MIN_TIME:-0.2}" "$@" 2>"$log" | grep 'ratio=' ||
+  "$build/bin/$name" --benchmark_min_time="$min_time" "$@" 2>"$log" | grep 'ratio=' ||
     { cat "$log" >&2; exit 1; }
 done
 # ---- The parts inspector's list (bench/tools/parts_list_bench.cpp), 10,000 CG parts ----
