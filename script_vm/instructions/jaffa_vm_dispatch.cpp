@@ -24,7 +24,9 @@
 // the first alone through its own label when the plain case does not hold.
 // A join never changes what the instructions do, page numbers and serials
 // included; it only saves dispatches and temporary pages. Stepping one
-// instruction at a time uses no joins.
+// instruction at a time uses no joins; a traced run uses only the statement
+// on a local, and only where the debugger's callback would be called inside
+// it for nothing.
 //
 // Calls and returns of functions whose locals are all plain values are made
 // here too (EnterPlainCall, ReturnFromPlainCall), with the same page, page
@@ -141,6 +143,9 @@ inline std::int32_t& Cell(CPage* page, std::int32_t slot) {
     X(F_MINUSA, AsBits(AsFloat(x) - AsFloat(y))) X(F_MULA, AsBits(AsFloat(x) * AsFloat(y)))           \
     X(F_DIVA, AsBits(arith::DivideFloat(AsFloat(x), AsFloat(y))))
 // clang-format on
+
+// The instructions of a statement on a local (STEP_LOCAL_STATEMENT_*).
+constexpr int kStatementInstructions = 7;
 
 // The integer instructions of VM_PUSHED_OPS by opcode (no other reaches it).
 inline std::int32_t PushedOp(unsigned opcode, std::int32_t x, std::int32_t y) {
@@ -556,11 +561,32 @@ op_F_PUSH : {
 }
 op_PUSHGLOBALPAGE:
     VM_PUSH_VALUE("PUSHGLOBALPAGE", m_globalPageNumber);
-op_PUSHLOCALPAGE : {
-    std::int32_t top = -1;
-    m_localPageStack.Top(top);
-    VM_PUSH_VALUE("PUSHLOCALPAGE", top);
-}
+op_PUSHLOCALPAGE:
+    if constexpr (Mode == kInterpretTraced) {
+        // A traced run takes a statement on a local in one step when the
+        // debugger's callback wants none of the offsets inside it and the
+        // message pump's turn falls after it: nothing outside the loop runs
+        // between its instructions then.
+        const auto offset = static_cast<std::uint32_t>(ip - 2 - codeBase);
+        std::uint8_t& kind = m_steps.get()[offset];
+        if (kind == STEP_UNKNOWN)
+            kind = ClassifyStep(codeBase, codeSize, offset, m_profilerActive);
+        if (kind >= STEP_LOCAL_STATEMENT_ASSIGN && kind <= STEP_LOCAL_STATEMENT_F_DIVA && !m_singleStep &&
+            m_traceCounter + kStatementInstructions - 1 < kTracePumpInterval &&
+            !m_traceHolder.Wants(offset + 2) && !m_traceHolder.Wants(offset + 8) &&
+            !m_traceHolder.Wants(offset + 14) && !m_traceHolder.Wants(offset + 20) &&
+            !m_traceHolder.Wants(offset + 22) && !m_traceHolder.Wants(offset + 24)) {
+            m_traceCounter += kStatementInstructions - 1;
+            goto* kLabels[kind];
+        }
+    }
+op_PUSHLOCALPAGE_ALONE:
+    __attribute__((unused));
+    {
+        std::int32_t top = -1;
+        m_localPageStack.Top(top);
+        VM_PUSH_VALUE("PUSHLOCALPAGE", top);
+    }
 op_PUSHSTRUCTPAGE : {
     // Outside a method there is no struct page: -1.
     std::int32_t top = -1;
@@ -818,7 +844,7 @@ op_ASSIGN_ALONE:
 // PUSHLOCALPAGE, PUSH slot, SH_LOCALREF source, PUSH n, an integer
 // instruction, the assignment NAME and its POP: local slot NAME (source op n),
 // in one step. Anything unusual (a full stack, a slot outside the page) is
-// the first two instructions' alone.
+// the first two instructions' alone (the first's alone in a traced run).
 #define VM_LOCAL_STATEMENT(NAME, EXPR)                                                              \
     op_LOCAL_STATEMENT_##NAME : {                                                                   \
         std::int32_t number = -1;                                                                   \
@@ -827,8 +853,13 @@ op_ASSIGN_ALONE:
         const std::int32_t slot = Operand(ip + 2, 0);                                               \
         const std::int32_t source = Operand(ip + 8, 0);                                             \
         const CPage* local = m_current.m_local;                                                     \
-        if (end - sp < 4 || !Holds(page, slot) || !Holds(local, source)) [[unlikely]]               \
+        if (end - sp < 4 || !Holds(page, slot) || !Holds(local, source)) [[unlikely]] {             \
+            if constexpr (Mode == kInterpretTraced) {                                               \
+                m_traceCounter -= kStatementInstructions - 1;                                       \
+                goto op_PUSHLOCALPAGE_ALONE;                                                        \
+            }                                                                                       \
             goto op_PUSHLOCALPAGE_PUSH;                                                             \
+        }                                                                                           \
         const std::int32_t y = PushedOp(CodeAt(ip + 18), Read(local, source), Operand(ip + 14, 0)); \
         std::int32_t& cell = Cell(page, slot);                                                      \
         const std::int32_t x = cell;                                                                \
