@@ -17,11 +17,12 @@
 // the code (zero until then). Most kinds are one instruction; a few join an
 // instruction with the ones after it as compiled code pairs them (a page
 // number and a slot pushed; a value pushed and an arithmetic instruction; a
-// local, a constant and an arithmetic instruction; an assignment statement
-// and the POP of its value; a loop's increment, its jump back and the test
-// there; a string append statement; a whole statement storing a local
-// combined with a constant into a local), and carry them out in one step, or
-// the first alone through its own label when the plain case does not hold.
+// local, a constant or another local and an arithmetic instruction; an
+// assignment statement and the POP of its value; a loop's increment, its
+// jump back and the test there; a string append statement; a whole statement
+// storing a local combined with a constant into a local), and carry them out
+// in one step, or the first alone through its own label when the plain case
+// does not hold.
 // A join never changes what the instructions do, page numbers and serials
 // included; it only saves dispatches and temporary pages. Stepping one
 // instruction at a time uses no joins; a traced run uses only the statement
@@ -182,6 +183,9 @@ enum StepKind : std::uint8_t {
 #define VM_KIND(NAME) STEP_LOCAL_##NAME,
     VM_PUSHED_OPS(VM_KIND)
 #undef VM_KIND
+#define VM_KIND(NAME) STEP_LOCALS_##NAME,
+    VM_PUSHED_OPS(VM_KIND)
+#undef VM_KIND
 #define VM_KIND(NAME) STEP_SH_LOCALINC_LOOP_##NAME,
     VM_LOOP_TESTS(VM_KIND)
 #undef VM_KIND
@@ -299,10 +303,21 @@ StepKind ClassifyStep(const std::uint8_t* code, std::uint32_t codeSize, std::uin
             }
         }
         case OP_SH_LOCALREF: {
-            // A local, a constant and an integer operation on them.
+            // A local, a constant or another local, and an integer operation on them.
             const std::uint64_t third = next + 6;
-            if (second != OP_PUSH || third + 2 > codeSize)
+            if ((second != OP_PUSH && second != OP_SH_LOCALREF) || third + 2 > codeSize)
                 return single;
+            if (second == OP_SH_LOCALREF) {
+                switch (CodeAt(code + third)) {
+#define VM_KIND(NAME) \
+    case OP_##NAME:   \
+        return STEP_LOCALS_##NAME;
+                    VM_PUSHED_OPS(VM_KIND)
+#undef VM_KIND
+                    default:
+                        return single;
+                }
+            }
             switch (CodeAt(code + third)) {
 #define VM_KIND(NAME) \
     case OP_##NAME:   \
@@ -359,6 +374,7 @@ void CJaffaVM::Interpret() {
 #define VM_POPPED_LABEL(NAME) &&op_##NAME##_POP,
 #define VM_PUSHED_LABEL(NAME) &&op_PUSH_##NAME,
 #define VM_LOCAL_LABEL(NAME) &&op_LOCAL_##NAME,
+#define VM_LOCALS_LABEL(NAME) &&op_LOCALS_##NAME,
 #define VM_LOOP_LABEL(NAME) &&op_SH_LOCALINC_LOOP_##NAME,
 #define VM_STATEMENT_LABEL(NAME) &&op_LOCAL_STATEMENT_##NAME,
     // In the order of StepKind.
@@ -369,6 +385,7 @@ void CJaffaVM::Interpret() {
         VM_POPPED_OPS(VM_POPPED_LABEL)
         VM_PUSHED_OPS(VM_PUSHED_LABEL)
         VM_PUSHED_OPS(VM_LOCAL_LABEL)
+        VM_PUSHED_OPS(VM_LOCALS_LABEL)
         VM_LOOP_TESTS(VM_LOOP_LABEL)
         VM_POPPED_OPS(VM_STATEMENT_LABEL)
         &&op_PUSHLOCALPAGE_PUSH, &&op_PUSHGLOBALPAGE_PUSH, &&op_PUSHSTRUCTPAGE_PUSH,
@@ -380,6 +397,7 @@ void CJaffaVM::Interpret() {
 #undef VM_POPPED_LABEL
 #undef VM_PUSHED_LABEL
 #undef VM_LOCAL_LABEL
+#undef VM_LOCALS_LABEL
 #undef VM_LOOP_LABEL
 #undef VM_STATEMENT_LABEL
     static_assert(sizeof kLabels / sizeof kLabels[0] == STEP_KIND_COUNT);
@@ -739,6 +757,24 @@ op_DUP_X2:
     }
 
     VM_PUSHED_EXPRS(VM_LOCAL_WITH)
+
+// SH_LOCALREF twice and the instruction after them: first local op second
+// local pushed, in one step.
+#define VM_LOCALS_WITH(NAME, EXPR)                                                    \
+    op_LOCALS_##NAME : {                                                              \
+        const std::int32_t slot = Operand(ip, 0);                                     \
+        const std::int32_t other = Operand(ip + 6, 0);                                \
+        const CPage* page = m_current.m_local;                                        \
+        if (!Holds(page, slot) || !page->HasSlot(other) || end - sp < 2) [[unlikely]] \
+            goto op_SH_LOCALREF;                                                      \
+        const std::int32_t x = Read(page, slot);                                      \
+        const std::int32_t y = Read(page, other);                                     \
+        *sp++ = (EXPR);                                                               \
+        ip += 12;                                                                     \
+        VM_NEXT();                                                                    \
+    }
+
+    VM_PUSHED_EXPRS(VM_LOCALS_WITH)
 
 op_R_EQ:
     // Two references (page, slot) each.
@@ -1178,6 +1214,7 @@ op_S_PUSH_S_PLUSA2_POP:
 #undef VM_COMPOUND_STEP
 #undef VM_STEP_AND_JUMP
 #undef VM_LOCAL_WITH
+#undef VM_LOCALS_WITH
 #undef VM_LOCAL_STATEMENT
 #undef VM_PUSHED_EXPRS
 #undef VM_COMPOUND_EXPRS

@@ -262,7 +262,13 @@ const StepCase kSteps[] = {
      "PUSHLOCALPAGE\nPUSH lc:y\nSH_LOCALREF lc:x\nPUSH 3\nLSHIFT\nASSIGN\nPOP\n"
      "SH_GLOBAL_ASSIGN_LOCAL gl:result lc:y\nSH_GLOBAL_ASSIGN_LOCAL gl:other lc:x",
      kEnded},
+    {"TwoLocalsAndAnOperation",
+     "SH_LOCALASSIGN lc:x 7\nSH_LOCALASSIGN lc:y -3\nPUSHGLOBALPAGE\nPUSH gl:result\n"
+     "SH_LOCALREF lc:x\nSH_LOCALREF lc:y\nSUB\nSH_LOCALREF lc:y\nSH_LOCALREF lc:x\nGT\nADD\n"
+     "SH_LOCALREF lc:x\nSH_LOCALREF lc:y\nDIV\nMUL\nASSIGN\nPOP",
+     kEnded},
     // Joins whose plain case does not hold.
+    {"TwoLocalsTheSecondOutsideThePage", "SH_LOCALREF lc:x\nSH_LOCALREF 40\nGT", "【 SH_LOCALREF 】命令"},
     {"LocalStatementOutsideThePage", "PUSHLOCALPAGE\nPUSH 40\nSH_LOCALREF lc:i\nPUSH 1\nADD\nPLUSA\nPOP",
      "変数エラー：命令コード【 PLUSA 】"},
     {"LocalStatementReadingOutsideThePage",
