@@ -33,8 +33,8 @@ declare -A titles=(
   [fib]="1  fib(30), recursive"
   [loop]="2  10^8 x (sum += i mod 7)"
   [strings]="3  10^6 appends + search"
-  [sort_builtin]="4a sort 10^6 ints, built-in order"
-  [sort_compare]="4b sort 10^5 ints, compare function"
+  [sort_builtin]="4a  sort 10^6 ints, built-in order"
+  [sort_compare]="4b  sort 10^5 ints, compare function"
   [profiler]="5  fib(30), profiler on / off"
   [debugger]="6  the script debugger's trace callback"
 )

@@ -15,22 +15,27 @@
 // Steps: while running, each code offset has a step kind, worked out from
 // the code bytes the first time the offset runs and kept in a table beside
 // the code (zero until then). Most kinds are one instruction; a few join an
-// instruction with the one or two after it as compiled code pairs them (a
-// page number and a slot pushed; a value pushed and an arithmetic
-// instruction; a local, a constant and an arithmetic instruction; an
+// instruction with the ones after it as compiled code pairs them (a page
+// number and a slot pushed; a value pushed and an arithmetic instruction; a
+// local, a constant or another local and an arithmetic instruction; an
 // assignment statement and the POP of its value; a loop's increment, its
-// jump back and the test there; a string append statement), and carry them
-// out in one step, or the first alone through its own label when the plain
-// case does not hold. A join never changes what the instructions do, page
-// numbers and serials included; it only saves dispatches and temporary
-// pages. Stepping one instruction at a time uses no joins.
+// jump back and the test there; a string append statement; a whole statement
+// storing a local combined with a constant into a local), and carry them out
+// in one step, or the first alone through its own label when the plain case
+// does not hold.
+// A join never changes what the instructions do, page numbers and serials
+// included; it only saves dispatches and temporary pages. Stepping one
+// instruction at a time uses no joins; a traced run uses only the statement
+// on a local, and only where the debugger's callback would be called inside
+// it for nothing.
 //
 // Calls and returns of functions whose locals are all plain values are made
 // here too (EnterPlainCall, ReturnFromPlainCall), with the same page, page
 // number and stacks the handlers would give; anything else is theirs. While
-// the call profiler runs, they are the handlers' too: the step kinds are
-// worked out again when it starts and stops, so that a call costs the loop
-// nothing while it is off.
+// the call profiler runs, they take kinds of their own that also enter and
+// leave the function's record, as the handlers do: the step kinds are worked
+// out again when it starts and stops, so that a call costs the loop nothing
+// for the profiler while it is off.
 
 #include <array>
 #include <cmath>
@@ -122,6 +127,40 @@ inline std::int32_t& Cell(CPage* page, std::int32_t slot) {
     X(LT) X(GT) X(LTE) X(GTE) X(NE) X(EQ)
 // clang-format on
 
+// What the integer instructions of VM_PUSHED_OPS leave for x and y, and what
+// the instructions of VM_POPPED_OPS store for the variable's value x and the
+// operand y.
+// clang-format off
+#define VM_PUSHED_EXPRS(X)                                                                             \
+    X(ADD, Wrap(U(x) + U(y))) X(SUB, Wrap(U(x) - U(y))) X(MUL, Wrap(U(x) * U(y)))                     \
+    X(DIV, arith::Divide(x, y)) X(MOD, arith::Modulo(x, y)) X(AND, x & y) X(OR, x | y) X(XOR, x ^ y)  \
+    X(LSHIFT, Wrap(U(x) << (U(y) & 31))) X(RSHIFT, x >> (U(y) & 31))                                  \
+    X(LT, x < y) X(GT, x > y) X(LTE, x <= y) X(GTE, x >= y) X(NE, x != y) X(EQ, x == y)
+#define VM_COMPOUND_EXPRS(X)                                                                           \
+    X(PLUSA, Wrap(U(x) + U(y))) X(MINUSA, Wrap(U(x) - U(y))) X(MULA, Wrap(U(x) * U(y)))               \
+    X(DIVA, arith::Divide(x, y)) X(MODA, arith::Modulo(x, y)) X(ANDA, x & y) X(ORA, x | y)            \
+    X(XORA, x ^ y) X(LSHIFTA, Wrap(U(x) << (U(y) & 31))) X(RSHIFTA, x >> (U(y) & 31))                 \
+    X(F_ASSIGN, ((void)x, y)) X(F_PLUSA, AsBits(AsFloat(x) + AsFloat(y)))                             \
+    X(F_MINUSA, AsBits(AsFloat(x) - AsFloat(y))) X(F_MULA, AsBits(AsFloat(x) * AsFloat(y)))           \
+    X(F_DIVA, AsBits(arith::DivideFloat(AsFloat(x), AsFloat(y))))
+// clang-format on
+
+// The instructions of a statement on a local (STEP_LOCAL_STATEMENT_*).
+constexpr int kStatementInstructions = 7;
+
+// The integer instructions of VM_PUSHED_OPS by opcode (no other reaches it).
+inline std::int32_t PushedOp(unsigned opcode, std::int32_t x, std::int32_t y) {
+    switch (opcode) {
+#define VM_CASE(NAME, EXPR) \
+    case OP_##NAME:         \
+        return (EXPR);
+        VM_PUSHED_EXPRS(VM_CASE)
+#undef VM_CASE
+        default:
+            __builtin_unreachable();
+    }
+}
+
 // The tests a loop's increment jumps back to: SH_IF_LOC_<NAME>_IMM.
 #define VM_LOOP_TESTS(X) X(LT) X(GE) X(GT) X(NE)
 
@@ -144,8 +183,14 @@ enum StepKind : std::uint8_t {
 #define VM_KIND(NAME) STEP_LOCAL_##NAME,
     VM_PUSHED_OPS(VM_KIND)
 #undef VM_KIND
+#define VM_KIND(NAME) STEP_LOCALS_##NAME,
+    VM_PUSHED_OPS(VM_KIND)
+#undef VM_KIND
 #define VM_KIND(NAME) STEP_SH_LOCALINC_LOOP_##NAME,
     VM_LOOP_TESTS(VM_KIND)
+#undef VM_KIND
+#define VM_KIND(NAME) STEP_LOCAL_STATEMENT_##NAME,
+    VM_POPPED_OPS(VM_KIND)
 #undef VM_KIND
     STEP_PUSHLOCALPAGE_PUSH,
     STEP_PUSHGLOBALPAGE_PUSH,
@@ -154,6 +199,8 @@ enum StepKind : std::uint8_t {
     STEP_SH_LOCALDEC_JUMP,
     STEP_S_PLUSA2_POP,
     STEP_S_PUSH_S_PLUSA2_POP,
+    STEP_CALLFUNC_PROFILED,
+    STEP_RETURN_PROFILED,
     STEP_KIND_COUNT
 };
 // clang-format on
@@ -187,10 +234,12 @@ inline unsigned CodeAt(const std::uint8_t* at) {
 StepKind ClassifyStep(const std::uint8_t* code, std::uint32_t codeSize, std::uint32_t offset,
                       bool profiling) {
     const unsigned first = CodeAt(code + offset);
-    // While the call profiler runs, calls and returns are the handlers', which
-    // enter and leave the functions' records (no join holds either of them).
-    if (profiling && (first == OP_CALLFUNC || first == OP_RETURN))
-        return STEP_HANDLER;
+    // While the call profiler runs, calls and returns enter and leave the
+    // functions' records (no join holds either of them).
+    if (profiling && first == OP_CALLFUNC)
+        return STEP_CALLFUNC_PROFILED;
+    if (profiling && first == OP_RETURN)
+        return STEP_RETURN_PROFILED;
     const auto single = static_cast<StepKind>(kOpcodeKinds.kind[first]);
     if (first >= kOpcodeCount)
         return single;
@@ -202,8 +251,34 @@ StepKind ClassifyStep(const std::uint8_t* code, std::uint32_t codeSize, std::uin
     if (!secondFits)
         return single;
     switch (first) {
-        case OP_PUSHLOCALPAGE:
-            return second == OP_PUSH ? STEP_PUSHLOCALPAGE_PUSH : single;
+        case OP_PUSHLOCALPAGE: {
+            if (second != OP_PUSH)
+                return single;
+            // A statement on a local: PUSHLOCALPAGE, PUSH slot, SH_LOCALREF slot,
+            // PUSH n, an integer instruction, an assignment, POP.
+            const std::uint64_t third = next + 6;
+            if (third + 18 > codeSize || CodeAt(code + third) != OP_SH_LOCALREF ||
+                CodeAt(code + third + 6) != OP_PUSH || CodeAt(code + third + 16) != OP_POP) {
+                return STEP_PUSHLOCALPAGE_PUSH;
+            }
+            switch (CodeAt(code + third + 12)) {
+#define VM_CASE(NAME, EXPR) case OP_##NAME:
+                VM_PUSHED_EXPRS(VM_CASE)
+#undef VM_CASE
+                break;
+                default:
+                    return STEP_PUSHLOCALPAGE_PUSH;
+            }
+            switch (CodeAt(code + third + 14)) {
+#define VM_KIND(NAME) \
+    case OP_##NAME:   \
+        return STEP_LOCAL_STATEMENT_##NAME;
+                VM_POPPED_OPS(VM_KIND)
+#undef VM_KIND
+                default:
+                    return STEP_PUSHLOCALPAGE_PUSH;
+            }
+        }
         case OP_PUSHGLOBALPAGE:
             return second == OP_PUSH ? STEP_PUSHGLOBALPAGE_PUSH : single;
         case OP_PUSHSTRUCTPAGE:
@@ -228,10 +303,21 @@ StepKind ClassifyStep(const std::uint8_t* code, std::uint32_t codeSize, std::uin
             }
         }
         case OP_SH_LOCALREF: {
-            // A local, a constant and an integer operation on them.
+            // A local, a constant or another local, and an integer operation on them.
             const std::uint64_t third = next + 6;
-            if (second != OP_PUSH || third + 2 > codeSize)
+            if ((second != OP_PUSH && second != OP_SH_LOCALREF) || third + 2 > codeSize)
                 return single;
+            if (second == OP_SH_LOCALREF) {
+                switch (CodeAt(code + third)) {
+#define VM_KIND(NAME) \
+    case OP_##NAME:   \
+        return STEP_LOCALS_##NAME;
+                    VM_PUSHED_OPS(VM_KIND)
+#undef VM_KIND
+                    default:
+                        return single;
+                }
+            }
             switch (CodeAt(code + third)) {
 #define VM_KIND(NAME) \
     case OP_##NAME:   \
@@ -288,7 +374,9 @@ void CJaffaVM::Interpret() {
 #define VM_POPPED_LABEL(NAME) &&op_##NAME##_POP,
 #define VM_PUSHED_LABEL(NAME) &&op_PUSH_##NAME,
 #define VM_LOCAL_LABEL(NAME) &&op_LOCAL_##NAME,
+#define VM_LOCALS_LABEL(NAME) &&op_LOCALS_##NAME,
 #define VM_LOOP_LABEL(NAME) &&op_SH_LOCALINC_LOOP_##NAME,
+#define VM_STATEMENT_LABEL(NAME) &&op_LOCAL_STATEMENT_##NAME,
     // In the order of StepKind.
     // clang-format off
     static const void* const kLabels[] = {
@@ -297,16 +385,21 @@ void CJaffaVM::Interpret() {
         VM_POPPED_OPS(VM_POPPED_LABEL)
         VM_PUSHED_OPS(VM_PUSHED_LABEL)
         VM_PUSHED_OPS(VM_LOCAL_LABEL)
+        VM_PUSHED_OPS(VM_LOCALS_LABEL)
         VM_LOOP_TESTS(VM_LOOP_LABEL)
+        VM_POPPED_OPS(VM_STATEMENT_LABEL)
         &&op_PUSHLOCALPAGE_PUSH, &&op_PUSHGLOBALPAGE_PUSH, &&op_PUSHSTRUCTPAGE_PUSH,
         &&op_SH_LOCALINC_JUMP, &&op_SH_LOCALDEC_JUMP,
-        &&op_S_PLUSA2_POP, &&op_S_PUSH_S_PLUSA2_POP};
+        &&op_S_PLUSA2_POP, &&op_S_PUSH_S_PLUSA2_POP,
+        &&op_CALLFUNC_PROFILED, &&op_RETURN_PROFILED};
     // clang-format on
 #undef VM_LABEL
 #undef VM_POPPED_LABEL
 #undef VM_PUSHED_LABEL
 #undef VM_LOCAL_LABEL
+#undef VM_LOCALS_LABEL
 #undef VM_LOOP_LABEL
+#undef VM_STATEMENT_LABEL
     static_assert(sizeof kLabels / sizeof kLabels[0] == STEP_KIND_COUNT);
 
     const std::uint8_t* ip = m_ip;
@@ -486,11 +579,32 @@ op_F_PUSH : {
 }
 op_PUSHGLOBALPAGE:
     VM_PUSH_VALUE("PUSHGLOBALPAGE", m_globalPageNumber);
-op_PUSHLOCALPAGE : {
-    std::int32_t top = -1;
-    m_localPageStack.Top(top);
-    VM_PUSH_VALUE("PUSHLOCALPAGE", top);
-}
+op_PUSHLOCALPAGE:
+    if constexpr (Mode == kInterpretTraced) {
+        // A traced run takes a statement on a local in one step when the
+        // debugger's callback wants none of the offsets inside it and the
+        // message pump's turn falls after it: nothing outside the loop runs
+        // between its instructions then.
+        const auto offset = static_cast<std::uint32_t>(ip - 2 - codeBase);
+        std::uint8_t& kind = m_steps.get()[offset];
+        if (kind == STEP_UNKNOWN)
+            kind = ClassifyStep(codeBase, codeSize, offset, m_profilerActive);
+        if (kind >= STEP_LOCAL_STATEMENT_ASSIGN && kind <= STEP_LOCAL_STATEMENT_F_DIVA && !m_singleStep &&
+            m_traceCounter + kStatementInstructions - 1 < kTracePumpInterval &&
+            !m_traceHolder.Wants(offset + 2) && !m_traceHolder.Wants(offset + 8) &&
+            !m_traceHolder.Wants(offset + 14) && !m_traceHolder.Wants(offset + 20) &&
+            !m_traceHolder.Wants(offset + 22) && !m_traceHolder.Wants(offset + 24)) {
+            m_traceCounter += kStatementInstructions - 1;
+            goto* kLabels[kind];
+        }
+    }
+op_PUSHLOCALPAGE_ALONE:
+    __attribute__((unused));
+    {
+        std::int32_t top = -1;
+        m_localPageStack.Top(top);
+        VM_PUSH_VALUE("PUSHLOCALPAGE", top);
+    }
 op_PUSHSTRUCTPAGE : {
     // Outside a method there is no struct page: -1.
     std::int32_t top = -1;
@@ -626,22 +740,7 @@ op_DUP_X2:
         VM_NEXT();                                \
     }
 
-    VM_PUSHED(ADD, Wrap(U(x) + U(y)))
-    VM_PUSHED(SUB, Wrap(U(x) - U(y)))
-    VM_PUSHED(MUL, Wrap(U(x) * U(y)))
-    VM_PUSHED(DIV, arith::Divide(x, y))
-    VM_PUSHED(MOD, arith::Modulo(x, y))
-    VM_PUSHED(AND, x & y)
-    VM_PUSHED(OR, x | y)
-    VM_PUSHED(XOR, x ^ y)
-    VM_PUSHED(LSHIFT, Wrap(U(x) << (U(y) & 31)))
-    VM_PUSHED(RSHIFT, x >> (U(y) & 31))
-    VM_PUSHED(LT, x < y)
-    VM_PUSHED(GT, x > y)
-    VM_PUSHED(LTE, x <= y)
-    VM_PUSHED(GTE, x >= y)
-    VM_PUSHED(NE, x != y)
-    VM_PUSHED(EQ, x == y)
+    VM_PUSHED_EXPRS(VM_PUSHED)
 
 // SH_LOCALREF, PUSH n and the instruction after them: local op n pushed, in one step.
 #define VM_LOCAL_WITH(NAME, EXPR)                            \
@@ -657,22 +756,25 @@ op_DUP_X2:
         VM_NEXT();                                           \
     }
 
-    VM_LOCAL_WITH(ADD, Wrap(U(x) + U(y)))
-    VM_LOCAL_WITH(SUB, Wrap(U(x) - U(y)))
-    VM_LOCAL_WITH(MUL, Wrap(U(x) * U(y)))
-    VM_LOCAL_WITH(DIV, arith::Divide(x, y))
-    VM_LOCAL_WITH(MOD, arith::Modulo(x, y))
-    VM_LOCAL_WITH(AND, x & y)
-    VM_LOCAL_WITH(OR, x | y)
-    VM_LOCAL_WITH(XOR, x ^ y)
-    VM_LOCAL_WITH(LSHIFT, Wrap(U(x) << (U(y) & 31)))
-    VM_LOCAL_WITH(RSHIFT, x >> (U(y) & 31))
-    VM_LOCAL_WITH(LT, x < y)
-    VM_LOCAL_WITH(GT, x > y)
-    VM_LOCAL_WITH(LTE, x <= y)
-    VM_LOCAL_WITH(GTE, x >= y)
-    VM_LOCAL_WITH(NE, x != y)
-    VM_LOCAL_WITH(EQ, x == y)
+    VM_PUSHED_EXPRS(VM_LOCAL_WITH)
+
+// SH_LOCALREF twice and the instruction after them: first local op second
+// local pushed, in one step.
+#define VM_LOCALS_WITH(NAME, EXPR)                                                    \
+    op_LOCALS_##NAME : {                                                              \
+        const std::int32_t slot = Operand(ip, 0);                                     \
+        const std::int32_t other = Operand(ip + 6, 0);                                \
+        const CPage* page = m_current.m_local;                                        \
+        if (!Holds(page, slot) || !page->HasSlot(other) || end - sp < 2) [[unlikely]] \
+            goto op_SH_LOCALREF;                                                      \
+        const std::int32_t x = Read(page, slot);                                      \
+        const std::int32_t y = Read(page, other);                                     \
+        *sp++ = (EXPR);                                                               \
+        ip += 12;                                                                     \
+        VM_NEXT();                                                                    \
+    }
+
+    VM_PUSHED_EXPRS(VM_LOCALS_WITH)
 
 op_R_EQ:
     // Two references (page, slot) each.
@@ -773,21 +875,37 @@ op_ASSIGN_ALONE:
         VM_NEXT();                             \
     }
 
-    VM_COMPOUND(PLUSA, Wrap(U(x) + U(y)))
-    VM_COMPOUND(MINUSA, Wrap(U(x) - U(y)))
-    VM_COMPOUND(MULA, Wrap(U(x) * U(y)))
-    VM_COMPOUND(DIVA, arith::Divide(x, y))
-    VM_COMPOUND(MODA, arith::Modulo(x, y))
-    VM_COMPOUND(ANDA, x & y)
-    VM_COMPOUND(ORA, x | y)
-    VM_COMPOUND(XORA, x ^ y)
-    VM_COMPOUND(LSHIFTA, Wrap(U(x) << (U(y) & 31)))
-    VM_COMPOUND(RSHIFTA, x >> (U(y) & 31))
-    VM_COMPOUND(F_ASSIGN, ((void)x, y))
-    VM_COMPOUND(F_PLUSA, AsBits(AsFloat(x) + AsFloat(y)))
-    VM_COMPOUND(F_MINUSA, AsBits(AsFloat(x) - AsFloat(y)))
-    VM_COMPOUND(F_MULA, AsBits(AsFloat(x) * AsFloat(y)))
-    VM_COMPOUND(F_DIVA, AsBits(arith::DivideFloat(AsFloat(x), AsFloat(y))))
+    VM_COMPOUND_EXPRS(VM_COMPOUND)
+
+// PUSHLOCALPAGE, PUSH slot, SH_LOCALREF source, PUSH n, an integer
+// instruction, the assignment NAME and its POP: local slot NAME (source op n),
+// in one step. Anything unusual (a full stack, a slot outside the page) is
+// the first two instructions' alone (the first's alone in a traced run).
+#define VM_LOCAL_STATEMENT(NAME, EXPR)                                                              \
+    op_LOCAL_STATEMENT_##NAME : {                                                                   \
+        std::int32_t number = -1;                                                                   \
+        m_localPageStack.Top(number);                                                               \
+        CPage* page = m_pages.GetPage(number);                                                      \
+        const std::int32_t slot = Operand(ip + 2, 0);                                               \
+        const std::int32_t source = Operand(ip + 8, 0);                                             \
+        const CPage* local = m_current.m_local;                                                     \
+        if (end - sp < 4 || !Holds(page, slot) || !Holds(local, source)) [[unlikely]] {             \
+            if constexpr (Mode == kInterpretTraced) {                                               \
+                m_traceCounter -= kStatementInstructions - 1;                                       \
+                goto op_PUSHLOCALPAGE_ALONE;                                                        \
+            }                                                                                       \
+            goto op_PUSHLOCALPAGE_PUSH;                                                             \
+        }                                                                                           \
+        const std::int32_t y = PushedOp(CodeAt(ip + 18), Read(local, source), Operand(ip + 14, 0)); \
+        std::int32_t& cell = Cell(page, slot);                                                      \
+        const std::int32_t x = cell;                                                                \
+        cell = (EXPR);                                                                              \
+        ip += 24;                                                                                   \
+        VM_NEXT();                                                                                  \
+    }
+
+    VM_LOCAL_STATEMENT(ASSIGN, ((void)x, y))
+    VM_COMPOUND_EXPRS(VM_LOCAL_STATEMENT)
     VM_STEP(INC, 1u)
     VM_STEP(DEC, 0xFFFFFFFFu)
 
@@ -1027,7 +1145,7 @@ op_CALLFUNC : {
     // Stepping one at a time takes no step kinds: the profiler is tested here.
     if constexpr (Mode == kInterpretOne || Mode == kInterpretTraced) {
         if (m_profilerActive)
-            VM_HANDLER();
+            goto op_CALLFUNC_PROFILED;
     }
     const CallStep step = EnterPlainCall(ip, sp);
     if (!step.ip) [[unlikely]]
@@ -1036,16 +1154,38 @@ op_CALLFUNC : {
     sp = step.sp;
     VM_NEXT();
 }
+op_CALLFUNC_PROFILED : {
+    // The same call, entering the function's record as the handler does.
+    const CallStep step = EnterPlainCall(ip, sp);
+    if (!step.ip) [[unlikely]]
+        VM_HANDLER();
+    ip = step.ip;
+    sp = step.sp;
+    ProfileEnter(m_current.m_local->m_owner);
+    VM_NEXT();
+}
 op_RETURN : {
     if constexpr (Mode == kInterpretOne || Mode == kInterpretTraced) {
         if (m_profilerActive)
-            VM_HANDLER();
+            goto op_RETURN_PROFILED;
     }
-    const std::uint8_t* to = ReturnFromPlainCall();
+    const std::uint8_t* to = ReturnFromPlainCall<false>();
     if (!to) [[unlikely]]
         VM_HANDLER();
     ip = to;
     // The end of a nested run: the run state is tested.
+    if (!m_runFlag) [[unlikely]] {
+        VM_SYNC();
+        goto resume;
+    }
+    VM_NEXT();
+}
+op_RETURN_PROFILED : {
+    // The same return, leaving the function's record as the handler does.
+    const std::uint8_t* to = ReturnFromPlainCall<true>();
+    if (!to) [[unlikely]]
+        VM_HANDLER();
+    ip = to;
     if (!m_runFlag) [[unlikely]] {
         VM_SYNC();
         goto resume;
@@ -1074,6 +1214,10 @@ op_S_PUSH_S_PLUSA2_POP:
 #undef VM_COMPOUND_STEP
 #undef VM_STEP_AND_JUMP
 #undef VM_LOCAL_WITH
+#undef VM_LOCALS_WITH
+#undef VM_LOCAL_STATEMENT
+#undef VM_PUSHED_EXPRS
+#undef VM_COMPOUND_EXPRS
 #undef VM_LOOP
 #undef VM_UNARY
 #undef VM_BINARY
@@ -1132,6 +1276,7 @@ CJaffaVM::CallStep CJaffaVM::EnterPlainCall(const std::uint8_t* ip, std::int32_t
     return {m_codeBase + entry, sp};
 }
 
+template <bool Profiled>
 const std::uint8_t* CJaffaVM::ReturnFromPlainCall() {
     // The return of a plain call whose local page nobody else holds, to a
     // caller whose page exists, as RETURN makes it. Anything else (methods,
@@ -1151,6 +1296,8 @@ const std::uint8_t* CJaffaVM::ReturnFromPlainCall() {
         (!caller && callerNumber != -1) || U(address) > m_codeSize) {
         return nullptr;
     }
+    if constexpr (Profiled)
+        ProfileLeave(page->m_owner);
     // A function run for its result ends its nested run.
     if (kind == CALL_KIND_FOR_RESULT)
         m_runFlag = false;

@@ -279,6 +279,8 @@ private:
         std::int32_t* sp = nullptr;
     };
     [[gnu::noinline]] CallStep EnterPlainCall(const std::uint8_t* ip, std::int32_t* sp);
+    // Profiled: the function's record of the call profiler is left too.
+    template <bool Profiled>
     [[gnu::always_inline]] inline const std::uint8_t* ReturnFromPlainCall();
     void RunDebugLoop();
     void RunTraced();

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -417,6 +418,77 @@ jump:
         m_tracer->SetTraceCallback(nullptr);
         m_vm->Release();
         m_vm = nullptr;
+    }
+}
+
+// A traced run takes a statement on a local in one step only where the
+// callback wants none of the offsets inside it: the calls made, the values
+// seen at each pump and the pump's turn every 32 instructions are those of a
+// run that stops after every instruction.
+TEST_F(DebuggerInterfaces, TracedStatementOnALocalKeepsEveryWantedCallAndThePumpsTurn) {
+    const char* source = R"(
+.keyc 42
+.function void main
+    .local int sum
+    .local int i
+loop:
+    PUSHLOCALPAGE
+    PUSH lc:sum
+    SH_LOCALREF lc:i
+    PUSH 7
+    ADD
+inner:
+    PLUSA
+    POP
+    SH_LOCALINC lc:i
+jump:
+    JUMP loop
+.main main
+)";
+    struct Run {
+        std::vector<std::pair<std::int32_t, std::int32_t>> seen;  // i and sum at each pump
+        std::vector<int> offsets;
+    };
+    // The callback wants every offset, the one after the jump, or one inside the statement.
+    auto run = [&](const char* wanted) {
+        Run result;
+        EXPECT_TRUE(StartWithKey(42, source));
+        auto* filter = static_cast<IVMTraceFilter*>(m_vm->QueryInterface(kolm3vm::kIID_IVMTraceFilter));
+        EXPECT_NE(filter, nullptr);
+        std::array<std::uint64_t, 16> bits{};
+        if (wanted) {
+            const auto offset = static_cast<std::uint32_t>(m_labels[wanted]);
+            bits[offset >> 6] |= std::uint64_t{1} << (offset & 63);
+        }
+        TestTool tool;
+        if (filter && wanted)
+            filter->SetTraceFilter(&tool, bits.data(), 1023, 0, 0);
+        EXPECT_TRUE(m_tracer->SetTraceCallback(&tool));
+        auto pump = [&] {
+            const kolm3vm::CPage* local = m_vm->GetPageManager().GetPage(m_page->GetLocalPage());
+            std::int32_t sum = -1, i = -1;
+            EXPECT_TRUE(local && local->GetInt(0, sum) && local->GetInt(1, i));
+            result.seen.push_back({i, sum});
+        };
+        RunWithPumps({pump, pump, pump, pump, pump});
+        result.offsets = tool.m_offsets;
+        m_tracer->SetTraceCallback(nullptr);
+        m_vm->Release();
+        m_vm = nullptr;
+        return result;
+    };
+    const Run every = run(nullptr);
+    ASSERT_EQ(every.seen.size(), 5u);
+    EXPECT_NE(every.seen.back(), every.seen.front());
+    for (const char* wanted : {"jump", "inner"}) {
+        SCOPED_TRACE(wanted);
+        const Run filtered = run(wanted);
+        EXPECT_EQ(filtered.seen, every.seen);
+        std::vector<int> expected;
+        std::copy_if(every.offsets.begin(), every.offsets.end(), std::back_inserter(expected),
+                     [&](int offset) { return offset == m_labels[wanted]; });
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(filtered.offsets, expected);
     }
 }
 

@@ -1,4 +1,4 @@
-// The run loop joins pairs of instructions into one step and carries out
+// The run loop joins instructions into one step and carries out
 // plain calls itself; stepping one instruction at a time does neither. Each
 // script here runs both ways, in machines of its own, and the two must end
 // in the same state: the same boxes, stack, heap (every page's kind and
@@ -252,7 +252,27 @@ const StepCase kSteps[] = {
      "SH_LOCALREF lc:s\nSH_LOC_COPY lc:s\nS_PLUSA2\nS_POP\n"
      "PUSHGLOBALPAGE\nPUSH gl:text\nREF\nSH_LOC_COPY lc:s\nS_ASSIGN\nS_POP\nS_PUSH \"q\"\nS_POP",
      kEnded},
+    // Whole statements on locals: local op= (local op constant), POP.
+    {"LocalStatements",
+     "SH_LOCALASSIGN lc:i 0\nloop:\nSH_IF_LOC_GE_IMM lc:i 9 done\n"
+     "PUSHLOCALPAGE\nPUSH lc:x\nSH_LOCALREF lc:i\nPUSH 7\nMOD\nPLUSA\nPOP\n"
+     "PUSHLOCALPAGE\nPUSH lc:y\nSH_LOCALREF lc:i\nPUSH -1\nDIV\nMINUSA\nPOP\n"
+     "PUSHLOCALPAGE\nPUSH lc:x\nSH_LOCALREF lc:x\nPUSH 0\nMOD\nXORA\nPOP\n"
+     "SH_LOCALINC lc:i\nJUMP loop\ndone:\n"
+     "PUSHLOCALPAGE\nPUSH lc:y\nSH_LOCALREF lc:x\nPUSH 3\nLSHIFT\nASSIGN\nPOP\n"
+     "SH_GLOBAL_ASSIGN_LOCAL gl:result lc:y\nSH_GLOBAL_ASSIGN_LOCAL gl:other lc:x",
+     kEnded},
+    {"TwoLocalsAndAnOperation",
+     "SH_LOCALASSIGN lc:x 7\nSH_LOCALASSIGN lc:y -3\nPUSHGLOBALPAGE\nPUSH gl:result\n"
+     "SH_LOCALREF lc:x\nSH_LOCALREF lc:y\nSUB\nSH_LOCALREF lc:y\nSH_LOCALREF lc:x\nGT\nADD\n"
+     "SH_LOCALREF lc:x\nSH_LOCALREF lc:y\nDIV\nMUL\nASSIGN\nPOP",
+     kEnded},
     // Joins whose plain case does not hold.
+    {"TwoLocalsTheSecondOutsideThePage", "SH_LOCALREF lc:x\nSH_LOCALREF 40\nGT", "【 SH_LOCALREF 】命令"},
+    {"LocalStatementOutsideThePage", "PUSHLOCALPAGE\nPUSH 40\nSH_LOCALREF lc:i\nPUSH 1\nADD\nPLUSA\nPOP",
+     "変数エラー：命令コード【 PLUSA 】"},
+    {"LocalStatementReadingOutsideThePage",
+     "PUSHLOCALPAGE\nPUSH lc:x\nSH_LOCALREF 40\nPUSH 1\nADD\nASSIGN\nPOP", "【 SH_LOCALREF 】命令"},
     {"PushedDivisionOnAnEmptyStack", "PUSH 5\nDIV", "【 DIV 】命令\nオペランドスタックに値がありません"},
     {"AssignStatementOnNoPage", "PUSH 99\nPUSH 0\nPUSH 1\nASSIGN\nPOP", "【 ASSIGN 】命令"},
     {"CompoundStatementOnNoPage", "PUSH 99\nPUSH 0\nPUSH 1\nPLUSA\nPOP",
