@@ -19,6 +19,7 @@
 #include "graphics/surface_factory.h"
 #include "graphics/tests/engine_test_support.h"
 #include "platform/gpu/gl_gpu.h"
+#include "platform/system/heap_pages.h"
 #include "system_libraries/systemservice/app.h"
 #include "testing/egl_test_context.h"
 #include "testing/script_int_array.h"
@@ -26,6 +27,12 @@
 #include "testing/test_surface.h"
 
 namespace {
+
+// The program sets its heap up first thing (app/main.cpp), and so does this
+// run: big pixel buffers then come from the heap's own pages, reused from one
+// picture to the next, instead of maps of their own that fault in again (and
+// are cleared by the kernel) each time. Both sides share it.
+[[maybe_unused]] const bool kHeapPrepared = platform::system::PrepareHeapForLargeBlocks();
 
 constexpr platform::WindowHandle kWindow = 0xCA97;
 constexpr int kWidth = 1920, kHeight = 1080;

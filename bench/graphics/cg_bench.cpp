@@ -23,10 +23,17 @@
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "platform/file/host_path.h"
+#include "platform/system/heap_pages.h"
 #include "testing/qpk_writer.h"
 #include "testing/test_main_system.h"
 
 namespace {
+
+// The program sets its heap up first thing (app/main.cpp), and so does this
+// run: big pixel buffers then come from the heap's own pages, reused from one
+// picture to the next, instead of maps of their own that fault in again (and
+// are cleared by the kernel) each time. Both sides share it.
+[[maybe_unused]] const bool kHeapPrepared = platform::system::PrepareHeapForLargeBlocks();
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;

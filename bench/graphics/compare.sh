@@ -17,7 +17,8 @@
 # headless (the real program on build/samples/first, driven there by the scripted player, its
 # buffer swaps timed by bench/startup's first_frame_probe) against bare_quad_frames, a bare OpenGL
 # batch of the same textured quads; wall ms a frame, mean over 300 frames. Both wait 1 ms a frame
-# as the sample's script does; SecondScreenFrameNoWait times the bare batch without that wait.
+# as the sample's script does; SecondScreenFrameNoWait times both without that wait (the program's
+# frame wait skipped by the probe while the frames are timed).
 set -euo pipefail
 
 source "$(dirname "$0")/../lib.sh"

@@ -18,9 +18,16 @@
 #include "graphics/decodecg/decode_cg.h"
 #include "graphics/encodecg/app.h"
 #include "graphics/surface_factory.h"
+#include "platform/system/heap_pages.h"
 #include "testing/image_writers.h"
 
 namespace {
+
+// The program sets its heap up first thing (app/main.cpp), and so does this
+// run: big pixel buffers then come from the heap's own pages, reused from one
+// picture to the next, instead of maps of their own that fault in again (and
+// are cleared by the kernel) each time. Both sides share it.
+[[maybe_unused]] const bool kHeapPrepared = platform::system::PrepareHeapForLargeBlocks();
 
 using testsupport::Bytes;
 

@@ -13,8 +13,15 @@
 
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
+#include "platform/system/heap_pages.h"
 
 namespace {
+
+// The program sets its heap up first thing (app/main.cpp), and so does this
+// run: big pixel buffers then come from the heap's own pages, reused from one
+// picture to the next, instead of maps of their own that fault in again (and
+// are cleared by the kernel) each time. Both sides share it.
+[[maybe_unused]] const bool kHeapPrepared = platform::system::PrepareHeapForLargeBlocks();
 
 constexpr int kW = 1920, kH = 1080;
 constexpr int kBlurRadius = 4;

@@ -17,9 +17,16 @@
 #include "foundation/contracts/graph_engine_interface.h"
 #include "main_system/presentation/surface_updater.h"
 #include "platform/gpu/gl_gpu.h"
+#include "platform/system/heap_pages.h"
 #include "testing/egl_test_context.h"
 
 namespace {
+
+// The program sets its heap up first thing (app/main.cpp), and so does this
+// run: big pixel buffers then come from the heap's own pages, reused from one
+// picture to the next, instead of maps of their own that fault in again (and
+// are cleared by the kernel) each time. Both sides share it.
+[[maybe_unused]] const bool kHeapPrepared = platform::system::PrepareHeapForLargeBlocks();
 
 constexpr platform::WindowHandle kWindow = 0x5EE1;
 constexpr int kGameWidth = 1280, kGameHeight = 720;

@@ -4,8 +4,10 @@
 // 62); the cross-fade and the second screen's motions are over by frame 200. first_frame_probe,
 // preloaded, then times the next kFrames buffer swaps and ends the process; an iteration's time
 // is their mean interval. The bare program is timed the same way after kBareWarmUp frames. Both
-// wait 1 ms after each frame, as the sample's script does with the sprite engine's frame wait; the
-// case ...NoWait times the bare batch without that wait.
+// wait 1 ms after each frame, as the sample's script does with the sprite engine's frame wait. The
+// case ...NoWait times both without it: the bare batch is told to wait 0 ms, and in the program the
+// probe makes the swapping thread's sleeps return at once while the frames are timed, so that the
+// line compares the work of a frame rather than a fixed 1 ms wait against none.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -54,10 +56,12 @@ void Run(benchmark::State& state, const std::vector<std::string>& argv, std::vec
     }
 }
 
-void Ours(benchmark::State& state) {
+void Ours(benchmark::State& state, bool wait) {
     const ProbeSetup& setup = ProbeSetup::Shared();
-    Run(state, {(setup.bin / "veltorun").string(), setup.sample.string()},
-        {std::string("VELTORUN_FRAME_EVENTS=") + kPlayer}, kSecondScreenFrom);
+    std::vector<std::string> environment{std::string("VELTORUN_FRAME_EVENTS=") + kPlayer};
+    if (!wait)
+        environment.push_back("FRAME_TIMES_NO_WAIT=1");
+    Run(state, {(setup.bin / "veltorun").string(), setup.sample.string()}, environment, kSecondScreenFrom);
 }
 
 void Baseline(benchmark::State& state, const char* waitMs) {
@@ -67,7 +71,7 @@ void Baseline(benchmark::State& state, const char* waitMs) {
 
 }  // namespace
 
-BENCHMARK(Ours)
+BENCHMARK_CAPTURE(Ours, wait, true)
     ->Name("SecondScreenFrame/ours")
     ->UseManualTime()
     ->Iterations(1)
@@ -77,7 +81,7 @@ BENCHMARK_CAPTURE(Baseline, wait, "1")
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(Ours)
+BENCHMARK_CAPTURE(Ours, nowait, false)
     ->Name("SecondScreenFrameNoWait/ours")
     ->UseManualTime()
     ->Iterations(1)

@@ -16,10 +16,17 @@
 
 #include "graphics/graph_engine.h"
 #include "platform/gpu/gl_gpu.h"
+#include "platform/system/heap_pages.h"
 #include "testing/egl_test_context.h"
 #include "testing/test_surface.h"
 
 namespace {
+
+// The program sets its heap up first thing (app/main.cpp), and so does this
+// run: big pixel buffers then come from the heap's own pages, reused from one
+// picture to the next, instead of maps of their own that fault in again (and
+// are cleared by the kernel) each time. Both sides share it.
+[[maybe_unused]] const bool kHeapPrepared = platform::system::PrepareHeapForLargeBlocks();
 
 using namespace platform::gpu;
 

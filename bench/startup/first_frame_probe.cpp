@@ -6,18 +6,27 @@
 //                      the swaps after the Nth (counted from 1, all windows, as the scripted player
 //                      counts them) are timed: at swap N + M the M intervals are written to FD as one
 //                      text line "M TOTAL_SECONDS MEDIAN_SECONDS" and the process ends at once.
+//                      With FRAME_TIMES_NO_WAIT=1 as well, from swap N on the thread that swaps
+//                      does not sleep: its nanosleep calls (a frame wait, SDL_Delay) return at once.
 // A program that never gets that far closes the descriptor when it ends.
 #include <SDL.h>
 #include <dlfcn.h>
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 namespace {
+
+// The thread whose sleeps are skipped, once the timed swaps begin with FRAME_TIMES_NO_WAIT=1.
+pthread_t g_noWaitThread;
+std::atomic<bool> g_noWait{false};
 
 int Variable(const char* name, int fallback) {
     const char* text = std::getenv(name);
@@ -58,8 +67,20 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
     ++swaps;
     if (swaps < from)
         return;
+    if (swaps == from && Variable("FRAME_TIMES_NO_WAIT", 0) == 1) {
+        g_noWaitThread = pthread_self();
+        g_noWait.store(true, std::memory_order_release);
+    }
     times.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
     if (swaps == from + count)
         WriteFrameTimes(timesFd, times);
+}
+
+extern "C" int nanosleep(const struct timespec* request, struct timespec* remaining) {
+    using Sleep = int (*)(const struct timespec*, struct timespec*);
+    static const auto real = reinterpret_cast<Sleep>(dlsym(RTLD_NEXT, "nanosleep"));
+    if (g_noWait.load(std::memory_order_acquire) && pthread_equal(pthread_self(), g_noWaitThread))
+        return 0;
+    return real != nullptr ? real(request, remaining) : -1;
 }
