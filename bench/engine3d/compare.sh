@@ -6,7 +6,8 @@
 # pol_load (pol_load_bench): GetPolyData of a 50,000-triangle skinned model (60 bones, two UV sets,
 # vertex colours, one 64 x 64 PNG texture) stored as a ZLB entry of a QDR archive, the model, surface
 # and texture caches cleared after every load, against reading the same entry with filesystem::CFile
-# and a bare zlib uncompress into new buffers. Wall ms a load.
+# and a bare zlib uncompress into new buffers, both in a heap set up as the program sets up its own
+# (platform::system::PrepareHeapForLargeBlocks). Wall ms a load.
 #
 # pose_60 (pose_bench): a frame of 100 models with a 60-bone skeleton each, four of its bones
 # swinging: GetPose of the motion, GetBlendedBoneMatrices of two motions a quarter frame later, one

@@ -23,6 +23,7 @@
 #include "graphics/graph.h"
 #include "graphics/surface_factory.h"
 #include "platform/file/host_path.h"
+#include "platform/system/heap_pages.h"
 #include "testing/image_writers.h"
 #include "testing/pol_writer.h"
 #include "testing/qdr_writer.h"
@@ -30,6 +31,13 @@
 namespace {
 
 using Pol = testsupport::CPOLWriter;
+
+// The program sets its heap up first thing (app/main.cpp), and so does this
+// run: without it the megabytes a load takes go back to the system when the
+// model is released and fault in again at the next load, a cost that depends
+// on how many small blocks happen to pin the heap's top rather than on the
+// loader. Both sides share it.
+[[maybe_unused]] const bool kHeapPrepared = platform::system::PrepareHeapForLargeBlocks();
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kColumns = 250;  // quads along x

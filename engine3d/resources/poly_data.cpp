@@ -280,7 +280,7 @@ bool CPolyData::BuildMeshes(const CPOLData& pol) {
                                              object.name.c_str());
                 corner.m_normalIndex = FindNormal({source.normal[from][0], source.normal[from][1],
                                                    source.normal[from][2], corner.m_vertexIndex, objectIndex, subIndex});
-                const std::vector<int>& bones = m_vertices[corner.m_vertexIndex].m_boneIndices;
+                const auto& bones = m_vertices[corner.m_vertexIndex].m_boneIndices;
                 for (std::size_t b = 0; b < 4; ++b)
                     corner.m_boneIndices[b] = b < bones.size() ? bones[b] : -1;
             }

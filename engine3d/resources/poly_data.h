@@ -10,6 +10,7 @@
 #include "engine3d/resources/poly_material_list.h"
 #include "engine3d/resources/poly_mesh.h"
 #include "engine3d/resources/resource_cache_manager.h"
+#include "engine3d/resources/small_list.h"
 #include "engine3d/groundwork/sqt.h"
 #include "engine3d/resources/height_detection.h"
 #include "foundation/threads/critical_section.h"
@@ -37,8 +38,9 @@ public:
     };
     struct Vertex {
         float x = 0.0f, y = 0.0f, z = 0.0f;
-        std::vector<int> m_boneIndices;
-        std::vector<float> m_boneWeights;  // parallel to the indices
+        // Four entries at most from a file; held in the vertex up to that.
+        CSmallList<int, 4> m_boneIndices;
+        CSmallList<float, 4> m_boneWeights;  // parallel to the indices
     };
     // Corners share a record only when all six fields are equal.
     struct Normal {

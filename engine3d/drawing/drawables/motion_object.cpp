@@ -55,7 +55,8 @@ bool CMotionObject::BuildBuffers(IGraphEngine* engine) {
         m_debugVertices.clear();
         m_debugNormalRecords.clear();
         for (const auto& v : m_model->GetVertices())
-            m_debugVertices.push_back({v.x, v.y, v.z, v.m_boneIndices, v.m_boneWeights});
+            m_debugVertices.push_back({v.x, v.y, v.z, std::vector<int>(v.m_boneIndices.begin(), v.m_boneIndices.end()),
+                                       std::vector<float>(v.m_boneWeights.begin(), v.m_boneWeights.end())});
         for (const auto& n : m_model->GetNormals())
             m_debugNormalRecords.push_back({n.nx, n.ny, n.nz, n.m_vertex});
         if (!m_debugNormal.Create(engine, static_cast<int>(m_debugNormalRecords.size())))

@@ -1,6 +1,7 @@
 #include "engine3d/drawing/drawables/particle_billboard_drawer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine3d/drawing/drawables/particle_billboard.h"
@@ -53,12 +54,20 @@ bool CParticleBillboardDrawer::CanBatch(const CParticleBillboard* a, const CPart
 }
 
 void CParticleBillboardDrawer::Sort() {
+    const std::size_t count = m_list.size();
     m_keys.clear();
-    m_keys.reserve(m_list.size());
-    for (CParticleBillboard* billboard : m_list)
+    m_keys.reserve(count);
+    // Without a NaN among the depths and added colours the order is a strict
+    // weak one, so a stable sort has one result however it is reached.
+    bool ordered = true;
+    for (CParticleBillboard* billboard : m_list) {
         m_keys.push_back({billboard->m_sortDepth, billboard->GetCurrentNameCrc(), billboard->m_blendType, billboard});
+        const math::Color& add = billboard->m_addColor;
+        ordered = ordered && !std::isnan(billboard->m_sortDepth) && !std::isnan(add.r) && !std::isnan(add.g) &&
+                  !std::isnan(add.b) && !std::isnan(add.a);
+    }
     // The order of CompareBillboards.
-    std::stable_sort(m_keys.begin(), m_keys.end(), [](const SortKey& a, const SortKey& b) {
+    const auto less = [](const SortKey& a, const SortKey& b) {
         if (a.depth != b.depth)
             return a.depth > b.depth;
         if (a.crc != b.crc)
@@ -66,8 +75,54 @@ void CParticleBillboardDrawer::Sort() {
         if (a.blendType != b.blendType)
             return a.blendType < b.blendType;
         return AddColorLess(a.billboard->m_addColor, b.billboard->m_addColor);
-    });
-    for (std::size_t i = 0; i < m_keys.size(); ++i)
+    };
+    constexpr std::size_t kRadixFrom = 64;
+    if (!ordered || count < kRadixFrom) {
+        std::stable_sort(m_keys.begin(), m_keys.end(), less);
+    } else {
+        // The depths, larger first, by a stable radix sort of their bits;
+        // then each run of equal depths by the rest of the order.
+        m_depthKeys.resize(count);
+        m_order.resize(count);
+        m_nextOrder.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const float depth = m_keys[i].depth + 0.0f;  // -0.0 becomes 0.0
+            std::uint32_t bits;
+            std::memcpy(&bits, &depth, sizeof bits);
+            bits = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+            m_depthKeys[i] = ~bits;
+            m_order[i] = static_cast<std::uint32_t>(i);
+        }
+        for (int shift = 0; shift < 32; shift += 8) {
+            std::size_t starts[257] = {};
+            for (const std::uint32_t i : m_order)
+                ++starts[(m_depthKeys[i] >> shift & 0xFF) + 1];
+            if (starts[(m_depthKeys[m_order[0]] >> shift & 0xFF) + 1] == count)
+                continue;  // every key has the same byte here
+            for (int b = 0; b < 256; ++b)
+                starts[b + 1] += starts[b];
+            for (const std::uint32_t i : m_order)
+                m_nextOrder[starts[m_depthKeys[i] >> shift & 0xFF]++] = i;
+            m_order.swap(m_nextOrder);
+        }
+        m_sortedKeys.clear();
+        for (const std::uint32_t i : m_order)
+            m_sortedKeys.push_back(m_keys[i]);
+        m_keys.swap(m_sortedKeys);
+        for (std::size_t first = 0; first < count;) {
+            std::size_t end = first + 1;
+            while (end < count && m_keys[end].depth == m_keys[first].depth)
+                ++end;
+            // An emitter's billboards often share one depth and all the rest:
+            // a run already in order stays as it is.
+            const auto runBegin = m_keys.begin() + static_cast<std::ptrdiff_t>(first);
+            const auto runEnd = m_keys.begin() + static_cast<std::ptrdiff_t>(end);
+            if (end - first > 1 && !std::is_sorted(runBegin, runEnd, less))
+                std::stable_sort(runBegin, runEnd, less);
+            first = end;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i)
         m_list[i] = m_keys[i].billboard;
 }
 

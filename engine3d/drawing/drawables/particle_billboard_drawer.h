@@ -54,6 +54,10 @@ private:
 
     std::vector<CParticleBillboard*> m_list;
     std::vector<SortKey> m_keys;
+    // Sort's buffers, kept between frames: the depths as ordered integers,
+    // the order of the radix passes and the keys in that order.
+    std::vector<std::uint32_t> m_depthKeys, m_order, m_nextOrder;
+    std::vector<SortKey> m_sortedKeys;
     IVertexBuffer* m_vertexBuffer = nullptr;
     int m_lastBatchCount = 0;
     int m_bufferCreations = 0;
