@@ -153,8 +153,6 @@ void CMainWindow::OnCreate(platform::WindowHandle window) {
         pw::KillTimer(window, kTimerId);
     m_timerRunning = pw::SetTimer(window, kTimerId, kRefreshPeriod) != 0;
     m_statusBar = pw::CreateStatusBar(window, pw::style::kVisible, 1, "***** StatusBar *****");
-    m_statusTextGiven = false;
-    m_tickVersion = 0;
 }
 
 void CMainWindow::OnSize(int width, int height) {
@@ -190,13 +188,6 @@ void CMainWindow::OnDestroy(platform::WindowHandle window) {
 }
 
 void CMainWindow::OnTimer() {
-    const platform::WindowHandle window = GetHandle();
-    // The view and the status bar paint last each tick, the bar over what
-    // lies under it. While no pixel of the frame's canvas changed since the
-    // last tick ended, a view and a bar that would paint what they painted
-    // then are left as they stand.
-    const int version = pw::WindowCanvasVersion(window);
-    bool kept = m_tickVersion != 0 && version == m_tickVersion;
     if (m_split)
         m_split->Update();
     if (m_tab)
@@ -208,18 +199,12 @@ void CMainWindow::OnTimer() {
             m_view->BuildImage();
         }
     }
-    kept = kept && pw::WindowCanvasVersion(window) == version;
     if (m_view)
-        kept = !m_view->Update(kept) && kept;
+        m_view->Update();
     if (m_statusBar != platform::kNoWindow) {
-        std::string text = GetStatusText();
-        if (!kept || !m_statusTextGiven || text != m_statusText) {
-            pw::SendMessage(m_statusBar, pw::statusbar::kSetText, 0, reinterpret_cast<pw::LParam>(text.c_str()));
-            m_statusText = std::move(text);
-            m_statusTextGiven = true;
-        }
+        const std::string text = GetStatusText();
+        pw::SendMessage(m_statusBar, pw::statusbar::kSetText, 0, reinterpret_cast<pw::LParam>(text.c_str()));
     }
-    m_tickVersion = pw::WindowCanvasVersion(window);
 }
 
 std::string CMainWindow::GetStatusText() const {

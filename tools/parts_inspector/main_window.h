@@ -86,11 +86,6 @@ private:
     std::unique_ptr<CViewWindow> m_view;
     std::unique_ptr<CTabWindow> m_tab;
     platform::WindowHandle m_statusBar = platform::kNoWindow;
-    // The text last given to the status bar (when m_statusTextGiven), and
-    // the frame canvas's version when the last tick ended (0: none).
-    std::string m_statusText;
-    bool m_statusTextGiven = false;
-    int m_tickVersion = 0;
     bool m_timerRunning = false;
 };
 

@@ -1,8 +1,6 @@
 #include "tools/parts_inspector/view_window.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <cstring>
 
 #include "foundation/text/sjis_literal.h"
 #include "foundation/text/string_functions.h"
@@ -235,10 +233,10 @@ void CViewWindow::ReadToolbar() {
     m_lastToolbarState = state;
 }
 
-bool CViewWindow::Update(bool canvasKept) {
+void CViewWindow::Update() {
     ReadToolbar();
     if (!m_backBuffer.IsCreated())
-        return false;
+        return;
     // The screen, its margins and the readout band cover the whole picture:
     // only a sprite shown alone (or none) leaves grey around it.
     const bool onScreen = m_pixels.IsValid() && !m_spriteAlone && m_currentNumber >= 0;
@@ -251,26 +249,7 @@ bool CViewWindow::Update(bool canvasKept) {
             DrawOnScreen();
     }
     DrawReadout();
-    return PaintIfChanged(canvasKept);
-}
-
-bool CViewWindow::PaintIfChanged(bool canvasKept) {
-    const platform::WindowHandle window = GetHandle();
-    const auto* pixels = static_cast<const std::uint8_t*>(m_backBuffer.GetPixelAddress(0, 0));
-    const std::size_t bytes =
-        static_cast<std::size_t>(m_backBuffer.GetPitch()) * static_cast<std::size_t>(m_backBuffer.GetHeight());
-    pw::Rect rect{};
-    pw::GetWindowRect(window, rect);
-    if (canvasKept && m_paintedValid && pixels && m_painted.size() == bytes &&
-        std::memcmp(m_painted.data(), pixels, bytes) == 0 && rect.left == m_paintedRect.left &&
-        rect.top == m_paintedRect.top && rect.right == m_paintedRect.right && rect.bottom == m_paintedRect.bottom)
-        return false;
-    pw::InvalidateWindow(window);
-    m_paintedValid = pixels != nullptr;
-    if (pixels)
-        m_painted.assign(pixels, pixels + bytes);
-    m_paintedRect = rect;
-    return true;
+    pw::InvalidateWindow(GetHandle());
 }
 
 void CViewWindow::PlaceImage(int x, int y) {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "foundation/gui/dib_surface.h"
 #include "foundation/gui/font.h"
@@ -48,10 +47,8 @@ public:
     bool SetSprite(std::int32_t number);
     // The picture from the pixels by the draw type over the background.
     void BuildImage();
-    // The per-tick redraw. With `canvasKept` (the frame's canvas changed in
-    // no pixel since this window last painted it), a picture equal to the
-    // one painted then is not painted again. True when the window painted.
-    bool Update(bool canvasKept = false);
+    // The per-tick redraw.
+    void Update();
     void ReadToolbar();
     void DrawSprite();
     void DrawOnScreen();
@@ -85,10 +82,6 @@ public:
     // The readout band's two lines as last drawn (empty when none).
     std::string m_readoutColour;
     std::string m_readoutPlace;
-    // The back buffer as Update last painted it, and where the window was.
-    std::vector<std::uint8_t> m_painted;
-    platform::window::Rect m_paintedRect{};
-    bool m_paintedValid = false;
 
 private:
     void OnCreate(platform::WindowHandle window);
@@ -97,9 +90,6 @@ private:
     void ApplySettings(std::uint32_t drawType);
     // The picture at (x, y) of the back buffer, at the zoom.
     void PlaceImage(int x, int y);
-    // Paints the back buffer into the window unless, with `canvasKept`, it
-    // and the window's place are as last painted. True when it painted.
-    bool PaintIfChanged(bool canvasKept);
 };
 
 }  // namespace dpparts
