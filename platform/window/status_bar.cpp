@@ -21,6 +21,12 @@ struct StatusBar {
     std::vector<int> edges{-1};
     std::vector<std::string> texts{std::string()};
     text::CHostFont font;
+    // The picture last painted and what it was made of: a bar painted again
+    // with the same size, parts and texts copies it instead of drawing its
+    // texts again.
+    detail::Pixels picture{0, 0, {}};
+    std::vector<int> pictureEdges;
+    std::vector<std::string> pictureTexts;
 };
 
 std::map<WindowHandle, std::unique_ptr<StatusBar>>& Bars() {
@@ -45,9 +51,19 @@ void Dock(WindowHandle window) {
 void Paint(WindowHandle window, StatusBar& bar) {
     Rect client;
     GetClientRect(window, client);
-    Pixels p{client.Width(), client.Height(), {}};
-    if (p.width < 1 || p.height < 1)
+    if (client.Width() < 1 || client.Height() < 1)
         return;
+    Pixels& p = bar.picture;
+    if (p.width == client.Width() && p.height == client.Height() && bar.pictureEdges == bar.edges &&
+        bar.pictureTexts == bar.texts) {
+        CopyToWindowCanvas(window, reinterpret_cast<const std::uint8_t*>(p.data.data()), p.width * 4, p.width,
+                           p.height, 0, 0);
+        return;
+    }
+    p.width = client.Width();
+    p.height = client.Height();
+    bar.pictureEdges = bar.edges;
+    bar.pictureTexts = bar.texts;
     p.data.assign(static_cast<std::size_t>(p.width) * p.height, Bgra(syscolor::kButtonFace));
     const std::uint32_t shadow = Bgra(syscolor::kButtonShadow);
     const std::uint32_t light = Bgra(syscolor::kButtonHighlight);
