@@ -15,8 +15,10 @@
 #   of percent between runs.
 # - idle (idle.sh): the sample left on its title screen for IDLE_SECONDS on a virtual X display
 #   (Xvfb, software OpenGL): the CPU seconds (user + system, all threads) it spends from its first
-#   presented frame on, against bare_idle_frames presenting as many cleared frames of the same size
-#   at the same rate; then the frames ours presented in each second. Needs Xvfb; one run a side.
+#   presented frame on, against bare_idle_frames presenting as many frames of the same picture at
+#   the same rate in a window of the same size (the title's pictures as textured quads in one batch,
+#   the opaque background unblended, the rest blended; the menu bar's rows one opaque quad: idle.sh
+#   says what exactly); then the frames of each second. Needs Xvfb; one run a side.
 #
 # Usage: bench/startup/compare.sh [CASE_REGEX]
 # Environment:

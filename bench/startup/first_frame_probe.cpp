@@ -9,9 +9,11 @@
 //   IDLE_FD=FD IDLE_SECONDS=S
 //                      from the first swap on, counts the swaps of each second and the process's CPU
 //                      time (user + system, all threads); at the first swap S seconds or more after
-//                      the first, writes one text line "FRAMES WALL_SECONDS CPU_SECONDS N1 N2 ... NS"
-//                      (the swaps after the first, the seconds and CPU seconds since the first, the
-//                      swaps in each second) to FD and ends the process at once.
+//                      the first, writes one text line
+//                      "FRAMES WALL_SECONDS CPU_SECONDS WIDTH HEIGHT N1 N2 ... NS" (the swaps after the
+//                      first, the seconds and CPU seconds since the first, the drawable size of the
+//                      window first swapped, the swaps in each second) to FD and ends the process at
+//                      once.
 // A program that never gets that far closes the descriptor when it ends.
 #include <SDL.h>
 #include <dlfcn.h>
@@ -52,17 +54,20 @@ double CpuSeconds() {
 }
 
 // The IDLE_* mode, called after every swap.
-void CountIdleSwap(int fd) {
+void CountIdleSwap(int fd, SDL_Window* window) {
     static const int seconds = std::max(1, Variable("IDLE_SECONDS", 20));
     static double start = -1;
     static double cpuStart = 0;
     static long frames = 0;
+    static int width = 0;
+    static int height = 0;
     static std::vector<int> perSecond(static_cast<std::size_t>(seconds), 0);
     const double now =
         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (start < 0) {
         start = now;
         cpuStart = CpuSeconds();
+        SDL_GL_GetDrawableSize(window, &width, &height);
         return;
     }
     ++frames;
@@ -71,11 +76,14 @@ void CountIdleSwap(int fd) {
         ++perSecond[static_cast<std::size_t>(wall)];
         return;
     }
-    std::string line =
-        std::to_string(frames) + " " + std::to_string(wall) + " " + std::to_string(CpuSeconds() - cpuStart);
+    std::string line;
+    for (const std::string& field : {std::to_string(frames), std::to_string(wall),
+                                     std::to_string(CpuSeconds() - cpuStart), std::to_string(width),
+                                     std::to_string(height)})
+        line.append(field).push_back(' ');
     for (int count : perSecond)
-        line += " " + std::to_string(count);
-    line += "\n";
+        line.append(std::to_string(count)).push_back(' ');
+    line.back() = '\n';
     const ssize_t written = write(fd, line.data(), line.size());
     _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 3);
 }
@@ -94,7 +102,7 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
     }
     static const int idleFd = Variable("IDLE_FD", -1);
     if (idleFd >= 0) {
-        CountIdleSwap(idleFd);
+        CountIdleSwap(idleFd, window);
         return;
     }
     static const int timesFd = Variable("FRAME_TIMES_FD", -1);
