@@ -8,10 +8,19 @@
 //                      text line "M TOTAL_SECONDS MEDIAN_SECONDS" and the process ends at once.
 //                      With FRAME_TIMES_NO_WAIT=1 as well, from swap N on the thread that swaps
 //                      does not sleep: its nanosleep calls (a frame wait, SDL_Delay) return at once.
+//   IDLE_FD=FD IDLE_SECONDS=S
+//                      from the first swap on, counts the swaps of each second and the process's CPU
+//                      time (user + system, all threads); at the first swap S seconds or more after
+//                      the first, writes one text line
+//                      "FRAMES WALL_SECONDS CPU_SECONDS WIDTH HEIGHT N1 N2 ... NS" (the swaps after the
+//                      first, the seconds and CPU seconds since the first, the drawable size of the
+//                      window first swapped, the swaps in each second) to FD and ends the process at
+//                      once.
 // A program that never gets that far closes the descriptor when it ends.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -20,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,6 +55,48 @@ void WriteFrameTimes(int fd, const std::vector<double>& times) {
     _exit(written == length ? 0 : 3);
 }
 
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The IDLE_* mode, called after every swap.
+void CountIdleSwap(int fd, SDL_Window* window) {
+    static const int seconds = std::max(1, Variable("IDLE_SECONDS", 20));
+    static double start = -1;
+    static double cpuStart = 0;
+    static long frames = 0;
+    static int width = 0;
+    static int height = 0;
+    static std::vector<int> perSecond(static_cast<std::size_t>(seconds), 0);
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (start < 0) {
+        start = now;
+        cpuStart = CpuSeconds();
+        SDL_GL_GetDrawableSize(window, &width, &height);
+        return;
+    }
+    ++frames;
+    const double wall = now - start;
+    if (wall < seconds) {
+        ++perSecond[static_cast<std::size_t>(wall)];
+        return;
+    }
+    std::string line;
+    for (const std::string& field : {std::to_string(frames), std::to_string(wall),
+                                     std::to_string(CpuSeconds() - cpuStart), std::to_string(width),
+                                     std::to_string(height)})
+        line.append(field).push_back(' ');
+    for (int count : perSecond)
+        line.append(std::to_string(count)).push_back(' ');
+    line.back() = '\n';
+    const ssize_t written = write(fd, line.data(), line.size());
+    _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 3);
+}
+
 }  // namespace
 
 extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
@@ -56,6 +108,11 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
         const char byte = 1;
         const ssize_t written = write(std::atoi(fd), &byte, 1);
         _exit(written == 1 ? 0 : 3);
+    }
+    static const int idleFd = Variable("IDLE_FD", -1);
+    if (idleFd >= 0) {
+        CountIdleSwap(idleFd, window);
+        return;
     }
     static const int timesFd = Variable("FRAME_TIMES_FD", -1);
     if (timesFd < 0)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "foundation/contracts/surface_interface.h"
 #include "graphics/chipmunk/draw_d3d_plugin_interface.h"
@@ -22,6 +24,39 @@ constexpr float kIntegralEpsilon = 1.1920929e-7f;
 // an integer as 10.5, and both need linear filtering.
 bool IsIntegral(float value) {
     return std::fabs(value - std::trunc(value)) < kIntegralEpsilon;
+}
+
+// Whether every pixel of a colour-and-alpha surface is opaque. Its texture
+// (the margin of a power-of-two texture repeats the edges) then has no
+// translucent texel, and a sprite of it draws the same pixels with blending
+// off, which the device does for less.
+bool IsOpaque(ISurface* surface) {
+    if (!surface->HasColour() || !surface->HasAlpha() || surface->GetBitsPerPixel() != 32)
+        return false;
+    const int width = surface->GetWidth();
+    const int height = surface->GetHeight();
+    if (width <= 0 || height <= 0)
+        return false;
+    for (int y = 0; y < height; ++y) {
+        if (const std::uint8_t* plane = surface->GetAlphaAddress(0, y)) {
+            std::uint8_t all = 0xFF;
+            for (int x = 0; x < width; ++x)
+                all &= plane[x];
+            if (all != 0xFF)
+                return false;
+            continue;
+        }
+        const std::uint8_t* row = surface->GetPixelAddress(0, y);
+        std::uint32_t all = 0xFFFFFFFFu;
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
+            all &= pixel;
+        }
+        if ((all >> 24) != 0xFFu)
+            return false;
+    }
+    return true;
 }
 
 std::uint32_t PackColour(int a, int r, int g, int b) {
@@ -142,6 +177,12 @@ void CDXSprite::PrepareTexture(IGraphEngine* engine) {
     m_texture = m_textureFactory->Create(engine, m_surface, m_mipmap);
     if (m_texture == nullptr)
         return;
+    // The texture is made from the surface as it is now, and a surface shown
+    // here is copied before it is written again (GetWritableSpriteSurface):
+    // what it holds now is what the texture holds while this sprite keeps it.
+    // A mipmapped texture keeps its blending.
+    if (m_surfaceAlpha && !m_mipmap && IsOpaque(m_surface))
+        m_surfaceAlpha = false;
     m_textureWidth = static_cast<float>(m_texture->m_textureWidth);
     m_textureHeight = static_cast<float>(m_texture->m_textureHeight);
 }

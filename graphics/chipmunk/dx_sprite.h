@@ -111,7 +111,8 @@ public:
     CTexture* m_texture = nullptr;
     IDrawD3DPlugin* m_drawPlugin = nullptr;
     // Read when the surface or the texture changes: a surface keeps its size
-    // and format for its life.
+    // and format for its life. m_surfaceAlpha: the surface has alpha and, once
+    // the texture is made, some pixel that is not opaque (else it draws unblended).
     int m_surfaceWidth = 0;
     int m_surfaceHeight = 0;
     bool m_surfaceAlpha = false;

@@ -5,11 +5,11 @@
 #include <chrono>
 #include <thread>
 
-#include "foundation/threads/clock.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "foundation/system/processor_features.h"
+#include "foundation/threads/clock.h"
 #include "graphics/chipmunk/d3d_view.h"
 #include "graphics/chipmunk/sprite_engine.h"
-#include "foundation/contracts/main_system_interfaces.h"
 
 namespace chipmunk {
 
@@ -19,12 +19,28 @@ constexpr std::uint32_t kPauseWait = 50;
 constexpr std::uint32_t kMeasureWindow = 3000;
 constexpr int kFastestRate = 90;
 constexpr int kSlowestRate = 60;
+// The shortest time from one paced frame's end to the next: the fastest rate.
+constexpr std::int64_t kFrameSpacingUs = (1000000 + kFastestRate - 1) / kFastestRate;
 
 void RealSleep(std::uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 SleepFunction g_sleep = &RealSleep;
+
+std::int64_t SteadyMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SleepUntilSteady(std::int64_t microseconds) {
+    std::this_thread::sleep_until(
+        std::chrono::steady_clock::time_point(std::chrono::microseconds(microseconds)));
+}
+
+PacingClockFunction g_pacingNow = &SteadyMicroseconds;
+PacingSleepUntilFunction g_pacingSleepUntil = &SleepUntilSteady;
 
 std::uint32_t Now(const CTrelEngine& engine) {
     return engine.m_timer ? engine.m_timer->GetTime() : common::GetTime();
@@ -57,6 +73,20 @@ void AdaptiveWaitStep(CTrelEngine& engine) {
     engine.m_measureStart = Now(engine);
 }
 
+// Holds the frame until the spacing since the previous frame's end is over.
+// A frame that ends late starts the spacing again from its own end, so that
+// frames never come in a burst to make up for a slow one.
+void KeepFrameSpacing(CTrelEngine& engine) {
+    if (!engine.m_adaptiveWait)
+        return;
+    std::int64_t end = g_pacingNow();
+    if (engine.m_nextFrameEndUs != 0 && end < engine.m_nextFrameEndUs) {
+        g_pacingSleepUntil(engine.m_nextFrameEndUs);
+        end = engine.m_nextFrameEndUs;
+    }
+    engine.m_nextFrameEndUs = end + kFrameSpacingUs;
+}
+
 }  // namespace
 
 // A built view reaches the window at once: scripts have no other call that
@@ -68,6 +98,11 @@ static void PresentBuiltView(CTrelEngine& engine) {
 
 void SetSleepFunction(SleepFunction sleep) {
     g_sleep = sleep ? sleep : &RealSleep;
+}
+
+void SetPacingClock(PacingClockFunction now, PacingSleepUntilFunction sleepUntil) {
+    g_pacingNow = now ? now : &SteadyMicroseconds;
+    g_pacingSleepUntil = sleepUntil ? sleepUntil : &SleepUntilSteady;
 }
 
 bool UpdateView() {
@@ -101,6 +136,7 @@ void WaitFrame() {
         g_sleep(kPauseWait);
     AdaptiveWaitStep(*engine);
     g_sleep(1);
+    KeepFrameSpacing(*engine);
 }
 
 void SetAdaptiveWait(bool on) {

@@ -16,11 +16,21 @@ namespace chipmunk {
 using SleepFunction = void (*)(std::uint32_t milliseconds);
 void SetSleepFunction(SleepFunction sleep);
 
+// The clock of the frame spacing (below): a monotonic time in microseconds,
+// and a sleep until such a time. Null restores the real ones (the steady
+// clock). Tests put a fake clock here.
+using PacingClockFunction = std::int64_t (*)();
+using PacingSleepUntilFunction = void (*)(std::int64_t microseconds);
+void SetPacingClock(PacingClockFunction now, PacingSleepUntilFunction sleepUntil);
+
 // One frame of the view: counts it, skips the build while frame skipping
 // (nine updates of every ten), else builds; false when the build fails.
 bool UpdateView();
 // Paces the frame: a pause while the window is inactive (when asked), the
-// adaptive wait and 1 ms.
+// adaptive wait and 1 ms; then, while the adaptive wait is on, the frame
+// spacing: no frame ends sooner than 1/90 s after the one before, so that the
+// rate stays within the adaptive wait's highest from the first frame on, not
+// only once its 1 ms steps have caught up.
 void WaitFrame();
 // Turning the adaptive wait on restarts its measuring window; the same value
 // again changes nothing.

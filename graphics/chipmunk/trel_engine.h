@@ -89,6 +89,9 @@ public:
     bool m_pauseWhenInactive = false;
     bool m_adaptiveWait = true;
     int m_waitTime = 0;
+    // The earliest time the next paced frame may end, in microseconds of the
+    // pacing clock (sprite_engine_library.h); 0 before the first.
+    std::int64_t m_nextFrameEndUs = 0;
     bool m_frameSkip = false;
     bool m_frameSkipAllowed = true;
     bool m_frameSkipBlocked = false;

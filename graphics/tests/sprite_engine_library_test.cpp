@@ -20,6 +20,17 @@ void RecordSleep(std::uint32_t milliseconds) {
     g_sleeps.push_back(milliseconds);
 }
 
+// The frame spacing's clock: stands still but for the sleeps, which it records.
+std::int64_t g_pacingClockUs = 0;
+std::vector<std::int64_t> g_sleepsUntil;
+std::int64_t FakePacingNow() {
+    return g_pacingClockUs;
+}
+void FakePacingSleepUntil(std::int64_t microseconds) {
+    g_sleepsUntil.push_back(microseconds);
+    g_pacingClockUs = std::max(g_pacingClockUs, microseconds);
+}
+
 HLLCell Int(int value) {
     return static_cast<HLLCell>(static_cast<std::uint32_t>(value));
 }
@@ -58,11 +69,15 @@ protected:
         ASSERT_TRUE(m_folder.Write("TestFont.fnl", pack.bytes));
         g_sleeps.clear();
         chipmunk::SetSleepFunction(&RecordSleep);
+        g_pacingClockUs = 1000000;
+        g_sleepsUntil.clear();
+        chipmunk::SetPacingClock(&FakePacingNow, &FakePacingSleepUntil);
         ASSERT_TRUE(chipmunk::Create());
         ASSERT_TRUE(chipmunk::Init());
     }
     void TearDown() override {
         chipmunk::SetSleepFunction(nullptr);
+        chipmunk::SetPacingClock(nullptr, nullptr);
         CGGame::TearDown();
     }
 
@@ -265,6 +280,65 @@ TEST_F(SpriteEngineLibraryTest, AdaptiveWaitMovesOneMillisecondPerThreeSecondWin
     m_main.m_time = 30000;
     IntResult(18);
     EXPECT_EQ(g_sleeps, (std::vector<std::uint32_t>{1}));
+}
+
+TEST_F(SpriteEngineLibraryTest, FramesEndNoSoonerThanTheFastestRateAllows) {
+    // The time each frame takes before its wait, and where the wait holds it
+    // (0: not held). 11112 us is 1/90 s rounded up.
+    struct Frame {
+        std::int64_t work;
+        std::int64_t heldUntil;
+    };
+    const std::int64_t start = g_pacingClockUs;
+    const std::vector<Frame> frames = {
+        {0, 0},                         // the first frame is not held
+        {2000, start + 11112},          // a fast frame waits for the spacing
+        {11112, 0},                     // a frame exactly as long is not held
+        {30000, 0},                     // a late frame is not held...
+        {1000, start + 52224 + 11112},  // ...and the spacing starts again from its end
+    };
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        g_pacingClockUs += frames[i].work;
+        g_sleepsUntil.clear();
+        g_sleeps.clear();
+        IntResult(18);
+        EXPECT_EQ(g_sleeps, (std::vector<std::uint32_t>{0, 1}));  // the adaptive wait as before
+        if (frames[i].heldUntil == 0)
+            EXPECT_TRUE(g_sleepsUntil.empty());
+        else
+            EXPECT_EQ(g_sleepsUntil, (std::vector<std::int64_t>{frames[i].heldUntil}));
+    }
+
+    // With the adaptive wait off, frames are not held.
+    IntResult(19, {Int(0)});
+    g_sleepsUntil.clear();
+    IntResult(18);
+    IntResult(18);
+    EXPECT_TRUE(g_sleepsUntil.empty());
+}
+
+TEST_F(SpriteEngineLibraryTest, AFastGameStaysWithinTheFastestRateFromItsFirstSecond) {
+    // Frames that take 1 ms each, the timer following the pacing clock: every
+    // second from the first holds at most 90 frames, so the adaptive wait's
+    // window never finds the game too fast and its wait stays 0.
+    const std::int64_t start = g_pacingClockUs;
+    std::vector<int> perSecond(6, 0);
+    for (;;) {
+        g_pacingClockUs += 1000;
+        m_main.m_time = static_cast<std::uint32_t>((g_pacingClockUs - start) / 1000);
+        IntResult(0);
+        IntResult(18);
+        const std::int64_t second = (g_pacingClockUs - start) / 1000000;
+        if (second >= static_cast<std::int64_t>(perSecond.size()))
+            break;
+        ++perSecond[static_cast<std::size_t>(second)];
+    }
+    for (int frames : perSecond) {
+        EXPECT_LE(frames, 90);
+        EXPECT_GE(frames, 89);
+    }
+    EXPECT_EQ(Engine().m_waitTime, 0);
 }
 
 TEST_F(SpriteEngineLibraryTest, AdaptiveWaitSetTwiceKeepsItsWindow) {

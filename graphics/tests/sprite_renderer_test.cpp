@@ -193,6 +193,50 @@ TEST_F(SpriteRendererGl, FractionalPositionsAreFilteredLinearlyOnBothSidesOfZero
     }
 }
 
+// Pictures with alpha and no translucent pixel draw unblended, and give the
+// pixels they gave blended: each frame against the same scene drawn blended
+// (clipped by an opaque picture over the whole view), filtered linearly up to
+// the pictures' edges: at a fractional position and as a quad shrunk by a third.
+TEST_F(SpriteRendererGl, OpaquePicturesWithAlphaGiveThePixelsTheyGaveBlended) {
+    auto opaque = [](int width, int height, int seed) {
+        ISurface* picture = MakePicture(width, height, seed, true);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture->GetPixelAddress(x, y)[3] = 255;
+        return picture;
+    };
+    Put(1, MakePicture(kW, kH, 40, false), 0, 0, 0);
+    Put(2, opaque(40, 30, 90), 10.5f, 20.25f, 1);
+    CSprite* quad = Put(3, opaque(30, 20, 150), 0, 0, 2);
+    quad->m_quadFlag = 1;
+    quad->m_projectionWidth = kW;
+    quad->m_projectionHeight = kH;
+    const float xs[4] = {70.3f, 90.3f, 70.3f, 90.3f}, ys[4] = {30.6f, 30.6f, 44.6f, 44.6f};
+    for (int i = 0; i < 4; ++i) {
+        quad->m_corners[i] = {xs[i] / (kW * 0.5f), -ys[i] / (kH * 0.5f), 0.5f, 1.0f};
+        quad->m_texCoords[i] = {i % 2 ? 30.0f : 0.0f, i / 2 ? 20.0f : 0.0f};
+    }
+    const std::vector<std::uint8_t> unblended = Frame();
+    const chipmunk::CDXSpriteList& list = Renderer()->GetCurrentList();
+    ASSERT_FALSE(list.Find(2)->m_batchState.m_textureAlpha);
+    ASSERT_FALSE(list.Find(3)->m_batchState.m_textureAlpha);
+    CSprite* clipper = Put(9, Solid(kW, kH, 0xFFFFFFFFu, true), 0, 0, 0);
+    clipper->m_shown = false;
+    chipmunk::GetOrCreateSprite(2)->m_alphaClipperNumber = 9;
+    quad->m_alphaClipperNumber = 9;
+    const std::vector<std::uint8_t> blended = Frame();
+    ASSERT_EQ(blended.size(), unblended.size());
+    int differing = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (PixelAt(blended, x, y) != PixelAt(unblended, x, y) && ++differing <= 5)
+                ADD_FAILURE() << "(" << x << ", " << y << ") blended " << testing::PrintToString(PixelAt(blended, x, y))
+                              << " unblended " << testing::PrintToString(PixelAt(unblended, x, y));
+    EXPECT_EQ(differing, 0);
+    // The frames show the pictures: the quad's middle is neither background nor black.
+    EXPECT_NE(PixelAt(unblended, 80, 37), PixelAt(unblended, 120, 80));
+}
+
 // A cross-fade from one rectangle to another at odd and even positions: its
 // first frame is the old scene as the view drew it, its last the new scene as
 // the view draws it after the transition, pixel for pixel.
@@ -402,6 +446,49 @@ TEST_F(SpriteRendererCalls, HiddenSpritesGetTheirTextureWhenShownOrClipping) {
     shown->m_shown = false;
     ASSERT_TRUE(chipmunk::BuildView());
     EXPECT_EQ(list.Find(2)->m_texture, texture);
+}
+
+// A picture with alpha but no translucent pixel has no translucent texel (its
+// texture's margin repeats the edges) and draws unblended; one translucent
+// pixel or a mipmapped texture keeps the blending, and a translucent sprite
+// blends whatever its picture.
+TEST_F(SpriteRendererCalls, PicturesWithoutATranslucentPixelDrawUnblended) {
+    struct Case {
+        const char* name;
+        bool alpha;
+        std::uint8_t lastAlpha;  // of the picture's last pixel
+        int mipmap;
+        int spriteAlpha;
+        bool textureAlpha;
+        int blend;  // kAlphaBlendEnable at the draw
+    };
+    const Case cases[] = {
+        {"opaque alpha", true, 255, 0, 255, false, 0}, {"one translucent pixel", true, 254, 0, 255, true, 1},
+        {"mipmapped", true, 255, 1, 255, true, 1},     {"colour only", false, 255, 0, 255, false, 0},
+        {"translucent sprite", true, 255, 0, 128, false, 1},
+    };
+    const std::string blendState =
+        "SetRenderState " + std::to_string(static_cast<int>(platform::gpu::RenderState::kAlphaBlendEnable)) + " ";
+    for (const Case& c : cases) {
+        ISurface* picture = Solid(24, 16, 0xFF406080u, c.alpha);
+        picture->GetPixelAddress(23, 15)[3] = c.lastAlpha;
+        CSprite* sprite = Put(1, picture, 4, 4);
+        sprite->m_mipmap = c.mipmap;
+        sprite->m_alpha = c.spriteAlpha;
+        ASSERT_TRUE(chipmunk::BuildView()) << c.name;
+        EXPECT_EQ(Renderer()->GetCurrentList().Find(1)->m_batchState.m_textureAlpha, c.textureAlpha) << c.name;
+        m_state->ClearLog();
+        DrawFrame();
+        int blend = -1;
+        for (const std::string& line : m_state->log) {
+            if (line.rfind("DrawPrimitive", 0) == 0)
+                break;
+            if (line.rfind(blendState, 0) == 0)
+                blend = std::stoi(line.substr(blendState.size()));
+        }
+        EXPECT_EQ(blend, c.blend) << c.name;
+        chipmunk::DeleteSprite(1);
+    }
 }
 
 TEST_F(SpriteRendererCalls, PreparedSpritesFollowTheRecordsAndKeepTheirTexture) {
