@@ -1,14 +1,18 @@
 // The baseline of the second-screen frame time: a bare SDL2 + OpenGL program that opens the hidden
 // window the program opens (OpenGL 3.3 core, double-buffered) and, frame after frame, pumps SDL's
 // events, draws the second screen's textured quads in one batch (one vertex upload, one draw a
-// texture, alpha blended) and swaps, waiting WAIT_MS after each frame as the sample's script does
-// with the sprite engine's frame wait. It runs until first_frame_probe ends it, or FRAMES frames.
+// texture, alpha blended) and swaps, waiting WAIT_MS after each frame and then, with SPACING_US,
+// until SPACING_US microseconds have passed since the end of the frame before (a late frame starts
+// the spacing again from its own end), as the sprite engine's frame wait does for the sample's
+// script. It runs until first_frame_probe ends it, or FRAMES frames.
 //
-// Usage: bare_quad_frames [WIDTH HEIGHT WAIT_MS FRAMES]
+// Usage: bare_quad_frames [WIDTH HEIGHT WAIT_MS FRAMES SPACING_US]
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "bench/bare_quads.h"
@@ -32,6 +36,7 @@ int main(int argc, char** argv) {
     const int height = argc > 2 ? std::atoi(argv[2]) : 720;
     const int waitMs = argc > 3 ? std::atoi(argv[3]) : 1;
     const long frames = argc > 4 ? std::atol(argv[4]) : 100000;
+    const std::chrono::microseconds spacing(argc > 5 ? std::atol(argv[5]) : 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
@@ -54,6 +59,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bare_quad_frames: the program does not link\n");
         return 1;
     }
+    std::chrono::steady_clock::time_point nextEnd;
     for (long frame = 0; frame < frames; ++frame) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
@@ -62,6 +68,14 @@ int main(int argc, char** argv) {
         SDL_GL_SwapWindow(window);
         if (waitMs > 0)
             SDL_Delay(static_cast<Uint32>(waitMs));
+        if (spacing.count() > 0) {
+            auto end = std::chrono::steady_clock::now();
+            if (frame > 0 && end < nextEnd) {
+                std::this_thread::sleep_until(nextEnd);
+                end = nextEnd;
+            }
+            nextEnd = end + spacing;
+        }
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

@@ -16,9 +16,10 @@
 # Then, from second_screen_bench: the frame time of the sample game's second screen at 1280 x 720
 # headless (the real program on build/samples/first, driven there by the scripted player, its
 # buffer swaps timed by bench/startup's first_frame_probe) against bare_quad_frames, a bare OpenGL
-# batch of the same textured quads; wall ms a frame, mean over 300 frames. Both wait 1 ms a frame
-# as the sample's script does; SecondScreenFrameNoWait times both without that wait (the program's
-# frame wait skipped by the probe while the frames are timed).
+# batch of the same textured quads; wall ms a frame, mean over 300 frames. Both pace their frames
+# as the sprite engine's frame wait does for the sample's script (1 ms after a frame, at most 90
+# frames a second); SecondScreenFrameNoWait times both without that wait (the program's frame wait
+# skipped by the probe while the frames are timed).
 set -euo pipefail
 
 source "$(dirname "$0")/../lib.sh"

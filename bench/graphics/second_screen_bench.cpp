@@ -4,8 +4,8 @@
 // 62); the cross-fade and the second screen's motions are over by frame 200. first_frame_probe,
 // preloaded, then times the next kFrames buffer swaps and ends the process; an iteration's time
 // is their mean interval. The bare program is timed the same way after kBareWarmUp frames. Both
-// wait 1 ms after each frame, as the sample's script does with the sprite engine's frame wait. The
-// case ...NoWait times both without it: the bare batch is told to wait 0 ms, and in the program the
+// pace their frames as the sprite engine's frame wait does for the sample's script: a 1 ms wait after
+// each frame and no frame ending sooner than 1/90 s after the one before. The case ...NoWait times both without it: the bare batch is told to wait 0 ms, and in the program the
 // probe makes the swapping thread's sleeps return at once while the frames are timed, so that the
 // line compares the work of a frame rather than a fixed 1 ms wait against none.
 #include <benchmark/benchmark.h>
@@ -64,9 +64,16 @@ void Ours(benchmark::State& state, bool wait) {
     Run(state, {(setup.bin / "veltorun").string(), setup.sample.string()}, environment, kSecondScreenFrom);
 }
 
-void Baseline(benchmark::State& state, const char* waitMs) {
-    Run(state, {(ProbeSetup::Shared().bin / "bare_quad_frames").string(), "1280", "720", waitMs}, {},
-        kBareWarmUp);
+// The frame wait's spacing at its fastest rate, 90 frames a second, in microseconds rounded up.
+constexpr const char* kFrameSpacingUs = "11112";
+
+void Baseline(benchmark::State& state, bool wait) {
+    std::vector<std::string> argv{(ProbeSetup::Shared().bin / "bare_quad_frames").string(), "1280", "720"};
+    if (wait)
+        argv.insert(argv.end(), {"1", "100000", kFrameSpacingUs});
+    else
+        argv.push_back("0");
+    Run(state, argv, {}, kBareWarmUp);
 }
 
 }  // namespace
@@ -76,7 +83,7 @@ BENCHMARK_CAPTURE(Ours, wait, true)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Baseline, wait, "1")
+BENCHMARK_CAPTURE(Baseline, wait, true)
     ->Name("SecondScreenFrame/baseline")
     ->UseManualTime()
     ->Iterations(1)
@@ -86,7 +93,7 @@ BENCHMARK_CAPTURE(Ours, nowait, false)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Baseline, nowait, "0")
+BENCHMARK_CAPTURE(Baseline, nowait, false)
     ->Name("SecondScreenFrameNoWait/baseline")
     ->UseManualTime()
     ->Iterations(1)
