@@ -48,20 +48,11 @@ void Dock(WindowHandle window) {
     MoveWindow(window, 0, parent.Height() - statusbar::kHeight, parent.Width(), statusbar::kHeight);
 }
 
-void Paint(WindowHandle window, StatusBar& bar) {
-    Rect client;
-    GetClientRect(window, client);
-    if (client.Width() < 1 || client.Height() < 1)
-        return;
+// Draws the bar's picture at width x height from its parts and texts.
+void DrawPicture(StatusBar& bar, int width, int height) {
     Pixels& p = bar.picture;
-    if (p.width == client.Width() && p.height == client.Height() && bar.pictureEdges == bar.edges &&
-        bar.pictureTexts == bar.texts) {
-        CopyToWindowCanvas(window, reinterpret_cast<const std::uint8_t*>(p.data.data()), p.width * 4, p.width,
-                           p.height, 0, 0);
-        return;
-    }
-    p.width = client.Width();
-    p.height = client.Height();
+    p.width = width;
+    p.height = height;
     bar.pictureEdges = bar.edges;
     bar.pictureTexts = bar.texts;
     p.data.assign(static_cast<std::size_t>(p.width) * p.height, Bgra(syscolor::kButtonFace));
@@ -110,6 +101,17 @@ void Paint(WindowHandle window, StatusBar& bar) {
             }
         }
     }
+}
+
+void Paint(WindowHandle window, StatusBar& bar) {
+    Rect client;
+    GetClientRect(window, client);
+    if (client.Width() < 1 || client.Height() < 1)
+        return;
+    const Pixels& p = bar.picture;
+    if (p.width != client.Width() || p.height != client.Height() || bar.pictureEdges != bar.edges ||
+        bar.pictureTexts != bar.texts)
+        DrawPicture(bar, client.Width(), client.Height());
     CopyToWindowCanvas(window, reinterpret_cast<const std::uint8_t*>(p.data.data()), p.width * 4, p.width,
                        p.height, 0, 0);
 }
