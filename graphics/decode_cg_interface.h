@@ -2,6 +2,7 @@
 
 #include "foundation/contracts/guid.h"
 #include "foundation/contracts/interface.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "foundation/contracts/surface_interface.h"
 
 // A decoded image: the surface a format decoder made, with the origin the
@@ -41,7 +42,7 @@ namespace decodecg {
 
 // Both ids hand out the same object with the full IDecodeCG2 layout.
 inline constexpr GUID kIID_IDecodeCG = common::MakeGUID("{49DFC85D-8828-4A86-958C-4A6B37DF1FE9}");
-inline constexpr GUID kIID_IDecodeCG2 = common::MakeGUID("{B69DA3CA-91BD-42F2-95FD-775D66B5CBAF}");
+inline constexpr GUID kIID_IDecodeCG2 = kolm0::kIID_IDecodeCG2;
 
 enum FormatCode : int {
     kFormatUnknown = -1,

@@ -2,6 +2,7 @@
 
 #include "foundation/contracts/guid.h"
 #include "foundation/contracts/interface.h"
+#include "foundation/contracts/main_system_interfaces.h"
 #include "foundation/contracts/surface_interface.h"
 
 // Software pixel operations on 32-bit surfaces (bytes blue, green, red,
@@ -85,5 +86,5 @@ public:
 };
 
 namespace graph {
-inline constexpr GUID kIID_IGraph = common::MakeGUID("{A3D3E0BE-2B8F-417F-B817-EA5C075DB470}");
+inline constexpr GUID kIID_IGraph = kolm0::kIID_IGraph;
 }  // namespace graph

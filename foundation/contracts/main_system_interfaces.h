@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include "foundation/contracts/dx_option_interface.h"
+#include "foundation/contracts/graph_engine_interface.h"
 
 #include "foundation/contracts/guid.h"
 #include "foundation/contracts/interface.h"
@@ -170,7 +171,7 @@ inline constexpr GUID kIID_IHideMouseCursorByGame =
 inline constexpr GUID kIID_IDisableScreensaver = common::MakeGUID("{CD76455F-53E4-4589-B94E-6B87172FCD76}");
 inline constexpr GUID kIID_InputString = common::MakeGUID("{6DD02307-C02F-4259-90E9-092F597B233D}");
 inline constexpr GUID kIID_IWindowActiveState = common::MakeGUID("{E8799FC1-0D83-4611-AC6F-B947337C6EA6}");
-inline constexpr GUID kIID_IGraphEngine = common::MakeGUID("{0C03E68B-24CE-459D-96F1-EE307D3B9DFF}");
+inline constexpr GUID kIID_IGraphEngine = graphengine::kIID_IGraphEngine;
 
 }  // namespace mainsystem
 

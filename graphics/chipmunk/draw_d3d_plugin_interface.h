@@ -2,6 +2,7 @@
 
 #include "foundation/contracts/guid.h"
 #include "foundation/contracts/interface.h"
+#include "foundation/contracts/main_system_interfaces.h"
 
 // A 3D layer drawn at a sprite's place in the frame. The sprite record holds
 // one reference; the scene renderer calls it while the frame is built and at
@@ -29,5 +30,5 @@ protected:
 };
 
 namespace chipmunk {
-inline constexpr GUID kIID_IDrawD3DPluginManager = common::MakeGUID("{E8E1172B-49C5-4DF7-8527-D0F140E344EE}");
+inline constexpr GUID kIID_IDrawD3DPluginManager = kolm0::kIID_IDrawD3DPluginManager;
 }  // namespace chipmunk
