@@ -440,11 +440,13 @@ void CJaffaVM::Interpret() {
 // per instruction, as in an untraced run: no callback and no single step.
 // The run's flags need no test then: only the callback, the message pump and
 // code outside the loop change them, and each of those is followed by the
-// full step (traced_step) or tests them itself (traced_turn).
+// full step (traced) or tests them itself (traced_turn).
 #define VM_TRACED_NEXT()                                                                            \
     do {                                                                                            \
-        if (m_traceHolder.Wants(static_cast<std::uint32_t>(ip - codeBase)) || m_singleStep) [[unlikely]] \
-            goto traced_step;                                                                       \
+        if (m_traceHolder.Wants(static_cast<std::uint32_t>(ip - codeBase))) [[unlikely]]            \
+            goto traced_call;                                                                       \
+        if (m_singleStep) [[unlikely]]                                                              \
+            goto traced_tests;                                                                      \
         if (++m_traceCounter >= kTracePumpInterval) [[unlikely]] {                                  \
             VM_SYNC();                                                                              \
             goto traced_turn;                                                                       \
@@ -496,15 +498,24 @@ resume:
     VM_DISPATCH();
 
     // Each mode reaches only some of the labels below.
+    // The full step after an instruction: the callback when it wants the
+    // offset, then the tests.
 traced:
     __attribute__((unused));
-traced_step:
+    if constexpr (Mode == kInterpretTraced) {
+        if (!m_traceHolder.Wants(static_cast<std::uint32_t>(ip - codeBase)))
+            goto traced_tests;
+    }
+traced_call:
     __attribute__((unused));
     if constexpr (Mode == kInterpretTraced) {
-        // The full step after an instruction, with the callback and the tests.
         VM_SYNC();
-        if (const auto offset = static_cast<std::uint32_t>(ip - codeBase); m_traceHolder.Wants(offset))
-            m_traceHolder.GetCallback()->Trace(static_cast<std::int32_t>(offset));
+        m_traceHolder.GetCallback()->Trace(static_cast<std::int32_t>(ip - codeBase));
+    }
+traced_tests:
+    __attribute__((unused));
+    if constexpr (Mode == kInterpretTraced) {
+        VM_SYNC();
         if (m_singleStep)
             m_debuggerRunning = false;
         if (++m_traceCounter >= kTracePumpInterval || !m_debuggerRunning || !m_runFlag ||
