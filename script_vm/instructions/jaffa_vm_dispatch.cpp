@@ -436,17 +436,19 @@ void CJaffaVM::Interpret() {
 // next instruction's offset (unless the callback filters that offset out),
 // then on unless a pause, a single step or the end of the script stops the
 // run; the message pump's turn is taken here too. Each instruction has its
-// own copy, so that the jump to the next one is predicted per instruction,
-// as in an untraced run.
+// own copy of the common case, so that the jump to the next one is predicted
+// per instruction, as in an untraced run: no callback and no single step.
+// The run's flags need no test then: only the callback, the message pump and
+// code outside the loop change them, and each of those is followed by the
+// full step (traced) or tests them itself (traced_turn).
 #define VM_TRACED_NEXT()                                                                            \
     do {                                                                                            \
-        VM_SYNC();                                                                                  \
-        if (const auto offset_ = static_cast<std::uint32_t>(ip - codeBase); m_traceHolder.Wants(offset_)) \
-            m_traceHolder.GetCallback()->Trace(static_cast<std::int32_t>(offset_));                 \
-        if (m_singleStep)                                                                           \
-            m_debuggerRunning = false;                                                              \
-        if (++m_traceCounter >= kTracePumpInterval || !m_debuggerRunning || !m_runFlag ||           \
-            m_runState != RUN_STATE_HALTED) [[unlikely]] {                                          \
+        if (m_traceHolder.Wants(static_cast<std::uint32_t>(ip - codeBase))) [[unlikely]]            \
+            goto traced_call;                                                                       \
+        if (m_singleStep) [[unlikely]]                                                              \
+            goto traced_tests;                                                                      \
+        if (++m_traceCounter >= kTracePumpInterval) [[unlikely]] {                                  \
+            VM_SYNC();                                                                              \
             goto traced_turn;                                                                       \
         }                                                                                           \
         VM_DISPATCH();                                                                              \
@@ -496,10 +498,32 @@ resume:
     VM_DISPATCH();
 
     // Each mode reaches only some of the labels below.
+    // The full step after an instruction: the callback when it wants the
+    // offset, then the tests.
 traced:
     __attribute__((unused));
-    if constexpr (Mode == kInterpretTraced)
-        VM_TRACED_NEXT();
+    if constexpr (Mode == kInterpretTraced) {
+        if (!m_traceHolder.Wants(static_cast<std::uint32_t>(ip - codeBase)))
+            goto traced_tests;
+    }
+traced_call:
+    __attribute__((unused));
+    if constexpr (Mode == kInterpretTraced) {
+        VM_SYNC();
+        m_traceHolder.GetCallback()->Trace(static_cast<std::int32_t>(ip - codeBase));
+    }
+traced_tests:
+    __attribute__((unused));
+    if constexpr (Mode == kInterpretTraced) {
+        VM_SYNC();
+        if (m_singleStep)
+            m_debuggerRunning = false;
+        if (++m_traceCounter >= kTracePumpInterval || !m_debuggerRunning || !m_runFlag ||
+            m_runState != RUN_STATE_HALTED) [[unlikely]] {
+            goto traced_turn;
+        }
+        VM_DISPATCH();
+    }
 
 traced_turn:
     __attribute__((unused));

@@ -328,6 +328,43 @@ TEST_F(DebuggerInterfaces, StepOverRunsOneInstructionAndOneTrace) {
     EXPECT_EQ(m_vm->GetRunState(), kolm3vm::RUN_STATE_STOPPED);
 }
 
+// A step asked for in the pump of a traced run whose callback wants no offset
+// runs one instruction, and the debug loop pumps next.
+TEST_F(DebuggerInterfaces, StepFromTheTracedRunsPumpRunsOneInstruction) {
+    ASSERT_TRUE(StartWithKey(42, R"(
+.keyc 42
+.function void main
+    .local int i
+loop:
+    SH_LOCALINC lc:i
+    JUMP loop
+.main main
+)"));
+    auto* filter = static_cast<IVMTraceFilter*>(m_vm->QueryInterface(kolm3vm::kIID_IVMTraceFilter));
+    ASSERT_NE(filter, nullptr);
+    const std::array<std::uint64_t, 16> none{};
+    filter->SetTraceFilter(&m_tool, none.data(), 1023, 0, 0);
+    ASSERT_TRUE(m_tracer->SetTraceCallback(&m_tool));
+    auto count = [&] {
+        const kolm3vm::CPage* local = m_vm->GetPageManager().GetPage(m_page->GetLocalPage());
+        std::int32_t i = -1;
+        EXPECT_TRUE(local && local->GetInt(0, i));
+        return i;
+    };
+    std::int32_t before = -1;
+    RunWithPumps({
+        [&] {
+            EXPECT_TRUE(m_vm->GetDebuggerRunning());
+            before = count();
+            m_debug->StepOver();
+        },
+        [&] {
+            EXPECT_FALSE(m_vm->GetDebuggerRunning());
+            EXPECT_LE(count() - before, 1);
+        },
+    });
+}
+
 // StepIn runs on until the tool breaks in its trace callback: there the
 // frame stacks show the method call.
 TEST_F(DebuggerInterfaces, StepInRunsUntilTheToolBreaksInsideAMethod) {
