@@ -95,21 +95,50 @@ IProfilerClock& GetMonotonicProfilerClock() {
     return clock;
 }
 
-bool CProcessorProfilerClock::ReadsCounter() {
-    if (m_source == Source::kUndecided) {
-        m_source = Source::kMonotonic;
 #if KOLM3VM_PROFILER_COUNTER
+namespace {
+
+// Whether the counter is read, and the moment its calibration starts from:
+// settled once for the process, whichever thread asks first.
+struct CounterChoice {
+    bool reads = false;
+    CounterMoment anchor;
+};
+
+const CounterChoice& GetCounterChoice() {
+    static const CounterChoice choice = [] {
+        CounterChoice made;
         std::ifstream file("/proc/cpuinfo");
         const std::string cpuinfo{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        if (HasInvariantCounter(cpuinfo)) {
-            const CounterMoment anchor = TakeCounterMoment();
-            m_anchorTicks = anchor.ticks;
-            m_anchorNanoseconds = anchor.nanoseconds;
-            m_source = Source::kCounter;
+        made.reads = HasInvariantCounter(cpuinfo);
+        if (made.reads)
+            made.anchor = TakeCounterMoment();
+        return made;
+    }();
+    return choice;
+}
+
+std::uint64_t CalibrateCounter(const CounterMoment& anchor) {
+    const auto span = static_cast<std::int64_t>(CProcessorProfilerClock::kCalibrationNanoseconds);
+    for (;;) {
+        const CounterMoment now = TakeCounterMoment();
+        if (now.nanoseconds - anchor.nanoseconds >= span) {
+            const std::uint64_t frequency =
+                TicksPerSecond(anchor.ticks, anchor.nanoseconds, now.ticks, now.nanoseconds);
+            return frequency ? frequency : 1;
         }
-#endif
     }
-    return m_source == Source::kCounter;
+}
+
+}  // namespace
+#endif
+
+bool CProcessorProfilerClock::ReadsCounter() {
+#if KOLM3VM_PROFILER_COUNTER
+    return GetCounterChoice().reads;
+#else
+    return false;
+#endif
 }
 
 std::uint64_t CProcessorProfilerClock::Now() {
@@ -121,19 +150,13 @@ std::uint64_t CProcessorProfilerClock::Now() {
 }
 
 std::uint64_t CProcessorProfilerClock::GetFrequency() {
-    if (!ReadsCounter())
-        return GetMonotonicProfilerClock().GetFrequency();
 #if KOLM3VM_PROFILER_COUNTER
-    while (m_frequency == 0) {
-        const CounterMoment now = TakeCounterMoment();
-        if (now.nanoseconds - m_anchorNanoseconds >= static_cast<std::int64_t>(kCalibrationNanoseconds)) {
-            const std::uint64_t frequency =
-                TicksPerSecond(m_anchorTicks, m_anchorNanoseconds, now.ticks, now.nanoseconds);
-            m_frequency = frequency ? frequency : 1;
-        }
+    if (ReadsCounter()) {
+        static const std::uint64_t frequency = CalibrateCounter(GetCounterChoice().anchor);
+        return frequency;
     }
 #endif
-    return m_frequency;
+    return GetMonotonicProfilerClock().GetFrequency();
 }
 
 CProcessorProfilerClock& GetProcessorProfilerClock() {

@@ -38,8 +38,8 @@ public:
     // counter's frequency when the counter is not used.
     std::uint64_t GetFrequency() override;
 
-    // Decided on the first call: the counter is read (and its calibration
-    // begins).
+    // Settled on the first call for the whole process: the counter is read
+    // (and its calibration begins).
     bool ReadsCounter();
 #if KOLM3VM_PROFILER_COUNTER
     // The counter itself, for a caller that knows ReadsCounter() is true.
@@ -49,14 +49,6 @@ public:
 #endif
 
     static constexpr std::uint64_t kCalibrationNanoseconds = 20'000'000;
-
-private:
-    enum class Source { kUndecided, kCounter, kMonotonic };
-    Source m_source = Source::kUndecided;
-    // A counter reading and the performance counter at the same moment.
-    std::uint64_t m_anchorTicks = 0;
-    std::int64_t m_anchorNanoseconds = 0;
-    std::uint64_t m_frequency = 0;
 };
 
 CProcessorProfilerClock& GetProcessorProfilerClock();

@@ -182,12 +182,14 @@ TEST_F(ProfilerRecords, RecursionCountsEveryLevelAndResetDropsOpenCalls) {
 }
 
 // The profiler's own clock: times in its records and report agree with the
-// performance counter's over the same stretch (within 0.2 %).
+// performance counter's over the same stretch (within 0.1 %).
 TEST_F(ProfilerRecords, ProcessorClockAgreesWithThePerformanceCounter) {
     kolm3vm::CCallFuncProfiler profiler;
     profiler.Setup(m_script);
     profiler.Reset();
     const auto now = [] { return win32only::CHighResolutionTimer::Now(); };
+    // Which counter to read is settled outside the stretch.
+    kolm3vm::GetProcessorProfilerClock().ReadsCounter();
     const std::int64_t beforeStart = now();
     profiler.StampStart();
     profiler.EnterFunction(1);
@@ -205,16 +207,16 @@ TEST_F(ProfilerRecords, ProcessorClockAgreesWithThePerformanceCounter) {
     const kolm3vm::CCallFuncCount& g = profiler.GetFunctionRecords()[1];
     EXPECT_EQ(g.m_count, 1);
     const double measured = static_cast<double>(g.m_total) * 1e9 / static_cast<double>(frequency);
-    EXPECT_GE(measured, 0.998 * static_cast<double>(beforeLeave - afterEnter));
-    EXPECT_LE(measured, 1.002 * static_cast<double>(afterStop - beforeStart));
+    EXPECT_GE(measured, 0.999 * static_cast<double>(beforeLeave - afterEnter));
+    EXPECT_LE(measured, 1.001 * static_cast<double>(afterStop - beforeStart));
 
     // The report's total lies between the stretch's inner and outer readings.
     const std::vector<std::string> report = profiler.FormatReport();
     ASSERT_GE(report.size(), 3u);
     long long total = -1;
     ASSERT_EQ(std::sscanf(report[1].c_str(), common::SJ("総時間 = %lld ms").c_str(), &total), 1) << report[1];
-    EXPECT_GE(total, static_cast<long long>(0.998 * static_cast<double>(beforeLeave - afterEnter) / 1e6));
-    EXPECT_LE(total, static_cast<long long>(1.002 * static_cast<double>(afterStop - beforeStart) / 1e6));
+    EXPECT_GE(total, static_cast<long long>(0.999 * static_cast<double>(beforeLeave - afterEnter) / 1e6));
+    EXPECT_LE(total, static_cast<long long>(1.001 * static_cast<double>(afterStop - beforeStart) / 1e6));
 }
 
 TEST(ProfilerClock, InvariantCounterNeedsBothFlagsOnTheFlagsLine) {
