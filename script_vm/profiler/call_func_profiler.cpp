@@ -28,7 +28,19 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
+// Ticks as whole milliseconds, truncated.
+std::uint64_t TicksToMilliseconds(std::uint64_t ticks, std::uint64_t frequency) {
+    // Split so that ticks × 1000 cannot overflow.
+    return ticks / frequency * 1000 + ticks % frequency * 1000 / frequency;
+}
+
 }  // namespace
+
+void CCallFuncProfiler::StampStart() {
+    CProcessorProfilerClock& processor = GetProcessorProfilerClock();
+    m_readsCounter = KOLM3VM_PROFILER_COUNTER && m_clock == &processor && processor.ReadsCounter();
+    m_start = Stamp();
+}
 
 void CCallFuncProfiler::Setup(const CJabFile& script) {
     const std::int32_t functionCount = script.GetFunctionCount();
@@ -72,15 +84,10 @@ CCallFuncCount* CCallFuncProfiler::LibraryRecord(std::int32_t library, std::int3
                : nullptr;
 }
 
-std::uint64_t CCallFuncProfiler::Milliseconds(std::uint64_t ticks) const {
-    const std::uint64_t frequency = std::max<std::uint64_t>(m_clock->GetFrequency(), 1);
-    // Split so that ticks × 1000 cannot overflow.
-    return ticks / frequency * 1000 + ticks % frequency * 1000 / frequency;
-}
-
 std::vector<std::string> CCallFuncProfiler::FormatReport() const {
     std::vector<std::string> lines;
-    const std::uint64_t total = Milliseconds(m_stop - m_start);
+    const std::uint64_t frequency = std::max<std::uint64_t>(m_clock->GetFrequency(), 1);
+    const std::uint64_t total = TicksToMilliseconds(m_stop - m_start, frequency);
     lines.push_back(common::SJ("総時間リスト\n"));
     lines.push_back(Format(common::SJ("総時間 = %lld ms\n\n").c_str(), static_cast<long long>(total)));
 
@@ -91,15 +98,15 @@ std::vector<std::string> CCallFuncProfiler::FormatReport() const {
         for (const CCallFuncCount& record : library)
             records.push_back(&record);
     }
-    std::stable_sort(records.begin(), records.end(),
-                     [this](const CCallFuncCount* a, const CCallFuncCount* b) {
-                         return Milliseconds(a->m_total) > Milliseconds(b->m_total);
-                     });
+    std::stable_sort(
+        records.begin(), records.end(), [frequency](const CCallFuncCount* a, const CCallFuncCount* b) {
+            return TicksToMilliseconds(a->m_total, frequency) > TicksToMilliseconds(b->m_total, frequency);
+        });
     const std::string& format = common::SJ("%12lld ms | %3lld%% | %12lld μs/回 | %s\n");
     for (const CCallFuncCount* record : records) {
         if (record->m_count == 0)
             continue;
-        const std::uint64_t ms = Milliseconds(record->m_total);
+        const std::uint64_t ms = TicksToMilliseconds(record->m_total, frequency);
         const std::uint64_t share = total ? ms * 100 / total : 0;
         const std::uint64_t perCall = ms * 1000 / static_cast<std::uint32_t>(record->m_count);
         lines.push_back(Format(format.c_str(), static_cast<long long>(ms), static_cast<long long>(share),

@@ -16,7 +16,7 @@ class CJabFile;
 // machine calls Enter and Leave only while profiling is on.
 class CCallFuncProfiler {
 public:
-    explicit CCallFuncProfiler(IProfilerClock* clock = &GetMonotonicProfilerClock()) : m_clock(clock) {}
+    explicit CCallFuncProfiler(IProfilerClock* clock = &GetProcessorProfilerClock()) : m_clock(clock) {}
     virtual ~CCallFuncProfiler() = default;
     CCallFuncProfiler(const CCallFuncProfiler&) = delete;
     CCallFuncProfiler& operator=(const CCallFuncProfiler&) = delete;
@@ -26,20 +26,25 @@ public:
     void Setup(const CJabFile& script);
     // Every record: no calls, no time, no call begun.
     void Reset();
-    void SetClock(IProfilerClock* clock) { m_clock = clock; }
+    void SetClock(IProfilerClock* clock) {
+        m_clock = clock;
+        m_readsCounter = false;
+    }
 
-    void StampStart() { m_start = m_clock->Now(); }
-    void StampStop() { m_stop = m_clock->Now(); }
+    // The start also settles whether the stamps can read the processor's
+    // counter straight.
+    void StampStart();
+    void StampStop() { m_stop = Stamp(); }
 
     // Numbers outside the records are not profiled.
     void EnterFunction(std::int32_t function) {
         if (CCallFuncCount* record = FunctionRecord(function))
-            record->Enter(m_clock->Now());
+            record->Enter(Stamp());
     }
     void LeaveFunction(std::int32_t function) { Leave(FunctionRecord(function)); }
     void EnterLibrary(std::int32_t library, std::int32_t function) {
         if (CCallFuncCount* record = LibraryRecord(library, function))
-            record->Enter(m_clock->Now());
+            record->Enter(Stamp());
     }
     void LeaveLibrary(std::int32_t library, std::int32_t function) {
         Leave(LibraryRecord(library, function));
@@ -62,12 +67,19 @@ private:
     void Leave(CCallFuncCount* record) {
         // The clock is read only when a call is to end.
         if (record && record->IsInside())
-            record->Leave(m_clock->Now());
+            record->Leave(Stamp());
     }
-    // Ticks as whole milliseconds, truncated.
-    std::uint64_t Milliseconds(std::uint64_t ticks) const;
+    std::uint64_t Stamp() {
+#if KOLM3VM_PROFILER_COUNTER
+        if (m_readsCounter)
+            return CProcessorProfilerClock::ReadCounter();
+#endif
+        return m_clock->Now();
+    }
 
     IProfilerClock* m_clock;
+    // The clock is the processor's and it reads the counter.
+    bool m_readsCounter = false;
     std::vector<CCallFuncCount> m_functions;
     std::vector<std::vector<CCallFuncCount>> m_libraries;
     std::uint64_t m_start = 0;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "foundation/debug_printf.h"
 #include "foundation/text/sjis_literal.h"
+#include "foundation/threads/high_resolution_timer.h"
 #include "hll_test_support.h"
 #include "script_vm/profiler/call_func_profiler.h"
 #include "script_vm/profiler/profiler_hot_key_input.h"
@@ -177,6 +179,74 @@ TEST_F(ProfilerRecords, RecursionCountsEveryLevelAndResetDropsOpenCalls) {
     m_profiler.LeaveLibrary(2, 0);
     for (const auto& record : m_profiler.GetFunctionRecords())
         EXPECT_EQ(record.m_count, 0);
+}
+
+// The profiler's own clock: times in its records and report agree with the
+// performance counter's over the same stretch (within 0.1 %).
+TEST_F(ProfilerRecords, ProcessorClockAgreesWithThePerformanceCounter) {
+    kolm3vm::CCallFuncProfiler profiler;
+    profiler.Setup(m_script);
+    profiler.Reset();
+    const auto now = [] { return win32only::CHighResolutionTimer::Now(); };
+    // Which counter to read is settled outside the stretch.
+    kolm3vm::GetProcessorProfilerClock().ReadsCounter();
+    const std::int64_t beforeStart = now();
+    profiler.StampStart();
+    profiler.EnterFunction(1);
+    const std::int64_t afterEnter = now();
+    // A stretch long enough that the readings around it weigh little.
+    while (now() - afterEnter < 50'000'000) {
+    }
+    const std::int64_t beforeLeave = now();
+    profiler.LeaveFunction(1);
+    profiler.StampStop();
+    const std::int64_t afterStop = now();
+
+    const std::uint64_t frequency = kolm3vm::GetProcessorProfilerClock().GetFrequency();
+    ASSERT_GT(frequency, 0u);
+    const kolm3vm::CCallFuncCount& g = profiler.GetFunctionRecords()[1];
+    EXPECT_EQ(g.m_count, 1);
+    const double measured = static_cast<double>(g.m_total) * 1e9 / static_cast<double>(frequency);
+    EXPECT_GE(measured, 0.999 * static_cast<double>(beforeLeave - afterEnter));
+    EXPECT_LE(measured, 1.001 * static_cast<double>(afterStop - beforeStart));
+
+    // The report's total lies between the stretch's inner and outer readings.
+    const std::vector<std::string> report = profiler.FormatReport();
+    ASSERT_GE(report.size(), 3u);
+    long long total = -1;
+    ASSERT_EQ(std::sscanf(report[1].c_str(), common::SJ("総時間 = %lld ms").c_str(), &total), 1) << report[1];
+    EXPECT_GE(total, static_cast<long long>(0.999 * static_cast<double>(beforeLeave - afterEnter) / 1e6));
+    EXPECT_LE(total, static_cast<long long>(1.001 * static_cast<double>(afterStop - beforeStart) / 1e6));
+}
+
+TEST(ProfilerClock, InvariantCounterNeedsBothFlagsOnTheFlagsLine) {
+    const struct {
+        const char* cpuinfo;
+        bool invariant;
+    } cases[] = {
+        {"processor\t: 0\nflags\t\t: fpu tsc constant_tsc rep_good nonstop_tsc cpuid\nbugs\t\t:\n", true},
+        {"flags\t\t: nonstop_tsc constant_tsc", true},
+        {"flags\t\t: fpu tsc constant_tsc rep_good cpuid\n", false},
+        {"flags\t\t: fpu tsc nonstop_tsc\n", false},
+        // Whole words only.
+        {"flags\t\t: xconstant_tsc nonstop_tsc\n", false},
+        {"flags\t\t: constant_tsc nonstop_tsc_off\n", false},
+        // Only the first flags line counts; processors without one have none.
+        {"flags\t\t: fpu\nflags\t\t: constant_tsc nonstop_tsc\n", false},
+        {"processor\t: 0\nFeatures\t: fp asimd evtstrm\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kolm3vm::HasInvariantCounter(c.cpuinfo), c.invariant) << c.cpuinfo;
+}
+
+TEST(ProfilerClock, TicksPerSecondOverLongAndEmptyStretches) {
+    // 3 GHz over an hour: ticks × 10^9 is far past 64 bits.
+    const std::uint64_t hour = 3'600'000'000'000;
+    EXPECT_EQ(kolm3vm::TicksPerSecond(5, 1000, 5 + 3 * hour, 1000 + static_cast<std::int64_t>(hour)),
+              3'000'000'000u);
+    EXPECT_EQ(kolm3vm::TicksPerSecond(0, 0, 2'500'000, 1'000'000), 2'500'000'000u);
+    EXPECT_EQ(kolm3vm::TicksPerSecond(10, 500, 10, 500), 0u);
 }
 
 // The machine's calls while the profiler runs: every call path enters and
