@@ -22,9 +22,13 @@ constexpr std::uintptr_t kHugePage = 2 * kMiB;
 constexpr std::size_t kLargestHeapBlock = 32 * kMiB;
 constexpr std::size_t kGrowthStep = 64 * kMiB;
 constexpr std::size_t kTrimThreshold = 2 * kGrowthStep;
-// About what a game's first screen takes from the heap: its decoded
-// pictures, the driver's textures and the driver's shader compiler.
-constexpr std::size_t kFaultedAhead = 40 * kMiB;
+// About what a game's first screen takes from the heap (its decoded
+// pictures, the driver's window surface, textures and shader compiler): the
+// whole first step.
+constexpr std::size_t kFaultedAhead = kGrowthStep;
+// Threads that touch those pages, each every so many huge pages, so that the
+// heap's lowest pages, which the program takes first, come first.
+constexpr unsigned kFaultThreads = 2;
 
 std::atomic<std::size_t> g_largestBlock{0};
 
@@ -32,17 +36,26 @@ std::atomic<std::size_t> g_largestBlock{0};
 // whose host backs memory only when the guest first uses it, that costs up
 // to about 2 ms a megabyte, on the thread that touches. The program spends
 // its first tens of milliseconds loading libraries and the graphics driver
-// with the other cores idle, so a thread of its own touches the heap's first
-// pages meanwhile. Each touch is an atomic add of zero: it changes no byte,
-// not even one the program is writing at that moment. (Asking the kernel to
-// fault the pages in, MADV_POPULATE_WRITE, would hold the address space's
-// lock and stall every map the loading libraries make.) The heap is not
-// trimmed until the thread is done, so every page it touches stays mapped.
-void FaultIn(std::uintptr_t begin, std::uintptr_t end) {
+// with the other cores idle, so threads of their own touch the heap's first
+// pages meanwhile (two clear about twice as fast as one). Each touch is an
+// atomic add of zero: it changes no byte, not even one the program is
+// writing at that moment. (Asking the kernel to fault the pages in,
+// MADV_POPULATE_WRITE, would hold the address space's lock and stall every
+// map the loading libraries make.) The heap is not trimmed until the last
+// thread is done, so every page they touch stays mapped.
+std::atomic<unsigned> g_faulting{0};
+
+// Touches every page of the huge pages `first`, `first + stride`, ... of
+// [begin, end).
+void FaultIn(std::uintptr_t begin, std::uintptr_t end, unsigned first, unsigned stride) {
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    for (std::uintptr_t at = begin; at < end; at += page)
-        __atomic_fetch_add(reinterpret_cast<unsigned char*>(at), 0, __ATOMIC_RELAXED);
-    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
+    for (std::uintptr_t huge = begin + first * kHugePage; huge < end; huge += stride * kHugePage) {
+        const std::uintptr_t last = std::min<std::uintptr_t>(end, huge + kHugePage);
+        for (std::uintptr_t at = huge; at < last; at += page)
+            __atomic_fetch_add(reinterpret_cast<unsigned char*>(at), 0, __ATOMIC_RELAXED);
+    }
+    if (g_faulting.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
 }
 
 }  // namespace
@@ -74,12 +87,19 @@ bool PrepareHeapForLargeBlocks() {
     g_largestBlock.store(kLargestHeapBlock, std::memory_order_relaxed);
     // No trimming (a threshold past any heap) until the pages are touched.
     mallopt(M_TRIM_THRESHOLD, -1);
-    try {
-        std::thread(FaultIn, begin, std::min<std::uintptr_t>(end, begin + kFaultedAhead)).detach();
-    } catch (const std::system_error&) {
-        // No thread to spare: the pages come at first touch.
-        mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
+    const std::uintptr_t last = std::min<std::uintptr_t>(end, begin + kFaultedAhead);
+    const unsigned threads = std::max(1u, std::min(kFaultThreads, std::thread::hardware_concurrency() / 2));
+    g_faulting.fetch_add(threads + 1, std::memory_order_relaxed);
+    for (unsigned i = 0; i < threads; ++i) {
+        try {
+            std::thread(FaultIn, begin, last, i, threads).detach();
+        } catch (const std::system_error&) {
+            // No thread to spare: the pages it would touch come at first use.
+            g_faulting.fetch_sub(1, std::memory_order_relaxed);
+        }
     }
+    if (g_faulting.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
     return true;
 }
 

@@ -9,8 +9,8 @@
 // maps of their own that go back to the system when freed and fault again
 // when made anew), the heap grows in steps of 64 MiB, and those steps are
 // marked for transparent huge pages, so that the kernel backs them with 2 MiB
-// pages where it allows them. The first 40 MiB of the first step are faulted
-// in on a thread of their own while the program loads (see heap_pages.cpp).
+// pages where it allows them. The whole first step is faulted in on threads
+// of its own while the program loads (see heap_pages.cpp).
 // Under the address or thread sanitizer, which keep heaps of their own,
 // nothing changes (and no thread starts).
 // Advice only: where the system refuses, the heap keeps its defaults.
