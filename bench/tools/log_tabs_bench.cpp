@@ -1,7 +1,8 @@
 // The log viewer with its window open, in process:
 // - log-append: 10^6 lines of about 60 bytes, one AddText a line, into a tab
 //   shown in the open window, against appending the same lines to a vector
-//   of strings;
+//   of strings (each side's log filled once before the timing, then emptied
+//   before every pass with its room kept);
 // - log-page: rendering and presenting the last page of that log against the
 //   same page of a 50-line log;
 // - log-copy: copying the whole log to the clipboard against a bare join of
@@ -72,31 +73,47 @@ struct OpenViewer {
     dplogviewer::CLogViewer* viewer = nullptr;
 };
 
+void AppendToTab(OpenViewer& open) {
+    for (const std::string& line : Lines())
+        open.Tab().AddText(line.c_str());
+    // What was added is shown once, at the next pass of the pump.
+    Pump();
+}
+
+void AppendToVector(std::vector<std::string>& log) {
+    for (const std::string& line : Lines())
+        log.emplace_back(line.c_str());
+    benchmark::DoNotOptimize(log.data());
+}
+
+// Each side appends the whole log once before the timing, so that every timed
+// pass appends into an emptied log whose room is already there. Otherwise a
+// repetition's first pass (the room growing from nothing, its pages fresh)
+// is part of its mean with a weight of one over the iteration count, which
+// the first repetition's speed decides: a side run once a repetition was
+// timed cold, one run twenty times warm, and the ratio swung between them.
 void LogAppendOurs(benchmark::State& state) {
     Lines();  // made before the timing
     OpenViewer open;
+    AppendToTab(open);
     for (auto _ : state) {
         state.PauseTiming();
         open.Tab().Clear();
         state.ResumeTiming();
-        for (const std::string& line : Lines())
-            open.Tab().AddText(line.c_str());
-        // What was added is shown once, at the next pass of the pump.
-        Pump();
+        AppendToTab(open);
     }
 }
 
 void LogAppendBaseline(benchmark::State& state) {
     Lines();
     std::vector<std::string> log;
+    AppendToVector(log);
     for (auto _ : state) {
         // Emptied as the tab is: the strings go, the vector's room stays.
         state.PauseTiming();
         log.clear();
         state.ResumeTiming();
-        for (const std::string& line : Lines())
-            log.emplace_back(line.c_str());
-        benchmark::DoNotOptimize(log.data());
+        AppendToVector(log);
     }
 }
 

@@ -624,6 +624,48 @@ TEST_F(DeviceGlTest, TwoChannelFloatTexturesReadBlueAndAlphaAsOne) {
     ASSERT_TRUE(m_engine->GetStateCache().SetTexture(0, nullptr));
 }
 
+// A fixed-function sum past 1 stores as 1 on either kind of target: a target
+// of bytes saturates it as it stores it, and a float target is given the
+// clamped value (read back here through a second draw that halves it).
+TEST_F(DeviceGlTest, FixedFunctionSumsPastOneStoreAsOneOnBytesAndFloats) {
+    std::unique_ptr<IGpuTexture> floats =
+        m_device->CreateTexture(8, 8, 1, TextureFormat::kA16B16G16R16F, true, false);
+    std::unique_ptr<IGpuTexture> bytes =
+        m_device->CreateTexture(16, 16, 1, TextureFormat::kA8R8G8B8, true, false);
+    ASSERT_NE(floats, nullptr);
+    ASSERT_NE(bytes, nullptr);
+    IGpuSurface* backBuffer = m_device->GetRenderTarget();
+    // Diffuse 0.75 plus a texture factor of 0.5 in every channel.
+    auto drawSum = [&](int x, int y, int size) {
+        m_engine->ResetRenderStates();
+        m_engine->UseFixedFunction(false, false, false);
+        ASSERT_TRUE(m_engine->SetColourOp(0, 4));
+        ASSERT_TRUE(m_engine->SetTextureFactor(0xFF808080u));
+        DrawStrip(MakeBuffer(Quad(x, y, size, size, 0xFFC0C0C0u), {0, 4, 6}));
+    };
+    ASSERT_TRUE(m_device->SetRenderTarget(floats->GetSurfaceLevel0()));
+    ASSERT_TRUE(m_device->Clear(1, 0, 1.0f));
+    drawSum(0, 0, 8);
+    ASSERT_TRUE(m_device->SetRenderTarget(bytes->GetSurfaceLevel0()));
+    ASSERT_TRUE(m_device->Clear(1, 0, 1.0f));
+    drawSum(8, 8, 8);
+    // The float texture times a diffuse of one half, into the bytes' top left.
+    m_engine->ResetRenderStates();
+    m_engine->UseFixedFunction(false, false, false);
+    ASSERT_TRUE(m_engine->SetColourOp(0, 5));
+    ASSERT_TRUE(m_engine->GetStateCache().SetTexture(0, floats.get()));
+    m_engine->SetSamplerFilter(0, 0, false);
+    DrawStrip(MakeBuffer(Quad(0, 0, 8, 8, 0xFF808080u), {0, 4, 6}));
+    std::vector<std::uint8_t> pixels;
+    ASSERT_TRUE(m_device->ReadSurface(bytes->GetSurfaceLevel0(), pixels));
+    ASSERT_TRUE(m_device->SetRenderTarget(backBuffer));
+    ASSERT_TRUE(m_engine->GetStateCache().SetTexture(0, nullptr));
+    EXPECT_EQ(PixelAt(pixels, 16, 12, 12), 0xFFFFFFFFu);
+    const std::uint32_t halved = PixelAt(pixels, 16, 3, 3);
+    for (int shift : {0, 8, 16})
+        EXPECT_NEAR(static_cast<double>(halved >> shift & 0xFF), 128.0, 1.0) << shift;
+}
+
 // A colour clear touches the viewport's rectangle of the target and nothing
 // else, clipped to the target and to a smaller depth buffer attached with
 // it, and stores the colour's bytes as they are: a texture of bytes takes

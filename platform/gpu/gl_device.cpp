@@ -57,6 +57,8 @@ public:
     // kTextureLevel: four bytes a pixel, which a clear can write as the
     // colour's bytes straight into the texture.
     bool m_bytePixels = false;
+    // A colour target of floats, which keeps values outside [0, 1].
+    bool m_floatColour = false;
     // The device's own depth buffer gets its storage when it is first
     // attached: a 2D game drawing on the window never needs it.
     bool m_storageLater = false;
@@ -777,6 +779,7 @@ std::unique_ptr<IGpuSurface> COpenGLDevice::CreateRenderTarget(int width, int he
         return nullptr;
     auto surface =
         std::make_unique<CGlSurface>(this, CGlSurface::Kind::kColourBuffer, width, height, samples);
+    surface->m_floatColour = format != TextureFormat::kA8R8G8B8;
     glGenRenderbuffers(1, &surface->m_renderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, surface->m_renderbuffer);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, TextureFormatInfo(format).internal, width,
@@ -860,6 +863,7 @@ std::unique_ptr<IGpuTexture> COpenGLDevice::CreateTexture(int width, int height,
             std::make_unique<CGlSurface>(this, CGlSurface::Kind::kTextureLevel, width, height, 0);
         texture->m_level0->m_texture = texture->m_name;
         texture->m_level0->m_bytePixels = format == TextureFormat::kA8R8G8B8;
+        texture->m_level0->m_floatColour = format != TextureFormat::kA8R8G8B8;
     } else if (format == TextureFormat::kA8R8G8B8) {
         // Fresh textures read as zero, as a fresh copy in memory does.
         if (!texture->ClearLevels(m_clearTexture))
@@ -1458,15 +1462,16 @@ void COpenGLDevice::FixedPixelTable(int colourOps[9], int alphaOps[9], int bound
     }
 }
 
-GLuint COpenGLDevice::FixedPixelStage(const std::string& key, bool alphaTest) {
-    const std::string stageKey = key + (alphaTest ? "test" : "plain");
+GLuint COpenGLDevice::FixedPixelStage(const std::string& key, bool alphaTest, bool clampLast) {
+    const std::string stageKey = key + (alphaTest ? "test" : "plain") + (clampLast ? "clamp" : "");
     auto found = m_fixedPixels.find(stageKey);
     if (found != m_fixedPixels.end())
         return found->second;
     int colourOps[9], alphaOps[9], bound[3];
     FixedPixelTable(colourOps, alphaOps, bound);
     const GLuint shader = CompileStage(
-        GL_FRAGMENT_SHADER, glsl::PixelStage(glsl::FixedPixelBody(colourOps, alphaOps, bound), alphaTest));
+        GL_FRAGMENT_SHADER,
+        glsl::PixelStage(glsl::FixedPixelBody(colourOps, alphaOps, bound, clampLast), alphaTest));
     if (shader != 0)
         m_fixedPixels.emplace(stageKey, shader);
     return shader;
@@ -1498,16 +1503,21 @@ COpenGLDevice::Program* COpenGLDevice::CurrentProgram(bool pretransformed) {
             m_fixedPixelKey += std::to_string(v) + ",";
         m_fixedPixelDirty = false;
     }
-    // Draws with the alpha test off use a pixel stage without it.
+    // Draws with the alpha test off use a pixel stage without it. The
+    // fixed-function stage leaves its last clamp to a target of bytes (a
+    // pass over every pixel's four channels fewer), and keeps it for floats.
     const bool alphaTest = m_renderStates[static_cast<int>(RenderState::kAlphaTestEnable)] != 0;
+    const bool clampLast = m_renderTarget == nullptr || m_renderTarget->m_floatColour;
     const auto key = std::make_tuple(
         vertexShader, m_pixelShader,
-        (m_pixelShader == nullptr ? m_fixedPixelKey : std::string()) + (alphaTest ? "test" : "plain"));
+        (m_pixelShader == nullptr ? m_fixedPixelKey + (clampLast ? "clamp" : "") : std::string()) +
+            (alphaTest ? "test" : "plain"));
     auto found = m_programs.find(key);
     if (found != m_programs.end())
         return &found->second;
-    const GLuint pixelStage = m_pixelShader != nullptr ? PixelStageOf(m_pixelShader, alphaTest)
-                                                       : FixedPixelStage(m_fixedPixelKey, alphaTest);
+    const GLuint pixelStage = m_pixelShader != nullptr
+                                  ? PixelStageOf(m_pixelShader, alphaTest)
+                                  : FixedPixelStage(m_fixedPixelKey, alphaTest, clampLast);
     if (pixelStage == 0)
         return nullptr;
     Program p;

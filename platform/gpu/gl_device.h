@@ -154,7 +154,7 @@ private:
     std::string m_shaderLog;
     void DropPrograms(CGlShader* shader);
     void FixedPixelTable(int colourOps[9], int alphaOps[9], int bound[3]) const;
-    GLuint FixedPixelStage(const std::string& key, bool alphaTest);
+    GLuint FixedPixelStage(const std::string& key, bool alphaTest, bool clampLast);
     GLuint PixelStageOf(CGlShader* shader, bool alphaTest);
     std::vector<VertexElement> CurrentLayout(bool& pretransformed, bool& hasColour0) const;
 

@@ -190,7 +190,10 @@ vec4 PixelMain() {
         vec4 tex = vr_FFSample(stage);
         vec3 rgb = vr_FFOp(vr_ffColorOp[stage], current, tex).rgb;
         float a = vr_ffAlphaOp[stage].x == 0 ? current.a : vr_FFOp(vr_ffAlphaOp[stage], current, tex).a;
-        current = clamp(vec4(rgb, a), 0.0, 1.0);
+        current = vec4(rgb, a);
+        bool last = stage == 2 || vr_ffColorOp[min(stage + 1, 2)].x == 0;
+        if (!last || vr_ffClampLast)
+            current = clamp(current, 0.0, 1.0);
     }
     return current;
 }
@@ -213,7 +216,8 @@ std::string PixelStage(const std::string& body, bool alphaTest) {
 const char* FixedVertexBody() {
     return kFixedVertex;
 }
-std::string FixedPixelBody(const int colourOps[9], const int alphaOps[9], const int textureBound[3]) {
+std::string FixedPixelBody(const int colourOps[9], const int alphaOps[9], const int textureBound[3],
+                           bool clampLast) {
     auto table = [](const char* name, const int* v) {
         std::string text = std::string("const ivec3 ") + name + "[3] = ivec3[3](";
         for (int stage = 0; stage < 3; ++stage)
@@ -224,6 +228,7 @@ std::string FixedPixelBody(const int colourOps[9], const int alphaOps[9], const 
     std::string text = table("vr_ffColorOp", colourOps) + table("vr_ffAlphaOp", alphaOps);
     text += "const int vr_ffTexBound[3] = int[3](" + std::to_string(textureBound[0]) + ", " +
             std::to_string(textureBound[1]) + ", " + std::to_string(textureBound[2]) + ");\n";
+    text += clampLast ? "const bool vr_ffClampLast = true;\n" : "const bool vr_ffClampLast = false;\n";
     return text + kFixedPixel;
 }
 

@@ -33,8 +33,12 @@ std::string PixelStage(const std::string& body, bool alphaTest = true);
 // Bodies of the fixed-function emulation. The pixel body is made for one
 // stage table: per stage (operation, argument 1, argument 2) of colour and
 // of alpha, and whether a texture is bound (0 none, 1 bound, 2 bound and
-// point-sampled without mipmaps).
+// point-sampled without mipmaps). Each stage's result is clamped to
+// [0, 1] before the next stage reads it; the last stage's only when
+// clampLast is set: a target of fixed-point bytes clamps what it stores (and
+// what it blends) itself, a float target does not.
 const char* FixedVertexBody();
-std::string FixedPixelBody(const int colourOps[9], const int alphaOps[9], const int textureBound[3]);
+std::string FixedPixelBody(const int colourOps[9], const int alphaOps[9], const int textureBound[3],
+                           bool clampLast);
 
 }  // namespace platform::gpu::glsl
