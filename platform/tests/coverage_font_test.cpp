@@ -48,4 +48,54 @@ TEST(CoverageFont, FontsOpenedDuringTheStartUpLookupMatchLaterOnes) {
     EXPECT_EQ(Covered(early, 48, text), covered);
 }
 
+// The whole cell of `size` squared as drawn.
+std::vector<std::uint8_t> Cell(CCoverageFont& font, int size, const std::string& sjis) {
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(size) * size, 0);
+    font.TextOutCoverage(samples.data(), size, size, size, sjis);
+    return samples;
+}
+
+// Fonts of one file share what was opened before, each at its own size: a
+// font draws the same whatever sizes other fonts of the file took before or
+// hold at the same time, on this thread or on others.
+TEST(CoverageFont, FontsOfOneFileDrawAsIfAlone) {
+    const std::string gothic = platform::text::Utf8ToSjis("ＭＳ ゴシック");
+    const std::string text = platform::text::Utf8ToSjis("永字A");
+    const int sizes[] = {48, 20, 64};
+    std::vector<std::vector<std::uint8_t>> expected;
+    for (int size : sizes) {
+        CCoverageFont font;
+        ASSERT_TRUE(font.Open(gothic, size));
+        expected.push_back(Cell(font, size, text));
+        EXPECT_GT(std::count(expected.back().begin(), expected.back().end(), 255), size) << size;
+    }
+    // All three open at once, drawn in turn, then one reopened at each size.
+    CCoverageFont held[3];
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(held[i].Open(gothic, sizes[i]));
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Cell(held[i], sizes[i], text), expected[i]) << sizes[i];
+    for (int i = 2; i >= 0; --i) {
+        ASSERT_TRUE(held[0].Open(gothic, sizes[i]));
+        EXPECT_EQ(Cell(held[0], sizes[i], text), expected[i]) << sizes[i];
+    }
+    // Fonts opened, drawn and closed on several threads at once.
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 6; ++round) {
+                const int i = (t + round) % 3;
+                CCoverageFont font;
+                if (!font.Open(gothic, sizes[i]) || Cell(font, sizes[i], text) != expected[i])
+                    ++mismatches[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
 }  // namespace

@@ -5,12 +5,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include <fontconfig/fontconfig.h>
 #include <iconv.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 
 #include "platform/text/sjis.h"
 
@@ -55,6 +58,62 @@ const FaceFiles& Files() {
     static const FaceFiles files;
     return files;
 }
+
+// The files to try for a face, in order.
+std::array<std::string, 3> Candidates(bool mincho) {
+    return {mincho ? Files().mincho : Files().gothic, std::string(mincho ? kMinchoFile : kGothicFile),
+            std::string(kGothicFile)};
+}
+
+// A face opened from a file, with a FreeType library of its own.
+struct OpenedFace {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+};
+
+// Faces whose fonts have closed, kept for the next font of the same file:
+// opening a face reads and checks the file's tables, about a millisecond for
+// these large faces, while a size of its own on a kept face costs next to
+// nothing. A face serves one font at a time, so fonts on different threads
+// never share FreeType state. The pool lives as long as the process (a font
+// may close during static destruction).
+class CIdleFaces {
+public:
+    static CIdleFaces& Shared() {
+        static CIdleFaces* const pool = new CIdleFaces;
+        return *pool;
+    }
+    // A face of `file`, kept or newly opened; false when the file loads no face.
+    bool Take(const std::string& file, OpenedFace& taken) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
+                if (it->first == file) {
+                    taken = it->second;
+                    m_idle.erase(it);
+                    return true;
+                }
+            }
+        }
+        OpenedFace opened;
+        if (FT_Init_FreeType(&opened.library) != 0)
+            return false;
+        if (FT_New_Face(opened.library, file.c_str(), 0, &opened.face) != 0) {
+            FT_Done_FreeType(opened.library);
+            return false;
+        }
+        taken = opened;
+        return true;
+    }
+    void Give(std::string file, OpenedFace face) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_idle.emplace_back(std::move(file), face);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<std::string, OpenedFace>> m_idle;
+};
 
 std::uint32_t NextCodePoint(const std::string& s, std::size_t& at) {
     const unsigned char c = static_cast<unsigned char>(s[at]);
@@ -153,12 +212,16 @@ void CCoverageFont::Decode(std::string_view sjis) {
 }
 
 void CCoverageFont::Close() {
-    if (m_face)
-        FT_Done_Face(static_cast<FT_Face>(m_face));
-    if (m_library)
-        FT_Done_FreeType(static_cast<FT_Library>(m_library));
+    if (m_face) {
+        // The face goes back with only the sizes it came with.
+        if (m_size)
+            FT_Done_Size(static_cast<FT_Size>(m_size));
+        CIdleFaces::Shared().Give(std::move(m_file),
+                                  {static_cast<FT_Library>(m_library), static_cast<FT_Face>(m_face)});
+    }
     m_face = nullptr;
     m_library = nullptr;
+    m_size = nullptr;
     m_file.clear();
 }
 
@@ -169,36 +232,44 @@ bool CCoverageFont::IsMinchoFace(std::string_view sjisFace) {
 }
 
 void PrepareCoverageFonts() {
-    Files();
+    // The gothic face, which most text asks for, is opened here too.
+    for (const std::string& file : Candidates(false)) {
+        OpenedFace opened;
+        if (!file.empty() && CIdleFaces::Shared().Take(file, opened)) {
+            CIdleFaces::Shared().Give(file, opened);
+            break;
+        }
+    }
 }
 
 bool CCoverageFont::Open(std::string_view sjisFace, int pixelHeight) {
     Close();
     if (pixelHeight < 1 || pixelHeight > 4096)
         return false;
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0)
-        return false;
-    m_library = library;
-    const bool mincho = IsMinchoFace(sjisFace);
-    FT_Face face = nullptr;
-    for (const std::string& file :
-         {mincho ? Files().mincho : Files().gothic, std::string(mincho ? kMinchoFile : kGothicFile),
-          std::string(kGothicFile)}) {
-        if (!file.empty() && FT_New_Face(library, file.c_str(), 0, &face) == 0) {
+    OpenedFace opened;
+    for (const std::string& file : Candidates(IsMinchoFace(sjisFace))) {
+        if (!file.empty() && CIdleFaces::Shared().Take(file, opened)) {
             m_file = file;
             break;
         }
-        face = nullptr;
     }
-    if (!face || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) != 0) {
-        if (face)
-            FT_Done_Face(face);
+    if (!opened.face)
+        return false;
+    m_library = opened.library;
+    m_face = opened.face;
+    // A size of this font's own, set up as a newly opened face's would be.
+    FT_Size size = nullptr;
+    if (FT_New_Size(opened.face, &size) != 0) {
         Close();
         return false;
     }
-    m_face = face;
-    m_ascender = static_cast<int>(face->size->metrics.ascender >> 6);
+    m_size = size;
+    if (FT_Activate_Size(size) != 0 ||
+        FT_Set_Pixel_Sizes(opened.face, 0, static_cast<FT_UInt>(pixelHeight)) != 0) {
+        Close();
+        return false;
+    }
+    m_ascender = static_cast<int>(opened.face->size->metrics.ascender >> 6);
     return true;
 }
 

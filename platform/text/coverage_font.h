@@ -11,8 +11,9 @@
 // an explicit mapping: a mincho name to IPAMincho, anything else to IPAGothic.
 namespace platform::text {
 
-// Finds the faces' files, which the first Open would otherwise do; the
-// program calls it on a thread of its own at start-up. Any thread, any time.
+// Finds the faces' files and opens the gothic face, which the first Open
+// would otherwise do; the program calls it on a thread of its own at
+// start-up. Any thread, any time.
 void PrepareCoverageFonts();
 
 class CCoverageFont {
@@ -50,7 +51,8 @@ private:
     void Decode(std::string_view sjis);
 
     void* m_library = nullptr;  // FT_Library
-    void* m_face = nullptr;     // FT_Face
+    void* m_face = nullptr;     // FT_Face, this font's alone until it closes
+    void* m_size = nullptr;     // FT_Size, the face's active size while open
     std::string m_file;
     int m_ascender = 0;
     void* m_decoder = nullptr;  // iconv_t, opened on first use: opening costs more than a small glyph
