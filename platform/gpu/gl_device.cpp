@@ -1504,8 +1504,9 @@ COpenGLDevice::Program* COpenGLDevice::CurrentProgram(bool pretransformed) {
         m_fixedPixelDirty = false;
     }
     // Draws with the alpha test off use a pixel stage without it. The
-    // fixed-function stage leaves its last clamp to a target of bytes (a
-    // pass over every pixel's four channels fewer), and keeps it for floats.
+    // fixed-function stage leaves its last clamp to a render target of bytes
+    // (a pass over every pixel's four channels fewer); it keeps it for float
+    // targets and for the window, whose format the display chooses.
     const bool alphaTest = m_renderStates[static_cast<int>(RenderState::kAlphaTestEnable)] != 0;
     const bool clampLast = m_renderTarget == nullptr || m_renderTarget->m_floatColour;
     const auto key = std::make_tuple(
