@@ -2,6 +2,8 @@
 // drawn is read back and compared pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -119,6 +121,48 @@ TEST_F(DeviceGlTest, ClearPresentAndReadBackGiveTheColourInEveryPixel) {
             ASSERT_EQ(PixelAt(window, kWidth, x, y), 0xFF336699u) << x << "," << y;
         }
     EXPECT_EQ(m_context.m_swapCount, 1);
+}
+
+// The window draws its menu bar while swapping, into the framebuffer bound
+// then: a Present after a render into a texture binds the window's first.
+class CSwapWatchingContext final : public platform::window::IGLContext {
+public:
+    CSwapWatchingContext(int width, int height) : m_inner(width, height) {}
+    bool MakeCurrent() override { return m_inner.MakeCurrent(); }
+    void SwapBuffers() override {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m_drawnAtSwap);
+        m_inner.SwapBuffers();
+    }
+    void GetDrawableSize(int& width, int& height) override { m_inner.GetDrawableSize(width, height); }
+    int MenuBarHeight() override { return 0; }
+    bool SetSwapInterval(int interval) override { return m_inner.SetSwapInterval(interval); }
+    bool IsMinimised() override { return false; }
+
+    testsupport::CEglTestContext m_inner;
+    GLint m_drawnAtSwap = -1;
+};
+
+TEST(DeviceGlSwapTest, PresentAfterARenderIntoATextureSwapsWithTheWindowsFramebufferBound) {
+    CSwapWatchingContext context(64, 32);
+    if (!context.m_inner.IsValid())
+        GTEST_SKIP() << "no EGL context on this machine";
+    RegisterWindowContext(graphtest::kTestWindow, &context);
+    CTestDXOption option;
+    EnginePtr engine(new graphengine::CGraphEngine(0, graphtest::kTestWindow, &option, 64, 32));
+    ASSERT_TRUE(engine->CreateDevice());
+    IGpuDevice* device = engine->GetDevice();
+    std::unique_ptr<IGpuTexture> texture =
+        device->CreateTexture(16, 16, 1, TextureFormat::kA8R8G8B8, true, false);
+    ASSERT_NE(texture, nullptr);
+    IGpuSurface* backBuffer = device->GetRenderTarget();
+    ASSERT_TRUE(device->SetRenderTarget(texture->GetSurfaceLevel0()));
+    ASSERT_TRUE(device->Clear(1, 0xFF00FF00u, 1.0f));
+    ASSERT_TRUE(device->SetRenderTarget(backBuffer));
+    ASSERT_TRUE(device->Present());
+    EXPECT_EQ(context.m_drawnAtSwap, 0);
+    texture.reset();
+    engine.reset();
+    UnregisterWindowContext(graphtest::kTestWindow);
 }
 
 // The back buffer keeps the alpha the window's framebuffer has (the test

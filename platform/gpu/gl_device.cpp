@@ -685,26 +685,48 @@ void COpenGLDevice::ApplyFrontFace() {
     glFrontFace(GL_CCW);
 }
 
-bool COpenGLDevice::AttachTargets() {
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+COpenGLDevice::Attached COpenGLDevice::AttachedOf(const CGlSurface* surface) {
+    if (surface == nullptr || surface->m_kind == CGlSurface::Kind::kWindow)
+        return Attached{};
+    return surface->m_kind == CGlSurface::Kind::kTextureLevel ? Attached{surface->m_texture, true}
+                                                              : Attached{surface->m_renderbuffer, false};
+}
+
+void COpenGLDevice::TargetsChanged() {
     ApplyFrontFace();
-    if (OnWindow()) {
-        // The window has no depth buffer; ours waits off to the side until a
-        // draw tests depth (which moves the back buffer off the window). Our
-        // framebuffer lets go of what it held.
-        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        return glGetError() == GL_NO_ERROR;
+    m_targetsChanged = true;
+}
+
+void COpenGLDevice::BindDrawTargets() {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
+    // The window has no depth buffer; ours waits off to the side until a
+    // draw tests depth (which moves the back buffer off the window). Our
+    // framebuffer keeps what it holds for the next render into a target.
+    if (OnWindow() || !m_targetsChanged)
+        return;
+    m_targetsChanged = false;
+    const Attached colour = AttachedOf(m_renderTarget), depth = AttachedOf(m_depthSurface);
+    if (colour != m_attachedColour) {
+        if (m_renderTarget != nullptr)
+            m_renderTarget->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+        else
+            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+        m_attachedColour = colour;
     }
-    if (m_renderTarget != nullptr)
-        m_renderTarget->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    else
-        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-    if (m_depthSurface != nullptr)
-        m_depthSurface->Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT);
-    else
-        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    if (depth != m_attachedDepth) {
+        if (m_depthSurface != nullptr)
+            m_depthSurface->Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT);
+        else
+            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        m_attachedDepth = depth;
+    }
+}
+
+bool COpenGLDevice::AttachTargets() {
+    TargetsChanged();
+    BindDrawTargets();
+    if (OnWindow())
+        return glGetError() == GL_NO_ERROR;
     return glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
@@ -744,7 +766,7 @@ bool COpenGLDevice::SetRenderTarget(IGpuSurface* surface) {
     if (target == nullptr || target->m_kind == CGlSurface::Kind::kDepthBuffer)
         return false;
     m_renderTarget = target;
-    AttachTargets();
+    TargetsChanged();
     m_viewport = Viewport{
         0,    0,   static_cast<std::uint32_t>(target->m_width), static_cast<std::uint32_t>(target->m_height),
         0.0f, 1.0f};
@@ -757,7 +779,7 @@ bool COpenGLDevice::SetDepthStencilSurface(IGpuSurface* surface) {
     if (depth != nullptr && depth->m_kind != CGlSurface::Kind::kDepthBuffer)
         return false;
     m_depthSurface = depth;
-    AttachTargets();
+    TargetsChanged();
     return true;
 }
 
@@ -893,7 +915,7 @@ bool COpenGLDevice::StretchRect(IGpuSurface* source, IGpuSurface* destination) {
     const GLint dstBottom = toWindow ? dst->m_height : 0, dstTop = toWindow ? 0 : dst->m_height;
     glBlitFramebuffer(0, srcBottom, src->m_width, srcTop, 0, dstBottom, dst->m_width, dstTop,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
+    BindDrawTargets();
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -940,7 +962,7 @@ bool COpenGLDevice::ReadSurface(IGpuSurface* surface, std::vector<std::uint8_t>&
 bool COpenGLDevice::Clear(int flags, std::uint32_t colour, float depth) {
     if (!Usable())
         return false;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
+    BindDrawTargets();
     const GLint x = static_cast<GLint>(m_viewport.x), y = static_cast<GLint>(m_viewport.y);
     const GLsizei width = static_cast<GLsizei>(m_viewport.width),
                   height = static_cast<GLsizei>(m_viewport.height);
@@ -1025,7 +1047,7 @@ void COpenGLDevice::FlushDepthClear() {
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     ApplyDepth();
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
+    BindDrawTargets();
 }
 
 bool COpenGLDevice::BeginScene() {
@@ -1045,7 +1067,10 @@ bool COpenGLDevice::Present() {
     if (m_context->IsMinimised())
         return true;
     if (m_backBuffer->m_kind == CGlSurface::Kind::kWindow) {
-        // The window draws its menu bar with OpenGL's own clip origin.
+        // The window draws its menu bar with OpenGL's own clip origin, into
+        // the bound framebuffer: the render target's, bound here (targets set
+        // since the last draw are attached only when bound).
+        BindDrawTargets();
         glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
         m_context->SwapBuffers();
         // The window may draw its menu bar while swapping: take our state back.
@@ -1078,7 +1103,8 @@ bool COpenGLDevice::Present() {
 
 void COpenGLDevice::RestoreGlState() {
     glBindVertexArray(m_vao);
-    glBindFramebuffer(GL_FRAMEBUFFER, DrawFramebuffer());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, DrawFramebuffer());
+    BindDrawTargets();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     ApplyFrontFace();
@@ -1602,7 +1628,7 @@ bool COpenGLDevice::PrepareDraw(int baseVertex) {
             FlushDepthClear();
     }
     glUseProgram(p->program);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
+    BindDrawTargets();
 
     if (p->constantsVersion != m_constantsVersion) {
         // A program keeps what it was sent: the one that took the last upload
@@ -1718,15 +1744,31 @@ bool COpenGLDevice::DrawIndexedPrimitive(Primitive type, int baseVertex, std::ui
 // ---- objects going away ---------------------------------------------------
 
 void COpenGLDevice::Forget(CGlSurface* surface) {
+    // Our framebuffer lets go of the surface's object now: it is deleted
+    // next, and would stay attached there (a new object may take its name).
+    const Attached gone = AttachedOf(surface);
+    if (gone.name != 0 && (gone == m_attachedColour || gone == m_attachedDepth)) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+        if (gone == m_attachedColour) {
+            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+            m_attachedColour = Attached{};
+        }
+        if (gone == m_attachedDepth) {
+            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+            m_attachedDepth = Attached{};
+        }
+        m_targetsChanged = true;
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
+    }
     if (m_renderTarget == surface) {
         m_renderTarget = surface == m_backBuffer.get() ? nullptr : m_backBuffer.get();
-        AttachTargets();
+        TargetsChanged();
     }
     if (m_pendingDepthClear.surface == surface)
         m_pendingDepthClear = PendingDepthClear{};
     if (m_depthSurface == surface) {
         m_depthSurface = nullptr;
-        AttachTargets();
+        TargetsChanged();
     }
 }
 

@@ -131,6 +131,14 @@ private:
     // pixels with it. False when the texture cannot be made.
     bool MoveBackBufferOffWindow();
     void ApplyFrontFace();
+    // The render target or depth surface changed: the drawing framebuffer
+    // takes them when it is next bound for a draw, a clear or a Present.
+    void TargetsChanged();
+    // Binds the drawing framebuffer: the window's, or ours, given the render
+    // target and depth surface where they are not the ones it holds already
+    // (a target set and set back before anything draws costs nothing).
+    void BindDrawTargets();
+    // Attaches the targets now; false when the framebuffer is not complete.
     bool AttachTargets();
     // A single-sample colour buffer with the window's byte order (the back
     // buffer Present copies).
@@ -166,6 +174,16 @@ private:
     GLuint m_drawFbo = 0;
     GLuint m_readFbo = 0;
     GLuint m_resolveFbo = 0;
+    // What m_drawFbo holds: the object names of its colour and depth
+    // attachments (0: none), and whether the targets changed since.
+    struct Attached {
+        GLuint name = 0;
+        bool texture = false;
+        bool operator==(const Attached&) const = default;
+    };
+    static Attached AttachedOf(const CGlSurface* surface);
+    Attached m_attachedColour, m_attachedDepth;
+    bool m_targetsChanged = true;
     std::array<GLuint, 8> m_samplers{};
     std::unique_ptr<CGlSurface> m_backBuffer;
     std::unique_ptr<CGlSurface> m_backDepth;
