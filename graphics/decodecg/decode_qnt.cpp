@@ -2,7 +2,6 @@
 
 #include <libdeflate.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -12,14 +11,12 @@ namespace decodecg {
 namespace {
 
 // Inflates one whole zlib stream of at most `total` bytes into `buffer` (room
-// for `total`), then hands the bytes produced to `take(bytes, count)`. The
-// buffer holds one stream and is reused for the next. A stream that ends early
-// hands over less (the rest of the surface stays as it is); one that is cut
-// off, damaged or longer than `total` fails. Bytes after the stream's end,
-// inside its declared size, are ignored.
-template <class Take>
+// for `total`); the bytes it does not produce are zero. A stream that ends
+// early thus gives zero for the rest, as the surface's untouched pixels would
+// be; one that is cut off, damaged or longer than `total` fails. Bytes after
+// the stream's end, inside its declared size, are ignored.
 bool InflateInto(libdeflate_decompressor* decompressor, const std::uint8_t* data, std::int64_t size,
-                 std::int64_t total, std::uint8_t* buffer, Take&& take) {
+                 std::int64_t total, std::uint8_t* buffer) {
     // `total` fits: the caller's buffer holds it.
     if (static_cast<std::uint64_t>(size) > SIZE_MAX)
         return false;
@@ -29,7 +26,7 @@ bool InflateInto(libdeflate_decompressor* decompressor, const std::uint8_t* data
     if (libdeflate_zlib_decompress(decompressor, data, static_cast<std::size_t>(size), buffer,
                                    static_cast<std::size_t>(total), &produced) != LIBDEFLATE_SUCCESS)
         return false;
-    take(buffer, produced);
+    std::memset(buffer + produced, 0, static_cast<std::size_t>(total) - produced);
     return true;
 }
 
@@ -53,111 +50,43 @@ inline void Store(std::uint8_t* p, std::uint32_t v) {
     std::memcpy(p, &v, 4);
 }
 
-// The surface being decoded. Its pixels first receive the stored bytes of
-// the streams (blue, green, red, alpha; absent ones zero), which Unpredict
-// then turns into values in place.
+// The surface being decoded and the inflated streams it is decoded from.
+// The colour stream is three planes (blue, green, red) of W2 × H2 bytes, each
+// walking the 2 × 2 blocks row pair by row pair, a block's bytes top-left,
+// bottom-left, top-right, bottom-right; the alpha stream is W2 × H2 bytes row
+// by row. A missing stream's bytes are zero (null here). Bytes of an odd
+// size's padding column and row have no pixel and are never read.
 struct Picture {
     std::uint8_t* base;
     std::int64_t pitch;
     int width;
     int height;
     std::uint32_t fixedAlpha;  // 0xFF000000 for colour without an alpha stream
+    const std::uint8_t* colour;
+    const std::uint8_t* alpha;
+    std::int64_t paddedWidth;  // W2
+    std::int64_t plane;        // W2 × H2
 };
 
-// Places the colour stream's bytes: three planes (blue, green, red) of
-// W2 × H2 bytes, each walking the 2 × 2 blocks row pair by row pair, a block's
-// bytes top-left, bottom-left, top-right, bottom-right. Bytes of an odd
-// size's padding column and row have no pixel and are dropped.
-class ColourScatter {
-public:
-    ColourScatter(const Picture& picture, std::int64_t paddedWidth)
-        : m_p(picture),
-          m_blocksPerRow(paddedWidth / 2),
-          m_blockRows((std::int64_t{picture.height} + 1) / 2) {}
-
-    void operator()(const std::uint8_t* bytes, std::size_t count) {
-        std::size_t i = 0;
-        while (i < count && m_channel < 3) {
-            const int x = static_cast<int>(m_blockX * 2);
-            const int y = static_cast<int>(m_blockRow * 2);
-            std::uint8_t* d = m_p.base + y * m_p.pitch + std::int64_t{x} * 4 + m_channel;
-            if (m_corner == 0 && count - i >= 4 && x + 1 < m_p.width && y + 1 < m_p.height) {
-                d[0] = bytes[i];
-                d[m_p.pitch] = bytes[i + 1];
-                d[4] = bytes[i + 2];
-                d[m_p.pitch + 4] = bytes[i + 3];
-                i += 4;
-                NextBlock();
-                continue;
-            }
-            const int cx = x + (m_corner >> 1), cy = y + (m_corner & 1);
-            if (cx < m_p.width && cy < m_p.height)
-                d[(m_corner & 1) * m_p.pitch + (m_corner >> 1) * 4] = bytes[i];
-            ++i;
-            if (++m_corner == 4) {
-                m_corner = 0;
-                NextBlock();
-            }
-        }
+// The stored bytes of pixel (x, y) as one pixel (blue, green, red, alpha).
+inline std::uint32_t StoredPixel(const Picture& p, int x, int y) {
+    std::uint32_t stored = 0;
+    if (p.colour) {
+        const std::int64_t at = ((y >> 1) * (p.paddedWidth >> 1) + (x >> 1)) * 4 + (x & 1) * 2 + (y & 1);
+        stored = std::uint32_t{p.colour[at]} | std::uint32_t{p.colour[p.plane + at]} << 8 |
+                 std::uint32_t{p.colour[2 * p.plane + at]} << 16;
     }
-
-private:
-    void NextBlock() {
-        if (++m_blockX < m_blocksPerRow)
-            return;
-        m_blockX = 0;
-        if (++m_blockRow < m_blockRows)
-            return;
-        m_blockRow = 0;
-        ++m_channel;
-    }
-
-    Picture m_p;
-    std::int64_t m_blocksPerRow;
-    std::int64_t m_blockRows;
-    std::int64_t m_blockX = 0;
-    std::int64_t m_blockRow = 0;
-    int m_corner = 0;
-    int m_channel = 0;
-};
-
-// Places the alpha stream's bytes: W2 × H2 bytes row by row, into byte 3.
-class AlphaScatter {
-public:
-    AlphaScatter(const Picture& picture, std::int64_t paddedWidth)
-        : m_p(picture), m_paddedWidth(paddedWidth) {}
-
-    void operator()(const std::uint8_t* bytes, std::size_t count) {
-        for (std::size_t i = 0; i < count;) {
-            const std::int64_t run = std::min<std::int64_t>(m_paddedWidth - m_x, count - i);
-            if (m_y < m_p.height) {
-                std::uint8_t* d = m_p.base + m_y * m_p.pitch + 3;
-                const std::int64_t end = std::min<std::int64_t>(m_x + run, m_p.width);
-                for (std::int64_t x = m_x; x < end; ++x)
-                    d[x * 4] = bytes[i + (x - m_x)];
-            }
-            i += static_cast<std::size_t>(run);
-            m_x += run;
-            if (m_x == m_paddedWidth) {
-                m_x = 0;
-                ++m_y;
-            }
-        }
-    }
-
-private:
-    Picture m_p;
-    std::int64_t m_paddedWidth;
-    std::int64_t m_x = 0;
-    std::int64_t m_y = 0;
-};
+    if (p.alpha)
+        stored |= std::uint32_t{p.alpha[y * p.paddedWidth + x]} << 24;
+    return stored;
+}
 
 // Pixel (x, y) from its stored bytes: stored = predictor − value, the
 // predictor being nothing at (0, 0), the left value on the top row, the upper
 // value in the left column and the halved sum of both elsewhere.
 inline void EdgePixel(const Picture& p, int x, int y) {
     std::uint8_t* d = p.base + y * p.pitch + std::int64_t{x} * 4;
-    const std::uint32_t stored = Load(d);
+    const std::uint32_t stored = StoredPixel(p, x, y);
     std::uint32_t v;
     if (y == 0)
         v = x == 0 ? stored : Subtract(Load(d - 4), stored);
@@ -169,11 +98,15 @@ inline void EdgePixel(const Picture& p, int x, int y) {
 }
 
 // Every pixel, walking the 2 × 2 blocks in stream order so that each
-// predictor is already a value: one pass, each pixel read and written once.
+// predictor is already a value: one pass, each pixel written once, its
+// stored bytes read straight from the streams.
 void Unpredict(const Picture& p) {
+    const std::int64_t blocksPerRow = p.paddedWidth >> 1;
     for (int y = 0; y < p.height; y += 2) {
         const bool inner = y > 0 && y + 1 < p.height;
         std::uint8_t* top = p.base + y * p.pitch;
+        const std::uint8_t* blue = p.colour ? p.colour + (y >> 1) * blocksPerRow * 4 : nullptr;
+        const std::uint8_t* alphaTop = p.alpha ? p.alpha + y * p.paddedWidth : nullptr;
         for (int x = 0; x < p.width; x += 2) {
             if (!inner || x == 0 || x + 1 >= p.width) {
                 EdgePixel(p, x, y);
@@ -186,9 +119,25 @@ void Unpredict(const Picture& p) {
                 }
                 continue;
             }
+            // The block's four stored pixels: each plane's four bytes are
+            // top-left, bottom-left, top-right, bottom-right.
+            std::uint32_t tl = 0, bl = 0, tr = 0, br = 0;
+            if (blue) {
+                const std::uint8_t* b = blue + std::int64_t{x} * 2;
+                const std::uint32_t b4 = Load(b), g4 = Load(b + p.plane), r4 = Load(b + 2 * p.plane);
+                tl = (b4 & 0xFFu) | (g4 & 0xFFu) << 8 | (r4 & 0xFFu) << 16;
+                bl = (b4 >> 8 & 0xFFu) | (g4 & 0xFF00u) | (r4 & 0xFF00u) << 8;
+                tr = (b4 >> 16 & 0xFFu) | (g4 >> 8 & 0xFF00u) | (r4 & 0xFF0000u);
+                br = (b4 >> 24) | (g4 >> 16 & 0xFF00u) | (r4 >> 8 & 0xFF0000u);
+            }
+            if (alphaTop) {
+                const std::uint8_t* a = alphaTop + x;
+                tl |= std::uint32_t{a[0]} << 24;
+                tr |= std::uint32_t{a[1]} << 24;
+                bl |= std::uint32_t{a[p.paddedWidth]} << 24;
+                br |= std::uint32_t{a[p.paddedWidth + 1]} << 24;
+            }
             std::uint8_t* d = top + std::int64_t{x} * 4;
-            const std::uint32_t tl = Load(d), tr = Load(d + 4);
-            const std::uint32_t bl = Load(d + p.pitch), br = Load(d + p.pitch + 4);
             const std::uint32_t vtl = Subtract(Average(Load(d - 4), Load(d - p.pitch)), tl) | p.fixedAlpha;
             const std::uint32_t vtr = Subtract(Average(vtl, Load(d + 4 - p.pitch)), tr) | p.fixedAlpha;
             const std::uint32_t vbl = Subtract(Average(Load(d + p.pitch - 4), vtl), bl) | p.fixedAlpha;
@@ -254,29 +203,36 @@ bool CDecodeQNT::Decode(const InputBytes& input, CCGSurface* image) {
         return false;
     image->SetSurface(surface);
 
-    // Both planes are W2 × H2: each stream is inflated whole, its bytes placed
-    // into the surface's pixels (which start zero) and turned into values there.
+    // Both planes are W2 × H2: each stream is inflated whole, and every pixel
+    // is then made from its stored bytes in one pass over the surface.
     const std::int64_t paddedWidth = std::int64_t{m_width} + (m_width & 1);
     const std::int64_t area = paddedWidth * (std::int64_t{m_height} + (m_height & 1));
-    const Picture picture{surface->GetPixelAddress(0, 0), surface->GetPitch(), m_width, m_height,
-                          hasPixels && !hasAlpha ? 0xFF000000u : 0u};
     if (hasPixels || hasAlpha) {
         const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
             libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
         if (!decompressor)
             return false;
-        // One stream at a time, so room for the larger one; left unfilled,
-        // as only what a stream produces is read back.
-        const std::int64_t room = hasPixels ? area * 3 : area;
+        // Room for both streams at once, the colour planes first.
+        const std::int64_t colourBytes = hasPixels ? area * 3 : 0;
+        const std::int64_t room = colourBytes + (hasAlpha ? area : 0);
         if (static_cast<std::uint64_t>(room) > SIZE_MAX)
             return false;
         const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(room));
         if (hasPixels && !InflateInto(decompressor.get(), input.data + pixelStart, m_pixelSize, area * 3,
-                                      buffer.get(), ColourScatter(picture, paddedWidth)))
+                                      buffer.get()))
             return false;
         if (hasAlpha && !InflateInto(decompressor.get(), input.data + alphaStart, m_alphaSize, area,
-                                     buffer.get(), AlphaScatter(picture, paddedWidth)))
+                                     buffer.get() + colourBytes))
             return false;
+        const Picture picture{surface->GetPixelAddress(0, 0),
+                              surface->GetPitch(),
+                              m_width,
+                              m_height,
+                              hasPixels && !hasAlpha ? 0xFF000000u : 0u,
+                              hasPixels ? buffer.get() : nullptr,
+                              hasAlpha ? buffer.get() + colourBytes : nullptr,
+                              paddedWidth,
+                              area};
         Unpredict(picture);
     }
     image->SetOrigin(m_originX, m_originY);
