@@ -705,21 +705,19 @@ void COpenGLDevice::BindDrawTargets() {
     if (OnWindow() || !m_targetsChanged)
         return;
     m_targetsChanged = false;
-    const Attached colour = AttachedOf(m_renderTarget), depth = AttachedOf(m_depthSurface);
-    if (colour != m_attachedColour) {
-        if (m_renderTarget != nullptr)
-            m_renderTarget->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    // Each attachment point takes its surface (or lets go) where it holds another.
+    const auto attach = [](CGlSurface* surface, GLenum point, Attached& held) {
+        const Attached wanted = AttachedOf(surface);
+        if (wanted == held)
+            return;
+        if (surface != nullptr)
+            surface->Attach(GL_DRAW_FRAMEBUFFER, point);
         else
-            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-        m_attachedColour = colour;
-    }
-    if (depth != m_attachedDepth) {
-        if (m_depthSurface != nullptr)
-            m_depthSurface->Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT);
-        else
-            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-        m_attachedDepth = depth;
-    }
+            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, point, GL_RENDERBUFFER, 0);
+        held = wanted;
+    };
+    attach(m_renderTarget, GL_COLOR_ATTACHMENT0, m_attachedColour);
+    attach(m_depthSurface, GL_DEPTH_ATTACHMENT, m_attachedDepth);
 }
 
 bool COpenGLDevice::AttachTargets() {
