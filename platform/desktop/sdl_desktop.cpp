@@ -134,8 +134,12 @@ bool CSdlDesktop::ShowMessageBox(std::uint32_t owner, const std::string& caption
 
 std::unique_ptr<dialog::IDialogView> CSdlDesktop::OpenDialog(dialog::IRunningDialog& dialog) {
     auto view = std::make_unique<dialog::CDialogView>(dialog);
-    if (!view->Open())
+    if (!view->Open()) {
+        // The caller then prints the dialog and takes its default answer, as
+        // for the message box: say why a person at this desktop saw none.
+        std::fprintf(stderr, "[debug] the dialog could not be shown (%s)\n", SDL_GetError());
         return nullptr;
+    }
     return view;
 }
 

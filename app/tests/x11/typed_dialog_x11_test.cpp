@@ -83,10 +83,12 @@ TEST(TypedDialogX11, TypingReplacesTheEditAndFillsTheComboBox) {
     t.controls = {edit, combo, ok};
 
     std::atomic<bool> returned{false};
+    std::atomic<bool> shown{false};
     std::thread person([&] {
         const std::string window = x11test::WaitForWindow(DialogWindow, returned);
         if (window.empty())
             return;
+        shown = true;
         // The edit takes the keyboard when the dialog starts; typing waits
         // until the dialog has drawn itself, however slow the machine.
         x11test::WaitUntil([&] { return returned || Drawn(window); }, 30s, 200ms);
@@ -103,6 +105,7 @@ TEST(TypedDialogX11, TypingReplacesTheEditAndFillsTheComboBox) {
     const std::intptr_t result = pd::RunModal(t, platform::kNoWindow, &Procedure, 0);
     returned = true;
     person.join();
+    ASSERT_TRUE(shown) << "the dialog showed no window (its reason, if any, is on stderr above)";
     EXPECT_EQ(result, pd::kCommandOk);
     EXPECT_EQ(g_edit, "42");
     EXPECT_EQ(g_combo, "gamma");
