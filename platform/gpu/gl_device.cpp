@@ -705,19 +705,19 @@ void COpenGLDevice::BindDrawTargets() {
     if (OnWindow() || !m_targetsChanged)
         return;
     m_targetsChanged = false;
-    // Each attachment point takes its surface (or lets go) where it holds another.
-    const auto attach = [](CGlSurface* surface, GLenum point, Attached& held) {
-        const Attached wanted = AttachedOf(surface);
-        if (wanted == held)
-            return;
-        if (surface != nullptr)
-            surface->Attach(GL_DRAW_FRAMEBUFFER, point);
-        else
-            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, point, GL_RENDERBUFFER, 0);
-        held = wanted;
-    };
-    attach(m_renderTarget, GL_COLOR_ATTACHMENT0, m_attachedColour);
-    attach(m_depthSurface, GL_DEPTH_ATTACHMENT, m_attachedDepth);
+    AttachAt(m_renderTarget, GL_COLOR_ATTACHMENT0, m_attachedColour);
+    AttachAt(m_depthSurface, GL_DEPTH_ATTACHMENT, m_attachedDepth);
+}
+
+void COpenGLDevice::AttachAt(CGlSurface* surface, GLenum point, Attached& held) {
+    const Attached wanted = AttachedOf(surface);
+    if (wanted == held)
+        return;
+    if (surface != nullptr)
+        surface->Attach(GL_DRAW_FRAMEBUFFER, point);
+    else
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, point, GL_RENDERBUFFER, 0);
+    held = wanted;
 }
 
 bool COpenGLDevice::AttachTargets() {
@@ -1747,14 +1747,10 @@ void COpenGLDevice::Forget(CGlSurface* surface) {
     const Attached gone = AttachedOf(surface);
     if (gone.name != 0 && (gone == m_attachedColour || gone == m_attachedDepth)) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
-        if (gone == m_attachedColour) {
-            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-            m_attachedColour = Attached{};
-        }
-        if (gone == m_attachedDepth) {
-            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-            m_attachedDepth = Attached{};
-        }
+        if (gone == m_attachedColour)
+            AttachAt(nullptr, GL_COLOR_ATTACHMENT0, m_attachedColour);
+        if (gone == m_attachedDepth)
+            AttachAt(nullptr, GL_DEPTH_ATTACHMENT, m_attachedDepth);
         m_targetsChanged = true;
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer());
     }

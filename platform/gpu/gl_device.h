@@ -182,6 +182,9 @@ private:
         bool operator==(const Attached&) const = default;
     };
     static Attached AttachedOf(const CGlSurface* surface);
+    // With m_drawFbo bound: the attachment point takes the surface (or lets
+    // go of what it holds, for none) where it holds another.
+    void AttachAt(CGlSurface* surface, GLenum point, Attached& held);
     Attached m_attachedColour, m_attachedDepth;
     bool m_targetsChanged = true;
     std::array<GLuint, 8> m_samplers{};

@@ -61,8 +61,8 @@ void ExpectInAFreshProcess(std::string (*check)()) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const std::string fault = platform::system::PrepareHeapForLargeBlocks() ? check()
-                                                                                    : "the heap was not set up";
+            // The heap was set up above, first thing in this process too.
+            const std::string fault = check();
             if (!fault.empty())
                 std::fprintf(stderr, "%s\n", fault.c_str());
             std::_Exit(fault.empty() ? 0 : 1);
