@@ -94,8 +94,12 @@ bool CSdlDesktop::OpenDisplay() {
         // SDL_QUIT then means only that the program was asked to end (SIGINT,
         // SIGTERM); closing a window already says so for itself.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            // Every box and dialog is then printed and takes its default
+            // answer: say once why none is shown.
+            std::fprintf(stderr, "[debug] no display for boxes and dialogs (%s)\n", SDL_GetError());
             return;
+        }
         m_videoOpen = true;
 #if defined(VELTORUN_KEEP_MODULES_LOADED)
         // SDL unloads the GL driver with the last GL window, and the driver's
