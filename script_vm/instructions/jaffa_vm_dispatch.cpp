@@ -1322,6 +1322,12 @@ const std::uint8_t* CJaffaVM::ReturnFromPlainCall() {
     }
     if constexpr (Profiled)
         ProfileLeave(page->m_owner);
+    // Everything is tested. The changes read what they change afresh, so
+    // that few values stay in registers across them: the run loop around
+    // keeps most registers for itself, and the counts and the return
+    // address held from the tests would be stored on the stack and read
+    // back.
+    __asm__ volatile("" ::: "memory");
     // A function run for its result ends its nested run.
     if (kind == CALL_KIND_FOR_RESULT)
         m_runFlag = false;
@@ -1331,8 +1337,9 @@ const std::uint8_t* CJaffaVM::ReturnFromPlainCall() {
     page->m_refCount = 0;
     ForgetPage(page);
     m_pages.RetireForgotten(number);
+    const std::uint8_t* to = m_codeBase + m_returnStack.TopUnchecked();
     m_returnStack.PopUnchecked();
-    return m_codeBase + address;
+    return to;
 }
 
 void CJaffaVM::ExecuteInstruction() {
