@@ -140,6 +140,9 @@ public:
     }
 
     void RebuildFreeNumbers();
+    // ForgetPreparation on every page, pooled ones included: the functions
+    // they were prepared for are gone once another script is loaded.
+    void ForgetPreparations();
     void Clear();
     std::uint64_t GetMemoryUse() const;
 
