@@ -127,15 +127,17 @@ public:
     // kind, count and serial as they would be made again: a function's page
     // given back by its return and taken by its next call, as a rule (the
     // pool and the free numbers are last in, first out). Only those three
-    // fields, the size and the slots are set then.
-    std::int32_t* RecycleAsPlainLocals(const CFunction& function, std::int32_t serial, std::uint32_t bytes) {
+    // fields, the size and the slots are set then. Slots below given are
+    // left to the caller, who sets them next (the arguments).
+    std::int32_t* RecycleAsPlainLocals(const CFunction& function, std::int32_t serial, std::uint32_t bytes,
+                                       std::int32_t given = 0) {
         auto* slots = reinterpret_cast<std::int32_t*>(m_block.SetSizeWithinCapacity(bytes));
         if (m_preparedFor == &function) {
             m_kind = PAGE_LOCAL;
             m_refCount = 1;
             m_serial = serial;
-            const auto n = static_cast<std::size_t>(function.m_localCount);
-            for (std::size_t i = 0; i < n; ++i) {
+            const std::int32_t n = function.m_localCount;
+            for (std::int32_t i = given; i < n; ++i) {
                 // A few locals as a rule: stores, not a call of memset.
                 __asm__("" : "+r"(i));
                 slots[i] = 0;

@@ -1273,7 +1273,9 @@ CJaffaVM::CallStep CJaffaVM::EnterPlainCall(const std::uint8_t* ip, std::int32_t
     }
     std::int32_t number = -1;
     std::int32_t* slots = nullptr;
-    CPage* page = m_pages.TakePlainLocalPage(*function, number, slots);
+    // The parameters' slots get the arguments below: not set to 0 first
+    // (plain locals have from 0 to their count of parameters).
+    CPage* page = m_pages.TakePlainLocalPage(*function, number, slots, params);
     if (!page)
         return {};
     // The parameters are the first locals, in stack order.

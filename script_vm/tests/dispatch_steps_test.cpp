@@ -412,6 +412,40 @@ again:
     vm->Release();
 }
 
+// A local that is no parameter starts at 0 in every call, also on the page
+// the function's previous call left its value in.
+TEST(PlainCalls, LocalsStartAtZeroOnTheirFunctionsRecycledPage) {
+    const MachineState run = RunScript(R"(
+.function void 0
+    RETURN
+.function int keep
+    .param int a
+    .local int b
+    SH_IF_LOC_NE_IMM lc:b 0 dirty
+    SH_LOCALASSIGN lc:b 99
+    SH_LOCALREF lc:a
+    RETURN
+dirty:
+    SH_LOCALREF 40
+    RETURN
+.function void main
+    .local int i
+again:
+    SH_IF_LOC_GE_IMM lc:i 5 done
+    SH_LOCALREF lc:i
+    CALLFUNC fn:keep
+    POP
+    SH_LOCALINC lc:i
+    JUMP again
+done:
+    RETURN
+.main main
+)",
+                                       false);
+    ASSERT_FALSE(run.boxes.empty());
+    EXPECT_NE(run.boxes.front().find(kEnded), std::string::npos) << run.boxes.front();
+}
+
 INSTANTIATE_TEST_SUITE_P(Joins, Steps, ::testing::ValuesIn(kSteps),
                          [](const auto& info) { return std::string(info.param.name); });
 
