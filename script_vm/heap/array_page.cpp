@@ -50,6 +50,8 @@ bool CPage::MakeElement(std::uint32_t index, bool callConstructors) {
 }
 
 bool CPage::Alloc(std::int32_t rank, const std::int32_t* sizes, bool callConstructors) {
+    // The levels below are new pages; this one may be any page.
+    ForgetPreparation();
     // Sizes the level; false when it cannot be, and `filled` false when the
     // level stays without elements (a size of 0 or less).
     auto sizeLevel = [sizes](CPage& level, std::int32_t levelRank, bool& hasElements) {
@@ -127,6 +129,7 @@ bool CPage::Alloc(std::int32_t rank, const std::int32_t* sizes, bool callConstru
 }
 
 bool CPage::AllocOne() {
+    ForgetPreparation();
     if (m_allocated)
         return false;
     if (!SetSize(4))
@@ -205,6 +208,7 @@ bool CPage::ReleaseElementAt(std::int32_t index) {
 }
 
 bool CPage::Free() {
+    ForgetPreparation();
     if (!m_allocated)
         return true;
     if (m_subDimensions != 0 || m_arrayType == TYPE_ARRAY_STRING || m_arrayType == TYPE_ARRAY_STRUCT) {

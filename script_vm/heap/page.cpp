@@ -79,6 +79,7 @@ bool CPage::PresetSlots(const std::vector<CVariable>& records) {
 }
 
 bool CPage::InitMembers(const std::vector<CVariable>& records, std::int32_t owner, bool callConstructors) {
+    ForgetPreparation();
     m_owner = owner;
     const std::size_t count = records.size();
     if (count > 0x3FFFFFFF)
@@ -115,6 +116,7 @@ bool CPage::InitMembers(const std::vector<CVariable>& records, std::int32_t owne
 }
 
 bool CPage::InitLocals(std::int32_t owner, std::int32_t count, const std::vector<CVariable>& records) {
+    ForgetPreparation();
     m_owner = owner;
     if (count < 0 || count > 0x3FFFFFFF || static_cast<std::size_t>(count) > records.size())
         return false;
@@ -159,6 +161,7 @@ bool CPage::InitLocals(std::int32_t owner, std::int32_t count, const std::vector
 }
 
 void CPage::NoteSlotTypes() {
+    ForgetPreparation();
     m_onlyPlainSlots = true;
     for (const std::int32_t type : m_slotTypes) {
         if (GetSlotClass(type) != SlotClass::Plain)

@@ -55,6 +55,7 @@ public:
     }
     // Every field but the block and the slot types as a new page of the kind has it.
     void ResetHeader(std::int32_t kind, std::int32_t serial) {
+        m_preparedFor = nullptr;
         m_kind = kind;
         m_refCount = 1;
         m_serial = serial;
@@ -113,16 +114,48 @@ public:
     }
     // InitPlainLocals once the block has the size of the locals (the function
     // has plain locals).
-    void FillPlainLocals(const CFunction& function) { FillPlainLocalsAt(function, Slots()); }
+    void FillPlainLocals(const CFunction& function) {
+        ForgetPreparation();
+        FillPlainLocalsAt(function, Slots());
+    }
     // A pooled page as ResetFieldsButTypes, a block of bytes (4 a local, below
     // the capacity: the caller has checked) and FillPlainLocals leave it,
     // without emptying the block first; the slots, for the arguments.
-    std::int32_t* RecycleAsPlainLocals(const CFunction& function, std::int32_t serial, std::uint32_t bytes) {
-        ResetHeader(PAGE_LOCAL, serial);
+    //
+    // A page that this made for the function last, and whose fields nothing
+    // has changed since (see ForgetPreparation), has every field but the
+    // kind, count and serial as they would be made again: a function's page
+    // given back by its return and taken by its next call, as a rule (the
+    // pool and the free numbers are last in, first out). Only those three
+    // fields, the size and the slots are set then. Slots below given are
+    // left to the caller, who sets them next (the arguments).
+    std::int32_t* RecycleAsPlainLocals(const CFunction& function, std::int32_t serial, std::uint32_t bytes,
+                                       std::int32_t given = 0) {
         auto* slots = reinterpret_cast<std::int32_t*>(m_block.SetSizeWithinCapacity(bytes));
+        if (m_preparedFor == &function) {
+            m_kind = PAGE_LOCAL;
+            m_refCount = 1;
+            m_serial = serial;
+            const std::int32_t n = function.m_localCount;
+            for (std::int32_t i = given; i < n; ++i) {
+                // A few locals as a rule: stores, not a call of memset.
+                __asm__("" : "+r"(i));
+                slots[i] = 0;
+            }
+            return slots;
+        }
+        ResetHeader(PAGE_LOCAL, serial);
         FillPlainLocalsAt(function, slots);
+        m_preparedFor = &function;
         return slots;
     }
+    // Drops what RecycleAsPlainLocals remembers of the page. Anything that
+    // changes the owner, the array fields (dimensions, types, rank,
+    // allocated), this page, the destructor state, the slot types or their
+    // only-plain note calls it, unless it goes through ResetHeader (every
+    // page taken from the pool does) or the Init functions and NoteSlotTypes,
+    // which call it.
+    void ForgetPreparation() { m_preparedFor = nullptr; }
     // To be called after m_slotTypes changed outside the Init functions.
     void NoteSlotTypes();
     // Whether every slot is a plain value: no slot names a page to release.
@@ -239,6 +272,9 @@ private:
     }
     // Set by the Init functions and NoteSlotTypes from m_slotTypes.
     bool m_onlyPlainSlots = true;
+    // The function whose plain locals RecycleAsPlainLocals made the page's
+    // fields for last, or null when anything may have changed them since.
+    const CFunction* m_preparedFor = nullptr;
     // Whether count arguments fit the slots and their types.
     bool FitsArguments(std::int32_t count) const;
     // Binds argument slot by slot from the last parameter to the first.

@@ -38,6 +38,7 @@ public:
     // the pool below its capacity.
     void PutOwnedWithRoom(CPage* page) { m_pages[m_count++] = page; }
     std::size_t GetCount() const { return m_count; }
+    CPage* GetPooled(std::size_t index) const { return m_pages[index]; }
     void Clear() {
         while (m_count)
             delete m_pages[--m_count];

@@ -247,6 +247,7 @@ bool CPageManager::RunDestructor(std::int32_t number) {
     if (page->m_destructorState != DestructorState::NotRun)
         return true;
     const std::int32_t destructor = owner->m_struct->m_destructor;
+    page->ForgetPreparation();
     if (destructor == -1) {
         page->m_destructorState = DestructorState::Done;
         return true;
@@ -262,6 +263,7 @@ bool CPageManager::RunDestructor(std::int32_t number) {
     if (!page)
         return false;
     --page->m_refCount;
+    page->ForgetPreparation();
     page->m_destructorState = DestructorState::Done;
     return ran;
 }
@@ -377,6 +379,7 @@ std::int32_t CPageManager::NewArrayPage(std::int32_t arrayType, std::int32_t str
     if (number < 0)
         return -1;
     CPage* page = GetPage(number);
+    page->ForgetPreparation();
     page->m_arrayType = arrayType;
     page->m_structType = structType;
     return number;
@@ -395,7 +398,9 @@ bool CPageManager::NewLocalPage(const CFunction& function, std::int32_t& number)
 bool CPageManager::NewMethodPage(const CFunction& function, std::int32_t thisPage, std::int32_t& number) {
     if (!NewLocalPage(function, number))
         return false;
-    GetPage(number)->m_thisPage = thisPage;
+    CPage* page = GetPage(number);
+    page->ForgetPreparation();
+    page->m_thisPage = thisPage;
     return true;
 }
 
@@ -468,6 +473,7 @@ bool CPageManager::CopyStruct(std::int32_t destination, std::int32_t source) {
             std::vector<std::int32_t> sizes;
             if (!origin->GetDims(sizes) || static_cast<std::size_t>(origin->m_rank) != sizes.size())
                 return false;
+            array->ForgetPreparation();
             array->m_arrayType = member.m_type;
             array->m_structType = member.m_structNumber;
             if (!array->Alloc(origin->m_rank, sizes.data(), false))
@@ -579,6 +585,8 @@ bool CPageManager::SwapPages(std::int32_t a, std::int32_t b) {
         return false;
     CPage* first = GetPage(a);
     CPage* second = GetPage(b);
+    first->ForgetPreparation();
+    second->ForgetPreparation();
     std::swap(first->m_subDimensions, second->m_subDimensions);
     std::swap(first->m_arrayType, second->m_arrayType);
     std::swap(first->m_structType, second->m_structType);
@@ -596,6 +604,7 @@ bool CPageManager::CreateArrayCopy(std::int32_t source, std::int32_t& number) {
         return false;
     origin = GetPage(source);
     CPage* copy = GetPage(number);
+    copy->ForgetPreparation();
     copy->m_subDimensions = origin->m_subDimensions;
     copy->m_rank = origin->m_rank;
     if (!origin->m_allocated)
@@ -697,6 +706,15 @@ void CPageManager::RebuildFreeNumbers() {
         if (!m_pages[i])
             m_freeNumbers.push_back(static_cast<std::int32_t>(i));
     }
+}
+
+void CPageManager::ForgetPreparations() {
+    for (const auto& page : m_pages) {
+        if (page)
+            page->ForgetPreparation();
+    }
+    for (std::size_t i = 0; i < m_cache.GetCount(); ++i)
+        m_cache.GetPooled(i)->ForgetPreparation();
 }
 
 void CPageManager::Clear() {

@@ -86,9 +86,10 @@ public:
         std::int32_t* slots;
         return TakePlainLocalPage(function, number, slots);
     }
-    // The same with the page's slots, for the arguments.
+    // The same with the page's slots, for the arguments; the caller sets
+    // the slots below given.
     [[gnu::always_inline]] CPage* TakePlainLocalPage(const CFunction& function, std::int32_t& number,
-                                                     std::int32_t*& slots) {
+                                                     std::int32_t*& slots, std::int32_t given = 0) {
         if (!function.m_plainLocals || m_freeNumbers.empty())
             return nullptr;
         CPage* page = m_cache.PeekPooled();
@@ -101,7 +102,7 @@ public:
         }
         m_freeNumbers.pop_back();
         m_pages[static_cast<std::size_t>(free)] = m_cache.TakePooled();
-        slots = page->RecycleAsPlainLocals(function, NextSerial(), static_cast<std::uint32_t>(bytes));
+        slots = page->RecycleAsPlainLocals(function, NextSerial(), static_cast<std::uint32_t>(bytes), given);
         number = free;
         return page;
     }
@@ -140,6 +141,9 @@ public:
     }
 
     void RebuildFreeNumbers();
+    // ForgetPreparation on every page, pooled ones included: the functions
+    // they were prepared for are gone once another script is loaded.
+    void ForgetPreparations();
     void Clear();
     std::uint64_t GetMemoryUse() const;
 

@@ -1273,7 +1273,9 @@ CJaffaVM::CallStep CJaffaVM::EnterPlainCall(const std::uint8_t* ip, std::int32_t
     }
     std::int32_t number = -1;
     std::int32_t* slots = nullptr;
-    CPage* page = m_pages.TakePlainLocalPage(*function, number, slots);
+    // The parameters' slots get the arguments below: not set to 0 first
+    // (plain locals have from 0 to their count of parameters).
+    CPage* page = m_pages.TakePlainLocalPage(*function, number, slots, params);
     if (!page)
         return {};
     // The parameters are the first locals, in stack order.
@@ -1322,6 +1324,12 @@ const std::uint8_t* CJaffaVM::ReturnFromPlainCall() {
     }
     if constexpr (Profiled)
         ProfileLeave(page->m_owner);
+    // Everything is tested. The changes read what they change afresh, so
+    // that few values stay in registers across them: the run loop around
+    // keeps most registers for itself, and the counts and the return
+    // address held from the tests would be stored on the stack and read
+    // back.
+    __asm__ volatile("" ::: "memory");
     // A function run for its result ends its nested run.
     if (kind == CALL_KIND_FOR_RESULT)
         m_runFlag = false;
@@ -1331,8 +1339,9 @@ const std::uint8_t* CJaffaVM::ReturnFromPlainCall() {
     page->m_refCount = 0;
     ForgetPage(page);
     m_pages.RetireForgotten(number);
+    const std::uint8_t* to = m_codeBase + m_returnStack.TopUnchecked();
     m_returnStack.PopUnchecked();
-    return m_codeBase + address;
+    return to;
 }
 
 void CJaffaVM::ExecuteInstruction() {

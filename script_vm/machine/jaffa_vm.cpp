@@ -269,6 +269,7 @@ void CJaffaVM::ProfileLeave(std::int32_t function) {
 // ---------------------------------------------------------------- start-up
 
 void CJaffaVM::AttachCode() {
+    m_pages.ForgetPreparations();
     m_codeBase = m_script.GetCode();
     m_codeSize = m_script.GetCodeSize();
     m_steps.reset(static_cast<std::uint8_t*>(std::calloc(m_codeSize + CJabFile::kCodePadding, 1)));

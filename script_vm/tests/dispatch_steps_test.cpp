@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "script_vm/script/script_types.h"
 #include "vm_test_support.h"
 
 namespace {
@@ -341,6 +342,108 @@ TEST(PlainCalls, RecycledPagesTakeTheirFunctionsLocals) {
     // main and the four calls of stop down to the fault.
     EXPECT_EQ(locals, (std::vector<std::string>{"main", "stop", "stop", "stop", "stop"}));
     vm->Release();
+}
+
+// A function's page given back by its return, made a string page and
+// released, then taken by the function's next call from the same place
+// again (the pool and the free numbers are last in, first out; the run loop
+// makes the call itself from the third time on): the page has every field
+// of a page made for the function, not the string page's, at the fault in
+// the fourth call.
+TEST(PlainCalls, PageUsedOtherwiseSinceTheLastCallIsMadeAfresh) {
+    vmtest::TempFolder folder;
+    platform::dialog::CBoxRecorder recorder;
+    testsupport::CTestMainSystem mainSystem;
+    const std::string path = folder.File("code.vxb");
+    ASSERT_TRUE(testsupport::WriteHostFile(path, vmtest::Assemble(R"(
+.function void 0
+    RETURN
+.function int probe
+    .param int a
+    .local float f
+    SH_IF_LOC_GE_IMM lc:a 1 fine
+    SH_LOCALREF 40
+    RETURN
+fine:
+    SH_LOCALREF lc:a
+    RETURN
+.function void main
+    .local int i
+    .local string s
+again:
+    PUSH 3
+    SH_LOCALREF lc:i
+    SUB
+    CALLFUNC fn:probe
+    POP
+    S_PUSH "ab"
+    S_POP
+    SH_LOCALINC lc:i
+    JUMP again
+.main main
+)")));
+    mainSystem.m_codeName = vmtest::SystemPath(path);
+    auto* vm = new kolm3vm::CJaffaVM();
+    mainSystem.m_pump = [vm] { return vm->GetRunState() == kolm3vm::RUN_STATE_RUNNING; };
+    ASSERT_TRUE(vm->Init(&mainSystem, &mainSystem));
+    vm->Run();
+    ASSERT_FALSE(recorder.RecordedTexts().empty());
+    EXPECT_NE(recorder.RecordedTexts().front().find("【 SH_LOCALREF 】命令"), std::string::npos);
+    std::int32_t probe = -1;
+    ASSERT_TRUE(vm->GetScript().FindFunction("probe", probe));
+    // The page held by the call that faulted: the only local page besides main's.
+    const kolm3vm::CPageManager& pages = vm->GetPageManager();
+    const kolm3vm::CPage* page = nullptr;
+    for (std::int32_t number = 0; number < pages.GetTableSize(); ++number) {
+        const kolm3vm::CPage* held = pages.GetPage(number);
+        if (held && held->m_kind == kolm3vm::PAGE_LOCAL && held->m_owner == probe) {
+            ASSERT_EQ(page, nullptr) << "page " << number;
+            page = held;
+        }
+    }
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->m_refCount, 1);
+    EXPECT_EQ(page->m_slotTypes, (std::vector<std::int32_t>{kolm3vm::TYPE_INT, kolm3vm::TYPE_FLOAT}));
+    EXPECT_TRUE(page->HasOnlyPlainSlots());
+    EXPECT_EQ(page->GetSize(), 8u);
+    EXPECT_EQ(page->m_thisPage, -1);
+    EXPECT_EQ(page->m_rank, -1);
+    EXPECT_FALSE(page->m_allocated);
+    vm->Release();
+}
+
+// A local that is no parameter starts at 0 in every call, also on the page
+// the function's previous call left its value in.
+TEST(PlainCalls, LocalsStartAtZeroOnTheirFunctionsRecycledPage) {
+    const MachineState run = RunScript(R"(
+.function void 0
+    RETURN
+.function int keep
+    .param int a
+    .local int b
+    SH_IF_LOC_NE_IMM lc:b 0 dirty
+    SH_LOCALASSIGN lc:b 99
+    SH_LOCALREF lc:a
+    RETURN
+dirty:
+    SH_LOCALREF 40
+    RETURN
+.function void main
+    .local int i
+again:
+    SH_IF_LOC_GE_IMM lc:i 5 done
+    SH_LOCALREF lc:i
+    CALLFUNC fn:keep
+    POP
+    SH_LOCALINC lc:i
+    JUMP again
+done:
+    RETURN
+.main main
+)",
+                                       false);
+    ASSERT_FALSE(run.boxes.empty());
+    EXPECT_NE(run.boxes.front().find(kEnded), std::string::npos) << run.boxes.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Joins, Steps, ::testing::ValuesIn(kSteps),
