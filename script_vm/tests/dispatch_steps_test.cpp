@@ -304,44 +304,56 @@ TEST_P(Steps, EndAsWhenSteppedOneInstructionAtATime) {
     EXPECT_TRUE(run == stepped) << "run:\n" << Describe(run) << "\nstepped:\n" << Describe(stepped);
 }
 
-// Calls on pooled pages left by calls of more locals and other slot types,
-// stopped by a fault at the deepest: every local page still held is typed and
-// sized as its function's records say, whatever the page was before.
-TEST(PlainCalls, RecycledPagesTakeTheirFunctionsLocals) {
+// Runs the script until it stops (in these tests, at a fault) and hands the
+// machine, still holding its pages, and the texts of the boxes it showed to
+// inspect; the machine is released after.
+template <typename Inspect>
+void RunAndInspect(const std::string& source, Inspect inspect) {
     vmtest::TempFolder folder;
     platform::dialog::CBoxRecorder recorder;
     testsupport::CTestMainSystem mainSystem;
     const std::string path = folder.File("code.vxb");
-    ASSERT_TRUE(testsupport::WriteHostFile(
-        path,
-        vmtest::Assemble(Script("PUSH 1\nPUSH 2\nPUSH 4\nCALLFUNC fn:deep\nPUSH 3\nCALLFUNC fn:stop"))));
+    ASSERT_TRUE(testsupport::WriteHostFile(path, vmtest::Assemble(source)));
     mainSystem.m_codeName = vmtest::SystemPath(path);
     auto* vm = new kolm3vm::CJaffaVM();
     mainSystem.m_pump = [vm] { return vm->GetRunState() == kolm3vm::RUN_STATE_RUNNING; };
-    ASSERT_TRUE(vm->Init(&mainSystem, &mainSystem));
-    vm->Run();
-    ASSERT_FALSE(recorder.RecordedTexts().empty());
-    EXPECT_NE(recorder.RecordedTexts().front().find("【 SH_LOCALREF 】命令"), std::string::npos);
-    const kolm3vm::CPageManager& pages = vm->GetPageManager();
-    std::vector<std::string> locals;
-    for (std::int32_t number = 0; number < pages.GetTableSize(); ++number) {
-        const kolm3vm::CPage* page = pages.GetPage(number);
-        if (!page || page->m_kind != kolm3vm::PAGE_LOCAL)
-            continue;
-        const kolm3vm::CFunction* function = vm->GetScript().GetFunction(page->m_owner);
-        ASSERT_NE(function, nullptr) << "page " << number << " owner " << page->m_owner;
-        locals.push_back(function->m_name);
-        std::vector<std::int32_t> types;
-        for (const kolm3vm::CVariable& variable : function->m_variables)
-            types.push_back(variable.m_type);
-        EXPECT_EQ(page->m_slotTypes, types) << "page " << number;
-        EXPECT_EQ(page->GetSize(), 4 * types.size()) << "page " << number;
-        EXPECT_EQ(page->m_refCount, 1) << "page " << number;
-        EXPECT_TRUE(page->HasOnlyPlainSlots() || function->m_name == "main") << "page " << number;
+    if (vm->Init(&mainSystem, &mainSystem)) {
+        vm->Run();
+        inspect(*vm, recorder.RecordedTexts());
+    } else {
+        ADD_FAILURE() << "the script did not load";
     }
-    // main and the four calls of stop down to the fault.
-    EXPECT_EQ(locals, (std::vector<std::string>{"main", "stop", "stop", "stop", "stop"}));
     vm->Release();
+}
+
+// Calls on pooled pages left by calls of more locals and other slot types,
+// stopped by a fault at the deepest: every local page still held is typed and
+// sized as its function's records say, whatever the page was before.
+TEST(PlainCalls, RecycledPagesTakeTheirFunctionsLocals) {
+    const std::string source = Script("PUSH 1\nPUSH 2\nPUSH 4\nCALLFUNC fn:deep\nPUSH 3\nCALLFUNC fn:stop");
+    RunAndInspect(source, [](kolm3vm::CJaffaVM& vm, const std::vector<std::string>& boxes) {
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.front().find("【 SH_LOCALREF 】命令"), std::string::npos);
+        const kolm3vm::CPageManager& pages = vm.GetPageManager();
+        std::vector<std::string> locals;
+        for (std::int32_t number = 0; number < pages.GetTableSize(); ++number) {
+            const kolm3vm::CPage* page = pages.GetPage(number);
+            if (!page || page->m_kind != kolm3vm::PAGE_LOCAL)
+                continue;
+            const kolm3vm::CFunction* function = vm.GetScript().GetFunction(page->m_owner);
+            ASSERT_NE(function, nullptr) << "page " << number << " owner " << page->m_owner;
+            locals.push_back(function->m_name);
+            std::vector<std::int32_t> types;
+            for (const kolm3vm::CVariable& variable : function->m_variables)
+                types.push_back(variable.m_type);
+            EXPECT_EQ(page->m_slotTypes, types) << "page " << number;
+            EXPECT_EQ(page->GetSize(), 4 * types.size()) << "page " << number;
+            EXPECT_EQ(page->m_refCount, 1) << "page " << number;
+            EXPECT_TRUE(page->HasOnlyPlainSlots() || function->m_name == "main") << "page " << number;
+        }
+        // main and the four calls of stop down to the fault.
+        EXPECT_EQ(locals, (std::vector<std::string>{"main", "stop", "stop", "stop", "stop"}));
+    });
 }
 
 // A function's page given back by its return, made a string page and
@@ -351,11 +363,8 @@ TEST(PlainCalls, RecycledPagesTakeTheirFunctionsLocals) {
 // of a page made for the function, not the string page's, at the fault in
 // the fourth call.
 TEST(PlainCalls, PageUsedOtherwiseSinceTheLastCallIsMadeAfresh) {
-    vmtest::TempFolder folder;
-    platform::dialog::CBoxRecorder recorder;
-    testsupport::CTestMainSystem mainSystem;
-    const std::string path = folder.File("code.vxb");
-    ASSERT_TRUE(testsupport::WriteHostFile(path, vmtest::Assemble(R"(
+    RunAndInspect(
+        R"(
 .function void 0
     RETURN
 .function int probe
@@ -381,35 +390,31 @@ again:
     SH_LOCALINC lc:i
     JUMP again
 .main main
-)")));
-    mainSystem.m_codeName = vmtest::SystemPath(path);
-    auto* vm = new kolm3vm::CJaffaVM();
-    mainSystem.m_pump = [vm] { return vm->GetRunState() == kolm3vm::RUN_STATE_RUNNING; };
-    ASSERT_TRUE(vm->Init(&mainSystem, &mainSystem));
-    vm->Run();
-    ASSERT_FALSE(recorder.RecordedTexts().empty());
-    EXPECT_NE(recorder.RecordedTexts().front().find("【 SH_LOCALREF 】命令"), std::string::npos);
-    std::int32_t probe = -1;
-    ASSERT_TRUE(vm->GetScript().FindFunction("probe", probe));
-    // The page held by the call that faulted: the only local page besides main's.
-    const kolm3vm::CPageManager& pages = vm->GetPageManager();
-    const kolm3vm::CPage* page = nullptr;
-    for (std::int32_t number = 0; number < pages.GetTableSize(); ++number) {
-        const kolm3vm::CPage* held = pages.GetPage(number);
-        if (held && held->m_kind == kolm3vm::PAGE_LOCAL && held->m_owner == probe) {
-            ASSERT_EQ(page, nullptr) << "page " << number;
-            page = held;
-        }
-    }
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->m_refCount, 1);
-    EXPECT_EQ(page->m_slotTypes, (std::vector<std::int32_t>{kolm3vm::TYPE_INT, kolm3vm::TYPE_FLOAT}));
-    EXPECT_TRUE(page->HasOnlyPlainSlots());
-    EXPECT_EQ(page->GetSize(), 8u);
-    EXPECT_EQ(page->m_thisPage, -1);
-    EXPECT_EQ(page->m_rank, -1);
-    EXPECT_FALSE(page->m_allocated);
-    vm->Release();
+)",
+        [](kolm3vm::CJaffaVM& vm, const std::vector<std::string>& boxes) {
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(boxes.front().find("【 SH_LOCALREF 】命令"), std::string::npos);
+            std::int32_t probe = -1;
+            ASSERT_TRUE(vm.GetScript().FindFunction("probe", probe));
+            // The page held by the call that faulted: the only local page besides main's.
+            const kolm3vm::CPageManager& pages = vm.GetPageManager();
+            const kolm3vm::CPage* page = nullptr;
+            for (std::int32_t number = 0; number < pages.GetTableSize(); ++number) {
+                const kolm3vm::CPage* held = pages.GetPage(number);
+                if (held && held->m_kind == kolm3vm::PAGE_LOCAL && held->m_owner == probe) {
+                    ASSERT_EQ(page, nullptr) << "page " << number;
+                    page = held;
+                }
+            }
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->m_refCount, 1);
+            EXPECT_EQ(page->m_slotTypes, (std::vector<std::int32_t>{kolm3vm::TYPE_INT, kolm3vm::TYPE_FLOAT}));
+            EXPECT_TRUE(page->HasOnlyPlainSlots());
+            EXPECT_EQ(page->GetSize(), 8u);
+            EXPECT_EQ(page->m_thisPage, -1);
+            EXPECT_EQ(page->m_rank, -1);
+            EXPECT_FALSE(page->m_allocated);
+        });
 }
 
 // A local that is no parameter starts at 0 in every call, also on the page
