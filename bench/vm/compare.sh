@@ -18,6 +18,10 @@
 #               stopped, not run again, and shown as "> LIMIT"
 #   BASELINE    a script runner of an earlier build (say, before a change to the machine): each Lua
 #               program also runs by it, in the same rounds, on a line of its own below ours
+#   PIN         1 (default): every form of a round runs on the same core, the rounds taking the cores
+#               this script may use in turn, so that each form meets the same cores (on a virtual machine
+#               some cores can run at half speed for minutes, and a form that met them alone would carry
+#               that into the ratio); 0: the system places each run
 #
 # Times are CPU seconds (user + system) of the process, which a busy machine disturbs less than the
 # wall clock; the wall-clock medians follow in the last two columns.
@@ -28,6 +32,21 @@ root="$(cd "$here/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 runs="${RUNS:-5}"
 limit="${TIME_LIMIT:-120}"
+
+# The cores this script may run on ("0-3,6" -> 0 1 2 3 6); round i pins its runs to the i-th, in turn.
+cores=()
+if [[ "${PIN:-1}" == 1 ]] && command -v taskset >/dev/null 2>&1; then
+  IFS=, read -ra ranges <<<"$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status)"
+  for range in "${ranges[@]}"; do
+    for ((c = ${range%-*}; c <= ${range#*-}; c++)); do cores+=("$c"); done
+  done
+fi
+pin=()
+# pin_round I: the runs that follow go to round I's core.
+pin_round() {
+  ((${#cores[@]})) && pin=(taskset -c "${cores[$1 % ${#cores[@]}]}")
+  return 0
+}
 
 declare -A titles=(
   [fib]="1  fib(30), recursive"
@@ -77,7 +96,7 @@ run() {
   local times="$work/$form.time"
   local TIMEFORMAT="%3R %3U %3S"
   set +e
-  { time timeout "$limit" "$@" >"$work/$form.out" 2>"$work/$form.err"; } 2>"$times"
+  { time "${pin[@]}" timeout "$limit" "$@" >"$work/$form.out" 2>"$work/$form.err"; } 2>"$times"
   status=$?
   set -e
   ((status == 124)) && status=timeout
@@ -113,6 +132,7 @@ profiler_pair() {
   fi
   local off_cpu=() on_cpu=() off_wall=() on_wall=() problem="" error
   for ((i = 0; i < runs; i++)); do
+    pin_round "$i"
     run off "$build/bin/script-runner" "$work/off.vxb"
     [[ "$status" == 0 ]] || { problem="profiler off: exit status $status"; break; }
     off_cpu+=("$cpu") off_wall+=("$wall")
@@ -151,6 +171,7 @@ profiler_pair() {
 
 echo "Compiled script (${build#"$root/"}/bin/script-runner) against $(lua5.4 -v 2>&1 | head -n 1)"
 echo "median of $runs runs; CPU seconds (user + system); wall-clock medians last"
+((${#cores[@]})) && echo "each round's forms on one core, the rounds on cores ${cores[*]} in turn"
 printf '%-38s %10s %10s %9s %10s %10s\n' "program" "ours" "Lua" "ours/Lua" "ours wall" "Lua wall"
 failed=0
 for p in "${programs[@]}"; do
@@ -172,6 +193,7 @@ for p in "${programs[@]}"; do
   ours_cpu=() lua_cpu=() ours_wall=() lua_wall=() base_cpu=() base_wall=()
   ours_over="" lua_over="" problem=""
   for ((i = 0; i < runs; i++)); do
+    pin_round "$i"
     if [[ -z "$lua_over" ]]; then
       run lua lua5.4 "$here/$p.lua"
       if [[ "$status" == timeout ]]; then
