@@ -859,20 +859,10 @@ std::unique_ptr<IGpuTexture> COpenGLDevice::CreateTexture(int width, int height,
     auto texture =
         std::make_unique<CGlTexture>(this, width, height, levels, format, renderTarget, autoMipmap);
     const FormatInfo info = TextureFormatInfo(format);
-    // Mesa stores a GL_RGBA8 texture red first, so that every upload of our
-    // blue-first bytes converts each pixel; an unsized RGBA texture given
-    // blue-first bytes is stored in that order, as the presented buffer is,
-    // and an upload is a copy of memory. Both hold 8-bit unsigned normalised
-    // channels: sampling gives the same values. Render targets keep the sized
-    // format, which the copies between them and the window's buffers and
-    // the multisampled ones (the same format on both sides) rely on.
-    const GLint internal = format == TextureFormat::kA8R8G8B8 && !renderTarget
-                               ? GLint{GL_RGBA}
-                               : static_cast<GLint>(info.internal);
     glGenTextures(1, &texture->m_name);
     glBindTexture(GL_TEXTURE_2D, texture->m_name);
     for (int level = 0; level < levels; ++level)
-        glTexImage2D(GL_TEXTURE_2D, level, internal,
+        glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(info.internal),
                      CGlTexture::LevelSize(width, level), CGlTexture::LevelSize(height, level), 0,
                      info.format, info.type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
