@@ -61,6 +61,12 @@ cd $dir
 # Every test runs headless; the per-test environment that CMake's test discovery
 # writes keeps only the first of its variables, so the rest are set here.
 export VELTORUN_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# Mesa keeps the shader code it compiles in one cache a user (whatever HOME
+# says), shared by every run, build and test; an entry an earlier run left can
+# stand in for what the driver makes of a draw afresh, so that a picture test
+# passes here and fails on a fresh machine. Every test compiles afresh (about
+# 6% more CPU time for the whole run).
+export MESA_SHADER_CACHE_DISABLE=true
 # Tests that run the program or load test plug-ins take them from this pass's build.
 export VELTORUN_BUILD_DIR="$PWD" VELTORUN_SOURCE_DIR="$(dirname "$PWD")"
 # Each test carries its own time limit (cmake/veltorun.cmake), so a hang fails
